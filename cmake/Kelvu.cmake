@@ -1,0 +1,60 @@
+# kelvu_layer(<target> <folder> [DEPS ...] [QML])
+# A shared library built from every .cpp/.h below <folder>. New files are picked up at the next
+# build (CONFIGURE_DEPENDS), so features add files without touching the build description.
+function(kelvu_layer target folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
+  foreach(_ex IN LISTS ARG_EXCLUDE)
+    list(FILTER _sources EXCLUDE REGEX "${_ex}")
+  endforeach()
+  add_library(${target} SHARED ${_sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # Embed every .qml, .js, .svg and other asset below the folder as a Qt resource.
+  # A file src/presentation/x/Y.qml is ":/presentation/x/Y.qml".
+  file(GLOB_RECURSE _res CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.qml ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.js
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.svg ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/qmldir)
+  if(_res)
+    qt6_add_resources(${target} "${target}_qml" PREFIX "/" BASE ${PROJECT_SOURCE_DIR}/src
+      FILES ${_res})
+  endif()
+endfunction()
+
+# kelvu_add_tests(<folder>)
+# Every <folder>/**/*_test.cpp becomes one GoogleTest executable. The label comes from a
+# line "// ctest-label: unit|integration|ui" in the file (unit when absent).
+function(kelvu_add_tests folder)
+  file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${folder}/*_test.cpp)
+  foreach(_src IN LISTS _tests)
+    get_filename_component(_name ${_src} NAME_WE)
+    file(RELATIVE_PATH _rel ${folder} ${_src})
+    get_filename_component(_dir ${_rel} DIRECTORY)
+    string(REPLACE "/" "_" _dir "${_dir}")
+    if(_dir)
+      set(_name "${_dir}_${_name}")
+    endif()
+    file(STRINGS ${_src} _label_line REGEX "^// ctest-label: " LIMIT_COUNT 1)
+    set(_label unit)
+    if(_label_line)
+      string(REGEX REPLACE "^// ctest-label: *([a-z]+).*" "\\1" _label "${_label_line}")
+    endif()
+    add_executable(${_name} ${_src})
+    if(NOT TARGET kelvu_test_label_${_label})
+      file(WRITE ${PROJECT_BINARY_DIR}/tests/label_${_label}.cpp
+        "const char* kelvuTestLabel() { return \"${_label}\"; }\n")
+      add_library(kelvu_test_label_${_label} STATIC ${PROJECT_BINARY_DIR}/tests/label_${_label}.cpp)
+    endif()
+    # The label decides the platform: ui tests get a real X window, the others run offscreen.
+    target_link_libraries(${_name} PRIVATE kelvu_test_main kelvu_test_label_${_label}
+      kelvu_test_support)
+    gtest_discover_tests(${_name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${_label}
+                 TIMEOUT 300)
+  endforeach()
+endfunction()

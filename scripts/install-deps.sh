@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the tests and the application need.
+# Idempotent: only missing packages are installed, and apt is not touched when none are.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config git ca-certificates
+  # Qt 6 and QML modules
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
+  qt6-httpserver-dev qt6-websockets-dev qt6-l10n-tools libqt6svg6
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml
+  qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs qml6-module-qtquick-shapes
+  qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform qml6-module-qtqml-models
+  qt6-qpa-plugins libqt6network6
+  # async
+  qcoro-qt6-dev
+  # database, crypto, text, printing, codes, secrets
+  libsqlite3-dev sqlite3 libssl-dev openssl libicu-dev libcups2-dev libzint-dev libsecret-1-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils libgl1-mesa-dri dbus dbus-x11 gnome-keyring cups cups-bsd fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/bloc.h"
+#include "support/async.h"
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+using kelvu::test::Gate;
+using kelvu::test::waitUntil;
+
+namespace {
+
+struct Go {
+  int id;
+};
+struct Set {
+  QString value;
+};
+using TestEvent = std::variant<Go, Set>;
+
+// Each handled Go appends its id once its gate opens; the state is the list of ids.
+class TestBloc : public Bloc<TestEvent, QStringList> {
+ public:
+  TestBloc(EventMode mode, std::map<int, Gate*> gates)
+      : Bloc(QStringList{}), m_gates(std::move(gates)) {
+    on<Go>(&TestBloc::onGo, mode);
+    on<Set>(&TestBloc::onSet);
+  }
+  int started = 0;
+
+ private:
+  QCoro::Task<> onGo(Go e, Emit emitter) {
+    ++started;
+    co_await m_gates.at(e.id)->wait();
+    if (e.id < 0) throw std::runtime_error("boom");
+    emitter(emitter.state() << QString::number(e.id));
+  }
+  QCoro::Task<> onSet(Set e, Emit emitter) {
+    emitter(QStringList{e.value});
+    co_return;
+  }
+  std::map<int, Gate*> m_gates;
+};
+
+struct ModeCase {
+  friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  EventMode mode;
+  std::vector<int> adds;   // events added in one burst
+  std::vector<int> opens;  // then gates opened in this order
+  QStringList expected;
+};
+
+class BlocModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(BlocModes, HandlesOverlappingEventsByMode) {
+  const auto& c = GetParam();
+  Gate g1, g2, g3;
+  auto bloc = std::make_shared<TestBloc>(c.mode, std::map<int, Gate*>{{1, &g1}, {2, &g2}, {3, &g3}});
+  for (int id : c.adds) bloc->add(Go{id});
+  // Let the queued events reach their handlers (debounced ones wait for the quiet period).
+  const int expectedStarts = c.mode == EventMode::Debounced ? 1 : 1;
+  ASSERT_TRUE(waitUntil([&] { return bloc->started >= expectedStarts; }));
+  test::pump(20ms);
+  std::map<int, Gate*> gates{{1, &g1}, {2, &g2}, {3, &g3}};
+  for (int id : c.opens) {
+    gates.at(id)->open();
+    test::pump(5ms);
+  }
+  ASSERT_TRUE(waitUntil([&] { return bloc->state().size() >= c.expected.size(); }));
+  test::pump(50ms);
+  EXPECT_EQ(bloc->state(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllModes, BlocModes,
+    ::testing::Values(
+        ModeCase{"concurrent", EventMode::Concurrent, {1, 2}, {2, 1}, {"2", "1"}},
+        ModeCase{"sequential", EventMode::Sequential, {1, 2}, {2, 1}, {"1", "2"}},
+        ModeCase{"droppable", EventMode::Droppable, {1, 2}, {2, 1}, {"1"}},
+        ModeCase{"restartable", EventMode::Restartable, {1, 2}, {1, 2}, {"2"}},
+        ModeCase{"debounced", EventMode::Debounced, {1, 2, 3}, {1, 2, 3}, {"3"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Bloc, DebouncedEventsFarApartAreAllHandled) {
+  Gate g1, g2;
+  g1.open();
+  g2.open();
+  auto bloc = std::make_shared<TestBloc>(EventMode::Debounced, std::map<int, Gate*>{{1, &g1}, {2, &g2}});
+  bloc->add(Go{1});
+  ASSERT_TRUE(waitUntil([&] { return bloc->state().size() == 1; }));
+  bloc->add(Go{2});
+  ASSERT_TRUE(waitUntil([&] { return bloc->state().size() == 2; }));
+  EXPECT_EQ(bloc->state(), (QStringList{"1", "2"}));
+}
+
+TEST(Bloc, EqualStateIsNotPublishedAgain) {
+  auto bloc = std::make_shared<TestBloc>(EventMode::Concurrent, std::map<int, Gate*>{});
+  int changes = 0;
+  QObject::connect(bloc.get(), &BlocBase::stateChanged, [&] { ++changes; });
+  bloc->add(Set{"a"});
+  bloc->add(Set{"a"});
+  bloc->add(Set{"b"});
+  ASSERT_TRUE(waitUntil([&] { return bloc->state() == QStringList{"b"}; }));
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(Bloc, NothingIsPublishedAfterClose) {
+  Gate g1;
+  auto bloc = std::make_shared<TestBloc>(EventMode::Concurrent, std::map<int, Gate*>{{1, &g1}});
+  bloc->add(Go{1});
+  ASSERT_TRUE(waitUntil([&] { return bloc->started == 1; }));
+  bloc->close();
+  g1.open();
+  bloc->add(Set{"late"});
+  test::pump(50ms);
+  EXPECT_TRUE(bloc->state().isEmpty());
+  EXPECT_TRUE(bloc->isClosed());
+}
+
+TEST(Bloc, OwnerDroppingTheBlocWhileAHandlerWaitsIsSafe) {
+  Gate g1;
+  auto bloc = std::make_shared<TestBloc>(EventMode::Concurrent, std::map<int, Gate*>{{1, &g1}});
+  std::weak_ptr<TestBloc> weak = bloc;
+  bloc->add(Go{1});
+  ASSERT_TRUE(waitUntil([&] { return bloc->started == 1; }));
+  bloc.reset();
+  EXPECT_FALSE(weak.expired()) << "a running handler keeps its bloc alive";
+  g1.open();
+  EXPECT_TRUE(waitUntil([&] { return weak.expired(); }));
+}
+
+TEST(Bloc, AFailingHandlerIsLoggedAndTheBlocGoesOn) {
+  Gate bad;
+  bad.open();
+  LogCapture log;
+  auto bloc = std::make_shared<TestBloc>(EventMode::Sequential, std::map<int, Gate*>{{-1, &bad}});
+  bloc->add(Go{-1});
+  bloc->add(Set{"after"});
+  ASSERT_TRUE(waitUntil([&] { return bloc->state() == QStringList{"after"}; }));
+  EXPECT_TRUE(log.contains("boom"));
+}
+
+}  // namespace

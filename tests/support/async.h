@@ -1,0 +1,82 @@
+#pragma once
+// Helpers to drive coroutines and the event loop from a test.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <stdexcept>
+
+namespace kelvu::test {
+
+using namespace std::chrono_literals;
+
+// Runs the event loop until the task finished and returns its result; a task still running
+// after `timeout` fails the test with std::runtime_error.
+template <typename T>
+T await(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = 20s) {
+  QEventLoop loop;
+  bool done = false;
+  std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
+  std::exception_ptr error;
+  auto runner = [&](QCoro::Task<T> t) -> QCoro::Task<> {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await std::move(t);
+        result = 0;
+      } else {
+        result.emplace(co_await std::move(t));
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+  };
+  auto running = runner(std::move(task));
+  if (!done) {
+    QTimer::singleShot(timeout, &loop, [&] { loop.quit(); });
+    loop.exec();
+  }
+  if (!done) throw std::runtime_error("the task did not finish in time");
+  if (error) std::rethrow_exception(error);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// Processes events until the condition holds; false when it still fails after `timeout`.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = 10s) {
+  QDeadlineTimer deadline(timeout);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+// Processes events for a while (for checks that something did NOT happen).
+inline void pump(std::chrono::milliseconds duration) {
+  QDeadlineTimer deadline(duration);
+  while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A gate a fake handler can wait on; the test opens it.
+class Gate : public QObject {
+  Q_OBJECT
+ public:
+  QCoro::Task<> wait();
+  void open();
+  bool isOpen() const { return m_open; }
+ signals:
+  void opened();
+
+ private:
+  bool m_open = false;
+};
+
+}  // namespace kelvu::test

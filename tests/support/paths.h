@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+namespace kelvu::test {
+inline QString sourceDir() { return QStringLiteral(KELVU_SOURCE_DIR); }
+inline QString binaryDir() { return QStringLiteral(KELVU_BINARY_DIR); }
+// The shared fixtures beside the project (../shared/fixtures).
+inline QString fixturesDir() { return sourceDir() + QStringLiteral("/../shared/fixtures"); }
+// Where tests save screenshots for a person to look at.
+QString screenshotDir();
+}  // namespace kelvu::test
