@@ -1,0 +1,1 @@
+#include "domain/core/local_failure_exception.h"
