@@ -5,6 +5,7 @@
 
 #include "core/http_overrides.h"
 #include "core/logging.h"
+#include "core/storage/storage_helper.h"
 #include "injection.h"
 
 namespace kelvu {
@@ -70,13 +71,19 @@ QCoro::Task<> runStartup(StartupSteps steps) {
 
   co_await checkStorage(steps);
 
-  CrashReporter::instance().init(steps.crashReporter, steps.runApp);
+  auto crashReporter = steps.crashReporter;
+  if (steps.crashReportEndpoint) crashReporter.endpoint = steps.crashReportEndpoint();
+  CrashReporter::instance().init(crashReporter, steps.runApp);
 }
 
 StartupSteps productionStartupSteps(std::function<void()> runApp) {
   StartupSteps steps;
   steps.trustCertificate = [] { MyHttpOverrides::installWithAsset(); };
   steps.configure = [] { return configureInjection(getIt()); };
+  steps.storage = []() -> std::shared_ptr<StorageHealth> {
+    return getIt().get<SecureStorageService>();
+  };
+  steps.crashReportEndpoint = [] { return getIt().get<StorageHelper>()->crashReportEndpoint(); };
   steps.runApp = std::move(runApp);
   return steps;
 }

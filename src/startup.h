@@ -1,10 +1,11 @@
 #pragma once
 // The start-up sequence, apart from main() so that it can run with stand-ins in tests.
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "core/crash_reporter.h"
 #include "core/startup_log.h"
@@ -21,6 +22,8 @@ struct StartupSteps {
   // The settings store to check; none while no store is registered.
   std::function<std::shared_ptr<StorageHealth>()> storage;
   CrashReporter::Options crashReporter;
+  // Read once the registry is configured; replaces the endpoint above when set.
+  std::function<QString()> crashReportEndpoint;
   // Runs the root view.
   std::function<void()> runApp;
 };

@@ -1,0 +1,149 @@
+#include "core/storage/secure_storage_service.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include "core/logging.h"
+
+namespace kelvu {
+
+namespace {
+
+QString errorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+void log(const QString& message) { devLog(message, SecureStorageService::kLogSource); }
+void logError(const QString& message) { devLogError(message, SecureStorageService::kLogSource); }
+
+}  // namespace
+
+SecureStorageService::SecureStorageService(BackendFactory makeBackend, QObject* parent)
+    : QObject(parent), m_makeBackend(std::move(makeBackend)) {}
+
+SecureStorageService::SecureStorageService(std::shared_ptr<SecureStoreBackend> backend,
+                                           QObject* parent)
+    : SecureStorageService([backend] { return backend; }, parent) {}
+
+QCoro::Task<> SecureStorageService::initialize() {
+  if (m_ready) co_return;
+  if (m_error) std::rethrow_exception(m_error);
+  if (m_loading) {
+    // A second caller shares the first load instead of reading the store twice.
+    co_await waitForInitialization();
+    co_return;
+  }
+  m_loading = true;
+  log(QStringLiteral("Initializing SecureStorage..."));
+  std::exception_ptr failure;
+  try {
+    co_await load();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  m_loading = false;
+  if (failure) {
+    logError(QStringLiteral("Failed to initialize SecureStorage: ") + errorText(failure));
+    m_error = failure;
+    Q_EMIT settled();
+    std::rethrow_exception(failure);
+  }
+}
+
+QCoro::Task<> SecureStorageService::load() {
+  if (!m_backend) m_backend = m_makeBackend();
+  if (!m_backend) throw SecureStoreError(QStringLiteral("no secure store available"));
+  try {
+    m_cache = co_await m_backend->readAll();
+  } catch (...) {
+    logError(QStringLiteral("Error reading all values for cache: ") +
+             errorText(std::current_exception()));
+    throw;
+  }
+  m_ready = true;
+  Q_EMIT settled();
+  log(QStringLiteral("SecureStorage initialized successfully with %1 items").arg(m_cache.size()));
+}
+
+QCoro::Task<> SecureStorageService::waitForInitialization() {
+  while (!m_ready) {
+    if (m_error) std::rethrow_exception(m_error);
+    co_await qCoro(this, &SecureStorageService::settled);
+  }
+}
+
+std::optional<QString> SecureStorageService::getString(const QString& key) const {
+  if (!m_ready) {
+    log(QStringLiteral("Warning: Attempting to read key %1 before SecureStorage initialization")
+            .arg(key));
+    return std::nullopt;
+  }
+  const auto it = m_cache.constFind(key);
+  if (it == m_cache.constEnd()) return std::nullopt;
+  return *it;
+}
+
+QCoro::Task<std::optional<QString>> SecureStorageService::read(QString key) {
+  co_await waitForInitialization();
+  co_return getString(key);
+}
+
+QCoro::Task<> SecureStorageService::write(QString key, QString value) {
+  co_await waitForInitialization();
+  m_cache.insert(key, value);
+  try {
+    co_await m_backend->write(key, value);
+  } catch (...) {
+    logError(QStringLiteral("Error writing secure value for key %1: %2")
+                 .arg(key, errorText(std::current_exception())));
+    throw;
+  }
+}
+
+QCoro::Task<> SecureStorageService::deleteKey(QString key) {
+  co_await waitForInitialization();
+  m_cache.remove(key);
+  try {
+    co_await m_backend->remove(key);
+  } catch (...) {
+    logError(QStringLiteral("Error deleting secure value for key %1: %2")
+                 .arg(key, errorText(std::current_exception())));
+    throw;
+  }
+}
+
+QCoro::Task<> SecureStorageService::deleteAll() {
+  co_await waitForInitialization();
+  m_cache.clear();
+  try {
+    co_await m_backend->removeAll();
+  } catch (...) {
+    logError(QStringLiteral("Error deleting all secure values: ") +
+             errorText(std::current_exception()));
+    throw;
+  }
+}
+
+QCoro::Task<bool> SecureStorageService::isHealthy() {
+  static const QString probe = QStringLiteral("test_value");
+  try {
+    co_await waitForInitialization();
+    co_await write(kValidationKey, probe);
+    if (getString(kValidationKey) != probe)
+      throw SecureStoreError(
+          QStringLiteral("SecureStorage validation failed: write/read mismatch"));
+    co_await deleteKey(kValidationKey);
+    co_return true;
+  } catch (...) {
+    logError(QStringLiteral("SecureStorage health check failed: ") +
+             errorText(std::current_exception()));
+  }
+  co_return false;
+}
+
+}  // namespace kelvu

@@ -1,0 +1,122 @@
+#include "support/secret_service_daemon.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+
+namespace kelvu::test {
+
+namespace {
+
+QString readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+// The script runs inside dbus-run-session: it reports the bus and its own pid, then becomes the
+// keyring daemon, so that ending that pid ends the daemon, then the bus.
+constexpr char kScript[] = R"(#!/bin/sh
+echo "$DBUS_SESSION_BUS_ADDRESS" > "$1/address.tmp" && mv "$1/address.tmp" "$1/address"
+echo $$ > "$1/pid"
+exec gnome-keyring-daemon --foreground --unlock --components=secrets < "$1/password"
+)";
+
+bool secretsNameOwned(const QString& address) {
+  QProcess p;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("dbus-send"),
+          {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+           QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+           QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+           QStringLiteral("string:org.freedesktop.secrets")});
+  return p.waitForFinished(5000) && p.exitCode() == 0 &&
+         p.readAllStandardOutput().contains("boolean true");
+}
+
+}  // namespace
+
+SecretServiceDaemon::SecretServiceDaemon() {
+  for (const char* tool : {"dbus-run-session", "gnome-keyring-daemon", "dbus-send"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+      m_error = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
+      return;
+    }
+  }
+  const QString dir = m_dir.path();
+  const QString home = dir + QStringLiteral("/home");
+  const QString runtime = dir + QStringLiteral("/run");
+  QDir().mkpath(home);
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (!writeFile(dir + QStringLiteral("/start.sh"), kScript) ||
+      !writeFile(dir + QStringLiteral("/password"), "throwaway")) {
+    m_error = QStringLiteral("cannot prepare the keyring folder");
+    return;
+  }
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), home);
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  env.remove(QStringLiteral("DISPLAY"));  // no unlock prompts
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  m_process.setProcessEnvironment(env);
+  m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  m_process.setStandardOutputFile(QProcess::nullDevice());
+  m_process.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"),
+                                                       dir + QStringLiteral("/start.sh"), dir});
+  if (!m_process.waitForStarted(5000)) {
+    m_error = QStringLiteral("dbus-run-session did not start");
+    return;
+  }
+
+  QDeadlineTimer deadline(15000);
+  while (!deadline.hasExpired()) {
+    if (m_address.isEmpty()) m_address = readFile(dir + QStringLiteral("/address"));
+    if (!m_daemonPid) m_daemonPid = readFile(dir + QStringLiteral("/pid")).toLongLong();
+    if (!m_address.isEmpty() && m_daemonPid && secretsNameOwned(m_address)) {
+      qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+      return;
+    }
+    if (m_process.state() == QProcess::NotRunning) break;
+    QThread::msleep(50);
+  }
+  m_error = QStringLiteral("gnome-keyring-daemon did not come up on its session bus");
+}
+
+SecretServiceDaemon& SecretServiceDaemon::shared() {
+  static SecretServiceDaemon* daemon = nullptr;
+  if (!daemon) {
+    daemon = new SecretServiceDaemon;
+    qAddPostRoutine([] {
+      delete daemon;
+      daemon = nullptr;
+    });
+  }
+  return *daemon;
+}
+
+SecretServiceDaemon::~SecretServiceDaemon() {
+  if (!m_daemonPid && m_process.state() != QProcess::NotRunning)
+    m_daemonPid = readFile(m_dir.path() + QStringLiteral("/pid")).toLongLong();
+  if (m_daemonPid > 0) ::kill(static_cast<pid_t>(m_daemonPid), SIGTERM);
+  if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(5000)) {
+    m_process.kill();
+    m_process.waitForFinished(5000);
+  }
+}
+
+}  // namespace kelvu::test
