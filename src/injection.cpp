@@ -2,6 +2,7 @@
 
 #include "core/storage/storage_helper.h"
 #include "infrastructure/core/secure_storage_module.h"
+#include "infrastructure/datasources/app_database.h"
 
 namespace kelvu {
 
@@ -19,6 +20,12 @@ QCoro::Task<> configureInjection(Injector& injector,
 
   injector.registerLazySingleton<StorageHelper>([&injector] {
     return std::make_shared<StorageHelper>(injector.get<SecureStorageService>());
+  });
+
+  injector.registerLazySingleton<AppDatabase>([&injector] {
+    AppDatabaseOptions options;
+    options.passphrase = databasePassphrase(*injector.get<StorageHelper>());
+    return std::make_shared<AppDatabase>(std::move(options));
   });
 }
 

@@ -5,6 +5,25 @@
 //
 // Value conventions: NULL is an invalid QVariant; booleans are integers 0/1; date-times are
 // whole seconds since the Unix epoch (qint64); texts QString; reals double; blobs QByteArray.
+// Reading back, INTEGER gives qlonglong, REAL double, TEXT QString, BLOB QByteArray and NULL
+// an invalid QVariant. A bound bool becomes 0/1 and a bound QDateTime its whole seconds.
+//
+// Every failure throws LocalFailureException whose message() is SQLite's own error text
+// (for example "no such table: products" or "UNIQUE constraint failed: carts.id").
+//
+// A Connection is only ever used inside `co_await database.run([](db::Connection& c) {...})`
+// (see database.h): everything inside one run() happens on the worker thread without any
+// other caller's statement in between, so a transaction never spans two run() calls.
+//
+// Example, in a data-access object:
+//
+//   QCoro::Task<std::optional<Terminal>> TerminalsDao::byId(qint64 id) {
+//     co_return co_await _db.run([id](db::Connection& c) -> std::optional<Terminal> {
+//       auto row = c.selectOne("SELECT * FROM terminals WHERE id = ?", {id});
+//       if (!row) return std::nullopt;
+//       return Terminal::fromRow(*row);
+//     });
+//   }
 
 #include <QList>
 #include <QString>
@@ -12,13 +31,21 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 #include "domain/core/local_failure_exception.h"
 
 namespace kelvu::db {
 
-// Column name -> value.
+// Column name -> value. A column that two joined tables share keeps the value of the later
+// one, so joins name their columns ("p.id AS \"p.id\"").
 using SqlRow = QVariantMap;
+
+// One statement of a batch.
+struct Statement {
+  QString sql;
+  QVariantList params;
+};
 
 class Connection {
  public:
@@ -34,8 +61,32 @@ class Connection {
   // Rows changed by the last statement.
   virtual int changes() const = 0;
   // Runs fn inside a transaction, or a savepoint when one is open already: committed when fn
-  // returns, rolled back when it throws (and the exception passes on).
+  // returns, rolled back when it throws (and the exception passes on). Watchers hear of the
+  // writes only once the outermost transaction has committed; a rolled-back savepoint's writes
+  // are never announced.
   virtual void transaction(const std::function<void()>& fn) = 0;
+
+  // Runs the statements in order in one transaction (a savepoint inside an open one): all of
+  // them are written or, when one fails, none. Repeated statement texts are prepared once.
+  virtual void batch(const QList<Statement>& statements) = 0;
+
+  // The first row of a select, or none when it gives no row.
+  std::optional<SqlRow> selectOne(const QString& sql, const QVariantList& params = {}) {
+    auto rows = select(sql, params);
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.first();
+  }
+
+  // Typed rows: every row of the select converted by `map` (for example Terminal::fromRow).
+  template <typename Map>
+  auto selectAs(const QString& sql, const QVariantList& params, Map map)
+      -> QList<std::invoke_result_t<Map, const SqlRow&>> {
+    QList<std::invoke_result_t<Map, const SqlRow&>> out;
+    const auto rows = select(sql, params);
+    out.reserve(rows.size());
+    for (const auto& row : rows) out.append(map(row));
+    return out;
+  }
 };
 
 }  // namespace kelvu::db

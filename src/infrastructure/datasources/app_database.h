@@ -1,0 +1,76 @@
+#pragma once
+// The one handle to the encrypted local database: the file "data.enc" in "KELVU" under the
+// documents folder. Constructing it opens nothing; the first call (run, watch,
+// waitForMigration) locates the file, moves the older "db_encrypted.sqlite" into place once,
+// opens and decrypts it and brings it to schemaVersion. A failed opening is kept: every later
+// call fails with the same error, and so does waitForMigration.
+//
+// Data-access objects take an AppDatabase& and use the access layer it inherits (database.h):
+//   co_await db.run([](db::Connection& c) { ... });
+//   auto sub = db.watch<T>({"table", ...}, query, this, onData, onError);
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "infrastructure/datasources/database.h"
+
+namespace kelvu {
+
+class StorageHelper;
+
+inline constexpr char kDefaultDatabasePassphrase[] = "tulip-harbor-77";
+// The settings store key of the passphrase; absent or empty: the default above.
+inline constexpr char kDatabasePassphraseKey[] = "databasePassphrase";
+
+QString databasePassphrase(StorageHelper& settings);
+
+// What the schema brings to the opening.
+struct SchemaHooks {
+  // Creates every table and then every index, in creation order.
+  std::function<void(db::Connection&)> createAll;
+  // Brings a file of another version to `to`; logs and raises its own failures.
+  std::function<void(db::Connection&, int from, int to)> onUpgrade;
+};
+
+struct AppDatabaseOptions {
+  // Empty: the platform's documents folder.
+  QString documentsDir;
+  // Never logged.
+  QString passphrase = QString::fromLatin1(kDefaultDatabasePassphrase);
+  SchemaHooks schema;
+};
+
+class AppDatabase : public db::Database {
+  Q_OBJECT
+ public:
+  static constexpr int schemaVersion = 13;
+
+  explicit AppDatabase(AppDatabaseOptions options = {});
+  ~AppDatabase() override;
+
+  // Completes once the database has been opened and checked in this process; raises the
+  // opening's error when the opening failed.
+  QCoro::Task<> waitForMigration();
+  // Empties every table (or, when that fails, drops every table and creates the schema anew).
+  // Raises only when foreign keys cannot be switched back on.
+  QCoro::Task<> clearDatabase();
+  bool isReady() const { return m_ready; }
+
+  // The eighteen tables in the order clearDatabase empties them.
+  static const QStringList& tablesInClearingOrder();
+
+ signals:
+  // The ready flag was set, or the opening failed.
+  void migrationSettled();
+
+ private:
+  static db::DatabaseOptions databaseOptions(AppDatabase* self, const AppDatabaseOptions& o);
+
+  SchemaHooks m_schema;
+  bool m_ready = false;
+};
+
+}  // namespace kelvu

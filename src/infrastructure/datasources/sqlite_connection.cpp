@@ -1,0 +1,384 @@
+#include "infrastructure/datasources/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QDateTime>
+
+namespace kelvu::db {
+
+namespace {
+
+// Enough for every statement text a data-access object uses; beyond it the cache starts over.
+constexpr int kCacheLimit = 200;
+
+bool isPragma(const QString& sql) {
+  // Pragmas are never cached: the key pragma must not linger in memory longer than its run.
+  return sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive);
+}
+
+bool onlyBlanks(const char* tail) {
+  for (; tail && *tail; ++tail) {
+    if (*tail == ';' || *tail == ' ' || *tail == '\n' || *tail == '\r' || *tail == '\t') continue;
+    return false;
+  }
+  return true;
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+      return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                        sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+      return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
+    }
+    default:
+      return QVariant();
+  }
+}
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const QString& path, const QString& vfsName) {
+  const QByteArray file = path.toUtf8();
+  const QByteArray vfs = vfsName.toUtf8();
+  const int rc = sqlite3_open_v2(file.constData(), &m_db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 vfsName.isEmpty() ? nullptr : vfs.constData());
+  if (rc != SQLITE_OK) {
+    const QString message =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    throw LocalFailureException(message);
+  }
+  // Another process may hold the file briefly (a second instance, a backup tool).
+  sqlite3_busy_timeout(m_db, 5000);
+  sqlite3_set_authorizer(m_db, &SqliteConnection::authorize, this);
+  sqlite3_update_hook(m_db, &SqliteConnection::onUpdate, this);
+  sqlite3_rollback_hook(m_db, &SqliteConnection::onRollback, this);
+}
+
+SqliteConnection::~SqliteConnection() {
+  clearStatementCache();
+  sqlite3_close_v2(m_db);
+}
+
+void SqliteConnection::clearStatementCache() {
+  for (auto& c : m_cache) sqlite3_finalize(c.stmt);
+  m_cache.clear();
+}
+
+int SqliteConnection::authorize(void* self, int action, const char* a, const char*, const char*,
+                                const char*) {
+  auto* me = static_cast<SqliteConnection*>(self);
+  if (!me->m_collecting || !a) return SQLITE_OK;
+  switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_ALTER_TABLE:
+      break;
+    default:
+      return SQLITE_OK;
+  }
+  // For ALTER TABLE the table is the second argument; the first names the database.
+  const QString table = QString::fromUtf8(a).toLower();
+  if (!table.startsWith(QLatin1String("sqlite_"))) me->m_collecting->insert(table);
+  return SQLITE_OK;
+}
+
+void SqliteConnection::onUpdate(void* self, int, const char*, const char* table, qint64) {
+  // Catches rows that triggers and foreign-key actions change beyond the statement's target.
+  auto* me = static_cast<SqliteConnection*>(self);
+  if (me->m_collecting && table) me->m_collecting->insert(QString::fromUtf8(table).toLower());
+}
+
+void SqliteConnection::onRollback(void* self) {
+  static_cast<SqliteConnection*>(self)->m_frames.clear();
+}
+
+void SqliteConnection::fail(int rc) const {
+  QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+  if (message.isEmpty() || message == QLatin1String("not an error"))
+    message = QString::fromUtf8(sqlite3_errstr(rc));
+  throw LocalFailureException(message);
+}
+
+SqliteConnection::Cached SqliteConnection::prepare(const QString& sql, bool& cached) {
+  cached = false;
+  const bool cacheable = !isPragma(sql);
+  if (cacheable) {
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) {
+      cached = true;
+      Cached c = *it;
+      m_cache.erase(it);  // taken out while in use, so a nested use prepares its own
+      return c;
+    }
+  }
+  Cached c;
+  const QByteArray text = sql.toUtf8();
+  const char* tail = nullptr;
+  m_collecting = &c.writes;
+  const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
+                                    cacheable ? SQLITE_PREPARE_PERSISTENT : 0, &c.stmt, &tail);
+  m_collecting = nullptr;
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(c.stmt);
+    fail(rc);
+  }
+  if (!c.stmt) throw LocalFailureException(QStringLiteral("empty statement"));
+  if (!onlyBlanks(tail)) {
+    sqlite3_finalize(c.stmt);
+    throw LocalFailureException(
+        QStringLiteral("more than one statement given; use executeScript or batch"));
+  }
+  cached = cacheable;
+  return c;
+}
+
+void SqliteConnection::release(const QString& sql, Cached& c, bool cached) {
+  if (!cached) {
+    sqlite3_finalize(c.stmt);
+    return;
+  }
+  sqlite3_reset(c.stmt);
+  sqlite3_clear_bindings(c.stmt);
+  if (m_cache.size() >= kCacheLimit) clearStatementCache();
+  if (m_cache.contains(sql))
+    sqlite3_finalize(c.stmt);
+  else
+    m_cache.insert(sql, c);
+}
+
+namespace {
+
+void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value) {
+  int rc = SQLITE_OK;
+  if (!value.isValid()) {
+    rc = sqlite3_bind_null(stmt, index);
+  } else {
+    switch (value.metaType().id()) {
+      case QMetaType::Nullptr:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+      case QMetaType::Bool:
+        rc = sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
+        break;
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::Long:
+      case QMetaType::LongLong:
+      case QMetaType::Short:
+      case QMetaType::UShort:
+      case QMetaType::Char:
+      case QMetaType::SChar:
+      case QMetaType::UChar:
+        rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+        break;
+      case QMetaType::ULong:
+      case QMetaType::ULongLong:
+        rc = sqlite3_bind_int64(stmt, index, qint64(value.toULongLong()));
+        break;
+      case QMetaType::Double:
+      case QMetaType::Float:
+        rc = sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
+      case QMetaType::QString: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        rc = sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        rc = dt.isValid() ? sqlite3_bind_int64(stmt, index, dt.toSecsSinceEpoch())
+                          : sqlite3_bind_null(stmt, index);
+        break;
+      }
+      default:
+        throw LocalFailureException(QStringLiteral("cannot bind a value of type %1 to parameter %2")
+                                        .arg(QString::fromLatin1(value.metaType().name()))
+                                        .arg(index));
+    }
+  }
+  if (rc != SQLITE_OK) throw LocalFailureException(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+}  // namespace
+
+void SqliteConnection::run(const QString& sql, const QVariantList& params, QList<SqlRow>* rows) {
+  bool cached = false;
+  Cached c = prepare(sql, cached);
+  QSet<QString> stepWrites;
+  try {
+    const int expected = sqlite3_bind_parameter_count(c.stmt);
+    if (expected != params.size())
+      throw LocalFailureException(QStringLiteral("the statement takes %1 parameters, %2 given")
+                                      .arg(expected)
+                                      .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) bindOne(c.stmt, i + 1, params[i]);
+
+    QStringList names;
+    const int columns = sqlite3_column_count(c.stmt);
+    if (rows) {
+      names.reserve(columns);
+      for (int i = 0; i < columns; ++i) names << QString::fromUtf8(sqlite3_column_name(c.stmt, i));
+    }
+    m_collecting = &stepWrites;
+    for (;;) {
+      const int rc = sqlite3_step(c.stmt);
+      if (rc == SQLITE_DONE) break;
+      if (rc == SQLITE_ROW) {
+        if (!rows) continue;
+        SqlRow row;
+        for (int i = 0; i < columns; ++i) row.insert(names[i], columnValue(c.stmt, i));
+        rows->append(std::move(row));
+        continue;
+      }
+      m_collecting = nullptr;
+      fail(rc);
+    }
+    m_collecting = nullptr;
+  } catch (...) {
+    m_collecting = nullptr;
+    release(sql, c, cached);
+    throw;
+  }
+  stepWrites.unite(c.writes);
+  release(sql, c, cached);
+  noteStatementDone(stepWrites);
+}
+
+void SqliteConnection::noteStatementDone(const QSet<QString>& writes) {
+  if (sqlite3_get_autocommit(m_db)) {
+    // No transaction is open any more: whatever it wrote has committed.
+    for (const auto& frame : m_frames) m_committed.unite(frame);
+    m_frames.clear();
+    m_committed.unite(writes);
+    return;
+  }
+  if (m_frames.empty()) m_frames.emplace_back();
+  m_frames.back().unite(writes);
+}
+
+void SqliteConnection::execute(const QString& sql, const QVariantList& params) {
+  run(sql, params, nullptr);
+}
+
+QList<SqlRow> SqliteConnection::select(const QString& sql, const QVariantList& params) {
+  QList<SqlRow> rows;
+  run(sql, params, &rows);
+  return rows;
+}
+
+void SqliteConnection::executeScript(const QString& sql) {
+  const QByteArray text = sql.toUtf8();
+  const char* next = text.constData();
+  while (next && *next) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    QSet<QString> writes;
+    m_collecting = &writes;
+    int rc = sqlite3_prepare_v2(m_db, next, -1, &stmt, &tail);
+    if (rc == SQLITE_OK && stmt) {
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      }
+    }
+    m_collecting = nullptr;
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) fail(rc);
+    noteStatementDone(writes);
+    next = tail;
+  }
+}
+
+qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+int SqliteConnection::changes() const { return sqlite3_changes(m_db); }
+
+void SqliteConnection::transaction(const std::function<void()>& fn) {
+  auto quietly = [this](const char* sql) {
+    if (sqlite3_get_autocommit(m_db)) return;  // SQLite already rolled everything back
+    try {
+      execute(QString::fromLatin1(sql));
+    } catch (const LocalFailureException&) {
+    }
+  };
+  if (m_depth == 0) {
+    execute(QStringLiteral("BEGIN"));
+    m_depth = 1;
+    try {
+      fn();
+    } catch (...) {
+      m_depth = 0;
+      quietly("ROLLBACK");
+      m_frames.clear();
+      throw;
+    }
+    m_depth = 0;
+    try {
+      execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+      quietly("ROLLBACK");
+      m_frames.clear();
+      throw;
+    }
+    return;
+  }
+
+  const QString name = QStringLiteral("kelvu_savepoint_%1").arg(m_depth);
+  execute(QStringLiteral("SAVEPOINT ") + name);
+  m_frames.emplace_back();
+  ++m_depth;
+  try {
+    fn();
+  } catch (...) {
+    --m_depth;
+    if (!sqlite3_get_autocommit(m_db)) {
+      if (m_frames.size() > 1) m_frames.pop_back();
+      quietly(QStringLiteral("ROLLBACK TO %1").arg(name).toLatin1().constData());
+      quietly(QStringLiteral("RELEASE %1").arg(name).toLatin1().constData());
+    }
+    throw;
+  }
+  --m_depth;
+  execute(QStringLiteral("RELEASE ") + name);
+  if (m_frames.size() > 1) {
+    auto top = std::move(m_frames.back());
+    m_frames.pop_back();
+    m_frames.back().unite(top);
+  }
+}
+
+void SqliteConnection::batch(const QList<Statement>& statements) {
+  transaction([&] {
+    for (const auto& s : statements) execute(s.sql, s.params);
+  });
+}
+
+void SqliteConnection::setConfig(int option, int value) {
+  int previous = 0;
+  const int rc = sqlite3_db_config(m_db, option, value, &previous);
+  if (rc != SQLITE_OK) fail(rc);
+}
+
+QSet<QString> SqliteConnection::takeCommittedWrites() {
+  QSet<QString> out;
+  out.swap(m_committed);
+  return out;
+}
+
+}  // namespace kelvu::db
