@@ -107,6 +107,26 @@ TEST(StorageHelper, ARefusedWriteReportsFalseAndLeavesTheCacheAsItWas) {
   EXPECT_EQ(s.store->entries.value("printer"), "POS-80");
 }
 
+TEST(StorageHelper, AReadDuringAPendingWriteAnswersTheCacheElseTheStoreCopy) {
+  auto s = test::makeTestSettings({{"pageSize", "80"}});
+  EXPECT_EQ(s.helper->getInt(StorageKeys::pageSize), 80);  // cached here
+  test::Gate gate;
+  s.store->holdWrites = &gate;
+  auto pageSize = s.helper->setInt(StorageKeys::pageSize, 58);
+  auto language = s.helper->setString(StorageKeys::language, "uz");
+
+  EXPECT_EQ(s.helper->getInt(StorageKeys::pageSize), 80);
+  EXPECT_EQ(s.service->getString(StorageKeys::pageSize), "58");
+  EXPECT_EQ(s.helper->getString(StorageKeys::language), "uz");
+  EXPECT_FALSE(s.store->entries.contains(StorageKeys::language));
+
+  gate.open();
+  EXPECT_TRUE(test::await(std::move(pageSize)));
+  EXPECT_TRUE(test::await(std::move(language)));
+  EXPECT_EQ(s.helper->getInt(StorageKeys::pageSize), 58);
+  EXPECT_EQ(s.store->entries.value(StorageKeys::pageSize), "58");
+}
+
 TEST(StorageHelper, SecureOperationsWaitForTheStoreAndRaiseItsErrors) {
   auto store = std::make_shared<test::InMemorySecureStore>(
       QHash<QString, QString>{{"accessToken", "eyJ.access.sig"}});

@@ -26,6 +26,7 @@ class InMemorySecureStore : public SecureStoreBackend {
   bool failReads = false;
   bool failWrites = false;  // write, remove and removeAll
   Gate* holdReads = nullptr;
+  Gate* holdWrites = nullptr;  // write only
   int reads = 0;
 };
 
