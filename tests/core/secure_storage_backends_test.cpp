@@ -39,6 +39,7 @@ class SecureStoreBackends : public ::testing::TestWithParam<const char*> {
       auto& daemon = test::SecretServiceDaemon::shared();
       if (!daemon.isRunning())
         GTEST_SKIP() << "no Secret Service: " << daemon.error().toStdString();
+      if (daemon.isLocked()) GTEST_SKIP() << "an earlier test in this process locked the keyring";
       makeClient = [] { return std::make_shared<LibsecretSecureStore>(); };
       makeOtherApplication = [] { return std::make_shared<LibsecretSecureStore>("other_app"); };
       // The daemon outlives a test when several run in one process.

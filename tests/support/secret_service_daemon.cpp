@@ -8,6 +8,9 @@
 #include <QThread>
 #include <csignal>
 
+#undef signals
+#include <libsecret/secret.h>
+
 namespace kelvu::test {
 
 namespace {
@@ -95,6 +98,24 @@ SecretServiceDaemon::SecretServiceDaemon() {
     QThread::msleep(50);
   }
   m_error = QStringLiteral("gnome-keyring-daemon did not come up on its session bus");
+}
+
+bool SecretServiceDaemon::lockAll() {
+  if (!isRunning()) return false;
+  GError* error = nullptr;
+  SecretService* service =
+      secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+  if (!service) {
+    g_error_free(error);
+    return false;
+  }
+  GList* collections = secret_service_get_collections(service);
+  const gint count = secret_service_lock_sync(service, collections, nullptr, nullptr, &error);
+  g_list_free_full(collections, g_object_unref);
+  g_object_unref(service);
+  if (error) g_error_free(error);
+  m_locked = true;
+  return count > 0;
 }
 
 SecretServiceDaemon& SecretServiceDaemon::shared() {

@@ -24,6 +24,10 @@ class SecretServiceDaemon {
   // Why no daemon runs (a tool is not installed, or it did not come up).
   QString error() const { return m_error; }
   QString busAddress() const { return m_address; }
+  // Locks every keyring. Nothing can unlock them again (there is nobody to type the password),
+  // so a process that locked its daemon has no usable one left.
+  bool lockAll();
+  bool isLocked() const { return m_locked; }
 
  private:
   QTemporaryDir m_dir;
@@ -31,6 +35,7 @@ class SecretServiceDaemon {
   QString m_address;
   qint64 m_daemonPid = 0;
   QString m_error;
+  bool m_locked = false;
 };
 
 }  // namespace kelvu::test

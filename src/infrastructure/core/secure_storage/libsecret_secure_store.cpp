@@ -66,11 +66,15 @@ Outcome searchAll(const QByteArray& application) {
   g_hash_table_unref(attributes);
   if (error) return failed(error, "cannot read the secret store");
   QHash<QString, QString> entries;
+  bool locked = false;
   for (GList* l = items; l; l = l->next) {
     auto* item = static_cast<SecretItem*>(l->data);
     GHashTable* itemAttributes = secret_item_get_attributes(item);
     const auto* key = static_cast<const char*>(g_hash_table_lookup(itemAttributes, "key"));
     SecretValue* value = secret_item_get_secret(item);
+    // An item whose secret did not load sits in a keyring that stayed locked; reading on
+    // without it would look like a terminal that was never set up.
+    if (!value) locked = true;
     if (key && value) {
       gsize length = 0;
       const gchar* bytes = secret_value_get(value, &length);
@@ -81,6 +85,7 @@ Outcome searchAll(const QByteArray& application) {
     g_hash_table_unref(itemAttributes);
   }
   g_list_free_full(items, g_object_unref);
+  if (locked) return {QStringLiteral("the secret store is locked"), {}};
   return {{}, entries};
 }
 
