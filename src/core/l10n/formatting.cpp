@@ -1,0 +1,70 @@
+#include "core/l10n/formatting.h"
+
+#include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <cmath>
+#include <memory>
+
+#include "generated/messages.h"
+
+namespace kelvu {
+
+namespace {
+
+// Rounding rule of every number shown: half away from zero, applied to the shortest decimal
+// text that reads back as the same double. So 0.0005 shows 0.001 and 2.0025 shows 2.003 (what a
+// cashier expects on a receipt), while a binary neighbour such as 0.00049999 shows 0.
+std::unique_ptr<icu::DecimalFormat> makeFormat(const char* pattern) {
+  UErrorCode status = U_ZERO_ERROR;
+  auto symbols = new icu::DecimalFormatSymbols(icu::Locale("en_US"), status);
+  auto format = std::make_unique<icu::DecimalFormat>(icu::UnicodeString(pattern), symbols, status);
+  format->setRoundingMode(icu::DecimalFormat::kRoundHalfUp);
+  return format;
+}
+
+QString format(const char* pattern, double x) {
+  static QMutex mutex;
+  static std::map<QByteArray, std::unique_ptr<icu::DecimalFormat>> formats;
+  QMutexLocker lock(&mutex);
+  auto& slot = formats[QByteArray(pattern)];
+  if (!slot) slot = makeFormat(pattern);
+  icu::UnicodeString out;
+  slot->format(x, out);
+  QString text(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+  // A negative value that rounds to zero shows as zero, never as "-0".
+  static const QRegularExpression negativeZero(QStringLiteral("^-0(\\.0*)?$"));
+  if (negativeZero.match(text).hasMatch()) text.remove(0, 1);
+  return text;
+}
+
+}  // namespace
+
+QString formatNumber(double x) { return format("#,##0.###", x); }
+
+QString showAsIntString(double x) {
+  if (x == std::trunc(x)) return format("0", x);
+  return format("0.000", x);
+}
+
+QString formatDuration(std::chrono::milliseconds duration) {
+  using namespace std::chrono;
+  auto positiveRemainder = [](long long value, long long modulus) {
+    return static_cast<int>(((value % modulus) + modulus) % modulus);
+  };
+  const long long days = duration_cast<hours>(duration).count() / 24;
+  const int hoursPart = positiveRemainder(duration_cast<hours>(duration).count(), 24);
+  const int minutesPart = positiveRemainder(duration_cast<minutes>(duration).count(), 60);
+  const int secondsPart = positiveRemainder(duration_cast<seconds>(duration).count(), 60);
+  const S& s = S::current();
+  if (days > 0)
+    return s.formatDurationDays(static_cast<int>(days), hoursPart, minutesPart, secondsPart);
+  if (hoursPart > 0) return s.formatDurationHours(hoursPart, minutesPart, secondsPart);
+  if (minutesPart < 1) return s.formatDurationSeconds(secondsPart);
+  return s.formatDurationMinutes(minutesPart, secondsPart);
+}
+
+}  // namespace kelvu

@@ -1,0 +1,107 @@
+#include "domain/core/value_validators.h"
+
+#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "generated/messages.h"
+
+namespace kelvu {
+
+namespace {
+
+// ASCII digits only: other scripts' digits ("٣") are not numbers here. anchoredPattern keeps a
+// trailing line break from matching.
+const QRegularExpression& numberPattern() {
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+(\\.[0-9]+)?")));
+  return pattern;
+}
+
+// Reads a text that isPlainNumber() accepted. Too many digits give an infinite value (which no
+// maximum admits) rather than a wrong finite one; too small a fraction gives zero.
+double readNumber(const QString& input) {
+  const QByteArray text = input.toLatin1();
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.constData(), text.constData() + text.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    const bool negative = text.startsWith('-');
+    const QByteArray digits = text.mid(negative ? 1 : 0);
+    bool integerPartNonZero = false;
+    const qsizetype point = digits.indexOf('.');
+    for (char c : point < 0 ? digits : digits.left(point))
+      if (c >= '1' && c <= '9') integerPartNonZero = true;
+    const double magnitude = integerPartNonZero ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+  }
+  return value;
+}
+
+std::optional<QString> notANumberMessage() { return S().onlyNumbersCanBeWrittenHere(); }
+
+double toBaseUnit(double typed, Measurement unit) {
+  switch (unit) {
+    case Measurement::g:
+    case Measurement::milliliter:
+      return typed / 1000;
+    case Measurement::cm:
+      return typed / 100;
+    case Measurement::cmSquare:
+      return typed / 10000;
+    case Measurement::piece:
+    case Measurement::kg:
+    case Measurement::meter:
+    case Measurement::liter:
+    case Measurement::mSquare:
+      break;
+  }
+  return typed;
+}
+
+}  // namespace
+
+bool isPlainNumber(const QString& input) { return numberPattern().match(input).hasMatch(); }
+
+Result<QString, ValueFailure<QString>> validateUsername(const QString& input) {
+  if (input.isEmpty()) return failure(ValueFailure<QString>(FieldIsEmpty<QString>{input}));
+  return input;
+}
+
+Result<double, ValueFailure<double>> validateQuantity(const QString& input, Measurement unit,
+                                                      double maximum) {
+  using F = ValueFailure<double>;
+  if (!isPlainNumber(input))
+    return failure(F(InvalidQuantityOrOverflow<double>{-1.0, notANumberMessage()}));
+  const double quantity = toBaseUnit(readNumber(input), unit);
+  if (quantity <= 0) return failure(F(ZeroQuantity<double>{quantity}));
+  if (quantity > maximum)
+    return failure(F(InvalidQuantityOrOverflow<double>{quantity, std::nullopt}));
+  return quantity;
+}
+
+Result<QString, ValueFailure<QString>> validatePrice(const QString& input, double maximum,
+                                                     double productPrice) {
+  using F = ValueFailure<QString>;
+  if (productPrice == 0) return failure(F(ProductPriceZero<QString>{input}));
+  if (!isPlainNumber(input))
+    return failure(F(InvalidQuantityOrOverflow<QString>{input, notANumberMessage()}));
+  const double quantity = readNumber(input) / productPrice;
+  if (quantity <= 0) return failure(F(ZeroQuantity<QString>{input}));
+  if (quantity > maximum)
+    return failure(F(InvalidQuantityOrOverflow<QString>{input, std::nullopt}));
+  return input;
+}
+
+Result<double, ValueFailure<double>> validateCustomPrice(const QString& input,
+                                                         double productPrice) {
+  using F = ValueFailure<double>;
+  if (!isPlainNumber(input))
+    return failure(F(InvalidQuantityOrOverflow<double>{0.0, notANumberMessage()}));
+  const double price = readNumber(input);
+  if (price > productPrice) return failure(F(CustomPriceOverProductPrice<double>{price}));
+  return price;
+}
+
+}  // namespace kelvu

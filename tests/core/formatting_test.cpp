@@ -1,0 +1,156 @@
+#include "core/l10n/formatting.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/bloc.h"
+#include "core/l10n/message_lookup.h"
+#include "core/utils/custom_jwt_decoder.h"
+#include "core/utils/debounce.h"
+#include "generated/messages.h"
+#include "support/async.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(Formatting, FormatNumberUsesTheUsPatternInEveryLanguage) {
+  const std::pair<double, const char*> cases[] = {
+      {1234567.5, "1,234,567.5"},
+      {1000, "1,000"},
+      {0.12345, "0.123"},
+      {-1234.5, "-1,234.5"},
+      {0, "0"},
+      {-0.0, "0"},
+      {999.9996, "1,000"},
+      {12.3, "12.3"},
+      {100.10, "100.1"},
+      {-0.0001, "0"},
+      {1e15, "1,000,000,000,000,000"},
+      // Halfway cases round away from zero.
+      {0.0005, "0.001"},
+      {-0.0005, "-0.001"},
+      {0.0025, "0.003"},
+      {1.0005, "1.001"},
+      {2.0015, "2.002"},
+      {0.00049999, "0"},
+  };
+  l10n::resetMessageLookupForTests();
+  for (const char* language : {"en", "ru", "uz"}) {
+    S::load(QString::fromUtf8(language));
+    for (const auto& [x, text] : cases) EXPECT_EQ(formatNumber(x), text) << x << " " << language;
+  }
+}
+
+TEST(Formatting, ShowAsIntStringHasNoOrThreeDecimals) {
+  const std::pair<double, const char*> cases[] = {
+      {12, "12"},        {3.0, "3"},        {2.5, "2.500"},    {0.0004, "0.000"},
+      {1e-9, "0.000"},   {-1e-9, "0.000"},  {-2.25, "-2.250"}, {1234567.125, "1234567.125"},
+      {0.0005, "0.001"}, {1.2345, "1.235"}, {-0.0, "0"},       {1e6, "1000000"},
+  };
+  for (const auto& [x, text] : cases) EXPECT_EQ(showAsIntString(x), text) << x;
+}
+
+TEST(Formatting, FormatDurationPicksTheLongestForm) {
+  l10n::resetMessageLookupForTests();
+  EXPECT_THROW(formatDuration(5s), std::logic_error);
+  struct Case {
+    std::chrono::milliseconds duration;
+    const char* english;
+    const char* russian;
+  };
+  const Case cases[] = {
+      {45s, "45 seconds", "45 секунд"},
+      {1s, "1 second", "1 секунд"},
+      {0s, "0 seconds", "0 секунд"},
+      {1999ms, "1 second", "1 секунд"},
+      {59min + 59s, "59 minutes 59 seconds", "59 минут 59 секунд"},
+      {1min, "1 minute 0 seconds", "1 минут 0 секунд"},
+      {1h, "1 hour 0 minutes 0 seconds", "1 часов 0 минут 0 секунд"},
+      {2h + 3s, "2 hours 0 minutes 3 seconds", "2 часов 0 минут 3 секунд"},
+      {25h + 1s, "1 day 1 hour 0 minutes 1 second", "1 дней 1 часов 0 минут 1 секунд"},
+      {24h * 1001, "1001 days 0 hours 0 minutes 0 seconds", "1001 дней 0 часов 0 минут 0 секунд"},
+  };
+  for (const auto& c : cases) {
+    S::load(QStringLiteral("en"));
+    EXPECT_EQ(formatDuration(c.duration), c.english);
+    S::load(QStringLiteral("ru"));
+    EXPECT_EQ(formatDuration(c.duration), QString::fromUtf8(c.russian));
+  }
+  S::load(QStringLiteral("uz"));
+  EXPECT_EQ(formatDuration(90min), "1 soat 30 daqiqa 0 soniya");
+}
+
+QString token(const QByteArray& payload) {
+  return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") +
+         QString::fromLatin1(
+             payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+         QStringLiteral(".c2lnbmF0dXJl");
+}
+
+TEST(CustomJwtDecoder, ReadsTheUsernameClaimOrGivesTheEmptyText) {
+  const std::pair<QString, const char*> cases[] = {
+      {token(R"({"username":"kassir","exp":1})"), "kassir"},
+      {token(R"({"username":"Ана ~?>"})"), "Ана ~?>"},  // base64url '-' and '_' in the payload
+      {token(R"({"exp":1})"), ""},
+      {token(R"({"username":42})"), ""},
+      {token(R"({"username":null})"), ""},
+      {token(R"(["username"])"), ""},
+      {token("not json"), ""},
+      {QStringLiteral("no-dots-here"), ""},
+      {QStringLiteral("a.b"), ""},
+      {QStringLiteral("a.b.c.d"), ""},
+      {QStringLiteral("x.!!!.y"), ""},
+      {QString(), ""},
+  };
+  for (const auto& [input, name] : cases)
+    EXPECT_EQ(CustomJwtDecoder::decodeUsername(input), QString::fromUtf8(name))
+        << input.toStdString();
+}
+
+struct PinTyped {
+  QString pin;
+};
+using PinEvent = std::variant<PinTyped>;
+
+class PinBloc : public Bloc<PinEvent, QStringList> {
+ public:
+  PinBloc() : Bloc({}) {
+    on<PinTyped>(
+        [this](PinTyped e, Emit emitter) -> QCoro::Task<> {
+          handledAt << timer.elapsed();
+          QStringList next = emitter.state();
+          next << e.pin;
+          emitter(next);
+          co_return;
+        },
+        debounce(250ms));
+    timer.start();
+  }
+  QElapsedTimer timer;
+  QList<qint64> handledAt;
+};
+
+TEST(Debounce, OnlyTheLastOfQuickEventsIsHandled) {
+  PinBloc bloc;
+  qint64 lastTyped = 0;
+  for (const char* pin : {"1", "12", "123", "1234"}) {
+    bloc.add(PinTyped{QString::fromUtf8(pin)});
+    lastTyped = bloc.timer.elapsed();
+    test::pump(100ms);
+  }
+  ASSERT_TRUE(test::waitUntil([&] { return !bloc.handledAt.isEmpty(); }));
+  test::pump(400ms);
+  EXPECT_EQ(bloc.state(), QStringList{"1234"});
+  ASSERT_EQ(bloc.handledAt.size(), 1);
+  EXPECT_GE(bloc.handledAt.first() - lastTyped, 240);
+}
+
+}  // namespace
