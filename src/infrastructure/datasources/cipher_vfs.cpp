@@ -436,6 +436,8 @@ CipherFile* mainFile(sqlite3* db) {
 
 }  // namespace
 
+const char* const kPageCachePragma = "PRAGMA cache_size = -32768";
+
 void registerVfs() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -489,6 +491,9 @@ void prepareConnection(sqlite3* db) {
   sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
   // Sorts, temporary tables and statement journals stay in memory, never in plaintext files.
   sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+  // A page read from the file costs an HMAC and a decryption, so keep more of them decrypted
+  // (in KiB: 32 MiB instead of SQLite's 2 MiB).
+  sqlite3_exec(db, kPageCachePragma, nullptr, nullptr, nullptr);
 }
 
 }  // namespace kelvu::db::cipher

@@ -20,12 +20,14 @@ struct sqlite3;
 namespace kelvu::db::cipher {
 
 inline constexpr const char* kVfsName = "kelvu-cipher";
+extern const char* const kPageCachePragma;
 
 // Registers the VFS (not as the default one); safe to call from any thread, any number of times.
 void registerVfs();
 
-// Run after the key pragma: gives a new file its 80 reserved bytes per page and keeps temporary
-// files in memory. Does nothing for a connection without a key.
+// Run after the key pragma: gives a new file its 80 reserved bytes per page, keeps temporary
+// files in memory and enlarges the page cache (kPageCachePragma). Does nothing for a connection
+// without a key.
 void prepareConnection(sqlite3* db);
 
 // True when the connection's main file has a key set.

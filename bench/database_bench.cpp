@@ -1,0 +1,154 @@
+// The encrypted file against a plain SQLite file on the same work: a bulk insert of 100,000
+// products in one transaction, 10,000 point reads by primary key, a LIKE scan over the table,
+// and the opening of an existing file. Compare each /encrypted row with its /plain row.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <random>
+
+#include "infrastructure/datasources/cipher_vfs.h"
+#include "infrastructure/datasources/sqlite_connection.h"
+
+using namespace kelvu::db;
+
+namespace {
+
+constexpr int kRows = 100'000;
+constexpr int kPointReads = 10'000;
+
+QTemporaryDir& scratch() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+QString pathFor(bool encrypted, const char* name) {
+  return scratch().filePath(QString::fromLatin1(name) + (encrypted ? ".enc" : ".db"));
+}
+
+// Encrypted connections get a larger page cache; `sameCache` gives the plain one the same,
+// otherwise both keep SQLite's default, which shows the cost of every page read.
+std::unique_ptr<SqliteConnection> open(const QString& path, bool encrypted, bool sameCache = true) {
+  cipher::registerVfs();
+  auto c = std::make_unique<SqliteConnection>(path, QLatin1String(cipher::kVfsName));
+  if (encrypted) {
+    c->execute("PRAGMA cipher = 'sqlcipher';");
+    c->execute("PRAGMA legacy = 4;");
+    c->execute("PRAGMA key = 'bench-passphrase';");
+  }
+  cipher::prepareConnection(c->handle());
+  c->execute(sameCache ? QString::fromLatin1(cipher::kPageCachePragma)
+                       : QStringLiteral("PRAGMA cache_size = -2000"));
+  return c;
+}
+
+void fill(SqliteConnection& c) {
+  c.execute(
+      "CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+      " bar_code TEXT NOT NULL, description TEXT NOT NULL, price REAL NOT NULL,"
+      " in_stock REAL NOT NULL, category_id INTEGER, status INTEGER NOT NULL DEFAULT 1,"
+      " is_pinned INTEGER NOT NULL DEFAULT 0)");
+  c.transaction([&] {
+    for (int i = 1; i <= kRows; ++i) {
+      c.execute(
+          "INSERT INTO products (name, bar_code, description, price, in_stock, category_id)"
+          " VALUES (?, ?, ?, ?, ?, ?)",
+          {QStringLiteral("Product %1 item").arg(i),
+           QStringLiteral("478%1").arg(i, 10, 10, QChar('0')),
+           QStringLiteral("Description of product number %1").arg(i), 1000.0 + i % 977,
+           double(i % 50), i % 40});
+    }
+  });
+}
+
+// The shared table for the read benchmarks, written once per kind.
+SqliteConnection& readable(bool encrypted, bool sameCache = true) {
+  static std::unique_ptr<SqliteConnection> connections[2];
+  static std::unique_ptr<SqliteConnection> smallCache[2];
+  auto& c = connections[encrypted ? 1 : 0];
+  const QString path = pathFor(encrypted, "read");
+  if (!c) {
+    QFile::remove(path);
+    c = open(path, encrypted);
+    fill(*c);
+  }
+  if (sameCache) return *c;
+  auto& s = smallCache[encrypted ? 1 : 0];
+  if (!s) s = open(path, encrypted, false);
+  return *s;
+}
+
+void BM_Insert100k(benchmark::State& state) {
+  const bool encrypted = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString path = pathFor(encrypted, "insert");
+    QFile::remove(path);
+    auto c = open(path, encrypted);
+    state.ResumeTiming();
+    fill(*c);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_PointReads10k(benchmark::State& state) {
+  const bool encrypted = state.range(0) != 0;
+  auto& c = readable(encrypted);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> id(1, kRows);
+  for (auto _ : state) {
+    for (int i = 0; i < kPointReads; ++i) {
+      auto row = c.selectOne("SELECT * FROM products WHERE id = ?", {id(random)});
+      benchmark::DoNotOptimize(row);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPointReads);
+}
+
+void BM_LikeScan(benchmark::State& state) {
+  const bool encrypted = state.range(0) != 0;
+  auto& c = readable(encrypted);
+  for (auto _ : state) {
+    auto rows = c.select("SELECT id, name FROM products WHERE name LIKE ?", {"%t 4242%"});
+    benchmark::DoNotOptimize(rows);
+  }
+}
+
+void BM_LikeScanDefaultCache(benchmark::State& state) {
+  const bool encrypted = state.range(0) != 0;
+  auto& c = readable(encrypted, false);
+  for (auto _ : state) {
+    auto rows = c.select("SELECT id, name FROM products WHERE name LIKE ?", {"%t 4242%"});
+    benchmark::DoNotOptimize(rows);
+  }
+}
+
+void BM_OpenExisting(benchmark::State& state) {
+  const bool encrypted = state.range(0) != 0;
+  const QString path = pathFor(encrypted, "open");
+  if (!QFile::exists(path)) {
+    auto c = open(path, encrypted);
+    c->execute("CREATE TABLE t (id INTEGER PRIMARY KEY)");
+  }
+  for (auto _ : state) {
+    auto c = open(path, encrypted);
+    auto row = c->selectOne("SELECT count(*) FROM sqlite_master");
+    benchmark::DoNotOptimize(row);
+  }
+}
+
+void kinds(benchmark::internal::Benchmark* b) {
+  b->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Insert100k)->Apply(kinds)->Iterations(3);
+BENCHMARK(BM_PointReads10k)->Apply(kinds);
+BENCHMARK(BM_LikeScan)->Apply(kinds);
+BENCHMARK(BM_LikeScanDefaultCache)->Apply(kinds);
+BENCHMARK(BM_OpenExisting)->Apply(kinds);
+
+}  // namespace
+
+BENCHMARK_MAIN();
