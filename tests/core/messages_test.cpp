@@ -126,6 +126,24 @@ TEST_F(Messages, EveryKeyResolvesInEveryLanguageWithoutFallingBack) {
           << language << " " << key.toStdString();
     }
   }
+  // Every argument message formats in every language, with its own text, never the English one.
+  SQml messages;
+  const QVariantList args{3, 4, 5, 6};
+  int argumentMessages = 0;
+  for (const QString& key : keys) {
+    S::load(QStringLiteral("en"));
+    const QString english = messages.argumentMessage(key, args, {});
+    if (english.isEmpty()) continue;  // a constant message
+    ++argumentMessages;
+    EXPECT_FALSE(english.contains(QLatin1Char('{'))) << key.toStdString();
+    for (const char* language : {"ru", "uz"}) {
+      S::load(QString::fromUtf8(language));
+      const QString text = messages.argumentMessage(key, args, {});
+      EXPECT_FALSE(text.isEmpty() || text.contains(QLatin1Char('{'))) << key.toStdString();
+      EXPECT_NE(text, english) << language << " " << key.toStdString();
+    }
+  }
+  EXPECT_EQ(argumentMessages, 18);
 }
 
 // Texts whose every character matters: colons, trailing blanks, emoji, the Uzbek apostrophes and
