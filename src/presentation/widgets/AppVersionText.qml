@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Controls
+import Kelvu.Widgets
+
+// "Version: 1.4.2(37)"; the version is read once, after the first frame.
+Label {
+    id: root
+    property bool compact: false
+    property string version: ""
+    property string buildNumber: ""
+
+    text: WidgetText.versionLine(version, buildNumber)
+    color: WidgetPalette.grey
+    font.bold: true
+    font.pixelSize: compact ? 10 : 12
+    font.letterSpacing: 0.5
+
+    Component.onCompleted: Qt.callLater(function() {
+        root.version = WidgetText.version
+        root.buildNumber = WidgetText.buildNumber
+    })
+}

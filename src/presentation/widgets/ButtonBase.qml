@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+
+// What the three buttons share: a child centred on a rounded fill, disabled without an action.
+AbstractButton {
+    id: control
+
+    // The content: a text, a row or an icon.
+    default property alias content: holder.data
+    // The action; without one the button is disabled.
+    property var action: null
+    property color fillColor: "transparent"
+    property color disabledFillColor: "transparent"
+    property color borderColor: "transparent"
+    property real borderWidth: 0
+    property real radius: 8
+    property real elevation: 0
+
+    enabled: typeof action === "function"
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    padding: 0
+    font.pixelSize: 14
+    onClicked: if (typeof action === "function") action()
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+
+    contentItem: Item {
+        implicitWidth: holder.implicitWidth
+        implicitHeight: holder.implicitHeight
+        opacity: control.enabled ? 1 : 0.38
+        Item {
+            id: holder
+            anchors.centerIn: parent
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
+            width: implicitWidth
+            height: implicitHeight
+        }
+    }
+
+    background: Rectangle {
+        implicitWidth: 40
+        implicitHeight: 36
+        radius: control.radius
+        color: control.enabled ? control.fillColor : control.disabledFillColor
+        border.color: control.borderColor
+        border.width: control.borderWidth
+        layer.enabled: control.enabled && control.elevation > 0
+        layer.effect: ElevationEffect { elevation: control.elevation }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.Material.foreground
+            opacity: control.pressed ? 0.16 : (control.hovered || control.visualFocus ? 0.08 : 0)
+            Behavior on opacity { NumberAnimation { duration: 100 } }
+        }
+    }
+}

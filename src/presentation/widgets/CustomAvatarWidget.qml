@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Kelvu.Widgets
+
+// A staff member's picture, or the initials on a colour picked from the first name.
+Rectangle {
+    id: root
+    property string firstName: ""
+    property string lastName: ""
+    property string imageUrl: ""
+    property real avatarRadius: 20
+    property real cornerRadius: 12
+    property real fontSize: 14
+    readonly property color avatarColor: WidgetText.avatarColor(firstName, lastName)
+    readonly property bool pictureShown: picture.status === Image.Ready
+
+    width: 2 * avatarRadius
+    height: 2 * avatarRadius
+    radius: cornerRadius
+    color: WidgetPalette.withAlpha(avatarColor, 0.2)
+    clip: true
+
+    Label {
+        objectName: "initials"
+        anchors.centerIn: parent
+        visible: !root.pictureShown
+        text: WidgetText.initials(root.firstName, root.lastName)
+        color: root.avatarColor
+        font.bold: true
+        font.pixelSize: root.fontSize
+    }
+
+    Image {
+        id: picture
+        anchors.fill: parent
+        visible: false
+        source: root.imageUrl
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        cache: true
+    }
+    // The picture cut to the frame's rounded corners.
+    OpacityMask {
+        anchors.fill: parent
+        visible: root.pictureShown
+        source: picture
+        maskSource: Rectangle {
+            width: root.width
+            height: root.height
+            radius: root.cornerRadius
+        }
+    }
+}

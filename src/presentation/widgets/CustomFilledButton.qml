@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+
+// A filled button with white text and icons; most screens pass the application green, red
+// for destructive actions.
+ButtonBase {
+    id: control
+    property color backgroundColor: Material.primary
+    fillColor: backgroundColor
+    disabledFillColor: WidgetPalette.withAlpha(WidgetPalette.onSurface(Material.theme === Material.Dark), 0.12)
+    elevation: pressed ? 4 : 1
+    Material.foreground: enabled ? "#FFFFFF" : WidgetPalette.onSurface(Material.theme === Material.Dark)
+}

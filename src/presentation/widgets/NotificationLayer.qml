@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+
+// The notices of CustomNotification, stacked at the top right of the window (across the top
+// on narrow windows). Made by CustomNotification in each window that shows notices.
+Item {
+    id: noticeLayer
+    anchors.fill: parent
+
+    // The ease-in-out curve of every move here.
+    readonly property var easeInOut: [0.42, 0.0, 0.58, 1.0, 1.0, 1.0]
+    readonly property bool wide: width > 768
+
+    Repeater {
+        model: CustomNotification.queue
+        delegate: Item {
+            id: slot
+            required property int noticeId
+            required property string message
+            required property color noticeColor
+            required property string iconName
+            required property real offset
+            required property bool leaving
+
+            objectName: "notice" + noticeId
+            x: noticeLayer.wide ? noticeLayer.width - 16 - width : 16
+            width: noticeLayer.wide ? 400 : Math.max(0, noticeLayer.width - 32)
+            y: offset
+            height: card.height
+            Behavior on y {
+                NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: noticeLayer.easeInOut }
+            }
+
+            // 0 = off to the right and transparent, 1 = in place.
+            property real shown: 0
+            Component.onCompleted: shown = 1
+            onLeavingChanged: if (leaving) shown = 0
+            Behavior on shown {
+                NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: noticeLayer.easeInOut }
+            }
+
+            Rectangle {
+                id: card
+                objectName: "noticeCard"
+                width: parent.width
+                height: content.implicitHeight + 24
+                x: (1 - slot.shown) * width
+                opacity: slot.shown
+                radius: 8
+                color: slot.noticeColor
+                layer.enabled: true
+                layer.effect: ElevationShadow { elevation: 6 }
+
+                property bool reported: false
+                // The first measured height moves the notices below; later ones do not count.
+                function report() {
+                    if (reported) return
+                    reported = true
+                    CustomNotification.queue.reportHeight(slot.noticeId, height)
+                }
+                Component.onCompleted: Qt.callLater(report)
+
+                Row {
+                    id: content
+                    x: 16
+                    y: 12
+                    width: parent.width - 32
+                    spacing: 12
+                    SvgGenImage {
+                        path: slot.iconName
+                        width: 20
+                        height: 20
+                        color: "#FFFFFF"
+                    }
+                    Label {
+                        objectName: "noticeMessage"
+                        width: content.width - 20 - 12 - 12 - closeButton.width
+                        text: slot.message
+                        color: "#FFFFFF"
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        lineHeight: 1.3
+                        wrapMode: Text.Wrap
+                    }
+                    AbstractButton {
+                        id: closeButton
+                        objectName: "noticeClose"
+                        width: 24
+                        height: 24
+                        onClicked: CustomNotification.queue.remove(slot.noticeId)
+                        contentItem: SvgGenImage { path: "close"; color: "#FFFFFF"; width: 18; height: 18 }
+                        padding: 3
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+
+// The layout every PIN screen shares: title, optional staff card, the screen's PIN field, a
+// number pad and the screen's own controls below. The keys never change the PIN themselves.
+Rectangle {
+    id: root
+
+    property string title: ""
+    // A staff member with a fullName, or null.
+    property var staffMember: null
+    property bool showStaffCard: false
+    // Builds the PIN field; the screen binds it to its own state holder.
+    property Component pinField: null
+    property real padWidth: 340
+    property Component underPad: null
+    // Appended at the very end.
+    default property alias extraControls: extras.data
+    property color backgroundColor: WidgetPalette.scaffold(dark)
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property bool staffCardShown: showStaffCard && staffMember !== null
+                                           && staffMember !== undefined
+
+    signal numberPressed(string digit)
+    signal clearPressed()
+    signal backspacePressed()
+
+    color: backgroundColor
+    implicitWidth: column.implicitWidth
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        anchors.centerIn: parent
+        width: root.padWidth
+
+        Label {
+            objectName: "pinTitle"
+            width: root.padWidth
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: root.title
+            font.pixelSize: 20
+            font.bold: true
+            color: WidgetPalette.onSurface(root.dark)
+        }
+        Item { width: 1; height: 16 }
+
+        Rectangle {
+            objectName: "staffCard"
+            visible: root.staffCardShown
+            width: root.padWidth
+            height: staffRow.implicitHeight + 20
+            radius: 12
+            color: WidgetPalette.card(root.dark)
+            Row {
+                id: staffRow
+                x: 10
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                SvgGenImage {
+                    path: "person"
+                    width: 24
+                    height: 24
+                    color: WidgetPalette.onSurface(root.dark)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Label {
+                    text: root.staffCardShown ? (root.staffMember.fullName || "") : ""
+                    font.pixelSize: 16
+                    color: WidgetPalette.onSurface(root.dark)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+        Item { visible: root.staffCardShown; width: 1; height: 16 }
+
+        Loader {
+            anchors.horizontalCenter: parent.horizontalCenter
+            sourceComponent: root.pinField
+        }
+        Item { width: 1; height: 24 }
+
+        Grid {
+            id: pad
+            objectName: "numberPad"
+            columns: 3
+            spacing: 0
+            Repeater {
+                model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "backspace", "0", "clear"]
+                delegate: Item {
+                    id: slot
+                    required property string modelData
+                    width: root.padWidth / 3
+                    height: width / 2
+                    AbstractButton {
+                        id: key
+                        objectName: "pinKey_" + slot.modelData
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        hoverEnabled: true
+                        onClicked: {
+                            if (slot.modelData === "backspace") root.backspacePressed()
+                            else if (slot.modelData === "clear") root.clearPressed()
+                            else root.numberPressed(slot.modelData)
+                        }
+                        background: Rectangle {
+                            radius: 8
+                            color: WidgetPalette.card(root.dark)
+                            border.width: 1
+                            border.color: WidgetPalette.withAlpha(WidgetPalette.grey, 0.2)
+                            layer.enabled: true
+                            layer.effect: ElevationShadow { elevation: 1 }
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 8
+                                color: root.Material.primary
+                                opacity: key.pressed ? 0.16 : key.hovered ? 0.06 : 0
+                            }
+                        }
+                        contentItem: Item {
+                            Label {
+                                anchors.centerIn: parent
+                                visible: slot.modelData.length === 1
+                                text: slot.modelData
+                                font.pixelSize: 22
+                                color: WidgetPalette.onSurface(root.dark)
+                            }
+                            SvgGenImage {
+                                anchors.centerIn: parent
+                                visible: slot.modelData.length > 1
+                                width: 24
+                                height: 24
+                                path: slot.modelData === "backspace" ? "backspace" : "clear"
+                                color: WidgetPalette.onSurface(root.dark)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Item { visible: root.underPad !== null; width: 1; height: 16 }
+        Loader {
+            width: root.padWidth
+            active: root.underPad !== null
+            sourceComponent: root.underPad
+        }
+        Column {
+            id: extras
+            width: root.padWidth
+        }
+    }
+}

@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+
+// The page bar under a paged list: which items are shown, and buttons to pick a page. It
+// loads nothing itself: it reports the chosen page and the screen's state holder loads it.
+Item {
+    id: root
+
+    // The paged source.
+    property int totalCount: 0
+    property int currentPage: 0
+    property bool isLoading: false
+    property int pageSize: 50
+    property string itemsName: ""
+    property bool centered: true
+    property string firstPageText: "First page"
+    property string previousPageText: "Previous page"
+    property string nextPageText: "Next page"
+    property string lastPageText: "Last page"
+
+    readonly property int totalPages: PaginationRules.totalPages(totalCount, pageSize)
+    readonly property var visiblePages: PaginationRules.visiblePages(currentPage, totalPages)
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property bool canGoBack: currentPage >= 1 && !isLoading
+    readonly property bool canGoForward: currentPage < totalPages - 1 && !isLoading
+
+    signal pageChanged(int page)
+
+    implicitWidth: totalPages <= 1 ? 0 : column.implicitWidth + 24
+    implicitHeight: totalPages <= 1 ? 0 : column.implicitHeight + 32
+    visible: totalPages > 1
+
+    Column {
+        id: column
+        x: root.centered ? Math.max(12, (root.width - width) / 2) : 12
+        y: 16
+        width: Math.min(implicitWidth, Math.max(0, root.width - 24))
+        spacing: 12
+
+        Label {
+            objectName: "paginationInfo"
+            anchors.horizontalCenter: root.centered ? parent.horizontalCenter : undefined
+            text: PaginationRules.infoText(root.currentPage, root.pageSize, root.totalCount, root.itemsName)
+            font.pixelSize: 12
+            color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.7)
+        }
+
+        Flickable {
+            width: parent.width
+            height: buttons.height
+            contentWidth: buttons.width
+            flickableDirection: Flickable.HorizontalFlick
+            interactive: contentWidth > width
+            clip: true
+            implicitWidth: buttons.width
+            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            Row {
+                id: buttons
+                x: root.centered ? Math.max(0, (parent.width - width) / 2) : 0
+
+                PageNavButton {
+                    objectName: "firstPageButton"
+                    icon: "first_page"
+                    tooltip: root.firstPageText
+                    enabled: root.canGoBack
+                    onClicked: root.pageChanged(0)
+                }
+                Item { width: 4; height: 1 }
+                PageNavButton {
+                    objectName: "previousPageButton"
+                    icon: "chevron_left"
+                    tooltip: root.previousPageText
+                    enabled: root.canGoBack
+                    onClicked: root.pageChanged(root.currentPage - 1)
+                }
+                Item { width: 8; height: 1 }
+                Row {
+                    spacing: 4
+                    Repeater {
+                        model: root.visiblePages
+                        delegate: Loader {
+                            required property var modelData
+                            sourceComponent: modelData === PaginationRules.gap ? gapBox : pageButton
+                            onLoaded: item.page = modelData
+                        }
+                    }
+                }
+                Item { width: 8; height: 1 }
+                PageNavButton {
+                    objectName: "nextPageButton"
+                    icon: "chevron_right"
+                    tooltip: root.nextPageText
+                    enabled: root.canGoForward
+                    onClicked: root.pageChanged(root.currentPage + 1)
+                }
+                Item { width: 4; height: 1 }
+                PageNavButton {
+                    objectName: "lastPageButton"
+                    icon: "last_page"
+                    tooltip: root.lastPageText
+                    enabled: root.canGoForward
+                    onClicked: root.pageChanged(root.totalPages - 1)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: gapBox
+        Label {
+            property int page: -1
+            width: 36
+            height: 36
+            text: "..."
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.5)
+        }
+    }
+
+    Component {
+        id: pageButton
+        AbstractButton {
+            id: button
+            property int page: 0
+            readonly property bool current: page === root.currentPage
+            objectName: "pageButton" + page
+            width: 36
+            height: 36
+            hoverEnabled: true
+            enabled: !current && !root.isLoading
+            onClicked: root.pageChanged(page)
+            background: Rectangle {
+                radius: 8
+                color: button.current ? root.Material.primary
+                       : button.hovered && button.enabled
+                         ? WidgetPalette.withAlpha(root.Material.primary, 0.08) : "transparent"
+                border.width: button.current ? 0 : 1
+                border.color: WidgetPalette.withAlpha(WidgetPalette.grey, 0.5)
+                layer.enabled: button.current
+                layer.effect: ElevationShadow {}
+            }
+            contentItem: Label {
+                text: button.page + 1
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: 14
+                font.weight: button.current ? Font.Bold : Font.Medium
+                color: button.current ? (root.dark ? "#000000" : "#FFFFFF")
+                                      : WidgetPalette.onSurface(root.dark)
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+#include "presentation/widgets/custom_notification.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "core/logging.h"
+
+namespace kelvu {
+
+namespace {
+const char* const kLayerName = "kelvuNotificationLayer";
+// Above the controls' popup overlay, so notices stay visible over open dialogs.
+constexpr qreal kLayerZ = 1e7;
+}  // namespace
+
+void CustomNotification::showSuccess(QQuickItem* context, const QString& message) {
+  showNotification(context, NotificationKind::Success, message);
+}
+void CustomNotification::showError(QQuickItem* context, const QString& message) {
+  showNotification(context, NotificationKind::Error, message);
+}
+void CustomNotification::showInfo(QQuickItem* context, const QString& message) {
+  showNotification(context, NotificationKind::Info, message);
+}
+void CustomNotification::showWarning(QQuickItem* context, const QString& message) {
+  showNotification(context, NotificationKind::Warning, message);
+}
+
+void CustomNotification::showNotification(QQuickItem* context, NotificationKind kind,
+                                          const QString& message) {
+  ensureLayer(context);
+  NotificationQueue::instance().show(kind, message);
+}
+
+void CustomNotification::ensureLayer(QQuickItem* context) {
+  if (!context || !context->window()) return;
+  QQuickItem* root = context->window()->contentItem();
+  if (root->findChild<QQuickItem*>(QLatin1String(kLayerName), Qt::FindDirectChildrenOnly)) return;
+  QQmlEngine* engine = qmlEngine(context);
+  if (!engine) return;
+  QQmlComponent component(engine,
+                          QUrl(QStringLiteral("qrc:/presentation/widgets/NotificationLayer.qml")));
+  QObject* made = component.create(engine->rootContext());
+  auto* layer = qobject_cast<QQuickItem*>(made);
+  if (!layer) {
+    devLogError(QStringLiteral("Notification layer failed: ") + component.errorString(),
+                QStringLiteral("CustomNotification"));
+    delete made;
+    return;
+  }
+  layer->setObjectName(QLatin1String(kLayerName));
+  layer->setParent(root);
+  layer->setParentItem(root);
+  layer->setZ(kLayerZ);
+}
+
+}  // namespace kelvu

@@ -1,0 +1,161 @@
+#include "presentation/widgets/notification_queue.h"
+
+#include <QTimer>
+
+namespace kelvu {
+
+NotificationQueue::NotificationQueue(QObject* parent) : QAbstractListModel(parent) {}
+
+NotificationQueue& NotificationQueue::instance() {
+  static auto* queue = new NotificationQueue;  // lives as long as the process
+  return *queue;
+}
+
+std::chrono::milliseconds NotificationQueue::durationOf(NotificationKind kind) {
+  return kind == NotificationKind::Error ? std::chrono::milliseconds(4000)
+                                         : std::chrono::milliseconds(3000);
+}
+
+QColor NotificationQueue::colorOf(NotificationKind kind) {
+  switch (kind) {
+    case NotificationKind::Success:
+      return QColor(0x4C, 0xAF, 0x50);
+    case NotificationKind::Error:
+      return QColor(0xF4, 0x43, 0x36);
+    case NotificationKind::Info:
+      return QColor(0x21, 0x96, 0xF3);
+    case NotificationKind::Warning:
+      return QColor(0xFF, 0x98, 0x00);
+  }
+  return {};
+}
+
+QString NotificationQueue::iconOf(NotificationKind kind) {
+  switch (kind) {
+    case NotificationKind::Success:
+      return QStringLiteral("check_circle");
+    case NotificationKind::Error:
+      return QStringLiteral("error");
+    case NotificationKind::Info:
+      return QStringLiteral("info");
+    case NotificationKind::Warning:
+      return QStringLiteral("warning");
+  }
+  return {};
+}
+
+int NotificationQueue::show(NotificationKind kind, const QString& message) {
+  // The oldest goes at once, without an exit; its timer later finds nothing to remove.
+  while (m_notices.size() >= kMaxVisible) takeRow(0);
+
+  Notice notice;
+  notice.id = m_nextId++;
+  notice.kind = kind;
+  notice.message = message;
+  const int row = static_cast<int>(m_notices.size());
+  beginInsertRows({}, row, row);
+  m_notices.append(notice);
+  endInsertRows();
+  emit countChanged();
+
+  const int id = notice.id;
+  QTimer::singleShot(durationOf(kind), this, [this, id] { remove(id); });
+  return id;
+}
+
+void NotificationQueue::remove(int id) {
+  const int row = rowOf(id);
+  if (row < 0 || m_notices[row].leaving) return;
+  m_notices[row].leaving = true;
+  const QModelIndex at = index(row);
+  emit dataChanged(at, at, {LeavingRole});
+  // The card runs its exit for the same time; only then does it leave the list.
+  QTimer::singleShot(kAnimation, this, [this, id] {
+    const int r = rowOf(id);
+    if (r < 0) return;
+    takeRow(r);
+  });
+}
+
+void NotificationQueue::reportHeight(int id, double height) {
+  const int row = rowOf(id);
+  if (row < 0 || m_notices[row].heightReported) return;
+  m_notices[row].heightReported = true;
+  if (qFuzzyCompare(m_notices[row].height, height)) return;
+  m_notices[row].height = height;
+  const QModelIndex at = index(row);
+  emit dataChanged(at, at, {HeightRole});
+  repositionFrom(row + 1);
+}
+
+double NotificationQueue::offsetOf(int row) const {
+  double top = kTopMargin;
+  for (int i = 0; i < row && i < m_notices.size(); ++i) top += m_notices[i].height + kGap;
+  return top;
+}
+
+void NotificationQueue::clear() {
+  if (m_notices.isEmpty()) return;
+  beginResetModel();
+  m_notices.clear();
+  endResetModel();
+  emit countChanged();
+}
+
+int NotificationQueue::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_notices.size());
+}
+
+QVariant NotificationQueue::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= m_notices.size()) return {};
+  const Notice& n = m_notices[index.row()];
+  switch (role) {
+    case IdRole:
+      return n.id;
+    case KindRole:
+      return static_cast<int>(n.kind);
+    case MessageRole:
+    case Qt::DisplayRole:
+      return n.message;
+    case ColorRole:
+      return colorOf(n.kind);
+    case IconRole:
+      return iconOf(n.kind);
+    case HeightRole:
+      return n.height;
+    case OffsetRole:
+      return offsetOf(index.row());
+    case LeavingRole:
+      return n.leaving;
+  }
+  return {};
+}
+
+QHash<int, QByteArray> NotificationQueue::roleNames() const {
+  return {{IdRole, "noticeId"},     {KindRole, "kind"},         {MessageRole, "message"},
+          {ColorRole, "noticeColor"}, {IconRole, "iconName"},     {HeightRole, "measuredHeight"},
+          {OffsetRole, "offset"},   {LeavingRole, "leaving"}};
+}
+
+int NotificationQueue::rowOf(int id) const {
+  for (int i = 0; i < m_notices.size(); ++i)
+    if (m_notices[i].id == id) return i;
+  return -1;
+}
+
+void NotificationQueue::takeRow(int row) {
+  const int id = m_notices[row].id;
+  beginRemoveRows({}, row, row);
+  m_notices.removeAt(row);
+  endRemoveRows();
+  emit countChanged();
+  emit removed(id);
+  repositionFrom(row);
+}
+
+void NotificationQueue::repositionFrom(int row) {
+  if (row >= m_notices.size()) return;
+  emit dataChanged(index(row), index(static_cast<int>(m_notices.size()) - 1), {OffsetRole});
+}
+
+}  // namespace kelvu

@@ -1,0 +1,84 @@
+#pragma once
+// The notices on screen, oldest first, shared by the whole process. The queue decides which
+// notices are shown, for how long and where each stands; NotificationLayer.qml draws them.
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <chrono>
+
+namespace kelvu {
+
+enum class NotificationKind { Success, Error, Info, Warning };
+
+class NotificationQueue : public QAbstractListModel {
+  Q_OBJECT
+  Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+ public:
+  static constexpr int kMaxVisible = 3;
+  static constexpr double kInitialHeight = 60.0;
+  static constexpr double kTopMargin = 16.0;
+  static constexpr double kGap = 12.0;
+  static constexpr std::chrono::milliseconds kAnimation{300};
+
+  enum Role {
+    IdRole = Qt::UserRole + 1,
+    KindRole,
+    MessageRole,
+    ColorRole,
+    IconRole,
+    HeightRole,
+    OffsetRole,
+    LeavingRole,
+  };
+
+  struct Notice {
+    int id = 0;
+    NotificationKind kind = NotificationKind::Info;
+    QString message;
+    double height = kInitialHeight;
+    bool heightReported = false;
+    bool leaving = false;
+  };
+
+  explicit NotificationQueue(QObject* parent = nullptr);
+  static NotificationQueue& instance();
+
+  static std::chrono::milliseconds durationOf(NotificationKind kind);
+  static QColor colorOf(NotificationKind kind);
+  static QString iconOf(NotificationKind kind);
+
+  // Shows a notice and returns its id; a fourth notice drops the oldest at once.
+  int show(NotificationKind kind, const QString& message);
+  // Starts the exit of a notice; a notice that is gone or already leaving is left alone.
+  Q_INVOKABLE void remove(int id);
+  // The card's measured height; only the first report counts.
+  Q_INVOKABLE void reportHeight(int id, double height);
+
+  const QList<Notice>& notices() const { return m_notices; }
+  // Distance of the notice's top edge below the window's top safe area.
+  double offsetOf(int row) const;
+  // Drops every notice without animation (tests start from an empty queue).
+  void clear();
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+ signals:
+  void countChanged();
+  // A notice left the list (dropped as the oldest or after its exit).
+  void removed(int id);
+
+ private:
+  int rowOf(int id) const;
+  void takeRow(int row);
+  void repositionFrom(int row);
+
+  QList<Notice> m_notices;
+  int m_nextId = 1;
+};
+
+}  // namespace kelvu

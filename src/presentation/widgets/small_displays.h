@@ -1,0 +1,42 @@
+#pragma once
+// Rules of the small displays: shortened names, avatar initials and colours, the version line.
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+namespace kelvu {
+
+// The first `length` characters followed by "." (also when nothing was cut).
+QString limitedText(const QString& text, int length = 10);
+// First letters of both names in upper case; "?" when both are empty.
+QString avatarInitials(const QString& firstName, const QString& lastName);
+// Grey when both names are empty, otherwise a colour picked by the first name's first letter.
+QColor avatarColor(const QString& firstName, const QString& lastName);
+// "Version: 1.4.2(37)"
+QString versionText(const QString& version, const QString& buildNumber);
+
+// The same rules for QML, with the application's version and build number.
+class WidgetText : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString version READ version CONSTANT)
+  Q_PROPERTY(QString buildNumber READ buildNumber CONSTANT)
+ public:
+  using QObject::QObject;
+  QString version() const;
+  QString buildNumber() const;
+  Q_INVOKABLE QString limited(const QString& text, int length = 10) const {
+    return limitedText(text, length);
+  }
+  Q_INVOKABLE QString initials(const QString& firstName, const QString& lastName) const {
+    return avatarInitials(firstName, lastName);
+  }
+  Q_INVOKABLE QColor avatarColor(const QString& firstName, const QString& lastName) const {
+    return kelvu::avatarColor(firstName, lastName);
+  }
+  Q_INVOKABLE QString versionLine(const QString& version, const QString& buildNumber) const {
+    return versionText(version, buildNumber);
+  }
+};
+
+}  // namespace kelvu

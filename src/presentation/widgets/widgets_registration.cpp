@@ -1,0 +1,70 @@
+#include "presentation/widgets/widgets_registration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+
+#include "presentation/widgets/confirmation_controller.h"
+#include "presentation/widgets/custom_notification.h"
+#include "presentation/widgets/dashed_painters.h"
+#include "presentation/widgets/notification_queue.h"
+#include "presentation/widgets/pagination.h"
+#include "presentation/widgets/resizable_width.h"
+#include "presentation/widgets/small_displays.h"
+#include "presentation/widgets/svg_gen_image.h"
+
+namespace kelvu {
+
+namespace {
+constexpr auto kUri = "Kelvu.Widgets";
+
+template <typename T>
+void registerSingleton(const char* name) {
+  qmlRegisterSingletonType<T>(kUri, 1, 0, name,
+                              [](QQmlEngine*, QJSEngine*) -> QObject* { return new T; });
+}
+}  // namespace
+
+void registerWidgetTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+
+  registerSingleton<CustomNotification>("CustomNotification");
+  registerSingleton<PaginationRules>("PaginationRules");
+  registerSingleton<WidgetText>("WidgetText");
+  qmlRegisterUncreatableType<NotificationQueue>(kUri, 1, 0, "NotificationQueue",
+                                                QStringLiteral("use CustomNotification.queue"));
+  qmlRegisterType<ConfirmationController>(kUri, 1, 0, "ConfirmationController");
+  qmlRegisterType<ResizableWidthState>(kUri, 1, 0, "ResizableWidthState");
+  qmlRegisterType<DashedLinePainter>(kUri, 1, 0, "DashedLinePainter");
+  qmlRegisterType<DashedBorderPainter>(kUri, 1, 0, "DashedBorderPainter");
+  qmlRegisterType<SvgGenImage>(kUri, 1, 0, "SvgGenImage");
+
+  // Every QML file of the folder is a type of the module; a file that starts with
+  // "pragma Singleton" is a singleton.
+  const QDir folder(QStringLiteral(":/presentation/widgets"));
+  for (const QString& file : folder.entryList({QStringLiteral("*.qml")}, QDir::Files)) {
+    const QString name = file.chopped(4);
+    const QUrl url(QStringLiteral("qrc:/presentation/widgets/") + file);
+    QFile source(folder.filePath(file));
+    const bool singleton = source.open(QIODevice::ReadOnly) &&
+                           source.readLine().trimmed().startsWith("pragma Singleton");
+    // Kept for the life of the process in case the registry holds on to the name.
+    static QList<QByteArray> names;
+    names.append(name.toUtf8());
+    const QByteArray& typeName = names.last();
+    if (singleton)
+      qmlRegisterSingletonType(url, kUri, 1, 0, typeName.constData());
+    else
+      qmlRegisterType(url, kUri, 1, 0, typeName.constData());
+  }
+}
+
+}  // namespace kelvu
+
+namespace {
+void registerAtStartup() { kelvu::registerWidgetTypes(); }
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(registerAtStartup)
