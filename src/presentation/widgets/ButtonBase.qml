@@ -10,7 +10,7 @@ AbstractButton {
     // The content: a text, a row or an icon.
     default property alias content: holder.data
     // The action; without one the button is disabled.
-    property var action: null
+    property var pressAction: null
     property color fillColor: "transparent"
     property color disabledFillColor: "transparent"
     property color borderColor: "transparent"
@@ -18,12 +18,12 @@ AbstractButton {
     property real radius: 8
     property real elevation: 0
 
-    enabled: typeof action === "function"
+    enabled: typeof pressAction === "function"
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     padding: 0
     font.pixelSize: 14
-    onClicked: if (typeof action === "function") action()
+    onClicked: if (typeof pressAction === "function") pressAction()
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)

@@ -70,7 +70,7 @@ Item {
                     width: 100
                     height: 34
                     backgroundColor: WidgetPalette.blueGrey
-                    action: function() { root.cancelled() }
+                    pressAction: function() { root.cancelled() }
                     Label { text: root.noText; color: "#FFFFFF" }
                 }
                 CustomFilledButton {
@@ -78,7 +78,7 @@ Item {
                     width: 100
                     height: 34
                     backgroundColor: WidgetPalette.red
-                    action: function() { root.confirmed() }
+                    pressAction: function() { root.confirmed() }
                     Label { text: root.yesText; color: "#FFFFFF" }
                 }
             }

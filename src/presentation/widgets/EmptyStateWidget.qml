@@ -11,8 +11,8 @@ Item {
     property string title: ""
     property string subtitle: ""
     property string actionLabel: ""
-    property var action: null
-    readonly property bool hasAction: typeof action === "function"
+    property var pressAction: null
+    readonly property bool hasAction: typeof pressAction === "function"
     readonly property bool dark: Material.theme === Material.Dark
 
     implicitWidth: column.implicitWidth
@@ -61,7 +61,7 @@ Item {
             objectName: "emptyStateAction"
             visible: root.hasAction
             anchors.horizontalCenter: parent.horizontalCenter
-            action: root.action
+            pressAction: root.pressAction
             borderSideColor: root.Material.primary
             borderSideWidth: 1
             height: 40

@@ -6,7 +6,7 @@ import Kelvu.Widgets
 // A 36 by 36 outlined square with one icon; fainter and inert while disabled.
 AbstractButton {
     id: control
-    property string icon: ""
+    property string iconName: ""
     property string tooltip: ""
     readonly property bool dark: Material.theme === Material.Dark
 
@@ -29,7 +29,7 @@ AbstractButton {
             anchors.centerIn: parent
             width: 18
             height: 18
-            path: control.icon
+            path: control.iconName
             color: WidgetPalette.onSurface(control.dark)
             opacity: control.enabled ? 1 : 0.3
         }

@@ -59,7 +59,6 @@ Column {
         leftPadding: 12
         rightPadding: 12 + suffixRow.width
         selectByMouse: true
-        Material.containerStyle: Material.Filled
         onTextEdited: {
             if (errorText !== "") root.runValidation()
             root.changed(text)

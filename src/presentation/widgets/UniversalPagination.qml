@@ -28,7 +28,7 @@ Item {
 
     signal pageChanged(int page)
 
-    implicitWidth: totalPages <= 1 ? 0 : column.implicitWidth + 24
+    implicitWidth: totalPages <= 1 ? 0 : Math.max(info.implicitWidth, buttons.width) + 24
     implicitHeight: totalPages <= 1 ? 0 : column.implicitHeight + 32
     visible: totalPages > 1
 
@@ -36,10 +36,11 @@ Item {
         id: column
         x: root.centered ? Math.max(12, (root.width - width) / 2) : 12
         y: 16
-        width: Math.min(implicitWidth, Math.max(0, root.width - 24))
+        width: Math.min(Math.max(info.implicitWidth, buttons.width), Math.max(0, root.width - 24))
         spacing: 12
 
         Label {
+            id: info
             objectName: "paginationInfo"
             anchors.horizontalCenter: root.centered ? parent.horizontalCenter : undefined
             text: PaginationRules.infoText(root.currentPage, root.pageSize, root.totalCount, root.itemsName)
@@ -48,13 +49,12 @@ Item {
         }
 
         Flickable {
-            width: parent.width
+            width: column.width
             height: buttons.height
             contentWidth: buttons.width
             flickableDirection: Flickable.HorizontalFlick
             interactive: contentWidth > width
             clip: true
-            implicitWidth: buttons.width
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
 
             Row {
@@ -63,7 +63,7 @@ Item {
 
                 PageNavButton {
                     objectName: "firstPageButton"
-                    icon: "first_page"
+                    iconName: "first_page"
                     tooltip: root.firstPageText
                     enabled: root.canGoBack
                     onClicked: root.pageChanged(0)
@@ -71,7 +71,7 @@ Item {
                 Item { width: 4; height: 1 }
                 PageNavButton {
                     objectName: "previousPageButton"
-                    icon: "chevron_left"
+                    iconName: "chevron_left"
                     tooltip: root.previousPageText
                     enabled: root.canGoBack
                     onClicked: root.pageChanged(root.currentPage - 1)
@@ -91,7 +91,7 @@ Item {
                 Item { width: 8; height: 1 }
                 PageNavButton {
                     objectName: "nextPageButton"
-                    icon: "chevron_right"
+                    iconName: "chevron_right"
                     tooltip: root.nextPageText
                     enabled: root.canGoForward
                     onClicked: root.pageChanged(root.currentPage + 1)
@@ -99,7 +99,7 @@ Item {
                 Item { width: 4; height: 1 }
                 PageNavButton {
                     objectName: "lastPageButton"
-                    icon: "last_page"
+                    iconName: "last_page"
                     tooltip: root.lastPageText
                     enabled: root.canGoForward
                     onClicked: root.pageChanged(root.totalPages - 1)

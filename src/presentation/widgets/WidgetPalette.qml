@@ -16,5 +16,9 @@ QtObject {
     function disabled(dark) { return dark ? Qt.rgba(1, 1, 1, 0.38) : Qt.rgba(0, 0, 0, 0.38) }
     function divider() { return Qt.rgba(0.62, 0.62, 0.62, 0.5) }
     function hint() { return grey }
-    function withAlpha(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha) }
+    // Accepts a colour or a colour text.
+    function withAlpha(c, alpha) {
+        const col = Qt.lighter(c, 1.0)
+        return Qt.rgba(col.r, col.g, col.b, alpha)
+    }
 }

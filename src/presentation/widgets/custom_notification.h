@@ -39,8 +39,7 @@ class CustomNotification : public QObject {
   }
 
  private:
-  static void showNotification(QQuickItem* context, NotificationKind kind,
-                               const QString& message);
+  static void showNotification(QQuickItem* context, NotificationKind kind, const QString& message);
   static void ensureLayer(QQuickItem* context);
 };
 

@@ -132,9 +132,9 @@ QVariant NotificationQueue::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> NotificationQueue::roleNames() const {
-  return {{IdRole, "noticeId"},     {KindRole, "kind"},         {MessageRole, "message"},
-          {ColorRole, "noticeColor"}, {IconRole, "iconName"},     {HeightRole, "measuredHeight"},
-          {OffsetRole, "offset"},   {LeavingRole, "leaving"}};
+  return {{IdRole, "noticeId"},       {KindRole, "kind"},      {MessageRole, "message"},
+          {ColorRole, "noticeColor"}, {IconRole, "iconName"},  {HeightRole, "measuredHeight"},
+          {OffsetRole, "offset"},     {LeavingRole, "leaving"}};
 }
 
 int NotificationQueue::rowOf(int id) const {

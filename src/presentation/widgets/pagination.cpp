@@ -28,7 +28,8 @@ QList<int> paginationVisiblePages(int c, int t) {
 QString paginationInfoText(int currentPage, int pageSize, int totalCount,
                            const QString& itemsName) {
   const qint64 first = static_cast<qint64>(currentPage) * pageSize + 1;
-  const qint64 last = std::min<qint64>(static_cast<qint64>(pageSize) * (currentPage + 1), totalCount);
+  const qint64 last =
+      std::min<qint64>(static_cast<qint64>(pageSize) * (currentPage + 1), totalCount);
   return QStringLiteral("Showing %1-%2 of %3 %4 (Page %5 of %6)")
       .arg(first)
       .arg(last)

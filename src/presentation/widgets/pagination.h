@@ -2,11 +2,12 @@
 // The page bar's rules: how many pages a list has, which page buttons to show and what the
 // information line says. The bar itself is UniversalPagination.qml.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 namespace kelvu {
 

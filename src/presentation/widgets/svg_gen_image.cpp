@@ -7,9 +7,7 @@
 
 namespace kelvu {
 
-SvgGenImage::SvgGenImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
-  setAntialiasing(true);
-}
+SvgGenImage::SvgGenImage(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
 QString SvgGenImage::resourcePath(const QString& path) {
   if (path.startsWith(QLatin1String("qrc:/"))) return path.mid(3);

@@ -51,12 +51,10 @@ TEST(Pagination, TotalPagesAndInfoLine) {
   EXPECT_EQ(paginationTotalPages(10, 0), 0);  // no division by zero
   EXPECT_EQ(paginationTotalPages(240, 50), 5);
 
-  EXPECT_EQ(paginationInfoText(1, 50, 240, "orders"),
-            "Showing 51-100 of 240 orders (Page 2 of 5)");
+  EXPECT_EQ(paginationInfoText(1, 50, 240, "orders"), "Showing 51-100 of 240 orders (Page 2 of 5)");
   EXPECT_EQ(paginationInfoText(4, 50, 240, "orders"),
             "Showing 201-240 of 240 orders (Page 5 of 5)");
-  EXPECT_EQ(paginationInfoText(0, 20, 21, "sessions"),
-            "Showing 1-20 of 21 sessions (Page 1 of 2)");
+  EXPECT_EQ(paginationInfoText(0, 20, 21, "sessions"), "Showing 1-20 of 21 sessions (Page 1 of 2)");
 }
 
 struct FakeHistoryState {
@@ -79,8 +77,7 @@ TEST(SmallDisplays, LimitedText) {
       {"Konstantin Petrov", "Konstantin."},
       {"Ann Lee", "Ann Lee."},
       // A character of two UTF-16 units at the cut is not split in half.
-      {QString("Maximilia") + QString::fromUtf8("\xF0\x9F\x98\x80") + "x",
-       QString("Maximilia.")},
+      {QString("Maximilia") + QString::fromUtf8("\xF0\x9F\x98\x80") + "x", QString("Maximilia.")},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(limitedText(in, 10), out) << in.toStdString();
 }
@@ -92,11 +89,12 @@ TEST(SmallDisplays, AvatarInitialsAndColour) {
     QRgb color;
   };
   const Case cases[] = {
-      {"", "", "?", 0xFF9E9E9E},           // grey
-      {"anna", "", "A", 0xFF00BCD4},       // 97 % 18 = 7: cyan
-      {"", "Lee", "L", 0xFFF44336},        // no first name: index 0, red
+      {"", "", "?", 0xFF9E9E9E},             // grey
+      {"anna", "", "A", 0xFF00BCD4},         // 97 % 18 = 7: cyan
+      {"", "Lee", "L", 0xFFF44336},          // no first name: index 0, red
       {"ivan", "petrov", "IP", 0xFFFF5722},  // 105 % 18 = 15: deep orange
-      {QString::fromUtf8("\xD1\x8F"), "", QString::fromUtf8("\xD0\xAF"), 0xFF2196F3},  // 1103 % 18 = 5: blue
+      {QString::fromUtf8("\xD1\x8F"), "", QString::fromUtf8("\xD0\xAF"),
+       0xFF2196F3},  // 1103 % 18 = 5: blue
       // A character of two UTF-16 units stays whole in the initials.
       {smile + "x", "b", smile + "B", 0},
   };
@@ -131,9 +129,8 @@ struct MemoryStore {
 
 TEST(ResizableWidth, StoredWidthIsParsedAndClamped) {
   const std::pair<std::optional<QString>, double> cases[] = {
-      {std::nullopt, 470}, {"900", 700},    {"120.5", 300}, {"512.5", 512.5},
-      {"abc", 470},        {"", 470},       {"nan", 470},   {"inf", 470},
-      {" 520.0 ", 520},    {"-5", 300},
+      {std::nullopt, 470}, {"900", 700}, {"120.5", 300}, {"512.5", 512.5}, {"abc", 470},
+      {"", 470},           {"nan", 470}, {"inf", 470},   {" 520.0 ", 520}, {"-5", 300},
   };
   for (const auto& [stored, expected] : cases) {
     MemoryStore memory;

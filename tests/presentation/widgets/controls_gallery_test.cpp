@@ -1,0 +1,328 @@
+// ctest-label: ui
+#include "support/controls_gallery.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <map>
+
+#include "presentation/widgets/confirmation_controller.h"
+#include "presentation/widgets/custom_notification.h"
+#include "presentation/widgets/resizable_width.h"
+#include "support/async.h"
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Items made by repeaters hang in the item tree only, so the search follows child items.
+QQuickItem* find(QQuickItem* from, const QString& name) {
+  if (!from) return nullptr;
+  for (QQuickItem* child : from->childItems()) {
+    if (child->objectName() == name) return child;
+    if (QQuickItem* deeper = find(child, name)) return deeper;
+  }
+  return nullptr;
+}
+
+QQuickItem* item(QQuickView& view, const char* name) {
+  if (!view.rootObject()) throw std::runtime_error("the gallery did not load");
+  auto* found = find(view.rootObject(), QString::fromLatin1(name));
+  if (!found) ADD_FAILURE() << "no item " << name;
+  return found;
+}
+
+QVariant prop(QObject* object, const char* name) { return object->property(name); }
+
+QPoint centreOf(QQuickItem* it) {
+  return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
+}
+
+// Scrolls the gallery so that the item is inside the window.
+QQuickItem* reveal(QQuickView& view, QQuickItem* it) {
+  if (!it) return it;
+  QQuickItem* root = view.rootObject();
+  const qreal scrolled = root->property("scrollY").toReal();
+  const qreal y = it->mapToItem(root, QPointF(0, 0)).y() + scrolled;
+  root->setProperty("scrollY", std::max<qreal>(0, y - 40));
+  test::pump(50ms);
+  return it;
+}
+
+void click(QQuickView& view, QQuickItem* it) {
+  QTest::mouseClick(&view, Qt::LeftButton, {}, centreOf(it));
+  test::pump(50ms);
+}
+
+class ControlsGallery : public ::testing::Test {
+ protected:
+  void TearDown() override { NotificationQueue::instance().clear(); }
+};
+
+TEST_F(ControlsGallery, ScreenshotsAtThreeWidthsInBothThemes) {
+  for (bool dark : {false, true}) {
+    for (int width : {1280, 800, 400}) {
+      auto view = test::showControlsGallery(width, dark);
+      ASSERT_TRUE(view->rootObject());
+      // Notices over the page: a long one wraps and pushes the next down.
+      CustomNotification::showSuccess(view->rootObject(), "Settings saved");
+      CustomNotification::showError(
+          view->rootObject(),
+          "Error while printing: the printer did not answer. Check that it is switched on and "
+          "connected, then try again.");
+      CustomNotification::showWarning(view->rootObject(), "No printers found");
+      test::pump(500ms);
+      const QString name = QStringLiteral("controls_%1_%2").arg(width).arg(dark ? "dark" : "light");
+      EXPECT_GE(test::saveGalleryShots(*view, name), 1) << name.toStdString();
+      NotificationQueue::instance().clear();
+    }
+  }
+}
+
+TEST_F(ControlsGallery, ButtonsWithoutAnActionAreDisabledAndInert) {
+  auto view = test::showControlsGallery(1280, false);
+  QObject* root = view->rootObject();
+  QQuickItem* disabled = item(*view, "disabledFilledButton");
+  ASSERT_TRUE(disabled);
+  EXPECT_FALSE(disabled->isEnabled());
+  click(*view, disabled);
+  EXPECT_EQ(prop(root, "clicks").toInt(), 0);
+  for (const char* name : {"filledButton", "outlinedButton", "squareButton"}) {
+    QQuickItem* button = item(*view, name);
+    ASSERT_TRUE(button);
+    click(*view, button);
+  }
+  EXPECT_EQ(prop(root, "clicks").toInt(), 3);
+  // The square button without a colour is white.
+  EXPECT_EQ(QQmlProperty::read(item(*view, "squareButton"), "backgroundColor").value<QColor>(),
+            QColor(Qt::white));
+}
+
+TEST_F(ControlsGallery, SearchFieldShowsClearOnlyWithText) {
+  auto view = test::showControlsGallery(1280, false);
+  QQuickItem* field = item(*view, "searchField");
+  ASSERT_TRUE(field);
+  QQuickItem* clear = find(field, "clearButton");
+  ASSERT_TRUE(clear);
+  EXPECT_FALSE(clear->isVisible());
+  field->forceActiveFocus();
+  for (char ch : std::string("milk")) QTest::keyClick(view.get(), ch);
+  test::pump(50ms);
+  EXPECT_EQ(field->property("text").toString(), "milk");
+  EXPECT_TRUE(clear->isVisible());
+  click(*view, clear);  // the gallery clears the text, as a screen does
+  EXPECT_EQ(field->property("text").toString(), "");
+  EXPECT_FALSE(clear->isVisible());
+}
+
+TEST_F(ControlsGallery, EmptyStateShowsItsButtonOnlyWithAnAction) {
+  auto view = test::showControlsGallery(1280, false);
+  QQuickItem* with = item(*view, "emptyWithAction");
+  QQuickItem* without = item(*view, "emptyWithoutAction");
+  ASSERT_TRUE(with && without);
+  EXPECT_TRUE(find(with, "emptyStateAction")->isVisible());
+  EXPECT_FALSE(find(without, "emptyStateAction")->isVisible());
+  // Without the button and its gap the widget is shorter by both.
+  EXPECT_NEAR(with->implicitHeight() - without->implicitHeight(), 24 + 40, 1.0);
+}
+
+TEST_F(ControlsGallery, ConfirmationLayerFollowsTheController) {
+  auto view = test::showControlsGallery(1280, false);
+  QObject* root = view->rootObject();
+  auto* controller = root->findChild<ConfirmationController*>("confirmationController");
+  QQuickItem* stack = reveal(*view, item(*view, "confirmationStack"));
+  ASSERT_TRUE(controller && stack);
+  QQuickItem* layer = find(stack, "confirmationLayer");
+  ASSERT_TRUE(layer);
+  EXPECT_FALSE(layer->isVisible());
+  controller->show();
+  controller->show();
+  test::pump(30ms);
+  EXPECT_TRUE(layer->isVisible());
+  controller->hide();
+  test::pump(30ms);
+  EXPECT_FALSE(layer->isVisible());
+
+  controller->show();
+  test::pump(30ms);
+  click(*view, find(stack, "confirmationNo"));
+  EXPECT_EQ(prop(root, "cancels").toInt(), 1);
+  EXPECT_FALSE(layer->isVisible());  // the gallery's cancel hides it
+  controller->show();
+  test::pump(30ms);
+  click(*view, find(stack, "confirmationYes"));
+  EXPECT_EQ(prop(root, "confirms").toInt(), 1);
+}
+
+TEST_F(ControlsGallery, PinPadKeysReportWithoutTouchingTheField) {
+  auto view = test::showControlsGallery(1280, false);
+  QObject* root = view->rootObject();
+  QQuickItem* pin = reveal(*view, item(*view, "pinInput"));
+  ASSERT_TRUE(pin);
+  QQuickItem* zero = find(pin, "pinKey_0");
+  QQuickItem* back = find(pin, "pinKey_backspace");
+  QQuickItem* clear = find(pin, "pinKey_clear");
+  ASSERT_TRUE(zero && back && clear);
+  // Backspace left of 0, clear right of it, all on the last row.
+  EXPECT_LT(centreOf(back).x(), centreOf(zero).x());
+  EXPECT_GT(centreOf(clear).x(), centreOf(zero).x());
+  EXPECT_EQ(centreOf(back).y(), centreOf(zero).y());
+  EXPECT_GT(centreOf(zero).y(), centreOf(find(pin, "pinKey_8")).y());
+  // Keys twice as wide as high, the pad 340 wide.
+  EXPECT_NEAR(zero->width() + 4, 2 * (zero->height() + 4), 1.0);
+
+  root->setProperty("pinError", true);  // the error look leaves the pad usable
+  click(*view, find(pin, "pinKey_5"));
+  click(*view, back);
+  click(*view, clear);
+  EXPECT_EQ(prop(root, "lastDigit").toString(), "5");
+  EXPECT_EQ(prop(root, "backspaces").toInt(), 1);
+  EXPECT_EQ(prop(root, "clears").toInt(), 1);
+  EXPECT_EQ(prop(root, "pinLength").toInt(), 2);
+
+  // Without the staff card asked for, no card and no gap.
+  QQuickItem* card = find(pin, "staffCard");
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(card->isVisible());
+  const qreal withCard = pin->implicitHeight();
+  pin->setProperty("showStaffCard", false);
+  test::pump(30ms);
+  EXPECT_FALSE(card->isVisible());
+  EXPECT_NEAR(withCard - pin->implicitHeight(), card->height() + 16, 1.0);
+}
+
+TEST_F(ControlsGallery, PaginationDisablesWhatCannotBeUsed) {
+  auto view = test::showControlsGallery(1280, false);
+  QObject* root = view->rootObject();
+  QQuickItem* bar = reveal(*view, item(*view, "pagination"));
+  ASSERT_TRUE(bar);
+  EXPECT_FALSE(item(*view, "singlePage")->isVisible());
+  EXPECT_EQ(item(*view, "singlePage")->implicitHeight(), 0);
+
+  auto button = [&](const char* name) { return find(bar, name); };
+  click(*view, button("pageButton4"));
+  EXPECT_EQ(prop(root, "lastPage").toInt(), 4);
+  test::pump(50ms);
+  EXPECT_EQ(find(bar, "paginationInfo")->property("text").toString(),
+            "Showing 201-240 of 240 orders (Page 5 of 5)");
+  EXPECT_FALSE(button("nextPageButton")->isEnabled());
+  EXPECT_FALSE(button("lastPageButton")->isEnabled());
+  EXPECT_TRUE(button("firstPageButton")->isEnabled());
+  EXPECT_FALSE(button("pageButton4")->isEnabled());  // the current page does not react
+
+  click(*view, button("firstPageButton"));
+  EXPECT_EQ(prop(root, "lastPage").toInt(), 0);
+  test::pump(50ms);
+  EXPECT_FALSE(button("firstPageButton")->isEnabled());
+  EXPECT_FALSE(button("previousPageButton")->isEnabled());
+
+  bar->setProperty("isLoading", true);
+  test::pump(30ms);
+  for (const char* name : {"nextPageButton", "lastPageButton", "pageButton1"})
+    EXPECT_FALSE(button(name)->isEnabled()) << name;
+}
+
+TEST_F(ControlsGallery, NoticeWidthFollowsTheWindow) {
+  struct Case {
+    int width;
+    qreal cardX, cardWidth;
+  };
+  const Case cases[] = {{769, 769 - 16 - 400, 400}, {768, 16, 768 - 32}, {400, 16, 400 - 32}};
+  for (const auto& c : cases) {
+    auto view = test::showControlsGallery(c.width, false, 600);
+    CustomNotification::showInfo(view->rootObject(), "Price types updated");
+    test::pump(450ms);
+    auto* notice =
+        find(view->contentItem(),
+             QStringLiteral("notice%1").arg(NotificationQueue::instance().notices().back().id));
+    ASSERT_TRUE(notice) << c.width;
+    EXPECT_EQ(notice->x(), c.cardX) << c.width;
+    EXPECT_EQ(notice->width(), c.cardWidth) << c.width;
+    EXPECT_EQ(notice->y(), 16) << c.width;
+    NotificationQueue::instance().clear();
+  }
+}
+
+TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
+  auto view = test::showControlsGallery(500, false, 600);
+  auto& queue = NotificationQueue::instance();
+  CustomNotification::showError(view->rootObject(), QString("A long failure text. ").repeated(12));
+  CustomNotification::showSuccess(view->rootObject(), "Saved");
+  test::pump(600ms);
+  ASSERT_EQ(queue.notices().size(), 2);
+  const auto& first = queue.notices().front();
+  EXPECT_GT(first.height, 60);
+  auto* second =
+      find(view->contentItem(), QStringLiteral("notice%1").arg(queue.notices().back().id));
+  ASSERT_TRUE(second);
+  EXPECT_NEAR(second->y(), 16 + first.height + 12, 0.5);
+
+  auto* firstItem = find(view->contentItem(), QStringLiteral("notice%1").arg(first.id));
+  click(*view, find(firstItem, "noticeClose"));
+  ASSERT_TRUE(test::waitUntil([&] { return queue.notices().size() == 1; }, 1s));
+  test::pump(400ms);  // the one below slides up
+  EXPECT_NEAR(second->y(), 16, 0.5);
+}
+
+TEST_F(ControlsGallery, DisabledHoverFrameStaysThin) {
+  auto view = test::showControlsGallery(1280, false);
+  QQuickItem* frame = reveal(*view, item(*view, "hoverFrame"));
+  QQuickItem* disabled = item(*view, "disabledHoverFrame");
+  ASSERT_TRUE(frame && disabled);
+  QTest::mouseMove(view.get(), centreOf(disabled));
+  test::pump(300ms);
+  EXPECT_FALSE(disabled->property("hovered").toBool());
+  QTest::mouseMove(view.get(), centreOf(frame));
+  test::pump(300ms);
+  EXPECT_TRUE(frame->property("hovered").toBool());
+  EXPECT_EQ(QQmlProperty::read(frame, "border.width").toReal(), 3);
+  QTest::mouseMove(view.get(), QPoint(2, 2));
+  test::pump(300ms);
+  EXPECT_FALSE(frame->property("hovered").toBool());
+}
+
+TEST_F(ControlsGallery, ResizableStripDragsAndStoresOnce) {
+  std::map<QString, QString> stored{{"gallery_panel_width", "250.0"}};
+  int writes = 0;
+  ResizableWidthState::setDefaultStore(WidthStore{[&](const QString& k) -> std::optional<QString> {
+                                                    auto it = stored.find(k);
+                                                    return it == stored.end()
+                                                               ? std::nullopt
+                                                               : std::optional<QString>(it->second);
+                                                  },
+                                                  [&](const QString& k, const QString& v) {
+                                                    stored[k] = v;
+                                                    ++writes;
+                                                  }});
+  auto view = test::showControlsGallery(1280, false);
+  ResizableWidthState::setDefaultStore(std::nullopt);
+  QQuickItem* panel = reveal(*view, item(*view, "resizable"));
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->width(), 250);
+  QQuickItem* strip = find(panel, "resizeStrip");
+  const QPoint start = centreOf(strip);
+  QTest::mousePress(view.get(), Qt::LeftButton, {}, start);
+  for (int step = 1; step <= 5; ++step) QTest::mouseMove(view.get(), start - QPoint(10 * step, 0));
+  test::pump(30ms);
+  EXPECT_EQ(writes, 0);
+  QTest::mouseRelease(view.get(), Qt::LeftButton, {}, start - QPoint(50, 0));
+  test::pump(30ms);
+  EXPECT_EQ(panel->width(), 300);  // 250 + 50, at the greatest width
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(stored["gallery_panel_width"], "300.0");
+}
+
+TEST_F(ControlsGallery, SmallDisplays) {
+  auto view = test::showControlsGallery(1280, false);
+  EXPECT_EQ(item(*view, "limitedText")->property("text").toString(), "Konstantin.");
+  EXPECT_EQ(find(item(*view, "noNameAvatar"), "initials")->property("text"), "?");
+  const QString version = item(*view, "versionText")->property("text").toString();
+  EXPECT_TRUE(version.startsWith("Version: ") && version.endsWith(")") && version.size() > 12)
+      << version.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "support/controls_gallery.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include "presentation/widgets/widgets_registration.h"
+#include "support/async.h"
+#include "support/paths.h"
+
+namespace kelvu::test {
+
+std::unique_ptr<QQuickView> showControlsGallery(int width, bool dark, int height) {
+  registerWidgetTypes();
+  auto view = std::make_unique<QQuickView>();
+  view->setResizeMode(QQuickView::SizeRootObjectToView);
+  view->setInitialProperties({{QStringLiteral("dark"), dark}});
+  view->setSource(QUrl(QStringLiteral("qrc:/tests/support/ControlsGallery.qml")));
+  for (const auto& error : view->errors()) ADD_FAILURE() << error.toString().toStdString();
+  if (!view->rootObject()) return view;
+  view->rootObject()->setWidth(width);
+  // The screen is 1080 high; a taller gallery is shot in parts (saveGalleryShots).
+  const int h =
+      height > 0 ? height : std::min(1000, static_cast<int>(view->rootObject()->implicitHeight()));
+  view->resize(width, std::max(h, 200));
+  view->setPosition(0, 0);
+  view->show();
+  waitUntil([&] { return view->isExposed(); });
+  pump(std::chrono::milliseconds(400));  // layout, images and enter animations
+  return view;
+}
+
+int saveGalleryShots(QQuickView& view, const QString& name) {
+  QQuickItem* root = view.rootObject();
+  const qreal total = root->implicitHeight();
+  int part = 0;
+  for (qreal top = 0; top < total; top += view.height()) {
+    root->setProperty("scrollY", top);
+    pump(std::chrono::milliseconds(150));
+    if (saveWindowShot(view, name + QStringLiteral("_%1").arg(++part))) continue;
+    --part;
+    break;
+  }
+  root->setProperty("scrollY", 0);
+  return part;
+}
+
+bool saveWindowShot(QQuickWindow& window, const QString& name) {
+  const QImage shot = window.grabWindow();
+  if (shot.isNull()) return false;
+  return shot.save(screenshotDir() + u'/' + name + QStringLiteral(".png"));
+}
+
+}  // namespace kelvu::test
