@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kelvu.Messages
 import Kelvu.Widgets
 
 // A panel with a yes-or-no question laid over it while the controller's flag is set. The
@@ -14,8 +15,8 @@ Item {
     property string message: ""
     // An SVG shown above the question.
     property string icon: "assets/icons/cart_refund.svg"
-    property string yesText: "Yes"
-    property string noText: "No"
+    property string yesText: S.yes
+    property string noText: S.no
     readonly property bool layerShown: controller !== null && controller.visible
     readonly property bool dark: Material.theme === Material.Dark
 

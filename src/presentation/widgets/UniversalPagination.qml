@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kelvu.Messages
 import Kelvu.Widgets
 
 // The page bar under a paged list: which items are shown, and buttons to pick a page. It
@@ -15,10 +16,10 @@ Item {
     property int pageSize: 50
     property string itemsName: ""
     property bool centered: true
-    property string firstPageText: "First page"
-    property string previousPageText: "Previous page"
-    property string nextPageText: "Next page"
-    property string lastPageText: "Last page"
+    property string firstPageText: S.firstPage
+    property string previousPageText: S.previousPage
+    property string nextPageText: S.nextPage
+    property string lastPageText: S.lastPage
 
     readonly property int totalPages: PaginationRules.totalPages(totalCount, pageSize)
     readonly property var visiblePages: PaginationRules.visiblePages(currentPage, totalPages)

@@ -1,8 +1,14 @@
 #include "presentation/widgets/resizable_width.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+
+#include "core/injector.h"
+#include "core/logging.h"
+#include "core/storage/secure_storage_service.h"
 
 namespace kelvu {
 
@@ -10,6 +16,28 @@ namespace {
 std::optional<WidthStore>& defaultStore() {
   static std::optional<WidthStore> store;
   return store;
+}
+
+QCoro::Task<> writeWidth(std::shared_ptr<SecureStorageService> storage, QString key,
+                         QString value) {
+  try {
+    co_await storage->write(key, value);
+  } catch (const std::exception& e) {
+    // The service has logged the failure; the panel keeps its width for this run.
+    devLogError(QStringLiteral("Panel width not stored: ") + QString::fromUtf8(e.what()),
+                QStringLiteral("ResizableWidget"));
+  }
+}
+
+// The secure settings store of the registry, written directly (not through the typed
+// settings): reads come from its in-memory copy.
+std::optional<WidthStore> registryStore() {
+  if (!getIt().isRegistered<SecureStorageService>()) return std::nullopt;
+  std::shared_ptr<SecureStorageService> storage = getIt().get<SecureStorageService>();
+  if (!storage) return std::nullopt;
+  return WidthStore{
+      [storage](const QString& key) { return storage->getString(key); },
+      [storage](const QString& key, const QString& value) { writeWidth(storage, key, value); }};
 }
 }  // namespace
 
@@ -29,7 +57,11 @@ QString formatStoredWidth(double width) {
 }
 
 ResizableWidthState::ResizableWidthState(QObject* parent) : QObject(parent) {
-  if (defaultStore()) m_store = *defaultStore();
+  if (defaultStore()) {
+    m_store = *defaultStore();
+  } else if (auto fromRegistry = registryStore()) {
+    m_store = std::move(*fromRegistry);
+  }
 }
 
 void ResizableWidthState::setDefaultStore(std::optional<WidthStore> store) {

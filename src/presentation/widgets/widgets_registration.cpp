@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QQmlEngine>
 
+#include "generated/messages_qml.h"
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/dashed_painters.h"
@@ -30,6 +31,8 @@ void registerWidgetTypes() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The controls take their texts from S.
+  registerMessagesForQml();
 
   registerSingleton<CustomNotification>("CustomNotification");
   registerSingleton<PaginationRules>("PaginationRules");

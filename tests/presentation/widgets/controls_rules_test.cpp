@@ -3,12 +3,14 @@
 #include <QSignalSpy>
 #include <map>
 
+#include "core/injector.h"
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/pagination.h"
 #include "presentation/widgets/resizable_width.h"
 #include "presentation/widgets/small_displays.h"
 #include "support/async.h"
+#include "support/in_memory_secure_store.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -161,6 +163,29 @@ TEST(ResizableWidth, DragClampsAndStoresOnceAtTheEnd) {
   EXPECT_EQ(state.width(), 300);
   state.dragEnded();
   EXPECT_EQ(memory.values["resizable_widget_width"], "300.0");
+}
+
+TEST(ResizableWidth, KeepsItsWidthInTheSecureStoreOfTheRegistry) {
+  auto settings = test::makeTestSettings({{"resizable_widget_width", "612.5"}});
+  getIt().registerSingleton<SecureStorageService>(settings.service);
+  {
+    ResizableWidthState state;
+    state.load();
+    EXPECT_EQ(state.width(), 612.5);
+    state.dragBy(+12.5);
+    state.dragEnded();
+  }
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return settings.store->entries.value("resizable_widget_width") == "600.0"; }));
+  // A store that refuses the write leaves the panel as it is.
+  settings.store->failWrites = true;
+  ResizableWidthState state;
+  state.load();
+  state.dragBy(-100);
+  state.dragEnded();
+  test::pump(50ms);
+  EXPECT_EQ(state.width(), 700);
+  getIt().reset();
 }
 
 TEST(ResizableWidth, WidthText) {
