@@ -273,16 +273,24 @@ TEST_F(ControlsGallery, DisabledHoverFrameStaysThin) {
   QQuickItem* frame = reveal(*view, item(*view, "hoverFrame"));
   QQuickItem* disabled = item(*view, "disabledHoverFrame");
   ASSERT_TRUE(frame && disabled);
-  QTest::mouseMove(view.get(), centreOf(disabled));
-  test::pump(300ms);
+  // Windows of other tests share the X display and may send crossing events: keep pointing
+  // until the frame answers.
+  auto pointAt = [&](QQuickItem* target, const std::function<bool()>& until) {
+    return test::waitUntil(
+        [&] {
+          QTest::mouseMove(view.get(), centreOf(target));
+          test::pump(20ms);
+          return until();
+        },
+        3s);
+  };
+  ASSERT_TRUE(pointAt(frame, [&] { return frame->property("hovered").toBool(); }));
+  EXPECT_TRUE(
+      test::waitUntil([&] { return QQmlProperty::read(frame, "border.width").toReal() == 3; }, 1s));
+  ASSERT_TRUE(pointAt(disabled, [&] { return !frame->property("hovered").toBool(); }));
+  test::pump(250ms);
   EXPECT_FALSE(disabled->property("hovered").toBool());
-  QTest::mouseMove(view.get(), centreOf(frame));
-  test::pump(300ms);
-  EXPECT_TRUE(frame->property("hovered").toBool());
-  EXPECT_EQ(QQmlProperty::read(frame, "border.width").toReal(), 3);
-  QTest::mouseMove(view.get(), QPoint(2, 2));
-  test::pump(300ms);
-  EXPECT_FALSE(frame->property("hovered").toBool());
+  EXPECT_EQ(QQmlProperty::read(disabled, "border.width").toReal(), 1);
 }
 
 TEST_F(ControlsGallery, ResizableStripDragsAndStoresOnce) {
