@@ -133,24 +133,49 @@ TEST_F(CipherTest, AWrongKeyOrAChangedByteIsAnErrorNeverData) {
   }
 }
 
-// Derives the key and decrypts page 1 with the openssl command line, not with our code.
-QByteArray decryptPage1WithOpenssl(const QString& path, const QString& passphrase) {
+// Runs the openssl command line; its output, or empty when it failed.
+QByteArray openssl(const QStringList& args, const QByteArray& input = {}) {
+  QProcess p;
+  p.start("openssl", args);
+  if (!p.waitForStarted()) return {};
+  p.write(input);
+  p.closeWriteChannel();
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return p.readAllStandardOutput();
+}
+
+QString pbkdf2(const QString& password, const QByteArray& salt, int iterations) {
+  return QString::fromLatin1(openssl({"kdf", "-keylen", "32", "-kdfopt", "digest:SHA512", "-kdfopt",
+                                      password, "-kdfopt", "hexsalt:" + salt.toHex(), "-kdfopt",
+                                      QStringLiteral("iter:%1").arg(iterations), "PBKDF2"}))
+      .remove(':')
+      .trimmed();
+}
+
+struct Page1 {
+  QByteArray plain;  // bytes 16..4016 decrypted
+  bool hmacMatches = false;
+};
+
+// Checks and decrypts page 1 with the openssl command line, not with our code.
+Page1 page1ByOpenssl(const QString& path, const QString& passphrase) {
   const QByteArray file = readAll(path);
   if (file.size() < kPage) return {};
-  QProcess kdf;
-  kdf.start("openssl",
-            {"kdf", "-keylen", "32", "-kdfopt", "digest:SHA512", "-kdfopt", "pass:" + passphrase,
-             "-kdfopt", "hexsalt:" + file.left(16).toHex(), "-kdfopt", "iter:256000", "PBKDF2"});
-  if (!kdf.waitForFinished(60000) || kdf.exitCode() != 0) return {};
-  const QString key = QString::fromLatin1(kdf.readAllStandardOutput()).remove(':').trimmed();
-  QProcess enc;
-  enc.start("openssl", {"enc", "-d", "-aes-256-cbc", "-nopad", "-K", key, "-iv",
-                        QString::fromLatin1(file.mid(4016, 16).toHex())});
-  enc.waitForStarted();
-  enc.write(file.mid(16, 4000));
-  enc.closeWriteChannel();
-  if (!enc.waitForFinished(60000) || enc.exitCode() != 0) return {};
-  return enc.readAllStandardOutput();
+  const QByteArray salt = file.left(16);
+  const QString key = pbkdf2("pass:" + passphrase, salt, 256000);
+  QByteArray hmacSalt = salt;
+  for (auto& b : hmacSalt) b = char(b ^ 0x3a);
+  const QString hmacKey = pbkdf2("hexpass:" + key, hmacSalt, 2);
+  const QByteArray iv = file.mid(4016, 16);
+  Page1 page;
+  const QByteArray mac =
+      openssl({"mac", "-digest", "SHA512", "-macopt", "hexkey:" + hmacKey, "HMAC"},
+              file.mid(16, 4000) + iv + QByteArray("\x01\0\0\0", 4));
+  page.hmacMatches = !mac.isEmpty() && QByteArray::fromHex(mac.trimmed()) == file.mid(4032, 64);
+  page.plain = openssl(
+      {"enc", "-d", "-aes-256-cbc", "-nopad", "-K", key, "-iv", QString::fromLatin1(iv.toHex())},
+      file.mid(16, 4000));
+  return page;
 }
 
 TEST_F(CipherTest, FilesWeWriteDecryptWithAnIndependentTool) {
@@ -172,7 +197,9 @@ TEST_F(CipherTest, FilesWeWriteDecryptWithAnIndependentTool) {
   EXPECT_FALSE(stored.contains("SQLite format 3"));
 
   // Page 1 after its salt: the rest of the database header.
-  const QByteArray plain = decryptPage1WithOpenssl(path, passphrase);
+  const Page1 page = page1ByOpenssl(path, passphrase);
+  EXPECT_TRUE(page.hmacMatches);
+  const QByteArray& plain = page.plain;
   ASSERT_EQ(plain.size(), 4000);
   EXPECT_EQ((quint8(plain[0]) << 8) | quint8(plain[1]), kPage);  // page size
   EXPECT_EQ(quint8(plain[4]), 80);                               // reserved bytes

@@ -64,16 +64,6 @@ void Database::postToOwner(std::function<void()> fn) {
   QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
 
-void Database::open() {
-  postToWorker([this] {
-    try {
-      ensureOpen();
-    } catch (...) {
-      // Kept by ensureOpen and raised again on every later use.
-    }
-  });
-}
-
 void Database::submit(Job job, Done done) {
   postToWorker([this, job = std::move(job), done = std::move(done)] {
     std::exception_ptr error;

@@ -119,8 +119,6 @@ class Database : public QObject {
                      std::function<void(const T&)> onData,
                      std::function<void(const LocalFailureException&)> onError = {});
 
-  // Starts the opening if nothing has started it; returns at once.
-  void open();
   // The error that ended the opening, or null (UI thread; set before openingFailed()).
   std::exception_ptr openingError() const { return m_openingError; }
 
