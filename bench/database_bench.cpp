@@ -2,6 +2,7 @@
 // products in one transaction, 10,000 point reads by primary key, a LIKE scan over the table,
 // and the opening of an existing file. Compare each /encrypted row with its /plain row.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +140,17 @@ void BM_OpenExisting(benchmark::State& state) {
   }
 }
 
+// One key derivation alone: what opening an encrypted file should cost, and no more.
+void BM_KeyDerivation(benchmark::State& state) {
+  const unsigned char salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  unsigned char key[32];
+  for (auto _ : state) {
+    PKCS5_PBKDF2_HMAC("bench-passphrase", 16, salt, sizeof salt, 256000, EVP_sha512(), sizeof key,
+                      key);
+    benchmark::DoNotOptimize(key);
+  }
+}
+
 void kinds(benchmark::internal::Benchmark* b) {
   b->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }
@@ -148,6 +160,7 @@ BENCHMARK(BM_PointReads10k)->Apply(kinds);
 BENCHMARK(BM_LikeScan)->Apply(kinds);
 BENCHMARK(BM_LikeScanDefaultCache)->Apply(kinds);
 BENCHMARK(BM_OpenExisting)->Apply(kinds);
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
