@@ -1,0 +1,244 @@
+#include "infrastructure/datasources/migrations/schema_migrations.h"
+
+#include "core/logging.h"
+#include "infrastructure/datasources/migrations/migrator.h"
+#include "infrastructure/datasources/tables/tables.h"
+
+namespace kelvu::db {
+
+namespace {
+
+// The staff id of the old cashier whose server id the row carried.
+const QString kStaffExpression =
+    QStringLiteral("(SELECT staff_id FROM cashiers WHERE cashiers.external_id = cashier_id)");
+
+void log(const QString& line) { devLog(line); }
+
+template <typename Fn>
+void guarded(int version, Fn&& work) {
+  try {
+    work();
+  } catch (const LocalFailureException& e) {
+    log(QStringLiteral("Error during migration to version %1: %2").arg(version).arg(e.message()));
+    throw;
+  } catch (const std::exception& e) {
+    log(QStringLiteral("Error during migration to version %1: %2")
+            .arg(version)
+            .arg(QString::fromUtf8(e.what())));
+    throw;
+  }
+}
+
+void toVersion3(Connection& db, Migrator& m) {
+  m.createTable(schema::users());
+  m.createTable(schema::staffMembers());
+  log(QStringLiteral("users and staff_members tables created"));
+
+  db.execute(QStringLiteral(
+      "INSERT OR IGNORE INTO users   (id, username, first_name, last_name, phone_number) "
+      "SELECT user_id, username, first_name, last_name, phone_number FROM cashiers GROUP BY "
+      "user_id;"));
+  log(QStringLiteral("User data migrated from cashiers"));
+
+  if (m.tableColumns(QStringLiteral("cashiers")).contains(QStringLiteral("is_salesman"))) {
+    db.execute(QStringLiteral(
+        "INSERT OR IGNORE INTO staff_members   (id, user_id, cashier_external_id, is_admin, "
+        "is_salesman, password) SELECT staff_id, user_id, external_id, is_admin, is_salesman, "
+        "password FROM cashiers;"));
+  } else {
+    db.execute(QStringLiteral(
+        "INSERT OR IGNORE INTO staff_members   (id, user_id, cashier_external_id, is_admin, "
+        "is_salesman, password) SELECT staff_id, user_id, external_id, is_admin, 0, password "
+        "FROM cashiers;"));
+  }
+  log(QStringLiteral("Staff member data migrated from cashiers"));
+
+  const QString cashierId = QStringLiteral("cashier_id");
+  const QString salesmanId = QStringLiteral("salesman_id");
+  const QString staffId = QStringLiteral("staff_id");
+
+  if (m.tableColumns(QStringLiteral("sessions")).contains(cashierId)) {
+    // A shift must end up with a staff id. NOT IN over a list holding a NULL external_id is
+    // never true, and a NULL cashier_id or staff_id would survive as well; the rebuild would
+    // then fail on the NOT NULL staff_id at every start.
+    db.execute(QStringLiteral(
+        "DELETE FROM sessions WHERE NOT EXISTS (SELECT 1 FROM cashiers WHERE "
+        "cashiers.external_id = sessions.cashier_id AND cashiers.staff_id IS NOT NULL);"));
+    log(QStringLiteral("Orphaned sessions removed"));
+    m.rebuildTable(schema::sessions(), {{staffId, kStaffExpression}});
+  } else {
+    m.rebuildTable(schema::sessions());
+  }
+  log(QStringLiteral("sessions altered"));
+
+  const QStringList cartColumns = m.tableColumns(QStringLiteral("carts"));
+  if (cartColumns.contains(cashierId)) {
+    m.rebuildTable(schema::carts(), {{salesmanId, kStaffExpression}});
+  } else if (cartColumns.contains(salesmanId)) {
+    m.rebuildTable(schema::carts());
+  } else {
+    m.rebuildTable(schema::carts(), {{salesmanId, QStringLiteral("NULL")}});
+  }
+  log(QStringLiteral("carts altered"));
+
+  const QStringList orderColumns = m.tableColumns(QStringLiteral("orders"));
+  const bool hasCashier = orderColumns.contains(cashierId);
+  const bool hasSalesman = orderColumns.contains(salesmanId);
+  if (hasCashier && !hasSalesman) {
+    m.rebuildTable(schema::orders(),
+                   {{staffId, kStaffExpression}, {salesmanId, QStringLiteral("NULL")}});
+  } else if (hasCashier) {
+    m.rebuildTable(schema::orders(), {{staffId, kStaffExpression}});
+  } else if (hasSalesman) {
+    m.rebuildTable(schema::orders());
+  } else {
+    m.rebuildTable(schema::orders(), {{salesmanId, QStringLiteral("NULL")}});
+  }
+  log(QStringLiteral("orders altered"));
+
+  if (m.tableColumns(QStringLiteral("client_transactions")).contains(cashierId)) {
+    m.rebuildTable(schema::clientTransactions(), {{staffId, kStaffExpression}});
+  } else {
+    m.rebuildTable(schema::clientTransactions());
+  }
+  log(QStringLiteral("client_transactions altered"));
+
+  db.execute(QStringLiteral("DROP TABLE IF EXISTS cashiers;"));
+  log(QStringLiteral("cashiers table dropped"));
+  log(QStringLiteral("Migration to version 3 completed"));
+}
+
+// Adds `column` unless the stored table has it; logs `added` or `skipped` (when not empty).
+void addColumnIfMissing(Migrator& m, const TableInfo& table, const QString& column,
+                        const QString& added, const QString& skipped) {
+  if (m.tableColumns(table.name).contains(column)) {
+    if (!skipped.isEmpty()) log(skipped);
+    return;
+  }
+  m.addColumn(table, column);
+  if (!added.isEmpty()) log(added);
+}
+
+}  // namespace
+
+void onCreate(Connection& db) {
+  log(QStringLiteral("Database onCreate triggered - creating all tables"));
+  Migrator(db).createAll();
+  log(QStringLiteral("Database onCreate completed - all tables created"));
+}
+
+void onUpgrade(Connection& db, int from, int to, const SchemaMigrationHooks& hooks) {
+  log(QStringLiteral("Database upgrade triggered - from version %1 to %2").arg(from).arg(to));
+  Migrator m(db);
+
+  if (from < 3) {
+    log(QStringLiteral("Executing migration to version 3"));
+    if (hooks.requestMigrationSync) {
+      try {
+        hooks.requestMigrationSync();
+      } catch (...) {
+      }
+    }
+    guarded(3, [&] { toVersion3(db, m); });
+  }
+
+  if (from < 4) {
+    log(QStringLiteral("Executing migration to version 4"));
+    guarded(4, [&] {
+      m.createTable(schema::orgPriceTypes());
+      m.createTable(schema::productPriceTypes());
+      log(QStringLiteral("org_price_types and product_price_types tables created"));
+    });
+  }
+
+  if (from < 5) {
+    log(QStringLiteral("Executing migration to version 5"));
+    guarded(5, [&] {
+      addColumnIfMissing(m, schema::ordersProducts(), QStringLiteral("price_type_id"), {}, {});
+      log(QStringLiteral("price_type_id column check/add completed for cart_items and "
+                         "orders_products"));
+    });
+  }
+
+  if (from < 6) {
+    log(QStringLiteral("Executing migration to version 6"));
+    guarded(6, [&] {
+      const auto& organizations = schema::organizations();
+      const QStringList columns = m.tableColumns(organizations.name);
+      for (const QString& column : {QStringLiteral("main_logo"), QStringLiteral("bottom_image")})
+        if (!columns.contains(column)) m.addColumn(organizations, column);
+      log(QStringLiteral("main_logo and bottom_image columns check/add completed for "
+                         "organizations"));
+    });
+  }
+
+  if (from < 7) {
+    log(QStringLiteral("Executing migration to version 7"));
+    guarded(7, [&] {
+      addColumnIfMissing(
+          m, schema::ordersProducts(), QStringLiteral("effective_product_price"),
+          QStringLiteral("effective_product_price column added to orders_products"),
+          QStringLiteral("effective_product_price column already exists in orders_products, "
+                         "skipping"));
+    });
+  }
+
+  if (from < 8) {
+    guarded(8, [&] {
+      addColumnIfMissing(
+          m, schema::products(), QStringLiteral("status"),
+          QStringLiteral("status column added to products"),
+          QStringLiteral("status column already exists in products, skipping addColumn"));
+    });
+  }
+
+  if (from < 9) {
+    guarded(9, [&] {
+      addColumnIfMissing(
+          m, schema::staffMembers(), QStringLiteral("qrcode_id"),
+          QStringLiteral("qrcode_id column added to staff_members"),
+          QStringLiteral("qrcode_id column already exists in staff_members, skipping addColumn"));
+      addColumnIfMissing(
+          m, schema::users(), QStringLiteral("avatar_url"),
+          QStringLiteral("avatar_url column added to users"),
+          QStringLiteral("avatar_url column already exists in users, skipping addColumn"));
+    });
+  }
+
+  if (from < 10) {
+    guarded(10, [&] {
+      m.createTable(schema::accounts());
+      log(QStringLiteral("accounts table created"));
+    });
+  }
+
+  if (from < 11) {
+    guarded(11, [&] {
+      addColumnIfMissing(m, schema::clientTransactions(), QStringLiteral("account_id"),
+                         QStringLiteral("account_id column added to client_transactions"),
+                         QStringLiteral("account_id column already exists in "
+                                        "client_transactions, skipping addColumn"));
+    });
+  }
+
+  if (from < 12) {
+    guarded(12, [&] {
+      m.rebuildTable(schema::cartItems());
+      log(QStringLiteral("cart_items table altered to remove redundant columns (productPrice, "
+                         "productName, priceTypeId)"));
+    });
+  }
+
+  if (from < 13) {
+    guarded(13, [&] {
+      addColumnIfMissing(m, schema::orgPriceTypes(), QStringLiteral("status"),
+                         QStringLiteral("status column added to org_price_types"), {});
+    });
+  }
+
+  log(QStringLiteral("Migration to v%1 work done — the database layer now writes the new "
+                     "user_version")
+          .arg(to));
+}
+
+}  // namespace kelvu::db
