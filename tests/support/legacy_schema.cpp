@@ -29,12 +29,14 @@ const char* kOrganizationsOld =
 const char* kOrgPaymentMethods =
     R"(CREATE TABLE IF NOT EXISTS "org_payment_methods" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "org_id" INTEGER NOT NULL REFERENCES organizations (id) ON DELETE CASCADE, "name" TEXT NOT NULL, "type" INTEGER NOT NULL, "default_method" INTEGER NOT NULL CHECK ("default_method" IN (0, 1)));)";
 const char* kIndexBarcode = "CREATE INDEX idx_clients_barcode_id ON clients (barcode_id)";
-const char* kIndexStatus = "CREATE INDEX idx_clients_status_deleted ON clients (status, is_deleted)";
+const char* kIndexStatus =
+    "CREATE INDEX idx_clients_status_deleted ON clients (status, is_deleted)";
 
 QStringList version2(bool cashierIsSalesman, bool ordersHaveSalesman) {
   const QString salesmanColumn =
       cashierIsSalesman
-          ? QStringLiteral(R"("is_salesman" INTEGER NOT NULL DEFAULT 0 CHECK ("is_salesman" IN (0, 1)), )")
+          ? QStringLiteral(
+                R"("is_salesman" INTEGER NOT NULL DEFAULT 0 CHECK ("is_salesman" IN (0, 1)), )")
           : QString();
   const QString ordersSalesman =
       ordersHaveSalesman ? QStringLiteral(R"("salesman_id" INTEGER NULL, )") : QString();
@@ -105,10 +107,12 @@ QStringList changesOf(int version) {
               R"(CREATE TABLE IF NOT EXISTS "product_price_types" ("id" INTEGER NOT NULL, "product_id" INTEGER NOT NULL REFERENCES products (id) ON DELETE CASCADE, "price_type_id" INTEGER NOT NULL REFERENCES org_price_types (id) ON DELETE CASCADE, "price" REAL NULL, PRIMARY KEY ("id"));)"),
       };
     case 5:
-      return {QStringLiteral(R"(ALTER TABLE "orders_products" ADD COLUMN "price_type_id" INTEGER NULL;)")};
+      return {QStringLiteral(
+          R"(ALTER TABLE "orders_products" ADD COLUMN "price_type_id" INTEGER NULL;)")};
     case 6:
-      return {QStringLiteral(R"(ALTER TABLE "organizations" ADD COLUMN "main_logo" TEXT NULL;)"),
-              QStringLiteral(R"(ALTER TABLE "organizations" ADD COLUMN "bottom_image" TEXT NULL;)")};
+      return {
+          QStringLiteral(R"(ALTER TABLE "organizations" ADD COLUMN "main_logo" TEXT NULL;)"),
+          QStringLiteral(R"(ALTER TABLE "organizations" ADD COLUMN "bottom_image" TEXT NULL;)")};
     case 7:
       return {QStringLiteral(
           R"(ALTER TABLE "orders_products" ADD COLUMN "effective_product_price" REAL NULL;)")};

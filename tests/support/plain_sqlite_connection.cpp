@@ -3,8 +3,8 @@
 namespace kelvu::test {
 
 PlainSqliteConnection::PlainSqliteConnection(const QString& path) {
-  if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -82,9 +82,9 @@ QList<db::SqlRow> PlainSqliteConnection::run(const QString& sql, const QVariantL
           row.insert(name, sqlite3_column_double(stmt, c));
           break;
         case SQLITE_TEXT:
-          row.insert(name, QString::fromUtf8(
-                               reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                               sqlite3_column_bytes(stmt, c)));
+          row.insert(name,
+                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                       sqlite3_column_bytes(stmt, c)));
           break;
         case SQLITE_BLOB:
           row.insert(name, QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),

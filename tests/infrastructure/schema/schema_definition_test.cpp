@@ -29,11 +29,12 @@ const QList<ExpectedTable>& expectedTables() {
   static const QList<ExpectedTable> tables = {
       {"clients",
        {"id TEXT NOT NULL pk", "external_id INTEGER NOT NULL DEFAULT 0",
-        "barcode_id TEXT NOT NULL DEFAULT ''", "first_name TEXT NOT NULL", "last_name TEXT NOT NULL",
-        "avatar TEXT NULL", "phone_number TEXT NULL", "qr_code_id TEXT NOT NULL",
-        "gender INTEGER NOT NULL DEFAULT 0", "created_at INTEGER NOT NULL",
-        "updated_at INTEGER NOT NULL", "synced INTEGER NOT NULL DEFAULT 0",
-        "status INTEGER NOT NULL DEFAULT 1", "is_deleted INTEGER NOT NULL DEFAULT 0"},
+        "barcode_id TEXT NOT NULL DEFAULT ''", "first_name TEXT NOT NULL",
+        "last_name TEXT NOT NULL", "avatar TEXT NULL", "phone_number TEXT NULL",
+        "qr_code_id TEXT NOT NULL", "gender INTEGER NOT NULL DEFAULT 0",
+        "created_at INTEGER NOT NULL", "updated_at INTEGER NOT NULL",
+        "synced INTEGER NOT NULL DEFAULT 0", "status INTEGER NOT NULL DEFAULT 1",
+        "is_deleted INTEGER NOT NULL DEFAULT 0"},
        {},
        {"synced", "is_deleted"},
        false,
@@ -89,9 +90,9 @@ const QList<ExpectedTable>& expectedTables() {
        {"id TEXT NOT NULL pk", "external_id INTEGER NULL", "cart_id INTEGER NOT NULL",
         "client_id TEXT NULL", "salesman_id INTEGER NULL", "staff_id INTEGER NULL",
         "total_price REAL NOT NULL", "total_price_without_discount REAL NOT NULL",
-        "change_amount REAL NULL", "date INTEGER NOT NULL", "is_refunded INTEGER NOT NULL DEFAULT 0",
-        "refund_date_time INTEGER NULL", "invalidated INTEGER NOT NULL DEFAULT 0",
-        "is_hidden INTEGER NOT NULL DEFAULT 0"},
+        "change_amount REAL NULL", "date INTEGER NOT NULL",
+        "is_refunded INTEGER NOT NULL DEFAULT 0", "refund_date_time INTEGER NULL",
+        "invalidated INTEGER NOT NULL DEFAULT 0", "is_hidden INTEGER NOT NULL DEFAULT 0"},
        {"salesman_id -> staff_members(id) ON DELETE SET NULL",
         "staff_id -> staff_members(id) ON DELETE SET NULL"},
        {"is_refunded", "invalidated", "is_hidden"},
@@ -263,8 +264,9 @@ TEST_F(SchemaDefinitionTest, CreateStatementsHaveTheirExactForm) {
 }
 
 TEST_F(SchemaDefinitionTest, IndicesComeAfterTheTablesExactly) {
-  const auto objects = conn.select("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
-                                   "'sqlite_%' ORDER BY rowid");
+  const auto objects = conn.select(
+      "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
+      "'sqlite_%' ORDER BY rowid");
   ASSERT_GE(objects.size(), 2);
   EXPECT_EQ(objects[objects.size() - 2]["sql"].toString(),
             "CREATE INDEX idx_clients_barcode_id ON clients (barcode_id)");
@@ -274,12 +276,15 @@ TEST_F(SchemaDefinitionTest, IndicesComeAfterTheTablesExactly) {
 }
 
 TEST_F(SchemaDefinitionTest, ClassNamesFollowTheTables) {
-  const QStringList rows = {"Client",   "User",          "StaffMember",
-                            "Cart",     "Category",      "Product",
-                            "CartItem", "Order",         "OrdersProduct",
-                            "OrderPaymentMethod", "Terminal", "LOrganization",
-                            "Session",  "OrgPaymentMethod", "Account",
-                            "ClientTransaction", "OrgPriceType", "ProductPriceType"};
+  const QStringList rows = {"Client",        "User",
+                            "StaffMember",   "Cart",
+                            "Category",      "Product",
+                            "CartItem",      "Order",
+                            "OrdersProduct", "OrderPaymentMethod",
+                            "Terminal",      "LOrganization",
+                            "Session",       "OrgPaymentMethod",
+                            "Account",       "ClientTransaction",
+                            "OrgPriceType",  "ProductPriceType"};
   QStringList actualRows, companionless;
   for (const auto* t : db::schema::allTables()) {
     actualRows << t->rowClass;

@@ -16,7 +16,8 @@ void Migrator::createAll() {
 
 void Migrator::addColumn(const TableInfo& table, const QString& column) {
   const ColumnInfo* info = table.column(column);
-  if (!info) throw LocalFailureException(QStringLiteral("No column %1 in %2").arg(column, table.name));
+  if (!info)
+    throw LocalFailureException(QStringLiteral("No column %1 in %2").arg(column, table.name));
   m_db.execute(QStringLiteral("ALTER TABLE ") + quoteIdentifier(table.name) +
                QStringLiteral(" ADD COLUMN ") + info->definitionSql() + QLatin1Char(';'));
 }
@@ -65,10 +66,10 @@ void Migrator::rebuildTable(const TableInfo& table, const QHash<QString, QString
           sources << quoteIdentifier(column.name);
         }
       }
-      m_db.execute(QStringLiteral("INSERT INTO ") + quoteIdentifier(tempName) + QStringLiteral(" (") +
-                   targets.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
-                   sources.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                   quoteIdentifier(table.name) + QLatin1Char(';'));
+      m_db.execute(QStringLiteral("INSERT INTO ") + quoteIdentifier(tempName) +
+                   QStringLiteral(" (") + targets.join(QStringLiteral(", ")) +
+                   QStringLiteral(") SELECT ") + sources.join(QStringLiteral(", ")) +
+                   QStringLiteral(" FROM ") + quoteIdentifier(table.name) + QLatin1Char(';'));
       m_db.execute(QStringLiteral("DROP TABLE ") + quoteIdentifier(table.name));
       // Legacy renaming leaves the references of other tables naming the table as they are.
       if (!legacyAlter) m_db.execute(QStringLiteral("pragma legacy_alter_table = 1;"));
@@ -92,7 +93,8 @@ void Migrator::rebuildTable(const TableInfo& table, const QHash<QString, QString
 QStringList Migrator::storedColumns(const QString& table) {
   QString literal = table;
   literal.replace(QLatin1Char('\''), QLatin1String("''"));
-  const auto rows = m_db.select(QStringLiteral("PRAGMA table_info('") + literal + QStringLiteral("')"));
+  const auto rows =
+      m_db.select(QStringLiteral("PRAGMA table_info('") + literal + QStringLiteral("')"));
   QStringList names;
   for (const auto& row : rows) names << row.value(QStringLiteral("name")).toString();
   return names;

@@ -155,7 +155,8 @@ void onUpgrade(Connection& db, int from, int to, const SchemaMigrationHooks& hoo
     log(QStringLiteral("Executing migration to version 5"));
     guarded(5, [&] {
       addColumnIfMissing(m, schema::ordersProducts(), QStringLiteral("price_type_id"), {}, {});
-      log(QStringLiteral("price_type_id column check/add completed for cart_items and "
+      log(
+          QStringLiteral("price_type_id column check/add completed for cart_items and "
                          "orders_products"));
     });
   }
@@ -167,7 +168,8 @@ void onUpgrade(Connection& db, int from, int to, const SchemaMigrationHooks& hoo
       const QStringList columns = m.tableColumns(organizations.name);
       for (const QString& column : {QStringLiteral("main_logo"), QStringLiteral("bottom_image")})
         if (!columns.contains(column)) m.addColumn(organizations, column);
-      log(QStringLiteral("main_logo and bottom_image columns check/add completed for "
+      log(
+          QStringLiteral("main_logo and bottom_image columns check/add completed for "
                          "organizations"));
     });
   }
@@ -224,7 +226,8 @@ void onUpgrade(Connection& db, int from, int to, const SchemaMigrationHooks& hoo
   if (from < 12) {
     guarded(12, [&] {
       m.rebuildTable(schema::cartItems());
-      log(QStringLiteral("cart_items table altered to remove redundant columns (productPrice, "
+      log(
+          QStringLiteral("cart_items table altered to remove redundant columns (productPrice, "
                          "productName, priceTypeId)"));
     });
   }

@@ -55,7 +55,9 @@ QStringList TableInfo::columnNames() const {
 QString TableInfo::createSql(const QString& asName) const {
   QStringList parts;
   for (const auto& c : columns) parts << c.definitionSql();
-  if (!hasAutoIncrement()) parts << QStringLiteral("PRIMARY KEY (") + quoteIdentifier(QStringLiteral("id")) + QLatin1Char(')');
+  if (!hasAutoIncrement())
+    parts << QStringLiteral("PRIMARY KEY (") + quoteIdentifier(QStringLiteral("id")) +
+                 QLatin1Char(')');
   for (const auto& key : uniqueKeys) {
     QStringList quoted;
     for (const auto& k : key) quoted << quoteIdentifier(k);
@@ -91,8 +93,8 @@ QVariantList ColumnValues::values() const {
 }
 
 void throwNullInColumn(const QString& table, const QString& key) {
-  throw LocalFailureException(QStringLiteral("Null value in non-nullable column %1 of %2")
-                                  .arg(key, table));
+  throw LocalFailureException(
+      QStringLiteral("Null value in non-nullable column %1 of %2").arg(key, table));
 }
 
 }  // namespace kelvu::db

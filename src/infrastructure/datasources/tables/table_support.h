@@ -33,7 +33,7 @@ struct ColumnInfo {
   bool nullable = false;
   QString sqlDefault;  // literal of a constant default, empty when there is none
   ClientDefault clientDefault = ClientDefault::None;
-  QString constraint;  // "PRIMARY KEY AUTOINCREMENT" or a REFERENCES clause
+  QString constraint;   // "PRIMARY KEY AUTOINCREMENT" or a REFERENCES clause
   bool secret = false;  // kept out of text forms
 
   bool autoIncrement() const { return constraint == QLatin1String("PRIMARY KEY AUTOINCREMENT"); }
@@ -204,8 +204,8 @@ class Value {
  public:
   Value() = default;
   template <typename U>
-    requires(!std::same_as<std::remove_cvref_t<U>, Value> && std::convertible_to<U &&, T>)
-  Value(U&& v) : m_present(true), m_value(std::forward<U>(v)) {}
+  requires(!std::same_as<std::remove_cvref_t<U>, Value> && std::convertible_to<U&&, T>) Value(U&& v)
+      : m_present(true), m_value(std::forward<U>(v)) {}
 
   static Value absent() { return Value(); }
 

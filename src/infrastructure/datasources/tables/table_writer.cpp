@@ -67,8 +67,9 @@ qint64 insertColumns(Connection& db, const TableInfo& table, ColumnValues column
   if (mode == InsertMode::InsertOrUpdate && !names.isEmpty()) {
     QStringList sets;
     for (const auto& n : names)
-      sets << quoteIdentifier(n) + QStringLiteral(" = ") + quoteIdentifier(QStringLiteral("excluded")) +
-                  QLatin1Char('.') + quoteIdentifier(n);
+      sets << quoteIdentifier(n) + QStringLiteral(" = ") +
+                  quoteIdentifier(QStringLiteral("excluded")) + QLatin1Char('.') +
+                  quoteIdentifier(n);
     sql += QStringLiteral(" ON CONFLICT(") + quoteIdentifier(QStringLiteral("id")) +
            QStringLiteral(") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
   }
@@ -93,9 +94,11 @@ bool replaceColumns(Connection& db, const TableInfo& table, const ColumnValues& 
   validateIntegrity(table, columns, true);
   ColumnValues sets;
   for (const auto& entry : columns)
-    if (entry.name != QLatin1String("id") && !isRowId(entry.name)) sets.add(entry.name, entry.value);
+    if (entry.name != QLatin1String("id") && !isRowId(entry.name))
+      sets.add(entry.name, entry.value);
   if (sets.isEmpty()) return false;
-  return updateColumns(db, table, sets, QStringLiteral("\"id\" = ?"), {columns.value(QStringLiteral("id"))}) > 0;
+  return updateColumns(db, table, sets, QStringLiteral("\"id\" = ?"),
+                       {columns.value(QStringLiteral("id"))}) > 0;
 }
 
 }  // namespace kelvu::db
