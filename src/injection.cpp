@@ -3,6 +3,7 @@
 #include "core/storage/storage_helper.h"
 #include "infrastructure/core/secure_storage_module.h"
 #include "infrastructure/datasources/app_database.h"
+#include "infrastructure/datasources/migrations/schema_migrations.h"
 
 namespace kelvu {
 
@@ -25,6 +26,8 @@ QCoro::Task<> configureInjection(Injector& injector,
   injector.registerLazySingleton<AppDatabase>([&injector] {
     AppDatabaseOptions options;
     options.passphrase = databasePassphrase(*injector.get<StorageHelper>());
+    options.schema =
+        db::appSchemaHooks({db::migrationSyncRequester(injector.get<StorageHelper>())});
     return std::make_shared<AppDatabase>(std::move(options));
   });
 }

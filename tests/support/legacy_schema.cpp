@@ -1,5 +1,7 @@
 #include "support/legacy_schema.h"
 
+#include "infrastructure/datasources/tables/table_support.h"
+
 namespace kelvu::test {
 
 namespace {
@@ -142,6 +144,109 @@ QStringList legacySchemaSql(int version, bool cashierIsSalesman, bool ordersHave
   for (int v = 4; v <= version; ++v) sql << changesOf(v);
   sql << QStringLiteral("PRAGMA user_version = %1;").arg(version);
   return sql;
+}
+
+// Tables with their columns (any order: added columns come last in an upgraded file), foreign
+// keys and unique keys; and the indices.
+QMap<QString, QStringList> schemaShape(db::Connection& c) {
+  QMap<QString, QStringList> shape;
+  for (const auto& t : c.select("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
+                                "'sqlite_%' ORDER BY name")) {
+    const QString name = t["name"].toString();
+    if (t["type"].toString() == "index") {
+      shape["indices"] << t["sql"].toString();
+      continue;
+    }
+    QStringList& entries = shape[name];
+    for (const auto& r : c.select(QStringLiteral("PRAGMA table_info('%1')").arg(name)))
+      entries << QStringLiteral("%1 %2 notnull=%3 default=%4 pk=%5")
+                     .arg(r["name"].toString(), r["type"].toString(), r["notnull"].toString(),
+                          db::isSqlNull(r["dflt_value"]) ? "none" : r["dflt_value"].toString(),
+                          r["pk"].toString());
+    for (const auto& r : c.select(QStringLiteral("PRAGMA foreign_key_list('%1')").arg(name)))
+      entries << QStringLiteral("fk %1 -> %2(%3) %4")
+                     .arg(r["from"].toString(), r["table"].toString(), r["to"].toString(),
+                          r["on_delete"].toString());
+    for (const auto& r : c.select(QStringLiteral("PRAGMA index_list('%1')").arg(name)))
+      if (r["origin"].toString() == "u")
+        entries << "unique " + r["name"].toString().section('_', 0, -2);
+    if (t["sql"].toString().contains("AUTOINCREMENT")) entries << "autoincrement";
+    const QString sql = t["sql"].toString();
+    for (qsizetype at = sql.indexOf("CHECK"); at >= 0; at = sql.indexOf("CHECK", at + 1))
+      entries << sql.mid(at, sql.indexOf(')', at) - at + 1);
+    entries.sort();
+  }
+  return shape;
+}
+
+// Rows as the given version stored them.
+void seedLegacyRows(db::Connection& c, int version, bool cashierIsSalesman,
+                    bool ordersHaveSalesman) {
+  auto run = [&](const QString& sql, const QVariantList& params = {}) { c.execute(sql, params); };
+  run("INSERT INTO clients (id, first_name, last_name, qr_code_id, created_at, updated_at) "
+      "VALUES ('c1', 'Aziz', 'Karimov', 'q1', 1700000000, 1700000000)");
+  run("INSERT INTO categories (id, name, status, date) VALUES (5, 'Tea', 1, 1700000000)");
+  run("INSERT INTO products (id, name, price, category_id, in_stock) VALUES (7, 'Green', 3.0, 5, "
+      "10.0)");
+  run("INSERT INTO terminals (id, name, theme_mode) VALUES (1, 'Main', 'dark')");
+  run("INSERT INTO organizations (id, name, status, has_clients) VALUES (1, 'Shop', 1, 1)");
+  if (version >= 6) run("UPDATE organizations SET main_logo = 'top.png'");
+  run("INSERT INTO org_payment_methods (id, org_id, name, type, default_method) VALUES "
+      "(2, 1, 'Cash', 0, 1)");
+  if (version >= 4) {
+    run("INSERT INTO org_price_types (id, name) VALUES (3, 'Wholesale')");
+    run("INSERT INTO product_price_types (id, product_id, price_type_id, price) VALUES "
+        "(1, 7, 3, 2.5)");
+  }
+  if (version >= 10) run("INSERT INTO accounts (id, name, type) VALUES (4, 'Till', 1)");
+
+  if (version == 2) {
+    const QString salesman = cashierIsSalesman ? "is_salesman, " : "";
+    const QString cashierSql =
+        "INSERT INTO cashiers (external_id, staff_id, user_id, username, first_name, is_admin, " +
+        salesman + "password) VALUES (?, ?, ?, ?, ?, ?, " + (cashierIsSalesman ? "?, " : "") + "?)";
+    auto cashier = [&](QVariant external, int staff, int user, QString name, bool admin,
+                       bool isSalesman, QString pin) {
+      QVariantList p{external, staff, user, name, name.toUpper(), admin ? 1 : 0};
+      if (cashierIsSalesman) p << (isSalesman ? 1 : 0);
+      p << pin;
+      run(cashierSql, p);
+    };
+    cashier(501, 70, 7, "ann", true, true, "0420");
+    cashier(502, 71, 7, "ann", false, false, "1111");        // the same user on a second cashier
+    cashier(QVariant(), 72, 8, "bob", false, true, "2222");  // never uploaded: no server id
+    run("INSERT INTO carts (id, name, client_id, cashier_id) VALUES (1, 'Buyer 1', 'c1', 501)");
+    run(QString("INSERT INTO orders (id, cart_id, cashier_id, %1total_price, "
+                "total_price_without_discount, date) VALUES ('o1', 9, 501, %2 6.0, 6.0, "
+                "1700000100)")
+            .arg(ordersHaveSalesman ? "salesman_id, " : "", ordersHaveSalesman ? "71," : ""));
+    run("INSERT INTO sessions (id, cashier_id, start_session_time) VALUES ('s1', 501, 1700000000), "
+        "('s2', 999, 1700000000), ('s3', NULL, 1700000000)");
+    run("INSERT INTO client_transactions (id, client_id, order_id, cashier_id, amount, created_at) "
+        "VALUES ('t1', 'c1', 'o1', 501, -6.0, 1700000100)");
+  } else {
+    run("INSERT INTO users (id, username) VALUES (7, 'ann')");
+    run("INSERT INTO staff_members (id, user_id, cashier_external_id, is_admin, password) VALUES "
+        "(70, 7, 501, 1, '0420')");
+    run("INSERT INTO carts (id, name, client_id, salesman_id) VALUES (1, 'Buyer 1', 'c1', 70)");
+    run("INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
+        "date) VALUES ('o1', 9, 70, 6.0, 6.0, 1700000100)");
+    run("INSERT INTO sessions (id, staff_id, start_session_time) VALUES ('s1', 70, 1700000000)");
+    run("INSERT INTO client_transactions (id, client_id, order_id, staff_id, amount, created_at) "
+        "VALUES ('t1', 'c1', 'o1', 70, -6.0, 1700000100)");
+    if (version >= 11) run("UPDATE client_transactions SET account_id = 4");
+  }
+  if (version < 12) {
+    run("INSERT INTO cart_items (id, cart_id, product_id, product_name, product_price, quantity, "
+        "custom_price) VALUES (1, 1, 7, 'Green', 3.0, 2.5, 900.0)");
+  } else {
+    run("INSERT INTO cart_items (id, cart_id, product_id, quantity, custom_price) VALUES "
+        "(1, 1, 7, 2.5, 900.0)");
+  }
+  run("INSERT INTO orders_products (cart_id, product_id, product_price, product_name, quantity, "
+      "order_id, date) VALUES (9, 7, 3.0, 'Green', 2.0, 'o1', 1700000100)");
+  run("INSERT INTO order_payment_methods (order_id, payment_method, payment_method_id, amount) "
+      "VALUES ('o1', 'Cash', 2, 6.0)");
 }
 
 }  // namespace kelvu::test

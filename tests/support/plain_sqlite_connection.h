@@ -1,38 +1,32 @@
 #pragma once
-// A db::Connection on an unencrypted SQLite file (or ":memory:"), set up like the real one
-// (foreign keys on, double-quoted string literals off), for tests that need SQL semantics
-// without the encrypted file.
+// The access layer's connection on an unencrypted SQLite file (or ":memory:"), set up like the
+// application's (foreign keys on, double-quoted string literals off), for tests that need SQL
+// without the encrypted file or the worker thread. It records every statement it is sent.
 
-#include <sqlite3.h>
+#include <memory>
 
-#include "infrastructure/datasources/connection.h"
+#include "infrastructure/datasources/sqlite_connection.h"
 
 namespace kelvu::test {
 
 class PlainSqliteConnection : public db::Connection {
  public:
   explicit PlainSqliteConnection(const QString& path = QStringLiteral(":memory:"));
-  ~PlainSqliteConnection() override;
-  PlainSqliteConnection(const PlainSqliteConnection&) = delete;
-  PlainSqliteConnection& operator=(const PlainSqliteConnection&) = delete;
 
   void execute(const QString& sql, const QVariantList& params = {}) override;
   void executeScript(const QString& sql) override;
   QList<db::SqlRow> select(const QString& sql, const QVariantList& params = {}) override;
-  qint64 lastInsertRowId() const override;
-  int changes() const override;
-  void transaction(const std::function<void()>& fn) override;
+  qint64 lastInsertRowId() const override { return m_db->lastInsertRowId(); }
+  int changes() const override { return m_db->changes(); }
+  void transaction(const std::function<void()>& fn) override { m_db->transaction(fn); }
+  void batch(const QList<db::Statement>& statements) override;
 
-  // Every statement sent through execute/select, in order.
+  // Every statement sent, in order.
   const QStringList& statements() const { return m_statements; }
   void clearStatements() { m_statements.clear(); }
 
  private:
-  QList<db::SqlRow> run(const QString& sql, const QVariantList& params);
-  [[noreturn]] void fail() const;
-
-  sqlite3* m_db = nullptr;
-  int m_depth = 0;
+  std::unique_ptr<db::SqliteConnection> m_db;
   QStringList m_statements;
 };
 

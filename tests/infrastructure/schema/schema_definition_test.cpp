@@ -216,7 +216,7 @@ QStringList uniqueKeysOf(db::Connection& c, const QString& table) {
 
 class SchemaDefinitionTest : public ::testing::Test {
  protected:
-  void SetUp() override { db::onCreate(conn); }
+  void SetUp() override { db::createSchema(conn); }
   QString tableSql(const QString& name) {
     return conn.select("SELECT sql FROM sqlite_master WHERE name = ?", {name})
         .value(0)["sql"]

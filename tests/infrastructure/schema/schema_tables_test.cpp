@@ -23,7 +23,7 @@ class SchemaTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     LogCapture quiet;
-    db::onCreate(conn);
+    db::createSchema(conn);
   }
 
   void seedStaff() {

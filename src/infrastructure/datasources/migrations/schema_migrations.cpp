@@ -1,6 +1,9 @@
 #include "infrastructure/datasources/migrations/schema_migrations.h"
 
+#include <QCoreApplication>
+
 #include "core/logging.h"
+#include "core/storage/storage_helper.h"
 #include "infrastructure/datasources/migrations/migrator.h"
 #include "infrastructure/datasources/tables/tables.h"
 
@@ -121,10 +124,26 @@ void addColumnIfMissing(Migrator& m, const TableInfo& table, const QString& colu
 
 }  // namespace
 
-void onCreate(Connection& db) {
-  log(QStringLiteral("Database onCreate triggered - creating all tables"));
-  Migrator(db).createAll();
-  log(QStringLiteral("Database onCreate completed - all tables created"));
+void createSchema(Connection& db) { Migrator(db).createAll(); }
+
+SchemaHooks appSchemaHooks(SchemaMigrationHooks hooks) {
+  SchemaHooks schema;
+  schema.createAll = createSchema;
+  schema.onUpgrade = [hooks = std::move(hooks)](Connection& db, int from, int to) {
+    onUpgrade(db, from, to, hooks);
+  };
+  return schema;
+}
+
+std::function<void()> migrationSyncRequester(std::shared_ptr<StorageHelper> settings) {
+  return [settings = std::move(settings)] {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !settings) return;
+    // The settings store lives on the UI thread; its result is not looked at.
+    QMetaObject::invokeMethod(
+        app, [settings] { settings->setBool(StorageKeys::needsMigrationSync); },
+        Qt::QueuedConnection);
+  };
 }
 
 void onUpgrade(Connection& db, int from, int to, const SchemaMigrationHooks& hooks) {

@@ -4,7 +4,9 @@
 // sequence, before the opening check; the caller writes the new user_version afterwards.
 
 #include <functional>
+#include <memory>
 
+#include "infrastructure/datasources/app_database.h"
 #include "infrastructure/datasources/connection.h"
 
 namespace kelvu::db {
@@ -17,11 +19,17 @@ struct SchemaMigrationHooks {
   std::function<void()> requestMigrationSync;
 };
 
-// Creates every table and index of a new file.
-void onCreate(Connection& db);
+// Creates every table and then every index of a new file, in creation order.
+void createSchema(Connection& db);
 
 // Runs, in order, every step whose version lies above `from`. A failing step is logged and
 // raised again; no later step runs.
 void onUpgrade(Connection& db, int from, int to, const SchemaMigrationHooks& hooks = {});
+
+// What AppDatabase runs for a new file and for a file of another version.
+SchemaHooks appSchemaHooks(SchemaMigrationHooks hooks);
+
+// Sets "needsMigrationSync" in the settings store from any thread, without waiting.
+std::function<void()> migrationSyncRequester(std::shared_ptr<StorageHelper> settings);
 
 }  // namespace kelvu::db
