@@ -37,6 +37,8 @@ TEST_F(Messages, CurrentBeforeTheFirstLoadThrowsAndLookupsAnswerEnglish) {
   l10n::setCurrentLocaleName(QStringLiteral("ru"));  // no table registered yet
   EXPECT_EQ(S().settings(), "Settings");
   EXPECT_EQ(S().buyer(2), "Buyer 2");
+  l10n::setCurrentLocaleName(QString());
+  EXPECT_EQ(S().numberProducts(21), "21 products");
 }
 
 TEST_F(Messages, InitializeMatchesLocaleNames) {
@@ -280,6 +282,8 @@ TEST_F(Messages, ArgumentMessagesInEveryLanguage) {
       {"ru", in("ru").discountPrice("1,500"), "Со скидкой = 1,500 UZS"},
       {"uz", in("uz").salesmanAddedToCart("Vali"), "Sotuvchi Vali biriktirildi"},
       {"en", in("en").errorOccurred(Fault{7}), "Error: Fault(code: 7)"},
+      {"ru", in("ru").errorOccurred(std::runtime_error("disk full")), "Ошибка: disk full"},
+      {"uz", in("uz").errorProcessingBarcode(42), "Shtrix-kodni qayta ishlashda xatolik: 42"},
       {"ru", in("ru").errorWhilePrintingE("paper out"), "Ошибка при печати: paper out"},
       {"en", in("en").lastUpdated("12:00"), "Last updated: 12:00"},
       {"en", in("en").noClientOrProductFoundForBarcode("#123'"),

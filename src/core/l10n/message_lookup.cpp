@@ -236,7 +236,9 @@ QString lookupMessage(QStringView key, QStringView englishPattern,
     auto it = table->messages.constFind(key.toString());
     if (it != table->messages.constEnd() && it->isPattern) pattern = it->value;
   }
-  return formatLocked(r, pattern, r.currentLocale, args);
+  // Before any language is current the English text follows English rules, not the system's.
+  return formatLocked(r, pattern,
+                      r.currentLocale.isEmpty() ? QStringLiteral("en") : r.currentLocale, args);
 }
 
 QString formatPattern(QStringView pattern, const QString& localeName,

@@ -287,7 +287,7 @@ def write_if_changed(path, content):
 def generate(keys, arguments, compiled, out):
     header = ["// Generated from src/generated/messages/*.json by generate_messages.py. Do not edit.",
               "#pragma once", "", "#include <QLocale>", "#include <QObject>", "#include <QString>",
-              "#include <QStringList>", "#include <type_traits>", "", "#include \"core/value_text.h\"",
+              "#include <QStringList>", "#include <type_traits>", "", "#include \"core/l10n/argument_text.h\"",
               "", "namespace kelvu {", "",
               "// Every user-facing message by key, in the current language. Accessors are",
               "// interchangeable: all of them answer in the language of the last load().",
@@ -331,7 +331,7 @@ def generate(keys, arguments, compiled, out):
             header.append("  template <typename T>")
             header.append("    requires(!std::is_convertible_v<const T&, QString>)")
             header.append(f"  QString {name}(const T& {args[0][0]}) const {{ return {name}("
-                          f"::kelvu::valueText({args[0][0]})); }}")
+                          f"::kelvu::l10n::argumentText({args[0][0]})); }}")
         lookup_args = ", ".join(
             f"l10n::MessageArg{{u\"{an}\", {'static_cast<qint64>(' + an + ')' if typ == 'int' else an}}}"
             for an, typ in args)
