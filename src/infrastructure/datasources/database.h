@@ -30,7 +30,10 @@
 //       this, [this](const QList<CartItem>& items) { ... },
 //       [this](const LocalFailureException& e) { ... });
 //
-// The first value comes right after subscribing. Writes inside a transaction are announced
+// Name every table the query reads, joined ones included (SQL names, any case); writes made
+// by triggers and foreign-key actions count too. The first value comes right after
+// subscribing; a burst of writes re-runs the query at least once after the last of them, not
+// necessarily once per write. Writes inside a transaction are announced
 // only after it commits, and never when it rolls back. Keep the returned Subscription as long
 // as values are wanted; destroying it stops the watch. Values go to `receiver`'s callbacks only
 // while `receiver` lives.
