@@ -252,6 +252,23 @@ TEST_F(SchemaTablesTest, RowWritesTreatNullFieldsByTheirForm) {
                LocalFailureException);
 }
 
+TEST_F(SchemaTablesTest, BatchedInsertOrReplaceWritesEveryStatementOrNone) {
+  db::insert(conn, OrganizationsCompanion{.id = 1, .name = "Shop", .status = 1});
+  const auto method = [](qint64 id, qint64 org, const char* name) {
+    return db::insertStatement(
+        OrgPaymentMethodsCompanion{
+            .id = id, .orgId = org, .name = name, .type = 0, .defaultMethod = false},
+        InsertMode::InsertOrReplace);
+  };
+  conn.batch({method(1, 1, "Cash"), method(2, 1, "Card"), method(1, 1, "Cash desk")});
+  EXPECT_EQ(conn.select("SELECT name FROM org_payment_methods ORDER BY id"),
+            (QList<db::SqlRow>{{{"name", "Cash desk"}}, {{"name", "Card"}}}));
+  // The second refers to an organisation that is not stored: nothing of the batch is written.
+  EXPECT_THROW(conn.batch({method(3, 1, "Debt card"), method(4, 9, "Lost")}),
+               LocalFailureException);
+  EXPECT_EQ(conn.select("SELECT id FROM org_payment_methods").size(), 2);
+}
+
 TEST_F(SchemaTablesTest, TextFormsNameEveryFieldButThePin) {
   const Terminal terminal{.id = 1,
                           .name = "Main",

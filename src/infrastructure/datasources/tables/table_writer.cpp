@@ -42,8 +42,7 @@ void validateIntegrity(const TableInfo& table, const ColumnValues& columns, bool
   }
 }
 
-qint64 insertColumns(Connection& db, const TableInfo& table, ColumnValues columns,
-                     InsertMode mode) {
+Statement insertStatement(const TableInfo& table, ColumnValues columns, InsertMode mode) {
   for (const auto& column : table.columns) {
     if (column.clientDefault == ClientDefault::None || columns.contains(column.name)) continue;
     if (column.clientDefault == ClientDefault::Uuid) {
@@ -73,7 +72,13 @@ qint64 insertColumns(Connection& db, const TableInfo& table, ColumnValues column
     sql += QStringLiteral(" ON CONFLICT(") + quoteIdentifier(QStringLiteral("id")) +
            QStringLiteral(") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
   }
-  db.execute(sql, columns.values());
+  return {sql, columns.values()};
+}
+
+qint64 insertColumns(Connection& db, const TableInfo& table, ColumnValues columns,
+                     InsertMode mode) {
+  const Statement statement = insertStatement(table, std::move(columns), mode);
+  db.execute(statement.sql, statement.params);
   return db.lastInsertRowId();
 }
 

@@ -1,6 +1,13 @@
 #pragma once
 // Writes of rows and change sets: checked against the table before any SQL runs, client
-// defaults filled in, every value bound.
+// defaults filled in, every value bound. Inside `co_await db.run([&](db::Connection& c) {...})`:
+//
+//   db::insert(c, CartsCompanion{.name = "Buyer 1"});                      // returns the rowid
+//   db::insert(c, OrgPriceTypesCompanion{.id = 3, .name = "Retail", .status = true},
+//              db::InsertMode::InsertOrUpdate);
+//   db::update(c, TerminalsCompanion{.themeMode = "dark"}, "\"id\" = ?", {terminalId});
+//   db::replace(c, cartItem.withQuantity(3.0));                            // whole row by id
+//   c.batch({db::insertStatement(methodChanges, db::InsertMode::InsertOrReplace), ...});
 
 #include <concepts>
 
@@ -37,6 +44,11 @@ void validateIntegrity(const TableInfo& table, const ColumnValues& columns, bool
 qint64 insertColumns(Connection& db, const TableInfo& table, ColumnValues columns,
                      InsertMode mode = InsertMode::Insert);
 
+// The statement that insertColumns would run (validated, client defaults filled in), for a
+// batch.
+Statement insertStatement(const TableInfo& table, ColumnValues columns,
+                          InsertMode mode = InsertMode::Insert);
+
 // UPDATE of the given columns with a caller's where-clause (its values bound through
 // `whereParams`). Returns the number of rows changed.
 int updateColumns(Connection& db, const TableInfo& table, const ColumnValues& columns,
@@ -45,6 +57,11 @@ int updateColumns(Connection& db, const TableInfo& table, const ColumnValues& co
 template <Companion C>
 qint64 insert(Connection& db, const C& changes, InsertMode mode = InsertMode::Insert) {
   return insertColumns(db, C::table(), changes.toColumns(), mode);
+}
+
+template <Companion C>
+Statement insertStatement(const C& changes, InsertMode mode = InsertMode::Insert) {
+  return insertStatement(C::table(), changes.toColumns(), mode);
 }
 
 // A row object leaves out its null nullable fields, so on a key conflict they are not
