@@ -9,6 +9,7 @@
 
 #include "core/logging.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
+#include "infrastructure/datasources/tables/order_records.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/datasources/tables/tables.h"
 #include "support/plain_sqlite_connection.h"
@@ -322,6 +323,11 @@ TEST_F(SchemaTablesTest, RowsAreEqualAndHashAlikeFieldByField) {
   d.totalPrice = 10.50001;
   EXPECT_NE(a, d);
   EXPECT_NE(qHash(a), qHash(d));
+  EXPECT_EQ((OrderHistoryEntity{2, {a, d}}), (OrderHistoryEntity{2, {b, d}}));
+  EXPECT_NE((OrderHistoryEntity{2, {a, d}}), (OrderHistoryEntity{2, {d, a}}));
+  const OrderHistoryEntity page{1, {a}};
+  EXPECT_TRUE(page.toString().startsWith(
+      "OrderHistoryEntity(count: 1, orders: [Order(id: o1, externalId: null, cartId: 3"));
   EXPECT_EQ((OrdersCompanion{.id = "o1"}), (OrdersCompanion{.id = "o1"}));
   EXPECT_NE((OrdersCompanion{.id = "o1"}), (OrdersCompanion{.id = "o1", .rowid = 1}));
 }
