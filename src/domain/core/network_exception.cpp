@@ -1,0 +1,121 @@
+#include "domain/core/network_exception.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+
+namespace kelvu {
+
+namespace {
+
+NetworkMessageSource& messageSource() {
+  static NetworkMessageSource source;
+  return source;
+}
+
+QString englishText(const QString& key) {
+  if (key == QLatin1String("no_internet_message"))
+    return QStringLiteral("Please check your connection and then try again.");
+  if (key == QLatin1String("request_timeout_exception_message"))
+    return QStringLiteral("Please check your internet connection and try again.");
+  if (key == QLatin1String("receive_timeout_exception_message"))
+    return QStringLiteral("The server is taking too long to respond. Please try again later.");
+  if (key == QLatin1String("request_canceled_message"))
+    return QStringLiteral("The request was interrupted. Please try again.");
+  return QStringLiteral("Unknown Network Exception Occurred");
+}
+
+QString text(const char* key) {
+  const auto k = QString::fromLatin1(key);
+  if (const auto& source = messageSource()) {
+    const auto translated = source(k);
+    if (!translated.isEmpty()) return translated;
+  }
+  return englishText(k);
+}
+
+QString numberText(double v) {
+  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+    return QString::number(static_cast<long long>(v));
+  return QString::number(v, 'g', 17);
+}
+
+}  // namespace
+
+void setNetworkMessageSource(NetworkMessageSource source) { messageSource() = std::move(source); }
+
+const char* NetworkException::what() const noexcept {
+  try {
+    m_what = typeName().toStdString();
+  } catch (...) {
+    return "NetworkException";
+  }
+  return m_what.c_str();
+}
+
+QString NoInternetException::message() const { return text("no_internet_message"); }
+QString ConnectionTimedOutException::message() const {
+  return text("request_timeout_exception_message");
+}
+QString ReceiveTimedOutException::message() const {
+  return text("receive_timeout_exception_message");
+}
+QString RequestCancelException::message() const { return text("request_canceled_message"); }
+QString UnknownNetworkException::message() const { return text("unknown_network_exception"); }
+
+bool CustomMessageException::equals(const NetworkException& other) const {
+  const auto* o = dynamic_cast<const CustomMessageException*>(&other);
+  return o && o->m_message == m_message;
+}
+
+QString jsonValueText(const QJsonValue& value) {
+  switch (value.type()) {
+    case QJsonValue::String:
+      return value.toString();
+    case QJsonValue::Double:
+      return numberText(value.toDouble());
+    case QJsonValue::Bool:
+      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array: {
+      QStringList parts;
+      for (const auto& item : value.toArray()) parts << jsonValueText(item);
+      return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case QJsonValue::Object: {
+      QStringList parts;
+      const auto object = value.toObject();
+      for (auto it = object.begin(); it != object.end(); ++it)
+        parts << it.key() + QStringLiteral(": ") + jsonValueText(it.value());
+      return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+      break;
+  }
+  return QStringLiteral("null");
+}
+
+QString BadRequestException::message() const {
+  // Without any reply (a refused certificate) there is nothing the server said; the generic
+  // text reads better than "null".
+  if (!m_body || m_body->isUndefined()) return text("unknown_network_exception");
+  if (m_body->isObject()) {
+    const auto object = m_body->toObject();
+    for (const char* key : {"message", "error", "errors", "detail"}) {
+      const auto member = object.value(QLatin1String(key));
+      if (!member.isUndefined() && !member.isNull()) return jsonValueText(member);
+    }
+  }
+  return jsonValueText(*m_body);
+}
+
+bool BadRequestException::equals(const NetworkException& other) const {
+  const auto* o = dynamic_cast<const BadRequestException*>(&other);
+  return o && o->m_body == m_body;
+}
+
+NetworkFailure::NetworkFailure(std::shared_ptr<const NetworkException> e) : m_e(std::move(e)) {
+  if (!m_e) m_e = std::make_shared<UnknownNetworkException>();
+}
+
+}  // namespace kelvu

@@ -1,0 +1,155 @@
+#pragma once
+// Failures of remote operations. A remote repository never lets a transport error reach its
+// caller: it returns one of these inside a NetworkResult. They are values that can also be
+// thrown and caught; `message()` is looked up in the interface language when it is read.
+
+#include <QJsonValue>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+
+namespace kelvu {
+
+class NetworkException : public std::exception {
+ public:
+  ~NetworkException() override = default;
+  // The user-facing text, in the current interface language.
+  virtual QString message() const = 0;
+  // The class name, as logs and text forms show it.
+  virtual QString typeName() const = 0;
+  virtual std::shared_ptr<const NetworkException> clone() const = 0;
+  // Throws a copy with its own concrete type.
+  [[noreturn]] virtual void raise() const = 0;
+  virtual bool equals(const NetworkException& other) const {
+    return typeName() == other.typeName();
+  }
+  QString toString() const { return typeName() + QStringLiteral("()"); }
+  const char* what() const noexcept override;
+
+ private:
+  mutable std::string m_what;
+};
+
+// The failures made from a reply.
+class RestApiException : public NetworkException {};
+
+namespace detail {
+template <typename Self, typename Base>
+class NetworkExceptionOf : public Base {
+ public:
+  std::shared_ptr<const NetworkException> clone() const override {
+    return std::make_shared<Self>(static_cast<const Self&>(*this));
+  }
+  [[noreturn]] void raise() const override { throw static_cast<const Self&>(*this); }
+};
+}  // namespace detail
+
+class NoInternetException
+    : public detail::NetworkExceptionOf<NoInternetException, NetworkException> {
+ public:
+  QString message() const override;
+  QString typeName() const override { return QStringLiteral("NoInternetException"); }
+};
+
+class ConnectionTimedOutException
+    : public detail::NetworkExceptionOf<ConnectionTimedOutException, NetworkException> {
+ public:
+  QString message() const override;
+  QString typeName() const override { return QStringLiteral("ConnectionTimedOutException"); }
+};
+
+class ReceiveTimedOutException
+    : public detail::NetworkExceptionOf<ReceiveTimedOutException, NetworkException> {
+ public:
+  QString message() const override;
+  QString typeName() const override { return QStringLiteral("ReceiveTimedOutException"); }
+};
+
+class RequestCancelException
+    : public detail::NetworkExceptionOf<RequestCancelException, NetworkException> {
+ public:
+  QString message() const override;
+  QString typeName() const override { return QStringLiteral("RequestCancelException"); }
+};
+
+class CustomMessageException
+    : public detail::NetworkExceptionOf<CustomMessageException, NetworkException> {
+ public:
+  explicit CustomMessageException(QString message) : m_message(std::move(message)) {}
+  QString message() const override { return m_message; }
+  QString typeName() const override { return QStringLiteral("CustomMessageException"); }
+  bool equals(const NetworkException& other) const override;
+
+ private:
+  QString m_message;
+};
+
+// A reply outside 200..299 (or a certificate refused before any reply). The body is kept as
+// the client decoded it: a JSON object, list, text, number or truth value; none without reply.
+class BadRequestException
+    : public detail::NetworkExceptionOf<BadRequestException, RestApiException> {
+ public:
+  explicit BadRequestException(std::optional<QJsonValue> body = std::nullopt)
+      : m_body(std::move(body)) {}
+  const std::optional<QJsonValue>& body() const { return m_body; }
+  QString message() const override;
+  QString typeName() const override { return QStringLiteral("BadRequestException"); }
+  bool equals(const NetworkException& other) const override;
+
+ private:
+  std::optional<QJsonValue> m_body;
+};
+
+class UnknownNetworkException
+    : public detail::NetworkExceptionOf<UnknownNetworkException, RestApiException> {
+ public:
+  QString message() const override;
+  QString typeName() const override { return QStringLiteral("UnknownNetworkException"); }
+};
+
+// A JSON value written as text the way failure messages show it: strings unchanged, lists as
+// "[a, b]", objects as "{key: value}", nested values alike.
+QString jsonValueText(const QJsonValue& value);
+
+// A NetworkException held by value inside results: copyable, comparable, never null.
+class NetworkFailure {
+ public:
+  template <typename E>
+  requires std::is_base_of_v<NetworkException, E> NetworkFailure(const E& e)
+      : m_e(e.clone()) {}  // NOLINT(implicit)
+  explicit NetworkFailure(std::shared_ptr<const NetworkException> e);
+
+  const NetworkException& operator*() const { return *m_e; }
+  const NetworkException* operator->() const { return m_e.get(); }
+  QString message() const { return m_e->message(); }
+  QString typeName() const { return m_e->typeName(); }
+  QString toString() const { return m_e->toString(); }
+  template <typename E>
+  bool is() const {
+    return dynamic_cast<const E*>(m_e.get()) != nullptr;
+  }
+  template <typename E>
+  const E* as() const {
+    return dynamic_cast<const E*>(m_e.get());
+  }
+  [[noreturn]] void raise() const { m_e->raise(); }
+  bool operator==(const NetworkFailure& o) const { return m_e->equals(*o.m_e); }
+
+ private:
+  std::shared_ptr<const NetworkException> m_e;
+};
+
+template <typename T>
+using NetworkResult = Result<T, NetworkFailure>;
+
+// Where the failures' texts come from: a function from message key ("no_internet_message",
+// ...) to the text in the current language. Unset, the English texts are used.
+using NetworkMessageSource = std::function<QString(const QString& key)>;
+void setNetworkMessageSource(NetworkMessageSource source);
+
+}  // namespace kelvu

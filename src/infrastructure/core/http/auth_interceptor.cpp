@@ -1,0 +1,221 @@
+#include "infrastructure/core/http/auth_interceptor.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include "core/logging.h"
+#include "infrastructure/auth/auth_api_service.h"
+
+namespace kelvu::http {
+
+namespace {
+
+const QString kSource = QStringLiteral("AuthInterceptor");
+const QString kAccessToken = QStringLiteral("accessToken");
+const QString kRefreshToken = QStringLiteral("refreshToken");
+const QString kRefreshFailed = QStringLiteral("Token refresh failed");
+const QString kNewTokenInvalid = QStringLiteral("New token invalid");
+
+void log(const QString& message) { devLog(message, kSource); }
+
+// One refresh state for every client of the process. Only the UI thread touches it.
+struct RefreshState {
+  bool inProgress = false;
+  std::shared_ptr<RefreshCompletion> completion;
+};
+RefreshState& state() {
+  static RefreshState s;
+  return s;
+}
+
+bool isRefreshCall(const HttpRequest& request) {
+  return request.path.contains(QLatin1String("/account/token-refresh/"));
+}
+
+QString errorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return QStringLiteral("unknown error");
+}
+
+// The expiry of a JWT, from its payload; throws with a reason when the format is wrong.
+qint64 expiryOf(const QString& token) {
+  const auto parts = token.split(QLatin1Char('.'));
+  if (parts.size() != 3) throw std::runtime_error("a token has three parts");
+  const auto decoded = QByteArray::fromBase64Encoding(
+      parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) throw std::runtime_error("the payload is not base64url");
+  QJsonParseError parseError;
+  const auto doc = QJsonDocument::fromJson(*decoded, &parseError);
+  if (!doc.isObject()) throw std::runtime_error("the payload is not a JSON object");
+  const auto exp = doc.object().value(QLatin1String("exp"));
+  if (!exp.isDouble()) throw std::runtime_error("the payload has no \"exp\" claim");
+  return static_cast<qint64>(exp.toDouble());
+}
+
+}  // namespace
+
+QCoro::Task<> RefreshCompletion::wait() {
+  if (m_done) co_return;
+  co_await qCoro(this, &RefreshCompletion::completed);
+}
+
+void RefreshCompletion::complete(QString failure) {
+  if (m_done) return;
+  m_done = true;
+  m_failure = std::move(failure);
+  emit completed();
+}
+
+bool AuthInterceptor::isRefreshing() { return state().inProgress; }
+
+bool AuthInterceptor::isValidAccessToken(const std::optional<QString>& token,
+                                         const QDateTime& now) {
+  if (!token || token->isEmpty()) return false;
+  try {
+    const qint64 exp = expiryOf(*token);
+    return now.toMSecsSinceEpoch() <= exp * 1000;
+  } catch (const std::exception& e) {
+    // The reason only: never the token or a part of it.
+    log(QStringLiteral("Invalid token format: ") + QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {
+  // The refresh call never waits for itself, and no token goes to another host.
+  if (isRefreshCall(request) || !mayCarryToken(request)) co_return request;
+  auto store = m_deps.store();
+  auto token = co_await store->getSecureString(kAccessToken);
+  if (isValidAccessToken(token)) {
+    log(QStringLiteral("Access token is valid"));
+    request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
+    co_return request;
+  }
+  if (state().inProgress && state().completion) {
+    log(QStringLiteral("Waiting for token refresh to complete"));
+    auto completion = state().completion;
+    co_await completion->wait();
+    if (completion->failure().isEmpty()) {
+      token = co_await store->getSecureString(kAccessToken);
+      if (isValidAccessToken(token))
+        request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
+    } else {
+      log(QStringLiteral("Error while waiting for token refresh: ") + completion->failure());
+    }
+  }
+  co_return request;
+}
+
+QCoro::Task<ErrorOutcome> AuthInterceptor::onError(HttpError error) {
+  if (!error.response || error.response->statusCode != 401) co_return error;
+  // A 401 from another host says nothing about our tokens.
+  if (!mayCarryToken(error.request)) co_return error;
+  const bool refreshCall = isRefreshCall(error.request);
+  log(QStringLiteral("401 error on ") +
+      (refreshCall ? QStringLiteral("refresh token") : QStringLiteral("regular")) +
+      QStringLiteral(" request"));
+  if (refreshCall) co_return handleTokenExpired(std::move(error));
+  // A repeated request that meets 401 again ends with the first failure.
+  if (error.request.extra.contains(QLatin1String(kRetriedKey))) co_return error;
+  if (state().inProgress && state().completion) {
+    auto completion = state().completion;
+    co_await completion->wait();
+    if (!completion->failure().isEmpty()) co_return error;
+    co_return co_await retryRequestWithNewToken(std::move(error));
+  }
+  co_return co_await refreshToken(std::move(error));
+}
+
+QCoro::Task<ErrorOutcome> AuthInterceptor::refreshToken(HttpError error) {
+  // The flag is set before the first wait, so a second 401 arriving while the refresh token is
+  // read joins this refresh instead of starting its own.
+  auto completion = std::make_shared<RefreshCompletion>();
+  state().inProgress = true;
+  state().completion = completion;
+  // Clears the flag before the waiters wake, and always answers them.
+  auto finish = [completion](const QString& failure) {
+    if (state().completion == completion) state().inProgress = false;
+    completion->complete(failure);
+  };
+
+  std::optional<QString> refresh;
+  try {
+    refresh = co_await m_deps.store()->getSecureString(kRefreshToken);
+  } catch (...) {
+    log(QStringLiteral("Token refresh failed: the settings store failed: ") +
+        errorText(std::current_exception()));
+    finish(kRefreshFailed);
+    co_return error;
+  }
+  if (!refresh || refresh->isEmpty()) {
+    finish(kRefreshFailed);
+    co_return handleTokenExpired(std::move(error));
+  }
+
+  log(QStringLiteral("Starting token refresh"));
+  std::optional<NetworkResult<Tokens>> result;
+  try {
+    result.emplace(co_await makeRestApiRequest(m_deps.authApi()->refreshToken(*refresh)));
+  } catch (...) {
+    result.emplace(failure(UnknownNetworkException()));
+  }
+  if (result->hasError()) {
+    finish(kRefreshFailed);
+    co_return handleTokenExpired(std::move(error));
+  }
+  const Tokens tokens = result->value();
+  if (!isValidAccessToken(tokens.access)) {
+    finish(kNewTokenInvalid);
+    co_return handleTokenExpired(std::move(error));
+  }
+  try {
+    co_await storeNewTokens(tokens);
+  } catch (...) {
+    log(QStringLiteral("Token refresh failed: the new tokens could not be stored: ") +
+        errorText(std::current_exception()));
+    finish(kRefreshFailed);
+    co_return error;
+  }
+  finish(QString());
+  co_return co_await retryRequestWithNewToken(std::move(error));
+}
+
+QCoro::Task<> AuthInterceptor::storeNewTokens(const Tokens& tokens) {
+  auto store = m_deps.store();
+  co_await store->setSecureString(kAccessToken, tokens.access);
+  co_await store->setSecureString(kRefreshToken, tokens.refresh);
+  log(QStringLiteral("New tokens stored"));
+}
+
+QCoro::Task<ErrorOutcome> AuthInterceptor::retryRequestWithNewToken(HttpError error) {
+  try {
+    auto client = m_deps.newClient();
+    const auto token = co_await m_deps.store()->getSecureString(kAccessToken);
+    log(QStringLiteral("Retrying original request with new token"));
+    HttpRequest request = error.request;
+    request.headers.set(QStringLiteral("Authorization"),
+                        QStringLiteral("Bearer ") + token.value_or(QString()));
+    request.extra.insert(QLatin1String(kRetriedKey), true);
+    co_return co_await client->fetch(std::move(request));
+  } catch (...) {
+    log(QStringLiteral("Retry failed: ") + errorText(std::current_exception()));
+  }
+  co_return error;
+}
+
+ErrorOutcome AuthInterceptor::handleTokenExpired(HttpError error) {
+  log(QStringLiteral("Token expired, navigating to login"));
+  if (auto navigate = m_deps.navigateToSignIn)
+    QTimer::singleShot(0, [navigate = std::move(navigate)] { navigate(); });
+  return error;
+}
+
+}  // namespace kelvu::http

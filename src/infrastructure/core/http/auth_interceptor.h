@@ -1,0 +1,76 @@
+#pragma once
+// Keeps the access token usable without any caller knowing: puts a valid stored token on each
+// request, answers a 401 by refreshing the token pair once for the whole process and repeats
+// the failed request with the new token. When no refresh is possible the user is sent back to
+// the account sign-in page.
+
+#include <QDateTime>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "domain/authentication/tokens.h"
+#include "infrastructure/core/http/api_settings_store.h"
+#include "infrastructure/core/http/http_client.h"
+#include "infrastructure/core/http/rest_api_request_capability.h"
+
+namespace kelvu {
+class AuthApiService;
+}
+
+namespace kelvu::http {
+
+// Ends one token refresh; any number of requests wait on it.
+class RefreshCompletion : public QObject {
+  Q_OBJECT
+ public:
+  bool isDone() const { return m_done; }
+  // Empty on success, else "Token refresh failed" or "New token invalid".
+  const QString& failure() const { return m_failure; }
+  QCoro::Task<> wait();
+  void complete(QString failure);
+
+ signals:
+  void completed();
+
+ private:
+  bool m_done = false;
+  QString m_failure;
+};
+
+class AuthInterceptor : public Interceptor, public RestApiRequestCapability {
+ public:
+  // What the steps take when they run: the settings store, the account's REST service, a new
+  // HTTP client for a repeated request, and the way to the sign-in page.
+  struct Dependencies {
+    std::function<std::shared_ptr<ApiSettingsStore>()> store;
+    std::function<std::shared_ptr<AuthApiService>()> authApi;
+    std::function<std::shared_ptr<HttpClient>()> newClient;
+    std::function<void()> navigateToSignIn;
+  };
+
+  // Marks a request already repeated after a refresh: it is never repeated again.
+  static constexpr const char* kRetriedKey = "kelvu.retriedAfterRefresh";
+
+  explicit AuthInterceptor(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+
+  QCoro::Task<HttpRequest> onRequest(HttpRequest request) override;
+  QCoro::Task<ErrorOutcome> onError(HttpError error) override;
+
+  // Present, not empty, a JWT payload with "exp", and `now` not after it. Never raises.
+  static bool isValidAccessToken(const std::optional<QString>& token,
+                                 const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+  // The process-wide refresh state (for tests and diagnostics).
+  static bool isRefreshing();
+
+ private:
+  QCoro::Task<ErrorOutcome> refreshToken(HttpError error);
+  QCoro::Task<> storeNewTokens(const Tokens& tokens);
+  QCoro::Task<ErrorOutcome> retryRequestWithNewToken(HttpError error);
+  ErrorOutcome handleTokenExpired(HttpError error);
+
+  Dependencies m_deps;
+};
+
+}  // namespace kelvu::http
