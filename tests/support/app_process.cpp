@@ -41,8 +41,9 @@ quint64 AppProcess::findWindow(const QString& title) {
   p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
   if (!p.waitForFinished(10000)) return 0;
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  const QRegularExpression re(QStringLiteral("^\\s*(0x[0-9a-f]+) \"%1\":").arg(QRegularExpression::escape(title)),
-                              QRegularExpression::MultilineOption);
+  const QRegularExpression re(
+      QStringLiteral("^\\s*(0x[0-9a-f]+) \"%1\":").arg(QRegularExpression::escape(title)),
+      QRegularExpression::MultilineOption);
   const auto m = re.match(out);
   return m.hasMatch() ? m.captured(1).toULongLong(nullptr, 16) : 0;
 }

@@ -3,8 +3,8 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace kelvu::test {

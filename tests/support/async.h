@@ -1,6 +1,8 @@
 #pragma once
 // Helpers to drive coroutines and the event loop from a test.
 
+#include <qcoro/qcorotask.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -8,7 +10,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <stdexcept>
 
 namespace kelvu::test {

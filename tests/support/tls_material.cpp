@@ -13,7 +13,8 @@ TlsMaterial::TlsMaterial() : m_dir(std::make_unique<QTemporaryDir>()) {
   p.start(QStringLiteral("bash"),
           {sourceDir() + QStringLiteral("/tests/support/make-test-certs.sh"), m_dir->path()});
   if (!p.waitForFinished(60000) || p.exitCode() != 0)
-    throw std::runtime_error("make-test-certs.sh failed: " + p.readAllStandardError().toStdString());
+    throw std::runtime_error("make-test-certs.sh failed: " +
+                             p.readAllStandardError().toStdString());
 }
 
 const TlsMaterial& TlsMaterial::get() {

@@ -1,0 +1,281 @@
+// ctest-label: integration
+#include "infrastructure/core/http/auth_interceptor.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+
+#include "core/logging.h"
+#include "infrastructure/auth/auth_api_service.h"
+#include "infrastructure/core/http/rest_api_request_capability.h"
+#include "support/api_calls.h"
+#include "support/api_harness.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+using namespace std::chrono_literals;
+using http::AuthInterceptor;
+
+namespace {
+
+const QString kAccount = QStringLiteral("/api/v1.0/account/");
+
+QString expiredJwt() {
+  return FakeBackOffice::makeJwt(QDateTime::currentDateTimeUtc().addSecs(-60));
+}
+
+// Starts every call at once and waits for all of them.
+QList<CallOutcome> concurrently(const ApiHarness& api, int count) {
+  QList<CallOutcome> outcomes;
+  std::vector<QCoro::Task<CallOutcome>> tasks;
+  auto one = [](std::shared_ptr<http::HttpClient> client) -> QCoro::Task<CallOutcome> {
+    try {
+      co_return co_await client->get(QStringLiteral("/v1.0/account/"));
+    } catch (const http::HttpException& e) {
+      co_return e.error().failure.value_or(NetworkFailure(UnknownNetworkException()));
+    }
+  };
+  for (int i = 0; i < count; ++i) tasks.push_back(one(api.client()));
+  auto all = [](std::vector<QCoro::Task<CallOutcome>> ts) -> QCoro::Task<QList<CallOutcome>> {
+    QList<CallOutcome> out;
+    for (auto& t : ts) out.append(co_await std::move(t));
+    co_return out;
+  };
+  return await(all(std::move(tasks)));
+}
+
+// The calls of the account route itself, not of the token calls below it.
+QList<FakeRequest> accountCalls(const ApiHarness& api) {
+  QList<FakeRequest> out;
+  for (const auto& r : api.server.requests())
+    if (r.path == kAccount) out.append(r);
+  return out;
+}
+
+QByteArray bearerOf(const FakeRequest& r) { return r.header("Authorization").value_or(""); }
+
+TEST(AccessTokenValidity, ByTheExpiryClaim) {
+  const auto now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+  const auto jwt = [](const QByteArray& payload) {
+    return QString::fromLatin1(
+        "eyJhbGciOiJIUzI1NiJ9." +
+        payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + ".sig");
+  };
+  struct Case {
+    const char* name;
+    std::optional<QString> token;
+    QDateTime at;
+    bool valid;
+    bool logsFormat;
+  } cases[] = {
+      {"none", std::nullopt, now, false, false},
+      {"empty", QString(), now, false, false},
+      {"two parts", QStringLiteral("abc.def"), now, false, true},
+      {"payload not JSON", jwt("not json"), now, false, true},
+      {"no exp claim", jwt(R"({"user_id":1})"), now, false, true},
+      {"exp as text", jwt(R"({"exp":"1800000000"})"), now, false, true},
+      {"at the very instant of expiry", jwt(R"({"exp":1800000000})"), now, true, false},
+      {"one millisecond after", jwt(R"({"exp":1800000000})"), now.addMSecs(1), false, false},
+      {"an hour before", jwt(R"({"exp":1800003600})"), now, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    EXPECT_EQ(AuthInterceptor::isValidAccessToken(c.token, c.at), c.valid);
+    EXPECT_EQ(log.contains("[AuthInterceptor] Invalid token format: "), c.logsFormat);
+  }
+}
+
+class AuthInterceptorTest : public ::testing::Test {
+ protected:
+  ApiHarness api;
+};
+
+TEST_F(AuthInterceptorTest, ExpiredTokenMeetsA401AndTheRequestIsRepeatedWithTheNewPair) {
+  api.store->put("accessToken", expiredJwt());
+  const auto refresh = api.server.issueTokens().refresh;
+  api.store->put("refreshToken", refresh);
+
+  const auto outcome = outcomeOf(api.client()->get("/v1.0/account/"));
+
+  ASSERT_TRUE(replyIn(outcome));
+  EXPECT_EQ(replyIn(outcome)->data.toObject().value("id").toInt(), 1);
+  EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 1);
+  EXPECT_EQ(api.server.requestsTo(FakeBackOffice::kRefreshPath).first().json().toObject(),
+            QJsonObject({{"refresh", refresh}}));
+  const auto newAccess = *api.store->peek("accessToken");
+  const auto calls = accountCalls(api);
+  ASSERT_EQ(calls.size(), 2);
+  EXPECT_EQ(bearerOf(calls[1]), "Bearer " + newAccess.toUtf8());
+  EXPECT_NE(*api.store->peek("refreshToken"), refresh);
+  EXPECT_EQ(api.store->writes(), QStringList({"accessToken", "refreshToken"}));
+  EXPECT_FALSE(AuthInterceptor::isRefreshing());
+  EXPECT_EQ(api.signInNavigations(), 0);
+}
+
+TEST_F(AuthInterceptorTest, ThreeConcurrent401sShareOneRefreshAndEachIsRepeatedOnce) {
+  api.signIn();
+  api.server.expireAccessTokens();  // still valid by their claim, refused by the server
+  api.server.addFault("/token-refresh/", FakeFault{std::nullopt, 300ms});
+
+  const auto outcomes = concurrently(api, 3);
+
+  for (const auto& o : outcomes) EXPECT_TRUE(replyIn(o));
+  EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 1);
+  const auto calls = accountCalls(api);
+  ASSERT_EQ(calls.size(), 6);
+  const auto newBearer = "Bearer " + api.store->peek("accessToken")->toUtf8();
+  int withNewToken = 0;
+  for (const auto& c : calls) withNewToken += bearerOf(c) == newBearer;
+  EXPECT_EQ(withNewToken, 3);
+}
+
+TEST_F(AuthInterceptorTest, FailedRefreshSendsTheUserToSignInAndAnswersEveryWaiter) {
+  struct Case {
+    const char* name;
+    std::optional<QString> refreshToken;
+    std::optional<FakeReply> refreshReply;
+    int refreshCalls;
+  } cases[] = {
+      {"refresh refused with 401", QStringLiteral("spent"), std::nullopt, 1},
+      {"refresh answered 500", std::nullopt, FakeReply::detail(500, "boom"), 1},
+      {"new access token already expired", std::nullopt,
+       FakeReply::json(QJsonObject{{"access", expiredJwt()}, {"refresh", "r2"}}), 1},
+      {"no refresh token stored", QString(), std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    api.server.clearFaults();
+    api.server.clearRequests();
+    api.signIn();
+    api.server.expireAccessTokens();
+    const auto stored = *api.store->peek("accessToken");
+    if (c.refreshToken) api.store->put("refreshToken", *c.refreshToken);
+    api.server.addFault("/token-refresh/", FakeFault{c.refreshReply, 300ms});
+    const int navigationsBefore = api.signInNavigations();
+
+    const auto outcomes = concurrently(api, 3);
+
+    for (const auto& o : outcomes) {
+      ASSERT_TRUE(failureIn(o));
+      EXPECT_EQ(failureIn(o)->typeName(), "BadRequestException");
+      EXPECT_EQ(failureIn(o)->message(), "Given token not valid for any token type");
+    }
+    EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), c.refreshCalls);
+    EXPECT_FALSE(AuthInterceptor::isRefreshing());
+    EXPECT_TRUE(waitUntil([&] { return api.signInNavigations() > navigationsBefore; }));
+    EXPECT_EQ(*api.store->peek("accessToken"), stored) << "nothing is stored";
+  }
+}
+
+TEST_F(AuthInterceptorTest, StoreFailureWhileStoringStillAnswersEveryoneAndFreesTheRefresh) {
+  api.signIn();
+  api.server.expireAccessTokens();
+  api.server.addFault("/token-refresh/", FakeFault{std::nullopt, 300ms, false, 1});
+  api.store->failWrites = true;
+
+  const auto outcomes = concurrently(api, 3);
+
+  for (const auto& o : outcomes) {
+    ASSERT_TRUE(failureIn(o));
+    EXPECT_EQ(failureIn(o)->typeName(), "BadRequestException");
+  }
+  EXPECT_FALSE(AuthInterceptor::isRefreshing());
+  EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 1);
+
+  // The next 401 can refresh again: nothing was left half-done.
+  api.store->failWrites = false;
+  api.signIn();
+  api.server.expireAccessTokens();
+  EXPECT_TRUE(replyIn(outcomeOf(api.client()->get("/v1.0/account/"))));
+}
+
+TEST_F(AuthInterceptorTest, StoreFailureWhileReadingTheRefreshTokenEndsTheCall) {
+  api.signIn();
+  // The store starts failing only once the request is out, so the refresh's own read fails.
+  api.server.route(
+      "GET", QStringLiteral("/v1.0/trigger/"),
+      [&](const FakeRequest&) {
+        api.store->failReads = true;
+        return FakeReply::detail(401, "expired");
+      },
+      false);
+
+  const auto outcome = outcomeOf(api.client()->get("/v1.0/trigger/"));
+
+  api.store->failReads = false;
+  ASSERT_TRUE(failureIn(outcome));
+  EXPECT_EQ(failureIn(outcome)->message(), "expired");
+  EXPECT_FALSE(AuthInterceptor::isRefreshing());
+  EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 0);
+}
+
+TEST_F(AuthInterceptorTest, ARepeatedRequestIsNeverRepeatedAgain) {
+  api.signIn();
+  api.server.route(
+      "GET", QStringLiteral("/v1.0/stubborn/"),
+      [](const FakeRequest&) { return FakeReply::detail(401, "never"); }, false);
+
+  const auto outcome = outcomeOf(api.client()->get("/v1.0/stubborn/"));
+
+  ASSERT_TRUE(failureIn(outcome));
+  EXPECT_EQ(failureIn(outcome)->message(), "never");
+  EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 1);
+  EXPECT_EQ(api.server.countOf("/v1.0/stubborn/"), 2);
+}
+
+TEST_F(AuthInterceptorTest, ExpiredRequestWaitsForARunningRefreshAndUsesItsToken) {
+  api.store->put("accessToken", expiredJwt());
+  api.store->put("refreshToken", api.server.issueTokens().refresh);
+  api.server.addFault("/token-refresh/", FakeFault{std::nullopt, 400ms});
+
+  auto first = [](std::shared_ptr<http::HttpClient> c) -> QCoro::Task<CallOutcome> {
+    co_return co_await c->get("/v1.0/account/");
+  }(api.client());
+  ASSERT_TRUE(waitUntil([&] { return api.server.countOf(FakeBackOffice::kRefreshPath) == 1; }));
+  ASSERT_TRUE(AuthInterceptor::isRefreshing());
+
+  const auto second = outcomeOf(api.client()->get("/v1.0/account/"));
+  EXPECT_TRUE(replyIn(second));
+  EXPECT_TRUE(replyIn(await(std::move(first))));
+
+  const auto calls = accountCalls(api);
+  ASSERT_EQ(calls.size(), 3);  // the first, its repetition, and the waiting one sent once
+  EXPECT_EQ(bearerOf(calls.last()), "Bearer " + api.store->peek("accessToken")->toUtf8());
+}
+
+TEST_F(AuthInterceptorTest, NoPasswordOrTokenReachesTheLog) {
+  const QString password = QStringLiteral("S3cret-Passw0rd!");
+  api.server.addAccount("cashier", password);
+  LogCapture log;
+  QStringList secrets{password, QStringLiteral("wrong-Passw0rd!")};
+
+  auto service = getIt().get<AuthApiService>();
+  http::RestApiRequestCapability wrapper;
+  const auto rejected = await(wrapper.makeRestApiRequest(service->login("cashier", secrets[1])));
+  ASSERT_TRUE(rejected.hasError());
+  const auto signedIn = await(wrapper.makeRestApiRequest(service->login("cashier", password)));
+  ASSERT_TRUE(signedIn.isOk());
+  secrets << signedIn->access << signedIn->refresh;
+  api.store->put("accessToken", signedIn->access);
+  api.store->put("refreshToken", signedIn->refresh);
+  api.server.expireAccessTokens();
+
+  ASSERT_TRUE(replyIn(outcomeOf(api.client()->get("/v1.0/account/"))));
+  secrets << *api.store->peek("accessToken") << *api.store->peek("refreshToken");
+  // A refused refresh logs its error body too.
+  api.store->put("refreshToken", "spent-refresh-token-value");
+  secrets << "spent-refresh-token-value";
+  api.server.expireAccessTokens();
+  ASSERT_TRUE(failureIn(outcomeOf(api.client()->get("/v1.0/account/"))));
+
+  const auto text = log.text();
+  ASSERT_TRUE(text.contains("Starting token refresh"));
+  for (const auto& secret : secrets) {
+    EXPECT_FALSE(text.contains(secret)) << "a secret reached the log";
+    for (const auto& part : secret.split('.'))
+      if (part.size() > 8) EXPECT_FALSE(text.contains(part)) << "a part of a token reached the log";
+  }
+}
+
+}  // namespace
