@@ -1,6 +1,7 @@
 #include "injection.h"
 
 #include "core/storage/storage_helper.h"
+#include "infrastructure/core/http/dio_module.h"
 #include "infrastructure/core/secure_storage_module.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
@@ -30,6 +31,8 @@ QCoro::Task<> configureInjection(Injector& injector,
         db::appSchemaHooks({db::migrationSyncRequester(injector.get<StorageHelper>())});
     return std::make_shared<AppDatabase>(std::move(options));
   });
+
+  registerApiModule(injector);
 }
 
 }  // namespace kelvu
