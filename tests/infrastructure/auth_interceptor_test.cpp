@@ -92,9 +92,10 @@ class AuthInterceptorTest : public ::testing::Test {
 };
 
 TEST_F(AuthInterceptorTest, ExpiredTokenMeetsA401AndTheRequestIsRepeatedWithTheNewPair) {
-  api.store->put("accessToken", expiredJwt());
+  api.put("accessToken", expiredJwt());
   const auto refresh = api.server.issueTokens().refresh;
-  api.store->put("refreshToken", refresh);
+  api.put("refreshToken", refresh);
+  api.secrets->writtenKeys.clear();
 
   const auto outcome = outcomeOf(api.client()->get("/v1.0/account/"));
 
@@ -103,12 +104,12 @@ TEST_F(AuthInterceptorTest, ExpiredTokenMeetsA401AndTheRequestIsRepeatedWithTheN
   EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 1);
   EXPECT_EQ(api.server.requestsTo(FakeBackOffice::kRefreshPath).first().json().toObject(),
             QJsonObject({{"refresh", refresh}}));
-  const auto newAccess = *api.store->peek("accessToken");
+  const auto newAccess = *api.peek("accessToken");
   const auto calls = accountCalls(api);
   ASSERT_EQ(calls.size(), 2);
   EXPECT_EQ(bearerOf(calls[1]), "Bearer " + newAccess.toUtf8());
-  EXPECT_NE(*api.store->peek("refreshToken"), refresh);
-  EXPECT_EQ(api.store->writes(), QStringList({"accessToken", "refreshToken"}));
+  EXPECT_NE(*api.peek("refreshToken"), refresh);
+  EXPECT_EQ(api.secrets->writtenKeys, QStringList({"accessToken", "refreshToken"}));
   EXPECT_FALSE(AuthInterceptor::isRefreshing());
   EXPECT_EQ(api.signInNavigations(), 0);
 }
@@ -124,7 +125,7 @@ TEST_F(AuthInterceptorTest, ThreeConcurrent401sShareOneRefreshAndEachIsRepeatedO
   EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 1);
   const auto calls = accountCalls(api);
   ASSERT_EQ(calls.size(), 6);
-  const auto newBearer = "Bearer " + api.store->peek("accessToken")->toUtf8();
+  const auto newBearer = "Bearer " + api.peek("accessToken")->toUtf8();
   int withNewToken = 0;
   for (const auto& c : calls) withNewToken += bearerOf(c) == newBearer;
   EXPECT_EQ(withNewToken, 3);
@@ -149,8 +150,8 @@ TEST_F(AuthInterceptorTest, FailedRefreshSendsTheUserToSignInAndAnswersEveryWait
     api.server.clearRequests();
     api.signIn();
     api.server.expireAccessTokens();
-    const auto stored = *api.store->peek("accessToken");
-    if (c.refreshToken) api.store->put("refreshToken", *c.refreshToken);
+    const auto stored = *api.peek("accessToken");
+    if (c.refreshToken) api.put("refreshToken", *c.refreshToken);
     api.server.addFault("/token-refresh/", FakeFault{c.refreshReply, 300ms});
     const int navigationsBefore = api.signInNavigations();
 
@@ -164,7 +165,7 @@ TEST_F(AuthInterceptorTest, FailedRefreshSendsTheUserToSignInAndAnswersEveryWait
     EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), c.refreshCalls);
     EXPECT_FALSE(AuthInterceptor::isRefreshing());
     EXPECT_TRUE(waitUntil([&] { return api.signInNavigations() > navigationsBefore; }));
-    EXPECT_EQ(*api.store->peek("accessToken"), stored) << "nothing is stored";
+    EXPECT_EQ(*api.peek("accessToken"), stored) << "nothing is stored";
   }
 }
 
@@ -172,7 +173,7 @@ TEST_F(AuthInterceptorTest, StoreFailureWhileStoringStillAnswersEveryoneAndFrees
   api.signIn();
   api.server.expireAccessTokens();
   api.server.addFault("/token-refresh/", FakeFault{std::nullopt, 300ms, false, 1});
-  api.store->failWrites = true;
+  api.secrets->failWrites = true;
 
   const auto outcomes = concurrently(api, 3);
 
@@ -184,30 +185,25 @@ TEST_F(AuthInterceptorTest, StoreFailureWhileStoringStillAnswersEveryoneAndFrees
   EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 1);
 
   // The next 401 can refresh again: nothing was left half-done.
-  api.store->failWrites = false;
+  api.secrets->failWrites = false;
   api.signIn();
   api.server.expireAccessTokens();
   EXPECT_TRUE(replyIn(outcomeOf(api.client()->get("/v1.0/account/"))));
 }
 
-TEST_F(AuthInterceptorTest, StoreFailureWhileReadingTheRefreshTokenEndsTheCall) {
-  api.signIn();
-  // The store starts failing only once the request is out, so the refresh's own read fails.
-  api.server.route(
-      "GET", QStringLiteral("/v1.0/trigger/"),
-      [&](const FakeRequest&) {
-        api.store->failReads = true;
-        return FakeReply::detail(401, "expired");
-      },
-      false);
+TEST_F(AuthInterceptorTest, AnUnreadableSettingsStoreEndsTheCallInsteadOfWaiting) {
+  auto broken = std::make_shared<InMemorySecureStore>();
+  broken->failReads = true;
+  auto service = std::make_shared<SecureStorageService>(broken);
+  EXPECT_THROW(await(service->initialize()), std::exception);
+  getIt().registerSingleton<StorageHelper>(std::make_shared<StorageHelper>(service));
 
-  const auto outcome = outcomeOf(api.client()->get("/v1.0/trigger/"));
+  const auto outcome = outcomeOf(api.client()->get("/v1.0/account/"), 5s);
 
-  api.store->failReads = false;
   ASSERT_TRUE(failureIn(outcome));
-  EXPECT_EQ(failureIn(outcome)->message(), "expired");
+  EXPECT_EQ(failureIn(outcome)->typeName(), "UnknownNetworkException");
   EXPECT_FALSE(AuthInterceptor::isRefreshing());
-  EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 0);
+  EXPECT_TRUE(api.server.requests().isEmpty());
 }
 
 TEST_F(AuthInterceptorTest, ARepeatedRequestIsNeverRepeatedAgain) {
@@ -225,8 +221,8 @@ TEST_F(AuthInterceptorTest, ARepeatedRequestIsNeverRepeatedAgain) {
 }
 
 TEST_F(AuthInterceptorTest, ExpiredRequestWaitsForARunningRefreshAndUsesItsToken) {
-  api.store->put("accessToken", expiredJwt());
-  api.store->put("refreshToken", api.server.issueTokens().refresh);
+  api.put("accessToken", expiredJwt());
+  api.put("refreshToken", api.server.issueTokens().refresh);
   api.server.addFault("/token-refresh/", FakeFault{std::nullopt, 400ms});
 
   auto first = [](std::shared_ptr<http::HttpClient> c) -> QCoro::Task<CallOutcome> {
@@ -241,7 +237,7 @@ TEST_F(AuthInterceptorTest, ExpiredRequestWaitsForARunningRefreshAndUsesItsToken
 
   const auto calls = accountCalls(api);
   ASSERT_EQ(calls.size(), 3);  // the first, its repetition, and the waiting one sent once
-  EXPECT_EQ(bearerOf(calls.last()), "Bearer " + api.store->peek("accessToken")->toUtf8());
+  EXPECT_EQ(bearerOf(calls.last()), "Bearer " + api.peek("accessToken")->toUtf8());
 }
 
 TEST_F(AuthInterceptorTest, NoPasswordOrTokenReachesTheLog) {
@@ -257,14 +253,14 @@ TEST_F(AuthInterceptorTest, NoPasswordOrTokenReachesTheLog) {
   const auto signedIn = await(wrapper.makeRestApiRequest(service->login("cashier", password)));
   ASSERT_TRUE(signedIn.isOk());
   secrets << signedIn->access << signedIn->refresh;
-  api.store->put("accessToken", signedIn->access);
-  api.store->put("refreshToken", signedIn->refresh);
+  api.put("accessToken", signedIn->access);
+  api.put("refreshToken", signedIn->refresh);
   api.server.expireAccessTokens();
 
   ASSERT_TRUE(replyIn(outcomeOf(api.client()->get("/v1.0/account/"))));
-  secrets << *api.store->peek("accessToken") << *api.store->peek("refreshToken");
+  secrets << *api.peek("accessToken") << *api.peek("refreshToken");
   // A refused refresh logs its error body too.
-  api.store->put("refreshToken", "spent-refresh-token-value");
+  api.put("refreshToken", "spent-refresh-token-value");
   secrets << "spent-refresh-token-value";
   api.server.expireAccessTokens();
   ASSERT_TRUE(failureIn(outcomeOf(api.client()->get("/v1.0/account/"))));

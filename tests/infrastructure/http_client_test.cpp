@@ -57,10 +57,10 @@ TEST_F(HttpClientTest, AuthorizationAndLanguageHeaders) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    api.store->erase("accessToken");
-    api.store->erase("language");
-    if (c.storedToken) api.store->put("accessToken", *c.storedToken);
-    if (c.language) api.store->put("language", *c.language);
+    api.erase("accessToken");
+    api.erase("language");
+    if (c.storedToken) api.put("accessToken", *c.storedToken);
+    if (c.language) api.put("language", *c.language);
     ASSERT_TRUE(replyIn(echo(c.ownHeader)));
     const auto seen = lastEcho();
     const auto authorization = seen.header("Authorization");

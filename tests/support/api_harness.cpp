@@ -2,6 +2,7 @@
 
 #include "domain/authentication/sign_in_navigator.h"
 #include "infrastructure/core/http/dio_module.h"
+#include "support/async.h"
 
 namespace kelvu::test {
 
@@ -16,11 +17,19 @@ class CountingNavigator : public ISignInNavigator {
 };
 }  // namespace
 
+QCoro::Task<> RecordingSecureStore::write(QString key, QString value) {
+  co_await InMemorySecureStore::write(key, value);
+  writtenKeys << key;
+}
+
 ApiHarness::ApiHarness()
     : config(http::ApiConfig::current()), m_savedConfig(http::ApiConfig::current()) {
+  m_service = std::make_shared<SecureStorageService>(secrets);
+  await(m_service->initialize());
+  settings = std::make_shared<StorageHelper>(m_service);
   auto& registry = getIt();
   registry.reset();
-  registry.registerSingleton<http::ApiSettingsStore>(store);
+  registry.registerSingleton<StorageHelper>(settings);
   registry.registerSingleton<ISignInNavigator>(std::make_shared<CountingNavigator>(m_navigations));
   registerApiModule(registry);
   config.apiEndpoint = server.baseUrl();
@@ -39,10 +48,20 @@ std::shared_ptr<http::HttpClient> ApiHarness::client() const {
   return getIt().get<http::HttpClient>();
 }
 
+void ApiHarness::put(const QString& key, const QString& value) {
+  await(settings->setSecureString(key, value));
+}
+
+void ApiHarness::erase(const QString& key) { await(settings->remove(key)); }
+
+std::optional<QString> ApiHarness::peek(const QString& key) {
+  return await(settings->getSecureString(key));
+}
+
 TokenPair ApiHarness::signIn(std::chrono::seconds accessLifetime) {
   const auto pair = server.issueTokens(accessLifetime);
-  store->put(QStringLiteral("accessToken"), pair.access);
-  store->put(QStringLiteral("refreshToken"), pair.refresh);
+  put(QStringLiteral("accessToken"), pair.access);
+  put(QStringLiteral("refreshToken"), pair.refresh);
   return pair;
 }
 

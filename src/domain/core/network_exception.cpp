@@ -4,35 +4,11 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "generated/messages.h"
+
 namespace kelvu {
 
 namespace {
-
-NetworkMessageSource& messageSource() {
-  static NetworkMessageSource source;
-  return source;
-}
-
-QString englishText(const QString& key) {
-  if (key == QLatin1String("no_internet_message"))
-    return QStringLiteral("Please check your connection and then try again.");
-  if (key == QLatin1String("request_timeout_exception_message"))
-    return QStringLiteral("Please check your internet connection and try again.");
-  if (key == QLatin1String("receive_timeout_exception_message"))
-    return QStringLiteral("The server is taking too long to respond. Please try again later.");
-  if (key == QLatin1String("request_canceled_message"))
-    return QStringLiteral("The request was interrupted. Please try again.");
-  return QStringLiteral("Unknown Network Exception Occurred");
-}
-
-QString text(const char* key) {
-  const auto k = QString::fromLatin1(key);
-  if (const auto& source = messageSource()) {
-    const auto translated = source(k);
-    if (!translated.isEmpty()) return translated;
-  }
-  return englishText(k);
-}
 
 QString numberText(double v) {
   if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
@@ -41,8 +17,6 @@ QString numberText(double v) {
 }
 
 }  // namespace
-
-void setNetworkMessageSource(NetworkMessageSource source) { messageSource() = std::move(source); }
 
 const char* NetworkException::what() const noexcept {
   try {
@@ -53,15 +27,16 @@ const char* NetworkException::what() const noexcept {
   return m_what.c_str();
 }
 
-QString NoInternetException::message() const { return text("no_internet_message"); }
+// Looked up when read, so a failure made before a language switch shows the new language.
+QString NoInternetException::message() const { return S().no_internet_message(); }
 QString ConnectionTimedOutException::message() const {
-  return text("request_timeout_exception_message");
+  return S().request_timeout_exception_message();
 }
 QString ReceiveTimedOutException::message() const {
-  return text("receive_timeout_exception_message");
+  return S().receive_timeout_exception_message();
 }
-QString RequestCancelException::message() const { return text("request_canceled_message"); }
-QString UnknownNetworkException::message() const { return text("unknown_network_exception"); }
+QString RequestCancelException::message() const { return S().request_canceled_message(); }
+QString UnknownNetworkException::message() const { return S().unknown_network_exception(); }
 
 bool CustomMessageException::equals(const NetworkException& other) const {
   const auto* o = dynamic_cast<const CustomMessageException*>(&other);
@@ -98,7 +73,7 @@ QString jsonValueText(const QJsonValue& value) {
 QString BadRequestException::message() const {
   // Without any reply (a refused certificate) there is nothing the server said; the generic
   // text reads better than "null".
-  if (!m_body || m_body->isUndefined()) return text("unknown_network_exception");
+  if (!m_body || m_body->isUndefined()) return S().unknown_network_exception();
   if (m_body->isObject()) {
     const auto object = m_body->toObject();
     for (const char* key : {"message", "error", "errors", "detail"}) {

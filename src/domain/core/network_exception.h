@@ -6,7 +6,6 @@
 #include <QJsonValue>
 #include <QString>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,10 +145,5 @@ class NetworkFailure {
 
 template <typename T>
 using NetworkResult = Result<T, NetworkFailure>;
-
-// Where the failures' texts come from: a function from message key ("no_internet_message",
-// ...) to the text in the current language. Unset, the English texts are used.
-using NetworkMessageSource = std::function<QString(const QString& key)>;
-void setNetworkMessageSource(NetworkMessageSource source);
 
 }  // namespace kelvu

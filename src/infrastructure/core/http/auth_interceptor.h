@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/storage/storage_helper.h"
 #include "domain/authentication/tokens.h"
-#include "infrastructure/core/http/api_settings_store.h"
 #include "infrastructure/core/http/http_client.h"
 #include "infrastructure/core/http/rest_api_request_capability.h"
 
@@ -43,7 +43,7 @@ class AuthInterceptor : public Interceptor, public RestApiRequestCapability {
   // What the steps take when they run: the settings store, the account's REST service, a new
   // HTTP client for a repeated request, and the way to the sign-in page.
   struct Dependencies {
-    std::function<std::shared_ptr<ApiSettingsStore>()> store;
+    std::function<std::shared_ptr<StorageHelper>()> store;
     std::function<std::shared_ptr<AuthApiService>()> authApi;
     std::function<std::shared_ptr<HttpClient>()> newClient;
     std::function<void()> navigateToSignIn;

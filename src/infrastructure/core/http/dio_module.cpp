@@ -24,7 +24,7 @@ std::shared_ptr<http::HttpClient> DioModule::createDio(std::optional<QString> ba
   auto& registry = getIt();
   std::vector<std::shared_ptr<http::Interceptor>> chain{
       std::make_shared<http::AppVersionInterceptor>(),
-      std::make_shared<http::TokenAndLangInterceptor>(registry.get<http::ApiSettingsStore>()),
+      std::make_shared<http::TokenAndLangInterceptor>(registry.get<StorageHelper>()),
       std::make_shared<http::RequestLogger>(),
       registry.get<http::AuthInterceptor>(),
       std::make_shared<http::SystemErrorInterceptor>(),
@@ -41,7 +41,7 @@ void registerApiModule(Injector& injector) {
 
   injector.registerLazySingleton<http::AuthInterceptor>([] {
     http::AuthInterceptor::Dependencies deps;
-    deps.store = [] { return getIt().get<http::ApiSettingsStore>(); };
+    deps.store = [] { return getIt().get<StorageHelper>(); };
     deps.authApi = [] { return getIt().get<AuthApiService>(); };
     deps.newClient = [] { return getIt().get<http::HttpClient>(); };
     deps.navigateToSignIn = [] {

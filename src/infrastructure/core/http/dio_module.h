@@ -20,7 +20,7 @@ class DioModule {
 };
 
 // Registers the HTTP client factory, the AuthInterceptor and the account's service,
-// repository and file download. The settings store (http::ApiSettingsStore) and the sign-in
+// repository and file download. The settings store (StorageHelper) and the sign-in
 // navigator are registered by their owners.
 void registerApiModule(Injector& injector);
 

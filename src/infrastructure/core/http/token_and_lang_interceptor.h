@@ -4,19 +4,19 @@
 
 #include <memory>
 
-#include "infrastructure/core/http/api_settings_store.h"
+#include "core/storage/storage_helper.h"
 #include "infrastructure/core/http/interceptor.h"
 
 namespace kelvu::http {
 
 class TokenAndLangInterceptor : public Interceptor {
  public:
-  explicit TokenAndLangInterceptor(std::shared_ptr<ApiSettingsStore> store)
+  explicit TokenAndLangInterceptor(std::shared_ptr<StorageHelper> store)
       : m_store(std::move(store)) {}
   QCoro::Task<HttpRequest> onRequest(HttpRequest request) override;
 
  private:
-  std::shared_ptr<ApiSettingsStore> m_store;
+  std::shared_ptr<StorageHelper> m_store;
 };
 
 }  // namespace kelvu::http

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "domain/core/network_exception.h"
+#include "generated/messages.h"
+#include "infrastructure/core/http/http_types.h"
+#include "infrastructure/core/http/json_read.h"
+#include "infrastructure/core/http/rest_api_request_capability.h"
+#include "infrastructure/core/http/system_error_interceptor.h"
+#include "support/async.h"
+
+using namespace kelvu;
+using namespace kelvu::http;
+
+namespace {
+
+QJsonValue json(const char* text) {
+  return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().first();
+}
+
+TEST(BadRequestMessage, TakenFromTheBody) {
+  struct Case {
+    const char* name;
+    std::optional<QJsonValue> body;
+    QString message;
+  } cases[] = {
+      {"detail", json(R"({"detail":"Not found."})"), "Not found."},
+      {"message before detail", json(R"({"detail":"d","message":"m"})"), "m"},
+      {"null message is skipped", json(R"({"message":null,"error":"bad"})"), "bad"},
+      {"errors as list", json(R"({"errors":["a","b"]})"), "[a, b]"},
+      {"nested errors", json(R"({"errors":{"phone":["taken"]}})"), "{phone: [taken]}"},
+      {"no known member", json(R"({"code":7})"), "{code: 7}"},
+      {"a number member", json(R"({"error":2.5})"), "2.5"},
+      {"plain text", QJsonValue("<html>oops</html>"), "<html>oops</html>"},
+      {"a bare list", json(R"([1,true,null])"), "[1, true, null]"},
+      {"no reply at all", std::nullopt, "Unknown Network Exception Occurred"},
+  };
+  S::load(QStringLiteral("en"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BadRequestException(c.body).message(), c.message);
+  }
+}
+
+TEST(NetworkFailures, MessagesFollowTheCurrentLanguage) {
+  const NetworkFailure failures[] = {NoInternetException(), ConnectionTimedOutException(),
+                                     ReceiveTimedOutException(), RequestCancelException(),
+                                     UnknownNetworkException()};
+  const char* keys[] = {"no_internet_message", "request_timeout_exception_message",
+                        "receive_timeout_exception_message", "request_canceled_message",
+                        "unknown_network_exception"};
+  for (const char* language : {"en", "ru", "uz"}) {
+    S::load(QString::fromLatin1(language));
+    for (size_t i = 0; i < std::size(keys); ++i) {
+      SCOPED_TRACE(std::string(language) + " " + keys[i]);
+      EXPECT_FALSE(S::text(keys[i]).isEmpty());
+      EXPECT_EQ(failures[i].message(), S::text(keys[i]));
+    }
+  }
+  S::load(QStringLiteral("en"));
+  EXPECT_EQ(NetworkFailure(ReceiveTimedOutException()).message(),
+            "The server is taking too long to respond. Please try again later.");
+  EXPECT_EQ(NetworkFailure(CustomMessageException("No refresh token found")).message(),
+            "No refresh token found");
+}
+
+TEST(NetworkFailures, AreComparableValues) {
+  EXPECT_EQ(NetworkFailure(NoInternetException()), NetworkFailure(NoInternetException()));
+  EXPECT_NE(NetworkFailure(NoInternetException()), NetworkFailure(UnknownNetworkException()));
+  EXPECT_EQ(NetworkFailure(CustomMessageException("a")),
+            NetworkFailure(CustomMessageException("a")));
+  EXPECT_NE(NetworkFailure(CustomMessageException("a")),
+            NetworkFailure(CustomMessageException("b")));
+  EXPECT_NE(NetworkFailure(BadRequestException(QJsonValue("x"))),
+            NetworkFailure(BadRequestException(QJsonValue("y"))));
+  const NetworkFailure f = BadRequestException(QJsonValue("x"));
+  EXPECT_TRUE(f.is<RestApiException>());
+  EXPECT_FALSE(f.is<NoInternetException>());
+  EXPECT_THROW(f.raise(), BadRequestException);
+}
+
+TEST(SystemErrorMapping, EachTransportErrorKind) {
+  HttpResponse reply;
+  reply.statusCode = 400;
+  reply.data = QJsonValue("bad");
+  struct Case {
+    HttpErrorKind kind;
+    bool socketError;
+    bool withReply;
+    QString failure;
+  } cases[] = {
+      {HttpErrorKind::connectionTimeout, false, false, "ConnectionTimedOutException"},
+      {HttpErrorKind::sendTimeout, false, false, "ConnectionTimedOutException"},
+      {HttpErrorKind::receiveTimeout, false, false, "ReceiveTimedOutException"},
+      {HttpErrorKind::badCertificate, false, false, "BadRequestException"},
+      {HttpErrorKind::badResponse, false, true, "BadRequestException"},
+      {HttpErrorKind::cancel, false, false, "RequestCancelException"},
+      {HttpErrorKind::connectionError, true, false, "NoInternetException"},
+      {HttpErrorKind::unknown, true, false, "NoInternetException"},
+      {HttpErrorKind::unknown, false, false, "UnknownNetworkException"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(httpErrorKindName(c.kind).toStdString());
+    HttpError e;
+    e.kind = c.kind;
+    e.socketError = c.socketError;
+    if (c.withReply) e.response = reply;
+    EXPECT_EQ(SystemErrorInterceptor::failureFor(e).typeName(), c.failure);
+  }
+}
+
+struct Probe {
+  int value = 0;
+  int toDomain() const { return value * 10; }
+};
+
+TEST(RestApiRequest, UnpacksTheCallsOutcome) {
+  RestApiRequestCapability wrapper;
+  auto ok = []() -> QCoro::Task<Probe> { co_return Probe{4}; };
+  auto carried = []() -> QCoro::Task<Probe> {
+    HttpError e;
+    e.failure = NetworkFailure(ReceiveTimedOutException());
+    throw HttpException(e);
+    co_return Probe{};
+  };
+  auto uncarried = []() -> QCoro::Task<Probe> {
+    throw HttpException(HttpError{});
+    co_return Probe{};
+  };
+  auto custom = []() -> QCoro::Task<Probe> {
+    throw CustomMessageException("No refresh token found");
+    co_return Probe{};
+  };
+  auto wrongType = []() -> QCoro::Task<Probe> {
+    optionalString(QJsonObject{{"access", 5}}, "access");
+    co_return Probe{};
+  };
+  auto list = []() -> QCoro::Task<QList<Probe>> { co_return QList<Probe>{{1}, {2}, {3}}; };
+
+  EXPECT_EQ(test::await(wrapper.makeRestApiRequest(ok())).value(), 40);
+  EXPECT_EQ(test::await(wrapper.makeRestApiRequest(carried())).error().typeName(),
+            "ReceiveTimedOutException");
+  EXPECT_EQ(test::await(wrapper.makeRestApiRequest(uncarried())).error().typeName(),
+            "UnknownNetworkException");
+  EXPECT_EQ(test::await(wrapper.makeRestApiRequest(custom())).error().message(),
+            "No refresh token found");
+  EXPECT_EQ(test::await(wrapper.makeRestApiRequest(wrongType())).error().typeName(),
+            "UnknownNetworkException");
+  EXPECT_EQ(test::await(wrapper.makeRestApiListRequest(list())).value(), QList<int>({10, 20, 30}));
+}
+
+TEST(RequestUrl, JoinsBaseAndPath) {
+  struct Case {
+    QString base, path, url;
+  } cases[] = {
+      {"https://h/api/", "/v1.0/orgs/", "https://h/api/v1.0/orgs/"},
+      {"https://h/api/", "/v1.0/account/login/", "https://h/api/v1.0/account/login/"},
+      {"https://h/api", "v1.0/orgs/", "https://h/apiv1.0/orgs/"},
+      {"https://h:8443/api//", "//x//y", "https://h:8443/api/x/y"},
+      {"https://h/api/", "https://media.example/a//b.png", "https://media.example/a//b.png"},
+      {"https://h/api/", "HTTP://other/x", "HTTP://other/x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    EXPECT_EQ(joinUrl(c.base, c.path), c.url);
+  }
+  HttpRequest r;
+  r.baseUrl = "https://h/api/";
+  r.path = "/v1.0/orgs/?a=1";
+  r.queryParameters = {{"limit", "100"}, {"q", "a b&c"}};
+  EXPECT_EQ(r.urlText(), "https://h/api/v1.0/orgs/?a=1&limit=100&q=a%20b%26c");
+  r.path = "/v1.0/orgs/";
+  EXPECT_EQ(r.urlText(), "https://h/api/v1.0/orgs/?limit=100&q=a%20b%26c");
+}
+
+TEST(RequestUrl, TokensGoOnlyToTheBaseOrigin) {
+  struct Case {
+    QString path;
+    bool ours;
+  } cases[] = {
+      {"/v1.0/orgs/", true},
+      {"https://api.example/api/v1.0/x", true},
+      {"https://API.example:443/x", true},
+      {"http://api.example/x", false},
+      {"https://api.example:8443/x", false},
+      {"https://media.example/x.png", false},
+      {"https://api.example.evil/x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    HttpRequest r;
+    r.baseUrl = "https://api.example/api/";
+    r.path = c.path;
+    EXPECT_EQ(mayCarryToken(r), c.ours);
+    r.sendToken = false;
+    EXPECT_FALSE(mayCarryToken(r));
+  }
+}
+
+TEST(ContentType, JsonOnlyForJsonTypes) {
+  for (const char* t : {"application/json", "application/json; charset=utf-8", "text/json",
+                        "application/problem+json", "APPLICATION/JSON"})
+    EXPECT_TRUE(isJsonContentType(t)) << t;
+  for (const char* t : {"", "text/html", "text/plain", "application/jsonp", "image/png"})
+    EXPECT_FALSE(isJsonContentType(t)) << t;
+}
+
+}  // namespace
