@@ -154,4 +154,29 @@ TEST_F(AppDatabaseMigrationTest, AFailedUpgradeKeepsTheStoredVersionForTheNextSt
             (CartItem{.id = 1, .cartId = 1, .productId = 7, .quantity = 1.5, .customPrice = 0.0}));
 }
 
+TEST_F(AppDatabaseMigrationTest, ClearingKeepsTheSchemaOrCreatesItAnew) {
+  for (const bool dropOne : {false, true}) {
+    SCOPED_TRACE(dropOne ? "a table missing" : "healthy");
+    QFile::remove(docs.filePath("KELVU/data.enc"));
+    auto db = openApp();
+    await(db->run([dropOne](db::Connection& c) {
+      test::seedLegacyRows(c, db::kSchemaVersion);
+      if (dropOne) c.execute("DROP TABLE accounts");
+    }));
+    await(db->clearDatabase());
+    const auto [shape, rows, version, fk] = await(db->run([](db::Connection& c) {
+      qint64 rows = 0;
+      for (const auto* t : db::schema::allTables())
+        rows += c.selectOne("SELECT COUNT(*) FROM " + t->name)->first().toLongLong();
+      return std::tuple(test::schemaShape(c), rows,
+                        c.selectOne("PRAGMA user_version")->first().toInt(),
+                        c.selectOne("PRAGMA foreign_keys")->first().toInt());
+    }));
+    EXPECT_EQ(shape, freshShape());
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(version, 13);
+    EXPECT_EQ(fk, 1);
+  }
+}
+
 }  // namespace

@@ -51,6 +51,21 @@ def check(table):
             assert k in names, (table["name"], k)
 
 
+def initializer(c):
+    """A row built in code starts with the column's constant default, as an insert would."""
+    if c["nullable"]:
+        return ""
+    d = c["default"]
+    if d is None:
+        return INIT.get(c["kind"], "")
+    if c["kind"] == "boolean":
+        return " = true" if d == "1" else " = false"
+    if c["kind"] == "text":
+        assert d.startswith("'") and d.endswith("'") and "'" not in d[1:-1], d
+        return f" = {qs(d[1:-1])}" if len(d) > 2 else ""
+    return f" = {d}"
+
+
 def copy_columns(table):
     if table["copy"] == "*":
         return [c for c in table["columns"] if c["name"] != "id"]
@@ -77,8 +92,7 @@ def header(out):
         w(f"// A row of {t['name']}.")
         w(f"struct {row} {{")
         for c in t["columns"]:
-            init = "" if c["nullable"] else INIT.get(c["kind"], "")
-            w(f"  {field_type(c)} {camel(c['name'])}{init};")
+            w(f"  {field_type(c)} {camel(c['name'])}{initializer(c)};")
         w("")
         w("  static const db::TableInfo& table();")
         w("  // Reads the columns named `prefix.column` (or just `column`) of a result row.")
