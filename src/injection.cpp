@@ -1,12 +1,81 @@
 #include "injection.h"
 
+#include "application/auth/auth_bloc.h"
+#include "application/buyers_watcher/buyers_watcher_bloc.h"
+#include "application/cart_watcher/cart_watcher_bloc.h"
+#include "application/categories_watcher/categories_watcher_bloc.h"
+#include "application/connectivity/connectivity_bloc.h"
+#include "application/local_auth/local_auth_bloc.h"
+#include "application/price_type/price_type_bloc.h"
+#include "application/settings_page/settings_page_bloc.h"
+#include "application/sync/sync_bloc.h"
+#include "application/terminal_layout/terminal_layout_bloc.h"
+#include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "core/http_overrides.h"
 #include "core/storage/storage_helper.h"
 #include "infrastructure/core/http/dio_module.h"
+#include "infrastructure/core/native_logging/native_logging_service.h"
+#include "infrastructure/core/printer_listing/printer_listing.h"
+#include "infrastructure/core/receipt_image_cache/persistent_receipt_image_cache.h"
 #include "infrastructure/core/secure_storage_module.h"
+#include "presentation/hotkeys/hot_keys_service.h"
+#include "presentation/router/app_router.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
+#include "theme.h"
 
 namespace kelvu {
+
+namespace {
+
+// The application shell: reachability, router, hotkeys, theme, settings page, receipt images,
+// and the stand-ins of the long-lived holders whose features come later.
+void registerShell(Injector& injector) {
+  injector.registerFactory<ReachabilityClient>([] {
+    return std::static_pointer_cast<ReachabilityClient>(QtReachabilityClient::instance());
+  });
+  injector.registerFactory<NativeLoggingService>(
+      [] { return std::make_shared<NativeLoggingService>(); });
+  injector.registerLazySingleton<HotKeysService>([] { return std::make_shared<HotKeysService>(); });
+  injector.registerLazySingleton<AppRouter>([] { return std::make_shared<AppRouter>(); });
+  // Until the terminals table is wired in, no terminal row exists.
+  injector.registerLazySingleton<TerminalThemeModeSource>(
+      [] { return std::make_shared<NoTerminalThemeModeSource>(); });
+  injector.registerLazySingleton<PrinterListing>(
+      [] { return std::make_shared<CupsPrinterListing>(); });
+
+  injector.registerFactory<BuyersWatcherBloc>([] { return std::make_shared<BuyersWatcherBloc>(); });
+  injector.registerFactory<CartWatcherBloc>([] { return std::make_shared<CartWatcherBloc>(); });
+  injector.registerFactory<ConnectivityBloc>([&injector] {
+    return std::make_shared<ConnectivityBloc>(injector.get<ReachabilityClient>());
+  });
+  injector.registerFactory<AuthBloc>([] { return std::make_shared<AuthBloc>(); });
+  injector.registerFactory<TerminalWatcherBloc>(
+      [] { return std::make_shared<TerminalWatcherBloc>(); });
+  injector.registerFactory<SettingsPageBloc>([&injector] {
+    return std::make_shared<SettingsPageBloc>(injector.get<StorageHelper>(),
+                                              injector.get<PrinterListing>());
+  });
+  injector.registerFactory<CategoriesWatcherBloc>(
+      [] { return std::make_shared<CategoriesWatcherBloc>(); });
+  injector.registerFactory<AppTheme>([&injector] {
+    return std::make_shared<AppTheme>(injector.get<TerminalThemeModeSource>(),
+                                      injector.get<StorageHelper>());
+  });
+  injector.registerFactory<TerminalLayoutBloc>(
+      [] { return std::make_shared<TerminalLayoutBloc>(); });
+  injector.registerFactory<LocalAuthBloc>([] { return std::make_shared<LocalAuthBloc>(); });
+  // Image hosts get a plain client: the back office's interceptors would send them its token.
+  injector.registerLazySingleton<PersistentReceiptImageCache>([] {
+    return std::make_shared<PersistentReceiptImageCache>(
+        std::shared_ptr<QNetworkAccessManager>(MyHttpOverrides::createHttpClient()));
+  });
+  injector.registerLazySingleton<PriceTypeBloc>([] { return std::make_shared<PriceTypeBloc>(); });
+  // No synchronisation exists yet: Retry has nothing to run.
+  injector.registerFactory<SyncBloc>([] { return std::make_shared<SyncBloc>(SyncBloc::Runner{}); });
+}
+
+}  // namespace
 
 QCoro::Task<> configureInjection(Injector& injector,
                                  SecureStorageService::BackendFactory secureStore) {
@@ -33,6 +102,7 @@ QCoro::Task<> configureInjection(Injector& injector,
   });
 
   registerApiModule(injector);
+  registerShell(injector);
 }
 
 }  // namespace kelvu

@@ -1,11 +1,63 @@
 #include "root_view.h"
 
+#include <QQmlContext>
 #include <QQuickWindow>
+
+#include "core/l10n/message_lookup.h"
+#include "generated/messages.h"
+#include "generated/messages_qml.h"
+#include "presentation/core/no_connection_retry.h"
 
 namespace kelvu {
 
+AppWidget::AppWidget(QObject* parent)
+    : QObject(parent), m_router(getIt().get<AppRouter>()), m_theme(getIt().get<AppTheme>()) {
+  QQmlEngine::setObjectOwnership(m_router.get(), QQmlEngine::CppOwnership);
+  QQmlEngine::setObjectOwnership(m_theme.get(), QQmlEngine::CppOwnership);
+  registerMessagesForQml();
+  // The messages follow the theme's language, at start and on every change.
+  const auto followLanguage = [this] {
+    if (l10n::currentLocaleName() != m_theme->locale() || !l10n::hasLoaded())
+      S::load(m_theme->locale());
+  };
+  followLanguage();
+  connect(m_theme.get(), &AppTheme::changed, this, followLanguage);
+  m_theme->init();
+}
+
+AppWidget::~AppWidget() {
+  std::apply([](auto&... blocs) { ((blocs ? blocs->close() : void()), ...); }, m_blocs);
+}
+
+void AppWidget::retrySync() {
+  retrySynchronisation(*bloc<TerminalWatcherBloc>(), *bloc<SyncBloc>());
+}
+
+// The first events; the cart watcher and the synchronisation get theirs from their screens.
+void AppWidget::sendFirstEvent(BuyersWatcherBloc& b) {
+  b.add(buyers_watcher_event::WatchBuyersList{});
+}
+void AppWidget::sendFirstEvent(CartWatcherBloc&) {}
+void AppWidget::sendFirstEvent(TerminalWatcherBloc& b) {
+  b.add(terminal_watcher_event::FetchedTerminalAndStaffData{});
+}
+void AppWidget::sendFirstEvent(AuthBloc& b) { b.add(auth_event::CheckedAuth{}); }
+void AppWidget::sendFirstEvent(SettingsPageBloc& b) { b.add(settings_page_event::Initialized{}); }
+void AppWidget::sendFirstEvent(LocalAuthBloc& b) {
+  b.add(local_auth_event::Initialized{.locked = true});
+}
+void AppWidget::sendFirstEvent(ConnectivityBloc& b) { b.add(connectivity_event::Started{}); }
+void AppWidget::sendFirstEvent(SyncBloc&) {}
+void AppWidget::sendFirstEvent(CategoriesWatcherBloc& b) {
+  b.add(categories_watcher_event::FetchedCategoryList{});
+}
+void AppWidget::sendFirstEvent(TerminalLayoutBloc& b) { b.add(terminal_layout_event::Started{}); }
+void AppWidget::sendFirstEvent(PriceTypeBloc& b) { b.add(price_type_event::Started{}); }
+
 bool runRootView(QQmlApplicationEngine& engine) {
-  engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+  auto* root = new AppWidget(&engine);
+  engine.rootContext()->setContextProperty(QStringLiteral("app"), root);
+  engine.load(QUrl(QStringLiteral("qrc:/qml/AppWidget.qml")));
   if (engine.rootObjects().isEmpty()) return false;
   if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst())) {
     // Listed in the taskbar: never a tool or splash window.

@@ -1,8 +1,109 @@
 #pragma once
+// The root of the user interface: the theme, the router and the eleven long-lived state
+// holders that every screen can look up. A holder is made, and sent its first event, when a
+// view first asks for it, and closed when the root view goes.
 
+#include <QObject>
 #include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <memory>
+#include <tuple>
+
+#include "application/auth/auth_bloc.h"
+#include "application/buyers_watcher/buyers_watcher_bloc.h"
+#include "application/cart_watcher/cart_watcher_bloc.h"
+#include "application/categories_watcher/categories_watcher_bloc.h"
+#include "application/connectivity/connectivity_bloc.h"
+#include "application/local_auth/local_auth_bloc.h"
+#include "application/price_type/price_type_bloc.h"
+#include "application/settings_page/settings_page_bloc.h"
+#include "application/sync/sync_bloc.h"
+#include "application/terminal_layout/terminal_layout_bloc.h"
+#include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "core/injector.h"
+#include "presentation/router/app_router.h"
+#include "theme.h"
 
 namespace kelvu {
+
+class AppWidget : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(kelvu::AppTheme* theme READ theme CONSTANT)
+  Q_PROPERTY(kelvu::AppRouter* router READ router CONSTANT)
+  Q_PROPERTY(QObject* buyersWatcherBloc READ buyersWatcherBloc CONSTANT)
+  Q_PROPERTY(QObject* cartWatcherBloc READ cartWatcherBloc CONSTANT)
+  Q_PROPERTY(QObject* terminalWatcherBloc READ terminalWatcherBloc CONSTANT)
+  Q_PROPERTY(QObject* authBloc READ authBloc CONSTANT)
+  Q_PROPERTY(kelvu::SettingsPageBloc* settingsPageBloc READ settingsPageBloc CONSTANT)
+  Q_PROPERTY(QObject* localAuthBloc READ localAuthBloc CONSTANT)
+  Q_PROPERTY(kelvu::ConnectivityBloc* connectivityBloc READ connectivityBloc CONSTANT)
+  Q_PROPERTY(kelvu::SyncBloc* syncBloc READ syncBloc CONSTANT)
+  Q_PROPERTY(QObject* categoriesWatcherBloc READ categoriesWatcherBloc CONSTANT)
+  Q_PROPERTY(QObject* terminalLayoutBloc READ terminalLayoutBloc CONSTANT)
+  Q_PROPERTY(QObject* priceTypeBloc READ priceTypeBloc CONSTANT)
+ public:
+  // Takes the router and a new theme from the registry and starts reading the stored theme.
+  explicit AppWidget(QObject* parent = nullptr);
+  ~AppWidget() override;
+
+  AppTheme* theme() const { return m_theme.get(); }
+  AppRouter* router() const { return m_router.get(); }
+
+  // The holder, made and sent its first event on the first call.
+  template <typename T>
+  std::shared_ptr<T> bloc() {
+    auto& slot = std::get<std::shared_ptr<T>>(m_blocs);
+    if (!slot) {
+      slot = getIt().get<T>();
+      QQmlEngine::setObjectOwnership(slot.get(), QQmlEngine::CppOwnership);
+      sendFirstEvent(*slot);
+    }
+    return slot;
+  }
+  // Whether a view has asked for the holder yet.
+  template <typename T>
+  bool isCreated() const {
+    return std::get<std::shared_ptr<T>>(m_blocs) != nullptr;
+  }
+
+  QObject* buyersWatcherBloc() { return bloc<BuyersWatcherBloc>().get(); }
+  QObject* cartWatcherBloc() { return bloc<CartWatcherBloc>().get(); }
+  QObject* terminalWatcherBloc() { return bloc<TerminalWatcherBloc>().get(); }
+  QObject* authBloc() { return bloc<AuthBloc>().get(); }
+  SettingsPageBloc* settingsPageBloc() { return bloc<SettingsPageBloc>().get(); }
+  QObject* localAuthBloc() { return bloc<LocalAuthBloc>().get(); }
+  ConnectivityBloc* connectivityBloc() { return bloc<ConnectivityBloc>().get(); }
+  SyncBloc* syncBloc() { return bloc<SyncBloc>().get(); }
+  QObject* categoriesWatcherBloc() { return bloc<CategoriesWatcherBloc>().get(); }
+  QObject* terminalLayoutBloc() { return bloc<TerminalLayoutBloc>().get(); }
+  QObject* priceTypeBloc() { return bloc<PriceTypeBloc>().get(); }
+
+  // The no-connection cover's Retry.
+  Q_INVOKABLE void retrySync();
+
+ private:
+  void sendFirstEvent(BuyersWatcherBloc& b);
+  void sendFirstEvent(CartWatcherBloc& b);
+  void sendFirstEvent(TerminalWatcherBloc& b);
+  void sendFirstEvent(AuthBloc& b);
+  void sendFirstEvent(SettingsPageBloc& b);
+  void sendFirstEvent(LocalAuthBloc& b);
+  void sendFirstEvent(ConnectivityBloc& b);
+  void sendFirstEvent(SyncBloc& b);
+  void sendFirstEvent(CategoriesWatcherBloc& b);
+  void sendFirstEvent(TerminalLayoutBloc& b);
+  void sendFirstEvent(PriceTypeBloc& b);
+
+  std::shared_ptr<AppRouter> m_router;
+  std::shared_ptr<AppTheme> m_theme;
+  std::tuple<std::shared_ptr<BuyersWatcherBloc>, std::shared_ptr<CartWatcherBloc>,
+             std::shared_ptr<TerminalWatcherBloc>, std::shared_ptr<AuthBloc>,
+             std::shared_ptr<SettingsPageBloc>, std::shared_ptr<LocalAuthBloc>,
+             std::shared_ptr<ConnectivityBloc>, std::shared_ptr<SyncBloc>,
+             std::shared_ptr<CategoriesWatcherBloc>, std::shared_ptr<TerminalLayoutBloc>,
+             std::shared_ptr<PriceTypeBloc>>
+      m_blocs;
+};
 
 // Loads the root view into the engine and makes sure its window is shown and listed in the
 // taskbar. Returns false when the root view failed to load.

@@ -1,0 +1,107 @@
+#include "application/settings_page/settings_page_bloc.h"
+
+namespace kelvu {
+
+namespace {
+const QString kLanguage = QStringLiteral("language");
+const QString kPrinter = QStringLiteral("printer");
+const QString kPageSize = QStringLiteral("pageSize");
+const QString kCodeTable = QStringLiteral("globalCodeTable");
+}  // namespace
+
+SettingsPageBloc::SettingsPageBloc(std::shared_ptr<StorageHelper> storageHelper,
+                                   std::shared_ptr<PrinterListing> printers)
+    : Bloc(SettingsPageState{}),
+      m_storage(std::move(storageHelper)),
+      m_printers(std::move(printers)) {
+  using namespace settings_page_event;
+  on<Initialized>(&SettingsPageBloc::onInitialized);
+  on<LanguageChanged>(&SettingsPageBloc::onLanguageChanged);
+  on<PrinterChanged>(&SettingsPageBloc::onPrinterChanged);
+  on<PrinterPageSizeChanged>(&SettingsPageBloc::onPageSizeChanged);
+  on<PrinterGlobalCodeTableChanged>(&SettingsPageBloc::onCodeTableChanged);
+}
+
+QString SettingsPageBloc::locale() const {
+  return m_storage->getString(kLanguage).value_or(QStringLiteral("ru"));
+}
+
+QString SettingsPageBloc::languageTitle() const {
+  const QString code = locale();
+  for (const auto& l : CustomLocale::supported())
+    if (l.languageCode == code) return l.language;
+  return CustomLocale::supported().first().language;
+}
+
+QCoro::Task<> SettingsPageBloc::onInitialized(settings_page_event::Initialized, Emit emitter) {
+  auto storage = m_storage;
+  auto listing = m_printers;
+  const auto storedPrinter = storage->getString(kPrinter);
+  const int pageSize = static_cast<int>(storage->getInt(kPageSize).value_or(3));
+  const QString codeTable = storage->getString(kCodeTable).value_or(QStringLiteral("CP866"));
+
+  QList<Printer> printers;
+  if (listing->canListPrinters()) {
+    try {
+      printers = co_await listing->listPrinters();
+    } catch (const std::exception& e) {
+      devLogError(QStringLiteral("printers not listed: ") + QString::fromUtf8(e.what()),
+                  QStringLiteral("SettingsPageBloc"));
+      co_return;  // the previous state stays
+    }
+  }
+  QString selected;
+  if (!printers.isEmpty()) {
+    selected = printers.first().name;
+    if (storedPrinter && !storedPrinter->isEmpty()) {
+      for (const auto& p : printers)
+        if (p.name == *storedPrinter) {
+          selected = p.name;
+          break;
+        }
+    }
+  }
+  if (emitter.isDone()) co_return;
+  emitter(SettingsPageState{CustomLocale{locale(), languageTitle()}, selected, printers, pageSize,
+                            codeTable});
+}
+
+// A change is shown only once it is stored: a screen that showed an unsaved value would
+// mislead the cashier until the next start.
+QCoro::Task<> SettingsPageBloc::onLanguageChanged(settings_page_event::LanguageChanged e,
+                                                  Emit emitter) {
+  auto storage = m_storage;
+  if (!co_await storage->setString(kLanguage, e.language.languageCode)) co_return;
+  auto s = emitter.state();
+  s.locale = e.language;
+  emitter(s);
+}
+
+QCoro::Task<> SettingsPageBloc::onPrinterChanged(settings_page_event::PrinterChanged e,
+                                                 Emit emitter) {
+  auto storage = m_storage;
+  if (!co_await storage->setString(kPrinter, e.printer.name)) co_return;
+  auto s = emitter.state();
+  s.printer = e.printer.name;
+  emitter(s);
+}
+
+QCoro::Task<> SettingsPageBloc::onPageSizeChanged(settings_page_event::PrinterPageSizeChanged e,
+                                                  Emit emitter) {
+  auto storage = m_storage;
+  if (!co_await storage->setInt(kPageSize, e.pageSize)) co_return;
+  auto s = emitter.state();
+  s.pageSize = e.pageSize;
+  emitter(s);
+}
+
+QCoro::Task<> SettingsPageBloc::onCodeTableChanged(
+    settings_page_event::PrinterGlobalCodeTableChanged e, Emit emitter) {
+  auto storage = m_storage;
+  if (!co_await storage->setString(kCodeTable, e.globalCodeTable)) co_return;
+  auto s = emitter.state();
+  s.globalCodeTable = e.globalCodeTable;
+  emitter(s);
+}
+
+}  // namespace kelvu

@@ -1,0 +1,174 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import "qrc:/presentation/router"
+import Kelvu.Messages
+
+// The working area, covered by a blurred layer while the last synchronisation failed. The
+// layer takes every pointer event, so nothing beneath can be used until a synchronisation
+// succeeds.
+Page {
+    id: page
+    property var route
+    objectName: "page_NoConnectionRoute"
+    background: null
+
+    readonly property var sync: app.syncBloc
+    readonly property var connectivity: app.connectivityBloc
+    readonly property var palette_: app.theme.theme
+
+    RouterView {
+        id: content
+        anchors.fill: parent
+        router: page.route ? page.route.childRouter : null
+    }
+
+    Item {
+        id: cover
+        objectName: "noConnectionCover"
+        anchors.fill: parent
+        visible: page.sync.stopAppUsage
+
+        ShaderEffectSource {
+            id: beneath
+            anchors.fill: parent
+            sourceItem: content
+            hideSource: cover.visible
+            live: true
+            visible: false
+        }
+        GaussianBlur {
+            anchors.fill: parent
+            source: beneath
+            deviation: 10
+            radius: 20
+            samples: 41
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(page.palette_.scaffoldBackground.r, page.palette_.scaffoldBackground.g,
+                           page.palette_.scaffoldBackground.b, 0.1)
+        }
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            preventStealing: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: (wheel) => wheel.accepted = true
+        }
+
+        Loader {
+            objectName: "coverBody"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 520)
+            sourceComponent: {
+                const status = page.connectivity.status
+                if (status === "offline")
+                    return offlineMessage
+                if (status === "online")
+                    return page.sync.failureIsNoInternet ? offlineMessageWithRetry : errorBody
+                return null
+            }
+        }
+    }
+
+    component Title: Label {
+        font.pixelSize: 22
+        font.weight: Font.Bold
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    component Body: Label {
+        font.pixelSize: 15
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+
+    component RetryButton: Button {
+        id: retry
+        objectName: "retryButton"
+        readonly property bool busy: page.sync.isSyncing
+        enabled: !busy
+        implicitWidth: 200
+        implicitHeight: 40
+        Layout.preferredWidth: 200
+        Layout.preferredHeight: 40
+        Layout.alignment: Qt.AlignHCenter
+        onClicked: app.retrySync()
+        background: Rectangle {
+            radius: 8
+            color: "#1B8834"
+            opacity: retry.pressed ? 0.85 : 1
+        }
+        contentItem: Item {
+            BusyIndicator {
+                objectName: "retrySpinner"
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                padding: 0
+                running: retry.busy
+                visible: retry.busy
+                Material.accent: "white"
+            }
+            Label {
+                anchors.centerIn: parent
+                visible: !retry.busy
+                text: S.retry
+                color: "white"
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    Component {
+        id: offlineMessage
+        OfflineMessage { withRetry: false }
+    }
+    Component {
+        id: offlineMessageWithRetry
+        OfflineMessage { withRetry: true }
+    }
+
+    component OfflineMessage: ColumnLayout {
+        property bool withRetry: false
+        objectName: withRetry ? "offlineMessageWithRetry" : "offlineMessage"
+        spacing: 8
+        Image {
+            source: "qrc:/presentation/core/icons/wifi_bad.svg"
+            sourceSize: Qt.size(40, 40)
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Title { text: S.networkError }
+        Body { text: S.pleaseCheckYourInternetConnectionAndTryAgain }
+        Item { visible: withRetry; implicitHeight: 8 }
+        RetryButton { visible: withRetry }
+    }
+
+    Component {
+        id: errorBody
+        ColumnLayout {
+            objectName: "errorBody"
+            spacing: 8
+            Title { text: S.somethingWentWrong }
+            Body { text: S.pleaseContactTheAdministratorOrTapTheButtonBelowTo }
+            Item { implicitHeight: 8 }
+            RetryButton {}
+            Item { implicitHeight: 16 }
+            Label {
+                objectName: "errorText"
+                text: "Error: " + page.sync.failureMessage
+                color: "#F44336"
+                font.pixelSize: 12
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

@@ -1,0 +1,190 @@
+// ctest-label: ui
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QTest>
+
+#include "core/l10n/message_lookup.h"
+#include "support/async.h"
+#include "support/qt_print.h"
+#include "support/screenshots.h"
+#include "support/shell_window.h"
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+using test::waitUntil;
+using R = ConnectivityResult;
+
+namespace {
+
+bool visibleItem(test::ShellWindow& shell, const QString& name) {
+  auto* item = shell.find(name);
+  return item && item->isVisible() && item->width() > 0;
+}
+
+TEST(RootView, StartsOnTheSplashPageInTheStoredLanguageAndTheme) {
+  struct Case {
+    const char* name;
+    QHash<QString, QString> stored;
+    std::optional<QString> terminalTheme;
+    QString language;
+    bool dark;
+  };
+  const std::vector<Case> cases{
+      {"fresh installation", {}, std::nullopt, "ru", false},
+      {"stored language and dark terminal", {{"language", "uz"}}, "dark", "uz", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ShellFakes fakes;
+    fakes.secureStore->entries = c.stored;
+    fakes.terminals->mode = c.terminalTheme;
+    test::ShellWindow shell(fakes);
+    ASSERT_TRUE(shell.load());
+    EXPECT_EQ(shell.window()->title(), "Kelvu");
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(shell, "page_SplashRoute"); }));
+    ASSERT_TRUE(waitUntil([&] { return shell.app().theme()->isDarkTheme() == c.dark; }));
+    EXPECT_EQ(shell.app().theme()->locale(), c.language);
+    EXPECT_EQ(l10n::currentLocaleName(), c.language);
+    const QColor background = c.dark ? QColor(0x2D2D2D) : QColor(0xDDE2E5);
+    EXPECT_TRUE(waitUntil([&] { return shell.window()->color() == background; }));
+    // Nothing on the splash page asks for the synchronisation.
+    EXPECT_FALSE(shell.app().isCreated<SyncBloc>());
+  }
+}
+
+// The signed-in area with a page that counts the clicks reaching it.
+struct WorkingArea {
+  explicit WorkingArea(QHash<QString, QString> stored = {})
+      : fakes(withStored(std::move(stored))), shell(fakes) {
+    fakes.sync = [this](int) -> QCoro::Task<std::optional<SyncFailure>> {
+      ++syncs;
+      co_await gate->wait();
+      co_return nextFailure;
+    };
+    gate->open();
+  }
+  bool open() {
+    if (!shell.load()) return false;
+    shell.app().router()->setPage("CategoriesRoute",
+                                  QUrl("qrc:/tests/support/ClickCounterPage.qml"));
+    shell.app().router()->navigateNamed("/local-auth");
+    shell.app().bloc<TerminalWatcherBloc>()->add(
+        terminal_watcher_event::TerminalSet{TerminalRef{5}, OrganizationRef{1, "Shop"}});
+    // Wait for the page to finish sliding in: clicks go to where it ends up.
+    return waitUntil([&] {
+      auto* page = shell.find("clickCounterPage");
+      return page && page->isVisible() && page->mapToScene(QPointF(0, 0)).x() == 0 &&
+             shell.app().bloc<TerminalWatcherBloc>()->state().terminal;
+    });
+  }
+  static test::ShellFakes withStored(QHash<QString, QString> stored) {
+    test::ShellFakes f;
+    f.secureStore->entries = std::move(stored);
+    return f;
+  }
+  // A synchronisation through the cover's Retry action, ending with `failure`.
+  void synchronise(std::optional<SyncFailure> failure) {
+    nextFailure = std::move(failure);
+    const int before = syncs;
+    shell.app().retrySync();
+    waitUntil([&] { return syncs > before && !shell.app().bloc<SyncBloc>()->isSyncing(); });
+  }
+  int clicks() { return shell.find("clickCounterPage")->property("clicks").toInt(); }
+  void clickPage() {
+    shell.click(shell.find("clickCounterPage"));
+    test::pump(50ms);
+  }
+
+  test::ShellFakes fakes;
+  test::ShellWindow shell;
+  std::unique_ptr<test::Gate> gate = std::make_unique<test::Gate>();
+  std::optional<SyncFailure> nextFailure;
+  int syncs = 0;
+};
+
+TEST(RootView, AFailedSynchronisationCoversThePageAndBlocksItsClicks) {
+  WorkingArea area;
+  ASSERT_TRUE(area.open());
+  EXPECT_FALSE(visibleItem(area.shell, "noConnectionCover"));
+  area.clickPage();
+  EXPECT_EQ(area.clicks(), 1);
+
+  area.synchronise(SyncFailure{false, "Server error 500"});
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "noConnectionCover"); }));
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "errorBody"); }));
+  EXPECT_TRUE(area.shell.showsText("Что-то пошло не так."));
+  EXPECT_TRUE(area.shell.showsText("Error: Server error 500"));
+  area.clickPage();
+  EXPECT_EQ(area.clicks(), 1) << "the cover takes the click";
+
+  // The language switch reaches the cover's texts.
+  area.shell.app().theme()->changeLanguage("en");
+  EXPECT_TRUE(waitUntil([&] { return area.shell.showsText("Something went wrong."); }));
+
+  area.synchronise(std::nullopt);
+  EXPECT_TRUE(waitUntil([&] { return !visibleItem(area.shell, "noConnectionCover"); }));
+  area.clickPage();
+  EXPECT_EQ(area.clicks(), 2);
+}
+
+TEST(RootView, TheCoverFollowsConnectivityAndRetryShowsItsProgress) {
+  WorkingArea area({{"language", "en"}});
+  ASSERT_TRUE(area.open());
+  area.fakes.reachability->set({R::none});
+  area.synchronise(SyncFailure{true, "No internet connection"});
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "offlineMessage"); }));
+  EXPECT_TRUE(area.shell.showsText("Network Error"));
+  EXPECT_FALSE(visibleItem(area.shell, "retryButton"));
+
+  area.fakes.reachability->set({R::wifi});
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "offlineMessageWithRetry"); }));
+  auto* retry = area.shell.find("retryButton");
+  ASSERT_TRUE(retry && retry->isEnabled());
+
+  area.gate = std::make_unique<test::Gate>();
+  area.nextFailure = std::nullopt;
+  area.shell.click(retry);
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "retrySpinner"); }));
+  EXPECT_FALSE(area.shell.find("retryButton")->isEnabled());
+  EXPECT_EQ(area.syncs, 2);
+  area.gate->open();
+  EXPECT_TRUE(waitUntil([&] { return !visibleItem(area.shell, "noConnectionCover"); }));
+}
+
+TEST(RootView, TheThemeTogglesAtRunTime) {
+  test::ShellFakes fakes;
+  test::ShellWindow shell(fakes);
+  ASSERT_TRUE(shell.load());
+  auto* theme = shell.app().theme();
+  theme->toggleTheme();
+  EXPECT_TRUE(waitUntil([&] { return shell.window()->color() == QColor(0x2D2D2D); }));
+  theme->toggleTheme();
+  EXPECT_TRUE(waitUntil([&] { return shell.window()->color() == QColor(0xDDE2E5); }));
+}
+
+TEST(RootView, Screenshots) {
+  WorkingArea area({{"language", "en"}});
+  ASSERT_TRUE(area.shell.load());
+  auto& app = area.shell.app();
+  const auto setDark = [&](bool dark) {
+    dark ? app.theme()->setDarkTheme() : app.theme()->setLightTheme();
+  };
+  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_splash", setDark).size(), 6);
+
+  app.router()->navigateNamed("/local-auth");
+  app.bloc<TerminalWatcherBloc>()->add(
+      terminal_watcher_event::TerminalSet{TerminalRef{5}, OrganizationRef{1, "Shop"}});
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "page_CategoriesRoute"); }));
+  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_categories", setDark).size(), 6);
+
+  area.synchronise(SyncFailure{false, "Server error 500"});
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "errorBody"); }));
+  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_cover_error", setDark).size(), 6);
+
+  area.fakes.reachability->set({R::none});
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "offlineMessage"); }));
+  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_cover_offline", setDark).size(), 6);
+}
+
+}  // namespace

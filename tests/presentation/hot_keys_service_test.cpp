@@ -1,0 +1,151 @@
+#include "presentation/hotkeys/hot_keys_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "support/async.h"
+#include "support/qt_print.h"
+
+using namespace kelvu;
+
+namespace {
+
+// A window with a focused text field, as a screen with the search bar would have.
+class HotKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QQmlComponent component(&engine);
+    component.setData(R"(
+      import QtQuick
+      Window {
+        width: 200; height: 100; visible: true
+        property alias typed: field.text
+        TextInput { id: field; objectName: "field"; anchors.fill: parent; focus: true }
+      })",
+                      QUrl());
+    window.reset(qobject_cast<QQuickWindow*>(component.create()));
+    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+    window->requestActivate();
+    test::pump(std::chrono::milliseconds(20));
+  }
+  void TearDown() override { registry.unregisterAll(); }
+
+  void press(int key, Qt::KeyboardModifiers mods, const QString& text = {}, bool repeat = false) {
+    QKeyEvent e(QEvent::KeyPress, key, mods, text, repeat);
+    QCoreApplication::sendEvent(window.get(), &e);
+  }
+  void release(int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+    QKeyEvent e(QEvent::KeyRelease, key, mods, text);
+    QCoreApplication::sendEvent(window.get(), &e);
+  }
+  void tap(int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+    press(key, mods, text);
+    release(key, mods, text);
+  }
+  QString typed() const { return window->property("typed").toString(); }
+
+  QQmlEngine engine;
+  std::unique_ptr<QQuickWindow> window;
+  HotkeyRegistry registry;
+  HotKeysService service{registry};
+  QStringList calls;
+  HotKeysService::Handler recorder(const QString& name) {
+    return [this, name](const HotKey&) { calls << name; };
+  }
+};
+
+TEST_F(HotKeys, EachShortcutNeedsExactlyItsModifiers) {
+  test::await(service.registerPrintHotkey(recorder("print")));
+  test::await(service.registerMakeOrderHotkey(recorder("order")));
+  test::await(service.registerLockScreenHotkey(recorder("lock")));
+  test::await(service.registerToggleThemeHotkey(recorder("theme")));
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers mods;
+    QStringList expected;
+  };
+  const std::vector<Case> cases{
+      {"Control+Enter", Qt::Key_Return, Qt::ControlModifier, {"print"}},
+      {"Control+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, {"print"}},
+      {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, {"order"}},
+      {"Control+Shift+Enter", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, {}},
+      {"Enter", Qt::Key_Return, Qt::NoModifier, {}},
+      {"Meta+K", Qt::Key_K, Qt::MetaModifier, {"lock"}},
+      {"Control+K", Qt::Key_K, Qt::ControlModifier, {}},
+      {"Meta+Shift+K", Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier, {}},
+      {"Meta+T", Qt::Key_T, Qt::MetaModifier, {"theme"}},
+      {"Alt+T", Qt::Key_T, Qt::AltModifier, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    tap(c.key, c.mods);
+    EXPECT_EQ(calls, c.expected);
+  }
+}
+
+TEST_F(HotKeys, HoldingTheKeysCallsTheHandlerOnce) {
+  test::await(service.registerPrintHotkey(recorder("print")));
+  press(Qt::Key_Return, Qt::ControlModifier);
+  press(Qt::Key_Return, Qt::ControlModifier, {}, true);
+  press(Qt::Key_Return, Qt::ControlModifier, {}, true);
+  release(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(calls, QStringList{"print"});
+  tap(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(calls, (QStringList{"print", "print"}));
+}
+
+TEST_F(HotKeys, AShortcutNeverReachesTheFocusedFieldButOrdinaryKeysDo) {
+  test::await(service.registerMakeOrderHotkey(recorder("order")));
+  tap(Qt::Key_A, Qt::NoModifier, "a");
+  tap(Qt::Key_Return, Qt::ShiftModifier, "\r");
+  EXPECT_EQ(typed(), "a");
+  EXPECT_EQ(calls, QStringList{"order"});
+
+  test::await(service.unregisterMakeOrderHotkey());
+  calls.clear();
+  tap(Qt::Key_B, Qt::NoModifier, "b");
+  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_EQ(typed(), "ab");
+}
+
+TEST_F(HotKeys, TheLatestRegistrationWinsAndOneUnregistrationRemovesIt) {
+  test::await(service.registerPrintHotkey(recorder("first")));
+  test::await(service.registerPrintHotkey(recorder("second")));
+  tap(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(calls, QStringList{"second"});
+  test::await(service.unregisterPrintHotkey());
+  tap(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(calls, QStringList{"second"});
+  EXPECT_FALSE(registry.isRegistered(service.printHotKey()));
+}
+
+TEST_F(HotKeys, RemovingAllClearsEveryRegistration) {
+  test::await(service.registerPrintHotkey(recorder("print")));
+  test::await(service.registerToggleThemeHotkey(recorder("theme")));
+  registry.unregisterAll();
+  tap(Qt::Key_Return, Qt::ControlModifier);
+  tap(Qt::Key_T, Qt::MetaModifier);
+  EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(HotKeys, TheHandlerReceivesItsDescription) {
+  HotKey received;
+  test::await(service.registerLockScreenHotkey([&](const HotKey& h) { received = h; }));
+  tap(Qt::Key_K, Qt::MetaModifier);
+  EXPECT_EQ(received, service.lockScreenHotKey());
+  EXPECT_EQ(received.modifiers, QList<HotKeyModifier>{HotKeyModifier::meta});
+  EXPECT_EQ(received.scope, HotKeyScope::inapp);
+  // Identifiers are fresh UUIDs, different per shortcut and per service.
+  HotKeysService other{registry};
+  EXPECT_NE(other.lockScreenHotKey().identifier, received.identifier);
+  EXPECT_NE(service.printHotKey().identifier, service.makeOrderHotKey().identifier);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "support/screenshots.h"
+
+#include <QImage>
+
+#include "support/async.h"
+#include "support/paths.h"
+
+namespace kelvu::test {
+
+QStringList saveScreenshots(QQuickWindow& window, const QString& name,
+                            const std::function<void(bool dark)>& setDark, int height) {
+  QStringList saved;
+  for (bool dark : {false, true}) {
+    setDark(dark);
+    for (int width : {1280, 800, 400}) {
+      window.resize(width, height);
+      // Let the layout settle and the theme animation finish before grabbing.
+      pump(std::chrono::milliseconds(400));
+      const QImage image = window.grabWindow();
+      const QString path =
+          screenshotDir() + QStringLiteral("/%1_%2_%3.png")
+                                .arg(name)
+                                .arg(width)
+                                .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+      if (!image.isNull() && image.save(path)) saved << path;
+    }
+  }
+  return saved;
+}
+
+}  // namespace kelvu::test

@@ -1,0 +1,17 @@
+#pragma once
+// Screenshots of a page for a person to look at: the desktop (1280), tablet (800) and mobile
+// (400) widths, in the light and the dark theme.
+
+#include <QQuickWindow>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kelvu::test {
+
+// Saves "<name>_<width>_<light|dark>.png" into screenshotDir() and returns the file paths.
+// `setDark` switches the theme of what the window shows.
+QStringList saveScreenshots(QQuickWindow& window, const QString& name,
+                            const std::function<void(bool dark)>& setDark, int height = 800);
+
+}  // namespace kelvu::test

@@ -1,0 +1,94 @@
+#include "support/shell_window.h"
+
+#include <QQmlContext>
+#include <QTest>
+
+#include "injection.h"
+#include "support/async.h"
+
+namespace kelvu::test {
+
+void configureShellRegistry(ShellFakes& fakes) {
+  auto& injector = getIt();
+  injector.reset();
+  auto store = fakes.secureStore;
+  await(configureInjection(injector, [store] { return store; }));
+  auto reachability = fakes.reachability;
+  injector.registerFactory<ReachabilityClient>(
+      [reachability] { return std::static_pointer_cast<ReachabilityClient>(reachability); });
+  auto terminals = fakes.terminals;
+  injector.registerLazySingleton<TerminalThemeModeSource>(
+      [terminals] { return std::static_pointer_cast<TerminalThemeModeSource>(terminals); });
+  auto printers = fakes.printers;
+  injector.registerLazySingleton<PrinterListing>(
+      [printers] { return std::static_pointer_cast<PrinterListing>(printers); });
+  ShellFakes* f = &fakes;
+  injector.registerFactory<SyncBloc>([f] {
+    return std::make_shared<SyncBloc>([f](int posId) -> QCoro::Task<std::optional<SyncFailure>> {
+      if (!f->sync) co_return std::nullopt;
+      co_return co_await f->sync(posId);
+    });
+  });
+}
+
+ShellWindow::ShellWindow(ShellFakes& fakes) {
+  configureShellRegistry(fakes);
+  m_engine = std::make_unique<QQmlApplicationEngine>();
+}
+
+ShellWindow::~ShellWindow() {
+  m_engine.reset();
+  pump(std::chrono::milliseconds(20));
+}
+
+bool ShellWindow::load() {
+  if (!runRootView(*m_engine)) return false;
+  m_app = m_engine->rootContext()->contextProperty(QStringLiteral("app")).value<AppWidget*>();
+  m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+  if (!m_window) return false;
+  m_window->resize(1280, 800);
+  return QTest::qWaitForWindowExposed(m_window, 10000);
+}
+
+namespace {
+// Items shown by a StackView or a Loader are not always QObject children of their parent
+// item, so the visual tree is walked.
+void collect(QQuickItem* item, QList<QQuickItem*>& out) {
+  out << item;
+  for (auto* child : item->childItems()) collect(child, out);
+}
+QList<QQuickItem*> allItems(QQuickWindow* window) {
+  QList<QQuickItem*> out;
+  if (window) collect(window->contentItem(), out);
+  return out;
+}
+}  // namespace
+
+QQuickItem* ShellWindow::find(const QString& objectName) const {
+  for (auto* item : allItems(m_window))
+    if (item->objectName() == objectName) return item;
+  return nullptr;
+}
+
+namespace {
+bool effectivelyVisible(const QQuickItem* item) {
+  for (auto* i = item; i; i = i->parentItem())
+    if (!i->isVisible() || i->opacity() == 0) return false;
+  return true;
+}
+}  // namespace
+
+bool ShellWindow::showsText(const QString& text) const {
+  for (auto* item : allItems(m_window)) {
+    const QVariant value = item->property("text");
+    if (value.isValid() && value.toString() == text && effectivelyVisible(item)) return true;
+  }
+  return false;
+}
+
+void ShellWindow::click(QQuickItem* item) {
+  const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+}  // namespace kelvu::test

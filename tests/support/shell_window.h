@@ -1,0 +1,53 @@
+#pragma once
+// The real root view in a window, over the production registry with fakes for the machine:
+// an in-memory secret store, a settable reachability, terminal theme, printers and
+// synchronisation.
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <memory>
+
+#include "application/connectivity/reachability_client.h"
+#include "root_view.h"
+#include "support/in_memory_secure_store.h"
+#include "support/shell_fakes.h"
+
+namespace kelvu::test {
+
+struct ShellFakes {
+  std::shared_ptr<InMemorySecureStore> secureStore = std::make_shared<InMemorySecureStore>();
+  std::shared_ptr<FakeReachabilityClient> reachability = std::make_shared<FakeReachabilityClient>();
+  std::shared_ptr<FakeTerminalThemeModeSource> terminals =
+      std::make_shared<FakeTerminalThemeModeSource>();
+  std::shared_ptr<FakePrinterListing> printers = std::make_shared<FakePrinterListing>();
+  // Runs each synchronisation; succeeds when unset.
+  SyncBloc::Runner sync;
+};
+
+// Resets the process registry, configures it as production does, then puts the fakes in.
+void configureShellRegistry(ShellFakes& fakes);
+
+class ShellWindow {
+ public:
+  explicit ShellWindow(ShellFakes& fakes);
+  ~ShellWindow();
+
+  // Loads the root view; false when it failed to load.
+  bool load();
+  AppWidget& app() { return *m_app; }
+  QQuickWindow* window() const { return m_window; }
+  // The first item with this object name, or null.
+  QQuickItem* find(const QString& objectName) const;
+  // A visible item with this object name whose text is shown, or null.
+  bool showsText(const QString& text) const;
+  // Clicks at the centre of the item.
+  void click(QQuickItem* item);
+
+ private:
+  std::unique_ptr<QQmlApplicationEngine> m_engine;
+  AppWidget* m_app = nullptr;
+  QQuickWindow* m_window = nullptr;
+};
+
+}  // namespace kelvu::test
