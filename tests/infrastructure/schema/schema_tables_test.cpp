@@ -363,6 +363,9 @@ TEST_F(SchemaTablesTest, JoinedRowsAreReadByPrefixAndNullsAreChecked) {
   EXPECT_EQ(Cart::fromRow(row, "c"), (Cart{.id = 1, .name = "Buyer 1", .salesmanId = 70}));
   EXPECT_EQ(StaffMember::fromRow(row).password, "0420");
 
+  EXPECT_EQ(db::selectRows<Cart>(conn, "SELECT * FROM carts WHERE id > ?", {0}),
+            QList<Cart>{Cart::fromRow(row, "c")});
+
   db::SqlRow broken = row;
   broken["c.name"] = QVariant();
   EXPECT_THROW(Cart::fromRow(broken, "c"), LocalFailureException);

@@ -169,6 +169,17 @@ inline QString columnKey(const QString& prefix, const QLatin1String& column) {
   return prefix.isEmpty() ? QString(column) : prefix + QLatin1Char('.') + column;
 }
 
+// Every row of a select read as row class R: selectRows<Cart>(c, "SELECT * FROM carts").
+template <typename R>
+QList<R> selectRows(Connection& db, const QString& sql, const QVariantList& params = {},
+                    const QString& prefix = {}) {
+  QList<R> out;
+  const auto rows = db.select(sql, params);
+  out.reserve(rows.size());
+  for (const auto& row : rows) out.append(R::fromRow(row, prefix));
+  return out;
+}
+
 // Field value -> JSON; a date-time becomes its milliseconds since the epoch.
 inline QJsonValue toJsonValue(qint64 v) { return QJsonValue(v); }
 inline QJsonValue toJsonValue(double v) { return QJsonValue(v); }
