@@ -183,6 +183,21 @@ TEST_F(SchemaMigrationStepsTest, LogsEachStepAndSkipsWorkAlreadyDone) {
                   .isEmpty());
 }
 
+TEST_F(SchemaMigrationStepsTest, AnUpgradeWhoseVersionWasNeverWrittenRunsAgain) {
+  // The steps ran but the new version was not stored (the process ended first): the next start
+  // repeats the whole upgrade from version 2 over a file that no longer has its cashiers.
+  build({2});
+  upgrade(2);
+  const auto once = test::schemaShape(conn);
+  log.clear();
+  upgrade(2);
+  EXPECT_FALSE(log.contains("Error during migration")) << log.text().toStdString();
+  EXPECT_EQ(test::schemaShape(conn), once);
+  EXPECT_EQ(count("staff_members"), 3);
+  EXPECT_EQ(Session::fromRow(one("SELECT * FROM sessions")).staffId, 70);
+  EXPECT_EQ(Cart::fromRow(one("SELECT * FROM carts")).salesmanId, 70);
+}
+
 TEST_F(SchemaMigrationStepsTest, VersionThreeCreatesAccountsBeforeAddingTheLedgerReference) {
   build({3});
   upgrade(3);

@@ -33,6 +33,14 @@ void guarded(int version, Fn&& work) {
 }
 
 void toVersion3(Connection& db, Migrator& m) {
+  // The cashiers table goes last, after every rebuild has committed. When an earlier attempt
+  // got that far but the version was never written (a later step failed, or the process
+  // ended first), the work is done and the table to copy from is gone.
+  if (m.tableColumns(QStringLiteral("cashiers")).isEmpty() &&
+      !m.tableColumns(QStringLiteral("sessions")).contains(QStringLiteral("cashier_id"))) {
+    log(QStringLiteral("cashiers table already replaced, nothing to migrate"));
+    return;
+  }
   m.createTable(schema::users());
   m.createTable(schema::staffMembers());
   log(QStringLiteral("users and staff_members tables created"));
