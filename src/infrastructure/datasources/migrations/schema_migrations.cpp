@@ -9,6 +9,8 @@
 
 namespace kelvu::db {
 
+static_assert(kSchemaVersion == AppDatabase::schemaVersion);
+
 namespace {
 
 // The staff id of the old cashier whose server id the row carried.
