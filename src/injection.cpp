@@ -18,10 +18,10 @@
 #include "infrastructure/core/printer_listing/printer_listing.h"
 #include "infrastructure/core/receipt_image_cache/persistent_receipt_image_cache.h"
 #include "infrastructure/core/secure_storage_module.h"
-#include "presentation/hotkeys/hot_keys_service.h"
-#include "presentation/router/app_router.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
+#include "presentation/hotkeys/hot_keys_service.h"
+#include "presentation/router/app_router.h"
 #include "theme.h"
 
 namespace kelvu {
@@ -38,9 +38,9 @@ void registerShell(Injector& injector) {
       [] { return std::make_shared<NativeLoggingService>(); });
   injector.registerLazySingleton<HotKeysService>([] { return std::make_shared<HotKeysService>(); });
   injector.registerLazySingleton<AppRouter>([] { return std::make_shared<AppRouter>(); });
-  // Until the terminals table is wired in, no terminal row exists.
-  injector.registerLazySingleton<TerminalThemeModeSource>(
-      [] { return std::make_shared<NoTerminalThemeModeSource>(); });
+  injector.registerLazySingleton<TerminalThemeModeSource>([&injector] {
+    return std::make_shared<DatabaseTerminalThemeModeSource>(injector.get<AppDatabase>());
+  });
   injector.registerLazySingleton<PrinterListing>(
       [] { return std::make_shared<CupsPrinterListing>(); });
 

@@ -7,6 +7,7 @@
 #include "generated/messages.h"
 #include "generated/messages_qml.h"
 #include "presentation/core/no_connection_retry.h"
+#include "presentation/widgets/widgets_registration.h"
 
 namespace kelvu {
 
@@ -15,6 +16,7 @@ AppWidget::AppWidget(QObject* parent)
   QQmlEngine::setObjectOwnership(m_router.get(), QQmlEngine::CppOwnership);
   QQmlEngine::setObjectOwnership(m_theme.get(), QQmlEngine::CppOwnership);
   registerMessagesForQml();
+  registerWidgetTypes();
   // The messages follow the theme's language, at start and on every change.
   const auto followLanguage = [this] {
     if (l10n::currentLocaleName() != m_theme->locale() || !l10n::hasLoaded())

@@ -11,18 +11,11 @@
 #include <optional>
 
 #include "core/storage/storage_helper.h"
+#include "infrastructure/core/terminal_theme/terminal_theme_mode_source.h"
 
 namespace kelvu {
 
-// Reads the theme mode stored with the first terminal row ("dark" or anything else); none when
-// the terminals table has no row.
-class TerminalThemeModeSource {
- public:
-  virtual ~TerminalThemeModeSource() = default;
-  virtual QCoro::Task<std::optional<QString>> firstTerminalThemeMode() = 0;
-};
-
-// Stands in while no terminal can be stored: there is never a row.
+// Stands in where no database is at hand: there is never a terminal row.
 class NoTerminalThemeModeSource : public TerminalThemeModeSource {
  public:
   QCoro::Task<std::optional<QString>> firstTerminalThemeMode() override { co_return std::nullopt; }

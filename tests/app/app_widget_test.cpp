@@ -3,7 +3,7 @@
 #include "core/l10n/message_lookup.h"
 #include "root_view.h"
 #include "support/async.h"
-#include "support/qt_print.h"
+#include "support/qt_gtest_printers.h"
 #include "support/shell_window.h"
 
 using namespace kelvu;

@@ -6,7 +6,7 @@
 
 #include "core/l10n/message_lookup.h"
 #include "support/async.h"
-#include "support/qt_print.h"
+#include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 

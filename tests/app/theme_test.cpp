@@ -7,7 +7,7 @@
 #include "application/settings_page/custom_locale.h"
 #include "support/async.h"
 #include "support/in_memory_secure_store.h"
-#include "support/qt_print.h"
+#include "support/qt_gtest_printers.h"
 #include "support/shell_fakes.h"
 
 using namespace kelvu;

@@ -4,7 +4,7 @@
 
 #include "support/async.h"
 #include "support/in_memory_secure_store.h"
-#include "support/qt_print.h"
+#include "support/qt_gtest_printers.h"
 #include "support/shell_fakes.h"
 
 using namespace kelvu;

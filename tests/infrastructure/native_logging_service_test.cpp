@@ -4,7 +4,7 @@
 
 #include "core/logging.h"
 #include "support/async.h"
-#include "support/qt_print.h"
+#include "support/qt_gtest_printers.h"
 
 using namespace kelvu;
 

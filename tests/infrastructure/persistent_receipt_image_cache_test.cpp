@@ -12,7 +12,7 @@
 #include "core/http_overrides.h"
 #include "core/logging.h"
 #include "support/async.h"
-#include "support/qt_print.h"
+#include "support/qt_gtest_printers.h"
 
 using namespace kelvu;
 

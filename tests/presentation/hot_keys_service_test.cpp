@@ -9,7 +9,7 @@
 #include <QQuickWindow>
 
 #include "support/async.h"
-#include "support/qt_print.h"
+#include "support/qt_gtest_printers.h"
 
 using namespace kelvu;
 

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import "qrc:/presentation/router"
 import Kelvu.Messages
+import Kelvu.Widgets
 
 // The working area, covered by a blurred layer while the last synchronisation failed. The
 // layer takes every pointer event, so nothing beneath can be used until a synchronisation
@@ -88,34 +89,33 @@ Page {
         Layout.fillWidth: true
     }
 
-    component RetryButton: Button {
+    component RetryButton: CustomFilledButton {
         id: retry
         objectName: "retryButton"
         readonly property bool busy: page.sync.isSyncing
-        enabled: !busy
+        backgroundColor: "#1B8834"
+        radius: 8
         implicitWidth: 200
         implicitHeight: 40
         Layout.preferredWidth: 200
         Layout.preferredHeight: 40
         Layout.alignment: Qt.AlignHCenter
-        onClicked: app.retrySync()
-        background: Rectangle {
-            radius: 8
-            color: "#1B8834"
-            opacity: retry.pressed ? 0.85 : 1
-        }
-        contentItem: Item {
+        // Without an action the button is disabled: one synchronisation at a time.
+        pressAction: busy ? null : function() { app.retrySync() }
+
+        Item {
+            implicitWidth: retry.busy ? 20 : label.implicitWidth
+            implicitHeight: retry.busy ? 20 : label.implicitHeight
             BusyIndicator {
                 objectName: "retrySpinner"
-                anchors.centerIn: parent
-                width: 20
-                height: 20
+                anchors.fill: parent
                 padding: 0
                 running: retry.busy
                 visible: retry.busy
                 Material.accent: "white"
             }
             Label {
+                id: label
                 anchors.centerIn: parent
                 visible: !retry.busy
                 text: S.retry

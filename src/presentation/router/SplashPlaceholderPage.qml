@@ -13,6 +13,11 @@ Page {
     ColumnLayout {
         anchors.centerIn: parent
         spacing: 24
+        Image {
+            source: "qrc:/assets/icons/kelvu_logo.svg"
+            sourceSize: Qt.size(96, 96)
+            Layout.alignment: Qt.AlignHCenter
+        }
         Label {
             text: "Kelvu"
             font.pixelSize: Math.min(64, page.width / 8)
