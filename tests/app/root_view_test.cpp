@@ -152,6 +152,24 @@ TEST(RootView, TheCoverFollowsConnectivityAndRetryShowsItsProgress) {
   EXPECT_TRUE(waitUntil([&] { return !visibleItem(area.shell, "noConnectionCover"); }));
 }
 
+TEST(RootView, TheWindowFollowsTheRouter) {
+  test::ShellFakes fakes;
+  test::ShellWindow shell(fakes);
+  ASSERT_TRUE(shell.load());
+  auto* router = shell.app().router();
+  router->navigateNamed("/local-auth");
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(shell, "page_CategoriesRoute"); }));
+  EXPECT_TRUE(visibleItem(shell, "page_NoConnectionRoute"));
+  router->push(ProductsRoute(CategoryWithProductCount{7, "Drinks", 12}));
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(shell, "page_ProductsRoute"); }));
+  router->pop();
+  EXPECT_TRUE(waitUntil([&] { return !shell.find("page_ProductsRoute"); }));
+  router->replaceWithSignIn();
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(shell, "page_LoginFormRoute"); }));
+  EXPECT_TRUE(waitUntil(
+      [&] { return !shell.find("page_SplashRoute") && !shell.find("page_NoConnectionRoute"); }));
+}
+
 TEST(RootView, TheThemeTogglesAtRunTime) {
   test::ShellFakes fakes;
   test::ShellWindow shell(fakes);

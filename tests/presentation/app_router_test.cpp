@@ -126,6 +126,16 @@ TEST(AppRouter, PushingANestedRouteFromOutsideEntersItsParentsWithoutTheirInitia
   EXPECT_EQ(area->depth(), 1);
 }
 
+TEST(AppRouter, SignInReplacesEverythingShown) {
+  AppRouter router;
+  router.push(ProductsRoute(CategoryWithProductCount{7, "Drinks", 12}));
+  ISignInNavigator& navigator = router;
+  navigator.replaceWithSignIn();
+  EXPECT_EQ(router.currentNames(), QStringList{"LoginFormRoute"});
+  EXPECT_EQ(router.root()->depth(), 1);
+  EXPECT_EQ(router.currentPath(), "/login-form-route");
+}
+
 TEST(AppRouter, RouteArgumentsCompareByTheirData) {
   const CategoryWithProductCount drinks{7, "Drinks", 12};
   EXPECT_EQ(ProductsRoute(drinks), ProductsRoute(drinks, QString("some key")));

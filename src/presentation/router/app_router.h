@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "domain/authentication/sign_in_navigator.h"
 #include "presentation/router/route_args.h"
 
 namespace kelvu {
@@ -81,7 +82,7 @@ class StackRouter : public QObject {
   QList<RouteEntry*> m_stack;
 };
 
-class AppRouter : public QObject {
+class AppRouter : public QObject, public ISignInNavigator {
   Q_OBJECT
   Q_PROPERTY(kelvu::StackRouter* root READ root CONSTANT)
   Q_PROPERTY(QString currentPath READ currentPath NOTIFY changed)
@@ -100,6 +101,8 @@ class AppRouter : public QObject {
   void replace(const PageRouteInfo& route);
   // Makes the route the only page of the top level's stack.
   void replaceAll(const PageRouteInfo& route);
+  // The account sign-in page in place of everything shown.
+  void replaceWithSignIn() override { replaceAll(LoginFormRoute()); }
   // Removes the innermost page that can go; false when only one page is left everywhere.
   Q_INVOKABLE bool pop();
   // Opens a path such as "/local-auth/terminal-route/products"; false when no route has it.
