@@ -73,10 +73,14 @@ void writeReply(QTcpSocket* socket, const FakeReply& reply) {
   QByteArray out =
       "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + statusText(reply.status) + "\r\n";
   if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
-  out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+  if (reply.withoutLength)
+    out += "Connection: close\r\n\r\n";
+  else
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
   out += reply.body;
   socket->write(out);
   socket->flush();
+  if (reply.withoutLength) socket->disconnectFromHost();
 }
 
 }  // namespace
@@ -115,7 +119,7 @@ FakeReply FakeReply::json(const QJsonValue& value, int status) {
 }
 
 FakeReply FakeReply::text(QByteArray body, QByteArray contentType, int status) {
-  return FakeReply{status, std::move(body), std::move(contentType)};
+  return FakeReply{status, std::move(body), std::move(contentType), false};
 }
 
 FakeReply FakeReply::detail(int status, const QString& detail) {

@@ -41,6 +41,8 @@ struct FakeReply {
   int status = 200;
   QByteArray body;
   QByteArray contentType = "application/json";
+  // Send no length: the body ends when the server closes the connection.
+  bool withoutLength = false;
 
   static FakeReply json(const QJsonValue& value, int status = 200);
   static FakeReply text(QByteArray body, QByteArray contentType = "text/plain; charset=utf-8",

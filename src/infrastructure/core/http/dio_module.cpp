@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "domain/authentication/sign_in_navigator.h"
 #include "infrastructure/auth/auth_api_service.h"
+#include "infrastructure/auth/auth_repository.h"
 #include "infrastructure/auth/dio_streaming_service.h"
 #include "infrastructure/auth/file_download_service.h"
 #include "infrastructure/core/http/api_config.h"
@@ -56,6 +57,11 @@ void registerApiModule(Injector& injector) {
 
   injector.registerLazySingleton<AuthApiService>(
       [] { return std::make_shared<AuthApiService>(getIt().get<http::HttpClient>()); });
+  injector.registerFactory<IAuthRemoteRepository>([] {
+    return std::make_shared<AuthRepository>(getIt().get<FileDownloadService>(),
+                                            getIt().get<AuthApiService>(),
+                                            getIt().get<StorageHelper>());
+  });
   injector.registerFactory<FileDownloadService>(
       [] { return std::make_shared<FileDownloadService>(getIt().get<http::HttpClient>()); });
   injector.registerLazySingleton<DioStreamingService>(

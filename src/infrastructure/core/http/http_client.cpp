@@ -55,7 +55,10 @@ class ReplyWatch : public QObject {
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
       receiving();
-      if (m_request.onReceiveProgress && statusOk()) m_request.onReceiveProgress(received, total);
+      // Qt reports the final count as the total even when the server sent no length.
+      const bool lengthKnown = m_reply->header(QNetworkRequest::ContentLengthHeader).isValid();
+      if (m_request.onReceiveProgress && statusOk())
+        m_request.onReceiveProgress(received, lengthKnown ? total : -1);
     });
     connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
       // A token never follows a redirect to another host.
