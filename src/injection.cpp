@@ -13,6 +13,7 @@
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/http_overrides.h"
 #include "core/storage/storage_helper.h"
+#include "domain/authentication/sign_in_navigator.h"
 #include "infrastructure/core/http/dio_module.h"
 #include "infrastructure/core/native_logging/native_logging_service.h"
 #include "infrastructure/core/printer_listing/printer_listing.h"
@@ -27,6 +28,16 @@
 namespace kelvu {
 
 namespace {
+
+// A session that cannot be renewed goes back to the account sign-in page.
+class RouterSignInNavigator final : public ISignInNavigator {
+ public:
+  explicit RouterSignInNavigator(Injector& injector) : m_injector(injector) {}
+  void replaceWithSignIn() override { m_injector.get<AppRouter>()->replaceAll(LoginFormRoute()); }
+
+ private:
+  Injector& m_injector;
+};
 
 // The application shell: reachability, router, hotkeys, theme, settings page, receipt images,
 // and the stand-ins of the long-lived holders whose features come later.
@@ -105,6 +116,8 @@ QCoro::Task<> configureInjection(Injector& injector,
   });
 
   registerApiModule(injector);
+  injector.registerLazySingleton<ISignInNavigator>(
+      [&injector] { return std::make_shared<RouterSignInNavigator>(injector); });
   registerShell(injector);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/value_text.h"
+#include "domain/authentication/tokens.h"
 
 namespace kelvu::route_types {
 
@@ -16,14 +17,6 @@ struct CategoryWithProductCount {
   int productCount = 0;
   bool operator==(const CategoryWithProductCount&) const = default;
   KELVU_VALUE_TEXT("CategoryWithProductCount", id, name, productCount)
-};
-
-struct Tokens {
-  QString access;
-  QString refresh;
-  bool operator==(const Tokens&) const = default;
-  // Tokens are secrets: their text form never shows them.
-  QString toString() const { return QStringLiteral("Tokens(access: ***, refresh: ***)"); }
 };
 
 struct Organization {
@@ -59,9 +52,6 @@ inline QString valueText(SettingsSection s) {
 inline size_t qHash(const CategoryWithProductCount& c, size_t seed = 0) {
   return qHashMulti(seed, c.id, c.name, c.productCount);
 }
-inline size_t qHash(const Tokens& t, size_t seed = 0) {
-  return qHashMulti(seed, t.access, t.refresh);
-}
 inline size_t qHash(const Organization& o, size_t seed = 0) {
   return qHashMulti(seed, o.id, o.name);
 }
@@ -76,6 +66,5 @@ using route_types::CategoryWithProductCount;
 using route_types::Organization;
 using route_types::PosTerminal;
 using route_types::SettingsSection;
-using route_types::Tokens;
 
 }  // namespace kelvu

@@ -15,14 +15,14 @@
 
 namespace kelvu {
 
-std::shared_ptr<http::HttpClient> DioModule::createDio(std::optional<QString> baseUrl) {
+std::shared_ptr<http::HttpClient> DioModule::createDio(std::optional<QString> baseUrl,
+                                                       Injector& registry) {
   const auto& config = http::ApiConfig::current();
   http::HttpClientOptions options;
   options.baseUrl = baseUrl.value_or(config.apiEndpoint);
   options.connectTimeout = config.connectTimeout;
   options.receiveTimeout = config.receiveTimeout;
   options.sendTimeout = config.sendTimeout;
-  auto& registry = getIt();
   std::vector<std::shared_ptr<http::Interceptor>> chain{
       std::make_shared<http::AppVersionInterceptor>(),
       std::make_shared<http::TokenAndLangInterceptor>(registry.get<StorageHelper>()),
@@ -37,17 +37,19 @@ void registerApiModule(Injector& injector) {
   const QStringList envs{QStringLiteral("dTest"), QStringLiteral("dProd"),
                          QStringLiteral("production")};
   injector.registerFactoryParam<http::HttpClient, QString>(
-      [](std::optional<QString> baseUrl) { return DioModule::createDio(std::move(baseUrl)); },
+      [&injector](std::optional<QString> baseUrl) {
+        return DioModule::createDio(std::move(baseUrl), injector);
+      },
       envs);
 
-  injector.registerLazySingleton<http::AuthInterceptor>([] {
+  injector.registerLazySingleton<http::AuthInterceptor>([&injector] {
     http::AuthInterceptor::Dependencies deps;
-    deps.store = [] { return getIt().get<StorageHelper>(); };
-    deps.authApi = [] { return getIt().get<AuthApiService>(); };
-    deps.newClient = [] { return getIt().get<http::HttpClient>(); };
-    deps.navigateToSignIn = [] {
-      if (getIt().isRegistered<ISignInNavigator>())
-        getIt().get<ISignInNavigator>()->replaceWithSignIn();
+    deps.store = [&injector] { return injector.get<StorageHelper>(); };
+    deps.authApi = [&injector] { return injector.get<AuthApiService>(); };
+    deps.newClient = [&injector] { return injector.get<http::HttpClient>(); };
+    deps.navigateToSignIn = [&injector] {
+      if (injector.isRegistered<ISignInNavigator>())
+        injector.get<ISignInNavigator>()->replaceWithSignIn();
       else
         devLogError(QStringLiteral("No sign-in navigator is registered"),
                     QStringLiteral("AuthInterceptor"));
@@ -56,16 +58,18 @@ void registerApiModule(Injector& injector) {
   });
 
   injector.registerLazySingleton<AuthApiService>(
-      [] { return std::make_shared<AuthApiService>(getIt().get<http::HttpClient>()); });
-  injector.registerFactory<IAuthRemoteRepository>([] {
-    return std::make_shared<AuthRepository>(getIt().get<FileDownloadService>(),
-                                            getIt().get<AuthApiService>(),
-                                            getIt().get<StorageHelper>());
+      [&injector] { return std::make_shared<AuthApiService>(injector.get<http::HttpClient>()); });
+  injector.registerFactory<IAuthRemoteRepository>([&injector] {
+    return std::make_shared<AuthRepository>(injector.get<FileDownloadService>(),
+                                            injector.get<AuthApiService>(),
+                                            injector.get<StorageHelper>());
   });
-  injector.registerFactory<FileDownloadService>(
-      [] { return std::make_shared<FileDownloadService>(getIt().get<http::HttpClient>()); });
-  injector.registerLazySingleton<DioStreamingService>(
-      [] { return std::make_shared<DioStreamingService>(getIt().get<http::HttpClient>()); });
+  injector.registerFactory<FileDownloadService>([&injector] {
+    return std::make_shared<FileDownloadService>(injector.get<http::HttpClient>());
+  });
+  injector.registerLazySingleton<DioStreamingService>([&injector] {
+    return std::make_shared<DioStreamingService>(injector.get<http::HttpClient>());
+  });
 }
 
 }  // namespace kelvu

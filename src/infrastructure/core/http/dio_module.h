@@ -16,7 +16,8 @@ class DioModule {
   // the chain AppVersionInterceptor, TokenAndLangInterceptor, the request logger, the shared
   // AuthInterceptor and SystemErrorInterceptor. Takes the settings store and the
   // AuthInterceptor from the registry.
-  static std::shared_ptr<http::HttpClient> createDio(std::optional<QString> baseUrl = {});
+  static std::shared_ptr<http::HttpClient> createDio(std::optional<QString> baseUrl = {},
+                                                     Injector& registry = getIt());
 };
 
 // Registers the HTTP client factory, the AuthInterceptor and the account's service,
