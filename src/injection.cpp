@@ -18,12 +18,15 @@
 #include "infrastructure/core/native_logging/native_logging_service.h"
 #include "infrastructure/core/printer_listing/printer_listing.h"
 #include "infrastructure/core/receipt_image_cache/persistent_receipt_image_cache.h"
+#include "infrastructure/buyers/buyers_repository.h"
 #include "infrastructure/core/secure_storage_module.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
 #include "theme.h"
+#include "infrastructure/orders/order_dao.h"
+#include "infrastructure/orders/orders_repository.h"
 
 namespace kelvu {
 
@@ -119,6 +122,20 @@ QCoro::Task<> configureInjection(Injector& injector,
   injector.registerLazySingleton<ISignInNavigator>(
       [&injector] { return std::make_shared<RouterSignInNavigator>(injector); });
   registerShell(injector);
+
+  // Carts and orders: data-access objects anew on each request, repositories for the process.
+  injector.registerFactory<CartsDao>(
+      [&injector] { return std::make_shared<CartsDao>(injector.get<AppDatabase>()); });
+  injector.registerFactory<OrdersDao>(
+      [&injector] { return std::make_shared<OrdersDao>(injector.get<AppDatabase>()); });
+  injector.registerFactory<OrderDao>(
+      [&injector] { return std::make_shared<OrderDao>(injector.get<AppDatabase>()); });
+  injector.registerLazySingleton<IBuyersLocalRepository>(
+      [&injector] { return std::make_shared<BuyersRepository>(injector.get<CartsDao>()); });
+  injector.registerLazySingleton<IOrdersLocalRepository>([&injector] {
+    return std::make_shared<OrdersRepository>(injector.get<AppDatabase>(),
+                                              injector.get<OrdersDao>());
+  });
 }
 
 }  // namespace kelvu

@@ -1,0 +1,35 @@
+#pragma once
+// How stored orders leave the database: one order with everything needed to show, print,
+// refund or upload it, and one page of the order history.
+
+#include <QList>
+#include <optional>
+
+#include "core/value_text.h"
+#include "domain/staff/staff_records.h"
+#include "infrastructure/datasources/tables/tables.h"
+
+namespace kelvu {
+
+struct OrderWithDetails {
+  Order order;
+  // Null once the cashier's staff record is deleted: the order is still shown and uploaded.
+  std::optional<StaffUser> cashier;
+  std::optional<StaffUser> salesman;
+  std::optional<Client> client;
+  QList<OrdersProduct> products;
+  QList<OrderPaymentMethod> payments;
+
+  bool operator==(const OrderWithDetails&) const = default;
+  KELVU_VALUE_TEXT("OrderWithDetails", order, cashier, salesman, client, products, payments)
+};
+
+struct OrderHistoryEntity {
+  qint64 count = 0;
+  QList<Order> orders;
+
+  bool operator==(const OrderHistoryEntity&) const = default;
+  KELVU_VALUE_TEXT("OrderHistoryEntity", count, orders)
+};
+
+}  // namespace kelvu

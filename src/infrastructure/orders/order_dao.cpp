@@ -1,0 +1,71 @@
+#include "infrastructure/orders/order_dao.h"
+
+#include <QStringList>
+
+#include "infrastructure/datasources/tables/table_writer.h"
+#include "infrastructure/orders/order_reads.h"
+
+namespace kelvu {
+
+using db::Connection;
+
+OrderDao::OrderDao(std::shared_ptr<AppDatabase> db) : m_db(std::move(db)) {}
+
+QCoro::Task<QList<OrderWithDetails>> OrderDao::getUnSyncedOrders() {
+  co_return co_await m_db->run([](Connection& c) {
+    const auto pending = c.selectAs(
+        QStringLiteral("SELECT * FROM orders o WHERE o.external_id IS NULL AND o.invalidated = 0"
+                       " AND EXISTS (SELECT 1 FROM orders_products l WHERE l.order_id = o.id)"
+                       " ORDER BY o.date ASC LIMIT ?"),
+        {kUploadPageSize}, [](const db::SqlRow& r) { return Order::fromRow(r); });
+    QList<OrderWithDetails> result;
+    result.reserve(pending.size());
+    for (const auto& order : pending) result.append(orders::readOrderDetails(c, order));
+    return result;
+  });
+}
+
+QCoro::Task<std::optional<OrderWithDetails>> OrderDao::getOrderById(QString orderId) {
+  co_return co_await m_db->run([&](Connection& c) -> std::optional<OrderWithDetails> {
+    const auto order = orders::readOrder(c, orderId);
+    if (!order) return std::nullopt;
+    return orders::readOrderDetails(c, *order);
+  });
+}
+
+QCoro::Task<OrderWithDetails> OrderDao::getOrderWithDetails(Order order) {
+  co_return co_await m_db->run([&](Connection& c) { return orders::readOrderDetails(c, order); });
+}
+
+QCoro::Task<> OrderDao::updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders) {
+  co_await m_db->run([&](Connection& c) {
+    c.transaction([&] {
+      for (const auto& answer : orders) {
+        if (answer.externalId < 0) continue;
+        OrdersCompanion changes;
+        changes.externalId = std::optional<qint64>(answer.externalId);
+        changes.invalidated = false;
+        changes.isHidden = false;
+        db::update(c, changes, QStringLiteral("id = ?"), {answer.offlineId});
+      }
+    });
+  });
+}
+
+QCoro::Task<int> OrderDao::updateInvalidatedOrders(QList<QString> orderIds) {
+  if (orderIds.isEmpty()) co_return 0;
+  co_return co_await m_db->run([&](Connection& c) {
+    QStringList marks;
+    QVariantList params;
+    for (const auto& id : orderIds) {
+      marks << QStringLiteral("?");
+      params << id;
+    }
+    OrdersCompanion changes;
+    changes.invalidated = true;
+    return db::update(c, changes,
+                      QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", "))), params);
+  });
+}
+
+}  // namespace kelvu

@@ -1,0 +1,41 @@
+#pragma once
+// The upload side of the orders: what still has to be sent, one order on request, and the
+// server's answers written back.
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "domain/orders/order_with_details.h"
+#include "domain/orders/sync_order_request_entity.h"
+#include "infrastructure/datasources/app_database.h"
+
+namespace kelvu {
+
+class OrderDao {
+ public:
+  static constexpr int kUploadPageSize = 50;
+
+  explicit OrderDao(std::shared_ptr<AppDatabase> db);
+
+  // At most 50 orders not yet accepted by the server and not rejected, oldest first, each
+  // with its details. Orders without lines are never uploaded, so they are passed over before
+  // the 50 are counted and cannot hold up the others.
+  QCoro::Task<QList<OrderWithDetails>> getUnSyncedOrders();
+  QCoro::Task<std::optional<OrderWithDetails>> getOrderById(QString orderId);
+  QCoro::Task<OrderWithDetails> getOrderWithDetails(Order order);
+  // In one transaction, for each answer that carries the server's id: the order gets that id
+  // and is valid and visible again. An answer without an id (-1) leaves its order waiting for
+  // the next upload.
+  QCoro::Task<> updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders);
+  // Marks the orders as rejected by the server; gives the number of rows changed.
+  QCoro::Task<int> updateInvalidatedOrders(QList<QString> orderIds);
+
+ private:
+  std::shared_ptr<AppDatabase> m_db;
+};
+
+}  // namespace kelvu

@@ -1,0 +1,96 @@
+#include "infrastructure/orders/order_reads.h"
+
+#include <QStringList>
+
+#include "infrastructure/orders/staff_mapper.h"
+
+namespace kelvu::orders {
+
+using db::Connection;
+using db::SqlRow;
+
+QString selectColumns(const db::TableInfo& table, const QString& alias) {
+  QStringList parts;
+  for (const auto& column : table.columns)
+    parts << db::quoteIdentifier(alias) + QLatin1Char('.') + db::quoteIdentifier(column.name) +
+                 QStringLiteral(" AS ") +
+                 db::quoteIdentifier(alias + QLatin1Char('.') + column.name);
+  return parts.join(QStringLiteral(", "));
+}
+
+namespace {
+
+std::optional<StaffUser> readStaffUser(Connection& c, qint64 staffId) {
+  static const QString sql =
+      QStringLiteral("SELECT ") + selectColumns(StaffMember::table(), QStringLiteral("s")) +
+      QStringLiteral(", ") + selectColumns(User::table(), QStringLiteral("u")) +
+      QStringLiteral(
+          " FROM staff_members s INNER JOIN users u ON u.id = s.user_id"
+          " WHERE s.id = ?");
+  const auto row = c.selectOne(sql, {staffId});
+  if (!row) return std::nullopt;
+  return StaffMapper::toStaffWithUser(*row, QStringLiteral("s"), QStringLiteral("u"));
+}
+
+void readLinesAndPayments(Connection& c, OrderWithDetails& details) {
+  const QString& id = details.order.id;
+  details.products =
+      c.selectAs(QStringLiteral("SELECT * FROM orders_products WHERE order_id = ? ORDER BY id"),
+                 {id}, [](const SqlRow& r) { return OrdersProduct::fromRow(r); });
+  details.payments = c.selectAs(
+      QStringLiteral("SELECT * FROM order_payment_methods WHERE order_id = ? ORDER BY id"), {id},
+      [](const SqlRow& r) { return OrderPaymentMethod::fromRow(r); });
+}
+
+}  // namespace
+
+std::optional<Order> readOrder(Connection& c, const QString& orderId) {
+  const auto row = c.selectOne(QStringLiteral("SELECT * FROM orders WHERE id = ?"), {orderId});
+  if (!row) return std::nullopt;
+  return Order::fromRow(*row);
+}
+
+OrderWithDetails readOrderDetails(Connection& c, const QString& orderId) {
+  // Outer joins: an order outlives its cashier's staff record (the key is set to NULL), and
+  // such an order must still be shown, refunded and uploaded.
+  static const QString sql =
+      QStringLiteral("SELECT ") + selectColumns(Order::table(), QStringLiteral("o")) +
+      QStringLiteral(", ") + selectColumns(StaffMember::table(), QStringLiteral("s")) +
+      QStringLiteral(", ") + selectColumns(User::table(), QStringLiteral("u")) +
+      QStringLiteral(", ") + selectColumns(Client::table(), QStringLiteral("cl")) +
+      QStringLiteral(
+          " FROM orders o"
+          " LEFT JOIN staff_members s ON s.id = o.staff_id"
+          " LEFT JOIN users u ON u.id = s.user_id"
+          " LEFT JOIN clients cl ON cl.id = o.client_id"
+          " WHERE o.id = ?");
+  const auto row = c.selectOne(sql, {orderId});
+  if (!row) throw LocalFailureException(QStringLiteral("No order with id ") + orderId);
+
+  OrderWithDetails details;
+  details.order = Order::fromRow(*row, QStringLiteral("o"));
+  if (!db::isSqlNull(row->value(QStringLiteral("s.id"))) &&
+      !db::isSqlNull(row->value(QStringLiteral("u.id"))))
+    details.cashier = StaffMapper::toStaffWithUser(*row, QStringLiteral("s"), QStringLiteral("u"));
+  if (!db::isSqlNull(row->value(QStringLiteral("cl.id"))))
+    details.client = Client::fromRow(*row, QStringLiteral("cl"));
+  if (details.order.salesmanId) details.salesman = readStaffUser(c, *details.order.salesmanId);
+  readLinesAndPayments(c, details);
+  return details;
+}
+
+OrderWithDetails readOrderDetails(Connection& c, const Order& order) {
+  OrderWithDetails details;
+  details.order = order;
+  if (order.staffId) details.cashier = readStaffUser(c, *order.staffId);
+  if (order.salesmanId) details.salesman = readStaffUser(c, *order.salesmanId);
+  if (order.clientId) {
+    const auto row =
+        c.selectOne(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {*order.clientId});
+    if (row) details.client = Client::fromRow(*row);
+  }
+  readLinesAndPayments(c, details);
+  return details;
+}
+
+}  // namespace kelvu::orders
