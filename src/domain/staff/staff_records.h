@@ -13,6 +13,9 @@
 namespace kelvu {
 
 namespace staff_detail {
+// Qt's overloads for numbers and texts, which kelvu's own qHash overloads would otherwise hide
+// when the table rows are declared first.
+using ::qHash;
 template <typename T>
 size_t hashOne(size_t seed, const T& v) {
   return seed ^ (qHash(v) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
