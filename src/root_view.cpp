@@ -19,8 +19,10 @@ AppWidget::AppWidget(QObject* parent)
   registerWidgetTypes();
   // The messages follow the theme's language, at start and on every change.
   const auto followLanguage = [this] {
-    if (l10n::currentLocaleName() != m_theme->locale() || !l10n::hasLoaded())
-      S::load(m_theme->locale());
+    if (l10n::currentLocaleName() == m_theme->locale() && l10n::hasLoaded()) return;
+    S::load(m_theme->locale());
+    m_toolkitTexts.apply(m_theme->locale());
+    if (auto* engine = qobject_cast<QQmlEngine*>(this->parent())) engine->retranslate();
   };
   followLanguage();
   connect(m_theme.get(), &AppTheme::changed, this, followLanguage);

@@ -21,6 +21,7 @@
 #include "application/terminal_layout/terminal_layout_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/injector.h"
+#include "presentation/core/toolkit_translations.h"
 #include "presentation/router/app_router.h"
 #include "theme.h"
 
@@ -96,6 +97,7 @@ class AppWidget : public QObject {
 
   std::shared_ptr<AppRouter> m_router;
   std::shared_ptr<AppTheme> m_theme;
+  ToolkitTranslations m_toolkitTexts;
   std::tuple<std::shared_ptr<BuyersWatcherBloc>, std::shared_ptr<CartWatcherBloc>,
              std::shared_ptr<TerminalWatcherBloc>, std::shared_ptr<AuthBloc>,
              std::shared_ptr<SettingsPageBloc>, std::shared_ptr<LocalAuthBloc>,
