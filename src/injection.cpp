@@ -52,9 +52,6 @@ void registerShell(Injector& injector) {
       [] { return std::make_shared<NativeLoggingService>(); });
   injector.registerLazySingleton<HotKeysService>([] { return std::make_shared<HotKeysService>(); });
   injector.registerLazySingleton<AppRouter>([] { return std::make_shared<AppRouter>(); });
-  injector.registerFactory<ISignInNavigator>([&injector] {
-    return std::static_pointer_cast<ISignInNavigator>(injector.get<AppRouter>());
-  });
   injector.registerLazySingleton<TerminalThemeModeSource>([&injector] {
     return std::make_shared<DatabaseTerminalThemeModeSource>(injector.get<AppDatabase>());
   });
