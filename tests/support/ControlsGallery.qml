@@ -16,6 +16,7 @@ Rectangle {
     property int cancels: 0
     property int pinLength: 2
     property bool pinError: false
+    property int tapsOutside: 0
     // Moves the page up, so that screenshots can show a page taller than the screen in parts.
     property real scrollY: 0
 
@@ -104,6 +105,7 @@ Rectangle {
                 hintText: "Please enter your first name"
                 note: "Shown on receipts"
                 validate: function(text) { return text === "" ? "First name is required" : "" }
+                onTapOutside: gallery.tapsOutside++
             }
             SelfTextFormField {
                 width: parent.width

@@ -68,6 +68,8 @@ TEST_F(ControlsGallery, ScreenshotsAtThreeWidthsInBothThemes) {
     for (int width : {1280, 800, 400}) {
       auto view = test::showControlsGallery(width, dark);
       ASSERT_TRUE(view->rootObject());
+      const QString name = QStringLiteral("controls_%1_%2").arg(width).arg(dark ? "dark" : "light");
+      EXPECT_GE(test::saveGalleryShots(*view, name), 1) << name.toStdString();
       // Notices over the page: a long one wraps and pushes the next down.
       CustomNotification::showSuccess(view->rootObject(), "Settings saved");
       CustomNotification::showError(
@@ -76,8 +78,7 @@ TEST_F(ControlsGallery, ScreenshotsAtThreeWidthsInBothThemes) {
           "connected, then try again.");
       CustomNotification::showWarning(view->rootObject(), "No printers found");
       test::pump(500ms);
-      const QString name = QStringLiteral("controls_%1_%2").arg(width).arg(dark ? "dark" : "light");
-      EXPECT_GE(test::saveGalleryShots(*view, name), 1) << name.toStdString();
+      EXPECT_TRUE(test::saveWindowShot(*view, name + QStringLiteral("_notices")));
       NotificationQueue::instance().clear();
     }
   }
@@ -117,6 +118,25 @@ TEST_F(ControlsGallery, SearchFieldShowsClearOnlyWithText) {
   click(*view, clear);  // the gallery clears the text, as a screen does
   EXPECT_EQ(field->property("text").toString(), "");
   EXPECT_FALSE(clear->isVisible());
+}
+
+TEST_F(ControlsGallery, TextFieldValidatesAndReportsTapsOutside) {
+  auto view = test::showControlsGallery(1280, false);
+  QQuickItem* field = item(*view, "nameField");
+  ASSERT_TRUE(field);
+  QVariant valid;
+  QMetaObject::invokeMethod(field, "runValidation", Q_RETURN_ARG(QVariant, valid));
+  EXPECT_FALSE(valid.toBool());
+  EXPECT_EQ(field->property("errorText").toString(), "First name is required");
+  auto* input = qvariant_cast<QQuickItem*>(field->property("field"));
+  click(*view, input);
+  EXPECT_TRUE(input->hasActiveFocus());
+  for (char ch : std::string("Ann")) QTest::keyClick(view.get(), ch);
+  EXPECT_EQ(field->property("errorText").toString(), "");  // typing checks again once shown
+  EXPECT_EQ(view->rootObject()->property("tapsOutside").toInt(), 0);
+  QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, 5));  // the page background
+  test::pump(50ms);
+  EXPECT_EQ(view->rootObject()->property("tapsOutside").toInt(), 1);
 }
 
 TEST_F(ControlsGallery, EmptyStateShowsItsButtonOnlyWithAnAction) {
