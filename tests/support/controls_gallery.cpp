@@ -6,15 +6,23 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
+#include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/widgets_registration.h"
 #include "support/async.h"
 #include "support/paths.h"
 
 namespace kelvu::test {
 
-std::unique_ptr<QQuickView> showControlsGallery(int width, bool dark, int height) {
+void GalleryCloser::operator()(QQuickView* view) const {
+  NotificationQueue::instance().clear();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete view;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+GalleryView showControlsGallery(int width, bool dark, int height) {
   registerWidgetTypes();
-  auto view = std::make_unique<QQuickView>();
+  GalleryView view(new QQuickView);
   view->setResizeMode(QQuickView::SizeRootObjectToView);
   view->setInitialProperties({{QStringLiteral("dark"), dark}});
   view->setSource(QUrl(QStringLiteral("qrc:/tests/support/ControlsGallery.qml")));
