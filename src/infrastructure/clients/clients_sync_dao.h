@@ -1,0 +1,42 @@
+#pragma once
+// What the periodic synchronisation needs to upload customers: the customers and ledger entries
+// the server does not have yet, and the marking of what it accepted. Errors of the database reach
+// the caller.
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "domain/clients/client_records.h"
+#include "infrastructure/datasources/app_database.h"
+
+namespace kelvu {
+
+class ClientsSyncDao {
+ public:
+  explicit ClientsSyncDao(std::shared_ptr<AppDatabase> db);
+
+  // Never accepted by the server (external_id 0) or changed since, deleted and inactive ones
+  // included; oldest first.
+  QCoro::Task<QList<Client>> getUnsyncedClients();
+  // The customer's own entries not yet uploaded, oldest first; entries of orders go up with
+  // their orders, never here.
+  QCoro::Task<QList<ClientTransaction>> getUnsyncedClientTransactionsForClient(QString clientId);
+  // One transaction: each answer's server id and barcode stored on its customer, now synced.
+  QCoro::Task<> updateClientExternalIds(QList<SyncedClientsEntity> syncedClients);
+  // Marks as synced exactly the customer's entries that went up with the upload; an entry
+  // written while the upload was under way stays unsynced for the next one.
+  QCoro::Task<> markClientTransactionsAsSynced(QString clientId, QStringList uploadedIds);
+  // The server refused the upload of these customers. Nothing is deleted: the customers and
+  // their ledgers stay, unsynced, and go up again at the next synchronisation. The refusal is
+  // logged. Returns how many of the customers are kept.
+  QCoro::Task<int> markInvalidatedClients(QStringList ids);
+
+ private:
+  std::shared_ptr<AppDatabase> m_db;
+};
+
+}  // namespace kelvu
