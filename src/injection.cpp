@@ -14,6 +14,8 @@
 #include "core/http_overrides.h"
 #include "core/storage/storage_helper.h"
 #include "domain/authentication/sign_in_navigator.h"
+#include "infrastructure/clients/clients_repository.h"
+#include "infrastructure/clients/clients_sync_dao.h"
 #include "infrastructure/core/http/dio_module.h"
 #include "infrastructure/core/native_logging/native_logging_service.h"
 #include "infrastructure/core/printer_listing/printer_listing.h"
@@ -89,6 +91,16 @@ void registerShell(Injector& injector) {
   injector.registerFactory<SyncBloc>([] { return std::make_shared<SyncBloc>(SyncBloc::Runner{}); });
 }
 
+// Customers, staff and shifts over the local database.
+void registerPeopleData(Injector& injector) {
+  injector.registerFactory<ClientsDao>(
+      [&injector] { return std::make_shared<ClientsDao>(injector.get<AppDatabase>()); });
+  injector.registerFactory<ClientsSyncDao>(
+      [&injector] { return std::make_shared<ClientsSyncDao>(injector.get<AppDatabase>()); });
+  injector.registerLazySingleton<IClientsLocalRepository>(
+      [&injector] { return std::make_shared<ClientsRepository>(injector.get<ClientsDao>()); });
+}
+
 }  // namespace
 
 QCoro::Task<> configureInjection(Injector& injector,
@@ -115,6 +127,7 @@ QCoro::Task<> configureInjection(Injector& injector,
     return std::make_shared<AppDatabase>(std::move(options));
   });
 
+  registerPeopleData(injector);
   registerApiModule(injector);
   injector.registerLazySingleton<ISignInNavigator>(
       [&injector] { return std::make_shared<RouterSignInNavigator>(injector); });
