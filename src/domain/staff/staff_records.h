@@ -18,7 +18,6 @@ namespace staff_detail {
 using ::qHash;
 template <typename T>
 size_t hashOne(size_t seed, const T& v) {
-  using ::qHash;  // kelvu's own overloads would hide Qt's for plain numbers and texts
   return seed ^ (qHash(v) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 template <typename T>

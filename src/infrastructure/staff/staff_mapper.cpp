@@ -15,10 +15,7 @@ QString selectColumnsAs(const db::TableInfo& table, const QString& alias) {
   return parts.join(QStringLiteral(", "));
 }
 
-StaffUser StaffMapper::toStaffWithUser(const db::SqlRow& row, const QString& staffPrefix,
-                                       const QString& userPrefix) {
-  const StaffMember member = StaffMember::fromRow(row, staffPrefix);
-  const User user = User::fromRow(row, userPrefix);
+StaffUser StaffMapper::toStaffWithUser(const StaffMember& member, const User& user) {
   StaffUser s;
   s.id = member.id;
   s.userId = member.userId;
@@ -34,12 +31,17 @@ StaffUser StaffMapper::toStaffWithUser(const db::SqlRow& row, const QString& sta
   return s;
 }
 
+StaffUser StaffMapper::toStaffWithUser(const db::SqlRow& row, const QString& staffPrefix,
+                                       const QString& userPrefix) {
+  return toStaffWithUser(StaffMember::fromRow(row, staffPrefix), User::fromRow(row, userPrefix));
+}
+
 StaffMemberEntity StaffMapper::toStaffMemberEntity(const StaffMember& member, const User& user) {
   StaffMemberEntity e;
   e.id = member.id;
   e.staff.id = member.id;
-  e.staff.user = UserEntity{user.id,          user.username,    user.firstName,
-                            user.lastName,    user.phoneNumber, user.avatarUrl};
+  e.staff.user = UserEntity{user.id,       user.username,    user.firstName,
+                            user.lastName, user.phoneNumber, user.avatarUrl};
   e.staff.isAdmin = member.isAdmin;
   e.staff.isSalesman = member.isSalesman;
   e.staff.qrcodeId = member.qrcodeId;

@@ -18,6 +18,7 @@ class StaffMapper {
  public:
   // A row that holds the columns of staff_members and users under those prefixes (see
   // selectColumnsAs); the prefixes default to the table names.
+  static StaffUser toStaffWithUser(const StaffMember& staff, const User& user);
   static StaffUser toStaffWithUser(const db::SqlRow& row,
                                    const QString& staffPrefix = QStringLiteral("staff_members"),
                                    const QString& userPrefix = QStringLiteral("users"));
