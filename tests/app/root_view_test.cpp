@@ -152,6 +152,23 @@ TEST(RootView, TheCoverFollowsConnectivityAndRetryShowsItsProgress) {
   EXPECT_TRUE(waitUntil([&] { return !visibleItem(area.shell, "noConnectionCover"); }));
 }
 
+TEST(RootView, BeforeTheFirstReachabilityAnswerTheCoverShowsNoContent) {
+  WorkingArea area({{"language", "en"}});
+  area.fakes.reachability->holdAnswers = true;
+  ASSERT_TRUE(area.open());
+  area.synchronise(SyncFailure{false, "Server error 500"});
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "noConnectionCover"); }));
+  test::pump(100ms);
+  EXPECT_EQ(area.shell.app().connectivityBloc()->status(), "initial");
+  EXPECT_FALSE(visibleItem(area.shell, "errorBody"));
+  EXPECT_FALSE(visibleItem(area.shell, "offlineMessage"));
+  EXPECT_FALSE(visibleItem(area.shell, "offlineMessageWithRetry"));
+  area.clickPage();
+  EXPECT_EQ(area.clicks(), 0);
+  area.fakes.reachability->release();
+  EXPECT_TRUE(waitUntil([&] { return visibleItem(area.shell, "errorBody"); }));
+}
+
 TEST(RootView, TheWindowFollowsTheRouter) {
   test::ShellFakes fakes;
   test::ShellWindow shell(fakes);

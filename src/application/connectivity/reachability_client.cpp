@@ -1,5 +1,7 @@
 #include "application/connectivity/reachability_client.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QNetworkInformation>
 
 namespace kelvu {
@@ -59,6 +61,11 @@ QList<ConnectivityResult> QtReachabilityClient::current() const {
 
 QCoro::Task<QList<ConnectivityResult>> QtReachabilityClient::checkConnectivity() {
   co_return current();
+}
+
+QCoro::Task<QList<ConnectivityResult>> FakeReachabilityClient::checkConnectivity() {
+  if (holdAnswers) co_await qCoro(this, &FakeReachabilityClient::released);
+  co_return m_results;
 }
 
 std::shared_ptr<QtReachabilityClient> QtReachabilityClient::instance() {

@@ -37,20 +37,26 @@ class QtReachabilityClient : public ReachabilityClient {
   static std::shared_ptr<QtReachabilityClient> instance();
 };
 
-// Reports whatever a test sets.
+// Reports whatever a test sets; it can hold back its first answer until released.
 class FakeReachabilityClient : public ReachabilityClient {
   Q_OBJECT
  public:
   explicit FakeReachabilityClient(QList<ConnectivityResult> initial = {ConnectivityResult::wifi},
                                   QObject* parent = nullptr)
       : ReachabilityClient(parent), m_results(std::move(initial)) {}
-  QCoro::Task<QList<kelvu::ConnectivityResult>> checkConnectivity() override {
-    co_return m_results;
-  }
+  QCoro::Task<QList<kelvu::ConnectivityResult>> checkConnectivity() override;
   void set(QList<ConnectivityResult> results) {
     m_results = std::move(results);
     emit connectivityChanged(m_results);
   }
+  bool holdAnswers = false;
+  void release() {
+    holdAnswers = false;
+    emit released();
+  }
+
+ signals:
+  void released();
 
  private:
   QList<ConnectivityResult> m_results;
