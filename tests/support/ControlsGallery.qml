@@ -137,12 +137,11 @@ Rectangle {
             }
             UniversalPagination {
                 width: parent.width
-                totalCount: 600
-                currentPage: 6
+                objectName: "loadingPagination"
+                source: ({ totalCount: 600, currentPage: 6, isLoading: true })
                 pageSize: 50
                 itemsName: "products"
                 centered: false
-                isLoading: true
             }
             UniversalPagination {
                 objectName: "singlePage"

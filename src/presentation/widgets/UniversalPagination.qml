@@ -9,10 +9,12 @@ import Kelvu.Widgets
 Item {
     id: root
 
-    // The paged source.
-    property int totalCount: 0
-    property int currentPage: 0
-    property bool isLoading: false
+    // The paged source: a PaginationData from the screen's state holder, or the three values
+    // given one by one.
+    property var source: null
+    property int totalCount: source ? source.totalCount : 0
+    property int currentPage: source ? source.currentPage : 0
+    property bool isLoading: source ? source.isLoading : false
     property int pageSize: 50
     property string itemsName: ""
     property bool centered: true

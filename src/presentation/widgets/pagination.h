@@ -13,6 +13,12 @@ namespace kelvu {
 
 // What the page bar reads of a paged list.
 struct PaginationData {
+  Q_GADGET
+  Q_PROPERTY(int totalCount MEMBER totalCount)
+  Q_PROPERTY(int currentPage MEMBER currentPage)
+  Q_PROPERTY(bool isLoading MEMBER isLoading)
+
+ public:
   int totalCount = 0;
   int currentPage = 0;  // counted from 0
   bool isLoading = false;

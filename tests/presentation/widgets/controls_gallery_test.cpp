@@ -240,6 +240,13 @@ TEST_F(ControlsGallery, PaginationDisablesWhatCannotBeUsed) {
   EXPECT_FALSE(button("firstPageButton")->isEnabled());
   EXPECT_FALSE(button("previousPageButton")->isEnabled());
 
+  // A source that is loading: every button is off, the line still tells where the list is.
+  QQuickItem* loading = item(*view, "loadingPagination");
+  EXPECT_EQ(find(loading, "paginationInfo")->property("text").toString(),
+            "Showing 301-350 of 600 products (Page 7 of 12)");
+  for (const char* name : {"firstPageButton", "nextPageButton", "pageButton5"})
+    EXPECT_FALSE(find(loading, name)->isEnabled()) << name;
+
   bar->setProperty("isLoading", true);
   test::pump(30ms);
   for (const char* name : {"nextPageButton", "lastPageButton", "pageButton1"})

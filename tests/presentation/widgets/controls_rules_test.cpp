@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <map>
 
@@ -68,6 +69,13 @@ struct FakeHistoryState {
 TEST(Pagination, AdapterReadsTheStateFields) {
   using Adapter = PaginationAdapter<FakeHistoryState, &FakeHistoryState::totalOrdersCount>;
   EXPECT_EQ(Adapter::from(FakeHistoryState{}), (PaginationData{240, 3, true}));
+  // QML reads the same three fields from it.
+  QQmlEngine engine;
+  engine.globalObject().setProperty("source",
+                                    engine.toScriptValue(Adapter::from(FakeHistoryState{})));
+  EXPECT_EQ(engine.evaluate("[source.totalCount, source.currentPage, source.isLoading].join()")
+                .toString(),
+            "240,3,true");
 }
 
 TEST(SmallDisplays, LimitedText) {
