@@ -14,21 +14,22 @@
 #include "core/http_overrides.h"
 #include "core/storage/storage_helper.h"
 #include "domain/authentication/sign_in_navigator.h"
+#include "infrastructure/buyers/buyers_repository.h"
 #include "infrastructure/clients/clients_repository.h"
 #include "infrastructure/clients/clients_sync_dao.h"
 #include "infrastructure/core/http/dio_module.h"
 #include "infrastructure/core/native_logging/native_logging_service.h"
 #include "infrastructure/core/printer_listing/printer_listing.h"
 #include "infrastructure/core/receipt_image_cache/persistent_receipt_image_cache.h"
-#include "infrastructure/buyers/buyers_repository.h"
 #include "infrastructure/core/secure_storage_module.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
+#include "infrastructure/orders/order_dao.h"
+#include "infrastructure/orders/orders_repository.h"
+#include "infrastructure/staff/staff_repository.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
 #include "theme.h"
-#include "infrastructure/orders/order_dao.h"
-#include "infrastructure/orders/orders_repository.h"
 
 namespace kelvu {
 
@@ -99,6 +100,8 @@ void registerPeopleData(Injector& injector) {
       [&injector] { return std::make_shared<ClientsSyncDao>(injector.get<AppDatabase>()); });
   injector.registerLazySingleton<IClientsLocalRepository>(
       [&injector] { return std::make_shared<ClientsRepository>(injector.get<ClientsDao>()); });
+  injector.registerLazySingleton<IStaffLocalRepository>(
+      [&injector] { return std::make_shared<StaffRepository>(injector.get<AppDatabase>()); });
 }
 
 }  // namespace
