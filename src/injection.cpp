@@ -6,6 +6,7 @@
 #include "application/categories_watcher/categories_watcher_bloc.h"
 #include "application/connectivity/connectivity_bloc.h"
 #include "application/local_auth/local_auth_bloc.h"
+#include "application/login_sync/login_sync_bloc.h"
 #include "application/price_type/price_type_bloc.h"
 #include "application/settings_page/settings_page_bloc.h"
 #include "application/sync/sync_bloc.h"
@@ -134,6 +135,10 @@ QCoro::Task<> configureInjection(Injector& injector,
   registerApiModule(injector);
   injector.registerLazySingleton<ISignInNavigator>(
       [&injector] { return std::make_shared<RouterSignInNavigator>(injector); });
+  injector.registerFactory<LoginSyncBloc>([&injector] {
+    return std::make_shared<LoginSyncBloc>(injector.get<IAuthRemoteRepository>(),
+                                           injector.get<AppDatabase>());
+  });
   registerShell(injector);
 
   // Carts and orders: data-access objects anew on each request, repositories for the process.
