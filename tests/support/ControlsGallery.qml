@@ -17,6 +17,9 @@ Rectangle {
     property int pinLength: 2
     property bool pinError: false
     property int tapsOutside: 0
+
+    // How a screen shows a notice.
+    function notify(message) { CustomNotification.showInfo(gallery, message) }
     // Moves the page up, so that screenshots can show a page taller than the screen in parts.
     property real scrollY: 0
 
@@ -176,6 +179,7 @@ Rectangle {
                                             ? PinputDecorations.submittedPinTheme(gallery.Material.primary)
                                             : PinputDecorations.defaultPinTheme(gallery.Material.primary)
                                 digit: index < gallery.pinLength ? "1" : ""
+                                obscured: true
                             }
                         }
                     }

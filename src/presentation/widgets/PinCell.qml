@@ -6,7 +6,7 @@ Rectangle {
     id: cell
     property var pinTheme: ({})
     property string digit: ""
-    property bool obscured: true
+    property bool obscured: false
 
     width: pinTheme.width || 56
     height: pinTheme.height || 56

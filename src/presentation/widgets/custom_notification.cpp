@@ -16,21 +16,7 @@ const char* const kLayerName = "kelvuNotificationLayer";
 constexpr qreal kLayerZ = 1e7;
 }  // namespace
 
-void CustomNotification::showSuccess(QQuickItem* context, const QString& message) {
-  showNotification(context, NotificationKind::Success, message);
-}
-void CustomNotification::showError(QQuickItem* context, const QString& message) {
-  showNotification(context, NotificationKind::Error, message);
-}
-void CustomNotification::showInfo(QQuickItem* context, const QString& message) {
-  showNotification(context, NotificationKind::Info, message);
-}
-void CustomNotification::showWarning(QQuickItem* context, const QString& message) {
-  showNotification(context, NotificationKind::Warning, message);
-}
-
-void CustomNotification::showNotification(QQuickItem* context, NotificationKind kind,
-                                          const QString& message) {
+void CustomNotification::show(QQuickItem* context, NotificationKind kind, const QString& message) {
   ensureLayer(context);
   NotificationQueue::instance().show(kind, message);
 }

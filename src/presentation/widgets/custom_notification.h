@@ -19,27 +19,25 @@ class CustomNotification : public QObject {
  public:
   using QObject::QObject;
 
-  static void showSuccess(QQuickItem* context, const QString& message);
-  static void showError(QQuickItem* context, const QString& message);
-  static void showInfo(QQuickItem* context, const QString& message);
-  static void showWarning(QQuickItem* context, const QString& message);
+  // Shows one notice of the kind in the window of `context` and returns at once.
+  static void show(QQuickItem* context, NotificationKind kind, const QString& message);
 
   NotificationQueue* queue() const { return &NotificationQueue::instance(); }
 
-  // The QML face of the four operations above.
-  Q_INVOKABLE void success(QQuickItem* context, const QString& message) {
-    showSuccess(context, message);
+  Q_INVOKABLE void showSuccess(QQuickItem* context, const QString& message) {
+    show(context, NotificationKind::Success, message);
   }
-  Q_INVOKABLE void error(QQuickItem* context, const QString& message) {
-    showError(context, message);
+  Q_INVOKABLE void showError(QQuickItem* context, const QString& message) {
+    show(context, NotificationKind::Error, message);
   }
-  Q_INVOKABLE void info(QQuickItem* context, const QString& message) { showInfo(context, message); }
-  Q_INVOKABLE void warning(QQuickItem* context, const QString& message) {
-    showWarning(context, message);
+  Q_INVOKABLE void showInfo(QQuickItem* context, const QString& message) {
+    show(context, NotificationKind::Info, message);
+  }
+  Q_INVOKABLE void showWarning(QQuickItem* context, const QString& message) {
+    show(context, NotificationKind::Warning, message);
   }
 
  private:
-  static void showNotification(QQuickItem* context, NotificationKind kind, const QString& message);
   static void ensureLayer(QQuickItem* context);
 };
 

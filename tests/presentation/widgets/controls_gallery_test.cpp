@@ -71,12 +71,12 @@ TEST_F(ControlsGallery, ScreenshotsAtThreeWidthsInBothThemes) {
       const QString name = QStringLiteral("controls_%1_%2").arg(width).arg(dark ? "dark" : "light");
       EXPECT_GE(test::saveGalleryShots(*view, name), 1) << name.toStdString();
       // Notices over the page: a long one wraps and pushes the next down.
-      CustomNotification::showSuccess(view->rootObject(), "Settings saved");
-      CustomNotification::showError(
-          view->rootObject(),
+      CustomNotification::show(view->rootObject(), NotificationKind::Success, "Settings saved");
+      CustomNotification::show(
+          view->rootObject(), NotificationKind::Error,
           "Error while printing: the printer did not answer. Check that it is switched on and "
           "connected, then try again.");
-      CustomNotification::showWarning(view->rootObject(), "No printers found");
+      CustomNotification::show(view->rootObject(), NotificationKind::Warning, "No printers found");
       test::pump(500ms);
       EXPECT_TRUE(test::saveWindowShot(*view, name + QStringLiteral("_notices")));
       NotificationQueue::instance().clear();
@@ -261,7 +261,8 @@ TEST_F(ControlsGallery, NoticeWidthFollowsTheWindow) {
   const Case cases[] = {{769, 769 - 16 - 400, 400}, {768, 16, 768 - 32}, {400, 16, 400 - 32}};
   for (const auto& c : cases) {
     auto view = test::showControlsGallery(c.width, false, 600);
-    CustomNotification::showInfo(view->rootObject(), "Price types updated");
+    QMetaObject::invokeMethod(view->rootObject(), "notify",
+                              Q_ARG(QVariant, QStringLiteral("Price types updated")));
     test::pump(450ms);
     auto* notice =
         find(view->contentItem(),
@@ -277,8 +278,9 @@ TEST_F(ControlsGallery, NoticeWidthFollowsTheWindow) {
 TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
   auto view = test::showControlsGallery(500, false, 600);
   auto& queue = NotificationQueue::instance();
-  CustomNotification::showError(view->rootObject(), QString("A long failure text. ").repeated(12));
-  CustomNotification::showSuccess(view->rootObject(), "Saved");
+  CustomNotification::show(view->rootObject(), NotificationKind::Error,
+                           QString("A long failure text. ").repeated(12));
+  CustomNotification::show(view->rootObject(), NotificationKind::Success, "Saved");
   test::pump(600ms);
   ASSERT_EQ(queue.notices().size(), 2);
   const auto& first = queue.notices().front();
