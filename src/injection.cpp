@@ -27,7 +27,12 @@
 #include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "infrastructure/orders/order_dao.h"
 #include "infrastructure/orders/orders_repository.h"
+#include "infrastructure/organizations/organization_local_repository.h"
+#include "infrastructure/payment_methods/payment_methods_local_repository.h"
+#include "infrastructure/products/products_dao.h"
+#include "infrastructure/products/products_repository.h"
 #include "infrastructure/staff/staff_repository.h"
+#include "infrastructure/terminal/terminal_repository_impl.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
 #include "theme.h"
@@ -153,6 +158,29 @@ QCoro::Task<> configureInjection(Injector& injector,
   injector.registerLazySingleton<IOrdersLocalRepository>([&injector] {
     return std::make_shared<OrdersRepository>(injector.get<AppDatabase>(),
                                               injector.get<OrdersDao>());
+  });
+
+  // Catalogue, terminals, payment methods and organisations.
+  injector.registerFactory<ProductsDao>([&injector] {
+    const auto placeholder =
+        injector.get<StorageHelper>()->getString(QString::fromLatin1(kPlaceholderImageUrlKey));
+    return std::make_shared<ProductsDao>(injector.get<AppDatabase>(),
+                                         placeholder && !placeholder->isEmpty()
+                                             ? *placeholder
+                                             : QString::fromLatin1(kDefaultPlaceholderImageUrl));
+  });
+  injector.registerLazySingleton<ITerminalLocalRepository>([&injector] {
+    return std::make_shared<TerminalRepositoryImpl>(injector.get<AppDatabase>());
+  });
+  injector.registerFactory<IOrganizationsLocalRepository>([&injector] {
+    return std::make_shared<OrganizationLocalRepository>(injector.get<AppDatabase>());
+  });
+  injector.registerLazySingleton<IProductsLocalRepository>([&injector] {
+    return std::make_shared<ProductsRepository>(injector.get<AppDatabase>(),
+                                                injector.get<ProductsDao>());
+  });
+  injector.registerFactory<IPaymentMethodsLocalRepository>([&injector] {
+    return std::make_shared<PaymentMethodsLocalRepository>(injector.get<AppDatabase>());
   });
 }
 

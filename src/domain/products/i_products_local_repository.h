@@ -1,0 +1,67 @@
+#pragma once
+// The local catalogue: what the sales logic, the product settings and the synchronisation read
+// and write. Errors of the database reach the caller unchanged (LocalFailureException); a
+// watch hands them to its error callback.
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "domain/payment_methods/payment_method.h"
+#include "domain/products/product_with_price.h"
+#include "domain/products/remote_catalogue.h"
+#include "infrastructure/datasources/database.h"
+#include "infrastructure/datasources/tables/tables.h"
+
+namespace kelvu {
+
+template <typename T>
+using OnWatchData = std::function<void(const T&)>;
+using OnWatchError = std::function<void(const LocalFailureException&)>;
+
+class IProductsLocalRepository {
+ public:
+  virtual ~IProductsLocalRepository() = default;
+
+  // Product settings: pages of 50 over every stored product, pinned first.
+  virtual QCoro::Task<QList<Product>> getPaginatedProducts(int limit, int offset) = 0;
+  virtual QCoro::Task<int> getTotalProductsCount() = 0;
+  virtual QCoro::Task<QList<Product>> searchPaginatedProducts(int limit, int offset,
+                                                              QString text) = 0;
+  virtual QCoro::Task<int> searchProductsCount(QString text) = 0;
+
+  // Scanner look-ups: any status and stock; the caller decides what a disabled product means.
+  // Raises when the code is ambiguous.
+  virtual QCoro::Task<std::optional<ProductWithPrice>> getProductWithBarcodeId(
+      QString code, std::optional<qint64> priceTypeId) = 0;
+  virtual QCoro::Task<std::optional<ProductWithPrice>> getProduct(std::optional<qint64> priceTypeId,
+                                                                  qint64 productId) = 0;
+
+  // Sales: sellable products only.
+  virtual QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(
+      std::optional<qint64> priceTypeId, QString text) = 0;
+  // categoryId -1: the products without a category.
+  virtual db::Subscription watchProductsWithPriceByCategoryId(
+      qint64 categoryId, std::optional<qint64> priceTypeId, QObject* receiver,
+      OnWatchData<QList<ProductWithPrice>> onData, OnWatchError onError = {}) = 0;
+  virtual db::Subscription watchCategoriesWithProductCount(
+      QObject* receiver, OnWatchData<QList<CategoryWithProductCount>> onData,
+      OnWatchError onError = {}) = 0;
+
+  // Writers of the synchronisation.
+  virtual QCoro::Task<> updateAllProducts(QList<RemoteProductEntity> products) = 0;
+  // `products` is the complete list: every other stored product is deleted.
+  virtual QCoro::Task<> syncOrgProducts(QList<RemoteProductEntity> products) = 0;
+  virtual QCoro::Task<> updateAllCategories(QList<RemoteCategoryEntity> categories) = 0;
+  // `priceTypes` is the complete list: every other stored price type is deleted.
+  virtual QCoro::Task<> syncOrgPriceTypes(QList<RemoteOrgPriceTypeEntity> priceTypes) = 0;
+  virtual QCoro::Task<> addAllOrgPriceTypes(QList<OrgPriceTypesCompanion> priceTypes) = 0;
+  virtual QCoro::Task<> addAllPaymentMethods(QList<RemotePaymentMethodsEntity> methods,
+                                             qint64 organizationId) = 0;
+};
+
+}  // namespace kelvu
