@@ -8,6 +8,9 @@ namespace {
 
 // Runs the operation and hands back its value, or any error as a LocalFailureException: the
 // database's own text for a database error, the error's text otherwise.
+//
+// The operations capture by reference only: GCC 12 may destroy a temporary argument of a
+// coroutine call twice, which a by-value capture of a Qt container would not survive.
 template <typename T, typename F>
 QCoro::Task<LocalResult<T>> guarded(AppDatabase& db, F fn) {
   try {
@@ -49,14 +52,14 @@ QCoro::Task<LocalResult<Unit>> OrganizationLocalRepository::upsertOrganization(
     LOrganization organization) {
   // An update in place, never a delete and reinsert: the organisation's payment methods
   // cascade on delete.
-  co_return co_await guarded<Unit>(*m_db, [organization](db::Connection& c) {
+  co_return co_await guarded<Unit>(*m_db, [&organization](db::Connection& c) {
     db::insertRow(c, organization, db::InsertMode::InsertOrUpdate);
   });
 }
 
 QCoro::Task<LocalResult<Unit>> OrganizationLocalRepository::insertOrganizationsList(
     QList<OrganizationsCompanion> organizations) {
-  co_return co_await guarded<Unit>(*m_db, [organizations](db::Connection& c) {
+  co_return co_await guarded<Unit>(*m_db, [&organizations](db::Connection& c) {
     c.transaction([&] {
       for (const auto& o : organizations) db::insert(c, o);
     });

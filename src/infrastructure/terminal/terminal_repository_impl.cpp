@@ -6,8 +6,9 @@ namespace kelvu {
 
 namespace {
 
+// Captures by reference: GCC 12 may destroy a temporary argument of a coroutine call twice.
 QCoro::Task<> updateLayout(AppDatabase& db, qint64 terminalId, TerminalsCompanion changes) {
-  co_await db.run([terminalId, changes](db::Connection& c) {
+  co_await db.run([&changes, terminalId](db::Connection& c) {
     db::update(c, changes, QStringLiteral("\"id\" = ?"), {terminalId});
   });
 }
