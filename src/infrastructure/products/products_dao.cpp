@@ -98,6 +98,7 @@ QVariant nullable(const std::optional<double>& v) { return v ? QVariant(*v) : QV
 
 // The body of the bulk product writer; runs inside the caller's transaction.
 void writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products) {
+  ProductsDao::ensureIndices(c);
   QList<const RemoteProductEntity*> kept;
   QList<qint64> deletedIds;
   for (const auto& p : products) {
@@ -154,13 +155,16 @@ void writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products
               {jsonIdList(deletedIds)});
   }
 
-  // Every cart, not only the lines of these products: nothing may exceed the stock left.
+  // Every cart, not only the lines of these products: nothing may exceed the stock left. Both
+  // statements start from the few cart lines and look their product up, rather than listing
+  // the whole catalogue; lines that already fit are not rewritten.
   c.execute(
-      QStringLiteral("DELETE FROM cart_items WHERE product_id IN ( SELECT id FROM products "
-                     "WHERE in_stock <= 0 )"));
+      QStringLiteral("DELETE FROM cart_items WHERE EXISTS (SELECT 1 FROM products p WHERE "
+                     "p.id = cart_items.product_id AND p.in_stock <= 0)"));
   c.execute(QStringLiteral(
-      "UPDATE cart_items SET quantity = MIN(quantity, (SELECT in_stock FROM products WHERE id = "
-      "cart_items.product_id)) WHERE product_id IN (SELECT id FROM products)"));
+      "UPDATE cart_items SET quantity = (SELECT in_stock FROM products p WHERE p.id = "
+      "cart_items.product_id) WHERE EXISTS (SELECT 1 FROM products p WHERE p.id = "
+      "cart_items.product_id AND p.in_stock < cart_items.quantity)"));
 
   if (!kept.isEmpty()) {
     QList<qint64> keptIds;
@@ -191,6 +195,20 @@ void writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products
 
 ProductsDao::ProductsDao(std::shared_ptr<AppDatabase> db, QString placeholderImageUrl)
     : m_db(std::move(db)), m_placeholderImageUrl(std::move(placeholderImageUrl)) {}
+
+void ProductsDao::ensureIndices(db::Connection& c) {
+  // The price join and the deletes that cascade from products seek price entries by product.
+  c.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_product_price_types_product ON "
+                     "product_price_types (product_id, price_type_id)"));
+  // The scanner's exact look-up.
+  c.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_bar_code ON products (bar_code)"));
+  // The category grid and the category counts read only the sellable products of a category.
+  c.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_category ON products "
+                     "(category_id, status, in_stock)"));
+}
 
 QString ProductsDao::containsPattern(const QString& text) {
   QString escaped = text;
@@ -263,13 +281,16 @@ QCoro::Task<std::optional<ProductWithPrice>> ProductsDao::getProductById(
 QCoro::Task<QList<ProductWithPrice>> ProductsDao::searchProductsWithPrice(
     std::optional<qint64> priceTypeId, QString text) {
   const QString pattern = containsPattern(text);
+  // The category's name is matched through the few categories whose name matches rather than
+  // by joining every product with its category: the same rows, a fraction of the work.
   co_return co_await m_db->run([&](db::Connection& c) {
     return selectWithPrice(
         c,
-        QStringLiteral("LEFT OUTER JOIN categories c ON c.id = p.category_id WHERE (p.name LIKE "
-                       "? ESCAPE '\\' OR p.bar_code LIKE ? ESCAPE '\\' OR p.description LIKE ? "
-                       "ESCAPE '\\' OR c.name LIKE ? ESCAPE '\\') AND ") +
-            kSellable + QStringLiteral(" ORDER BY p.is_pinned DESC, p.name ASC"),
+        QStringLiteral("WHERE ") + kSellable +
+            QStringLiteral(" AND (p.name LIKE ? ESCAPE '\\' OR p.bar_code LIKE ? ESCAPE '\\' OR "
+                           "p.description LIKE ? ESCAPE '\\' OR p.category_id IN (SELECT id FROM "
+                           "categories WHERE name LIKE ? ESCAPE '\\')) ORDER BY p.is_pinned DESC, "
+                           "p.name ASC"),
         priceTypeId, {pattern, pattern, pattern, pattern});
   });
 }
@@ -292,7 +313,9 @@ db::Subscription ProductsDao::watchProductsWithPriceByCategoryId(
 
 db::Subscription ProductsDao::watchCategoriesWithProductCount(
     QObject* receiver, OnWatchData<QList<CategoryWithProductCount>> onData, OnWatchError onError) {
-  // Taken once: every emission of this watch carries the same date for "Others".
+  // Each category counts its sellable products through the index on (category_id, status,
+  // in_stock) instead of grouping every product row. Taken once: every emission of this watch
+  // carries the same date for "Others".
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   const QString placeholder = m_placeholderImageUrl;
   return m_db->watch<QList<CategoryWithProductCount>>(
@@ -300,16 +323,16 @@ db::Subscription ProductsDao::watchCategoriesWithProductCount(
       [now, placeholder](db::Connection& c) {
         return c.selectAs(
             QStringLiteral(
-                "SELECT category_id, category_external_id, category_name, category_image, "
-                "category_date, COUNT(product_id) as product_count FROM ( SELECT 0 AS sort_order, "
-                "c.id AS category_id, c.external_id AS category_external_id, c.name AS "
-                "category_name, c.main_image AS category_image, c.date AS category_date, p.id AS "
-                "product_id FROM categories c INNER JOIN products p ON c.id = p.category_id WHERE "
-                "c.status = 1 AND p.in_stock > 0 AND p.status = 1 UNION ALL SELECT 1 AS "
-                "sort_order, -1 AS category_id, 0 AS category_external_id, 'Others' AS "
-                "category_name, ? AS category_image, ? AS category_date, p.id AS product_id FROM "
-                "products p WHERE p.category_id IS NULL AND p.in_stock > 0 AND p.status = 1 ) "
-                "result GROUP BY category_id ORDER BY MAX(sort_order) ASC, category_name ASC"),
+                "SELECT * FROM ( SELECT 0 AS sort_order, c.id AS category_id, c.external_id AS "
+                "category_external_id, c.name AS category_name, c.main_image AS category_image, "
+                "c.date AS category_date, (SELECT COUNT(*) FROM products p WHERE p.category_id = "
+                "c.id AND p.status = 1 AND p.in_stock > 0) AS product_count FROM categories c "
+                "WHERE c.status = 1 ) WHERE product_count > 0 UNION ALL SELECT * FROM ( SELECT 1 "
+                "AS sort_order, -1 AS category_id, 0 AS category_external_id, 'Others' AS "
+                "category_name, ? AS category_image, ? AS category_date, (SELECT COUNT(*) FROM "
+                "products p WHERE p.category_id IS NULL AND p.status = 1 AND p.in_stock > 0) AS "
+                "product_count ) WHERE product_count > 0 ORDER BY sort_order ASC, category_name "
+                "ASC"),
             {placeholder, now}, [](const db::SqlRow& r) {
               Category category;
               category.id = r.value(QStringLiteral("category_id")).toLongLong();

@@ -78,6 +78,10 @@ class ProductsDao {
   QCoro::Task<> insertAllPaymentMethodsBatch(QList<RemotePaymentMethodsEntity> methods,
                                              qint64 organizationId);
 
+  // Creates, when missing, the indices that the catalogue's reads and cascading deletes need.
+  // The writers call it; a file that the schema recreated gets them back on the next write.
+  static void ensureIndices(db::Connection& c);
+
   // "%text%" with the LIKE wildcards and the escape character of the text escaped.
   static QString containsPattern(const QString& text);
 
