@@ -177,7 +177,10 @@ TEST(RootView, TheWindowFollowsTheRouter) {
   router->navigateNamed("/local-auth");
   ASSERT_TRUE(waitUntil([&] { return visibleItem(shell, "page_CategoriesRoute"); }));
   EXPECT_TRUE(visibleItem(shell, "page_NoConnectionRoute"));
-  router->push(ProductsRoute(CategoryWithProductCount{7, "Drinks", 12}));
+  Category drinks;
+  drinks.id = 7;
+  drinks.name = QStringLiteral("Drinks");
+  router->push(ProductsRoute(CategoryWithProductCount{drinks, 12}));
   ASSERT_TRUE(waitUntil([&] { return visibleItem(shell, "page_ProductsRoute"); }));
   router->pop();
   EXPECT_TRUE(waitUntil([&] { return !shell.find("page_ProductsRoute"); }));

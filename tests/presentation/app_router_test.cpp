@@ -10,6 +10,16 @@ using namespace kelvu;
 
 namespace {
 
+CategoryWithProductCount category(qint64 id, const char* name, qint64 count) {
+  Category c;
+  c.id = id;
+  c.externalId = id;
+  c.name = QString::fromUtf8(name);
+  c.status = true;
+  c.date = QDateTime::fromSecsSinceEpoch(0);
+  return {c, count};
+}
+
 void collectPaths(const std::vector<RouteDef>& level, const QString& indent, QStringList& out) {
   for (const auto& def : level) {
     out << indent + def.name + " " + def.path + (def.initial ? " initial" : "");
@@ -96,14 +106,14 @@ TEST(AppRouter, PushesInsideTheShownParentsAndPopsTheInnermostPage) {
   AppRouter router;
   router.replaceAll(LocalAuthRoute());
   EXPECT_EQ(router.root()->depth(), 1);
-  router.push(ProductsRoute(CategoryWithProductCount{7, "Drinks", 12}));
+  router.push(ProductsRoute(category(7, "Drinks", 12)));
   EXPECT_EQ(router.currentPath(), "/local-auth/terminal-route/products");
   auto* terminal = router.root()->top()->childRouter()->top()->childRouter()->top();
   ASSERT_EQ(terminal->name(), "TerminalRoute");
   EXPECT_EQ(terminal->childRouter()->depth(), 2);  // categories below products
   const auto* args = terminal->childRouter()->top()->info().argsAs<ProductsRouteArgs>();
   ASSERT_NE(args, nullptr);
-  EXPECT_EQ(args->category.name, "Drinks");
+  EXPECT_EQ(args->category.category.name, "Drinks");
 
   ASSERT_TRUE(router.pop());
   EXPECT_EQ(router.currentPath(), "/local-auth/terminal-route/categories");
@@ -128,7 +138,7 @@ TEST(AppRouter, PushingANestedRouteFromOutsideEntersItsParentsWithoutTheirInitia
 
 TEST(AppRouter, SignInReplacesEverythingShown) {
   AppRouter router;
-  router.push(ProductsRoute(CategoryWithProductCount{7, "Drinks", 12}));
+  router.push(ProductsRoute(category(7, "Drinks", 12)));
   ISignInNavigator& navigator = router;
   navigator.replaceWithSignIn();
   EXPECT_EQ(router.currentNames(), QStringList{"LoginFormRoute"});
@@ -137,9 +147,9 @@ TEST(AppRouter, SignInReplacesEverythingShown) {
 }
 
 TEST(AppRouter, RouteArgumentsCompareByTheirData) {
-  const CategoryWithProductCount drinks{7, "Drinks", 12};
+  const CategoryWithProductCount drinks = category(7, "Drinks", 12);
   EXPECT_EQ(ProductsRoute(drinks), ProductsRoute(drinks, QString("some key")));
-  EXPECT_NE(ProductsRoute(drinks), ProductsRoute(CategoryWithProductCount{8, "Bread", 3}));
+  EXPECT_NE(ProductsRoute(drinks), ProductsRoute(category(8, "Bread", 3)));
   EXPECT_EQ(qHash(ProductsRouteArgs{{}, drinks}), qHash(ProductsRouteArgs{QString("k"), drinks}));
 
   int ended = 0;
@@ -165,9 +175,10 @@ TEST(AppRouter, RouteArgumentsCompareByTheirData) {
 }
 
 TEST(AppRouter, RouteArgumentsPrintTheirFieldsButNoTokens) {
-  EXPECT_EQ(ProductsRouteArgs({}, CategoryWithProductCount{7, "Drinks", 12}).toString(),
-            "ProductsRouteArgs{key: null, category: CategoryWithProductCount(id: 7, name: Drinks, "
-            "productCount: 12)}");
+  const CategoryWithProductCount drinks = category(7, "Drinks", 12);
+  EXPECT_EQ(ProductsRouteArgs({}, drinks).toString(),
+            "ProductsRouteArgs{key: null, category: CategoryWithProductCount(category: " +
+                drinks.category.toString() + ", productCount: 12)}");
   EXPECT_EQ(ClientDetailsRouteArgs({}, "c-1").toString(),
             "ClientDetailsRouteArgs{key: null, clientId: c-1}");
   const SettingsSectionRouteArgs s{{}, SettingsSection::staffShifts, nullptr, [] {}, nullptr};

@@ -1,38 +1,15 @@
 #pragma once
-// The catalogue as the sales screens read it: a product under a price type, and a category
-// with the number of products it offers for sale.
+// The catalogue as the sales screens read it: a product under a price type (ProductWithPrice,
+// shared with the cart lines), and a category with the number of products it offers for sale.
 
 #include <QString>
 #include <optional>
 
 #include "core/value_text.h"
+#include "domain/buyers/product_with_price.h"
 #include "infrastructure/datasources/tables/tables.h"
 
 namespace kelvu {
-
-struct ProductWithPrice {
-  qint64 id = 0;
-  QString name;
-  QString description;
-  std::optional<qint64> categoryId;
-  std::optional<QString> image;
-  double defaultPrice = 0.0;
-  // The price-type price when one applies, else defaultPrice.
-  double effectivePrice = 0.0;
-  bool status = false;
-  double inStock = 0.0;
-  QString barCode;
-  bool isPinned = false;
-  qint64 measurement = 0;
-  // What the caller asked for; null when it asked for none.
-  std::optional<qint64> priceTypeId;
-  bool isCustomPrice = false;
-
-  bool operator==(const ProductWithPrice&) const = default;
-  KELVU_VALUE_TEXT("ProductWithPrice", id, name, description, categoryId, image, defaultPrice,
-                   effectivePrice, status, inStock, barCode, isPinned, measurement, priceTypeId,
-                   isCustomPrice)
-};
 
 inline size_t qHash(const ProductWithPrice& v, size_t seed = 0) {
   size_t h = db::hashCombine(seed, qHash(QStringLiteral("ProductWithPrice")));

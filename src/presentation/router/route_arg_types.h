@@ -8,30 +8,10 @@
 
 #include "core/value_text.h"
 #include "domain/authentication/tokens.h"
+#include "domain/organizations/organization.h"
+#include "domain/products/product_with_price.h"
 
 namespace kelvu::route_types {
-
-struct CategoryWithProductCount {
-  int id = 0;
-  QString name;
-  int productCount = 0;
-  bool operator==(const CategoryWithProductCount&) const = default;
-  KELVU_VALUE_TEXT("CategoryWithProductCount", id, name, productCount)
-};
-
-struct Organization {
-  int id = 0;
-  QString name;
-  bool operator==(const Organization&) const = default;
-  KELVU_VALUE_TEXT("Organization", id, name)
-};
-
-struct PosTerminal {
-  int id = 0;
-  QString name;
-  bool operator==(const PosTerminal&) const = default;
-  KELVU_VALUE_TEXT("PosTerminal", id, name)
-};
 
 enum class SettingsSection {
   terminal,
@@ -49,22 +29,9 @@ inline QString valueText(SettingsSection s) {
   return QStringLiteral("SettingsSection.") + QString::fromUtf8(names[static_cast<int>(s)]);
 }
 
-inline size_t qHash(const CategoryWithProductCount& c, size_t seed = 0) {
-  return qHashMulti(seed, c.id, c.name, c.productCount);
-}
-inline size_t qHash(const Organization& o, size_t seed = 0) {
-  return qHashMulti(seed, o.id, o.name);
-}
-inline size_t qHash(const PosTerminal& p, size_t seed = 0) {
-  return qHashMulti(seed, p.id, p.name);
-}
-
 }  // namespace kelvu::route_types
 
 namespace kelvu {
-using route_types::CategoryWithProductCount;
-using route_types::Organization;
-using route_types::PosTerminal;
 using route_types::SettingsSection;
 
 }  // namespace kelvu

@@ -191,6 +191,10 @@ QJsonValue toJsonValue(const std::optional<T>& v) {
   return v ? toJsonValue(*v) : QJsonValue(QJsonValue::Null);
 }
 
+// Qt's overloads for numbers and texts: without this, any kelvu::qHash declared before this
+// header would hide them from hashField, which then fails to compile for a plain field.
+using ::qHash;
+
 // Hash over fields in column order.
 inline size_t hashCombine(size_t seed, size_t h) {
   return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
