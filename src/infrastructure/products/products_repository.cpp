@@ -2,6 +2,13 @@
 
 namespace kelvu {
 
+QCoro::Task<> ProductsRepository::ready() {
+  co_await m_db->waitForMigration();
+  if (m_indicesChecked) co_return;
+  co_await m_db->run([](db::Connection& c) { ProductsDao::ensureIndices(c); });
+  m_indicesChecked = true;
+}
+
 // The page size is the data-access object's; every caller asks for pages of that size.
 QCoro::Task<QList<Product>> ProductsRepository::getPaginatedProducts(int, int offset) {
   co_return co_await m_dao->getPaginatedProducts(offset);
@@ -32,7 +39,7 @@ QCoro::Task<std::optional<ProductWithPrice>> ProductsRepository::getProduct(
 
 QCoro::Task<QList<ProductWithPrice>> ProductsRepository::searchProductsWithPrice(
     std::optional<qint64> priceTypeId, QString text) {
-  co_await m_db->waitForMigration();
+  co_await ready();
   co_return co_await m_dao->searchProductsWithPrice(priceTypeId, std::move(text));
 }
 
@@ -51,33 +58,33 @@ db::Subscription ProductsRepository::watchCategoriesWithProductCount(
 }
 
 QCoro::Task<> ProductsRepository::updateAllProducts(QList<RemoteProductEntity> products) {
-  co_await m_db->waitForMigration();
+  co_await ready();
   co_await m_dao->updateAllProductsUltraEfficient(std::move(products));
 }
 
 QCoro::Task<> ProductsRepository::syncOrgProducts(QList<RemoteProductEntity> products) {
-  co_await m_db->waitForMigration();
+  co_await ready();
   co_await m_dao->syncOrgProducts(std::move(products));
 }
 
 QCoro::Task<> ProductsRepository::updateAllCategories(QList<RemoteCategoryEntity> categories) {
-  co_await m_db->waitForMigration();
+  co_await ready();
   co_await m_dao->updateAllCategoriesEfficiently(std::move(categories));
 }
 
 QCoro::Task<> ProductsRepository::syncOrgPriceTypes(QList<RemoteOrgPriceTypeEntity> priceTypes) {
-  co_await m_db->waitForMigration();
+  co_await ready();
   co_await m_dao->syncOrgPriceTypes(std::move(priceTypes));
 }
 
 QCoro::Task<> ProductsRepository::addAllOrgPriceTypes(QList<OrgPriceTypesCompanion> priceTypes) {
-  co_await m_db->waitForMigration();
+  co_await ready();
   co_await m_dao->addAllOrgPriceTypes(std::move(priceTypes));
 }
 
 QCoro::Task<> ProductsRepository::addAllPaymentMethods(QList<RemotePaymentMethodsEntity> methods,
                                                        qint64 organizationId) {
-  co_await m_db->waitForMigration();
+  co_await ready();
   co_await m_dao->insertAllPaymentMethodsBatch(std::move(methods), organizationId);
 }
 

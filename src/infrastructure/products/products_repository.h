@@ -43,8 +43,13 @@ class ProductsRepository : public IProductsLocalRepository {
                                      qint64 organizationId) override;
 
  private:
+  // Waits for the database, then, once per repository, makes sure the catalogue's indices
+  // exist: a file written by an older version has the catalogue but not the indices.
+  QCoro::Task<> ready();
+
   std::shared_ptr<AppDatabase> m_db;
   std::shared_ptr<ProductsDao> m_dao;
+  bool m_indicesChecked = false;
 };
 
 }  // namespace kelvu
