@@ -197,6 +197,13 @@ QCoro::Task<OrderHistoryEntity> OrdersDao::getOrderHistory(int pageSize, int off
   });
 }
 
+QList<Order> OrdersDao::recentOrdersOn(Connection& c, qint64 staffId, qint64 cutOff) {
+  return c.selectAs(QStringLiteral("SELECT * FROM orders WHERE staff_id = ?"
+                                   " AND (external_id IS NULL OR date >= ?)"
+                                   " AND is_hidden = 0 ORDER BY date DESC"),
+                    {staffId, cutOff}, [](const db::SqlRow& r) { return Order::fromRow(r); });
+}
+
 db::Subscription OrdersDao::watchOrders(qint64 staffId, QObject* receiver,
                                         std::function<void(const QList<Order>&)> onData,
                                         std::function<void(const LocalFailureException&)> onError) {
@@ -205,13 +212,8 @@ db::Subscription OrdersDao::watchOrders(qint64 staffId, QObject* receiver,
   const qint64 cutOff = QDateTime::currentDateTime().toSecsSinceEpoch() - 86400;
   return m_db->watch<QList<Order>>(
       {QStringLiteral("orders")},
-      [staffId, cutOff](Connection& c) {
-        return c.selectAs(QStringLiteral("SELECT * FROM orders WHERE staff_id = ?"
-                                         " AND (external_id IS NULL OR date >= ?)"
-                                         " AND is_hidden = 0 ORDER BY date DESC"),
-                          {staffId, cutOff}, [](const db::SqlRow& r) { return Order::fromRow(r); });
-      },
-      receiver, std::move(onData), std::move(onError));
+      [staffId, cutOff](Connection& c) { return recentOrdersOn(c, staffId, cutOff); }, receiver,
+      std::move(onData), std::move(onError));
 }
 
 }  // namespace kelvu

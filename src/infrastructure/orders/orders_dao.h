@@ -45,6 +45,8 @@ class OrdersDao {
                                    const QList<OrdersProductsCompanion>& lines,
                                    const QList<OrderPaymentMethodsCompanion>& payments);
   static OrderWithDetails refundOn(db::Connection& c, const OrderWithDetails& order);
+  // The query of watchOrders, with the cut-off in seconds since the epoch.
+  static QList<Order> recentOrdersOn(db::Connection& c, qint64 staffId, qint64 cutOff);
 
   // "UPDATE products SET in_stock = CASE ... END WHERE id IN (...)" adding `sign` times each
   // line's quantity, repeated products summed first.
