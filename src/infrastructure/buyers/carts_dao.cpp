@@ -2,7 +2,7 @@
 
 #include "core/logging.h"
 #include "infrastructure/datasources/tables/table_writer.h"
-#include "infrastructure/orders/order_reads.h"
+#include "infrastructure/staff/staff_mapper.h"
 
 namespace kelvu {
 
@@ -205,8 +205,8 @@ db::Subscription CartsDao::watchCartItemsWithProduct(
     qint64 cartId, std::optional<qint64> priceTypeId, QObject* receiver,
     std::function<void(const QList<CartItemWithProduct>&)> onData, OnError onError) {
   static const QString sql =
-      QStringLiteral("SELECT ") + orders::selectColumns(CartItem::table(), QStringLiteral("ci")) +
-      QStringLiteral(", ") + orders::selectColumns(Product::table(), QStringLiteral("p")) +
+      QStringLiteral("SELECT ") + selectColumnsAs(CartItem::table(), QStringLiteral("ci")) +
+      QStringLiteral(", ") + selectColumnsAs(Product::table(), QStringLiteral("p")) +
       QStringLiteral(
           ", ppt.price AS \"ppt.price\""
           " FROM cart_items ci"

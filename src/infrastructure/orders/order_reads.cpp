@@ -2,28 +2,19 @@
 
 #include <QStringList>
 
-#include "infrastructure/orders/staff_mapper.h"
+#include "infrastructure/staff/staff_mapper.h"
 
 namespace kelvu::orders {
 
 using db::Connection;
 using db::SqlRow;
 
-QString selectColumns(const db::TableInfo& table, const QString& alias) {
-  QStringList parts;
-  for (const auto& column : table.columns)
-    parts << db::quoteIdentifier(alias) + QLatin1Char('.') + db::quoteIdentifier(column.name) +
-                 QStringLiteral(" AS ") +
-                 db::quoteIdentifier(alias + QLatin1Char('.') + column.name);
-  return parts.join(QStringLiteral(", "));
-}
-
 namespace {
 
 std::optional<StaffUser> readStaffUser(Connection& c, qint64 staffId) {
   static const QString sql =
-      QStringLiteral("SELECT ") + selectColumns(StaffMember::table(), QStringLiteral("s")) +
-      QStringLiteral(", ") + selectColumns(User::table(), QStringLiteral("u")) +
+      QStringLiteral("SELECT ") + selectColumnsAs(StaffMember::table(), QStringLiteral("s")) +
+      QStringLiteral(", ") + selectColumnsAs(User::table(), QStringLiteral("u")) +
       QStringLiteral(
           " FROM staff_members s INNER JOIN users u ON u.id = s.user_id"
           " WHERE s.id = ?");
@@ -54,10 +45,10 @@ OrderWithDetails readOrderDetails(Connection& c, const QString& orderId) {
   // Outer joins: an order outlives its cashier's staff record (the key is set to NULL), and
   // such an order must still be shown, refunded and uploaded.
   static const QString sql =
-      QStringLiteral("SELECT ") + selectColumns(Order::table(), QStringLiteral("o")) +
-      QStringLiteral(", ") + selectColumns(StaffMember::table(), QStringLiteral("s")) +
-      QStringLiteral(", ") + selectColumns(User::table(), QStringLiteral("u")) +
-      QStringLiteral(", ") + selectColumns(Client::table(), QStringLiteral("cl")) +
+      QStringLiteral("SELECT ") + selectColumnsAs(Order::table(), QStringLiteral("o")) +
+      QStringLiteral(", ") + selectColumnsAs(StaffMember::table(), QStringLiteral("s")) +
+      QStringLiteral(", ") + selectColumnsAs(User::table(), QStringLiteral("u")) +
+      QStringLiteral(", ") + selectColumnsAs(Client::table(), QStringLiteral("cl")) +
       QStringLiteral(
           " FROM orders o"
           " LEFT JOIN staff_members s ON s.id = o.staff_id"

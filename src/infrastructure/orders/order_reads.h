@@ -10,10 +10,6 @@
 
 namespace kelvu::orders {
 
-// "alias"."column" AS "alias.column", for every column of the table: the form in which
-// fromRow(row, alias) reads a joined row.
-QString selectColumns(const db::TableInfo& table, const QString& alias);
-
 std::optional<Order> readOrder(db::Connection& c, const QString& orderId);
 
 // The order with its cashier, salesman, customer, lines and payments, lines and payments in
