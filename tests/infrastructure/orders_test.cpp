@@ -314,13 +314,17 @@ TEST_F(OrdersTest, AnOrderIsRefundedOnce) {
 
 TEST_F(OrdersTest, ARefundWithoutCustomerOrWithARefusedEntry) {
   data.addProduct(7, 100.0, 10.0);
-  const qint64 cart = data.addCart();
-  const auto plain =
-      await(repo.orderSubmitted(order(cart), {line(cart, 7, 1.0)}, {payment(0, 100.0)}));
-  EXPECT_EQ(data.count("client_transactions"), 0);
-  EXPECT_TRUE(await(repo.refundOrder(plain.order.id)).order.isRefunded);
-  EXPECT_EQ(data.count("client_transactions"), 0);
-  EXPECT_EQ(data.stock(7), 10.0);
+  // No customer, or an empty customer id.
+  for (const std::optional<QString>& none :
+       {std::optional<QString>(), std::optional<QString>("")}) {
+    const qint64 cart = data.addCart();
+    const auto plain =
+        await(repo.orderSubmitted(order(cart, none), {line(cart, 7, 1.0)}, {payment(0, 100.0)}));
+    EXPECT_EQ(data.count("client_transactions"), 0);
+    EXPECT_TRUE(await(repo.refundOrder(plain.order.id)).order.isRefunded);
+    EXPECT_EQ(data.count("client_transactions"), 0);
+    EXPECT_EQ(data.stock(7), 10.0);
+  }
 
   // The customer row is gone (its ledger with it), so the refund entry cannot be written.
   const QString client = data.addClient();

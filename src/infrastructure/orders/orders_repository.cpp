@@ -26,7 +26,8 @@ QCoro::Task<OrderWithDetails> OrdersRepository::refundOrder(QString orderId) {
       if (details.order.isRefunded)
         throw LocalFailureException(QStringLiteral("The order ") + orderId +
                                     QStringLiteral(" is already refunded"));
-      if (details.order.clientId)
+      // An empty id names no customer, as at the sale.
+      if (details.order.clientId && !details.order.clientId->isEmpty())
         orders::writeRefundLedger(c, *details.order.clientId, orderId, details.order.staffId,
                                   details.payments);
       refunded = OrdersDao::refundOn(c, details);
