@@ -184,4 +184,40 @@ TEST_F(HttpClientTest, TransportFailures) {
   }
 }
 
+TEST_F(HttpClientTest, ConnectTimeOutWhileTheHandshakeNeverEnds) {
+  // Accepts the connection but never answers the TLS greeting.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  api.config.connectTimeout = 300ms;
+  const auto outcome = outcomeOf(
+      api.client()->get(QStringLiteral("https://127.0.0.1:%1/api/x/").arg(silent.serverPort())));
+  ASSERT_TRUE(failureIn(outcome));
+  EXPECT_EQ(failureIn(outcome)->typeName(), "ConnectionTimedOutException");
+  EXPECT_EQ(failureIn(outcome)->message(), "Please check your internet connection and try again.");
+}
+
+TEST_F(HttpClientTest, ARedirectToAnotherHostNeverCarriesTheToken) {
+  FakeBackOffice otherHost;
+  otherHost.route(
+      "GET", QStringLiteral("/file/"),
+      [](const FakeRequest&) { return FakeReply::text("moved here", "text/plain"); }, false);
+  auto redirect = FakeReply::text("", "", 302);
+  redirect.headers = {{"Location", (otherHost.baseUrl() + "file/").toUtf8()}};
+  api.server.route(
+      "GET", QStringLiteral("/v1.0/moved/"), [redirect](const FakeRequest&) { return redirect; },
+      false);
+
+  api.signIn();
+  const auto withToken = outcomeOf(api.client()->get("/v1.0/moved/"));
+  ASSERT_TRUE(failureIn(withToken));
+  EXPECT_EQ(failureIn(withToken)->typeName(), "UnknownNetworkException");
+  EXPECT_TRUE(otherHost.requests().isEmpty());
+
+  api.erase("accessToken");
+  const auto withoutToken = outcomeOf(api.client()->get("/v1.0/moved/"));
+  ASSERT_TRUE(replyIn(withoutToken));
+  EXPECT_EQ(replyIn(withoutToken)->data.toString(), "moved here");
+  EXPECT_FALSE(otherHost.requests().last().header("Authorization").has_value());
+}
+
 }  // namespace

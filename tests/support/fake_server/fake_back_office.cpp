@@ -73,6 +73,7 @@ void writeReply(QTcpSocket* socket, const FakeReply& reply) {
   QByteArray out =
       "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + statusText(reply.status) + "\r\n";
   if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
+  for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
   if (reply.withoutLength)
     out += "Connection: close\r\n\r\n";
   else
@@ -119,7 +120,7 @@ FakeReply FakeReply::json(const QJsonValue& value, int status) {
 }
 
 FakeReply FakeReply::text(QByteArray body, QByteArray contentType, int status) {
-  return FakeReply{status, std::move(body), std::move(contentType), false};
+  return FakeReply{status, std::move(body), std::move(contentType), false, {}};
 }
 
 FakeReply FakeReply::detail(int status, const QString& detail) {

@@ -43,6 +43,7 @@ struct FakeReply {
   QByteArray contentType = "application/json";
   // Send no length: the body ends when the server closes the connection.
   bool withoutLength = false;
+  QList<QPair<QByteArray, QByteArray>> headers;
 
   static FakeReply json(const QJsonValue& value, int status = 200);
   static FakeReply text(QByteArray body, QByteArray contentType = "text/plain; charset=utf-8",

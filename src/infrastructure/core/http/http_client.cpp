@@ -63,7 +63,8 @@ class ReplyWatch : public QObject {
     connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
       // A token never follows a redirect to another host.
       const bool carriesToken = m_request.headers.contains(QStringLiteral("authorization"));
-      if (carriesToken && origin(target) != origin(m_reply->url())) {
+      // The reply's own URL already names the target here; compare with where the call went.
+      if (carriesToken && origin(target) != origin(m_request.url())) {
         m_redirectRefused = true;
         m_reply->abort();
         return;
