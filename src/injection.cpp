@@ -20,6 +20,7 @@
 #include "infrastructure/clients/clients_sync_dao.h"
 #include "infrastructure/core/http/dio_module.h"
 #include "infrastructure/core/native_logging/native_logging_service.h"
+#include "infrastructure/core/network_time/sntp_client.h"
 #include "infrastructure/core/printer_listing/printer_listing.h"
 #include "infrastructure/core/receipt_image_cache/persistent_receipt_image_cache.h"
 #include "infrastructure/core/secure_storage_module.h"
@@ -31,6 +32,8 @@
 #include "infrastructure/payment_methods/payment_methods_local_repository.h"
 #include "infrastructure/products/products_dao.h"
 #include "infrastructure/products/products_repository.h"
+#include "infrastructure/sessions/sessions_repository.h"
+#include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "presentation/hotkeys/hot_keys_service.h"
@@ -108,6 +111,14 @@ void registerPeopleData(Injector& injector) {
       [&injector] { return std::make_shared<ClientsRepository>(injector.get<ClientsDao>()); });
   injector.registerLazySingleton<IStaffLocalRepository>(
       [&injector] { return std::make_shared<StaffRepository>(injector.get<AppDatabase>()); });
+  injector.registerLazySingleton<NetworkClock>(
+      [&injector] { return SntpClient::fromSettings(injector.get<StorageHelper>()); });
+  injector.registerFactory<IUserSessionsLocalRepository>([&injector] {
+    return std::make_shared<UserSessionsLocalRepository>(injector.get<AppDatabase>(),
+                                                         injector.get<NetworkClock>());
+  });
+  injector.registerLazySingleton<ISessionsRepository>(
+      [&injector] { return std::make_shared<SessionsRepository>(injector.get<AppDatabase>()); });
 }
 
 }  // namespace

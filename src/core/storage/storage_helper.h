@@ -43,6 +43,8 @@ inline const QString accountUserId = QStringLiteral("accountUserId");
 inline const QString sessionUserId = QStringLiteral("sessionUserId");
 // Where crash reports go; empty or absent: reporting is off.
 inline const QString crashReportEndpoint = QStringLiteral("crashReportEndpoint");
+// The network time server, "host" or "host:port"; absent or empty: a public NTP server.
+inline const QString timeServer = QStringLiteral("timeServer");
 }  // namespace StorageKeys
 
 class StorageHelper {

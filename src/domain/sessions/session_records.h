@@ -1,0 +1,30 @@
+#pragma once
+// Shifts as the upload and the shifts list need them.
+
+#include <QList>
+#include <QString>
+
+#include "infrastructure/datasources/tables/tables.h"
+
+namespace kelvu {
+
+// One shift to upload, with its cashier's server id (sent as "cashier_id").
+struct SessionWithExternalId {
+  Session session;
+  qint64 cashierExternalId = 0;
+};
+
+// One line of the shifts list: the cashier's orders during the shift, refunded ones left out.
+struct SessionWithOrderStatsEntity {
+  Session session;
+  QString cashierName;  // "Unknown" without a user row
+  int orderCount = 0;
+  double totalAmount = 0.0;
+};
+
+struct SessionListEntity {
+  QList<SessionWithOrderStatsEntity> sessions;
+  int totalCount = 0;  // over all pages; with a search, of the matching shifts
+};
+
+}  // namespace kelvu

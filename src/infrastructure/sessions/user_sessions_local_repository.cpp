@@ -1,0 +1,93 @@
+#include "infrastructure/sessions/user_sessions_local_repository.h"
+
+#include "core/logging.h"
+#include "infrastructure/datasources/tables/table_writer.h"
+#include "infrastructure/staff/staff_mapper.h"
+
+namespace kelvu {
+
+namespace {
+
+QString errorText(const std::exception& e) {
+  if (const auto* local = dynamic_cast<const LocalFailureException*>(&e)) return local->message();
+  return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+UserSessionsLocalRepository::UserSessionsLocalRepository(std::shared_ptr<AppDatabase> db,
+                                                         std::shared_ptr<NetworkClock> clock)
+    : m_db(std::move(db)), m_clock(std::move(clock)) {}
+
+QCoro::Task<> UserSessionsLocalRepository::startSession(qint64 staffId) {
+  // Taken before the old shifts end, so the new one starts at or before their end.
+  const QDateTime start = co_await m_clock->now();
+  co_await endSession(staffId);
+  SessionsCompanion session;
+  session.staffId = staffId;
+  session.startSessionTime = std::optional<QDateTime>(start);
+  co_await m_db->run([&](db::Connection& c) { db::insert(c, session); });
+}
+
+QCoro::Task<> UserSessionsLocalRepository::endSession(qint64 staffId) {
+  try {
+    const QDateTime end = co_await m_clock->now();
+    co_await m_db->run([&](db::Connection& c) {
+      const auto open = c.select(QStringLiteral("SELECT id FROM sessions WHERE staff_id = ? AND "
+                                                "end_session_time IS NULL "
+                                                "ORDER BY start_session_time DESC"),
+                                 {staffId});
+      for (const auto& row : open) {
+        c.execute(QStringLiteral("UPDATE sessions SET end_session_time = ?, synced = 0 "
+                                 "WHERE id = ?"),
+                  {db::toSql(end), row.value(QStringLiteral("id"))});
+      }
+    });
+  } catch (const std::exception& e) {
+    devLogError(QStringLiteral("Error ending session: ") + errorText(e));
+    throw;
+  }
+}
+
+QCoro::Task<std::optional<Session>> UserSessionsLocalRepository::currentSession(qint64 staffId) {
+  co_return co_await m_db->run([&](db::Connection& c) -> std::optional<Session> {
+    const auto row = c.selectOne(QStringLiteral("SELECT * FROM sessions WHERE staff_id = ? AND "
+                                                "end_session_time IS NULL "
+                                                "ORDER BY start_session_time DESC LIMIT 1"),
+                                 {staffId});
+    if (!row) return std::nullopt;
+    return Session::fromRow(*row);
+  });
+}
+
+QCoro::Task<QList<SessionWithExternalId>> UserSessionsLocalRepository::getUnsyncedSessions() {
+  co_return co_await m_db->run([&](db::Connection& c) {
+    return c.selectAs(
+        QStringLiteral("SELECT ") + selectColumnsAs(db::schema::sessions(), QStringLiteral("s")) +
+            QStringLiteral(", staff_members.cashier_external_id AS cashier_external_id "
+                           "FROM sessions s "
+                           "INNER JOIN staff_members ON staff_members.id = s.staff_id "
+                           "WHERE s.synced = 0 "
+                           "AND staff_members.cashier_external_id IS NOT NULL"),
+        {}, [](const db::SqlRow& row) {
+          return SessionWithExternalId{
+              Session::fromRow(row, QStringLiteral("s")),
+              row.value(QStringLiteral("cashier_external_id")).toLongLong()};
+        });
+  });
+}
+
+QCoro::Task<> UserSessionsLocalRepository::updatedSyncedSessions(QList<Session> uploaded) {
+  if (uploaded.isEmpty()) co_return;
+  co_await m_db->run([&](db::Connection& c) {
+    c.transaction([&] {
+      for (const auto& s : uploaded) {
+        c.execute(QStringLiteral("UPDATE sessions SET synced = 1 WHERE id = ? AND staff_id = ? "
+                                 "AND start_session_time IS ? AND end_session_time IS ?"),
+                  {s.id, s.staffId, db::toSql(s.startSessionTime), db::toSql(s.endSessionTime)});
+      }
+    });
+  });
+}
+
+}  // namespace kelvu

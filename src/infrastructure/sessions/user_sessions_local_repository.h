@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "domain/sessions/i_user_sessions_local_repository.h"
+#include "infrastructure/core/network_time/network_clock.h"
+#include "infrastructure/datasources/app_database.h"
+
+namespace kelvu {
+
+class UserSessionsLocalRepository : public IUserSessionsLocalRepository {
+ public:
+  UserSessionsLocalRepository(std::shared_ptr<AppDatabase> db, std::shared_ptr<NetworkClock> clock);
+
+  QCoro::Task<> startSession(qint64 staffId) override;
+  QCoro::Task<> endSession(qint64 staffId) override;
+  QCoro::Task<std::optional<Session>> currentSession(qint64 staffId) override;
+  QCoro::Task<QList<SessionWithExternalId>> getUnsyncedSessions() override;
+  QCoro::Task<> updatedSyncedSessions(QList<Session> uploaded) override;
+
+ private:
+  std::shared_ptr<AppDatabase> m_db;
+  std::shared_ptr<NetworkClock> m_clock;
+};
+
+}  // namespace kelvu
