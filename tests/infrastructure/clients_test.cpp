@@ -437,6 +437,13 @@ TEST_F(ClientsTest, DownloadsBringEachBalanceToTheServersWithOneEntry) {
   EXPECT_FALSE(await(repo.getClientById(QStringLiteral("local-1"))).has_value());
   expectBalancesAreLedgerSums();
 
+  // A deletion that carries no server id hides no customer that the server never accepted.
+  addClient(QStringLiteral("fresh"), QStringLiteral("Fresh"));
+  RemoteClientEntity noId = remote(0, 0.0);
+  noId.isDeleted = true;
+  await(repo.updateAllClients({noId}));
+  EXPECT_FALSE(stored(QStringLiteral("fresh")).isDeleted);
+
   // An empty list changes nothing.
   const auto before = tdb.rows(QStringLiteral("SELECT * FROM clients ORDER BY id"));
   await(repo.updateAllClients({}));

@@ -316,6 +316,9 @@ QCoro::Task<> ClientsDao::updateAllClients(QList<RemoteClientEntity> clients) {
   QList<RemoteClientEntity> kept;
   for (const auto& client : clients) {
     devLog(QStringLiteral("client: ") + valueText(client.isDeleted));
+    // A deletion without a server id would match every customer the server never accepted
+    // (external_id 0) and hide them all.
+    if (client.isDeleted && client.id == 0) continue;
     (client.isDeleted ? deleted : kept).append(client);
   }
   co_await m_db->run([&](db::Connection& c) {
