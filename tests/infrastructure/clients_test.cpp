@@ -441,8 +441,14 @@ TEST_F(ClientsTest, DownloadsBringEachBalanceToTheServersWithOneEntry) {
   addClient(QStringLiteral("fresh"), QStringLiteral("Fresh"));
   RemoteClientEntity noId = remote(0, 0.0);
   noId.isDeleted = true;
-  await(repo.updateAllClients({noId}));
+  RemoteClientEntity noQr = remote(99, 0.0);
+  noQr.uuid.clear();
+  await(repo.updateAllClients({noId, noQr}));
   EXPECT_FALSE(stored(QStringLiteral("fresh")).isDeleted);
+
+  // A customer downloaded without a QR code is no match for an empty scan.
+  EXPECT_TRUE(stored(QStringLiteral("reversed_99")).qrCodeId.isEmpty());
+  EXPECT_EQ(await(repo.getClientByQRCodeId(QString())), std::nullopt);
 
   // An empty list changes nothing.
   const auto before = tdb.rows(QStringLiteral("SELECT * FROM clients ORDER BY id"));

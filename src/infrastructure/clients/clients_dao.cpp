@@ -195,6 +195,8 @@ QCoro::Task<std::optional<Client>> ClientsDao::getClientById(QString clientId) {
 }
 
 QCoro::Task<std::optional<Client>> ClientsDao::getClientByQRCodeId(QString qrCodeId) {
+  // Customers downloaded without a QR code hold the empty text.
+  if (qrCodeId.isEmpty()) co_return std::nullopt;
   co_return co_await m_db->run([&](db::Connection& c) {
     return firstClient(c, QStringLiteral("qr_code_id = ? AND status = 1 AND is_deleted = 0"),
                        {qrCodeId});

@@ -46,7 +46,7 @@ class ClientsDao {
                                            OnError onError = {});
 
   QCoro::Task<std::optional<Client>> getClientById(QString clientId);
-  // Active customers only.
+  // Active customers only; the empty text matches nobody.
   QCoro::Task<std::optional<Client>> getClientByQRCodeId(QString qrCodeId);
   // Active customers only: an exact code first, else a code that contains the scanned text.
   // A blank text matches nobody.
