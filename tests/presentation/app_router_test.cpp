@@ -176,10 +176,10 @@ TEST(AppRouter, RouteArgumentsCompareByTheirData) {
 
 TEST(AppRouter, RouteArgumentsPrintTheirFieldsButNoTokens) {
   const CategoryWithProductCount drinks = category(7, "Drinks", 12);
-  EXPECT_EQ(ProductsRouteArgs({}, drinks).toString(),
+  EXPECT_EQ((ProductsRouteArgs{{}, drinks}).toString(),
             "ProductsRouteArgs{key: null, category: CategoryWithProductCount(category: " +
                 drinks.category.toString() + ", productCount: 12)}");
-  EXPECT_EQ(ClientDetailsRouteArgs({}, "c-1").toString(),
+  EXPECT_EQ((ClientDetailsRouteArgs{{}, "c-1"}).toString(),
             "ClientDetailsRouteArgs{key: null, clientId: c-1}");
   const SettingsSectionRouteArgs s{{}, SettingsSection::staffShifts, nullptr, [] {}, nullptr};
   EXPECT_EQ(
