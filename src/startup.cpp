@@ -1,4 +1,5 @@
 #include "startup.h"
+#include "core/error_text.h"
 
 #include <exception>
 #include <stdexcept>
@@ -12,15 +13,6 @@ namespace kelvu {
 
 namespace {
 
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 QCoro::Task<> unregisterHotkeys(const StartupSteps& steps) {
   try {

@@ -1,4 +1,5 @@
 #include "core/storage/secure_storage_service.h"
+#include "core/error_text.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -8,15 +9,6 @@ namespace kelvu {
 
 namespace {
 
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 void log(const QString& message) { devLog(message, SecureStorageService::kLogSource); }
 void logError(const QString& message) { devLogError(message, SecureStorageService::kLogSource); }

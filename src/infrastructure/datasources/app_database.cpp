@@ -1,4 +1,5 @@
 #include "infrastructure/datasources/app_database.h"
+#include "core/error_text.h"
 
 #include <qcoro/qcorosignal.h>
 #include <sqlite3.h>
@@ -16,17 +17,6 @@ namespace kelvu {
 
 namespace {
 
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const LocalFailureException& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 // Finds the file, moving the older version's file into place; runs on the worker.
 QString locateDatabase(const QString& documentsDir) {

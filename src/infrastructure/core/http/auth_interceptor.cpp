@@ -1,4 +1,5 @@
 #include "infrastructure/core/http/auth_interceptor.h"
+#include "core/error_text.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -35,15 +36,6 @@ bool isRefreshCall(const HttpRequest& request) {
   return request.path.contains(QLatin1String("/account/token-refresh/"));
 }
 
-QString errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-  }
-  return QStringLiteral("unknown error");
-}
 
 // The expiry of a JWT, from its payload; throws with a reason when the format is wrong.
 qint64 expiryOf(const QString& token) {
