@@ -24,6 +24,7 @@ std::optional<StaffUser> readStaffUser(Connection& c, qint64 staffId) {
 }
 
 void readLinesAndPayments(Connection& c, OrderWithDetails& details) {
+  ensureOrderIndices(c);
   const QString& id = details.order.id;
   details.products =
       c.selectAs(QStringLiteral("SELECT * FROM orders_products WHERE order_id = ? ORDER BY id"),
@@ -34,6 +35,21 @@ void readLinesAndPayments(Connection& c, OrderWithDetails& details) {
 }
 
 }  // namespace
+
+void ensureOrderIndices(Connection& c) {
+  static const char* const indices[][2] = {
+      {"idx_orders_products_order_id", "orders_products (order_id)"},
+      {"idx_order_payment_methods_order_id", "order_payment_methods (order_id)"},
+      {"idx_orders_staff_id_date", "orders (staff_id, date)"},
+  };
+  for (const auto& [name, on] : indices) {
+    if (c.selectOne(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                    {QString::fromLatin1(name)}))
+      continue;
+    c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
+                  .arg(QLatin1String(name), QLatin1String(on)));
+  }
+}
 
 std::optional<Order> readOrder(Connection& c, const QString& orderId) {
   const auto row = c.selectOne(QStringLiteral("SELECT * FROM orders WHERE id = ?"), {orderId});

@@ -10,6 +10,10 @@
 
 namespace kelvu::orders {
 
+// The indices that keep an order's lines and payments, and a cashier's orders, a seek away
+// however many orders the file holds. Cheap once they exist.
+void ensureOrderIndices(db::Connection& c);
+
 std::optional<Order> readOrder(db::Connection& c, const QString& orderId);
 
 // The order with its cashier, salesman, customer, lines and payments, lines and payments in

@@ -173,6 +173,7 @@ QCoro::Task<int> OrdersDao::hideOrder(QString orderId) {
 QCoro::Task<OrderHistoryEntity> OrdersDao::getOrderHistory(int pageSize, int offset,
                                                            std::optional<qint64> staffId) {
   co_return co_await m_db->run([&](Connection& c) {
+    orders::ensureOrderIndices(c);
     OrderHistoryEntity page;
     const auto toOrder = [](const db::SqlRow& r) { return Order::fromRow(r); };
     if (staffId) {
@@ -198,6 +199,7 @@ QCoro::Task<OrderHistoryEntity> OrdersDao::getOrderHistory(int pageSize, int off
 }
 
 QList<Order> OrdersDao::recentOrdersOn(Connection& c, qint64 staffId, qint64 cutOff) {
+  orders::ensureOrderIndices(c);
   return c.selectAs(QStringLiteral("SELECT * FROM orders WHERE staff_id = ?"
                                    " AND (external_id IS NULL OR date >= ?)"
                                    " AND is_hidden = 0 ORDER BY date DESC"),
