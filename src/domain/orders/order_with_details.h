@@ -1,12 +1,13 @@
 #pragma once
 // How stored orders leave the database: one order with everything needed to show, print,
-// refund or upload it, and one page of the order history.
+// refund or upload it, and (order_records.h) one page of the order history.
 
 #include <QList>
 #include <optional>
 
 #include "core/value_text.h"
 #include "domain/staff/staff_records.h"
+#include "infrastructure/datasources/tables/order_records.h"
 #include "infrastructure/datasources/tables/tables.h"
 
 namespace kelvu {
@@ -22,14 +23,6 @@ struct OrderWithDetails {
 
   bool operator==(const OrderWithDetails&) const = default;
   KELVU_VALUE_TEXT("OrderWithDetails", order, cashier, salesman, client, products, payments)
-};
-
-struct OrderHistoryEntity {
-  qint64 count = 0;
-  QList<Order> orders;
-
-  bool operator==(const OrderHistoryEntity&) const = default;
-  KELVU_VALUE_TEXT("OrderHistoryEntity", count, orders)
 };
 
 }  // namespace kelvu
