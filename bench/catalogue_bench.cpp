@@ -3,6 +3,8 @@
 // category watches after one product changes.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,25 +21,7 @@ namespace {
 constexpr int kProducts = 100'000;
 constexpr int kCategories = 40;
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-  QEventLoop loop;
-  bool done = false;
-  std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
-  auto runner = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(t);
-      result = 0;
-    } else {
-      result.emplace(co_await std::move(t));
-    }
-    done = true;
-    loop.quit();
-  };
-  auto running = runner(std::move(task));
-  if (!done) loop.exec();
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
+using kelvu::bench::await;
 
 void pumpUntil(const std::function<bool()>& condition) {
   while (!condition()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

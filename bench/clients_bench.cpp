@@ -3,6 +3,8 @@
 // customer list with balances summed from 20,000 ledger entries.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -17,25 +19,7 @@ namespace {
 
 constexpr int kClients = 10'000;
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-  QEventLoop loop;
-  bool done = false;
-  std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
-  auto runner = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(t);
-      result = 0;
-    } else {
-      result.emplace(co_await std::move(t));
-    }
-    done = true;
-    loop.quit();
-  };
-  auto running = runner(std::move(task));
-  if (!done) loop.exec();
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
+using kelvu::bench::await;
 
 struct Customers {
   QTemporaryDir dir;

@@ -3,6 +3,8 @@
 // encrypted database.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
@@ -23,25 +25,7 @@ constexpr int kOtherCarts = 4;
 constexpr int kStoredOrders = 10'000;
 constexpr qint64 kCashier = 3;
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-  QEventLoop loop;
-  std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
-  bool done = false;
-  auto runner = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(t);
-      result = 0;
-    } else {
-      result.emplace(co_await std::move(t));
-    }
-    done = true;
-    loop.quit();
-  };
-  auto running = runner(std::move(task));
-  if (!done) loop.exec();
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
+using kelvu::bench::await;
 
 struct Shop {
   QTemporaryDir dir;
