@@ -12,7 +12,7 @@
 namespace kelvu {
 
 AppWidget::AppWidget(QObject* parent)
-    : QObject(parent), m_router(getIt().get<AppRouter>()), m_theme(getIt().get<AppTheme>()) {
+    : QObject(parent), m_router(appInjector().get<AppRouter>()), m_theme(appInjector().get<AppTheme>()) {
   QQmlEngine::setObjectOwnership(m_router.get(), QQmlEngine::CppOwnership);
   QQmlEngine::setObjectOwnership(m_theme.get(), QQmlEngine::CppOwnership);
   registerMessagesForQml();

@@ -55,7 +55,7 @@ class AppWidget : public QObject {
   std::shared_ptr<T> bloc() {
     auto& slot = std::get<std::shared_ptr<T>>(m_blocs);
     if (!slot) {
-      slot = getIt().get<T>();
+      slot = appInjector().get<T>();
       QQmlEngine::setObjectOwnership(slot.get(), QQmlEngine::CppOwnership);
       sendFirstEvent(*slot);
     }

@@ -71,11 +71,11 @@ QCoro::Task<> runStartup(StartupSteps steps) {
 StartupSteps productionStartupSteps(std::function<void()> runApp) {
   StartupSteps steps;
   steps.trustCertificate = [] { MyHttpOverrides::installWithAsset(); };
-  steps.configure = [] { return configureInjection(getIt()); };
+  steps.configure = [] { return configureInjection(appInjector()); };
   steps.storage = []() -> std::shared_ptr<StorageHealth> {
-    return getIt().get<SecureStorageService>();
+    return appInjector().get<SecureStorageService>();
   };
-  steps.crashReportEndpoint = [] { return getIt().get<StorageHelper>()->crashReportEndpoint(); };
+  steps.crashReportEndpoint = [] { return appInjector().get<StorageHelper>()->crashReportEndpoint(); };
   steps.runApp = std::move(runApp);
   return steps;
 }

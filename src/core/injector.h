@@ -143,6 +143,6 @@ class Injector {
   std::unordered_map<std::type_index, Entry> m_entries;
 };
 
-inline Injector& getIt() { return Injector::instance(); }
+inline Injector& appInjector() { return Injector::instance(); }
 
 }  // namespace kelvu

@@ -43,8 +43,8 @@ TEST(AppWidget, MakesEachHolderOnFirstLookUpAndSendsItsFirstEvent) {
 
   // The same holder on every look-up; the price type one is the registry's only instance.
   EXPECT_EQ(app.bloc<BuyersWatcherBloc>(), buyers);
-  EXPECT_EQ(priceType, getIt().get<PriceTypeBloc>());
-  EXPECT_NE(sync, getIt().get<SyncBloc>());
+  EXPECT_EQ(priceType, appInjector().get<PriceTypeBloc>());
+  EXPECT_NE(sync, appInjector().get<SyncBloc>());
 }
 
 TEST(AppWidget, ClosesItsHoldersWhenItGoes) {

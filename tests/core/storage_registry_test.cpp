@@ -50,7 +50,7 @@ TEST(StorageRegistry, StartUpChecksTheStoreAndTakesTheCrashReportEndpointFromIt)
   int runs = 0;
   auto steps = productionStartupSteps([&] { ++runs; });
   steps.trustCertificate = [] {};
-  steps.configure = [store] { return configureInjection(getIt(), [store] { return store; }); };
+  steps.configure = [store] { return configureInjection(appInjector(), [store] { return store; }); };
   steps.log = StartupLog(QDir::temp().filePath("kelvu-storage-registry-startup-log.txt"));
   LogCapture log;
   test::await(runStartup(steps));
@@ -62,7 +62,7 @@ TEST(StorageRegistry, StartUpChecksTheStoreAndTakesTheCrashReportEndpointFromIt)
   EXPECT_EQ(CrashReporter::instance().storeUrl().toString(),
             "https://reports.example/api/42/store/");
   CrashReporter::instance().init({}, {});
-  getIt().reset();
+  appInjector().reset();
 }
 
 // The real program on a machine without a Secret Service (no session bus here).

@@ -196,7 +196,7 @@ TEST_F(AuthInterceptorTest, AnUnreadableSettingsStoreEndsTheCallInsteadOfWaiting
   broken->failReads = true;
   auto service = std::make_shared<SecureStorageService>(broken);
   EXPECT_THROW(await(service->initialize()), std::exception);
-  getIt().registerSingleton<StorageHelper>(std::make_shared<StorageHelper>(service));
+  appInjector().registerSingleton<StorageHelper>(std::make_shared<StorageHelper>(service));
 
   const auto outcome = outcomeOf(api.client()->get("/v1.0/account/"), 5s);
 
@@ -246,7 +246,7 @@ TEST_F(AuthInterceptorTest, NoPasswordOrTokenReachesTheLog) {
   LogCapture log;
   QStringList secrets{password, QStringLiteral("wrong-Passw0rd!")};
 
-  auto service = getIt().get<AuthApiService>();
+  auto service = appInjector().get<AuthApiService>();
   http::RestApiRequestCapability wrapper;
   const auto rejected = await(wrapper.makeRestApiRequest(service->login("cashier", secrets[1])));
   ASSERT_TRUE(rejected.hasError());

@@ -21,7 +21,7 @@ class AuthRepositoryTest : public ::testing::Test {
  protected:
   void SetUp() override { api.server.addAccount("   ", "pa|ss w0rd"); }
   NetworkResult<Tokens> signIn(const QString& user, const QString& password) {
-    return await(getIt().get<IAuthRemoteRepository>()->signIn(Username(user), Password(password)));
+    return await(appInjector().get<IAuthRemoteRepository>()->signIn(Username(user), Password(password)));
   }
   ApiHarness api;
 };
@@ -91,7 +91,7 @@ TEST_F(AuthRepositoryTest, TokenReplyShapes) {
 }
 
 TEST_F(AuthRepositoryTest, RefreshTokensUsesTheStoredTokenAndStoresNothing) {
-  auto repository = getIt().get<IAuthRemoteRepository>();
+  auto repository = appInjector().get<IAuthRemoteRepository>();
   const auto none = await(repository->refreshTokens());
   ASSERT_TRUE(none.hasError());
   EXPECT_EQ(none.error(), NetworkFailure(CustomMessageException("No refresh token found")));
@@ -116,7 +116,7 @@ class PreparedDatabaseTest : public AuthRepositoryTest {
   }
   // Downloads to "tempDB.sqlite"; the progress reports it received, or the failure.
   std::optional<QString> download(QList<QPair<qint64, qint64>>& progress) {
-    auto repository = getIt().get<IAuthRemoteRepository>();
+    auto repository = appInjector().get<IAuthRemoteRepository>();
     auto task = [&]() -> QCoro::Task<std::optional<QString>> {
       try {
         co_await repository->downloadPreparedDatabase(target(), [&](qint64 r, qint64 t) {

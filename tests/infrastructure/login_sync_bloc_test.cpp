@@ -24,7 +24,7 @@ class LoginSyncBlocTest : public ::testing::Test {
     options.documentsDir = docs.path();
     options.schema = db::appSchemaHooks({db::migrationSyncRequester(api.settings)});
     database = std::make_shared<AppDatabase>(options);
-    return std::make_shared<LoginSyncBloc>(getIt().get<IAuthRemoteRepository>(), database,
+    return std::make_shared<LoginSyncBloc>(appInjector().get<IAuthRemoteRepository>(), database,
                                            docs.path());
   }
   void serve(FakeReply reply) {

@@ -27,7 +27,7 @@ ApiHarness::ApiHarness()
   m_service = std::make_shared<SecureStorageService>(secrets);
   await(m_service->initialize());
   settings = std::make_shared<StorageHelper>(m_service);
-  auto& registry = getIt();
+  auto& registry = appInjector();
   registry.reset();
   registry.registerSingleton<StorageHelper>(settings);
   registry.registerSingleton<ISignInNavigator>(std::make_shared<CountingNavigator>(m_navigations));
@@ -41,11 +41,11 @@ ApiHarness::ApiHarness()
 
 ApiHarness::~ApiHarness() {
   http::ApiConfig::current() = m_savedConfig;
-  getIt().reset();
+  appInjector().reset();
 }
 
 std::shared_ptr<http::HttpClient> ApiHarness::client() const {
-  return getIt().get<http::HttpClient>();
+  return appInjector().get<http::HttpClient>();
 }
 
 void ApiHarness::put(const QString& key, const QString& value) {

@@ -9,7 +9,7 @@
 namespace kelvu::test {
 
 void configureShellRegistry(ShellFakes& fakes) {
-  auto& injector = getIt();
+  auto& injector = appInjector();
   injector.reset();
   auto store = fakes.secureStore;
   await(configureInjection(injector, [store] { return store; }));

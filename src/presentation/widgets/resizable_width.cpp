@@ -32,8 +32,8 @@ QCoro::Task<> writeWidth(std::shared_ptr<SecureStorageService> storage, QString 
 // The secure settings store of the registry, written directly (not through the typed
 // settings): reads come from its in-memory copy.
 std::optional<WidthStore> registryStore() {
-  if (!getIt().isRegistered<SecureStorageService>()) return std::nullopt;
-  std::shared_ptr<SecureStorageService> storage = getIt().get<SecureStorageService>();
+  if (!appInjector().isRegistered<SecureStorageService>()) return std::nullopt;
+  std::shared_ptr<SecureStorageService> storage = appInjector().get<SecureStorageService>();
   if (!storage) return std::nullopt;
   return WidthStore{
       [storage](const QString& key) { return storage->getString(key); },

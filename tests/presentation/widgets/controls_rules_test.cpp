@@ -175,7 +175,7 @@ TEST(ResizableWidth, DragClampsAndStoresOnceAtTheEnd) {
 
 TEST(ResizableWidth, KeepsItsWidthInTheSecureStoreOfTheRegistry) {
   auto settings = test::makeTestSettings({{"resizable_widget_width", "612.5"}});
-  getIt().registerSingleton<SecureStorageService>(settings.service);
+  appInjector().registerSingleton<SecureStorageService>(settings.service);
   {
     ResizableWidthState state;
     state.load();
@@ -193,7 +193,7 @@ TEST(ResizableWidth, KeepsItsWidthInTheSecureStoreOfTheRegistry) {
   state.dragEnded();
   test::pump(50ms);
   EXPECT_EQ(state.width(), 700);
-  getIt().reset();
+  appInjector().reset();
 }
 
 TEST(ResizableWidth, WidthText) {

@@ -17,7 +17,7 @@ class DioModule {
   // AuthInterceptor and SystemErrorInterceptor. Takes the settings store and the
   // AuthInterceptor from the registry.
   static std::shared_ptr<http::HttpClient> createDio(std::optional<QString> baseUrl = {},
-                                                     Injector& registry = getIt());
+                                                     Injector& registry = appInjector());
 };
 
 // Registers the HTTP client factory, the AuthInterceptor and the account's service,
