@@ -191,11 +191,4 @@ BENCHMARK(BM_CategoryRerunAfterOneChange)
     ->UseRealTime();
 BENCHMARK(BM_CategoryCountsQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+KELVU_BENCHMARK_MAIN()

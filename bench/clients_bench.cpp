@@ -112,10 +112,4 @@ BENCHMARK(BM_FirstCustomerDownload10k)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_RepeatedCustomerDownload10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CustomersWithBalanceList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+KELVU_BENCHMARK_MAIN()

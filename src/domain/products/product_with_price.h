@@ -11,6 +11,20 @@
 
 namespace kelvu {
 
+// A product under a price type: `typePrice` is the price type's own price for it, when the type
+// has one; otherwise the product's default price applies.
+inline ProductWithPrice productWithPrice(const Product& p, std::optional<double> typePrice,
+                                         std::optional<qint64> priceTypeId) {
+  const double effective = typePrice.value_or(p.price);
+  return ProductWithPrice{p.id,          p.name,
+                          p.description, p.categoryId,
+                          p.image,       p.price,
+                          effective,     p.status,
+                          p.inStock,     p.barCode,
+                          p.isPinned,    p.measurement,
+                          priceTypeId,   typePrice.has_value() && effective != p.price};
+}
+
 inline size_t qHash(const ProductWithPrice& v, size_t seed = 0) {
   size_t h = db::hashCombine(seed, qHash(QStringLiteral("ProductWithPrice")));
   h = db::hashField(h, v.id);

@@ -1,6 +1,7 @@
 #include "infrastructure/buyers/carts_dao.h"
 
 #include "core/logging.h"
+#include "domain/products/product_with_price.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/staff/staff_mapper.h"
 
@@ -21,17 +22,11 @@ bool isForeignKeyFailure(const LocalFailureException& e) {
 }
 
 ProductWithPrice mapToProductWithPrice(const SqlRow& row, std::optional<qint64> priceTypeId) {
-  const Product p = Product::fromRow(row, QStringLiteral("p"));
   const QVariant typePrice = row.value(QStringLiteral("ppt.price"));
-  const bool hasTypePrice = !db::isSqlNull(typePrice);
-  const double effective = hasTypePrice ? typePrice.toDouble() : p.price;
-  return ProductWithPrice{p.id,          p.name,
-                          p.description, p.categoryId,
-                          p.image,       p.price,
-                          effective,     p.status,
-                          p.inStock,     p.barCode,
-                          p.isPinned,    p.measurement,
-                          priceTypeId,   hasTypePrice && effective != p.price};
+  return productWithPrice(Product::fromRow(row, QStringLiteral("p")),
+                          db::isSqlNull(typePrice) ? std::nullopt
+                                                   : std::optional<double>(typePrice.toDouble()),
+                          priceTypeId);
 }
 
 const QString& cartWithClientSql() {

@@ -32,18 +32,12 @@ QVariant priceTypeParam(std::optional<qint64> priceTypeId) {
 }
 
 ProductWithPrice toProductWithPrice(const db::SqlRow& row, std::optional<qint64> priceTypeId) {
-  const Product p = Product::fromRow(row);
   const QVariant entryPrice = row.value(QStringLiteral("entry_price"));
   const bool entryApplies =
       !db::isSqlNull(row.value(QStringLiteral("entry_id"))) && !db::isSqlNull(entryPrice);
-  const double effective = entryApplies ? entryPrice.toDouble() : p.price;
-  return ProductWithPrice{p.id,          p.name,
-                          p.description, p.categoryId,
-                          p.image,       p.price,
-                          effective,     p.status,
-                          p.inStock,     p.barCode,
-                          p.isPinned,    p.measurement,
-                          priceTypeId,   entryApplies && effective != p.price};
+  return productWithPrice(Product::fromRow(row),
+                          entryApplies ? std::optional<double>(entryPrice.toDouble()) : std::nullopt,
+                          priceTypeId);
 }
 
 QList<ProductWithPrice> selectWithPrice(db::Connection& c, const QString& tail,
