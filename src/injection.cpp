@@ -38,6 +38,7 @@
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
+#include "presentation/terminal/order/platform_service/platform_service.h"
 #include "theme.h"
 
 namespace kelvu {
@@ -96,6 +97,11 @@ void registerShell(Injector& injector) {
     return std::make_shared<PersistentReceiptImageCache>(
         std::shared_ptr<QNetworkAccessManager>(MyHttpOverrides::createHttpClient()));
   });
+  injector.registerLazySingleton<ReceiptImages>(
+      [&injector] { return injector.get<PersistentReceiptImageCache>(); });
+  // A new one for every print.
+  injector.registerFactory<PlatformServiceInterface>(
+      [] { return std::make_shared<PlatformService>(); });
   injector.registerLazySingleton<PriceTypeBloc>([] { return std::make_shared<PriceTypeBloc>(); });
   // No synchronisation exists yet: Retry has nothing to run.
   injector.registerFactory<SyncBloc>([] { return std::make_shared<SyncBloc>(SyncBloc::Runner{}); });

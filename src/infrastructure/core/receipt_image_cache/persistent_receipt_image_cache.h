@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 
+#include "domain/orders/receipt_images.h"
+
 namespace kelvu {
 
-class PersistentReceiptImageCache {
+class PersistentReceiptImageCache : public ReceiptImages {
  public:
   // Larger answers are refused: a receipt logo is a few kilobytes.
   static constexpr qint64 kMaxImageBytes = 5 * 1024 * 1024;
@@ -24,7 +26,7 @@ class PersistentReceiptImageCache {
   ~PersistentReceiptImageCache();
 
   // The image's bytes; none for an empty URL or when the image cannot be had.
-  QCoro::Task<std::optional<QByteArray>> get(QString url);
+  QCoro::Task<std::optional<QByteArray>> get(QString url) override;
 
   // "<temp>/receipts" and "receipt_img_<sha256 of the URL>.bin" in it.
   static QString folder();
