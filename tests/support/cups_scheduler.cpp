@@ -68,12 +68,12 @@ bool CupsScheduler::start() {
          isRunning();
 }
 
-bool CupsScheduler::lpadmin(const QStringList& args) {
+bool CupsScheduler::run(const QString& tool, const QStringList& args) {
   QProcess p;
   auto env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("CUPS_SERVER"), serverAddress());
   p.setProcessEnvironment(env);
-  p.start(QStringLiteral("/usr/sbin/lpadmin"), args);
+  p.start(QStringLiteral("/usr/sbin/") + tool, args);
   return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -81,6 +81,10 @@ bool CupsScheduler::addRawQueue(const QString& name, const QString& deviceUri, b
   if (!lpadmin({QStringLiteral("-p"), name, QStringLiteral("-v"), deviceUri, QStringLiteral("-E")}))
     return false;
   return !makeDefault || lpadmin({QStringLiteral("-d"), name});
+}
+
+bool CupsScheduler::stopQueue(const QString& name) {
+  return run(QStringLiteral("cupsdisable"), {name});
 }
 
 QString CupsScheduler::errorLog() const {

@@ -24,12 +24,15 @@ class CupsScheduler {
   bool isRunning() const { return m_process.state() == QProcess::Running; }
   // The scheduler's socket, for CUPS_SERVER.
   QString serverAddress() const { return m_dir.path() + QStringLiteral("/cups.sock"); }
-  // Adds an enabled raw queue writing to `deviceUri` (a file:// URI).
+  // Adds an enabled raw queue writing to `deviceUri` (file:// or socket://).
   bool addRawQueue(const QString& name, const QString& deviceUri, bool makeDefault = false);
+  // Stops a queue (it still accepts jobs but prints none until started again).
+  bool stopQueue(const QString& name);
   QString errorLog() const;
 
  private:
-  bool lpadmin(const QStringList& args);
+  bool lpadmin(const QStringList& args) { return run(QStringLiteral("lpadmin"), args); }
+  bool run(const QString& tool, const QStringList& args);
   QTemporaryDir m_dir{QStringLiteral("/tmp/kelvu-cups-XXXXXX")};
   QProcess m_process;
 };
