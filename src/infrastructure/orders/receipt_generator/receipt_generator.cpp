@@ -2,12 +2,11 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QPainter>
 #include <cmath>
 #include <stdexcept>
 
-#include "core/l10n/formatting.h"
 #include "core/injector.h"
+#include "core/l10n/formatting.h"
 #include "core/logging.h"
 #include "generated/messages.h"
 
@@ -274,11 +273,20 @@ QImage ReceiptGenerator::receiptImage(const QByteArray& bytes, int width) {
         limitText.arg(width).arg(scaledHeight).arg(QImageReader::allocationLimit()).toStdString());
 
   // Transparent parts are paper: without this they read as black (their colour is often 0).
-  QImage opaque(image.size(), QImage::Format_RGB32);
-  opaque.fill(Qt::white);
-  {
-    QPainter painter(&opaque);
-    painter.drawImage(0, 0, image);
+  QImage opaque;
+  if (image.hasAlphaChannel()) {
+    opaque = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < opaque.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+      for (int x = 0; x < opaque.width(); ++x) {
+        const QRgb p = line[x];
+        const int paper = 255 - qAlpha(p);
+        line[x] = qRgb(qRed(p) + paper, qGreen(p) + paper, qBlue(p) + paper);
+      }
+    }
+    opaque.reinterpretAsFormat(QImage::Format_RGB32);
+  } else {
+    opaque = image.convertToFormat(QImage::Format_RGB32);
   }
   return opaque.scaledToWidth(width, Qt::SmoothTransformation)
       .convertToFormat(QImage::Format_Grayscale8);
@@ -294,9 +302,9 @@ QCoro::Task<QByteArray> OrderWithDetails::generateReceiptChequeList(
     std::optional<LOrganization> organization) const {
   auto& registry = appInjector();
   // Everything the receipt needs of this order is copied before the first suspension.
-  auto generator = ReceiptGenerator::create(*this, std::move(organization),
-                                            *registry.get<StorageHelper>(),
-                                            registry.get<ReceiptImages>());
+  auto generator =
+      ReceiptGenerator::create(*this, std::move(organization), *registry.get<StorageHelper>(),
+                               registry.get<ReceiptImages>());
   co_return co_await generator->generate();
 }
 
