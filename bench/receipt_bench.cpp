@@ -1,12 +1,12 @@
 // The bytes of one receipt: a 50-line sale with a logo and a bottom image on 80 mm paper, from
 // the stored order to the ESC/POS bytes (code-table conversion, layout, both images decoded,
 // scaled to 576 dots and rastered). Printing follows it on the same press.
-#include <QBuffer>
 #include <QImage>
 
 #include "bench_support.h"
 #include "generated/messages.h"
 #include "infrastructure/orders/receipt_generator/receipt_generator.h"
+#include "support/escpos_bytes.h"
 #include "support/in_memory_secure_store.h"
 
 using namespace kelvu;
@@ -19,16 +19,12 @@ class MemoryImages : public ReceiptImages {
   QHash<QString, QByteArray> images;
 };
 
-QByteArray png(int width, int height) {
+QByteArray patternPng(int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       image.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, (x * y) % 256));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return test::escpos::png(image);
 }
 
 OrderWithDetails fiftyLineOrder() {
@@ -63,8 +59,8 @@ void BM_ReceiptBytes50LinesWithImages80mm(benchmark::State& state) {
   S::load(QStringLiteral("ru"));
   auto settings = test::makeTestSettings({{StorageKeys::pageSize, QStringLiteral("3")}});
   auto images = std::make_shared<MemoryImages>();
-  images->images.insert(QStringLiteral("logo"), png(400, 160));
-  images->images.insert(QStringLiteral("bottom"), png(300, 300));
+  images->images.insert(QStringLiteral("logo"), patternPng(400, 160));
+  images->images.insert(QStringLiteral("bottom"), patternPng(300, 300));
   LOrganization shop;
   shop.name = QStringLiteral("Магазин у дома");
   shop.mainLogo = QStringLiteral("logo");

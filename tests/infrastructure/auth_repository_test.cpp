@@ -21,7 +21,8 @@ class AuthRepositoryTest : public ::testing::Test {
  protected:
   void SetUp() override { api.server.addAccount("   ", "pa|ss w0rd"); }
   NetworkResult<Tokens> signIn(const QString& user, const QString& password) {
-    return await(appInjector().get<IAuthRemoteRepository>()->signIn(Username(user), Password(password)));
+    return await(
+        appInjector().get<IAuthRemoteRepository>()->signIn(Username(user), Password(password)));
   }
   ApiHarness api;
 };

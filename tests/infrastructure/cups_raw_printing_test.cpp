@@ -1,7 +1,6 @@
 // ctest-label: integration
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -71,11 +70,7 @@ QByteArray gradientPng() {
   gradient.setColorAt(1, Qt::transparent);
   painter.fillRect(image.rect(), gradient);
   painter.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return test::escpos::png(image);
 }
 
 QByteArray sampleReceipt() {

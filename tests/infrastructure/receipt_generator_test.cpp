@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QHash>
 #include <QImage>
 
@@ -27,14 +26,6 @@ class FakeImages : public ReceiptImages {
   }
   QHash<QString, QByteArray> images;
 };
-
-QByteArray png(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 QImage filled(QImage::Format format, QColor colour) {
   QImage image(4, 2, format);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <initializer_list>
 #include <ostream>
@@ -37,6 +39,15 @@ inline QByteArray at(int x) { return seq({0x1b, 0x24, x & 0xff, x >> 8}); }
 inline QByteArray table(int n) { return seq({0x1b, 0x74, n}); }
 inline QByteArray init(int n) { return seq({0x1b, 0x40}) + table(n); }
 inline QByteArray feed(int n) { return seq({0x1b, 0x64, n}); }
+
+// An image as a cache would hold it: PNG bytes.
+inline QByteArray png(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
 
 inline QString escaped(const QByteArray& bytes) {
   QString out;
