@@ -2,9 +2,11 @@
 
 #include "application/auth/auth_bloc.h"
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
+#include "application/cart_quantity_form/cart_quantity_form_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
 #include "application/categories_watcher/categories_watcher_bloc.h"
 #include "application/connectivity/connectivity_bloc.h"
+#include "application/custom_price_form/custom_price_form_bloc.h"
 #include "application/local_auth/local_auth_bloc.h"
 #include "application/login_sync/login_sync_bloc.h"
 #include "application/price_type/price_type_bloc.h"
@@ -39,6 +41,7 @@
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
 #include "presentation/terminal/order/platform_service/platform_service.h"
+#include "presentation/widgets/notification_queue.h"
 #include "theme.h"
 
 namespace kelvu {
@@ -71,8 +74,6 @@ void registerShell(Injector& injector) {
   injector.registerLazySingleton<PrinterListing>(
       [] { return std::make_shared<CupsPrinterListing>(); });
 
-  injector.registerFactory<BuyersWatcherBloc>([] { return std::make_shared<BuyersWatcherBloc>(); });
-  injector.registerFactory<CartWatcherBloc>([] { return std::make_shared<CartWatcherBloc>(); });
   injector.registerFactory<ConnectivityBloc>([&injector] {
     return std::make_shared<ConnectivityBloc>(injector.get<ReachabilityClient>());
   });
@@ -175,6 +176,21 @@ QCoro::Task<> configureInjection(Injector& injector,
   injector.registerLazySingleton<IOrdersLocalRepository>([&injector] {
     return std::make_shared<OrdersRepository>(injector.get<AppDatabase>(),
                                               injector.get<OrdersDao>());
+  });
+  injector.registerFactory<BuyersWatcherBloc>([&injector] {
+    return std::make_shared<BuyersWatcherBloc>(injector.get<IBuyersLocalRepository>());
+  });
+  injector.registerFactory<CartWatcherBloc>([&injector] {
+    return std::make_shared<CartWatcherBloc>(injector.get<IBuyersLocalRepository>());
+  });
+  injector.registerFactory<CartQuantityFormBloc>([&injector] {
+    return std::make_shared<CartQuantityFormBloc>(injector.get<IBuyersLocalRepository>());
+  });
+  injector.registerFactory<CustomPriceFormBloc>([&injector] {
+    return std::make_shared<CustomPriceFormBloc>(
+        injector.get<IBuyersLocalRepository>(), [](const QString& message) {
+          NotificationQueue::instance().show(NotificationKind::Error, message);
+        });
   });
 
   // Catalogue, terminals, payment methods and organisations.

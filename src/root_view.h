@@ -31,8 +31,8 @@ class AppWidget : public QObject {
   Q_OBJECT
   Q_PROPERTY(kelvu::AppTheme* theme READ theme CONSTANT)
   Q_PROPERTY(kelvu::AppRouter* router READ router CONSTANT)
-  Q_PROPERTY(QObject* buyersWatcherBloc READ buyersWatcherBloc CONSTANT)
-  Q_PROPERTY(QObject* cartWatcherBloc READ cartWatcherBloc CONSTANT)
+  Q_PROPERTY(kelvu::BuyersWatcherBloc* buyersWatcherBloc READ buyersWatcherBloc CONSTANT)
+  Q_PROPERTY(kelvu::CartWatcherBloc* cartWatcherBloc READ cartWatcherBloc CONSTANT)
   Q_PROPERTY(QObject* terminalWatcherBloc READ terminalWatcherBloc CONSTANT)
   Q_PROPERTY(QObject* authBloc READ authBloc CONSTANT)
   Q_PROPERTY(kelvu::SettingsPageBloc* settingsPageBloc READ settingsPageBloc CONSTANT)
@@ -67,8 +67,8 @@ class AppWidget : public QObject {
     return std::get<std::shared_ptr<T>>(m_blocs) != nullptr;
   }
 
-  QObject* buyersWatcherBloc() { return bloc<BuyersWatcherBloc>().get(); }
-  QObject* cartWatcherBloc() { return bloc<CartWatcherBloc>().get(); }
+  BuyersWatcherBloc* buyersWatcherBloc() { return bloc<BuyersWatcherBloc>().get(); }
+  CartWatcherBloc* cartWatcherBloc() { return bloc<CartWatcherBloc>().get(); }
   QObject* terminalWatcherBloc() { return bloc<TerminalWatcherBloc>().get(); }
   QObject* authBloc() { return bloc<AuthBloc>().get(); }
   SettingsPageBloc* settingsPageBloc() { return bloc<SettingsPageBloc>().get(); }

@@ -30,7 +30,7 @@ TEST(AppWidget, MakesEachHolderOnFirstLookUpAndSendsItsFirstEvent) {
   auto settings = app.bloc<SettingsPageBloc>();
   auto sync = app.bloc<SyncBloc>();
   ASSERT_TRUE(waitUntil([&] {
-    return buyers->handledEvents() == 1 && auth->handledEvents() == 1 &&
+    return buyers->selectedBuyerId() > 0 && auth->handledEvents() == 1 &&
            categories->handledEvents() == 1 && layout->handledEvents() == 1 &&
            priceType->handledEvents() == 1 && terminal->state().fetched &&
            lock->state().initialized && connectivity->status() == "online" &&
@@ -38,7 +38,7 @@ TEST(AppWidget, MakesEachHolderOnFirstLookUpAndSendsItsFirstEvent) {
   }));
   EXPECT_TRUE(lock->state().locked) << "the terminal starts locked";
   test::pump(std::chrono::milliseconds(20));
-  EXPECT_EQ(cart->handledEvents(), 0);
+  EXPECT_EQ(cart->state(), CartWatcherState{}) << "the buyers bar sends its first watch";
   EXPECT_EQ(sync->state(), SyncState{});
 
   // The same holder on every look-up; the price type one is the registry's only instance.

@@ -93,7 +93,7 @@ TEST_F(Validators, QuantityConvertsToTheBaseUnitAndChecksTheBounds) {
   EXPECT_EQ(validateQuantity(huge, Measurement::piece, 1e300),
             invalidDouble(std::numeric_limits<double>::infinity(), std::nullopt));
   EXPECT_EQ(validateCustomPrice(QStringLiteral("-") + huge, 10),
-            DoubleResult(-std::numeric_limits<double>::infinity()));
+            invalidDouble(-std::numeric_limits<double>::infinity(), kNotANumber));
   // A fraction too small for a double reads as zero.
   EXPECT_EQ(validateQuantity(QStringLiteral("0.") + QString(400, QLatin1Char('0')) + "1",
                              Measurement::piece, 10),
@@ -114,8 +114,10 @@ TEST_F(Validators, MoneyAmountTypedInsteadOfAQuantity) {
               TextResult(failure(ValueFailure<QString>(ZeroQuantity<QString>{text(input)}))));
 }
 
-TEST_F(Validators, CustomPriceHasAnUpperBoundOnly) {
-  EXPECT_EQ(validateCustomPrice(QStringLiteral("-5"), 10), DoubleResult(-5.0));
+TEST_F(Validators, CustomPriceLiesBetweenZeroAndTheProductPrice) {
+  // Below zero the line would pay the customer: refused like any text that is not a price.
+  EXPECT_EQ(validateCustomPrice(QStringLiteral("-5"), 10), invalidDouble(-5.0, kNotANumber));
+  EXPECT_EQ(validateCustomPrice(QStringLiteral("-0.01"), 10), invalidDouble(-0.01, kNotANumber));
   EXPECT_EQ(validateCustomPrice(QStringLiteral("0"), 10), DoubleResult(0.0));
   EXPECT_EQ(validateCustomPrice(QStringLiteral("10"), 10), DoubleResult(10.0));
   EXPECT_EQ(

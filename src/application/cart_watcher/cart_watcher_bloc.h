@@ -1,18 +1,218 @@
 #pragma once
-// Stand-in until its feature is built. The root view sends it no event; the screens that use it
-// will.
+// The open cart of the selected buyer: its lines priced under the selected price type and its
+// row with customer and salesman, both live from the database; adding, stepping, deleting and
+// clearing lines; binding a customer or a salesman. One instance lives for the application.
 
-#include "application/core/stand_in_bloc.h"
+#include <QAbstractItemModel>
+#include <QList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "core/bloc.h"
+#include "core/list_model/diffing_list_model.h"
+#include "domain/buyers/cart_records.h"
+#include "domain/buyers/i_buyers_local_repository.h"
 
 namespace kelvu {
 
+// A line that something changed behind the cashier's back, for the cart panel's warning.
+struct CartItemUI {
+  qint64 cartId = 0;
+  qint64 cartItemId = 0;
+  qint64 productId = 0;
+  QString productName;
+  double quantity = 0.0;
+  bool operator==(const CartItemUI&) const = default;
+  KELVU_VALUE_TEXT("CartItemUI", cartId, cartItemId, productId, productName, quantity)
+};
+
+struct CartWatcherState {
+  QList<CartItemWithProduct> cartList;
+  QList<CartItemUI> forcedChangeCartList;
+  bool isLoading = false;
+  QList<qint64> loadingProductIds;
+  std::optional<CartWithClient> selectedCart;
+  qint64 buyerId = 0;
+
+  // Each line at its whole unit price (custom when not 0, else the price type's; halves away
+  // from zero) times its quantity, summed without binary residue.
+  double cartTotalPrice() const;
+  // The same at the products' own prices.
+  double cartTotalPriceWithoutDiscount() const;
+
+  bool operator==(const CartWatcherState&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherState", cartList, forcedChangeCartList, isLoading, loadingProductIds,
+                   selectedCart, buyerId)
+};
+
+// The whole unit price at which a line counts: its custom price when not 0, else the product's
+// effective price, rounded half away from zero.
+double cartLineUnitPrice(const CartItemWithProduct& line);
+// That unit price times the line's quantity, free of binary residue.
+double cartLineTotal(const CartItemWithProduct& line);
+
 namespace cart_watcher_event {
-struct Started {
-  bool operator==(const Started&) const = default;
-  KELVU_VALUE_TEXT("CartWatcherEvent.started")
+struct WatchCartItems {
+  qint64 buyerId = 0;
+  std::optional<qint64> priceTypeId;
+  bool operator==(const WatchCartItems&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.watchCartItems", buyerId, priceTypeId)
+};
+struct PriceTypeIdChanged {
+  std::optional<qint64> priceTypeId;
+  bool operator==(const PriceTypeIdChanged&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.priceTypeIdChanged", priceTypeId)
+};
+struct CartItemsChanged {
+  QList<CartItemWithProduct> cartItems;
+  bool operator==(const CartItemsChanged&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.cartItemsChanged", cartItems)
+};
+struct CartChanged {
+  CartWithClient cart;
+  bool operator==(const CartChanged&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.cartChanged", cart)
+};
+struct AddedProductToCart {
+  ProductWithPrice product;
+  std::optional<double> quantity;
+  qint64 buyerId = 0;
+  std::optional<qint64> priceTypeId;
+  bool operator==(const AddedProductToCart&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.addedProductToCart", product, quantity, buyerId, priceTypeId)
+};
+struct ProductFoundByBarCode {
+  ProductWithPrice product;
+  double quantity = 1000;  // thousandths of the base unit
+  qint64 buyerId = 0;
+  std::optional<qint64> priceTypeId;
+  std::function<void(const QString&)> onFailure;
+  // The callback takes no part in equality.
+  bool operator==(const ProductFoundByBarCode& o) const {
+    return product == o.product && quantity == o.quantity && buyerId == o.buyerId &&
+           priceTypeId == o.priceTypeId;
+  }
+  KELVU_VALUE_TEXT("CartWatcherEvent.productFoundByBarCode", product, quantity, buyerId,
+                   priceTypeId)
+};
+struct IncrementProductQuantity {
+  qint64 productId = 0;
+  bool operator==(const IncrementProductQuantity&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.incrementProductQuantity", productId)
+};
+struct DecrementProductQuantity {
+  qint64 productId = 0;
+  bool operator==(const DecrementProductQuantity&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.decrementProductQuantity", productId)
+};
+struct DeletedCartItem {
+  CartItem cartItem;
+  bool operator==(const DeletedCartItem&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.deletedCartItem", cartItem)
+};
+struct ClearCart {
+  qint64 buyerId = 0;
+  bool operator==(const ClearCart&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.clearCart", buyerId)
+};
+struct UpdateCartClient {
+  qint64 cartId = 0;
+  std::optional<QString> clientId;
+  bool operator==(const UpdateCartClient&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.updateCartClient", cartId, clientId)
+};
+struct UpdateCartSalesman {
+  qint64 cartId = 0;
+  std::optional<qint64> salesmanId;
+  bool operator==(const UpdateCartSalesman&) const = default;
+  KELVU_VALUE_TEXT("CartWatcherEvent.updateCartSalesman", cartId, salesmanId)
 };
 }  // namespace cart_watcher_event
 
-class CartWatcherBloc : public StandInBloc<cart_watcher_event::Started> {};
+using CartWatcherEvent =
+    std::variant<cart_watcher_event::WatchCartItems, cart_watcher_event::PriceTypeIdChanged,
+                 cart_watcher_event::CartItemsChanged, cart_watcher_event::CartChanged,
+                 cart_watcher_event::AddedProductToCart, cart_watcher_event::ProductFoundByBarCode,
+                 cart_watcher_event::IncrementProductQuantity,
+                 cart_watcher_event::DecrementProductQuantity, cart_watcher_event::DeletedCartItem,
+                 cart_watcher_event::ClearCart, cart_watcher_event::UpdateCartClient,
+                 cart_watcher_event::UpdateCartSalesman>;
+
+class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
+  Q_OBJECT
+  // Roles: cartItemId (the key), productId, name, image, quantity, customPrice, unitPrice,
+  // defaultPrice, lineTotal, inStock, measurement, busy.
+  Q_PROPERTY(QAbstractItemModel* lines READ lines CONSTANT)
+  Q_PROPERTY(qint64 buyerId READ buyerId NOTIFY stateChanged)
+  Q_PROPERTY(double totalPrice READ totalPrice NOTIFY stateChanged)
+  Q_PROPERTY(double totalPriceWithoutDiscount READ totalPriceWithoutDiscount NOTIFY stateChanged)
+  Q_PROPERTY(bool hasSelectedCart READ hasSelectedCart NOTIFY stateChanged)
+  Q_PROPERTY(QString clientId READ clientId NOTIFY stateChanged)
+  Q_PROPERTY(QString clientName READ clientName NOTIFY stateChanged)
+  Q_PROPERTY(double clientBalance READ clientBalance NOTIFY stateChanged)
+  Q_PROPERTY(qint64 salesmanId READ salesmanId NOTIFY stateChanged)
+  Q_PROPERTY(QString salesmanName READ salesmanName NOTIFY stateChanged)
+  Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY stateChanged)
+
+ public:
+  explicit CartWatcherBloc(std::shared_ptr<IBuyersLocalRepository> repository);
+  ~CartWatcherBloc() override;
+
+  // Ends both subscriptions, then stops the holder.
+  void close() override;
+
+  DiffingListModel* lines() const { return m_lines; }
+  qint64 buyerId() const { return state().buyerId; }
+  double totalPrice() const { return state().cartTotalPrice(); }
+  double totalPriceWithoutDiscount() const { return state().cartTotalPriceWithoutDiscount(); }
+  bool hasSelectedCart() const { return state().selectedCart.has_value(); }
+  QString clientId() const;
+  QString clientName() const;
+  double clientBalance() const;
+  // -1 without a salesman.
+  qint64 salesmanId() const;
+  QString salesmanName() const;
+  bool isEmpty() const { return state().cartList.isEmpty(); }
+
+  // For the screens; each sends the event of the same name. A price type of -1 is the
+  // products' own prices.
+  Q_INVOKABLE void watchCartItems(qint64 buyerId, qint64 priceTypeId = -1);
+  Q_INVOKABLE void changePriceType(qint64 priceTypeId);
+  Q_INVOKABLE void increment(qint64 productId);
+  Q_INVOKABLE void decrement(qint64 productId);
+  Q_INVOKABLE bool isBusy(qint64 productId) const;
+  // Deletes the line of the watched cart with this id.
+  Q_INVOKABLE void deleteLine(qint64 cartItemId);
+  Q_INVOKABLE void clearCart();
+  // An empty id removes the customer; a salesman id below 0 removes the salesman.
+  Q_INVOKABLE void setClient(const QString& clientId);
+  Q_INVOKABLE void setSalesman(qint64 salesmanId);
+
+ private:
+  QCoro::Task<> onWatchCartItems(cart_watcher_event::WatchCartItems e, Emit emitter);
+  QCoro::Task<> onPriceTypeIdChanged(cart_watcher_event::PriceTypeIdChanged e, Emit emitter);
+  QCoro::Task<> onCartItemsChanged(cart_watcher_event::CartItemsChanged e, Emit emitter);
+  QCoro::Task<> onCartChanged(cart_watcher_event::CartChanged e, Emit emitter);
+  QCoro::Task<> onAddedProductToCart(cart_watcher_event::AddedProductToCart e, Emit emitter);
+  QCoro::Task<> onProductFoundByBarCode(cart_watcher_event::ProductFoundByBarCode e, Emit emitter);
+  QCoro::Task<> onIncrement(cart_watcher_event::IncrementProductQuantity e, Emit emitter);
+  QCoro::Task<> onDecrement(cart_watcher_event::DecrementProductQuantity e, Emit emitter);
+  QCoro::Task<> onDeletedCartItem(cart_watcher_event::DeletedCartItem e, Emit emitter);
+  QCoro::Task<> onClearCart(cart_watcher_event::ClearCart e, Emit emitter);
+  QCoro::Task<> onUpdateCartClient(cart_watcher_event::UpdateCartClient e, Emit emitter);
+  QCoro::Task<> onUpdateCartSalesman(cart_watcher_event::UpdateCartSalesman e, Emit emitter);
+
+  QCoro::Task<> stepQuantity(qint64 productId, double delta, const Emit& emitter);
+  void subscribeToCart(qint64 buyerId);
+  void refreshLines();
+
+  std::shared_ptr<IBuyersLocalRepository> m_repository;
+  std::optional<qint64> m_priceTypeId;
+  db::Subscription m_linesSubscription;
+  db::Subscription m_cartSubscription;
+  DiffingListModel* m_lines;
+};
 
 }  // namespace kelvu

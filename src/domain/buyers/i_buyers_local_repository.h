@@ -43,6 +43,10 @@ class IBuyersLocalRepository {
   // nothing written, when the cart or the product no longer exists.
   virtual QCoro::Task<bool> addOrUpdateProductToCart(CartItemsCompanion item) = 0;
   virtual QCoro::Task<> updateCartItem(CartItem item) = 0;
+  // Moves the quantity of the cart's line of the product by `delta` in one step on the
+  // database, at most to the product's stock; a result below zero writes nothing. False when
+  // nothing was written (no line, or the result would be negative).
+  virtual QCoro::Task<bool> stepCartItemQuantity(qint64 cartId, qint64 productId, double delta) = 0;
   virtual QCoro::Task<> removeCartItem(qint64 itemId) = 0;
   virtual QCoro::Task<> clearCart(qint64 cartId) = 0;
   virtual QCoro::Task<> updateCartClient(qint64 cartId, std::optional<QString> clientId) = 0;

@@ -41,25 +41,6 @@ double readNumber(const QString& input) {
 
 std::optional<QString> notANumberMessage() { return S().onlyNumbersCanBeWrittenHere(); }
 
-double toBaseUnit(double typed, Measurement unit) {
-  switch (unit) {
-    case Measurement::g:
-    case Measurement::milliliter:
-      return typed / 1000;
-    case Measurement::cm:
-      return typed / 100;
-    case Measurement::cmSquare:
-      return typed / 10000;
-    case Measurement::piece:
-    case Measurement::kg:
-    case Measurement::meter:
-    case Measurement::liter:
-    case Measurement::mSquare:
-      break;
-  }
-  return typed;
-}
-
 }  // namespace
 
 bool isPlainNumber(const QString& input) { return numberPattern().match(input).hasMatch(); }
@@ -74,7 +55,7 @@ Result<double, ValueFailure<double>> validateQuantity(const QString& input, Meas
   using F = ValueFailure<double>;
   if (!isPlainNumber(input))
     return failure(F(InvalidQuantityOrOverflow<double>{-1.0, notANumberMessage()}));
-  const double quantity = toBaseUnit(readNumber(input), unit);
+  const double quantity = readNumber(input) / divisorOf(unit);
   if (quantity <= 0) return failure(F(ZeroQuantity<double>{quantity}));
   if (quantity > maximum)
     return failure(F(InvalidQuantityOrOverflow<double>{quantity, std::nullopt}));
@@ -101,6 +82,8 @@ Result<double, ValueFailure<double>> validateCustomPrice(const QString& input,
     return failure(F(InvalidQuantityOrOverflow<double>{0.0, notANumberMessage()}));
   const double price = readNumber(input);
   if (price > productPrice) return failure(F(CustomPriceOverProductPrice<double>{price}));
+  // A price below zero would pay the customer for taking the goods.
+  if (price < 0) return failure(F(InvalidQuantityOrOverflow<double>{price, notANumberMessage()}));
   return price;
 }
 

@@ -21,7 +21,7 @@ Result<double, ValueFailure<double>> validateQuantity(const QString& input, Meas
 Result<QString, ValueFailure<QString>> validatePrice(const QString& input, double maximum,
                                                      double productPrice);
 
-// A custom unit price, at most the product's price; no lower bound.
+// A custom unit price from 0 (no custom price) to the product's price.
 Result<double, ValueFailure<double>> validateCustomPrice(const QString& input, double productPrice);
 
 // Whether the text is a plain decimal number: optional '-', ASCII digits, optional '.' and

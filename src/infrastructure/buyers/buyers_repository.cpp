@@ -49,6 +49,11 @@ QCoro::Task<> BuyersRepository::updateCartItem(CartItem item) {
   co_await m_dao->updateCartItem(std::move(item));
 }
 
+QCoro::Task<bool> BuyersRepository::stepCartItemQuantity(qint64 cartId, qint64 productId,
+                                                         double delta) {
+  co_return co_await m_dao->stepCartItemQuantity(cartId, productId, delta);
+}
+
 QCoro::Task<> BuyersRepository::removeCartItem(qint64 itemId) {
   co_await m_dao->deleteCartItem(itemId);
 }

@@ -28,6 +28,7 @@ class BuyersRepository : public IBuyersLocalRepository {
   QCoro::Task<std::optional<CartItem>> getBuyerCartItem(qint64 cartId, qint64 productId) override;
   QCoro::Task<bool> addOrUpdateProductToCart(CartItemsCompanion item) override;
   QCoro::Task<> updateCartItem(CartItem item) override;
+  QCoro::Task<bool> stepCartItemQuantity(qint64 cartId, qint64 productId, double delta) override;
   QCoro::Task<> removeCartItem(qint64 itemId) override;
   QCoro::Task<> clearCart(qint64 cartId) override;
   QCoro::Task<> updateCartClient(qint64 cartId, std::optional<QString> clientId) override;

@@ -23,10 +23,10 @@ bool isForeignKeyFailure(const LocalFailureException& e) {
 
 ProductWithPrice mapToProductWithPrice(const SqlRow& row, std::optional<qint64> priceTypeId) {
   const QVariant typePrice = row.value(QStringLiteral("ppt.price"));
-  return productWithPrice(Product::fromRow(row, QStringLiteral("p")),
-                          db::isSqlNull(typePrice) ? std::nullopt
-                                                   : std::optional<double>(typePrice.toDouble()),
-                          priceTypeId);
+  return productWithPrice(
+      Product::fromRow(row, QStringLiteral("p")),
+      db::isSqlNull(typePrice) ? std::nullopt : std::optional<double>(typePrice.toDouble()),
+      priceTypeId);
 }
 
 const QString& cartWithClientSql() {
@@ -172,6 +172,20 @@ QCoro::Task<bool> CartsDao::insertOrUpdateCartItem(CartItemsCompanion item) {
 
 QCoro::Task<bool> CartsDao::updateCartItem(CartItem item) {
   co_return co_await m_db->run([&](Connection& c) { return db::replace(c, item); });
+}
+
+QCoro::Task<bool> CartsDao::stepCartItemQuantity(qint64 cartId, qint64 productId, double delta) {
+  co_return co_await m_db->run([=](Connection& c) {
+    // Read and written in one statement, so a scan or an add that lands meanwhile is kept.
+    static const QString stepped = QStringLiteral(
+        "MIN(quantity + ?, (SELECT p.in_stock FROM products p WHERE p.id = "
+        "cart_items.product_id))");
+    c.execute(QStringLiteral("UPDATE cart_items SET quantity = ") + stepped +
+                  QStringLiteral(" WHERE cart_id = ? AND product_id = ? AND ") + stepped +
+                  QStringLiteral(" >= 0"),
+              {delta, cartId, productId, delta});
+    return c.changes() > 0;
+  });
 }
 
 QCoro::Task<> CartsDao::deleteCartItem(qint64 itemId) {

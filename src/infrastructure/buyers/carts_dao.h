@@ -37,6 +37,9 @@ class CartsDao {
   // statement. False when the cart or the product no longer exists: nothing is written.
   QCoro::Task<bool> insertOrUpdateCartItem(CartItemsCompanion item);
   QCoro::Task<bool> updateCartItem(CartItem item);
+  // Moves the quantity of the cart's line of the product by `delta` in one statement, capped at
+  // the product's stock; a result below zero writes nothing. False when nothing was written.
+  QCoro::Task<bool> stepCartItemQuantity(qint64 cartId, qint64 productId, double delta);
   QCoro::Task<> deleteCartItem(qint64 itemId);
   QCoro::Task<> updateCartClient(qint64 cartId, std::optional<QString> clientId);
   QCoro::Task<> updateCartSalesman(qint64 cartId, std::optional<qint64> staffId);

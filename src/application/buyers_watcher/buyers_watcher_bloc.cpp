@@ -1,0 +1,141 @@
+#include "application/buyers_watcher/buyers_watcher_bloc.h"
+
+#include "generated/messages.h"
+
+namespace kelvu {
+
+namespace ev = buyers_watcher_event;
+
+namespace {
+
+template <typename Change>
+void emitCopy(const BuyersWatcherBloc::Emit& emitter, Change change) {
+  BuyersWatcherState next = emitter.state();
+  change(next);
+  next.isLoading = false;
+  emitter(next);
+}
+
+// A failed add or removal leaves nothing under way.
+void endChange(const BuyersWatcherBloc::Emit& emitter) {
+  emitCopy(emitter, [](BuyersWatcherState& s) { s.isChanging = false; });
+}
+
+}  // namespace
+
+BuyersWatcherBloc::BuyersWatcherBloc(std::shared_ptr<IBuyersLocalRepository> repository)
+    : Bloc(BuyersWatcherState{}),
+      m_repository(std::move(repository)),
+      m_buyers(new DiffingListModel({"id", "name", "clientId", "salesmanId", "selected"}, this)) {
+  on<ev::WatchBuyersList>(&BuyersWatcherBloc::onWatch);
+  on<ev::BuyersListUpdated>(&BuyersWatcherBloc::onListUpdated);
+  on<ev::AddedNewBuyer>(&BuyersWatcherBloc::onAdded);
+  on<ev::RemovedBuyer>(&BuyersWatcherBloc::onRemoved);
+  on<ev::SelectedBuyerChanged>(&BuyersWatcherBloc::onSelected);
+  connect(this, &BlocBase::stateChanged, this, &BuyersWatcherBloc::refreshBuyers);
+}
+
+BuyersWatcherBloc::~BuyersWatcherBloc() { BuyersWatcherBloc::close(); }
+
+void BuyersWatcherBloc::close() {
+  m_subscription.cancel();
+  Bloc::close();
+}
+
+void BuyersWatcherBloc::refreshBuyers() {
+  const qint64 selected = selectedBuyerId();
+  m_buyers->setItems(state().buyers, [&](const Cart& cart) {
+    return DiffingListModel::Row{cart.id,
+                                 {cart.id, cart.name, cart.clientId.value_or(QString()),
+                                  cart.salesmanId.value_or(-1), cart.id == selected}};
+  });
+}
+
+QCoro::Task<> BuyersWatcherBloc::onWatch(ev::WatchBuyersList, Emit emitter) {
+  emitter(BuyersWatcherState{});
+  m_subscription.cancel();
+  m_initialBuyerPending = false;
+  m_subscription = m_repository->watchBuyers(
+      this, [this](const QList<Cart>& buyers) { add(ev::BuyersListUpdated{buyers}); });
+  co_return;
+}
+
+QCoro::Task<> BuyersWatcherBloc::onListUpdated(ev::BuyersListUpdated e, Emit emitter) {
+  if (e.buyers.isEmpty()) {
+    if (!m_initialBuyerPending) {
+      m_initialBuyerPending = true;
+      add(ev::AddedNewBuyer{QString::fromLatin1(kInitialBuyerName)});
+    }
+    co_return;
+  }
+  const bool endsInitialBuyer = m_initialBuyerPending;
+  m_initialBuyerPending = false;
+  emitCopy(emitter, [&](BuyersWatcherState& s) {
+    s.buyers = e.buyers;
+    if (!s.selectedBuyer) s.selectedBuyer = e.buyers.first();
+    // The add of the initial buyer emits nothing once it is stored; its list ends the change.
+    if (endsInitialBuyer) s.isChanging = false;
+  });
+}
+
+QCoro::Task<> BuyersWatcherBloc::onAdded(ev::AddedNewBuyer e, Emit emitter) {
+  emitCopy(emitter, [](BuyersWatcherState& s) { s.isChanging = true; });
+  QList<Cart> buyers;
+  try {
+    co_await m_repository->addNewBuyer(e.buyerName);
+    buyers = co_await m_repository->getBuyers(false);
+  } catch (...) {
+    m_initialBuyerPending = false;
+    endChange(emitter);
+    throw;
+  }
+  if (emitter.state().buyers.isEmpty() || buyers.isEmpty()) co_return;
+  emitCopy(emitter, [&](BuyersWatcherState& s) {
+    s.buyers = buyers;
+    s.selectedBuyer = buyers.last();
+    s.isChanging = false;
+  });
+}
+
+QCoro::Task<> BuyersWatcherBloc::onRemoved(ev::RemovedBuyer e, Emit emitter) {
+  devLog(QStringLiteral("_RemovedBuyer called"), QStringLiteral("BuyersWatcherBloc"));
+  emitCopy(emitter, [](BuyersWatcherState& s) { s.isChanging = true; });
+  qsizetype position = -1;
+  const auto& before = emitter.state().buyers;
+  for (qsizetype i = 0; i < before.size(); ++i)
+    if (before[i].id == e.id) position = i;
+  QList<Cart> left;
+  try {
+    co_await m_repository->removeBuyer(e.id);
+    left = co_await m_repository->getBuyers(true);
+  } catch (...) {
+    endChange(emitter);
+    throw;
+  }
+  if (left.isEmpty()) co_return;
+  const Cart next = position >= 0 && position < left.size() ? left[position] : left.last();
+  emitCopy(emitter, [&](BuyersWatcherState& s) {
+    s.selectedBuyer = next;
+    s.isChanging = false;
+  });
+}
+
+QCoro::Task<> BuyersWatcherBloc::onSelected(ev::SelectedBuyerChanged e, Emit emitter) {
+  emitCopy(emitter, [&](BuyersWatcherState& s) { s.selectedBuyer = e.buyer; });
+  co_return;
+}
+
+void BuyersWatcherBloc::watch() { add(ev::WatchBuyersList{}); }
+
+void BuyersWatcherBloc::addBuyer() {
+  add(ev::AddedNewBuyer{S().buyer(int(state().buyers.size()) + 1)});
+}
+
+void BuyersWatcherBloc::removeBuyer(qint64 id) { add(ev::RemovedBuyer{id}); }
+
+void BuyersWatcherBloc::selectBuyer(qint64 id) {
+  for (const auto& cart : state().buyers)
+    if (cart.id == id) return add(ev::SelectedBuyerChanged{cart});
+}
+
+}  // namespace kelvu

@@ -1,0 +1,160 @@
+#include "application/cart_quantity_form/cart_quantity_form_bloc.h"
+
+#include "core/error_text.h"
+#include "generated/messages.h"
+
+namespace kelvu {
+
+namespace ev = cart_quantity_form_event;
+
+namespace {
+
+QString outcomeText(const std::optional<Result<Unit, QString>>& outcome) {
+  if (!outcome) return QStringLiteral("null");
+  return outcome->isOk() ? QStringLiteral("right(unit)")
+                         : QStringLiteral("left(") + outcome->error() + QLatin1Char(')');
+}
+
+template <typename T>
+std::optional<QString> messageOf(const ValueObject<T>& value) {
+  if (value.isValid()) return std::nullopt;
+  if (auto* f = value.value().error().template as<InvalidQuantityOrOverflow<T>>())
+    return f->message;
+  return std::nullopt;
+}
+
+template <typename T>
+bool overStock(const ValueObject<T>& value) {
+  if (value.isValid()) return false;
+  auto* f = value.value().error().template as<InvalidQuantityOrOverflow<T>>();
+  return f && !f->message;
+}
+
+template <typename Change>
+void emitCopy(const CartQuantityFormBloc::Emit& emitter, Change change) {
+  CartQuantityFormState next = emitter.state();
+  change(next);
+  emitter(next);
+}
+
+}  // namespace
+
+QString CartQuantityFormState::toString() const {
+  return ValueTextBuilder("CartQuantityFormState")
+      .field("quantity", quantity)
+      .field("price", price)
+      .field("listenQuantityChanges", listenQuantityChanges)
+      .field("listenPriceChanges", listenPriceChanges)
+      .field("isUpdating", isUpdating)
+      .field("failureOrSuccess", outcomeText(failureOrSuccess))
+      .str();
+}
+
+QString ev::QuantityChanged::toString() const {
+  return ValueTextBuilder("CartQuantityFormEvent.quantityChanged")
+      .field("input", input)
+      .field("inStock", inStock)
+      .field("unit", kelvu::toString(unit))
+      .str();
+}
+
+QString ev::PricedChanged::toString() const {
+  return ValueTextBuilder("CartQuantityFormEvent.pricedChanged")
+      .field("input", input)
+      .field("weight", weight)
+      .field("inStock", inStock)
+      .field("unit", kelvu::toString(unit))
+      .field("productPrice", productPrice)
+      .str();
+}
+
+CartQuantityFormBloc::CartQuantityFormBloc(std::shared_ptr<IBuyersLocalRepository> repository)
+    : Bloc(CartQuantityFormState{}), m_repository(std::move(repository)) {
+  on<ev::QuantityChanged>(&CartQuantityFormBloc::onQuantityChanged);
+  on<ev::PricedChanged>(&CartQuantityFormBloc::onPricedChanged);
+  on<ev::Submitted>(&CartQuantityFormBloc::onSubmitted);
+}
+
+QCoro::Task<> CartQuantityFormBloc::onQuantityChanged(ev::QuantityChanged e, Emit emitter) {
+  emitCopy(emitter, [&](CartQuantityFormState& s) {
+    s.quantity = Quantity(e.input, e.unit, e.inStock);
+    s.listenQuantityChanges = true;
+    s.listenPriceChanges = false;
+  });
+  co_return;
+}
+
+QCoro::Task<> CartQuantityFormBloc::onPricedChanged(ev::PricedChanged e, Emit emitter) {
+  devLog(QStringLiteral("input: %1 inStock: %2 productPrice: %3 unit: %4 weight: %5")
+             .arg(e.input, valueText(e.inStock), valueText(e.productPrice), kelvu::toString(e.unit),
+                  e.weight),
+         QStringLiteral("CartQuantityFormBloc"));
+  emitCopy(emitter, [&](CartQuantityFormState& s) {
+    s.price = Price(e.input, e.inStock, e.productPrice);
+    s.quantity = Quantity(e.weight, e.unit, e.inStock);
+    s.listenQuantityChanges = false;
+    s.listenPriceChanges = true;
+  });
+  co_return;
+}
+
+QCoro::Task<> CartQuantityFormBloc::onSubmitted(ev::Submitted e, Emit emitter) {
+  emitCopy(emitter, [](CartQuantityFormState& s) {
+    s.isUpdating = true;
+    s.failureOrSuccess.reset();
+  });
+  const Quantity quantity = emitter.state().quantity;
+  if (!quantity.isValid()) {
+    // Nothing was written: the dialog must not close as if it had been.
+    const QString text = messageOf(quantity).value_or(S().somethingWentWrong());
+    emitCopy(emitter, [&](CartQuantityFormState& s) {
+      s.isUpdating = false;
+      s.failureOrSuccess = Result<Unit, QString>(failure(text));
+    });
+    co_return;
+  }
+  std::optional<QString> error;
+  try {
+    co_await m_repository->updateCartItem(e.cartItem.withQuantity(quantity.getOrCrash()));
+  } catch (...) {
+    error = errorText(std::current_exception());
+  }
+  emitCopy(emitter, [&](CartQuantityFormState& s) {
+    s.isUpdating = false;
+    s.failureOrSuccess =
+        error ? Result<Unit, QString>(failure(*error)) : Result<Unit, QString>(Unit{});
+  });
+}
+
+double CartQuantityFormBloc::quantity() const {
+  return state().quantity.isValid() ? state().quantity.getOrCrash() : 0.0;
+}
+QString CartQuantityFormBloc::quantityError() const {
+  return messageOf(state().quantity).value_or(QString());
+}
+bool CartQuantityFormBloc::quantityOverStock() const { return overStock(state().quantity); }
+QString CartQuantityFormBloc::priceError() const {
+  return messageOf(state().price).value_or(QString());
+}
+bool CartQuantityFormBloc::priceOverStock() const { return overStock(state().price); }
+bool CartQuantityFormBloc::succeeded() const {
+  return state().failureOrSuccess && state().failureOrSuccess->isOk();
+}
+QString CartQuantityFormBloc::failureMessage() const {
+  const auto& outcome = state().failureOrSuccess;
+  return outcome && outcome->hasError() ? outcome->error() : QString();
+}
+
+void CartQuantityFormBloc::quantityChanged(const QString& input, double inStock, int unit) {
+  add(ev::QuantityChanged{input, inStock, Measurement(unit)});
+}
+void CartQuantityFormBloc::pricedChanged(const QString& input, const QString& weight,
+                                         double inStock, int unit, double productPrice) {
+  add(ev::PricedChanged{input, weight, inStock, Measurement(unit), productPrice});
+}
+void CartQuantityFormBloc::submit(qint64 cartItemId, qint64 cartId, qint64 productId,
+                                  double quantity, double customPrice) {
+  add(ev::Submitted{CartItem{cartItemId, cartId, productId, quantity, customPrice}});
+}
+
+}  // namespace kelvu

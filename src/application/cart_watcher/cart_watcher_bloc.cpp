@@ -1,0 +1,326 @@
+#include "application/cart_watcher/cart_watcher_bloc.h"
+
+#include "domain/core/money.h"
+#include "generated/messages.h"
+
+namespace kelvu {
+
+namespace ev = cart_watcher_event;
+
+namespace {
+
+const QString kLogSource = QStringLiteral("cart_panel_bloc");
+
+Money lineAmount(double unitPrice, double quantity) {
+  return Money::times(roundHalfAwayFromZero(unitPrice), quantity);
+}
+
+// The state current at this moment with `change` applied and isLoading false: handlers interleave
+// at database waits, so each emitter starts from what others emitted meanwhile.
+template <typename Change>
+void emitCopy(const CartWatcherBloc::Emit& emitter, Change change) {
+  CartWatcherState next = emitter.state();
+  change(next);
+  next.isLoading = false;
+  emitter(next);
+}
+
+void mark(const CartWatcherBloc::Emit& emitter, qint64 productId) {
+  emitCopy(emitter, [&](CartWatcherState& s) { s.loadingProductIds.append(productId); });
+}
+
+void unmark(const CartWatcherBloc::Emit& emitter, qint64 productId) {
+  emitCopy(emitter, [&](CartWatcherState& s) { s.loadingProductIds.removeAll(productId); });
+}
+
+void dropForcedChanges(CartWatcherState& s, const std::function<bool(const CartItemUI&)>& which) {
+  s.forcedChangeCartList.removeIf(which);
+}
+
+const CartItemWithProduct* lineOfProduct(const CartWatcherState& s, qint64 productId) {
+  for (const auto& line : s.cartList)
+    if (line.cartItem.productId == productId) return &line;
+  return nullptr;
+}
+
+}  // namespace
+
+double cartLineUnitPrice(const CartItemWithProduct& line) {
+  return roundHalfAwayFromZero(line.cartItem.customPrice != 0 ? line.cartItem.customPrice
+                                                              : line.product.effectivePrice);
+}
+
+double cartLineTotal(const CartItemWithProduct& line) {
+  return lineAmount(cartLineUnitPrice(line), line.cartItem.quantity).toDouble();
+}
+
+double CartWatcherState::cartTotalPrice() const {
+  Money total;
+  for (const auto& line : cartList)
+    total += lineAmount(cartLineUnitPrice(line), line.cartItem.quantity);
+  return total.toDouble();
+}
+
+double CartWatcherState::cartTotalPriceWithoutDiscount() const {
+  Money total;
+  for (const auto& line : cartList)
+    total += lineAmount(line.product.defaultPrice, line.cartItem.quantity);
+  return total.toDouble();
+}
+
+CartWatcherBloc::CartWatcherBloc(std::shared_ptr<IBuyersLocalRepository> repository)
+    : Bloc(CartWatcherState{}),
+      m_repository(std::move(repository)),
+      m_lines(new DiffingListModel(
+          {"cartItemId", "productId", "name", "image", "quantity", "customPrice", "unitPrice",
+           "defaultPrice", "lineTotal", "inStock", "measurement", "busy"},
+          this)) {
+  on<ev::WatchCartItems>(&CartWatcherBloc::onWatchCartItems);
+  on<ev::PriceTypeIdChanged>(&CartWatcherBloc::onPriceTypeIdChanged);
+  on<ev::CartItemsChanged>(&CartWatcherBloc::onCartItemsChanged);
+  on<ev::CartChanged>(&CartWatcherBloc::onCartChanged);
+  on<ev::AddedProductToCart>(&CartWatcherBloc::onAddedProductToCart);
+  on<ev::ProductFoundByBarCode>(&CartWatcherBloc::onProductFoundByBarCode);
+  on<ev::IncrementProductQuantity>(&CartWatcherBloc::onIncrement);
+  on<ev::DecrementProductQuantity>(&CartWatcherBloc::onDecrement);
+  on<ev::DeletedCartItem>(&CartWatcherBloc::onDeletedCartItem);
+  on<ev::ClearCart>(&CartWatcherBloc::onClearCart);
+  on<ev::UpdateCartClient>(&CartWatcherBloc::onUpdateCartClient);
+  on<ev::UpdateCartSalesman>(&CartWatcherBloc::onUpdateCartSalesman);
+  connect(this, &BlocBase::stateChanged, this, &CartWatcherBloc::refreshLines);
+}
+
+CartWatcherBloc::~CartWatcherBloc() { CartWatcherBloc::close(); }
+
+void CartWatcherBloc::close() {
+  m_linesSubscription.cancel();
+  m_cartSubscription.cancel();
+  Bloc::close();
+}
+
+void CartWatcherBloc::refreshLines() {
+  const auto& s = state();
+  m_lines->setItems(s.cartList, [&](const CartItemWithProduct& line) {
+    const auto& item = line.cartItem;
+    return DiffingListModel::Row{
+        item.id,
+        {item.id, item.productId, line.product.name, line.product.image.value_or(QString()),
+         item.quantity, item.customPrice, cartLineUnitPrice(line),
+         roundHalfAwayFromZero(line.product.defaultPrice), cartLineTotal(line),
+         line.product.inStock, line.product.measurement,
+         s.loadingProductIds.contains(item.productId)}};
+  });
+}
+
+QCoro::Task<> CartWatcherBloc::onWatchCartItems(ev::WatchCartItems e, Emit emitter) {
+  devLog(QStringLiteral("_WatchCartItems"), kLogSource);
+  m_linesSubscription.cancel();
+  m_cartSubscription.cancel();
+  m_priceTypeId = e.priceTypeId;
+  emitCopy(emitter, [&](CartWatcherState& s) { s.buyerId = e.buyerId; });
+  // None and -1 both mean the products' own prices.
+  const auto priceType =
+      e.priceTypeId && *e.priceTypeId != -1 ? e.priceTypeId : std::optional<qint64>();
+  m_linesSubscription = m_repository->watchBuyerCartItems(
+      e.buyerId, priceType, this, [this](const QList<CartItemWithProduct>& items) {
+        devLog(QStringLiteral("_WatchCartItems watching ") + valueText(items), kLogSource);
+        add(ev::CartItemsChanged{items});
+      });
+  subscribeToCart(e.buyerId);
+  co_return;
+}
+
+void CartWatcherBloc::subscribeToCart(qint64 buyerId) {
+  m_cartSubscription.cancel();
+  m_cartSubscription = m_repository->watchCartWithClient(
+      buyerId, this, [this](const std::optional<CartWithClient>& cart) {
+        // A deleted cart keeps its last row on screen.
+        if (cart) add(ev::CartChanged{*cart});
+      });
+}
+
+QCoro::Task<> CartWatcherBloc::onPriceTypeIdChanged(ev::PriceTypeIdChanged e, Emit) {
+  add(ev::WatchCartItems{state().buyerId, e.priceTypeId});
+  co_return;
+}
+
+QCoro::Task<> CartWatcherBloc::onCartItemsChanged(ev::CartItemsChanged e, Emit emitter) {
+  emitCopy(emitter, [&](CartWatcherState& s) { s.cartList = e.cartItems; });
+  co_return;
+}
+
+QCoro::Task<> CartWatcherBloc::onCartChanged(ev::CartChanged e, Emit emitter) {
+  emitCopy(emitter, [&](CartWatcherState& s) { s.selectedCart = e.cart; });
+  co_return;
+}
+
+QCoro::Task<> CartWatcherBloc::onAddedProductToCart(ev::AddedProductToCart e, Emit emitter) {
+  const qint64 productId = e.product.id;
+  mark(emitter, productId);
+  try {
+    // One statement adds the line or raises its quantity, so adds, taps and scans of one product
+    // that overlap all count; the line's custom price stays.
+    CartItemsCompanion item;
+    item.cartId = e.buyerId;
+    item.productId = productId;
+    item.quantity = e.quantity.value_or(1.0);
+    co_await m_repository->addOrUpdateProductToCart(std::move(item));
+  } catch (...) {
+    unmark(emitter, productId);
+    throw;
+  }
+  emitCopy(emitter, [&](CartWatcherState& s) {
+    dropForcedChanges(
+        s, [&](const CartItemUI& u) { return u.cartId == e.buyerId && u.productId == productId; });
+  });
+  unmark(emitter, productId);
+  devLog(QStringLiteral("_AddedProductToCart handled safely for product: %1 with type: %2")
+             .arg(productId)
+             .arg(valueText(e.priceTypeId)),
+         kLogSource);
+}
+
+QCoro::Task<> CartWatcherBloc::onProductFoundByBarCode(ev::ProductFoundByBarCode e, Emit emitter) {
+  const auto* line = lineOfProduct(emitter.state(), e.product.id);
+  const double inCart = line ? line->cartItem.quantity : 0.0;
+  if (e.product.inStock > inCart) {
+    add(ev::AddedProductToCart{e.product, e.quantity / 1000, e.buyerId, e.priceTypeId});
+  } else if (e.onFailure) {
+    e.onFailure(S().noProductLeft());
+  }
+  co_return;
+}
+
+QCoro::Task<> CartWatcherBloc::onIncrement(ev::IncrementProductQuantity e, Emit emitter) {
+  co_await stepQuantity(e.productId, 1, emitter);
+}
+
+QCoro::Task<> CartWatcherBloc::onDecrement(ev::DecrementProductQuantity e, Emit emitter) {
+  co_await stepQuantity(e.productId, -1, emitter);
+}
+
+QCoro::Task<> CartWatcherBloc::stepQuantity(qint64 productId, double delta, const Emit& emitter) {
+  if (emitter.state().loadingProductIds.contains(productId)) co_return;
+  mark(emitter, productId);
+  const auto* line = lineOfProduct(emitter.state(), productId);
+  const std::optional<CartItem> item =
+      line ? std::optional<CartItem>(line->cartItem) : std::nullopt;
+  if (item) {
+    try {
+      // Stepped and capped at the stock on the database, from the quantity stored at that
+      // moment, not from the list on screen, which may not show a scan that just landed.
+      co_await m_repository->stepCartItemQuantity(item->cartId, productId, delta);
+    } catch (...) {
+      unmark(emitter, productId);
+      throw;
+    }
+  }
+  emitCopy(emitter, [&](CartWatcherState& s) {
+    if (item)
+      dropForcedChanges(s, [&](const CartItemUI& u) {
+        return u.cartId == item->cartId && u.cartItemId == item->id;
+      });
+  });
+  unmark(emitter, productId);
+}
+
+QCoro::Task<> CartWatcherBloc::onDeletedCartItem(ev::DeletedCartItem e, Emit emitter) {
+  const qint64 productId = e.cartItem.productId;
+  mark(emitter, productId);
+  try {
+    co_await m_repository->removeCartItem(e.cartItem.id);
+  } catch (...) {
+    unmark(emitter, productId);
+    throw;
+  }
+  emitCopy(emitter, [&](CartWatcherState& s) {
+    dropForcedChanges(s, [&](const CartItemUI& u) {
+      return u.cartId == e.cartItem.cartId && u.cartItemId == e.cartItem.id;
+    });
+  });
+  unmark(emitter, productId);
+}
+
+QCoro::Task<> CartWatcherBloc::onClearCart(ev::ClearCart e, Emit emitter) {
+  emitCopy(emitter, [](CartWatcherState& s) {
+    s.loadingProductIds.clear();
+    for (const auto& line : s.cartList) s.loadingProductIds.append(line.cartItem.productId);
+  });
+  try {
+    co_await m_repository->clearCart(e.buyerId);
+  } catch (...) {
+    emitCopy(emitter, [](CartWatcherState& s) { s.loadingProductIds.clear(); });
+    throw;
+  }
+  emitCopy(emitter, [&](CartWatcherState& s) {
+    dropForcedChanges(s, [&](const CartItemUI& u) { return u.cartId == e.buyerId; });
+    s.loadingProductIds.clear();
+    s.selectedCart.reset();
+  });
+  // The cart row keeps its customer and salesman: read it again now rather than at some later
+  // change, so the buyer's next order is not made without them.
+  if (!emitter.isDone() && state().buyerId == e.buyerId) subscribeToCart(e.buyerId);
+}
+
+QCoro::Task<> CartWatcherBloc::onUpdateCartClient(ev::UpdateCartClient e, Emit) {
+  co_await m_repository->updateCartClient(e.cartId, e.clientId);
+}
+
+QCoro::Task<> CartWatcherBloc::onUpdateCartSalesman(ev::UpdateCartSalesman e, Emit) {
+  co_await m_repository->updateCartSalesman(e.cartId, e.salesmanId);
+}
+
+QString CartWatcherBloc::clientId() const {
+  const auto& cart = state().selectedCart;
+  return cart && cart->client ? cart->client->client.id : QString();
+}
+
+QString CartWatcherBloc::clientName() const {
+  const auto& cart = state().selectedCart;
+  if (!cart || !cart->client) return {};
+  const auto& c = cart->client->client;
+  return (c.firstName + QLatin1Char(' ') + c.lastName).trimmed();
+}
+
+double CartWatcherBloc::clientBalance() const {
+  const auto& cart = state().selectedCart;
+  return cart && cart->client ? cart->client->balance : 0.0;
+}
+
+qint64 CartWatcherBloc::salesmanId() const {
+  const auto& cart = state().selectedCart;
+  return cart && cart->salesman ? cart->salesman->id : -1;
+}
+
+QString CartWatcherBloc::salesmanName() const {
+  const auto& cart = state().selectedCart;
+  if (!cart || !cart->salesman) return {};
+  return cart->salesman->fullName().trimmed();
+}
+
+void CartWatcherBloc::watchCartItems(qint64 buyerId, qint64 priceTypeId) {
+  add(ev::WatchCartItems{buyerId, priceTypeId});
+}
+void CartWatcherBloc::changePriceType(qint64 priceTypeId) {
+  add(ev::PriceTypeIdChanged{priceTypeId});
+}
+void CartWatcherBloc::increment(qint64 productId) { add(ev::IncrementProductQuantity{productId}); }
+void CartWatcherBloc::decrement(qint64 productId) { add(ev::DecrementProductQuantity{productId}); }
+bool CartWatcherBloc::isBusy(qint64 productId) const {
+  return state().loadingProductIds.contains(productId);
+}
+void CartWatcherBloc::deleteLine(qint64 cartItemId) {
+  for (const auto& line : state().cartList)
+    if (line.cartItem.id == cartItemId) return add(ev::DeletedCartItem{line.cartItem});
+}
+void CartWatcherBloc::clearCart() { add(ev::ClearCart{state().buyerId}); }
+void CartWatcherBloc::setClient(const QString& clientId) {
+  add(ev::UpdateCartClient{state().buyerId,
+                           clientId.isEmpty() ? std::nullopt : std::optional<QString>(clientId)});
+}
+void CartWatcherBloc::setSalesman(qint64 salesmanId) {
+  add(ev::UpdateCartSalesman{state().buyerId,
+                             salesmanId < 0 ? std::nullopt : std::optional<qint64>(salesmanId)});
+}
+
+}  // namespace kelvu

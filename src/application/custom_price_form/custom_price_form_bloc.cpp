@@ -1,0 +1,65 @@
+#include "application/custom_price_form/custom_price_form_bloc.h"
+
+#include "core/error_text.h"
+#include "generated/messages.h"
+
+namespace kelvu {
+
+namespace ev = custom_price_form_event;
+
+CustomPriceFormBloc::CustomPriceFormBloc(std::shared_ptr<IBuyersLocalRepository> repository,
+                                         WriteFailed onWriteFailed)
+    : Bloc(CustomPriceFormState{}),
+      m_repository(std::move(repository)),
+      m_onWriteFailed(std::move(onWriteFailed)) {
+  on<ev::PriceChanged>(&CustomPriceFormBloc::onPriceChanged);
+  on<ev::SubmittedCustomPrice>(&CustomPriceFormBloc::onSubmitted);
+}
+
+QCoro::Task<> CustomPriceFormBloc::onPriceChanged(ev::PriceChanged e, Emit emitter) {
+  emitter(CustomPriceFormState{CustomPrice(e.price, e.productPrice), false});
+  co_return;
+}
+
+QCoro::Task<> CustomPriceFormBloc::onSubmitted(ev::SubmittedCustomPrice e, Emit emitter) {
+  const CustomPrice price = emitter.state().customPrice;
+  emitter(CustomPriceFormState{price, true});
+  if (!price.isValid()) co_return;
+  try {
+    co_await m_repository->updateCartItem(e.cartItem.withCustomPrice(price.getOrCrash()));
+  } catch (...) {
+    // The dialog has closed by now: the cashier would never learn that the price stayed.
+    const QString text = errorText(std::current_exception());
+    devLogError(QStringLiteral("custom price not saved: ") + text,
+                QStringLiteral("CustomPriceFormBloc"));
+    if (m_onWriteFailed) m_onWriteFailed(S().errorOccurred(text));
+  }
+}
+
+void CustomPriceFormBloc::close() {
+  // Queued behind the events sent before it, which are handled first.
+  QMetaObject::invokeMethod(
+      this, [this] { Bloc::close(); }, Qt::QueuedConnection);
+}
+
+QString CustomPriceFormBloc::errorMessage() const {
+  const auto& price = state().customPrice;
+  if (price.isValid()) return {};
+  const auto& failure = price.value().error();
+  if (failure.as<CustomPriceOverProductPrice<double>>())
+    return S().theCustomPriceCannotBeHigherThanTheProductPrice();
+  if (auto* f = failure.as<InvalidQuantityOrOverflow<double>>())
+    return f->message.value_or(QString());
+  return {};
+}
+
+void CustomPriceFormBloc::priceChanged(const QString& price, double productPrice) {
+  add(ev::PriceChanged{price, productPrice});
+}
+
+void CustomPriceFormBloc::submit(qint64 cartItemId, qint64 cartId, qint64 productId,
+                                 double quantity, double customPrice) {
+  add(ev::SubmittedCustomPrice{CartItem{cartItemId, cartId, productId, quantity, customPrice}});
+}
+
+}  // namespace kelvu
