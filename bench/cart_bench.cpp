@@ -111,6 +111,16 @@ void BM_ScanToCartLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanToCartLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// The look-up alone, for telling the look-up from the cart's part of a scan.
+void BM_BarCodeLookUp(benchmark::State& state) {
+  static Shop& shop = *new Shop;
+  int next = 60'000;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        await(shop.products->getProductWithBarcodeId(barCode(next++), kPriceType)));
+}
+BENCHMARK(BM_BarCodeLookUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 }  // namespace
 
 KELVU_BENCHMARK_MAIN()

@@ -12,6 +12,8 @@
 // A state equal to the current one is not published; nothing is published after close().
 // While a handler runs, the bloc keeps itself alive if it is owned by a std::shared_ptr.
 
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -21,7 +23,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <qcoro/qcorotask.h>
 #include <type_traits>
 #include <variant>
 
@@ -65,6 +66,14 @@ class Emitter {
     if (!isDone()) m_channel->publish(state);
   }
   State state() const { return m_channel->current(); }
+  // Publishes the state current at this moment with `change` applied: handlers that interleave
+  // at their waits keep what the others published meanwhile.
+  template <typename Change>
+  void update(Change change) const {
+    State next = state();
+    change(next);
+    (*this)(next);
+  }
   bool isDone() const {
     return m_channel->cancelled || m_channel->finished || m_channel->blocClosed();
   }

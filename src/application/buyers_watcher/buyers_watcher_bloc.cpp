@@ -8,17 +8,9 @@ namespace ev = buyers_watcher_event;
 
 namespace {
 
-template <typename Change>
-void emitCopy(const BuyersWatcherBloc::Emit& emitter, Change change) {
-  BuyersWatcherState next = emitter.state();
-  change(next);
-  next.isLoading = false;
-  emitter(next);
-}
-
 // A failed add or removal leaves nothing under way.
 void endChange(const BuyersWatcherBloc::Emit& emitter) {
-  emitCopy(emitter, [](BuyersWatcherState& s) { s.isChanging = false; });
+  emitter.update([](BuyersWatcherState& s) { s.isChanging = false; });
 }
 
 }  // namespace
@@ -70,7 +62,7 @@ QCoro::Task<> BuyersWatcherBloc::onListUpdated(ev::BuyersListUpdated e, Emit emi
   }
   const bool endsInitialBuyer = m_initialBuyerPending;
   m_initialBuyerPending = false;
-  emitCopy(emitter, [&](BuyersWatcherState& s) {
+  emitter.update([&](BuyersWatcherState& s) {
     s.buyers = e.buyers;
     if (!s.selectedBuyer) s.selectedBuyer = e.buyers.first();
     // The add of the initial buyer emits nothing once it is stored; its list ends the change.
@@ -79,7 +71,7 @@ QCoro::Task<> BuyersWatcherBloc::onListUpdated(ev::BuyersListUpdated e, Emit emi
 }
 
 QCoro::Task<> BuyersWatcherBloc::onAdded(ev::AddedNewBuyer e, Emit emitter) {
-  emitCopy(emitter, [](BuyersWatcherState& s) { s.isChanging = true; });
+  emitter.update([](BuyersWatcherState& s) { s.isChanging = true; });
   QList<Cart> buyers;
   try {
     co_await m_repository->addNewBuyer(e.buyerName);
@@ -90,7 +82,7 @@ QCoro::Task<> BuyersWatcherBloc::onAdded(ev::AddedNewBuyer e, Emit emitter) {
     throw;
   }
   if (emitter.state().buyers.isEmpty() || buyers.isEmpty()) co_return;
-  emitCopy(emitter, [&](BuyersWatcherState& s) {
+  emitter.update([&](BuyersWatcherState& s) {
     s.buyers = buyers;
     s.selectedBuyer = buyers.last();
     s.isChanging = false;
@@ -99,7 +91,7 @@ QCoro::Task<> BuyersWatcherBloc::onAdded(ev::AddedNewBuyer e, Emit emitter) {
 
 QCoro::Task<> BuyersWatcherBloc::onRemoved(ev::RemovedBuyer e, Emit emitter) {
   devLog(QStringLiteral("_RemovedBuyer called"), QStringLiteral("BuyersWatcherBloc"));
-  emitCopy(emitter, [](BuyersWatcherState& s) { s.isChanging = true; });
+  emitter.update([](BuyersWatcherState& s) { s.isChanging = true; });
   qsizetype position = -1;
   const auto& before = emitter.state().buyers;
   for (qsizetype i = 0; i < before.size(); ++i)
@@ -114,14 +106,14 @@ QCoro::Task<> BuyersWatcherBloc::onRemoved(ev::RemovedBuyer e, Emit emitter) {
   }
   if (left.isEmpty()) co_return;
   const Cart next = position >= 0 && position < left.size() ? left[position] : left.last();
-  emitCopy(emitter, [&](BuyersWatcherState& s) {
+  emitter.update([&](BuyersWatcherState& s) {
     s.selectedBuyer = next;
     s.isChanging = false;
   });
 }
 
 QCoro::Task<> BuyersWatcherBloc::onSelected(ev::SelectedBuyerChanged e, Emit emitter) {
-  emitCopy(emitter, [&](BuyersWatcherState& s) { s.selectedBuyer = e.buyer; });
+  emitter.update([&](BuyersWatcherState& s) { s.selectedBuyer = e.buyer; });
   co_return;
 }
 

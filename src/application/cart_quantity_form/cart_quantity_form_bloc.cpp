@@ -30,13 +30,6 @@ bool overStock(const ValueObject<T>& value) {
   return f && !f->message;
 }
 
-template <typename Change>
-void emitCopy(const CartQuantityFormBloc::Emit& emitter, Change change) {
-  CartQuantityFormState next = emitter.state();
-  change(next);
-  emitter(next);
-}
-
 }  // namespace
 
 QString CartQuantityFormState::toString() const {
@@ -76,7 +69,7 @@ CartQuantityFormBloc::CartQuantityFormBloc(std::shared_ptr<IBuyersLocalRepositor
 }
 
 QCoro::Task<> CartQuantityFormBloc::onQuantityChanged(ev::QuantityChanged e, Emit emitter) {
-  emitCopy(emitter, [&](CartQuantityFormState& s) {
+  emitter.update([&](CartQuantityFormState& s) {
     s.quantity = Quantity(e.input, e.unit, e.inStock);
     s.listenQuantityChanges = true;
     s.listenPriceChanges = false;
@@ -89,7 +82,7 @@ QCoro::Task<> CartQuantityFormBloc::onPricedChanged(ev::PricedChanged e, Emit em
              .arg(e.input, valueText(e.inStock), valueText(e.productPrice), kelvu::toString(e.unit),
                   e.weight),
          QStringLiteral("CartQuantityFormBloc"));
-  emitCopy(emitter, [&](CartQuantityFormState& s) {
+  emitter.update([&](CartQuantityFormState& s) {
     s.price = Price(e.input, e.inStock, e.productPrice);
     s.quantity = Quantity(e.weight, e.unit, e.inStock);
     s.listenQuantityChanges = false;
@@ -99,7 +92,7 @@ QCoro::Task<> CartQuantityFormBloc::onPricedChanged(ev::PricedChanged e, Emit em
 }
 
 QCoro::Task<> CartQuantityFormBloc::onSubmitted(ev::Submitted e, Emit emitter) {
-  emitCopy(emitter, [](CartQuantityFormState& s) {
+  emitter.update([](CartQuantityFormState& s) {
     s.isUpdating = true;
     s.failureOrSuccess.reset();
   });
@@ -107,7 +100,7 @@ QCoro::Task<> CartQuantityFormBloc::onSubmitted(ev::Submitted e, Emit emitter) {
   if (!quantity.isValid()) {
     // Nothing was written: the dialog must not close as if it had been.
     const QString text = messageOf(quantity).value_or(S().somethingWentWrong());
-    emitCopy(emitter, [&](CartQuantityFormState& s) {
+    emitter.update([&](CartQuantityFormState& s) {
       s.isUpdating = false;
       s.failureOrSuccess = Result<Unit, QString>(failure(text));
     });
@@ -119,7 +112,7 @@ QCoro::Task<> CartQuantityFormBloc::onSubmitted(ev::Submitted e, Emit emitter) {
   } catch (...) {
     error = errorText(std::current_exception());
   }
-  emitCopy(emitter, [&](CartQuantityFormState& s) {
+  emitter.update([&](CartQuantityFormState& s) {
     s.isUpdating = false;
     s.failureOrSuccess =
         error ? Result<Unit, QString>(failure(*error)) : Result<Unit, QString>(Unit{});

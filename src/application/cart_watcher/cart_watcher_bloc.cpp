@@ -15,22 +15,12 @@ Money lineAmount(double unitPrice, double quantity) {
   return Money::times(roundHalfAwayFromZero(unitPrice), quantity);
 }
 
-// The state current at this moment with `change` applied and isLoading false: handlers interleave
-// at database waits, so each emitter starts from what others emitted meanwhile.
-template <typename Change>
-void emitCopy(const CartWatcherBloc::Emit& emitter, Change change) {
-  CartWatcherState next = emitter.state();
-  change(next);
-  next.isLoading = false;
-  emitter(next);
-}
-
 void mark(const CartWatcherBloc::Emit& emitter, qint64 productId) {
-  emitCopy(emitter, [&](CartWatcherState& s) { s.loadingProductIds.append(productId); });
+  emitter.update([&](CartWatcherState& s) { s.loadingProductIds.append(productId); });
 }
 
 void unmark(const CartWatcherBloc::Emit& emitter, qint64 productId) {
-  emitCopy(emitter, [&](CartWatcherState& s) { s.loadingProductIds.removeAll(productId); });
+  emitter.update([&](CartWatcherState& s) { s.loadingProductIds.removeAll(productId); });
 }
 
 void dropForcedChanges(CartWatcherState& s, const std::function<bool(const CartItemUI&)>& which) {
@@ -117,13 +107,18 @@ QCoro::Task<> CartWatcherBloc::onWatchCartItems(ev::WatchCartItems e, Emit emitt
   m_linesSubscription.cancel();
   m_cartSubscription.cancel();
   m_priceTypeId = e.priceTypeId;
-  emitCopy(emitter, [&](CartWatcherState& s) { s.buyerId = e.buyerId; });
+  emitter.update([&](CartWatcherState& s) { s.buyerId = e.buyerId; });
   // None and -1 both mean the products' own prices.
   const auto priceType =
       e.priceTypeId && *e.priceTypeId != -1 ? e.priceTypeId : std::optional<qint64>();
   m_linesSubscription = m_repository->watchBuyerCartItems(
       e.buyerId, priceType, this, [this](const QList<CartItemWithProduct>& items) {
-        devLog(QStringLiteral("_WatchCartItems watching ") + valueText(items), kLogSource);
+        // The lines without their products: a scan writes this on every delivery, and the
+        // products' full text would make each one tens of kilobytes.
+        QList<CartItem> lines;
+        lines.reserve(items.size());
+        for (const auto& item : items) lines.append(item.cartItem);
+        devLog(QStringLiteral("_WatchCartItems watching ") + valueText(lines), kLogSource);
         add(ev::CartItemsChanged{items});
       });
   subscribeToCart(e.buyerId);
@@ -145,12 +140,12 @@ QCoro::Task<> CartWatcherBloc::onPriceTypeIdChanged(ev::PriceTypeIdChanged e, Em
 }
 
 QCoro::Task<> CartWatcherBloc::onCartItemsChanged(ev::CartItemsChanged e, Emit emitter) {
-  emitCopy(emitter, [&](CartWatcherState& s) { s.cartList = e.cartItems; });
+  emitter.update([&](CartWatcherState& s) { s.cartList = e.cartItems; });
   co_return;
 }
 
 QCoro::Task<> CartWatcherBloc::onCartChanged(ev::CartChanged e, Emit emitter) {
-  emitCopy(emitter, [&](CartWatcherState& s) { s.selectedCart = e.cart; });
+  emitter.update([&](CartWatcherState& s) { s.selectedCart = e.cart; });
   co_return;
 }
 
@@ -169,7 +164,7 @@ QCoro::Task<> CartWatcherBloc::onAddedProductToCart(ev::AddedProductToCart e, Em
     unmark(emitter, productId);
     throw;
   }
-  emitCopy(emitter, [&](CartWatcherState& s) {
+  emitter.update([&](CartWatcherState& s) {
     dropForcedChanges(
         s, [&](const CartItemUI& u) { return u.cartId == e.buyerId && u.productId == productId; });
   });
@@ -215,7 +210,7 @@ QCoro::Task<> CartWatcherBloc::stepQuantity(qint64 productId, double delta, cons
       throw;
     }
   }
-  emitCopy(emitter, [&](CartWatcherState& s) {
+  emitter.update([&](CartWatcherState& s) {
     if (item)
       dropForcedChanges(s, [&](const CartItemUI& u) {
         return u.cartId == item->cartId && u.cartItemId == item->id;
@@ -233,7 +228,7 @@ QCoro::Task<> CartWatcherBloc::onDeletedCartItem(ev::DeletedCartItem e, Emit emi
     unmark(emitter, productId);
     throw;
   }
-  emitCopy(emitter, [&](CartWatcherState& s) {
+  emitter.update([&](CartWatcherState& s) {
     dropForcedChanges(s, [&](const CartItemUI& u) {
       return u.cartId == e.cartItem.cartId && u.cartItemId == e.cartItem.id;
     });
@@ -242,17 +237,17 @@ QCoro::Task<> CartWatcherBloc::onDeletedCartItem(ev::DeletedCartItem e, Emit emi
 }
 
 QCoro::Task<> CartWatcherBloc::onClearCart(ev::ClearCart e, Emit emitter) {
-  emitCopy(emitter, [](CartWatcherState& s) {
+  emitter.update([](CartWatcherState& s) {
     s.loadingProductIds.clear();
     for (const auto& line : s.cartList) s.loadingProductIds.append(line.cartItem.productId);
   });
   try {
     co_await m_repository->clearCart(e.buyerId);
   } catch (...) {
-    emitCopy(emitter, [](CartWatcherState& s) { s.loadingProductIds.clear(); });
+    emitter.update([](CartWatcherState& s) { s.loadingProductIds.clear(); });
     throw;
   }
-  emitCopy(emitter, [&](CartWatcherState& s) {
+  emitter.update([&](CartWatcherState& s) {
     dropForcedChanges(s, [&](const CartItemUI& u) { return u.cartId == e.buyerId; });
     s.loadingProductIds.clear();
     s.selectedCart.reset();
