@@ -1,16 +1,17 @@
 // The catalogue on the encrypted database: a first download of 100,000 products with three
-// price types each, the sales search and the scanner look-up over them, and the re-run of the
-// category watches after one product changes.
+// price types each, with and without the search index and category counts that the writes keep,
+// the sales search over a catalogue of shop-like names, the scanner look-up, and the re-run of
+// the category watches after one product changes.
 #include <benchmark/benchmark.h>
-
-#include "bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <memory>
+#include <random>
 
+#include "bench_support.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "infrastructure/products/products_dao.h"
 
@@ -23,8 +24,9 @@ constexpr int kCategories = 40;
 
 using kelvu::bench::await;
 
+// Sleeps between deliveries, so that the UI thread takes no core from the database's worker.
 void pumpUntil(const std::function<bool()>& condition) {
-  while (!condition()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  while (!condition()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 struct Catalogue {
@@ -84,11 +86,21 @@ Catalogue& filled() {
   return *c;
 }
 
+// With the argument 0 the search index and the category counts are taken away first, so the
+// difference between the two is what keeping them costs.
 void BM_FirstDownload100k(benchmark::State& state) {
   const auto& products = allProducts();
   for (auto _ : state) {
     state.PauseTiming();
     auto c = std::make_unique<Catalogue>();
+    if (state.range(0) == 0) {
+      await(c->db->run([](db::Connection& conn) {
+        for (const char* trigger :
+             {"products_search_insert", "products_search_delete", "products_search_update",
+              "category_counts_insert", "category_counts_delete", "category_counts_update"})
+          conn.execute(QStringLiteral("DROP TRIGGER ") + QLatin1String(trigger));
+      }));
+    }
     state.ResumeTiming();
     await(c->dao->updateAllProductsUltraEfficient(products));
     state.PauseTiming();
@@ -96,6 +108,94 @@ void BM_FirstDownload100k(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kProducts);
+}
+
+// A catalogue of 100,000 shop-like products: Russian and Latin names built from kinds, brands
+// and sizes, EAN-13 bar codes, descriptions on a third of them.
+const QList<RemoteProductEntity>& shopProducts() {
+  static const QList<RemoteProductEntity> list = [] {
+    const QStringList kinds =
+        QString::fromUtf8(
+            "Молоко|Хлеб|Сыр|Кефир|Йогурт|Масло сливочное|Сок|Вода минеральная|Чай чёрный|Кофе "
+            "молотый|Сахар|Соль|Мука|Рис|Гречка|Макароны|Колбаса|Сосиски|Яйца|Печенье|Шоколад|"
+            "Конфеты|Пельмени|Творог|Сметана|Майонез|Кетчуп|Бананы|Яблоки|Апельсины|Shampoo|Soap|"
+            "Toothpaste|Coffee beans|Green tea|Chips|Cola|Juice|Ice cream|Detergent")
+            .split(QLatin1Char('|'));
+    const QStringList brands =
+        QString::fromUtf8(
+            "Простоквашино|Домик в деревне|Весёлый молочник|Савушкин|Nestle|Lipton|Jacobs|Барилла|"
+            "Makfa|Agusha|Danone|Milka|Alpen Gold|Красный Октябрь|Бабаевский|Мираторг|Черкизово|"
+            "Coca-Cola|Pepsi|Lays|Pringles|Head&Shoulders|Colgate|Dove|Ariel|Persil|Тамак|Hochland|"
+            "President|Valio|Экомилк|Останкино|Махеев|Heinz|Greenfield|Tess|Ahmad|Nescafe|Жокей|"
+            "Uzbegim")
+            .split(QLatin1Char('|'));
+    const QStringList sizes =
+        QString::fromUtf8(
+            "1 л|0,5 л|0,9 л|2 л|200 г|250 г|400 г|500 г|1 кг|5 кг|3,2%|2,5%|1,5%|15%|20%|"
+            "без сахара|классический|шоколадный|ванильный|клубничный|100 g|250 ml|0.33 l|1.5 l|"
+            "family pack|light|zero|extra|original|mini")
+            .split(QLatin1Char('|'));
+    std::mt19937 random(20);
+    auto pick = [&](const QStringList& from) { return from[int(random() % from.size())]; };
+    QList<RemoteProductEntity> l;
+    l.reserve(kProducts);
+    for (int id = 1; id <= kProducts; ++id) {
+      RemoteProductEntity p = product(id);
+      const QString brand = pick(brands);
+      p.name = pick(kinds) + QLatin1Char(' ') + brand + QLatin1Char(' ') + pick(sizes);
+      p.description =
+          id % 3 == 0
+              ? QString::fromUtf8("Производитель %1, артикул %2").arg(brand).arg(random() % 1000000)
+              : QString();
+      QString code = QStringLiteral("478");
+      while (code.size() < 13) code += QChar(char16_t(u'0' + random() % 10));
+      p.barCode = code;
+      l.append(p);
+    }
+    return l;
+  }();
+  return list;
+}
+
+Catalogue& shop() {
+  static std::unique_ptr<Catalogue> c;
+  if (!c) {
+    c = std::make_unique<Catalogue>();
+    await(c->dao->updateAllProductsUltraEfficient(shopProducts()));
+  }
+  return *c;
+}
+
+// The sales search as the search field sends it, keystroke by keystroke; the argument picks the
+// text: a 1- to 8-character fragment of the name or of the bar code of product 4242.
+void BM_SalesSearch(benchmark::State& state) {
+  auto& c = shop();
+  const RemoteProductEntity& target = shopProducts()[4241];
+  const int length = int(state.range(0) % 10);
+  const bool byCode = state.range(0) >= 10;
+  const QString from = byCode ? target.barCode : target.name;
+  const QString text = from.mid(byCode ? 4 : 0, length);
+  state.SetLabel((byCode ? "code \"" : "name \"") + text.toStdString() + "\"");
+  qsizetype hits = 0;
+  for (auto _ : state) {
+    auto found = await(c.dao->searchProductsWithPrice(2, text));
+    hits = found.size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["hits"] = double(hits);
+}
+
+// The settings' paged search: one page and the count of every match.
+void BM_SettingsSearch(benchmark::State& state) {
+  auto& c = shop();
+  const QString text = shopProducts()[4241].name.left(int(state.range(0)));
+  state.SetLabel("name \"" + text.toStdString() + "\"");
+  for (auto _ : state) {
+    auto page = await(c.dao->searchPaginatedProducts(0, text));
+    auto count = await(c.dao->searchProductsCount(text));
+    benchmark::DoNotOptimize(page);
+    state.counters["hits"] = count;
+  }
 }
 
 void BM_SearchByName(benchmark::State& state) {
@@ -181,7 +281,22 @@ void BM_CategoryGridQuery(benchmark::State& state) {
 
 BENCHMARK(BM_OneProductWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CategoryGridQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FirstDownload100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FirstDownload100k)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_SalesSearch)
+    ->DenseRange(1, 3)
+    ->Arg(5)
+    ->Arg(8)
+    ->Arg(13)
+    ->Arg(15)
+    ->Arg(18)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SettingsSearch)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchByName)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchByBarcode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CategoryRerunAfterOneChange)

@@ -214,8 +214,8 @@ TEST_F(ProductsTest, SalesSearchOffersSellableProductsMatchingNameCodeDescriptio
       {"drinks", {1, 2}},     // by the category's name
       {"hidden", {7}},        // an inactive category's name matches too
       {"BC000002", {2}},      // by bar code
-      {"кофе", {}},           // non-ASCII letters match only in the same case
-      {"Кофе", {5}},
+      {"кофе", {5}},          // letter case is ignored in Cyrillic too
+      {"КОФЕ", {5}},
       {"%", {7}},  // wildcards are taken literally
       {"_", {}},
   };

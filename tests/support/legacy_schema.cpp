@@ -1,6 +1,7 @@
 #include "support/legacy_schema.h"
 
 #include "infrastructure/datasources/tables/table_support.h"
+#include "infrastructure/products/catalogue_indices.h"
 
 namespace kelvu::test {
 
@@ -147,12 +148,17 @@ QStringList legacySchemaSql(int version, bool cashierIsSalesman, bool ordersHave
 }
 
 // Tables with their columns (any order: added columns come last in an upgraded file), foreign
-// keys and unique keys; and the indices.
+// keys and unique keys; and the indices. The catalogue's search index and counts, which every
+// opening adds beside the schema, are left out.
 QMap<QString, QStringList> schemaShape(db::Connection& c) {
   QMap<QString, QStringList> shape;
   for (const auto& t : c.select("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
                                 "'sqlite_%' ORDER BY name")) {
     const QString name = t["name"].toString();
+    if (t["type"].toString() == "trigger" ||
+        name.startsWith(QLatin1String(catalogue_indices::kSearchTable)) ||
+        name == QLatin1String(catalogue_indices::kCountsTable))
+      continue;
     if (t["type"].toString() == "index") {
       shape["indices"] << t["sql"].toString();
       continue;

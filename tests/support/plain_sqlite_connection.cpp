@@ -26,6 +26,12 @@ QList<db::SqlRow> PlainSqliteConnection::select(const QString& sql, const QVaria
   return m_db->select(sql, params);
 }
 
+void PlainSqliteConnection::selectEach(const QString& sql, const QVariantList& params,
+                                       const std::function<void(const db::RowView&)>& onRow) {
+  m_statements << sql;
+  m_db->selectEach(sql, params, onRow);
+}
+
 void PlainSqliteConnection::batch(const QList<db::Statement>& statements) {
   for (const auto& s : statements) m_statements << s.sql;
   m_db->batch(statements);

@@ -16,6 +16,8 @@ class PlainSqliteConnection : public db::Connection {
   void execute(const QString& sql, const QVariantList& params = {}) override;
   void executeScript(const QString& sql) override;
   QList<db::SqlRow> select(const QString& sql, const QVariantList& params = {}) override;
+  void selectEach(const QString& sql, const QVariantList& params,
+                  const std::function<void(const db::RowView&)>& onRow) override;
   qint64 lastInsertRowId() const override { return m_db->lastInsertRowId(); }
   int changes() const override { return m_db->changes(); }
   void transaction(const std::function<void()>& fn) override { m_db->transaction(fn); }

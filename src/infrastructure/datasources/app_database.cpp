@@ -1,5 +1,4 @@
 #include "infrastructure/datasources/app_database.h"
-#include "core/error_text.h"
 
 #include <qcoro/qcorosignal.h>
 #include <sqlite3.h>
@@ -9,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "core/error_text.h"
 #include "core/logging.h"
 #include "core/storage/storage_helper.h"
 #include "infrastructure/datasources/sqlite_connection.h"
@@ -16,7 +16,6 @@
 namespace kelvu {
 
 namespace {
-
 
 // Finds the file, moving the older version's file into place; runs on the worker.
 QString locateDatabase(const QString& documentsDir) {
@@ -111,7 +110,9 @@ db::DatabaseOptions AppDatabase::databaseOptions(AppDatabase* self, const AppDat
     devLog(QStringLiteral("Database onCreate completed - all tables created"));
   };
   options.onUpgrade = o.schema.onUpgrade;
-  options.beforeOpen = [self](db::Connection& c, const db::OpeningDetails& details) {
+  options.beforeOpen = [self, onOpen = o.schema.onOpen](db::Connection& c,
+                                                        const db::OpeningDetails& details) {
+    if (onOpen) onOpen(c);
     if (!details.versionBefore)
       devLog(QStringLiteral("Database was created"));
     else if (*details.versionBefore == details.versionNow)
@@ -168,7 +169,7 @@ QCoro::Task<> AppDatabase::clearDatabase() {
     devLog(QStringLiteral("Error clearing database: ") + errorText(failure));
     std::exception_ptr recreateFailure;
     try {
-      co_await run([createAll = m_schema.createAll](db::Connection& c) {
+      co_await run([createAll = m_schema.createAll, onOpen = m_schema.onOpen](db::Connection& c) {
         c.execute(QStringLiteral("PRAGMA foreign_keys = OFF;"));
         // The access layer keeps no tables of its own, so every table but SQLite's goes.
         const auto rows = c.select(QStringLiteral(
@@ -180,6 +181,7 @@ QCoro::Task<> AppDatabase::clearDatabase() {
         }
         c.transaction([&] {
           if (createAll) createAll(c);
+          if (onOpen) onOpen(c);
         });
       });
     } catch (...) {

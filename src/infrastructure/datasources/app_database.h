@@ -33,6 +33,9 @@ struct SchemaHooks {
   std::function<void(db::Connection&)> createAll;
   // Brings a file of another version to `to`; logs and raises its own failures.
   std::function<void(db::Connection&, int from, int to)> onUpgrade;
+  // Runs at every opening once the schema is current, and after the schema was made anew: adds
+  // what lies outside the versioned schema (search indices) when the file lacks it.
+  std::function<void(db::Connection&)> onOpen;
 };
 
 struct AppDatabaseOptions {

@@ -41,6 +41,18 @@ namespace kelvu::db {
 // one, so joins name their columns ("p.id AS \"p.id\"").
 using SqlRow = QVariantMap;
 
+// One result row read in place, by the column's position in the select list. It is valid only
+// inside the callback that receives it.
+class RowView {
+ public:
+  virtual ~RowView() = default;
+  virtual bool isNull(int column) const = 0;
+  virtual qint64 toInt(int column) const = 0;
+  virtual double toDouble(int column) const = 0;
+  // The empty text for NULL.
+  virtual QString toText(int column) const = 0;
+};
+
 // One statement of a batch.
 struct Statement {
   QString sql;
@@ -57,6 +69,10 @@ class Connection {
   // Several statements without parameters (schema scripts).
   virtual void executeScript(const QString& sql) = 0;
   virtual QList<SqlRow> select(const QString& sql, const QVariantList& params = {}) = 0;
+  // Hands every row of a select to `onRow` as it is stepped, without building a map per row:
+  // for lists of thousands of rows that a screen re-reads after every change.
+  virtual void selectEach(const QString& sql, const QVariantList& params,
+                          const std::function<void(const RowView&)>& onRow) = 0;
   virtual qint64 lastInsertRowId() const = 0;
   // Rows changed by the last statement.
   virtual int changes() const = 0;

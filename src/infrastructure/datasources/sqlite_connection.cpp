@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include "infrastructure/datasources/text_match.h"
+
 namespace kelvu::db {
 
 namespace {
@@ -63,6 +65,7 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& vfsName) 
   sqlite3_set_authorizer(m_db, &SqliteConnection::authorize, this);
   sqlite3_update_hook(m_db, &SqliteConnection::onUpdate, this);
   sqlite3_rollback_hook(m_db, &SqliteConnection::onRollback, this);
+  registerTextFunctions(m_db);
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -219,7 +222,8 @@ void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 }  // namespace
 
-void SqliteConnection::run(const QString& sql, const QVariantList& params, QList<SqlRow>* rows) {
+void SqliteConnection::run(const QString& sql, const QVariantList& params,
+                           const std::function<void(sqlite3_stmt*)>& onRow) {
   bool cached = false;
   Cached c = prepare(sql, cached);
   QSet<QString> stepWrites;
@@ -231,21 +235,12 @@ void SqliteConnection::run(const QString& sql, const QVariantList& params, QList
                                       .arg(params.size()));
     for (int i = 0; i < params.size(); ++i) bindOne(c.stmt, i + 1, params[i]);
 
-    QStringList names;
-    const int columns = sqlite3_column_count(c.stmt);
-    if (rows) {
-      names.reserve(columns);
-      for (int i = 0; i < columns; ++i) names << QString::fromUtf8(sqlite3_column_name(c.stmt, i));
-    }
     m_collecting = &stepWrites;
     for (;;) {
       const int rc = sqlite3_step(c.stmt);
       if (rc == SQLITE_DONE) break;
       if (rc == SQLITE_ROW) {
-        if (!rows) continue;
-        SqlRow row;
-        for (int i = 0; i < columns; ++i) row.insert(names[i], columnValue(c.stmt, i));
-        rows->append(std::move(row));
+        if (onRow) onRow(c.stmt);
         continue;
       }
       m_collecting = nullptr;
@@ -275,13 +270,49 @@ void SqliteConnection::noteStatementDone(const QSet<QString>& writes) {
 }
 
 void SqliteConnection::execute(const QString& sql, const QVariantList& params) {
-  run(sql, params, nullptr);
+  run(sql, params, {});
 }
 
 QList<SqlRow> SqliteConnection::select(const QString& sql, const QVariantList& params) {
   QList<SqlRow> rows;
-  run(sql, params, &rows);
+  QStringList names;
+  run(sql, params, [&](sqlite3_stmt* stmt) {
+    const int columns = sqlite3_column_count(stmt);
+    if (names.isEmpty()) {
+      names.reserve(columns);
+      for (int i = 0; i < columns; ++i) names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    }
+    SqlRow row;
+    for (int i = 0; i < columns; ++i) row.insert(names[i], columnValue(stmt, i));
+    rows.append(std::move(row));
+  });
   return rows;
+}
+
+namespace {
+
+class StatementRow final : public RowView {
+ public:
+  explicit StatementRow(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+  bool isNull(int column) const override {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+  }
+  qint64 toInt(int column) const override { return sqlite3_column_int64(m_stmt, column); }
+  double toDouble(int column) const override { return sqlite3_column_double(m_stmt, column); }
+  QString toText(int column) const override {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
+  }
+
+ private:
+  sqlite3_stmt* m_stmt;
+};
+
+}  // namespace
+
+void SqliteConnection::selectEach(const QString& sql, const QVariantList& params,
+                                  const std::function<void(const RowView&)>& onRow) {
+  run(sql, params, [&](sqlite3_stmt* stmt) { onRow(StatementRow(stmt)); });
 }
 
 void SqliteConnection::executeScript(const QString& sql) {

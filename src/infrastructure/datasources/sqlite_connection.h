@@ -29,6 +29,8 @@ class SqliteConnection final : public Connection {
   void execute(const QString& sql, const QVariantList& params = {}) override;
   void executeScript(const QString& sql) override;
   QList<SqlRow> select(const QString& sql, const QVariantList& params = {}) override;
+  void selectEach(const QString& sql, const QVariantList& params,
+                  const std::function<void(const RowView&)>& onRow) override;
   qint64 lastInsertRowId() const override;
   int changes() const override;
   void transaction(const std::function<void()>& fn) override;
@@ -49,8 +51,9 @@ class SqliteConnection final : public Connection {
   };
   Cached prepare(const QString& sql, bool& cached);
   void release(const QString& sql, Cached& c, bool cached);
-  // Steps the statement to the end; rows are collected when `rows` is given.
-  void run(const QString& sql, const QVariantList& params, QList<SqlRow>* rows);
+  // Steps the statement to the end, handing each row to `onRow` when one is given.
+  void run(const QString& sql, const QVariantList& params,
+           const std::function<void(sqlite3_stmt*)>& onRow);
   [[noreturn]] void fail(int rc) const;
   void noteStatementDone(const QSet<QString>& writes);
   void clearStatementCache();

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include "infrastructure/datasources/tables/table_writer.h"
+#include "infrastructure/products/catalogue_indices.h"
 
 namespace kelvu {
 
@@ -16,36 +17,88 @@ constexpr int kMaxBoundParameters = 32766;
 // Rows per multi-row statement, at most.
 constexpr int kMaxRowsPerStatement = 5000;
 
-// A product joined with at most one price entry of the price type bound first (-1: none).
-const QString kPriceJoin = QStringLiteral(
-    "SELECT p.id AS id, p.name AS name, p.description AS description, "
-    "p.category_id AS category_id, p.image AS image, p.price AS price, p.status AS status, "
-    "p.in_stock AS in_stock, p.bar_code AS bar_code, p.is_pinned AS is_pinned, "
-    "p.measurement AS measurement, pt.id AS entry_id, pt.price AS entry_price "
-    "FROM products p LEFT OUTER JOIN product_price_types pt "
-    "ON pt.product_id = p.id AND pt.price_type_id = ? ");
+// A product's columns, in the order of ProductColumn below.
+const QString kProductColumns = QStringLiteral(
+    "p.id, p.name, p.description, p.category_id, p.image, p.price, p.status, p.in_stock, "
+    "p.bar_code, p.is_pinned, p.measurement");
+// A product joined with at most one price entry of the price type bound first.
+const QString kPriceJoin = QStringLiteral("SELECT ") + kProductColumns +
+                           QStringLiteral(
+                               ", pt.id, pt.price FROM products p LEFT OUTER JOIN "
+                               "product_price_types pt ON pt.product_id = p.id AND "
+                               "pt.price_type_id = ? ");
+// The same without a price type (none or -1), which no entry has: no look-up per product.
+const QString kNoPriceJoin =
+    QStringLiteral("SELECT ") + kProductColumns + QStringLiteral(", NULL, NULL FROM products p ");
 
 const QString kSellable = QStringLiteral("p.in_stock > 0.0 AND p.status = 1");
 
-QVariant priceTypeParam(std::optional<qint64> priceTypeId) {
-  return QVariant::fromValue<qint64>(priceTypeId.value_or(-1));
+enum ProductColumn {
+  kId,
+  kName,
+  kDescription,
+  kCategoryId,
+  kImage,
+  kPrice,
+  kStatus,
+  kInStock,
+  kBarCode,
+  kIsPinned,
+  kMeasurement,
+  kEntryId,
+  kEntryPrice
+};
+
+// Read by position: the grid and the search return thousands of rows on every change.
+Product productAt(const db::RowView& r) {
+  Product p;
+  p.id = r.toInt(kId);
+  p.name = r.toText(kName);
+  p.description = r.toText(kDescription);
+  if (!r.isNull(kCategoryId)) p.categoryId = r.toInt(kCategoryId);
+  if (!r.isNull(kImage)) p.image = r.toText(kImage);
+  p.price = r.toDouble(kPrice);
+  p.status = r.toInt(kStatus) == 1;
+  p.inStock = r.toDouble(kInStock);
+  p.barCode = r.toText(kBarCode);
+  p.isPinned = r.toInt(kIsPinned) == 1;
+  p.measurement = r.toInt(kMeasurement);
+  return p;
 }
 
-ProductWithPrice toProductWithPrice(const db::SqlRow& row, std::optional<qint64> priceTypeId) {
-  const QVariant entryPrice = row.value(QStringLiteral("entry_price"));
-  const bool entryApplies =
-      !db::isSqlNull(row.value(QStringLiteral("entry_id"))) && !db::isSqlNull(entryPrice);
-  return productWithPrice(Product::fromRow(row),
-                          entryApplies ? std::optional<double>(entryPrice.toDouble()) : std::nullopt,
-                          priceTypeId);
+ProductWithPrice toProductWithPrice(const db::RowView& r, std::optional<qint64> priceTypeId) {
+  const bool entryApplies = !r.isNull(kEntryId) && !r.isNull(kEntryPrice);
+  return productWithPrice(
+      productAt(r), entryApplies ? std::optional<double>(r.toDouble(kEntryPrice)) : std::nullopt,
+      priceTypeId);
 }
 
 QList<ProductWithPrice> selectWithPrice(db::Connection& c, const QString& tail,
                                         std::optional<qint64> priceTypeId,
                                         const QVariantList& params) {
-  return c.selectAs(
-      kPriceJoin + tail, QVariantList{priceTypeParam(priceTypeId)} + params,
-      [priceTypeId](const db::SqlRow& r) { return toProductWithPrice(r, priceTypeId); });
+  QList<ProductWithPrice> out;
+  const bool typed = priceTypeId && *priceTypeId != -1;
+  c.selectEach((typed ? kPriceJoin : kNoPriceJoin) + tail,
+               typed ? QVariantList{QVariant::fromValue<qint64>(*priceTypeId)} + params : params,
+               [&](const db::RowView& r) { out.append(toProductWithPrice(r, priceTypeId)); });
+  return out;
+}
+
+// The condition "the product's name, bar code or description holds `text`" on products "p",
+// with its parameters.
+struct Condition {
+  QString sql;
+  QVariantList params;
+};
+Condition textMatch(const QString& text) {
+  if (catalogue_indices::usesSearchIndex(text)) {
+    return {QStringLiteral("p.id IN (SELECT rowid FROM products_search WHERE products_search "
+                           "MATCH ?)"),
+            {catalogue_indices::searchMatchQuery(text)}};
+  }
+  return {QStringLiteral("(contains_folded(p.name, ?) OR contains_folded(p.bar_code, ?) OR "
+                         "contains_folded(p.description, ?))"),
+          {text, text, text}};
 }
 
 // None, the one row, or a failure when there are several.
@@ -191,17 +244,21 @@ ProductsDao::ProductsDao(std::shared_ptr<AppDatabase> db, QString placeholderIma
     : m_db(std::move(db)), m_placeholderImageUrl(std::move(placeholderImageUrl)) {}
 
 void ProductsDao::ensureIndices(db::Connection& c) {
-  // The price join and the deletes that cascade from products seek price entries by product.
+  // The price join and the deletes that cascade from products seek price entries by product;
+  // with the price in it, the join reads the index alone.
   c.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_product_price_types_product ON "
-                     "product_price_types (product_id, price_type_id)"));
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_product_price_types_product_price ON "
+                     "product_price_types (product_id, price_type_id, price)"));
+  c.execute(QStringLiteral("DROP INDEX IF EXISTS idx_product_price_types_product"));
   // The scanner's exact look-up.
   c.execute(
       QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_bar_code ON products (bar_code)"));
-  // The category grid and the category counts read only the sellable products of a category.
+  // The category grid reads the sellable products of a category, pinned first: read backwards,
+  // the index hands them over in that order.
   c.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_category ON products "
-                     "(category_id, status, in_stock)"));
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_category_pinned ON products "
+                     "(category_id, status, is_pinned, in_stock)"));
+  c.execute(QStringLiteral("DROP INDEX IF EXISTS idx_products_category"));
 }
 
 QString ProductsDao::containsPattern(const QString& text) {
@@ -228,25 +285,24 @@ QCoro::Task<int> ProductsDao::getTotalProductsCount() {
 }
 
 QCoro::Task<QList<Product>> ProductsDao::searchPaginatedProducts(int offset, QString text) {
-  const QString pattern = containsPattern(text);
+  const Condition match = textMatch(text);
   co_return co_await m_db->run([&](db::Connection& c) {
-    return c.selectAs(
-        QStringLiteral("SELECT id, name, description, category_id, image, price, in_stock, "
-                       "bar_code, is_pinned, measurement, status FROM products WHERE name LIKE ? "
-                       "ESCAPE '\\' OR bar_code LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE "
-                       "'\\' ORDER BY is_pinned DESC, name ASC LIMIT ? OFFSET ?"),
-        {pattern, pattern, pattern, kPageSize, offset},
-        [](const db::SqlRow& r) { return Product::fromRow(r); });
+    QList<Product> out;
+    c.selectEach(QStringLiteral("SELECT ") + kProductColumns +
+                     QStringLiteral(" FROM products p WHERE ") + match.sql +
+                     QStringLiteral(" ORDER BY p.is_pinned DESC, p.name ASC LIMIT ? OFFSET ?"),
+                 match.params + QVariantList{kPageSize, offset},
+                 [&](const db::RowView& r) { out.append(productAt(r)); });
+    return out;
   });
 }
 
 QCoro::Task<int> ProductsDao::searchProductsCount(QString text) {
-  const QString pattern = containsPattern(text);
+  const Condition match = textMatch(text);
   co_return co_await m_db->run([&](db::Connection& c) {
-    auto row = c.selectOne(
-        QStringLiteral("SELECT COUNT(*) as count FROM products WHERE name LIKE ? ESCAPE '\\' OR "
-                       "bar_code LIKE ? ESCAPE '\\' OR description LIKE ? ESCAPE '\\'"),
-        {pattern, pattern, pattern});
+    auto row =
+        c.selectOne(QStringLiteral("SELECT COUNT(*) AS count FROM products p WHERE ") + match.sql,
+                    match.params);
     return row ? row->value(QStringLiteral("count")).toInt() : 0;
   });
 }
@@ -274,18 +330,16 @@ QCoro::Task<std::optional<ProductWithPrice>> ProductsDao::getProductById(
 
 QCoro::Task<QList<ProductWithPrice>> ProductsDao::searchProductsWithPrice(
     std::optional<qint64> priceTypeId, QString text) {
-  const QString pattern = containsPattern(text);
+  const Condition match = textMatch(text);
   // The category's name is matched through the few categories whose name matches rather than
   // by joining every product with its category: the same rows, a fraction of the work.
   co_return co_await m_db->run([&](db::Connection& c) {
     return selectWithPrice(
         c,
-        QStringLiteral("WHERE ") + kSellable +
-            QStringLiteral(" AND (p.name LIKE ? ESCAPE '\\' OR p.bar_code LIKE ? ESCAPE '\\' OR "
-                           "p.description LIKE ? ESCAPE '\\' OR p.category_id IN (SELECT id FROM "
-                           "categories WHERE name LIKE ? ESCAPE '\\')) ORDER BY p.is_pinned DESC, "
-                           "p.name ASC"),
-        priceTypeId, {pattern, pattern, pattern, pattern});
+        QStringLiteral("WHERE ") + kSellable + QStringLiteral(" AND (") + match.sql +
+            QStringLiteral(" OR p.category_id IN (SELECT id FROM categories WHERE "
+                           "contains_folded(name, ?))) ORDER BY p.is_pinned DESC, p.name ASC"),
+        priceTypeId, match.params + QVariantList{text});
   });
 }
 
@@ -307,26 +361,25 @@ db::Subscription ProductsDao::watchProductsWithPriceByCategoryId(
 
 db::Subscription ProductsDao::watchCategoriesWithProductCount(
     QObject* receiver, OnWatchData<QList<CategoryWithProductCount>> onData, OnWatchError onError) {
-  // Each category counts its sellable products through the index on (category_id, status,
-  // in_stock) instead of grouping every product row. Taken once: every emission of this watch
-  // carries the same date for "Others".
+  // The counts are kept per category as products change (catalogue_indices.h): a sale that
+  // leaves every count as it was does not even re-run this. Taken once: every emission of this
+  // watch carries the same date for "Others".
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   const QString placeholder = m_placeholderImageUrl;
   return m_db->watch<QList<CategoryWithProductCount>>(
-      {QStringLiteral("categories"), QStringLiteral("products")},
+      {QStringLiteral("categories"), QString::fromLatin1(catalogue_indices::kCountsTable)},
       [now, placeholder](db::Connection& c) {
         return c.selectAs(
             QStringLiteral(
-                "SELECT * FROM ( SELECT 0 AS sort_order, c.id AS category_id, c.external_id AS "
+                "SELECT 0 AS sort_order, c.id AS category_id, c.external_id AS "
                 "category_external_id, c.name AS category_name, c.main_image AS category_image, "
-                "c.date AS category_date, (SELECT COUNT(*) FROM products p WHERE p.category_id = "
-                "c.id AND p.status = 1 AND p.in_stock > 0) AS product_count FROM categories c "
-                "WHERE c.status = 1 ) WHERE product_count > 0 UNION ALL SELECT * FROM ( SELECT 1 "
-                "AS sort_order, -1 AS category_id, 0 AS category_external_id, 'Others' AS "
-                "category_name, ? AS category_image, ? AS category_date, (SELECT COUNT(*) FROM "
-                "products p WHERE p.category_id IS NULL AND p.status = 1 AND p.in_stock > 0) AS "
-                "product_count ) WHERE product_count > 0 ORDER BY sort_order ASC, category_name "
-                "ASC"),
+                "c.date AS category_date, n.product_count AS product_count FROM categories c JOIN "
+                "category_sellable_counts n ON n.category_id = c.id WHERE c.status = 1 AND "
+                "n.product_count > 0 UNION ALL SELECT 1 AS sort_order, -1 AS category_id, 0 AS "
+                "category_external_id, 'Others' AS category_name, ? AS category_image, ? AS "
+                "category_date, n.product_count AS product_count FROM category_sellable_counts n "
+                "WHERE n.category_id = -1 AND n.product_count > 0 ORDER BY sort_order ASC, "
+                "category_name ASC"),
             {placeholder, now}, [](const db::SqlRow& r) {
               Category category;
               category.id = r.value(QStringLiteral("category_id")).toLongLong();

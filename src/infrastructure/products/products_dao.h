@@ -7,8 +7,10 @@
 // Product lists put pinned products first. A price type id of -1, or none, means the
 // products' own prices.
 //
-// Every value from the server or the user is bound as a parameter. Searches match the text
-// literally: "%" and "_" are no wildcards.
+// Every value from the server or the user is bound as a parameter. Searches find the text as a
+// literal fragment ("%" and "_" are no wildcards) with letter case ignored in every script;
+// fragments of three or more characters are looked up in the search index
+// (catalogue_indices.h).
 
 #include <qcoro/qcorotask.h>
 

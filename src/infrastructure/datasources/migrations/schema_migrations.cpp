@@ -6,6 +6,7 @@
 #include "core/storage/storage_helper.h"
 #include "infrastructure/datasources/migrations/migrator.h"
 #include "infrastructure/datasources/tables/tables.h"
+#include "infrastructure/products/catalogue_indices.h"
 
 namespace kelvu::db {
 
@@ -142,6 +143,7 @@ SchemaHooks appSchemaHooks(SchemaMigrationHooks hooks) {
   schema.onUpgrade = [hooks = std::move(hooks)](Connection& db, int from, int to) {
     onUpgrade(db, from, to, hooks);
   };
+  schema.onOpen = catalogue_indices::ensure;
   return schema;
 }
 

@@ -1,0 +1,124 @@
+#include "infrastructure/products/catalogue_indices.h"
+
+#include <QStringList>
+
+#include "core/logging.h"
+#include "infrastructure/datasources/connection.h"
+#include "infrastructure/datasources/text_match.h"
+
+namespace kelvu::catalogue_indices {
+
+namespace {
+
+struct Derived {
+  const char* what;     // for the log
+  QStringList objects;  // every table and trigger; a file lacking one gets all anew
+  QStringList create;   // statements that make them
+  QString fill;         // fills the new table from the products
+};
+
+const Derived& searchIndex() {
+  static const Derived d{
+      "Product search index",
+      {QStringLiteral("products_search"), QStringLiteral("products_search_insert"),
+       QStringLiteral("products_search_delete"), QStringLiteral("products_search_update")},
+      {// The table reads the products' own columns (external content): the index holds only
+       // the trigrams. "columnsize=0" leaves out the per-row sizes that only ranking reads.
+       QStringLiteral("CREATE VIRTUAL TABLE products_search USING fts5(name, bar_code, "
+                      "description, content='products', content_rowid='id', tokenize='trigram', "
+                      "columnsize=0)"),
+       QStringLiteral("CREATE TRIGGER products_search_insert AFTER INSERT ON products BEGIN "
+                      "INSERT INTO products_search (rowid, name, bar_code, description) "
+                      "VALUES (new.id, new.name, new.bar_code, new.description); END"),
+       QStringLiteral("CREATE TRIGGER products_search_delete AFTER DELETE ON products BEGIN "
+                      "INSERT INTO products_search (products_search, rowid, name, bar_code, "
+                      "description) VALUES ('delete', old.id, old.name, old.bar_code, "
+                      "old.description); END"),
+       // Stock and price changes, the writes of every sale, leave the index alone.
+       QStringLiteral(
+           "CREATE TRIGGER products_search_update AFTER UPDATE OF id, name, bar_code, "
+           "description ON products WHEN old.id IS NOT new.id OR old.name IS NOT new.name OR "
+           "old.bar_code IS NOT new.bar_code OR old.description IS NOT new.description BEGIN "
+           "INSERT INTO products_search (products_search, rowid, name, bar_code, description) "
+           "VALUES ('delete', old.id, old.name, old.bar_code, old.description); "
+           "INSERT INTO products_search (rowid, name, bar_code, description) "
+           "VALUES (new.id, new.name, new.bar_code, new.description); END")},
+      QStringLiteral("INSERT INTO products_search (products_search) VALUES ('rebuild')")};
+  return d;
+}
+
+// A product counts, while active and in stock, for its category or for -1 without one.
+const Derived& sellableCounts() {
+  static const Derived d{
+      "Category counts",
+      {QStringLiteral("category_sellable_counts"), QStringLiteral("category_counts_insert"),
+       QStringLiteral("category_counts_delete"), QStringLiteral("category_counts_update")},
+      {QStringLiteral("CREATE TABLE category_sellable_counts (category_id INTEGER NOT NULL "
+                      "PRIMARY KEY, product_count INTEGER NOT NULL)"),
+       QStringLiteral(
+           "CREATE TRIGGER category_counts_insert AFTER INSERT ON products "
+           "WHEN new.status = 1 AND new.in_stock > 0 BEGIN "
+           "INSERT INTO category_sellable_counts (category_id, product_count) "
+           "VALUES (COALESCE(new.category_id, -1), 1) "
+           "ON CONFLICT (category_id) DO UPDATE SET product_count = product_count + 1; END"),
+       QStringLiteral("CREATE TRIGGER category_counts_delete AFTER DELETE ON products "
+                      "WHEN old.status = 1 AND old.in_stock > 0 BEGIN "
+                      "UPDATE category_sellable_counts SET product_count = product_count - 1 "
+                      "WHERE category_id = COALESCE(old.category_id, -1); END"),
+       // Only a product that enters or leaves the sellable ones, or moves between categories
+       // while sellable, changes a count: most sales leave the table untouched.
+       QStringLiteral(
+           "CREATE TRIGGER category_counts_update AFTER UPDATE OF category_id, status, in_stock "
+           "ON products WHEN (old.status = 1 AND old.in_stock > 0) IS NOT (new.status = 1 AND "
+           "new.in_stock > 0) OR (new.status = 1 AND new.in_stock > 0 AND old.category_id IS NOT "
+           "new.category_id) BEGIN "
+           "UPDATE category_sellable_counts SET product_count = product_count - 1 "
+           "WHERE old.status = 1 AND old.in_stock > 0 "
+           "AND category_id = COALESCE(old.category_id, -1); "
+           "INSERT INTO category_sellable_counts (category_id, product_count) "
+           "SELECT COALESCE(new.category_id, -1), 1 WHERE new.status = 1 AND new.in_stock > 0 "
+           "ON CONFLICT (category_id) DO UPDATE SET product_count = product_count + 1; END")},
+      QStringLiteral("INSERT INTO category_sellable_counts (category_id, product_count) "
+                     "SELECT COALESCE(category_id, -1), COUNT(*) FROM products "
+                     "WHERE status = 1 AND in_stock > 0 GROUP BY 1")};
+  return d;
+}
+
+void ensureOne(db::Connection& c, const Derived& d) {
+  QStringList marks;
+  QVariantList names;
+  for (const auto& name : d.objects) {
+    marks << QStringLiteral("?");
+    names << name;
+  }
+  const auto present =
+      c.selectOne(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN (") +
+                      marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                  names);
+  if (present && present->first().toInt() == d.objects.size()) return;
+  c.transaction([&] {
+    for (const auto& name : d.objects.mid(1))
+      c.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
+    c.execute(QStringLiteral("DROP TABLE IF EXISTS ") + d.objects.first());
+    for (const auto& sql : d.create) c.execute(sql);
+    c.execute(d.fill);
+  });
+  devLog(QString::fromLatin1(d.what) + QStringLiteral(" created"));
+}
+
+}  // namespace
+
+void ensure(db::Connection& c) {
+  ensureOne(c, searchIndex());
+  ensureOne(c, sellableCounts());
+}
+
+bool usesSearchIndex(const QString& text) { return db::codePointCount(text) >= 3; }
+
+QString searchMatchQuery(const QString& text) {
+  QString quoted = text;
+  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace kelvu::catalogue_indices

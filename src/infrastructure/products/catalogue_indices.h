@@ -1,0 +1,39 @@
+#pragma once
+// What the catalogue keeps beside its tables so that the sales screens answer within a frame,
+// both kept by triggers in the same transaction as every write to the products, whoever makes
+// it:
+// - the search index: the trigrams of each product's name, bar code and description. A search
+//   text of three or more characters is looked up there; a shorter one (which no trigram holds)
+//   is found by reading the products. Letter case is ignored in every script ("молоко" finds
+//   "Молоко"); anything else is matched literally, "%" and "_" included.
+// - the sellable counts: the number of active, in-stock products per category (-1 for the
+//   products without one), which the category grid reads instead of counting 100,000 products
+//   after every sale.
+//
+// Neither is part of the versioned schema: both are made, and filled from the products, when a
+// file is opened without them (a new file, an older version's file, a file prepared elsewhere).
+
+#include <QString>
+
+namespace kelvu::db {
+class Connection;
+}
+
+namespace kelvu::catalogue_indices {
+
+// The search index; its rowid is the product's id.
+inline constexpr char kSearchTable[] = "products_search";
+// category_id (-1: none), product_count.
+inline constexpr char kCountsTable[] = "category_sellable_counts";
+
+// Creates whatever of the two the file lacks, with its triggers, and fills it. Runs inside the
+// caller's transaction when there is one.
+void ensure(db::Connection& c);
+
+// Whether the search index can answer a search for `text` (three or more characters).
+bool usesSearchIndex(const QString& text);
+
+// The search index query that finds `text` as one literal fragment.
+QString searchMatchQuery(const QString& text);
+
+}  // namespace kelvu::catalogue_indices

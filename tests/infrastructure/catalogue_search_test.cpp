@@ -1,0 +1,229 @@
+// The catalogue's search and category counts on a real encrypted database: letter case in
+// every script, literal texts, the index and the counts following every write in its
+// transaction, and a file that lacks them getting them when it is opened.
+// ctest-label: integration
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <random>
+
+#include "infrastructure/datasources/migrations/schema_migrations.h"
+#include "infrastructure/products/catalogue_indices.h"
+#include "infrastructure/products/products_dao.h"
+#include "support/async.h"
+#include "support/catalogue_db.h"
+#include "support/qt_gtest_printers.h"
+
+using namespace kelvu;
+using kelvu::test::await;
+using kelvu::test::remoteCategory;
+using kelvu::test::remoteProduct;
+
+namespace {
+
+QList<qint64> ids(const QList<ProductWithPrice>& products) {
+  QList<qint64> out;
+  for (const auto& p : products) out << p.id;
+  return out;
+}
+QList<qint64> ids(const QList<Product>& products) {
+  QList<qint64> out;
+  for (const auto& p : products) out << p.id;
+  return out;
+}
+
+class CatalogueSearchTest : public ::testing::Test {
+ protected:
+  CatalogueSearchTest() : dao(std::make_shared<ProductsDao>(t.db)) {}
+
+  void store(const QList<RemoteProductEntity>& products) {
+    await(dao->updateAllProductsUltraEfficient(products));
+  }
+  QList<qint64> sales(const QString& text) {
+    return ids(await(dao->searchProductsWithPrice(std::nullopt, text)));
+  }
+  QList<qint64> settings(const QString& text) {
+    return ids(await(dao->searchPaginatedProducts(0, text)));
+  }
+
+  test::TestDatabase t;
+  std::shared_ptr<ProductsDao> dao;
+};
+
+TEST_F(CatalogueSearchTest, LetterCaseIsIgnoredInEveryScriptAndTheTextIsTakenLiterally) {
+  await(dao->updateAllCategoriesEfficiently(
+      {remoteCategory(1, QStringLiteral("Напитки")), remoteCategory(2, QStringLiteral("Bakery"))}));
+  auto milk = remoteProduct(1, QStringLiteral("Молоко Простоквашино 3,2%"), 1);
+  auto bread = remoteProduct(2, QStringLiteral("bread white"), 2);
+  auto hedgehog = remoteProduct(3, QStringLiteral("Ёжик в тумане"));
+  auto sale = remoteProduct(4, QStringLiteral("Sale 50% off"));
+  auto underscored = remoteProduct(5, QStringLiteral("a_b"));
+  underscored.description = QStringLiteral("ОПИСАНИЕ товара");
+  auto monitor = remoteProduct(6, QStringLiteral("Monitor 27\" wide"));
+  auto spaced = remoteProduct(7, QStringLiteral("Tea   leaves"));
+  auto uzbek = remoteProduct(8, QStringLiteral("Oʻzbek non"));
+  store({milk, bread, hedgehog, sale, underscored, monitor, spaced, uzbek});
+
+  struct Case {
+    const char* text;
+    QList<qint64> expected;
+  };
+  const Case cases[] = {
+      {"молоко", {1}},    // lower case finds the capitalised Cyrillic name
+      {"МОЛОКО", {1}},    // and upper case too
+      {"BREAD", {2}},     // Latin
+      {"ёж", {3}},        // shorter than three characters: read without the index
+      {"Ё", {3}},         //
+      {"м", {3, 1}},      // every product with a Cyrillic м, by name
+      {"напитки", {1}},   // through the category's name, in either case
+      {"BAKERY", {2}},    //
+      {"описание", {5}},  // the description
+      {"3,2%", {1}},      // "%" is no wildcard, with or without the index
+      {"%", {4, 1}},      // (Latin names sort before Cyrillic ones)
+      {"0%", {4}},        //
+      {"_", {5}},         // nor is "_"
+      {"a_b", {5}},       //
+      {"b_", {}},         //
+      {"27\" w", {6}},    // a double quote is a character like any other
+      {"\"", {6}},        //
+      {"   ", {7}},       // blanks are searched for as they are
+      {"oʻz", {8}},       // the Uzbek letter sign
+      {"хлеб", {}},       //
+      {"000002", {2}},    // the bar code "BC000002"
+      {"bc000002", {2}},  //
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(sales(text), c.expected);
+    // The settings' search reads every product but not the categories' names.
+    if (QString::fromUtf8(c.text).compare(QStringLiteral("напитки"), Qt::CaseInsensitive) &&
+        QString::fromUtf8(c.text).compare(QStringLiteral("bakery"), Qt::CaseInsensitive)) {
+      EXPECT_EQ(settings(text), c.expected);
+      EXPECT_EQ(await(dao->searchProductsCount(text)), c.expected.size());
+    }
+  }
+}
+
+TEST_F(CatalogueSearchTest, TheIndexFollowsEveryWriteInItsTransaction) {
+  await(dao->updateAllCategoriesEfficiently({remoteCategory(1)}));
+  store({remoteProduct(1, QStringLiteral("Apple juice"), 1),
+         remoteProduct(2, QStringLiteral("Apple pie"), 1)});
+  ASSERT_EQ(sales(QStringLiteral("apple")), (QList<qint64>{1, 2}));
+
+  // Renamed by the synchronisation, and by another writer in plain SQL.
+  store({remoteProduct(1, QStringLiteral("Orange juice"), 1)});
+  t.exec(QStringLiteral("UPDATE products SET name = 'Cherry pie' WHERE id = 2"));
+  EXPECT_EQ(sales(QStringLiteral("apple")), QList<qint64>{});
+  EXPECT_EQ(sales(QStringLiteral("orange")), QList<qint64>{1});
+  EXPECT_EQ(sales(QStringLiteral("cherry")), QList<qint64>{2});
+
+  // A write that fails as a whole leaves the index as it was.
+  auto renamed = remoteProduct(1, QStringLiteral("Banana juice"), 1);
+  auto unknownCategory = remoteProduct(3, QStringLiteral("Banana bread"), 99);
+  EXPECT_THROW(store({renamed, unknownCategory}), LocalFailureException);
+  EXPECT_EQ(sales(QStringLiteral("banana")), QList<qint64>{});
+  EXPECT_EQ(sales(QStringLiteral("orange")), QList<qint64>{1});
+
+  // A product the full list no longer holds is gone from the search.
+  await(dao->syncOrgProducts({remoteProduct(2, QStringLiteral("Cherry pie"), 1)}));
+  EXPECT_EQ(sales(QStringLiteral("juice")), QList<qint64>{});
+  EXPECT_EQ(sales(QStringLiteral("pie")), QList<qint64>{2});
+}
+
+TEST_F(CatalogueSearchTest, AFileWithoutTheIndexAndCountsGetsThemWhenOpened) {
+  await(dao->updateAllCategoriesEfficiently({remoteCategory(1)}));
+  store({remoteProduct(1, QStringLiteral("Кефир"), 1), remoteProduct(2, QStringLiteral("Кефир"))});
+  // As a file written by another program: the products without anything kept beside them.
+  await(t.db->run([](db::Connection& c) {
+    for (const char* trigger :
+         {"products_search_insert", "products_search_delete", "products_search_update",
+          "category_counts_insert", "category_counts_delete", "category_counts_update"})
+      c.execute(QStringLiteral("DROP TRIGGER ") + QLatin1String(trigger));
+    c.execute(QStringLiteral("DROP TABLE products_search"));
+    c.execute(QStringLiteral("DROP TABLE category_sellable_counts"));
+    c.execute(
+        QStringLiteral("INSERT INTO products (id, name, price, in_stock) VALUES "
+                       "(3, 'КЕФИР', 1, 5)"));
+  }));
+  dao.reset();
+  t.db.reset();
+
+  AppDatabaseOptions options;
+  options.documentsDir = t.dir.path();
+  options.schema = db::appSchemaHooks({});
+  t.db = std::make_shared<AppDatabase>(std::move(options));
+  dao = std::make_shared<ProductsDao>(t.db);
+  QList<qint64> found = sales(QStringLiteral("кефир"));
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (QList<qint64>{1, 2, 3}));
+  QObject receiver;
+  QList<CategoryWithProductCount> counts;
+  auto sub = dao->watchCategoriesWithProductCount(
+      &receiver, [&](const QList<CategoryWithProductCount>& v) { counts = v; });
+  ASSERT_TRUE(test::waitUntil([&] { return !counts.isEmpty(); }));
+  ASSERT_EQ(counts.size(), 2);
+  EXPECT_EQ(counts[0].productCount, 1);
+  EXPECT_EQ(counts[1].category.id, -1);
+  EXPECT_EQ(counts[1].productCount, 2);
+}
+
+// Every kind of write, in a random order with a fixed seed; after each batch the kept counts
+// must equal the counts worked out from the products themselves.
+TEST_F(CatalogueSearchTest, CountsFollowSalesStatusCategoryMovesAndDeletions) {
+  await(dao->updateAllCategoriesEfficiently(
+      {remoteCategory(1), remoteCategory(2), remoteCategory(3)}));
+  std::mt19937 random(7);
+  bool thirdDeleted = false;
+  auto someProduct = [&](qint64 id) {
+    auto p = remoteProduct(id);
+    const int category = int(random() % 4);
+    if (category > 0) p.category = remoteCategory(category == 3 && thirdDeleted ? 2 : category);
+    p.inStock = double(random() % 3);
+    p.status = random() % 4 != 0;
+    return p;
+  };
+  const auto kept = [&] {
+    return t.rows(
+        QStringLiteral("SELECT category_id, product_count FROM category_sellable_counts "
+                       "WHERE product_count <> 0 ORDER BY category_id"));
+  };
+  const auto counted = [&] {
+    return t.rows(QStringLiteral(
+        "SELECT COALESCE(category_id, -1) AS category_id, COUNT(*) AS product_count FROM products "
+        "WHERE status = 1 AND in_stock > 0 GROUP BY 1 ORDER BY 1"));
+  };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    QList<RemoteProductEntity> batch;
+    for (int i = 0; i < 5; ++i) {
+      auto p = someProduct(1 + random() % 30);
+      p.isDeleted = random() % 10 == 0;
+      batch << p;
+    }
+    store(batch);
+    const qint64 id = 1 + random() % 30;
+    switch (random() % 4) {
+      case 0:  // a sale
+        t.exec(QStringLiteral("UPDATE products SET in_stock = MAX(in_stock - 1, 0) WHERE id = ?"),
+               {id});
+        break;
+      case 1:
+        t.exec(QStringLiteral("UPDATE products SET status = 1 - status WHERE id = ?"), {id});
+        break;
+      case 2:
+        t.exec(QStringLiteral("UPDATE products SET category_id = NULL WHERE id = ?"), {id});
+        break;
+      case 3:  // the category's products fall back to none
+        if (round >= 30 && !thirdDeleted) {
+          t.exec(QStringLiteral("DELETE FROM categories WHERE id = 3"));
+          thirdDeleted = true;
+        }
+        break;
+    }
+    ASSERT_EQ(kept(), counted());
+  }
+}
+
+}  // namespace
