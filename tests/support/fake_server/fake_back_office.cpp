@@ -131,6 +131,8 @@ FakeBackOffice::FakeBackOffice() {
   m_port = listen(QHostAddress::LocalHost, 0);
   if (m_port == 0) throw std::runtime_error("the fake back office cannot listen on 127.0.0.1");
   installAccountRoutes();
+  installOrganizationRoutes();
+  installUploadRoutes();
 }
 
 FakeBackOffice::~FakeBackOffice() = default;
@@ -284,6 +286,7 @@ bool FakeBackOffice::handleRequest(const QHttpServerRequest& request, QTcpSocket
   std::optional<FakeFault> fault;
   for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
     if (!r.path.contains(it->pathPart)) continue;
+    if (it->fault.when && !it->fault.when(r)) continue;
     fault = it->fault;
     if (it->fault.times > 0 && --it->fault.times == 0) m_faults.erase(it);
     break;
@@ -292,7 +295,18 @@ bool FakeBackOffice::handleRequest(const QHttpServerRequest& request, QTcpSocket
     socket->abort();
     return true;
   }
-  const FakeReply reply = fault && fault->reply ? *fault->reply : answer(r);
+  FakeReply reply = fault && fault->reply ? *fault->reply : answer(r);
+  if (fault && fault->truncateReply) {
+    // Promise the whole body, send half of it and hang up.
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " +
+                      statusText(reply.status) + "\r\nContent-Type: " + reply.contentType +
+                      "\r\nContent-Length: " + QByteArray::number(reply.body.size() + 16) +
+                      "\r\n\r\n";
+    socket->write(head + reply.body.left(reply.body.size() / 2));
+    socket->flush();
+    socket->disconnectFromHost();
+    return true;
+  }
   if (fault && fault->delay.count() > 0) {
     QPointer<QTcpSocket> guarded(socket);
     QTimer::singleShot(fault->delay, socket, [guarded, reply] {

@@ -5,6 +5,10 @@
 // an answer delayed past a time-out, a closed connection, a malformed or non-JSON body,
 // access tokens that it no longer accepts.
 //
+// It serves one organisation (FakeOrganization, generated from a fixed seed, any size) on every
+// endpoint of the organisation data and takes the three uploads of the synchronisation; faults
+// and page caps are set per endpoint (FakeEndpoint).
+//
 // Further endpoints are added with route(); a handler that needs a signed-in account asks for
 // it and gets 401 without a valid access token.
 
@@ -21,6 +25,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+
+#include "support/fake_server/fake_organization.h"
 
 namespace kelvu::test {
 
@@ -51,6 +57,25 @@ struct FakeReply {
   static FakeReply detail(int status, const QString& detail);
 };
 
+// The endpoints of the organisation data and the uploads, as parts of their paths, for
+// addFault(), setPageCap() and requestsTo().
+namespace FakeEndpoint {
+inline const QString organizations = QStringLiteral("/v1.0/orgs/");  // matches every org path
+inline const QString terminals = QStringLiteral("/v1.0/pos/");       // and the uploads
+inline const QString account = QStringLiteral("/v1.0/account/");
+inline const QString accounts = QStringLiteral("/accounts");
+inline const QString paymentMethods = QStringLiteral("/payment_methods");
+inline const QString priceTypes = QStringLiteral("/price_types");
+inline const QString staff = QStringLiteral("/staff");
+inline const QString categories = QStringLiteral("/cats");
+inline const QString customers = QStringLiteral("/clients");
+inline const QString products = QStringLiteral("/v1.1/products/");
+inline const QString checkUpdates = QStringLiteral("/check_updates");
+inline const QString ordersUpload = QStringLiteral("/orders_sync");
+inline const QString customersUpload = QStringLiteral("/clients_sync");
+inline const QString shiftsUpload = QStringLiteral("/cashiers_shifts");
+}  // namespace FakeEndpoint
+
 struct FakeFault {
   // Answer with this reply instead of the endpoint's own.
   std::optional<FakeReply> reply;
@@ -60,6 +85,11 @@ struct FakeFault {
   bool closeConnection = false;
   // How many matching requests it hits; -1 until cleared.
   int times = -1;
+  // Only requests for which this holds (any, when unset).
+  std::function<bool(const FakeRequest&)> when;
+  // Answer the endpoint's own reply after it has been handled, but cut the body short: the
+  // server keeps what it received while the caller gets a broken reply.
+  bool truncateReply = false;
 };
 
 struct TokenPair {
@@ -95,9 +125,19 @@ class FakeBackOffice : public QAbstractHttpServer {
   bool acceptsAccessToken(const QString& token) const;
   bool acceptsRefreshToken(const QString& token) const;
 
-  // Faults, matched by a part of the path.
+  // Faults, matched by a part of the path; the first matching fault wins.
   void addFault(const QString& pathPart, FakeFault fault);
   void clearFaults();
+
+  // The organisation served; change it freely between requests.
+  FakeOrganization& organization() { return m_organization; }
+  void serve(FakeOrganization organization) { m_organization = std::move(organization); }
+  // Pages of the endpoint hold at most this many items whatever "limit" asks (0: no cap).
+  void setPageCap(const QString& endpoint, int maxItems) { m_pageCaps[endpoint] = maxItems; }
+  // Orders the server accepts without giving them an id in its reply.
+  std::function<bool(const QString& offlineId)> answerOrderWithoutId;
+  // Customers the server refuses; the whole upload is refused with a list naming them.
+  std::function<bool(const QString& offlineId)> refuseCustomer;
 
   // What was received.
   QList<FakeRequest> requests() const { return m_requests; }
@@ -126,6 +166,9 @@ class FakeBackOffice : public QAbstractHttpServer {
 
   FakeReply answer(const FakeRequest& request);
   void installAccountRoutes();
+  void installOrganizationRoutes();
+  void installUploadRoutes();
+  int pageCap(const QString& path) const;
 
   quint16 m_port = 0;
   QList<Route> m_routes;
@@ -135,6 +178,8 @@ class FakeBackOffice : public QAbstractHttpServer {
   QSet<QString> m_accessTokens;
   QSet<QString> m_refreshTokens;
   std::chrono::seconds m_accessLifetime{3600};
+  FakeOrganization m_organization = FakeOrganization::generate();
+  QHash<QString, int> m_pageCaps;
 };
 
 }  // namespace kelvu::test

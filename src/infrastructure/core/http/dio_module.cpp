@@ -12,6 +12,7 @@
 #include "infrastructure/core/http/request_logger.h"
 #include "infrastructure/core/http/system_error_interceptor.h"
 #include "infrastructure/core/http/token_and_lang_interceptor.h"
+#include "infrastructure/organizations/organizations_module.h"
 
 namespace kelvu {
 
@@ -70,6 +71,7 @@ void registerApiModule(Injector& injector) {
   injector.registerLazySingleton<DioStreamingService>([&injector] {
     return std::make_shared<DioStreamingService>(injector.get<http::HttpClient>());
   });
+  registerOrganizationsApi(injector);
 }
 
 }  // namespace kelvu

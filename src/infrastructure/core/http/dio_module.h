@@ -20,9 +20,9 @@ class DioModule {
                                                      Injector& registry = appInjector());
 };
 
-// Registers the HTTP client factory, the AuthInterceptor and the account's service,
-// repository and file download. The settings store (StorageHelper) and the sign-in
-// navigator are registered by their owners.
+// Registers the HTTP client factory, the AuthInterceptor, the account's service, repository
+// and file download, and the organisation data's service and repository. The settings store
+// (StorageHelper) and the sign-in navigator are registered by their owners.
 void registerApiModule(Injector& injector);
 
 }  // namespace kelvu

@@ -360,7 +360,7 @@ QCoro::Task<ErrorOutcome> HttpClient::transport(const HttpRequest& requestRef) {
   response.elapsedMs = ms;
   const bool ok = response.statusCode >= 200 && response.statusCode <= 299;
 
-  if (!response.rawBody.isEmpty()) {
+  if (!response.rawBody.isEmpty() && (request.decodeBody || !ok)) {
     const auto contentType =
         response.headers.value(QStringLiteral("content-type")).value_or(QString());
     if (isJsonContentType(contentType)) {

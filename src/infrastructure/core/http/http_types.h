@@ -57,6 +57,10 @@ struct HttpRequest {
   // False for requests that must never carry the account's token whatever their URL.
   bool sendToken = true;
 
+  // False: a successful reply's body is left as raw bytes for the caller to read (large pages
+  // that are parsed away from the UI thread); error replies are still decoded.
+  bool decodeBody = true;
+
   // When set, a successful reply's body is streamed into this file instead of memory.
   QString saveTo;
   // Download progress: bytes received and the total, -1 when the server sent no length.

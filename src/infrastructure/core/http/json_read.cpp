@@ -43,8 +43,8 @@ std::optional<double> optionalNumber(const QJsonObject& object, const char* key)
 std::optional<qint64> optionalInt(const QJsonObject& object, const char* key) {
   const auto n = optionalNumber(object, key);
   if (!n) return std::nullopt;
-  if (*n != std::floor(*n)) wrongType(key, "an integer");
-  return static_cast<qint64>(*n);
+  // The server may send any number where an integer is meant: its integer part counts.
+  return static_cast<qint64>(std::trunc(*n));
 }
 
 std::optional<bool> optionalBool(const QJsonObject& object, const char* key) {

@@ -23,6 +23,7 @@ QJsonArray requireArray(const QJsonValue& value, const char* what);
 // A member that may be absent or null; present with another type raises.
 std::optional<QString> optionalString(const QJsonObject& object, const char* key);
 std::optional<double> optionalNumber(const QJsonObject& object, const char* key);
+// Any number, truncated towards zero.
 std::optional<qint64> optionalInt(const QJsonObject& object, const char* key);
 std::optional<bool> optionalBool(const QJsonObject& object, const char* key);
 

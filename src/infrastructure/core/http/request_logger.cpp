@@ -129,6 +129,8 @@ QCoro::Task<HttpResponse> RequestLogger::onResponse(HttpResponse response) {
   lines << response.request.urlText();
   if (!response.request.saveTo.isEmpty())
     lines << QStringLiteral("Body saved to a file");
+  else if (!response.request.decodeBody)
+    lines << QStringLiteral("Body: %1 bytes, read by the caller").arg(response.rawBody.size());
   else if (!response.data.isUndefined())
     lines << loggableBody(response.request, response.data);
   writeBox(QStringLiteral("Response"), lines);

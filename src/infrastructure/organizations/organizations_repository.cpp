@@ -1,0 +1,204 @@
+#include "infrastructure/organizations/organizations_repository.h"
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+
+#include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <vector>
+
+namespace kelvu {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename Dto>
+std::optional<http::DomainOf<Dto>> parsePage(const QString& text) {
+  try {
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    return Dto::fromJson(document.object()).toDomain();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<RemoteProductsEntity> OrganizationsRepository::parseProductsChunk(
+    const QString& text) {
+  return parsePage<RemoteProductsDto>(text);
+}
+std::optional<RemoteClientsEntity> OrganizationsRepository::parseClientsChunk(const QString& text) {
+  return parsePage<RemoteClientsDto>(text);
+}
+std::optional<RemoteCategoriesEntity> OrganizationsRepository::parseCategoriesChunk(
+    const QString& text) {
+  return parsePage<RemoteCategoriesDto>(text);
+}
+
+QList<int> OrganizationsRepository::laterOffsets(qint64 total, qsizetype firstPageItems,
+                                                 int pageSize) {
+  QList<int> offsets;
+  if (firstPageItems <= 0 || firstPageItems >= total) return offsets;
+  // A server that caps its pages below the asked limit would otherwise skip the items between
+  // the end of each page and the next multiple of the limit.
+  const qint64 step = std::min<qint64>(pageSize, firstPageItems);
+  for (qint64 offset = step; offset < total; offset += step) offsets.append(int(offset));
+  return offsets;
+}
+
+template <typename Entity>
+QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::fetchLaterPage(
+    std::function<QCoro::Task<QString>(int offset)> laterPage, PageParser<Entity> parse,
+    int offset) {
+  QString text;
+  std::exception_ptr error;
+  try {
+    text = co_await laterPage(offset);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // A failed request keeps its kind: no connection stays no connection.
+  if (error) co_return failure(mapErrorToNetworkException(error));
+  auto parsed = co_await QtConcurrent::run([parse, text = std::move(text)] { return parse(text); });
+  if (!parsed) co_return failure(UnknownNetworkException());
+  co_return std::move(*parsed);
+}
+
+template <typename Entity, typename FirstDto>
+QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::downloadAll(
+    int pageSize, QCoro::Task<FirstDto> firstPage,
+    std::function<QCoro::Task<QString>(int offset)> laterPage, PageParser<Entity> parse) {
+  auto first = co_await makeRestApiRequest(std::move(firstPage));
+  if (first.hasError()) co_return failure(first.error());
+  Entity gathered = std::move(first).value();
+  const auto offsets = laterOffsets(gathered.count, gathered.results.size(), pageSize);
+  for (qsizetype start = 0; start < offsets.size(); start += kGroupWidth) {
+    const auto group = offsets.mid(start, kGroupWidth);
+    // Every fetch of the group starts before the first is awaited: up to five in flight.
+    std::vector<QCoro::Task<NetworkResult<Entity>>> fetches;
+    fetches.reserve(group.size());
+    for (const int offset : group) fetches.push_back(fetchLaterPage(laterPage, parse, offset));
+    std::vector<NetworkResult<Entity>> outcomes;
+    outcomes.reserve(group.size());
+    for (auto& fetch : fetches) outcomes.push_back(co_await std::move(fetch));
+    for (auto& outcome : outcomes) {
+      if (outcome.hasError()) co_return failure(outcome.error());
+      gathered.results.append(std::move(outcome).value().results);
+    }
+    // A turn for the UI event loop between groups.
+    co_await QCoro::sleepFor(0ms);
+  }
+  co_return gathered;
+}
+
+QCoro::Task<NetworkResult<QList<Organization>>> OrganizationsRepository::fetchOrganizations(
+    Tokens tokens) {
+  auto api = m_api;
+  co_return co_await makeRestApiListRequest(api->fetchOrganizations(bearer(tokens)));
+}
+
+QCoro::Task<NetworkResult<QList<PosTerminal>>> OrganizationsRepository::fetchPosTerminals(
+    qint64 organizationId, Tokens tokens) {
+  auto api = m_api;
+  co_return co_await makeRestApiListRequest(
+      api->fetchPostTerminals(bearer(tokens), organizationId));
+}
+
+QCoro::Task<NetworkResult<AccountInfoEntity>> OrganizationsRepository::fetchAccountDetails(
+    Tokens tokens) {
+  auto api = m_api;
+  co_return co_await makeRestApiRequest(api->fetchAccountInfo(bearer(tokens)));
+}
+
+QCoro::Task<NetworkResult<QList<OrgAccount>>> OrganizationsRepository::fetchAccounts(
+    qint64 organizationId, Tokens tokens) {
+  auto api = m_api;
+  co_return co_await makeRestApiListRequest(api->fetchAccounts(bearer(tokens), organizationId));
+}
+
+QCoro::Task<NetworkResult<QList<RemotePaymentMethodsEntity>>>
+OrganizationsRepository::fetchAllPaymentMethods(qint64 organizationId, Tokens tokens) {
+  auto api = m_api;
+  co_return co_await makeRestApiListRequest(
+      api->fetchOrganizationPaymentMethods(bearer(tokens), organizationId));
+}
+
+QCoro::Task<NetworkResult<QList<RemoteOrgPriceTypeEntity>>>
+OrganizationsRepository::fetchPriceTypes(qint64 organizationId, Tokens tokens) {
+  auto api = m_api;
+  co_return co_await makeRestApiListRequest(api->fetchPriceTypes(bearer(tokens), organizationId));
+}
+
+QCoro::Task<NetworkResult<AboutSyncDataEntity>> OrganizationsRepository::fetchSyncDataInfo(
+    qint64 organizationId, qint64 posId, Tokens tokens, std::optional<QString> fromDate) {
+  auto api = m_api;
+  co_return co_await makeRestApiRequest(
+      api->checkSyncUpdates(bearer(tokens), organizationId, posId, std::move(fromDate)));
+}
+
+QCoro::Task<NetworkResult<QList<StaffMemberEntity>>> OrganizationsRepository::fetchStaffMembersList(
+    qint64 organizationId, qint64 posId, Tokens tokens) {
+  auto api = m_api;
+  const auto authorization = bearer(tokens);
+  auto first = co_await makeRestApiRequest(
+      api->fetchStaffMembersList(authorization, organizationId, posId, kListPageSize, 0));
+  if (first.hasError()) co_return failure(first.error());
+  QList<StaffMemberEntity> gathered = first->results();
+  if (!first->next) co_return gathered;
+  for (const int offset : laterOffsets(first->count, gathered.size(), kListPageSize)) {
+    auto page = co_await makeRestApiRequest(
+        api->fetchStaffMembersList(authorization, organizationId, posId, kListPageSize, offset));
+    if (page.hasError()) co_return failure(page.error());
+    gathered.append(page->results());
+  }
+  co_return gathered;
+}
+
+QCoro::Task<NetworkResult<RemoteCategoriesEntity>> OrganizationsRepository::fetchAllCategoriesList(
+    qint64 organizationId, qint64 posId, Tokens tokens) {
+  auto api = m_api;
+  const auto authorization = bearer(tokens);
+  co_return co_await downloadAll<RemoteCategoriesEntity>(
+      kListPageSize,
+      api->fetchAllCategories(authorization, organizationId, posId, kListPageSize, 0),
+      [api, authorization, organizationId, posId](int offset) {
+        return api->fetchAllCategoriesRaw(authorization, organizationId, posId, kListPageSize,
+                                          offset);
+      },
+      &OrganizationsRepository::parseCategoriesChunk);
+}
+
+QCoro::Task<NetworkResult<RemoteProductsEntity>> OrganizationsRepository::fetchAllProductsList(
+    qint64 organizationId, qint64 posId, Tokens tokens, std::optional<QString> fromDate) {
+  auto api = m_api;
+  const auto authorization = bearer(tokens);
+  co_return co_await downloadAll<RemoteProductsEntity>(
+      kProductsPageSize,
+      api->fetchAllProducts(authorization, organizationId, posId, kProductsPageSize, 0, fromDate),
+      [api, authorization, organizationId, posId, fromDate](int offset) {
+        return api->fetchAllProductsRaw(authorization, organizationId, posId, kProductsPageSize,
+                                        offset, fromDate);
+      },
+      &OrganizationsRepository::parseProductsChunk);
+}
+
+QCoro::Task<NetworkResult<RemoteClientsEntity>> OrganizationsRepository::fetchAllClientsList(
+    qint64 organizationId, Tokens tokens, std::optional<QString> fromDate) {
+  auto api = m_api;
+  const auto authorization = bearer(tokens);
+  co_return co_await downloadAll<RemoteClientsEntity>(
+      kListPageSize,
+      api->fetchAllClients(authorization, organizationId, kListPageSize, 0, fromDate),
+      [api, authorization, organizationId, fromDate](int offset) {
+        return api->fetchAllClientsRaw(authorization, organizationId, kListPageSize, offset,
+                                       fromDate);
+      },
+      &OrganizationsRepository::parseClientsChunk);
+}
+
+}  // namespace kelvu

@@ -1,0 +1,356 @@
+// The organisation data and the uploads of the fake back office.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpressionMatch>
+
+#include "support/fake_server/fake_back_office.h"
+
+namespace kelvu::test {
+
+namespace {
+
+const QString kIdPart = QStringLiteral("(\\d+)");
+
+QRegularExpression pathPattern(const QString& pattern) {
+  return QRegularExpression(QStringLiteral("^/api") + pattern + QLatin1Char('$'));
+}
+
+qint64 pathId(const FakeRequest& request, const QRegularExpression& pattern) {
+  return pattern.match(request.path).captured(1).toLongLong();
+}
+
+// "from_date" as the terminal sends it; none when absent.
+std::optional<QDateTime> fromDate(const FakeRequest& request, bool* invalid) {
+  *invalid = false;
+  if (!request.query.hasQueryItem(QStringLiteral("from_date"))) return std::nullopt;
+  const auto text = request.query.queryItemValue(QStringLiteral("from_date"), QUrl::FullyDecoded);
+  const auto time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (!time.isValid()) *invalid = true;
+  return time;
+}
+
+bool changedSince(const QDateTime& updatedAt, const std::optional<QDateTime>& since) {
+  return !since || updatedAt >= *since;
+}
+
+FakeReply badDate() {
+  return FakeReply::json(QJsonObject{{QStringLiteral("from_date"),
+                                      QJsonArray{QStringLiteral("Enter a valid date/time.")}}},
+                         400);
+}
+
+QString optionalText(const QJsonObject& o, const char* key) {
+  const auto v = o.value(QLatin1String(key));
+  return v.isString() ? v.toString() : QString();
+}
+
+}  // namespace
+
+int FakeBackOffice::pageCap(const QString& path) const {
+  for (auto it = m_pageCaps.begin(); it != m_pageCaps.end(); ++it)
+    if (it.value() > 0 && path.contains(it.key())) return it.value();
+  return 0;
+}
+
+void FakeBackOffice::installOrganizationRoutes() {
+  // A page of `items` as the server answers a "limit"/"offset" query.
+  auto page = [this](const FakeRequest& request, qsizetype total,
+                     const std::function<QJsonObject(qsizetype)>& item) {
+    const int limit = std::max(1, request.query.queryItemValue(QStringLiteral("limit")).toInt());
+    const int offset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
+    const int cap = pageCap(request.path);
+    const int size = cap > 0 ? std::min(cap, limit) : limit;
+    QJsonArray results;
+    for (qsizetype i = offset; i < std::min<qsizetype>(total, offset + size); ++i)
+      results.append(item(i));
+    const QString base = origin() + request.path;
+    auto link = [&](qsizetype at) {
+      QUrlQuery q(request.query);
+      q.removeAllQueryItems(QStringLiteral("offset"));
+      q.addQueryItem(QStringLiteral("offset"), QString::number(at));
+      return QJsonValue(base + QLatin1Char('?') + q.toString(QUrl::FullyEncoded));
+    };
+    return FakeReply::json(QJsonObject{
+        {QStringLiteral("count"), total},
+        {QStringLiteral("next"), offset + size < total ? link(offset + size) : QJsonValue()},
+        {QStringLiteral("previous"), offset > 0 ? link(std::max(0, offset - size)) : QJsonValue()},
+        {QStringLiteral("results"), results}});
+  };
+  auto knownOrganization = [this](qint64 id) { return id == m_organization.id; };
+  const auto notFound = [] { return FakeReply::detail(404, QStringLiteral("Not found.")); };
+
+  route("GET", QStringLiteral("/v1.0/orgs/"), [this](const FakeRequest&) {
+    QJsonArray list{m_organization.organizationJson()};
+    for (const auto& [id, name] : m_organization.otherOrganizations)
+      list.append(QJsonObject{{QStringLiteral("id"), id},
+                              {QStringLiteral("name"), name},
+                              {QStringLiteral("status"), 1}});
+    return FakeReply::json(list);
+  });
+
+  const auto terminals = pathPattern(QStringLiteral("/v1\\.0/pos/") + kIdPart);
+  route("GET", terminals, [=, this](const FakeRequest& r) {
+    if (!knownOrganization(pathId(r, terminals))) return notFound();
+    QJsonArray list;
+    for (const auto& t : m_organization.terminals)
+      list.append(QJsonObject{{QStringLiteral("id"), t.id},
+                              {QStringLiteral("name"), t.name},
+                              {QStringLiteral("status"), t.status},
+                              {QStringLiteral("fake_id"), t.fakeId}});
+    return FakeReply::json(list);
+  });
+
+  auto orgRoute = [&](const char* leaf, std::function<FakeReply(const FakeRequest&)> handler) {
+    const auto pattern =
+        pathPattern(QStringLiteral("/v1\\.0/orgs/") + kIdPart + QLatin1Char('/') + leaf);
+    route("GET", pattern, [=](const FakeRequest& r) {
+      return knownOrganization(pathId(r, pattern)) ? handler(r) : notFound();
+    });
+  };
+
+  orgRoute("accounts", [this](const FakeRequest&) {
+    QJsonArray list;
+    for (const auto& a : m_organization.accounts)
+      list.append(QJsonObject{{QStringLiteral("id"), a.id},
+                              {QStringLiteral("name"), a.name},
+                              {QStringLiteral("type"), a.type}});
+    return FakeReply::json(list);
+  });
+  orgRoute("payment_methods", [this](const FakeRequest&) {
+    QJsonArray list;
+    for (const auto& m : m_organization.paymentMethods)
+      list.append(QJsonObject{{QStringLiteral("id"), m.id},
+                              {QStringLiteral("name"), m.name},
+                              {QStringLiteral("type"), m.type},
+                              {QStringLiteral("default"), m.isDefault}});
+    return FakeReply::json(list);
+  });
+  orgRoute("price_types", [this](const FakeRequest&) {
+    QJsonArray list;
+    for (const auto& p : m_organization.priceTypes) list.append(m_organization.priceTypeJson(p));
+    return FakeReply::json(list);
+  });
+  orgRoute("staff", [=, this](const FakeRequest& r) {
+    const auto& staff = m_organization.staff;
+    return page(r, staff.size(), [&](qsizetype i) { return m_organization.staffJson(staff[i]); });
+  });
+  orgRoute("clients", [=, this](const FakeRequest& r) {
+    bool invalid = false;
+    const auto since = fromDate(r, &invalid);
+    if (invalid) return badDate();
+    QList<const FakeCustomer*> matching;
+    for (const auto& c : m_organization.customers)
+      if (changedSince(c.updatedAt, since)) matching.append(&c);
+    return page(r, matching.size(),
+                [&](qsizetype i) { return m_organization.customerJson(*matching[i]); });
+  });
+  orgRoute("check_updates", [this](const FakeRequest& r) {
+    bool invalid = false;
+    const auto since = fromDate(r, &invalid);
+    if (invalid) return badDate();
+    auto count = [&](const auto& list) {
+      qint64 n = 0;
+      for (const auto& item : list) n += changedSince(item.updatedAt, since) ? 1 : 0;
+      return n;
+    };
+    const auto& org = m_organization;
+    return FakeReply::json(
+        QJsonObject{{QStringLiteral("products"), count(org.products)},
+                    {QStringLiteral("categories"), count(org.categories)},
+                    {QStringLiteral("clients"), count(org.customers)},
+                    {QStringLiteral("cashiers"), count(org.staff)},
+                    {QStringLiteral("price_types"), count(org.priceTypes)},
+                    {QStringLiteral("org_settings"),
+                     QJsonObject{{QStringLiteral("has_clients"), org.hasClients},
+                                 {QStringLiteral("multi_buyer"), org.multiBuyer},
+                                 {QStringLiteral("customize_cart_price"), org.customizeCartPrice},
+                                 {QStringLiteral("app_sync_interval"), org.appSyncInterval}}},
+                    {QStringLiteral("order_cheque_configs"),
+                     QJsonObject{{QStringLiteral("main_logo"), org.mainLogo},
+                                 {QStringLiteral("bottom_image"), org.bottomImage}}}});
+  });
+
+  const auto categories =
+      pathPattern(QStringLiteral("/v1\\.0/products/") + kIdPart + QStringLiteral("/cats"));
+  route("GET", categories, [=, this](const FakeRequest& r) {
+    if (!knownOrganization(pathId(r, categories))) return notFound();
+    const auto& list = m_organization.categories;
+    return page(r, list.size(), [&](qsizetype i) { return m_organization.categoryJson(list[i]); });
+  });
+
+  const auto products = pathPattern(QStringLiteral("/v1\\.1/products/") + kIdPart);
+  route("GET", products, [=, this](const FakeRequest& r) {
+    if (!knownOrganization(pathId(r, products))) return notFound();
+    bool invalid = false;
+    const auto since = fromDate(r, &invalid);
+    if (invalid) return badDate();
+    const auto& all = m_organization.products;
+    if (!since)
+      return page(r, all.size(), [&](qsizetype i) { return m_organization.productJson(all[i]); });
+    QList<const FakeProduct*> matching;
+    for (const auto& p : all)
+      if (changedSince(p.updatedAt, since)) matching.append(&p);
+    return page(r, matching.size(),
+                [&](qsizetype i) { return m_organization.productJson(*matching[i]); });
+  });
+}
+
+void FakeBackOffice::installUploadRoutes() {
+  auto upload = [this](const char* leaf, std::function<FakeReply(const QJsonArray&)> handler) {
+    route("POST", pathPattern(QStringLiteral("/v1\\.0/pos/") + kIdPart + QLatin1Char('/') + leaf),
+          [handler](const FakeRequest& r) {
+            const auto body = r.json();
+            if (!body.isArray())
+              return FakeReply::detail(400, QStringLiteral("Expected a list of items."));
+            return handler(body.toArray());
+          });
+  };
+
+  upload("orders_sync", [this](const QJsonArray& orders) {
+    auto& org = m_organization;
+    // Every line must name a product the back office sells; otherwise nothing is taken.
+    QJsonArray productErrors;
+    for (const auto& value : orders) {
+      const auto order = value.toObject();
+      for (const auto& line : order.value(QLatin1String("products")).toArray()) {
+        const qint64 productId = line.toObject().value(QLatin1String("product_id")).toInteger();
+        const auto* product = org.product(productId);
+        if (product && !product->isDeleted) continue;
+        productErrors.append(QJsonObject{
+            {QStringLiteral("message"), QStringLiteral("Product not found")},
+            {QStringLiteral("meta"),
+             QJsonObject{
+                 {QStringLiteral("product_id"), QString::number(productId)},
+                 {QStringLiteral("order_offline_id"), optionalText(order, "offline_id")}}}});
+      }
+    }
+    if (!productErrors.isEmpty())
+      return FakeReply::json(QJsonArray{QJsonObject{{QStringLiteral("products"), productErrors}}},
+                             400);
+    QJsonArray reply;
+    for (const auto& value : orders) {
+      auto order = value.toObject();
+      const QString offlineId = optionalText(order, "offline_id");
+      auto it = org.orders.find(offlineId);
+      if (it == org.orders.end()) {
+        it = org.orders.insert(offlineId, FakeUploadedRecord{org.nextId("order"), order, 1});
+      } else {
+        it->body = order;
+        ++it->receipts;
+      }
+      if (answerOrderWithoutId && answerOrderWithoutId(offlineId))
+        order.remove(QStringLiteral("id"));
+      else
+        order.insert(QStringLiteral("id"), it->id);
+      reply.append(order);
+    }
+    return FakeReply::json(reply, 201);
+  });
+
+  upload("clients_sync", [this](const QJsonArray& customers) {
+    auto& org = m_organization;
+    QJsonArray refused;
+    for (const auto& value : customers) {
+      const QString offlineId = optionalText(value.toObject(), "offline_id");
+      if (refuseCustomer && refuseCustomer(offlineId))
+        refused.append(
+            QJsonObject{{QStringLiteral("message"), QStringLiteral("The customer cannot be saved")},
+                        {QStringLiteral("meta"),
+                         QJsonObject{{QStringLiteral("client_offline_id"), offlineId}}}});
+    }
+    if (!refused.isEmpty())
+      return FakeReply::json(QJsonArray{QJsonObject{{QStringLiteral("clients"), refused}}}, 400);
+    QJsonArray reply;
+    for (const auto& value : customers) {
+      const auto sent = value.toObject();
+      const QString offlineId = optionalText(sent, "offline_id");
+      FakeCustomer* customer = org.customerByOfflineId(offlineId);
+      if (!customer) {
+        FakeCustomer fresh;
+        fresh.id = org.nextId("customer");
+        fresh.offlineId = offlineId;
+        fresh.barcodeId = QStringLiteral("1%1").arg(fresh.id, 11, 10, QLatin1Char('0'));
+        fresh.uuid = offlineId;
+        org.customers.append(fresh);
+        customer = &org.customers.last();
+      }
+      ++customer->receipts;
+      customer->firstName = optionalText(sent, "first_name");
+      customer->lastName = optionalText(sent, "last_name");
+      const auto phone = sent.value(QLatin1String("phone"));
+      customer->phone = phone.isString() ? std::optional<QString>(phone.toString()) : std::nullopt;
+      const auto gender = sent.value(QLatin1String("gender"));
+      customer->gender =
+          gender.isString() ? std::optional<QString>(gender.toString()) : std::nullopt;
+      customer->date = optionalText(sent, "date");
+      customer->isDeleted = sent.value(QLatin1String("is_deleted")).toBool();
+      customer->status = sent.value(QLatin1String("status")).toInt(1);
+      QJsonArray history;
+      for (const auto& entryValue : sent.value(QLatin1String("balance_history")).toArray()) {
+        const auto entry = entryValue.toObject();
+        const QString entryId = optionalText(entry, "offline_id");
+        FakeLedgerEntry* known = nullptr;
+        for (auto& e : customer->history)
+          if (e.offlineId == entryId) known = &e;
+        if (known) {
+          ++known->receipts;
+        } else {
+          FakeLedgerEntry e;
+          e.id = org.nextId("ledger");
+          e.offlineId = entryId;
+          e.amount = entry.value(QLatin1String("amount")).toDouble();
+          e.date = optionalText(entry, "date");
+          if (entry.value(QLatin1String("staff_id")).isDouble())
+            e.staffId = entry.value(QLatin1String("staff_id")).toInteger();
+          if (entry.value(QLatin1String("account_id")).isDouble())
+            e.accountId = entry.value(QLatin1String("account_id")).toInteger();
+          e.description = optionalText(entry, "description");
+          customer->history.append(e);
+          known = &customer->history.last();
+        }
+        history.append(QJsonObject{{QStringLiteral("id"), known->id},
+                                   {QStringLiteral("offline_id"), known->offlineId},
+                                   {QStringLiteral("amount"), known->amount},
+                                   {QStringLiteral("date"), known->date}});
+      }
+      customer->updatedAt = QDateTime::currentDateTime();
+      reply.append(QJsonObject{
+          {QStringLiteral("id"), customer->id},
+          {QStringLiteral("offline_id"), offlineId},
+          {QStringLiteral("barcode_id"), customer->barcodeId},
+          {QStringLiteral("first_name"), customer->firstName},
+          {QStringLiteral("last_name"), customer->lastName},
+          {QStringLiteral("phone"), customer->phone ? QJsonValue(*customer->phone) : QJsonValue()},
+          {QStringLiteral("gender"),
+           customer->gender ? QJsonValue(*customer->gender) : QJsonValue()},
+          {QStringLiteral("date"), customer->date},
+          {QStringLiteral("balance_history"), history}});
+    }
+    return FakeReply::json(reply, 201);
+  });
+
+  upload("cashiers_shifts", [this](const QJsonArray& shifts) {
+    auto& org = m_organization;
+    QJsonArray reply;
+    for (const auto& value : shifts) {
+      const auto shift = value.toObject();
+      const QString offlineId = optionalText(shift, "offline_id");
+      auto it = org.shifts.find(offlineId);
+      if (it == org.shifts.end()) {
+        it = org.shifts.insert(offlineId, FakeUploadedRecord{org.nextId("shift"), shift, 1});
+      } else {
+        it->body = shift;
+        ++it->receipts;
+      }
+      reply.append(
+          QJsonObject{{QStringLiteral("id"), it->id},
+                      {QStringLiteral("started_at"), shift.value(QLatin1String("started_at"))},
+                      {QStringLiteral("finished_at"), shift.value(QLatin1String("finished_at"))},
+                      {QStringLiteral("offline_id"), offlineId}});
+    }
+    return FakeReply::json(reply, 201);
+  });
+}
+
+}  // namespace kelvu::test
