@@ -1,12 +1,38 @@
 #!/usr/bin/env bash
-# Starts the application; under a virtual X server when no display is available.
+# Starts the demo back office on 127.0.0.1 and the application pointed at it (under a virtual X
+# server when no display is available); the back office stops when the application ends.
 set -euo pipefail
 build_dir=${1:-build}
 app="$build_dir/bin/kelvu"
+demo="$build_dir/bin/kelvu_demo_back_office"
 export QT_QUICK_CONTROLS_STYLE=Material
+
+port_file=$(mktemp)
+"$demo" --port-file "$port_file" &
+demo_pid=$!
+cleanup() {
+  kill "$demo_pid" 2>/dev/null || true
+  wait "$demo_pid" 2>/dev/null || true
+  rm -f "$port_file"
+}
+trap cleanup EXIT
+for _ in $(seq 1 100); do
+  [ -s "$port_file" ] && break
+  if ! kill -0 "$demo_pid" 2>/dev/null; then
+    echo "The demo back office did not start." >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ ! -s "$port_file" ]; then
+  echo "The demo back office did not report its port." >&2
+  exit 1
+fi
+export KELVU_API_URL="http://127.0.0.1:$(cat "$port_file")/api/"
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$app"
+  "$app"
 else
   echo "No display found: starting the application under Xvfb (screen :99)."
-  exec xvfb-run -n 99 -s "-screen 0 1280x800x24" "$app"
+  xvfb-run -n 99 -s "-screen 0 1280x800x24" "$app"
 fi

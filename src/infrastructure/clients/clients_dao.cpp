@@ -314,16 +314,18 @@ QCoro::Task<qint64> ClientsDao::insertClientBalanceWithOrder(
 
 QCoro::Task<> ClientsDao::updateAllClients(QList<RemoteClientEntity> clients) {
   co_await m_db->waitForMigration();
-  QList<RemoteClientEntity> deleted;
-  QList<RemoteClientEntity> kept;
-  for (const auto& client : clients) {
-    devLog(QStringLiteral("client: ") + valueText(client.isDeleted));
-    // A deletion without a server id would match every customer the server never accepted
-    // (external_id 0) and hide them all.
-    if (client.isDeleted && client.id == 0) continue;
-    (client.isDeleted ? deleted : kept).append(client);
-  }
+  // The walk over the list (a log line per customer) runs on the database's thread with the
+  // writes: a full download of ten thousand customers would otherwise hold the UI thread.
   co_await m_db->run([&](db::Connection& c) {
+    QList<RemoteClientEntity> deleted;
+    QList<RemoteClientEntity> kept;
+    for (const auto& client : clients) {
+      devLog(QStringLiteral("client: ") + valueText(client.isDeleted));
+      // A deletion without a server id would match every customer the server never accepted
+      // (external_id 0) and hide them all.
+      if (client.isDeleted && client.id == 0) continue;
+      (client.isDeleted ? deleted : kept).append(client);
+    }
     c.transaction([&] {
       if (!deleted.isEmpty()) softDeleteClients(c, deleted);
       if (!kept.isEmpty()) {

@@ -77,6 +77,9 @@ QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::downloadAll(
   if (first.hasError()) co_return failure(first.error());
   Entity gathered = std::move(first).value();
   const auto offsets = laterOffsets(gathered.count, gathered.results.size(), pageSize);
+  // Room for every item at once: growing a list of a hundred thousand records step by step
+  // would move them all on the UI thread, again and again.
+  if (!offsets.isEmpty()) gathered.results.reserve(std::min<qint64>(gathered.count, kMaxReserved));
   for (qsizetype start = 0; start < offsets.size(); start += kGroupWidth) {
     const auto group = offsets.mid(start, kGroupWidth);
     // Every fetch of the group starts before the first is awaited: up to five in flight.

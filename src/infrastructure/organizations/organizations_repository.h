@@ -19,6 +19,8 @@ class OrganizationsRepository : public IOrganizationsRemoteRepository,
   static constexpr int kProductsPageSize = 200;
   static constexpr int kListPageSize = 50;  // customers, categories, staff
   static constexpr int kGroupWidth = 5;
+  // The most items reserved ahead from a page's "count", whatever the server claims.
+  static constexpr qint64 kMaxReserved = 1'000'000;
 
   explicit OrganizationsRepository(std::shared_ptr<OrganizationsApiService> api)
       : m_api(std::move(api)) {}

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QRegularExpression>
@@ -134,6 +135,9 @@ class FakeBackOffice : public QAbstractHttpServer {
   void serve(FakeOrganization organization) { m_organization = std::move(organization); }
   // Pages of the endpoint hold at most this many items whatever "limit" asks (0: no cap).
   void setPageCap(const QString& endpoint, int maxItems) { m_pageCaps[endpoint] = maxItems; }
+  // Product pages from each product's JSON written once: for large catalogues that do not
+  // change while they are served (benchmarks).
+  bool cacheProductJson = false;
   // Orders the server accepts without giving them an id in its reply.
   std::function<bool(const QString& offlineId)> answerOrderWithoutId;
   // Customers the server refuses; the whole upload is refused with a list naming them.
@@ -169,6 +173,10 @@ class FakeBackOffice : public QAbstractHttpServer {
   void installOrganizationRoutes();
   void installUploadRoutes();
   int pageCap(const QString& path) const;
+  // The items [first, second) of a paged list that a "limit"/"offset" query asks for.
+  QPair<qsizetype, qsizetype> pageWindow(const FakeRequest& request, qsizetype total) const;
+  QJsonObject pageEnvelope(const FakeRequest& request, qsizetype total,
+                           QPair<qsizetype, qsizetype> window) const;
 
   quint16 m_port = 0;
   QList<Route> m_routes;
@@ -180,6 +188,7 @@ class FakeBackOffice : public QAbstractHttpServer {
   std::chrono::seconds m_accessLifetime{3600};
   FakeOrganization m_organization = FakeOrganization::generate();
   QHash<QString, int> m_pageCaps;
+  QHash<qint64, QByteArray> m_productJson;
 };
 
 }  // namespace kelvu::test

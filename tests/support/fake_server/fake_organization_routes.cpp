@@ -53,29 +53,43 @@ int FakeBackOffice::pageCap(const QString& path) const {
   return 0;
 }
 
+QPair<qsizetype, qsizetype> FakeBackOffice::pageWindow(const FakeRequest& request,
+                                                       qsizetype total) const {
+  const int limit = std::max(1, request.query.queryItemValue(QStringLiteral("limit")).toInt());
+  const qsizetype offset =
+      std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
+  const int cap = pageCap(request.path);
+  const qsizetype size = cap > 0 ? std::min(cap, limit) : limit;
+  return {std::min(offset, total), std::min(total, offset + size)};
+}
+
+QJsonObject FakeBackOffice::pageEnvelope(const FakeRequest& request, qsizetype total,
+                                         QPair<qsizetype, qsizetype> window) const {
+  const qsizetype offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
+  const qsizetype size = std::max<qsizetype>(1, window.second - window.first);
+  const QString base = origin() + request.path;
+  auto link = [&](qsizetype at) {
+    QUrlQuery q(request.query);
+    q.removeAllQueryItems(QStringLiteral("offset"));
+    q.addQueryItem(QStringLiteral("offset"), QString::number(at));
+    return QJsonValue(base + QLatin1Char('?') + q.toString(QUrl::FullyEncoded));
+  };
+  return {{QStringLiteral("count"), total},
+          {QStringLiteral("next"), window.second < total ? link(window.second) : QJsonValue()},
+          {QStringLiteral("previous"),
+           offset > 0 ? link(std::max<qsizetype>(0, offset - size)) : QJsonValue()}};
+}
+
 void FakeBackOffice::installOrganizationRoutes() {
   // A page of `items` as the server answers a "limit"/"offset" query.
   auto page = [this](const FakeRequest& request, qsizetype total,
                      const std::function<QJsonObject(qsizetype)>& item) {
-    const int limit = std::max(1, request.query.queryItemValue(QStringLiteral("limit")).toInt());
-    const int offset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
-    const int cap = pageCap(request.path);
-    const int size = cap > 0 ? std::min(cap, limit) : limit;
+    const auto window = pageWindow(request, total);
     QJsonArray results;
-    for (qsizetype i = offset; i < std::min<qsizetype>(total, offset + size); ++i)
-      results.append(item(i));
-    const QString base = origin() + request.path;
-    auto link = [&](qsizetype at) {
-      QUrlQuery q(request.query);
-      q.removeAllQueryItems(QStringLiteral("offset"));
-      q.addQueryItem(QStringLiteral("offset"), QString::number(at));
-      return QJsonValue(base + QLatin1Char('?') + q.toString(QUrl::FullyEncoded));
-    };
-    return FakeReply::json(QJsonObject{
-        {QStringLiteral("count"), total},
-        {QStringLiteral("next"), offset + size < total ? link(offset + size) : QJsonValue()},
-        {QStringLiteral("previous"), offset > 0 ? link(std::max(0, offset - size)) : QJsonValue()},
-        {QStringLiteral("results"), results}});
+    for (qsizetype i = window.first; i < window.second; ++i) results.append(item(i));
+    auto envelope = pageEnvelope(request, total, window);
+    envelope.insert(QStringLiteral("results"), results);
+    return FakeReply::json(envelope);
   };
   auto knownOrganization = [this](qint64 id) { return id == m_organization.id; };
   const auto notFound = [] { return FakeReply::detail(404, QStringLiteral("Not found.")); };
@@ -186,6 +200,22 @@ void FakeBackOffice::installOrganizationRoutes() {
     const auto since = fromDate(r, &invalid);
     if (invalid) return badDate();
     const auto& all = m_organization.products;
+    if (!since && cacheProductJson) {
+      // The same envelope, with each product's JSON written once and spliced in as text.
+      const auto window = pageWindow(r, all.size());
+      QByteArrayList items;
+      for (qsizetype i = window.first; i < window.second; ++i) {
+        auto& bytes = m_productJson[all[i].id];
+        if (bytes.isEmpty())
+          bytes = QJsonDocument(m_organization.productJson(all[i])).toJson(QJsonDocument::Compact);
+        items << bytes;
+      }
+      auto envelope = pageEnvelope(r, all.size(), window);
+      envelope.insert(QStringLiteral("results"), QJsonArray());
+      QByteArray body = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+      body.replace("\"results\":[]", "\"results\":[" + items.join(',') + ']');
+      return FakeReply::text(body, "application/json");
+    }
     if (!since)
       return page(r, all.size(), [&](qsizetype i) { return m_organization.productJson(all[i]); });
     QList<const FakeProduct*> matching;
