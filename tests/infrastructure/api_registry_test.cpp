@@ -4,9 +4,11 @@
 #include "core/storage/storage_helper.h"
 #include "domain/authentication/i_auth_remote_repository.h"
 #include "domain/authentication/sign_in_navigator.h"
+#include "domain/organizations/i_organizations_remote_repository.h"
 #include "infrastructure/auth/auth_api_service.h"
 #include "infrastructure/core/http/api_config.h"
 #include "infrastructure/core/http/auth_interceptor.h"
+#include "infrastructure/organizations/organizations_api_service.h"
 #include "injection.h"
 #include "presentation/router/app_router.h"
 #include "support/async.h"
@@ -37,6 +39,9 @@ TEST(ApiRegistry, ClientsServicesAndTheWayBackToSignIn) {
 
   EXPECT_EQ(injector.get<AuthApiService>(), injector.get<AuthApiService>());
   EXPECT_NE(injector.get<IAuthRemoteRepository>(), injector.get<IAuthRemoteRepository>());
+  EXPECT_EQ(injector.get<OrganizationsApiService>(), injector.get<OrganizationsApiService>());
+  EXPECT_NE(injector.get<IOrganizationsRemoteRepository>(),
+            injector.get<IOrganizationsRemoteRepository>());
 
   injector.get<ISignInNavigator>()->replaceWithSignIn();
   EXPECT_EQ(injector.get<AppRouter>()->currentNames(), QStringList{"LoginFormRoute"});
