@@ -4,13 +4,17 @@
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_quantity_form/cart_quantity_form_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
+#include "application/cashier_login_form/salesmen_list_counter/salesmen_list_counter_bloc.h"
 #include "application/categories_watcher/categories_watcher_bloc.h"
 #include "application/connectivity/connectivity_bloc.h"
 #include "application/custom_price_form/custom_price_form_bloc.h"
+#include "application/local_auth/create_passcode_form/create_passcode_form_bloc.h"
 #include "application/local_auth/local_auth_bloc.h"
+#include "application/login_form/login_bloc.h"
 #include "application/login_sync/login_sync_bloc.h"
 #include "application/price_type/price_type_bloc.h"
 #include "application/settings_page/settings_page_bloc.h"
+#include "application/staff_shifts_watcher/staff_shifts_watcher_bloc.h"
 #include "application/sync/sync_bloc.h"
 #include "application/terminal_layout/terminal_layout_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
@@ -38,6 +42,7 @@
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
+#include "presentation/core/qml_folder_picker.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
 #include "presentation/terminal/order/platform_service/platform_service.h"
@@ -128,6 +133,23 @@ void registerPeopleData(Injector& injector) {
       [&injector] { return std::make_shared<SessionsRepository>(injector.get<AppDatabase>()); });
 }
 
+// The account sign-in form and the cashiers' own forms: PIN change, salesmen count, shifts list.
+void registerAccountForms(Injector& injector) {
+  injector.registerLazySingleton<FolderPicker>([] { return std::make_shared<QmlFolderPicker>(); });
+  injector.registerFactory<LoginBloc>(
+      [&injector] { return std::make_shared<LoginBloc>(injector.get<IAuthRemoteRepository>()); });
+  injector.registerFactory<CreatePasscodeFormBloc>([&injector] {
+    return std::make_shared<CreatePasscodeFormBloc>(injector.get<IStaffLocalRepository>(),
+                                                    injector.get<StorageHelper>());
+  });
+  injector.registerFactory<SalesmenListCounterBloc>([&injector] {
+    return std::make_shared<SalesmenListCounterBloc>(injector.get<IStaffLocalRepository>());
+  });
+  injector.registerFactory<StaffShiftsWatcherBloc>([&injector] {
+    return std::make_shared<StaffShiftsWatcherBloc>(injector.get<ISessionsRepository>());
+  });
+}
+
 }  // namespace
 
 QCoro::Task<> configureInjection(Injector& injector,
@@ -163,6 +185,7 @@ QCoro::Task<> configureInjection(Injector& injector,
                                            injector.get<AppDatabase>());
   });
   registerShell(injector);
+  registerAccountForms(injector);
 
   // Carts and orders: data-access objects anew on each request, repositories for the process.
   injector.registerFactory<CartsDao>(

@@ -1,11 +1,10 @@
 #include "core/utils/custom_jwt_decoder.h"
 
 #include <QJsonDocument>
-#include <QJsonObject>
 
 namespace kelvu {
 
-QString CustomJwtDecoder::decodeUsername(const QString& token) {
+QJsonObject CustomJwtDecoder::decodePayload(const QString& token) {
   const QStringList parts = token.split(QLatin1Char('.'));
   if (parts.size() != 3) return {};
   const auto decoded = QByteArray::fromBase64Encoding(
@@ -14,8 +13,25 @@ QString CustomJwtDecoder::decodeUsername(const QString& token) {
   QJsonParseError error;
   const QJsonDocument payload = QJsonDocument::fromJson(*decoded, &error);
   if (error.error != QJsonParseError::NoError || !payload.isObject()) return {};
-  const QJsonValue username = payload.object().value(QStringLiteral("username"));
+  return payload.object();
+}
+
+QString CustomJwtDecoder::decodeUsername(const QString& token) {
+  const QJsonValue username = decodePayload(token).value(QStringLiteral("username"));
   return username.isString() ? username.toString() : QString();
+}
+
+bool CustomJwtDecoder::sameAccount(const QString& known, const QString& other) {
+  const QJsonObject knownClaims = decodePayload(known);
+  const QJsonObject otherClaims = decodePayload(other);
+  bool named = false;
+  for (const auto* claim : {"user_id", "username"}) {
+    const QJsonValue value = knownClaims.value(QLatin1String(claim));
+    if (value.isUndefined() || value.isNull()) continue;
+    if (otherClaims.value(QLatin1String(claim)) != value) return false;
+    named = true;
+  }
+  return named;
 }
 
 }  // namespace kelvu

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/value_text.h"
 #include "infrastructure/datasources/tables/tables.h"
 
 namespace kelvu {
@@ -20,6 +21,9 @@ struct SessionWithOrderStatsEntity {
   QString cashierName;  // "Unknown" without a user row
   int orderCount = 0;
   double totalAmount = 0.0;
+
+  bool operator==(const SessionWithOrderStatsEntity&) const = default;
+  KELVU_VALUE_TEXT("SessionWithOrderStatsEntity", session, cashierName, orderCount, totalAmount)
 };
 
 struct SessionListEntity {

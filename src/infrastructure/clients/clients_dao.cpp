@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/logging.h"
+#include "infrastructure/datasources/like_pattern.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/staff/staff_mapper.h"
 
@@ -135,13 +136,6 @@ void syncBalances(db::Connection& c, const QList<RemoteClientEntity>& kept) {
   if (!entries.isEmpty()) c.batch(entries);
 }
 
-QString likeEscaped(QString text) {
-  text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return text;
-}
-
 }  // namespace
 
 ClientsDao::ClientsDao(std::shared_ptr<AppDatabase> db) : m_db(std::move(db)) {}
@@ -213,7 +207,7 @@ QCoro::Task<std::optional<Client>> ClientsDao::getClientByBarcodeId(QString barc
       return exact;
     return firstClient(
         c, QStringLiteral("barcode_id LIKE ? ESCAPE '\\' AND status = 1 AND is_deleted = 0"),
-        {QLatin1Char('%') + likeEscaped(code) + QLatin1Char('%')});
+        {db::containsPattern(code)});
   });
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "infrastructure/datasources/like_pattern.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/products/catalogue_indices.h"
 
@@ -261,13 +262,7 @@ void ProductsDao::ensureIndices(db::Connection& c) {
   c.execute(QStringLiteral("DROP INDEX IF EXISTS idx_products_category"));
 }
 
-QString ProductsDao::containsPattern(const QString& text) {
-  QString escaped = text;
-  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
+QString ProductsDao::containsPattern(const QString& text) { return db::containsPattern(text); }
 
 QCoro::Task<QList<Product>> ProductsDao::getPaginatedProducts(int offset) {
   co_return co_await m_db->run([offset](db::Connection& c) {

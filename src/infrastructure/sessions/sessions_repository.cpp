@@ -1,5 +1,6 @@
 #include "infrastructure/sessions/sessions_repository.h"
 
+#include "infrastructure/datasources/like_pattern.h"
 #include "infrastructure/staff/staff_mapper.h"
 
 namespace kelvu {
@@ -9,15 +10,16 @@ SessionsRepository::SessionsRepository(std::shared_ptr<AppDatabase> db) : m_db(s
 QCoro::Task<SessionListEntity> SessionsRepository::getSessionsWithStats(
     int pageSize, int offset, std::optional<QString> search) {
   const bool searching = search && !search->isEmpty();
-  const QString pattern = searching ? QLatin1Char('%') + *search + QLatin1Char('%') : QString();
+  // Bound, and with "%" and "_" taken literally: a name typed into the search is never SQL.
+  const QString pattern = searching ? db::containsPattern(*search) : QString();
   co_return co_await m_db->run([&](db::Connection& c) {
     static const QString from = QStringLiteral(
         " FROM sessions "
         "LEFT OUTER JOIN staff_members ON staff_members.id = sessions.staff_id "
         "LEFT OUTER JOIN users ON users.id = staff_members.user_id");
     static const QString filter = QStringLiteral(
-        " WHERE users.first_name LIKE ? OR users.last_name LIKE ? OR "
-        "(users.first_name || ' ' || users.last_name) LIKE ?");
+        " WHERE users.first_name LIKE ? ESCAPE '\\' OR users.last_name LIKE ? ESCAPE '\\' OR "
+        "(users.first_name || ' ' || users.last_name) LIKE ? ESCAPE '\\'");
     const QVariantList filterParams =
         searching ? QVariantList{pattern, pattern, pattern} : QVariantList{};
 

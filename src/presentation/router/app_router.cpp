@@ -145,6 +145,12 @@ AppRouter::AppRouter(QObject* parent) : QObject(parent), m_root(new StackRouter(
                  QUrl(QStringLiteral("qrc:/presentation/router/SplashPlaceholderPage.qml")));
   m_pages.insert(QStringLiteral("NoConnectionRoute"),
                  QUrl(QStringLiteral("qrc:/presentation/core/NoConnectionPage.qml")));
+  m_pages.insert(QStringLiteral("CashierForgotPasswordRoute"),
+                 QUrl(QStringLiteral("qrc:/presentation/cashier_login_page/forgot_password/"
+                                     "CashierForgotPasswordPage.qml")));
+  m_pages.insert(
+      QStringLiteral("SignUpFormRoute"),
+      QUrl(QStringLiteral("qrc:/presentation/authentication/sign_up/SignUpFormPage.qml")));
   const auto* splash = initialOf(routes());
   m_root->push(makeEntry(*splash, PageRouteInfo{splash->name, {}, {}, {}}, m_root, true));
 }
@@ -218,12 +224,16 @@ bool AppRouter::pop() {
   return true;
 }
 
-bool AppRouter::pushNamed(const QString& routeName) {
+bool AppRouter::goNamed(const QString& routeName, Mode mode) {
   std::vector<const RouteDef*> chain;
   if (!findChain(routes(), routeName, chain)) return false;
-  push(PageRouteInfo{routeName, {}, {}, {}});
+  go(PageRouteInfo{routeName, {}, {}, {}}, mode);
   return true;
 }
+
+bool AppRouter::pushNamed(const QString& routeName) { return goNamed(routeName, Mode::Push); }
+
+bool AppRouter::replaceNamed(const QString& routeName) { return goNamed(routeName, Mode::Replace); }
 
 bool AppRouter::navigateNamed(const QString& path) {
   QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);

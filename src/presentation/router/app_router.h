@@ -109,6 +109,8 @@ class AppRouter : public QObject, public ISignInNavigator {
   Q_INVOKABLE bool navigateNamed(const QString& path);
   // For QML: pushes a route that takes no arguments.
   Q_INVOKABLE bool pushNamed(const QString& routeName);
+  // For QML: replaces the page on top by a route that takes no arguments.
+  Q_INVOKABLE bool replaceNamed(const QString& routeName);
 
   // The path of the pages shown, innermost last: "/local-auth/terminal-route/categories".
   QString currentPath() const;
@@ -125,6 +127,7 @@ class AppRouter : public QObject, public ISignInNavigator {
  private:
   enum class Mode { Push, Replace };
   void go(const PageRouteInfo& route, Mode mode);
+  bool goNamed(const QString& routeName, Mode mode);
   RouteEntry* makeEntry(const RouteDef& def, const PageRouteInfo& info, StackRouter* owner,
                         bool withInitialChild);
   StackRouter* m_root;

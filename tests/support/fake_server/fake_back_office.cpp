@@ -155,18 +155,26 @@ void FakeBackOffice::route(const QByteArray& method, const QRegularExpression& p
 }
 
 void FakeBackOffice::addAccount(const QString& username, const QString& password) {
+  if (!m_accounts.contains(username)) m_accountOrder.append(username);
   m_accounts.insert(username, password);
 }
 
-QString FakeBackOffice::makeJwt(const QDateTime& expiry, const QString& type) {
+QJsonObject FakeBackOffice::accountClaims(const QString& username) const {
+  return QJsonObject{{QStringLiteral("user_id"), m_accountOrder.indexOf(username) + 1},
+                     {QStringLiteral("username"), username}};
+}
+
+QString FakeBackOffice::makeJwt(const QDateTime& expiry, const QString& type,
+                                const QJsonObject& claims) {
   const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("HS256")},
                            {QStringLiteral("typ"), QStringLiteral("JWT")}};
-  const QJsonObject payload{
+  QJsonObject payload{
       {QStringLiteral("token_type"), type},
       {QStringLiteral("exp"), static_cast<double>(expiry.toSecsSinceEpoch())},
       {QStringLiteral("iat"), static_cast<double>(QDateTime::currentSecsSinceEpoch())},
       {QStringLiteral("jti"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
       {QStringLiteral("user_id"), 1}};
+  for (auto it = claims.begin(); it != claims.end(); ++it) payload.insert(it.key(), it.value());
   QByteArray signature(32, '\0');
   for (auto& c : signature) c = static_cast<char>(QRandomGenerator::global()->bounded(256));
   return QString::fromLatin1(base64Url(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '.' +
@@ -174,10 +182,11 @@ QString FakeBackOffice::makeJwt(const QDateTime& expiry, const QString& type) {
                              '.' + base64Url(signature));
 }
 
-TokenPair FakeBackOffice::issueTokens(std::chrono::seconds accessLifetime) {
+TokenPair FakeBackOffice::issueTokens(std::chrono::seconds accessLifetime,
+                                      const QJsonObject& claims) {
   const auto now = QDateTime::currentDateTimeUtc();
-  TokenPair pair{makeJwt(now.addSecs(accessLifetime.count())),
-                 makeJwt(now.addDays(1), QStringLiteral("refresh"))};
+  TokenPair pair{makeJwt(now.addSecs(accessLifetime.count()), QStringLiteral("access"), claims),
+                 makeJwt(now.addDays(1), QStringLiteral("refresh"), claims)};
   m_accessTokens.insert(pair.access);
   m_refreshTokens.insert(pair.refresh);
   return pair;
@@ -222,7 +231,7 @@ void FakeBackOffice::installAccountRoutes() {
             m_accounts.value(username) != password.toString())
           return FakeReply::detail(
               401, QStringLiteral("No active account found with the given credentials"));
-        const auto pair = issueTokens(m_accessLifetime);
+        const auto pair = issueTokens(m_accessLifetime, accountClaims(username));
         return FakeReply::json(QJsonObject{{QStringLiteral("refresh"), pair.refresh},
                                            {QStringLiteral("access"), pair.access}});
       },

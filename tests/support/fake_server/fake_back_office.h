@@ -117,9 +117,15 @@ class FakeBackOffice : public QAbstractHttpServer {
              bool signedIn = true);
 
   // Accounts and tokens.
+  // Accounts are numbered from 1 in the order they were added; a sign-in's tokens carry the
+  // account's "user_id" and "username".
   void addAccount(const QString& username, const QString& password);
-  TokenPair issueTokens(std::chrono::seconds accessLifetime = std::chrono::hours(1));
-  static QString makeJwt(const QDateTime& expiry, const QString& type = QStringLiteral("access"));
+  QJsonObject accountClaims(const QString& username) const;
+  // `claims` are added to the payload, replacing the default "user_id" 1.
+  TokenPair issueTokens(std::chrono::seconds accessLifetime = std::chrono::hours(1),
+                        const QJsonObject& claims = {});
+  static QString makeJwt(const QDateTime& expiry, const QString& type = QStringLiteral("access"),
+                         const QJsonObject& claims = {});
   void setAccessLifetime(std::chrono::seconds lifetime) { m_accessLifetime = lifetime; }
   // Every access token issued so far is refused from now on, as if it had expired.
   void expireAccessTokens();
@@ -183,6 +189,7 @@ class FakeBackOffice : public QAbstractHttpServer {
   QList<Fault> m_faults;
   QList<FakeRequest> m_requests;
   QHash<QString, QString> m_accounts;
+  QStringList m_accountOrder;
   QSet<QString> m_accessTokens;
   QSet<QString> m_refreshTokens;
   std::chrono::seconds m_accessLifetime{3600};
