@@ -13,6 +13,7 @@ PACKAGES=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml
   qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs qml6-module-qtquick-shapes
   qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform qml6-module-qtqml-models
+  qml6-module-qt-labs-folderlistmodel
   qt6-qpa-plugins libqt6network6
   # async
   qcoro-qt6-dev

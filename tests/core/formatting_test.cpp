@@ -115,6 +115,29 @@ TEST(CustomJwtDecoder, ReadsTheUsernameClaimOrGivesTheEmptyText) {
         << input.toStdString();
 }
 
+// Two tokens name the same account when every account claim of the known one is in the other.
+TEST(CustomJwtDecoder, SameAccountComparesTheKnownTokensAccountClaims) {
+  const QString admin = token(R"({"user_id":1,"username":"admin","exp":1})");
+  const struct {
+    QString known;
+    QString other;
+    bool same;
+  } cases[] = {
+      {admin, token(R"({"user_id":1,"username":"admin","exp":99})"), true},
+      {admin, token(R"({"user_id":2,"username":"admin"})"), false},
+      {admin, token(R"({"user_id":1,"username":"other"})"), false},
+      {admin, token(R"({"user_id":1})"), false},
+      {admin, token(R"({"user_id":"1","username":"admin"})"), false},
+      {admin, QStringLiteral("garbage"), false},
+      {token(R"({"user_id":1})"), token(R"({"user_id":1,"username":"anyone"})"), true},
+      {token(R"({"exp":1})"), token(R"({"exp":1})"), false},  // names nobody
+      {QString(), admin, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CustomJwtDecoder::sameAccount(c.known, c.other), c.same)
+        << c.known.toStdString() << " / " << c.other.toStdString();
+}
+
 struct PinTyped {
   QString pin;
 };

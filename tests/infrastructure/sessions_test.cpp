@@ -267,4 +267,25 @@ TEST_F(SessionStatsTest, OrdersOfTheShiftAndCashierNames) {
   }
 }
 
+// What a cashier types is looked for as typed: "%" and "_" are no wildcards.
+TEST_F(SessionStatsTest, SearchTakesWildcardsLiterally) {
+  addStaff(3, 30, 300, "Ali_ya", "100%");
+  addStaff(4, 40, 400, "Aliya", "1000");
+  shift(QStringLiteral("underscore"), 3, 1000, 2000);
+  shift(QStringLiteral("plain"), 4, 3000, 4000);
+  const struct {
+    QString search;
+    QStringList ids;
+  } searches[] = {
+      {"i_y", {"underscore"}}, {"0%", {"underscore"}},           {"%", {"underscore"}},
+      {"_", {"underscore"}},   {"a 1", {"plain", "underscore"}}, {"\\", {}},
+  };
+  for (const auto& s : searches) {
+    SCOPED_TRACE(s.search.toStdString());
+    QStringList ids;
+    for (const auto& line : page(0, s.search).sessions) ids << line.session.id;
+    EXPECT_EQ(ids, s.ids);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// One language of the sign-in pages' language row: bold, in the primary colour when selected.
+AbstractButton {
+    id: control
+    property bool selected: false
+    property var tapAction: null
+
+    readonly property var palette_: app.theme.theme
+    padding: 8
+    hoverEnabled: true
+    onClicked: if (typeof tapAction === "function") tapAction()
+
+    contentItem: Label {
+        text: control.text
+        font.pixelSize: 14
+        font.bold: true
+        color: control.selected ? control.palette_.primary : control.palette_.onSurface
+        horizontalAlignment: Text.AlignHCenter
+    }
+    background: Rectangle {
+        radius: 8
+        color: control.palette_.onSurface
+        opacity: control.pressed ? 0.12 : (control.hovered ? 0.05 : 0)
+    }
+}

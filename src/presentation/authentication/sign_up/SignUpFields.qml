@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Kelvu.Messages
+import Kelvu.Widgets
+
+// The logo, the title and the five fields of a new profile. Nothing typed here is checked,
+// kept or sent.
+Column {
+    id: fields
+    spacing: 16
+
+    readonly property var palette_: app.theme.theme
+
+    SvgGenImage {
+        objectName: "logo"
+        path: "assets/icons/kelvu_logo.svg"
+        width: parent.width
+        height: 50
+    }
+
+    Label {
+        text: S.creatingANewProfile
+        font.pixelSize: 16
+        font.bold: true
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+
+    SelfTextFormField {
+        objectName: "firstNameField"
+        width: parent.width
+        label: S.firstName
+        hintText: S.pleaseEnterYourFirstName
+        autofocus: true
+    }
+    SelfTextFormField {
+        objectName: "lastNameField"
+        width: parent.width
+        label: S.lastName
+        hintText: S.pleaseEnterYourLastNameOptional
+    }
+    SelfTextFormField {
+        objectName: "usernameField"
+        width: parent.width
+        label: S.username
+        hintText: S.pleaseEnterYourUsername
+        note: "Required. 150 characters or fewer. Letters, digits and @/./+/-/_ only."
+    }
+    SelfTextFormField {
+        objectName: "passwordField"
+        width: parent.width
+        label: S.password
+        hintText: S.pleaseEnterYourPassword
+        obscureText: true
+        note: "•Your password can’t be too similar to your other personal information. \n•Your password must contain at least 8 characters."
+    }
+    SelfTextFormField {
+        objectName: "passwordConfirmationField"
+        width: parent.width
+        label: S.passwordConfirmation
+        hintText: S.pleaseEnterYourPassword
+        obscureText: true
+        note: "Enter the same password as before, for verification."
+    }
+}

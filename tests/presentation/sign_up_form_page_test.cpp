@@ -1,0 +1,107 @@
+// The sign-up form on its own in the real root view: its two layouts, the ways back to sign-in,
+// a Sign Up button that does nothing, and the language row.
+// ctest-label: ui
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QTest>
+
+#include "support/async.h"
+#include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
+#include "support/shell_window.h"
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+namespace {
+
+const QString kPage = QStringLiteral("page_SignUpFormRoute");
+
+class SignUpFormPage : public ::testing::Test {
+ protected:
+  void open(int width) {
+    window.reset();
+    window = std::make_unique<test::ShellWindow>(fakes);
+    ASSERT_TRUE(window->load());
+    window->window()->resize(width, 800);
+    window->app().router()->push(SignUpFormRoute());
+    ASSERT_TRUE(waitUntil([&] {
+      auto* page = window->find(kPage);
+      return page && page->mapToScene({0, 0}).x() == 0 && firstNameInput() &&
+             firstNameInput()->hasActiveFocus();
+    }));
+  }
+  QQuickItem* firstNameInput() const {
+    auto* field = window->find(QStringLiteral("firstNameField"));
+    return field ? qvariant_cast<QQuickItem*>(field->property("field")) : nullptr;
+  }
+  QQuickItem* item(const char* name) const {
+    auto* found = window->find(QString::fromLatin1(name));
+    if (!found) ADD_FAILURE() << "no item " << name;
+    return found;
+  }
+  QStringList shown() const { return window->app().router()->currentNames(); }
+
+  test::ShellFakes fakes;
+  std::unique_ptr<test::ShellWindow> window;
+};
+
+TEST_F(SignUpFormPage, SignUpDoesNothingAndSignInGoesBack) {
+  open(1280);
+  EXPECT_TRUE(window->find(QStringLiteral("signUpFormDesktop")));
+  window->click(item("signUpButton"));  // empty
+  for (const char c : std::string("Ann")) QTest::keyClick(window->window(), c);
+  window->click(item("signUpButton"));  // filled in
+  test::pump(100ms);
+  EXPECT_EQ(shown(), (QStringList{"SignUpFormRoute"}));
+  EXPECT_EQ(window->app().router()->root()->depth(), 2);
+  EXPECT_TRUE(fakes.secureStore->entries.isEmpty()) << "nothing typed is kept";
+
+  window->click(item("backToSignInButton"));
+  EXPECT_TRUE(waitUntil([&] { return shown() == QStringList{"SplashRoute"}; }));
+}
+
+TEST_F(SignUpFormPage, NarrowWindowsReplaceTheFormBySignIn) {
+  for (int width : {599, 600}) {
+    SCOPED_TRACE(width);
+    open(width);
+    EXPECT_EQ(window->find(QStringLiteral("signUpFormMobile")) != nullptr, width < 600);
+    EXPECT_EQ(window->find(QStringLiteral("languageRow")) != nullptr, width >= 600);
+  }
+  open(400);
+  window->click(item("signInTextButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"LoginFormRoute"}; }));
+  // The sign-up page was replaced: going back leaves the sign-in page, not to the form.
+  EXPECT_EQ(window->app().router()->root()->depth(), 2);
+  window->app().router()->pop();
+  EXPECT_EQ(shown(), QStringList{"SplashRoute"});
+}
+
+TEST_F(SignUpFormPage, TheLanguageRowSwitchesAndStoresTheLanguage) {
+  open(1280);
+  window->click(item("language_en"));
+  ASSERT_TRUE(
+      waitUntil([&] { return window->showsText(QStringLiteral("Creating a new profile")); }));
+  EXPECT_TRUE(item("language_en")->property("selected").toBool());
+  EXPECT_FALSE(item("language_ru")->property("selected").toBool());
+  EXPECT_TRUE(waitUntil([&] { return fakes.secureStore->entries.value("language") == "en"; }));
+}
+
+TEST_F(SignUpFormPage, Screenshots) {
+  for (const char* language : {"en", "ru"}) {
+    fakes.secureStore->entries.insert(QStringLiteral("language"), QString::fromLatin1(language));
+    open(1280);
+    const auto setDark = [&](bool dark) {
+      dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
+    };
+    EXPECT_EQ(test::saveScreenshots(*window->window(), QStringLiteral("sign_up_%1").arg(language),
+                                    setDark, 900)
+                  .size(),
+              6);
+  }
+}
+
+}  // namespace
