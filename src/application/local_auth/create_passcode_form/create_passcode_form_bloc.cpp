@@ -21,6 +21,15 @@ QCoro::Task<std::optional<qint64>> sessionCashierId(std::shared_ptr<StorageHelpe
   co_return id;
 }
 
+// The state after a digit typed into one of the three PINs: typing clears the step's error.
+CreatePasscodeFormState typedInto(CreatePasscodeFormState s, QString CreatePasscodeFormState::*pin,
+                                  const QString& value) {
+  s.*pin = value;
+  s.showError = false;
+  s.errorMessage.clear();
+  return s;
+}
+
 PasscodeCallback callbackOf(const QJSValue& function) {
   if (!function.isCallable()) return {};
   return PasscodeCallback([function]() mutable { function.call(); });
@@ -64,12 +73,8 @@ void CreatePasscodeFormBloc::currentPasscodeChanged(const QString& passcode,
 
 QCoro::Task<> CreatePasscodeFormBloc::onCurrentPasscodeChanged(
     create_passcode_form_event::CurrentPasscodeChanged e, Emit emitter) {
-  auto typed = emitter.state();
-  typed.currentPasscode = e.passcode;
-  typed.showError = false;
-  typed.errorMessage.clear();
-  emitter(typed);
-  if (typed.currentPasscode.size() != 4) co_return;
+  emitter(typedInto(emitter.state(), &CreatePasscodeFormState::currentPasscode, e.passcode));
+  if (e.passcode.size() != 4) co_return;
 
   auto settings = m_settings;
   auto staff = m_staff;
@@ -99,21 +104,13 @@ QCoro::Task<> CreatePasscodeFormBloc::onCurrentPasscodeChanged(
 
 QCoro::Task<> CreatePasscodeFormBloc::onPasscodeChanged(
     create_passcode_form_event::PasscodeChanged e, Emit emitter) {
-  auto s = emitter.state();
-  s.passcode = e.passcode;
-  s.showError = false;
-  s.errorMessage.clear();
-  emitter(s);
+  emitter(typedInto(emitter.state(), &CreatePasscodeFormState::passcode, e.passcode));
   co_return;
 }
 
 QCoro::Task<> CreatePasscodeFormBloc::onConfirmPasscodeChanged(
     create_passcode_form_event::ConfirmPasscodeChanged e, Emit emitter) {
-  auto s = emitter.state();
-  s.confirmPasscode = e.confirmPasscode;
-  s.showError = false;
-  s.errorMessage.clear();
-  emitter(s);
+  emitter(typedInto(emitter.state(), &CreatePasscodeFormState::confirmPasscode, e.confirmPasscode));
   co_return;
 }
 
