@@ -18,9 +18,12 @@ class FakeAuthRepository : public IAuthRemoteRepository {
   QCoro::Task<NetworkResult<Tokens>> signIn(Username username, Password password) override {
     calls.append({username.getOrCrash(), password.getOrCrash()});
     if (hold) co_await hold->wait();
-    co_return answer;
+    // A copy: a task's co_return moves from what it is given.
+    co_return NetworkResult<Tokens>(answer);
   }
-  QCoro::Task<NetworkResult<Tokens>> refreshTokens() override { co_return answer; }
+  QCoro::Task<NetworkResult<Tokens>> refreshTokens() override {
+    co_return NetworkResult<Tokens>(answer);
+  }
   QCoro::Task<> downloadPreparedDatabase(QString, std::function<void(qint64, qint64)>) override {
     co_return;
   }

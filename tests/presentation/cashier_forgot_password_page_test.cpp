@@ -36,7 +36,7 @@ class FakeFolderPicker : public FolderPicker {
     ++calls;
     if (hold) co_await hold->wait();
     if (fail) throw std::runtime_error("no picker here");
-    co_return answer;
+    co_return std::optional<QString>(answer);  // a copy: co_return moves from what it is given
   }
   std::optional<QString> answer;
   bool fail = false;
@@ -239,7 +239,13 @@ TEST_F(ForgotPasswordPage, EveryOutcomeOfTheExportIsShown) {
   const QList<Case> cases{
       {"picker cancelled", [](auto& t) { t.picker->answer.reset(); },
        QStringLiteral("Сохранение отменено пользователем"), true, false},
-      {"folder unwritable", [dropped](auto& t) { t.picker->answer = dropped; },
+      {"no picker to show", [](auto& t) { t.picker->fail = true; },
+       QStringLiteral("Ошибка при сохранении файла: no picker here"), true, false},
+      {"folder unwritable",
+       [dropped](auto& t) {
+         t.picker->fail = false;
+         t.picker->answer = dropped;
+       },
        QStringLiteral("Ошибка при сохранении файла: "), true, false},
       {"no cashiers",
        [](auto& t) { t.tdb.exec("UPDATE staff_members SET cashier_external_id = NULL"); },
