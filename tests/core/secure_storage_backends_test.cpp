@@ -137,11 +137,17 @@ TEST_F(FileSecureStoreTest, OnlyTheOwnerCanReadTheFile) {
   ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("data")).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0077, 0u) << "the folder it creates is the owner's too";
 
-  // A file left readable by others is narrowed at the next write.
-  QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-  test::await(store.write("language", "ru"));
+  // A file and folder left readable by others are narrowed when the store is read.
+  ::chmod(QFile::encodeName(path()).constData(), 0644);
+  ::chmod(QFile::encodeName(dir.filePath("data")).constData(), 0755);
+  LogCapture log;
+  EXPECT_EQ(test::await(store.readAll()), (Entries{{"accessToken", "eyJ.a.b"}}));
   ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("data")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(log.text().count("Narrowed "), 2);
+  EXPECT_FALSE(log.contains("eyJ"));
 }
 
 TEST_F(FileSecureStoreTest, ADamagedFileFailsTheLoadWithoutQuotingIt) {

@@ -4,6 +4,7 @@
 #include "infrastructure/datasources/app_database.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +137,41 @@ TEST_F(AppDatabaseTest, TheOlderFileIsMovedOnlyWhenTheNewOneIsMissing) {
   QFile f(older());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(AppDatabaseTest, TheFileItsJournalAndItsFolderAreTheOwnersOnly) {
+  const auto modeOf = [](const QString& p) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+  };
+  const mode_t previousMask = ::umask(022);
+  // A new database.
+  {
+    auto db = make();
+    await(db->waitForMigration());
+    EXPECT_EQ(modeOf(docs.filePath("KELVU")), 0700u);
+    EXPECT_EQ(modeOf(path()), 0600u);
+    // SQLite gives the journal the file's mode; it exists only while a write is under way.
+    const mode_t journal = await(db->run([&](Connection& c) {
+      mode_t m = 0;
+      c.transaction([&] {
+        c.execute("INSERT INTO clients (id, v) VALUES (1, 'x')");
+        m = modeOf(path() + "-journal");
+      });
+      return m;
+    }));
+    EXPECT_EQ(journal, 0600u);
+  }
+  // One that an older version left readable by every account.
+  ::chmod(QFile::encodeName(docs.filePath("KELVU")).constData(), 0755);
+  ::chmod(QFile::encodeName(path()).constData(), 0644);
+  LogCapture log;
+  auto db = make();
+  await(db->waitForMigration());
+  EXPECT_EQ(modeOf(docs.filePath("KELVU")), 0700u);
+  EXPECT_EQ(modeOf(path()), 0600u);
+  EXPECT_EQ(log.text().count("Narrowed "), 2) << log.text().toStdString();
+  ::umask(previousMask);
 }
 
 TEST_F(AppDatabaseTest, WaitForMigrationOpensOnceAndCompletesForEveryCaller) {

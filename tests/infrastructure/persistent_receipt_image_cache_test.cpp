@@ -2,6 +2,8 @@
 #include "infrastructure/core/receipt_image_cache/persistent_receipt_image_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +135,31 @@ TEST_F(ReceiptImageCache, ABrokenFolderYieldsNothing) {
   auto cache = makeCache();
   EXPECT_EQ(test::await(cache->get(host.url("logo.png"))), std::nullopt);
   EXPECT_TRUE(log.contains("Error in PersistentReceiptImageCache: "));
+}
+
+TEST_F(ReceiptImageCache, ImagesAreKeptWhereOnlyThisAccountCanReadThem) {
+  const auto modeOf = [](const QString& p) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+  };
+  const mode_t previousMask = ::umask(022);
+  auto cache = makeCache();
+  EXPECT_EQ(test::await(cache->get(host.url("logo.png"))), kLogo);
+  EXPECT_EQ(modeOf(tmp.path() + "/receipts"), 0700u);
+  EXPECT_EQ(modeOf(fileOf(host.url("logo.png"))), 0600u);
+
+  // The folder is shared by every account: one that is not this account's is not used.
+  QDir(tmp.path() + "/receipts").removeRecursively();
+  QDir().mkpath(tmp.path() + "/elsewhere");
+  ASSERT_TRUE(QFile::link(tmp.path() + "/elsewhere", tmp.path() + "/receipts"));
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(QFile::encodeName(tmp.path() + "/receipts").constData(), 65534, 65534), 0);
+    LogCapture log;
+    EXPECT_EQ(test::await(makeCache()->get(host.url("logo.png"))), std::nullopt);
+    EXPECT_TRUE(log.contains("belongs to another account"));
+    EXPECT_TRUE(QDir(tmp.path() + "/elsewhere").isEmpty());
+  }
+  ::umask(previousMask);
 }
 
 TEST(ReceiptImageCacheFileName, IsStablePerUrlAndDiffersPerCharacter) {

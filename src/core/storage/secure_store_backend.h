@@ -13,7 +13,21 @@ namespace kelvu {
 
 class SecureStoreError : public std::runtime_error {
  public:
-  explicit SecureStoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  enum class Kind {
+    Store,           // the store refused or could not be reached
+    FileUnreadable,  // the settings file exists but cannot be opened
+    FileDamaged,     // the settings file holds something that is not a settings map
+  };
+  explicit SecureStoreError(const QString& message, Kind kind = Kind::Store, QString file = {})
+      : std::runtime_error(message.toStdString()), m_kind(kind), m_file(std::move(file)) {}
+
+  Kind kind() const { return m_kind; }
+  // The file the error concerns; empty for a store that is not a file.
+  const QString& file() const { return m_file; }
+
+ private:
+  Kind m_kind;
+  QString m_file;
 };
 
 class SecureStoreBackend {

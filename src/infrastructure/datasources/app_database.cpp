@@ -11,6 +11,7 @@
 #include "core/error_text.h"
 #include "core/logging.h"
 #include "core/storage/storage_helper.h"
+#include "core/utils/owner_only.h"
 #include "infrastructure/datasources/sqlite_connection.h"
 
 namespace kelvu {
@@ -26,8 +27,9 @@ QString locateDatabase(const QString& documentsDir) {
   const QString folder = QDir(documents).filePath(QStringLiteral("KELVU"));
   const QString path = QDir(folder).filePath(QStringLiteral("data.enc"));
 
-  if (!QDir().mkpath(folder))
-    throw LocalFailureException(QStringLiteral("cannot create the folder ") + folder);
+  // The database opens with a passphrase that may be the default: only this account may read
+  // the file, so the folder and the file are owner-only.
+  if (const auto problem = ensureOwnerOnlyFolder(folder)) throw LocalFailureException(*problem);
 
   const bool olderExists = QFileInfo::exists(older);
   const bool currentExists = QFileInfo::exists(path);
@@ -53,6 +55,12 @@ QString locateDatabase(const QString& documentsDir) {
   } else {
     devLog(QStringLiteral("No existing database found. Creating a new database at: ") + path);
   }
+  // SQLite gives a new file the process's default mode and its journal the mode of the file, so
+  // the file is put in place owner-only first; one found wider, or a journal left by a crash, is
+  // narrowed.
+  for (const auto& problem :
+       {createOwnerOnlyFile(path), narrowToOwner(path + QStringLiteral("-journal"))})
+    if (problem) throw LocalFailureException(*problem);
   return path;
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "core/logging.h"
+#include "core/utils/owner_only.h"
 
 namespace kelvu {
 
@@ -67,9 +68,14 @@ QCoro::Task<std::optional<QByteArray>> PersistentReceiptImageCache::fetch(QStrin
   auto alive = m_alive;
   try {
     const QString dir = folder();
-    if (!QDir().mkpath(dir)) throw std::runtime_error("cannot create " + dir.toStdString());
+    // The temporary folder is shared by every account: a "receipts" folder that is not this
+    // account's own is not used, or others could read the images or plant their own there.
+    if (const auto problem = ensureOwnerOnlyFolder(dir))
+      throw std::runtime_error(problem->toStdString());
     const QString path = dir + QLatin1Char('/') + fileName(url);
     if (QFile::exists(path)) {
+      if (const auto problem = narrowToOwner(path))
+        throw std::runtime_error(problem->toStdString());
       QFile file(path);
       if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());
@@ -82,7 +88,9 @@ QCoro::Task<std::optional<QByteArray>> PersistentReceiptImageCache::fetch(QStrin
     if (bytes.isEmpty()) co_return std::nullopt;
     m_memory.insert(url, bytes);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit())
       throw std::runtime_error("cannot write " + path.toStdString());
     co_return bytes;
   } catch (const std::exception& e) {

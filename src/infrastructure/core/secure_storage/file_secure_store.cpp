@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "core/utils/owner_only.h"
+
 namespace kelvu {
 
 namespace {
@@ -25,31 +27,33 @@ QHash<QString, QString> FileSecureStore::load() const {
   QHash<QString, QString> entries;
   QFile file(m_path);
   if (!file.exists()) return entries;
+  for (const auto& problem :
+       {ensureOwnerOnlyFolder(QFileInfo(m_path).absolutePath()), narrowToOwner(m_path)}) {
+    if (problem) throw SecureStoreError(*problem, SecureStoreError::Kind::FileUnreadable, m_path);
+  }
   if (!file.open(QIODevice::ReadOnly))
     throw SecureStoreError(
-        QStringLiteral("cannot read the settings file %1: %2").arg(m_path, file.errorString()));
+        QStringLiteral("cannot read the settings file %1: %2").arg(m_path, file.errorString()),
+        SecureStoreError::Kind::FileUnreadable, m_path);
+  const auto damaged = [this] {
+    return SecureStoreError(QStringLiteral("the settings file %1 is damaged").arg(m_path),
+                            SecureStoreError::Kind::FileDamaged, m_path);
+  };
   QJsonParseError parseError;
   const auto doc = QJsonDocument::fromJson(file.readAll(), &parseError);
   // The parser's message is kept out: it may quote the file's content.
-  if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-    throw SecureStoreError(QStringLiteral("the settings file %1 is damaged").arg(m_path));
+  if (parseError.error != QJsonParseError::NoError || !doc.isObject()) throw damaged();
   const auto object = doc.object();
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (!it.value().isString())
-      throw SecureStoreError(QStringLiteral("the settings file %1 is damaged").arg(m_path));
+    if (!it.value().isString()) throw damaged();
     entries.insert(it.key(), it.value().toString());
   }
   return entries;
 }
 
 void FileSecureStore::save(const QHash<QString, QString>& entries) const {
-  const QFileInfo info(m_path);
-  QDir dir = info.absoluteDir();
-  if (!dir.exists()) {
-    if (!dir.mkpath(QStringLiteral(".")))
-      throw SecureStoreError(QStringLiteral("cannot create the folder %1").arg(dir.absolutePath()));
-    QFile::setPermissions(dir.absolutePath(), kOwnerOnly | QFileDevice::ExeOwner);
-  }
+  if (const auto problem = ensureOwnerOnlyFolder(QFileInfo(m_path).absolutePath()))
+    throw SecureStoreError(*problem);
   QJsonObject object;
   for (auto it = entries.begin(); it != entries.end(); ++it) object.insert(it.key(), it.value());
   QSaveFile file(m_path);
@@ -86,6 +90,15 @@ QCoro::Task<> FileSecureStore::remove(QString key) {
 QCoro::Task<> FileSecureStore::removeAll() {
   save({});
   co_return;
+}
+
+bool FileSecureStore::exists() const { return QFileInfo::exists(m_path); }
+
+void FileSecureStore::discard() const {
+  QFile file(m_path);
+  if (file.exists() && !file.remove())
+    throw SecureStoreError(
+        QStringLiteral("cannot remove the settings file %1: %2").arg(m_path, file.errorString()));
 }
 
 }  // namespace kelvu

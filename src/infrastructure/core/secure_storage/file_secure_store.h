@@ -24,9 +24,13 @@ class FileSecureStore : public SecureStoreBackend {
   QCoro::Task<> remove(QString key) override;
   QCoro::Task<> removeAll() override;
 
-  // The synchronous work behind the operations above.
+  // The synchronous work behind the operations above. A file found readable by others, or in
+  // a folder others can enter, is narrowed to its owner on the way.
   QHash<QString, QString> load() const;
   void save(const QHash<QString, QString>& entries) const;
+  bool exists() const;
+  // Removes the file itself (a missing file is already gone).
+  void discard() const;
 
  private:
   QString m_path;
