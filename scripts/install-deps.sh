@@ -22,6 +22,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libgl1-mesa-dri dbus dbus-x11 gnome-keyring cups cups-bsd fonts-dejavu-core
+  libxcb1-dev
   # the application font; the toolkit's own texts in Russian
   fonts-inter qt6-translations-l10n
 )

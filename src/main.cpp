@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "root_view.h"
 #include "startup.h"
+#include "startup_failure.h"
 #include "version.h"
 
 namespace {
@@ -15,9 +16,12 @@ QCoro::Task<> start(QQmlApplicationEngine& engine) {
     co_await kelvu::runStartup(kelvu::productionStartupSteps([&engine] {
       if (!kelvu::runRootView(engine)) QCoreApplication::exit(1);
     }));
-  } catch (const std::exception& e) {
-    kelvu::devLogError(QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));
-    QCoreApplication::exit(1);
+  } catch (...) {
+    const auto failure = kelvu::describeStartupFailure(std::current_exception());
+    kelvu::devLogError(QStringLiteral("start-up failed: ") + failure.detail);
+    // The cashier sees what failed; the run ends, with status 1, when the window is closed.
+    if (!kelvu::showStartupFailure(engine, failure, [] { QCoreApplication::exit(1); }))
+      QCoreApplication::exit(1);
   }
 }
 
@@ -30,6 +34,7 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationVersion(QStringLiteral(KELVU_VERSION));
   QQuickStyle::setStyle(QStringLiteral("Material"));
   QQmlApplicationEngine engine;
-  QMetaObject::invokeMethod(&app, [&engine] { start(engine); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &app, [&engine] { start(engine); }, Qt::QueuedConnection);
   return app.exec();
 }

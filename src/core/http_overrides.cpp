@@ -32,8 +32,12 @@ void MyHttpOverrides::trustCertificates(const QByteArray& pem) {
 void MyHttpOverrides::installWithAsset() {
   QFile file(QString::fromLatin1(kCertificateAsset));
   if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("cannot load the certificate asset assets/ca/lets-encrypt-r3.pem");
-  trustCertificates(file.readAll());
+    throw CertificateAssetError("cannot load the certificate asset assets/ca/lets-encrypt-r3.pem");
+  try {
+    trustCertificates(file.readAll());
+  } catch (const std::runtime_error& e) {
+    throw CertificateAssetError(e.what());
+  }
   g_installed = true;
 }
 

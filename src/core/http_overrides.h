@@ -6,8 +6,16 @@
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <memory>
+#include <stdexcept>
 
 namespace kelvu {
+
+// The certificate asset could not be loaded or holds no certificate.
+class CertificateAssetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  static constexpr const char* kFile = "assets/ca/lets-encrypt-r3.pem";
+};
 
 class MyHttpOverrides {
  public:
@@ -16,7 +24,8 @@ class MyHttpOverrides {
   // Adds PEM certificates to the process-wide trusted certificates. Throws std::runtime_error
   // when the bytes hold no certificate.
   static void trustCertificates(const QByteArray& pem);
-  // Loads the certificate asset, trusts it and installs the override.
+  // Loads the certificate asset, trusts it and installs the override. Throws
+  // CertificateAssetError.
   static void installWithAsset();
   static bool isInstalled();
 

@@ -94,14 +94,4 @@ TEST_F(HeadlessStart, SettingsGoToAnOwnerOnlyFileAndTheProbeLeavesNoKey) {
   EXPECT_EQ(app.process().state(), QProcess::Running);
 }
 
-TEST_F(HeadlessStart, ADamagedStoreEndsStartUp) {
-  QFile f(storePath());
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("{\"language\": ");
-  f.close();
-  app.start();
-  ASSERT_TRUE(app.process().waitForFinished(30000)) << "the program kept running";
-  EXPECT_NE(app.process().exitCode(), 0);
-}
-
 }  // namespace

@@ -1,7 +1,11 @@
 #include "support/app_process.h"
 
+#include <xcb/xcb.h>
+
 #include <QDir>
 #include <QRegularExpression>
+#include <cstdlib>
+#include <cstring>
 
 #include "support/paths.h"
 
@@ -32,8 +36,15 @@ AppProcess::~AppProcess() {
 void AppProcess::start(const QStringList& args) {
   m_process.setProcessEnvironment(m_env);
   m_process.setWorkingDirectory(workDir());
-  m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  m_process.setProcessChannelMode(m_captureLog ? QProcess::SeparateChannels
+                                               : QProcess::ForwardedErrorChannel);
+  if (m_captureLog) m_process.setStandardOutputFile(QProcess::nullDevice());
   m_process.start(binaryDir() + QStringLiteral("/bin/kelvu"), args);
+}
+
+QString AppProcess::log() {
+  m_log += QString::fromUtf8(m_process.readAllStandardError());
+  return m_log;
 }
 
 quint64 AppProcess::findWindow(const QString& title) {
@@ -41,11 +52,47 @@ quint64 AppProcess::findWindow(const QString& title) {
   p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
   if (!p.waitForFinished(10000)) return 0;
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  const QRegularExpression re(
-      QStringLiteral("^\\s*(0x[0-9a-f]+) \"%1\":").arg(QRegularExpression::escape(title)),
-      QRegularExpression::MultilineOption);
-  const auto m = re.match(out);
-  return m.hasMatch() ? m.captured(1).toULongLong(nullptr, 16) : 0;
+  // Qt's hidden 1x1 client leader window carries the application's name too.
+  const QRegularExpression re(QStringLiteral("^\\s*(0x[0-9a-f]+) \"%1\":.*\\s(\\d+)x(\\d+)\\+")
+                                  .arg(QRegularExpression::escape(title)),
+                              QRegularExpression::MultilineOption);
+  for (auto it = re.globalMatch(out); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(2).toInt() > 1 && m.captured(3).toInt() > 1)
+      return m.captured(1).toULongLong(nullptr, 16);
+  }
+  return 0;
+}
+
+bool AppProcess::closeWindow(quint64 window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return false;
+  }
+  const auto atom = [c](const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return a;
+  };
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(window);
+  event.type = atom("WM_PROTOCOLS");
+  event.data.data32[0] = atom("WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&event));
+  // A round trip: the server has handled the message before the connection goes, which a
+  // flush alone does not promise.
+  auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  const bool sent = reply != nullptr;
+  std::free(reply);
+  xcb_disconnect(c);
+  return sent;
 }
 
 }  // namespace kelvu::test

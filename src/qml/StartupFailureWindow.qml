@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Messages
+import Kelvu.Widgets
+
+// Shown in place of the application when start-up cannot go on. The settings could not be
+// read, so nothing here depends on them: the light theme, and texts only.
+ApplicationWindow {
+    id: window
+    objectName: "startupFailureWindow"
+    title: "Kelvu"
+    width: 560
+    height: body.implicitHeight + 2 * body.anchors.margins
+    minimumWidth: 360
+    minimumHeight: height
+    maximumHeight: height
+    visible: true
+    color: "#FFFFFF"
+    font.family: "Inter"
+
+    readonly property color primary: "#1B8834"
+    readonly property color danger: "#F44336"
+    readonly property color hint: "#6B7278"
+
+    Material.theme: Material.Light
+    Material.primary: primary
+    Material.accent: primary
+    Material.foreground: "#1F2328"
+
+    ColumnLayout {
+        id: body
+        anchors.fill: parent
+        anchors.margins: 28
+        spacing: 16
+
+        RowLayout {
+            spacing: 14
+            Layout.fillWidth: true
+
+            Rectangle {
+                implicitWidth: 44
+                implicitHeight: 44
+                radius: 22
+                color: Qt.rgba(window.danger.r, window.danger.g, window.danger.b, 0.12)
+                SvgGenImage {
+                    anchors.centerIn: parent
+                    width: 26
+                    height: 26
+                    path: "error"
+                    color: window.danger
+                }
+            }
+            Label {
+                objectName: "startupFailureTitle"
+                text: S.startupFailed
+                font.pixelSize: 20
+                font.weight: Font.Bold
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+
+        Label {
+            objectName: "startupFailureMessage"
+            text: failure.message
+            font.pixelSize: 15
+            lineHeight: 1.15
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+
+        Section {
+            visible: failure.file !== ""
+            title: S.startupFailureFile
+            value: failure.file
+            valueName: "startupFailureFile"
+            monospace: true
+        }
+
+        Section {
+            visible: failure.detail !== ""
+            title: S.startupFailureDetails
+            value: failure.detail
+            valueName: "startupFailureDetail"
+        }
+
+        Label {
+            text: S.startupFailureHint
+            font.pixelSize: 13
+            color: window.hint
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+
+        CustomFilledButton {
+            objectName: "startupFailureClose"
+            backgroundColor: window.primary
+            implicitWidth: Math.max(120, closeText.implicitWidth + 40)
+            implicitHeight: 40
+            Layout.alignment: Qt.AlignRight
+            Layout.topMargin: 4
+            focus: true
+            pressAction: function() { window.close() }
+            Keys.onReturnPressed: window.close()
+            Keys.onEscapePressed: window.close()
+            Label {
+                id: closeText
+                text: S.close
+                color: "#FFFFFF"
+                font.pixelSize: 15
+                font.weight: Font.Medium
+            }
+        }
+    }
+
+    // A caption over a text that can be selected and copied (a path to give to the administrator).
+    component Section: ColumnLayout {
+        property string title
+        property string value
+        property string valueName
+        property bool monospace: false
+        spacing: 6
+        Layout.fillWidth: true
+
+        Label {
+            text: parent.title
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            font.capitalization: Font.AllUppercase
+            color: window.hint
+        }
+        Rectangle {
+            color: "#F2F4F5"
+            radius: 8
+            border.color: "#DDE2E5"
+            Layout.fillWidth: true
+            implicitHeight: valueText.implicitHeight + 20
+            TextEdit {
+                id: valueText
+                objectName: parent.parent.valueName
+                anchors.fill: parent
+                anchors.margins: 10
+                text: parent.parent.value
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                font.pixelSize: 13
+                font.family: parent.parent.monospace ? "monospace" : window.font.family
+                color: "#1F2328"
+                selectionColor: Qt.rgba(window.primary.r, window.primary.g, window.primary.b, 0.3)
+                selectedTextColor: "#1F2328"
+            }
+        }
+    }
+}

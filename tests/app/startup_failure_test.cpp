@@ -1,0 +1,191 @@
+// ctest-label: ui
+// A start-up that cannot go on says so on screen: what failed, the file concerned, and a Close
+// button; the file is left as it was.
+#include "startup_failure.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLocale>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+
+#include "core/error_text.h"
+#include "core/http_overrides.h"
+#include "core/storage/secure_store_backend.h"
+#include "generated/messages.h"
+#include "support/app_process.h"
+#include "support/async.h"
+#include "support/paths.h"
+#include "support/qt_gtest_printers.h"
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Reason = StartupFailure::Reason;
+
+const QString kSettingsFile = "/home/till/.local/share/Kelvu/Kelvu/secure_settings.json";
+
+template <typename E>
+std::exception_ptr error(E e) {
+  return std::make_exception_ptr(std::move(e));
+}
+
+// The real program, started over a settings file that a power cut damaged. First in the file:
+// the windows that the tests below make in this process carry the same title.
+TEST(StartupFailureProgram, ADamagedSettingsFileShowsTheWindowKeepsTheFileAndEndsWithStatus1) {
+  test::AppProcess app;
+  const QString file =
+      app.environment().value("XDG_DATA_HOME") + "/Kelvu/Kelvu/secure_settings.json";
+  const QByteArray damaged = "{\"organizationId\": \"5\", garbage";
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(damaged);
+  }
+  app.environment().insert("LANG", "en_US.UTF-8");
+  app.captureLog();
+  app.start();
+  ASSERT_TRUE(app.process().waitForStarted(10000));
+  quint64 window = 0;
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (window = test::AppProcess::findWindow("Kelvu")) != 0; }, 30s))
+      << "no window appeared; log:\n"
+      << app.log().toStdString();
+  EXPECT_TRUE(app.log().contains("start-up failed: the settings file " + file + " is damaged"))
+      << app.log().toStdString();
+  EXPECT_EQ(app.process().state(), QProcess::Running) << "the program must wait for the cashier";
+  // Xvfb has no window manager: the window sits at the top-left corner, white once drawn.
+  QImage shot;
+  EXPECT_TRUE(test::waitUntil(
+      [&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).copy(0, 0, 640, 420).toImage();
+        return shot.pixelColor(5, 5) == Qt::white;
+      },
+      30s));
+  shot.save(test::screenshotDir() + "/startup_failure_program.png");
+
+  // Looked up again: the window it was while being set up need not be the one now shown.
+  window = test::AppProcess::findWindow("Kelvu");
+  ASSERT_TRUE(test::AppProcess::closeWindow(window));
+  ASSERT_TRUE(app.process().waitForFinished(30000)) << "closing the window did not end the program";
+  EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.process().exitCode(), 1);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), damaged) << "the damaged file is kept for recovery";
+}
+
+TEST(StartupFailure, EachFailureIsToldInPlainWordsWithTheFileItConcerns) {
+  struct Case {
+    const char* name;
+    std::exception_ptr error;
+    Reason reason;
+    QString file;
+    bool detailShown;
+  };
+  const std::vector<Case> cases{
+      {"damaged settings",
+       error(SecureStoreError("the settings file " + kSettingsFile + " is damaged",
+                              SecureStoreError::Kind::FileDamaged, kSettingsFile)),
+       Reason::SettingsFileDamaged, kSettingsFile, false},
+      {"unreadable settings",
+       error(SecureStoreError("cannot read the settings file: Permission denied",
+                              SecureStoreError::Kind::FileUnreadable, kSettingsFile)),
+       Reason::SettingsFileUnreadable, kSettingsFile, true},
+      {"keyring", error(SecureStoreError("the secret store is locked")),
+       Reason::SecretStoreUnreadable, "", true},
+      {"certificate",
+       error(CertificateAssetError("the certificate asset holds no PEM certificate")),
+       Reason::CertificateUnreadable, "assets/ca/lets-encrypt-r3.pem", true},
+      {"anything else", error(std::runtime_error("registry refused")), Reason::Other, "", true},
+  };
+  S::load("en");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto failure = describeStartupFailure(c.error);
+    EXPECT_EQ(failure.reason, c.reason);
+    EXPECT_EQ(failure.file, c.file);
+    EXPECT_FALSE(failure.message().isEmpty());
+    StartupFailureView view(failure);
+    EXPECT_EQ(view.detail(), c.detailShown ? errorText(c.error) : QString());
+  }
+}
+
+QString textOf(QQuickWindow& window, const char* name) {
+  auto* item = window.findChild<QQuickItem*>(name);
+  return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+TEST(StartupFailureWindow, ShowsWhatFailedAndTheFileAndClosesOnce) {
+  struct Case {
+    const char* name;
+    QString language;
+    std::exception_ptr error;
+    QString (S::*message)() const;
+    QString file;
+    QString detail;
+  };
+  const std::vector<Case> cases{
+      {"damaged", "en",
+       error(SecureStoreError("the settings file " + kSettingsFile + " is damaged",
+                              SecureStoreError::Kind::FileDamaged, kSettingsFile)),
+       &S::startupSettingsFileDamaged, kSettingsFile, ""},
+      {"damaged", "ru",
+       error(SecureStoreError("the settings file " + kSettingsFile + " is damaged",
+                              SecureStoreError::Kind::FileDamaged, kSettingsFile)),
+       &S::startupSettingsFileDamaged, kSettingsFile, ""},
+      {"keyring", "ru", error(SecureStoreError("the secret store is locked")),
+       &S::startupSecretStoreUnreadable, "", "the secret store is locked"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.name, c.language).toStdString());
+    QLocale::setDefault(QLocale(c.language));
+    QQmlApplicationEngine engine;
+    int closed = 0;
+    ASSERT_TRUE(showStartupFailure(engine, describeStartupFailure(c.error), [&] { ++closed; }));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constLast());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->title(), "Kelvu");
+
+    const S& s = S::current();
+    EXPECT_EQ(textOf(*window, "startupFailureTitle"), s.startupFailed());
+    EXPECT_EQ(textOf(*window, "startupFailureMessage"), (s.*c.message)());
+    for (const auto& [name, text] :
+         {std::pair{"startupFailureFile", c.file}, std::pair{"startupFailureDetail", c.detail}}) {
+      auto* item = window->findChild<QQuickItem*>(name);
+      ASSERT_NE(item, nullptr) << name;
+      EXPECT_EQ(item->property("text").toString(), text) << name;
+      // A section with nothing to say is not shown.
+      EXPECT_EQ(item->isVisible(), !text.isEmpty()) << name;
+    }
+    auto* close = window->findChild<QQuickItem*>("startupFailureClose");
+    ASSERT_NE(close, nullptr);
+    for (int width : {560, 400}) {
+      window->resize(width, window->height());
+      test::pump(300ms);
+      window->grabWindow().save(
+          test::screenshotDir() +
+          QStringLiteral("/startup_failure_%1_%2_%3.png").arg(c.name, c.language).arg(width));
+    }
+    // At the narrowest width the window has grown with its wrapped text: nothing is cut off.
+    const QPointF at = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
+    EXPECT_LE(at.y() + close->height() / 2, window->height());
+    QTest::mouseClick(window, Qt::LeftButton, {}, at.toPoint());
+    EXPECT_TRUE(test::waitUntil([&] { return closed == 1; }));
+    EXPECT_FALSE(window->isVisible());
+  }
+  QLocale::setDefault(QLocale::c());
+}
+
+}  // namespace
