@@ -116,21 +116,22 @@ TEST_F(SecureStorageServiceTest, ChangesReachTheStoreAndTheCopy) {
   EXPECT_EQ(service.getString("a"), std::nullopt);
 }
 
-TEST_F(SecureStorageServiceTest, ARefusedChangeIsRaisedLoggedAndKeptInTheCopy) {
+TEST_F(SecureStorageServiceTest, ARefusedChangeIsRaisedLoggedAndTakenBackFromTheCopy) {
   struct Case {
     const char* name;
     std::function<QCoro::Task<>(SecureStorageService&)> change;
     QString logLine;
-    std::optional<QString> copyAfter;  // of "accessToken"
   };
   const std::vector<Case> cases{
       {"write", [](auto& s) { return s.write("accessToken", "eyJ.secret-token.sig"); },
-       "Error writing secure value for key accessToken: store refused the change",
-       "eyJ.secret-token.sig"},
+       "Error writing secure value for key accessToken: store refused the change"},
+      {"write of a new key",
+       [](auto& s) { return s.write("refreshToken", "eyJ.secret-token.sig"); },
+       "Error writing secure value for key refreshToken: store refused the change"},
       {"delete", [](auto& s) { return s.deleteKey("accessToken"); },
-       "Error deleting secure value for key accessToken: store refused the change", std::nullopt},
+       "Error deleting secure value for key accessToken: store refused the change"},
       {"deleteAll", [](auto& s) { return s.deleteAll(); },
-       "Error deleting all secure values: store refused the change", std::nullopt},
+       "Error deleting all secure values: store refused the change"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,8 +143,10 @@ TEST_F(SecureStorageServiceTest, ARefusedChangeIsRaisedLoggedAndKeptInTheCopy) {
     log.clear();
     EXPECT_THROW(test::await(c.change(s)), SecureStoreError);
     EXPECT_TRUE(log.contains(c.logLine)) << log.text().toStdString();
-    EXPECT_EQ(s.getString("accessToken"), c.copyAfter);
-    EXPECT_EQ(backend->entries.value("accessToken"), "old-token");
+    // A later read must not take for stored what the store does not hold.
+    EXPECT_EQ(s.getString("accessToken"), "old-token");
+    EXPECT_EQ(s.getString("refreshToken"), std::nullopt);
+    EXPECT_EQ(backend->entries, (QHash<QString, QString>{{"accessToken", "old-token"}}));
     EXPECT_FALSE(log.contains("secret-token")) << "a value reached the log";
   }
 }
@@ -158,8 +161,7 @@ TEST_F(SecureStorageServiceTest, HealthProbeWritesReadsAndRemovesItsKey) {
   store->failWrites = true;
   EXPECT_FALSE(test::await(service.isHealthy()));
   EXPECT_TRUE(log.contains("SecureStorage health check failed: "));
-  // The copy took the probe before the store refused it, and keeps it.
-  EXPECT_EQ(service.getString("_validation_test"), "test_value");
+  EXPECT_EQ(service.getString("_validation_test"), std::nullopt);
 }
 
 }  // namespace

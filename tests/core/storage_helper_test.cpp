@@ -101,9 +101,9 @@ TEST(StorageHelper, ARefusedWriteReportsFalseAndLeavesTheCacheAsItWas) {
   EXPECT_FALSE(test::await(s.helper->setString(StorageKeys::printer, "POS-58")));
   EXPECT_FALSE(test::await(s.helper->setBool(StorageKeys::passcodeSaved)));
   EXPECT_FALSE(test::await(s.helper->remove(StorageKeys::pageSize)));
-  // The cached key keeps its old value; the uncached one shows the store copy's new value.
+  // Both keep the value the store holds, cached here or not.
   EXPECT_EQ(s.helper->getInt(StorageKeys::pageSize), 80);
-  EXPECT_EQ(s.helper->getString(StorageKeys::printer), "POS-58");
+  EXPECT_EQ(s.helper->getString(StorageKeys::printer), "POS-80");
   EXPECT_EQ(s.store->entries.value("printer"), "POS-80");
 }
 

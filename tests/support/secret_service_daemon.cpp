@@ -8,6 +8,9 @@
 #include <QThread>
 #include <csignal>
 
+#include "infrastructure/core/secure_storage/platform_secure_store.h"
+#include "support/async.h"
+
 #undef signals
 #include <libsecret/secret.h>
 
@@ -27,11 +30,15 @@ bool writeFile(const QString& path, const QByteArray& content) {
 }
 
 // The script runs inside dbus-run-session: it reports the bus and its own pid, then becomes the
-// keyring daemon, so that ending that pid ends the daemon, then the bus.
+// keyring daemon, so that ending that pid ends the daemon, then the bus. With a password on its
+// input the daemon creates and unlocks the login keyring; without one it has none.
 constexpr char kScript[] = R"(#!/bin/sh
 echo "$DBUS_SESSION_BUS_ADDRESS" > "$1/address.tmp" && mv "$1/address.tmp" "$1/address"
 echo $$ > "$1/pid"
-exec gnome-keyring-daemon --foreground --unlock --components=secrets < "$1/password"
+if [ "$2" = login ]; then
+  exec gnome-keyring-daemon --foreground --unlock --components=secrets < "$1/password"
+fi
+exec gnome-keyring-daemon --foreground --components=secrets < /dev/null
 )";
 
 bool secretsNameOwned(const QString& address) {
@@ -50,7 +57,7 @@ bool secretsNameOwned(const QString& address) {
 
 }  // namespace
 
-SecretServiceDaemon::SecretServiceDaemon() {
+SecretServiceDaemon::SecretServiceDaemon(Keyring keyring) {
   for (const char* tool : {"dbus-run-session", "gnome-keyring-daemon", "dbus-send"}) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
       m_error = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
@@ -77,10 +84,13 @@ SecretServiceDaemon::SecretServiceDaemon() {
   env.remove(QStringLiteral("DISPLAY"));  // no unlock prompts
   env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
   m_process.setProcessEnvironment(env);
-  m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   m_process.setStandardOutputFile(QProcess::nullDevice());
-  m_process.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"),
-                                                       dir + QStringLiteral("/start.sh"), dir});
+  // The bus reports there every service it starts, prompters included.
+  m_process.setStandardErrorFile(dir + QStringLiteral("/bus.log"));
+  m_process.start(
+      QStringLiteral("dbus-run-session"),
+      {QStringLiteral("--"), QStringLiteral("sh"), dir + QStringLiteral("/start.sh"), dir,
+       keyring == Keyring::Login ? QStringLiteral("login") : QStringLiteral("none")});
   if (!m_process.waitForStarted(5000)) {
     m_error = QStringLiteral("dbus-run-session did not start");
     return;
@@ -118,16 +128,27 @@ bool SecretServiceDaemon::lockAll() {
   return count > 0;
 }
 
-SecretServiceDaemon& SecretServiceDaemon::shared() {
+bool SecretServiceDaemon::promptWasAsked() const {
+  return readFile(m_dir.path() + QStringLiteral("/bus.log")).contains(QStringLiteral("Prompter"));
+}
+
+SecretServiceDaemon& SecretServiceDaemon::shared(Keyring keyring) {
   static SecretServiceDaemon* daemon = nullptr;
   if (!daemon) {
-    daemon = new SecretServiceDaemon;
+    daemon = new SecretServiceDaemon(keyring);
     qAddPostRoutine([] {
       delete daemon;
       daemon = nullptr;
     });
   }
   return *daemon;
+}
+
+std::shared_ptr<SecureStorageService> startPlatformSettings(const QString& file) {
+  auto service =
+      std::make_shared<SecureStorageService>([file] { return createPlatformSecureStore(file); });
+  await(service->initialize());
+  return service;
 }
 
 SecretServiceDaemon::~SecretServiceDaemon() {

@@ -7,16 +7,23 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
+
+#include "core/storage/secure_storage_service.h"
 
 namespace kelvu::test {
 
 class SecretServiceDaemon {
  public:
-  SecretServiceDaemon();
+  enum class Keyring {
+    Login,  // a login keyring, unlocked: the default collection
+    None,   // no keyring at all, as a daemon started on demand on a kiosk has
+  };
+  explicit SecretServiceDaemon(Keyring keyring = Keyring::Login);
   ~SecretServiceDaemon();
-  // The process's daemon, started at the first call and stopped when the application object
-  // goes away.
-  static SecretServiceDaemon& shared();
+  // The process's daemon, started at the first call (the first call's keyring counts) and
+  // stopped when the application object goes away.
+  static SecretServiceDaemon& shared(Keyring keyring = Keyring::Login);
   SecretServiceDaemon(const SecretServiceDaemon&) = delete;
   SecretServiceDaemon& operator=(const SecretServiceDaemon&) = delete;
 
@@ -28,6 +35,10 @@ class SecretServiceDaemon {
   // so a process that locked its daemon has no usable one left.
   bool lockAll();
   bool isLocked() const { return m_locked; }
+  // Whether anything made the daemon ask for a password prompt (to unlock or to create a
+  // keyring). No prompter can show here, so a prompt fails instead of waiting; on a till it
+  // would wait for a cashier.
+  bool promptWasAsked() const;
 
  private:
   QTemporaryDir m_dir;
@@ -37,5 +48,9 @@ class SecretServiceDaemon {
   QString m_error;
   bool m_locked = false;
 };
+
+// The settings store as the program starts it on this machine (keyring or file), loaded, with
+// its settings file at `file`. Each call is a new start.
+std::shared_ptr<SecureStorageService> startPlatformSettings(const QString& file);
 
 }  // namespace kelvu::test

@@ -1,14 +1,13 @@
 #include "core/storage/secure_storage_service.h"
-#include "core/error_text.h"
 
 #include <qcoro/qcorosignal.h>
 
+#include "core/error_text.h"
 #include "core/logging.h"
 
 namespace kelvu {
 
 namespace {
-
 
 void log(const QString& message) { devLog(message, SecureStorageService::kLogSource); }
 void logError(const QString& message) { devLogError(message, SecureStorageService::kLogSource); }
@@ -85,40 +84,65 @@ QCoro::Task<std::optional<QString>> SecureStorageService::read(QString key) {
   co_return getString(key);
 }
 
+// A change the store refused is taken back from the copy, so that no later read takes it for
+// stored; a newer change made meanwhile is left alone.
+void SecureStorageService::undo(const QString& key, const std::optional<QString>& changedTo,
+                                const std::optional<QString>& before) {
+  if (getString(key) != changedTo) return;
+  if (before)
+    m_cache.insert(key, *before);
+  else
+    m_cache.remove(key);
+}
+
 QCoro::Task<> SecureStorageService::write(QString key, QString value) {
   co_await waitForInitialization();
+  const auto before = getString(key);
   m_cache.insert(key, value);
   try {
     co_await m_backend->write(key, value);
   } catch (...) {
     logError(QStringLiteral("Error writing secure value for key %1: %2")
                  .arg(key, errorText(std::current_exception())));
+    undo(key, value, before);
     throw;
   }
 }
 
 QCoro::Task<> SecureStorageService::deleteKey(QString key) {
   co_await waitForInitialization();
+  const auto before = getString(key);
   m_cache.remove(key);
   try {
     co_await m_backend->remove(key);
   } catch (...) {
     logError(QStringLiteral("Error deleting secure value for key %1: %2")
                  .arg(key, errorText(std::current_exception())));
+    undo(key, std::nullopt, before);
     throw;
   }
 }
 
 QCoro::Task<> SecureStorageService::deleteAll() {
   co_await waitForInitialization();
+  const auto before = m_cache;
   m_cache.clear();
+  std::exception_ptr failure;
   try {
     co_await m_backend->removeAll();
   } catch (...) {
-    logError(QStringLiteral("Error deleting all secure values: ") +
-             errorText(std::current_exception()));
-    throw;
+    failure = std::current_exception();
+    logError(QStringLiteral("Error deleting all secure values: ") + errorText(failure));
   }
+  if (!failure) co_return;
+  // The store may have dropped some entries before it stopped: the copy takes what it still
+  // holds, or everything back when it cannot be read either.
+  try {
+    m_cache = co_await m_backend->readAll();
+  } catch (...) {
+    m_cache = before;
+  }
+  std::rethrow_exception(failure);
 }
 
 QCoro::Task<bool> SecureStorageService::isHealthy() {

@@ -1,7 +1,8 @@
 #pragma once
 // The one path between the application's settings and the secret store. The store is read in
 // full once; afterwards reads are lookups in a copy held in memory (so callers may read
-// synchronously) and writes change the copy first, then go through to the store.
+// synchronously) and writes change the copy first, then go through to the store. The copy never
+// keeps a change that the store refused.
 
 #include <qcoro/qcorotask.h>
 
@@ -41,7 +42,8 @@ class SecureStorageService : public QObject, public StorageHealth {
   std::optional<QString> getString(const QString& key) const;
 
   QCoro::Task<std::optional<QString>> read(QString key);
-  // The copy keeps the change even when the store refuses it; the store's error is raised.
+  // The copy takes the change at once; when the store refuses it, the copy is set back and the
+  // store's error is raised.
   QCoro::Task<> write(QString key, QString value);
   QCoro::Task<> deleteKey(QString key);
   QCoro::Task<> deleteAll();
@@ -57,6 +59,8 @@ class SecureStorageService : public QObject, public StorageHealth {
 
  private:
   QCoro::Task<> load();
+  void undo(const QString& key, const std::optional<QString>& changedTo,
+            const std::optional<QString>& before);
 
   BackendFactory m_makeBackend;
   std::shared_ptr<SecureStoreBackend> m_backend;

@@ -5,7 +5,8 @@
 namespace kelvu {
 
 SecureStorageModule::SecureStorageModule(SecureStorageService::BackendFactory makeBackend)
-    : m_makeBackend(makeBackend ? std::move(makeBackend) : createPlatformSecureStore) {}
+    : m_makeBackend(makeBackend ? std::move(makeBackend)
+                                : [] { return createPlatformSecureStore(); }) {}
 
 QCoro::Task<std::shared_ptr<SecureStorageService>> SecureStorageModule::secureStorageService() {
   auto service = std::make_shared<SecureStorageService>(m_makeBackend);

@@ -54,18 +54,29 @@ void raiseIfFailed(const Outcome& outcome) {
   if (!outcome.error.isEmpty()) throw SecureStoreError(outcome.error);
 }
 
+// Items of this application (with one key, or all of them). Never asks to unlock: an unlock
+// would put up a password prompt that no one at a till can answer.
+GList* search(const QByteArray& application, const QByteArray* key, bool loadSecrets,
+              GError** error) {
+  GHashTable* attributes =
+      key ? secret_attributes_build(schema(), "application", application.constData(), "key",
+                                    key->constData(), nullptr)
+          : secret_attributes_build(schema(), "application", application.constData(), nullptr);
+  const int flags = SECRET_SEARCH_ALL | (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0);
+  GList* items = secret_service_search_sync(nullptr, schema(), attributes,
+                                            static_cast<SecretSearchFlags>(flags), nullptr, error);
+  g_hash_table_unref(attributes);
+  return items;
+}
+
+const QString kLocked = QStringLiteral("the secret store is locked");
+
 Outcome searchAll(const QByteArray& application) {
   GError* error = nullptr;
-  GHashTable* attributes =
-      secret_attributes_build(schema(), "application", application.constData(), nullptr);
-  GList* items = secret_service_search_sync(
-      nullptr, schema(), attributes,
-      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
-                                     SECRET_SEARCH_LOAD_SECRETS),
-      nullptr, &error);
-  g_hash_table_unref(attributes);
+  GList* items = search(application, nullptr, true, &error);
   if (error) return failed(error, "cannot read the secret store");
   QHash<QString, QString> entries;
+  QHash<QString, guint64> modified;
   bool locked = false;
   for (GList* l = items; l; l = l->next) {
     auto* item = static_cast<SecretItem*>(l->data);
@@ -76,43 +87,77 @@ Outcome searchAll(const QByteArray& application) {
     // without it would look like a terminal that was never set up.
     if (!value) locked = true;
     if (key && value) {
-      gsize length = 0;
-      const gchar* bytes = secret_value_get(value, &length);
-      entries.insert(QString::fromUtf8(key),
-                     QString::fromUtf8(bytes, static_cast<qsizetype>(length)));
+      const QString name = QString::fromUtf8(key);
+      // Two items for one key (the default keyring changed between runs): the newer counts.
+      const guint64 when = secret_item_get_modified(item);
+      if (!entries.contains(name) || when >= modified.value(name)) {
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(value, &length);
+        entries.insert(name, QString::fromUtf8(bytes, static_cast<qsizetype>(length)));
+        modified.insert(name, when);
+      }
     }
     if (value) secret_value_unref(value);
     g_hash_table_unref(itemAttributes);
   }
   g_list_free_full(items, g_object_unref);
-  if (locked) return {QStringLiteral("the secret store is locked"), {}};
+  if (locked) return {kLocked, {}};
   return {{}, entries};
 }
 
 Outcome store(const QByteArray& application, const QString& key, const QString& value) {
   GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+  if (error) return failed(error, "cannot write to the secret store");
+  // The default keyring is looked up, never created: creating one asks for a new password.
+  SecretCollection* collection = secret_collection_for_alias_sync(
+      service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  g_object_unref(service);
+  if (error) return failed(error, "cannot write to the secret store");
+  if (!collection) return {QStringLiteral("the secret store has no default keyring"), {}};
   const QByteArray k = key.toUtf8();
   const QByteArray label = QStringLiteral("Kelvu: %1").arg(key).toUtf8();
   const QByteArray v = value.toUtf8();
-  secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), v.constData(),
-                             nullptr, &error, "application", application.constData(), "key",
-                             k.constData(), nullptr);
-  if (error) return failed(error, "cannot write to the secret store");
+  GHashTable* attributes = secret_attributes_build(schema(), "application", application.constData(),
+                                                   "key", k.constData(), nullptr);
+  SecretValue* secret = secret_value_new(v.constData(), v.size(), "text/plain");
+  // A locked keyring refuses the item; unlike the convenience calls, this one does not go on
+  // to ask for the password.
+  SecretItem* item = secret_item_create_sync(collection, schema(), attributes, label.constData(),
+                                             secret, SECRET_ITEM_CREATE_REPLACE, nullptr, &error);
+  secret_value_unref(secret);
+  g_hash_table_unref(attributes);
+  g_object_unref(collection);
+  if (item) g_object_unref(item);
+  if (error) {
+    if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED)) {
+      g_error_free(error);
+      return {QStringLiteral("the default keyring is locked"), {}};
+    }
+    return failed(error, "cannot write to the secret store");
+  }
   return {};
 }
 
 Outcome clear(const QByteArray& application, const std::optional<QString>& key) {
   GError* error = nullptr;
-  if (key) {
-    const QByteArray k = key->toUtf8();
-    secret_password_clear_sync(schema(), nullptr, &error, "application", application.constData(),
-                               "key", k.constData(), nullptr);
-  } else {
-    // Every item of this application's schema and name, and nothing else.
-    secret_password_clear_sync(schema(), nullptr, &error, "application", application.constData(),
-                               nullptr);
-  }
+  const QByteArray k = key ? key->toUtf8() : QByteArray();
+  // Every item of this application's schema and name (or of one key), and nothing else.
+  GList* items = search(application, key ? &k : nullptr, false, &error);
   if (error) return failed(error, "cannot delete from the secret store");
+  bool locked = false;
+  for (GList* l = items; l && !error; l = l->next) {
+    auto* item = static_cast<SecretItem*>(l->data);
+    // A locked item cannot be deleted without unlocking; it is reported, not skipped, or the
+    // caller would take a deletion for done that is not.
+    if (secret_item_get_locked(item))
+      locked = true;
+    else
+      secret_item_delete_sync(item, nullptr, &error);
+  }
+  g_list_free_full(items, g_object_unref);
+  if (error) return failed(error, "cannot delete from the secret store");
+  if (locked) return {kLocked, {}};
   return {};
 }
 

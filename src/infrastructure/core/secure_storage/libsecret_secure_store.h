@@ -5,6 +5,10 @@
 //
 // libsecret's calls block, so they run one after another on a worker thread of their own; the
 // operations still take effect in the order they were called.
+//
+// Nothing here ever asks the desktop to unlock or create a keyring: that would put up a password
+// prompt, and the call would wait for an answer that no one at a till gives. A locked keyring,
+// or none, makes the operation fail instead.
 
 #ifndef _WIN32
 

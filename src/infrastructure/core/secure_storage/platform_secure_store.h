@@ -1,13 +1,16 @@
 #pragma once
-// Picks the secret store of the machine: the Windows credential store, or the desktop's Secret
-// Service; a machine without one keeps its settings in an owner-only file.
+// The secret store of the machine: the Windows credential store; on Linux the desktop's Secret
+// Service where it can keep the settings, and an owner-only file where it cannot.
 
+#include <QString>
 #include <memory>
 
 #include "core/storage/secure_store_backend.h"
 
 namespace kelvu {
 
-std::shared_ptr<SecureStoreBackend> createPlatformSecureStore();
+// `settingsFile` is where a Linux till keeps its settings when the keyring cannot; empty for the
+// application's data folder.
+std::shared_ptr<SecureStoreBackend> createPlatformSecureStore(const QString& settingsFile = {});
 
 }  // namespace kelvu
