@@ -9,16 +9,13 @@
 #include <QTemporaryDir>
 
 #include "core/logging.h"
+#include "support/paths.h"
 
 using namespace kelvu;
 
 namespace {
 
-mode_t modeOf(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
-  return st.st_mode & 07777;
-}
+using test::fileMode;
 
 class OwnerOnly : public ::testing::Test {
  protected:
@@ -32,9 +29,9 @@ class OwnerOnly : public ::testing::Test {
 
 TEST_F(OwnerOnly, NewFoldersAndFilesAreTheOwnersOnly) {
   EXPECT_EQ(ensureOwnerOnlyFolder(at("a/b/KELVU")), std::nullopt);
-  EXPECT_EQ(modeOf(at("a/b/KELVU")), 0700u);
+  EXPECT_EQ(fileMode(at("a/b/KELVU")), 0700u);
   EXPECT_EQ(createOwnerOnlyFile(at("a/b/KELVU/data.enc")), std::nullopt);
-  EXPECT_EQ(modeOf(at("a/b/KELVU/data.enc")), 0600u);
+  EXPECT_EQ(fileMode(at("a/b/KELVU/data.enc")), 0600u);
   EXPECT_EQ(narrowToOwner(at("missing")), std::nullopt);
   EXPECT_FALSE(QFile::exists(at("missing")));
   EXPECT_TRUE(log.lines().isEmpty()) << "nothing was narrowed";
@@ -54,8 +51,8 @@ TEST_F(OwnerOnly, WiderModesAreNarrowedOnceWithOneLogLineAndTheContentKept) {
     EXPECT_EQ(createOwnerOnlyFile(file.fileName()), std::nullopt);
     EXPECT_EQ(narrowToOwner(file.fileName()), std::nullopt);
   }
-  EXPECT_EQ(modeOf(at("KELVU")), 0700u);
-  EXPECT_EQ(modeOf(file.fileName()), 0600u);
+  EXPECT_EQ(fileMode(at("KELVU")), 0700u);
+  EXPECT_EQ(fileMode(file.fileName()), 0600u);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "pages");
   EXPECT_EQ(log.lines().size(), 2) << log.text().toStdString();
@@ -74,7 +71,7 @@ TEST_F(OwnerOnly, AFolderThatIsNotThisAccountsOwnIsRefused) {
   ::chmod(QFile::encodeName(at("elsewhere")).constData(), 0777);
   ASSERT_TRUE(QFile::link(at("elsewhere"), at("data")));
   EXPECT_EQ(ensureOwnerOnlyFolder(at("data")), std::nullopt);
-  EXPECT_EQ(modeOf(at("elsewhere")), 0700u);
+  EXPECT_EQ(fileMode(at("elsewhere")), 0700u);
 
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make things of another account";
   const uid_t nobody = 65534;

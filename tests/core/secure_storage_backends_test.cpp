@@ -17,6 +17,7 @@
 #include "infrastructure/core/secure_storage/libsecret_secure_store.h"
 #include "support/async.h"
 #include "support/in_memory_secure_store.h"
+#include "support/paths.h"
 #include "support/secret_service_daemon.h"
 
 using namespace kelvu;
@@ -131,21 +132,17 @@ TEST_F(FileSecureStoreTest, OnlyTheOwnerCanReadTheFile) {
   EXPECT_EQ(test::await(store.readAll()), Entries{}) << "a missing file is an empty store";
   ::umask(022);
   test::await(store.write("accessToken", "eyJ.a.b"));
-  struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("data")).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0077, 0u) << "the folder it creates is the owner's too";
+  EXPECT_EQ(test::fileMode(path()), 0600u);
+  EXPECT_EQ(test::fileMode(dir.filePath("data")), 0700u)
+      << "the folder it creates is the owner's too";
 
   // A file and folder left readable by others are narrowed when the store is read.
   ::chmod(QFile::encodeName(path()).constData(), 0644);
   ::chmod(QFile::encodeName(dir.filePath("data")).constData(), 0755);
   LogCapture log;
   EXPECT_EQ(test::await(store.readAll()), (Entries{{"accessToken", "eyJ.a.b"}}));
-  ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("data")).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(test::fileMode(path()), 0600u);
+  EXPECT_EQ(test::fileMode(dir.filePath("data")), 0700u);
   EXPECT_EQ(log.text().count("Narrowed "), 2);
   EXPECT_FALSE(log.contains("eyJ"));
 }

@@ -48,11 +48,7 @@ TEST_F(LockedKeyring, ATokenSurvivesARestartInTheSettingsFileAndNothingPrompts) 
   const QString file = dir.filePath("Kelvu/secure_settings.json");
   const QString token = "eyJhbGciOiJIUzI1NiJ9.c2VjcmV0LXRva2Vu.sig";
   LogCapture log;
-  auto first = test::startPlatformSettings(file);
-  EXPECT_TRUE(test::await(first->isHealthy()));
-  test::await(first->write("accessToken", token));
-
-  auto next = test::startPlatformSettings(file);
+  auto next = test::writeAndRestart(file, "accessToken", token);
   EXPECT_EQ(next->getString("accessToken"), token);
   EXPECT_EQ(FileSecureStore(file).load().value("accessToken"), token);
   EXPECT_TRUE(

@@ -36,11 +36,7 @@ class LoginKeyring : public ::testing::Test {
 
 TEST_F(LoginKeyring, ATokenSurvivesARestartInTheKeyring) {
   const QString token = "eyJhbGciOiJIUzI1NiJ9.c2VjcmV0LXRva2Vu.sig";
-  auto first = test::startPlatformSettings(file());
-  EXPECT_TRUE(test::await(first->isHealthy()));
-  test::await(first->write("accessToken", token));
-
-  auto next = test::startPlatformSettings(file());
+  auto next = test::writeAndRestart(file(), "accessToken", token);
   EXPECT_EQ(next->getString("accessToken"), token);
   EXPECT_EQ(test::await(keyring.readAll()), (Entries{{"accessToken", token}}));
   EXPECT_FALSE(QFile::exists(file()));

@@ -3,7 +3,6 @@
 // kiosk: settings go to the owner-only file, and nothing asks for a password. A process of its
 // own, for the daemon of a process cannot change.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +12,7 @@
 #include "infrastructure/core/secure_storage/file_secure_store.h"
 #include "support/app_process.h"
 #include "support/async.h"
+#include "support/paths.h"
 #include "support/secret_service_daemon.h"
 
 using namespace kelvu;
@@ -35,11 +35,7 @@ TEST_F(NoKeyring, ATokenSurvivesARestartInTheSettingsFile) {
   const QString file = dir.filePath("Kelvu/secure_settings.json");
   const QString token = "eyJhbGciOiJIUzI1NiJ9.c2VjcmV0LXRva2Vu.sig";
   LogCapture log;
-  auto first = test::startPlatformSettings(file);
-  EXPECT_TRUE(test::await(first->isHealthy()));
-  test::await(first->write("accessToken", token));
-
-  auto next = test::startPlatformSettings(file);
+  auto next = test::writeAndRestart(file, "accessToken", token);
   EXPECT_EQ(next->getString("accessToken"), token);
   EXPECT_EQ(FileSecureStore(file).load(), (QHash<QString, QString>{{"accessToken", token}}));
   EXPECT_EQ(log.text().count("System secret store unavailable (the secret store has no default "
@@ -65,11 +61,8 @@ TEST_F(NoKeyring, TheProgramStartsWithItsSettingsInTheFileAndAHealthyStore) {
       << app.log().toStdString();
   EXPECT_FALSE(app.log().contains("health check failed")) << app.log().toStdString();
   EXPECT_TRUE(app.log().contains("settings are kept in " + file));
-  struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(test::fileMode(file), 0600u);
+  EXPECT_EQ(test::fileMode(QFileInfo(file).absolutePath()), 0700u);
   EXPECT_EQ(app.process().state(), QProcess::Running);
   EXPECT_FALSE(daemon.promptWasAsked());
 }

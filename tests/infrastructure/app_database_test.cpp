@@ -12,6 +12,7 @@
 
 #include "core/logging.h"
 #include "support/async.h"
+#include "support/paths.h"
 
 using namespace kelvu;
 using namespace kelvu::db;
@@ -140,23 +141,19 @@ TEST_F(AppDatabaseTest, TheOlderFileIsMovedOnlyWhenTheNewOneIsMissing) {
 }
 
 TEST_F(AppDatabaseTest, TheFileItsJournalAndItsFolderAreTheOwnersOnly) {
-  const auto modeOf = [](const QString& p) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-  };
   const mode_t previousMask = ::umask(022);
   // A new database.
   {
     auto db = make();
     await(db->waitForMigration());
-    EXPECT_EQ(modeOf(docs.filePath("KELVU")), 0700u);
-    EXPECT_EQ(modeOf(path()), 0600u);
+    EXPECT_EQ(test::fileMode(docs.filePath("KELVU")), 0700u);
+    EXPECT_EQ(test::fileMode(path()), 0600u);
     // SQLite gives the journal the file's mode; it exists only while a write is under way.
     const mode_t journal = await(db->run([&](Connection& c) {
       mode_t m = 0;
       c.transaction([&] {
         c.execute("INSERT INTO clients (id, v) VALUES (1, 'x')");
-        m = modeOf(path() + "-journal");
+        m = test::fileMode(path() + "-journal");
       });
       return m;
     }));
@@ -168,8 +165,8 @@ TEST_F(AppDatabaseTest, TheFileItsJournalAndItsFolderAreTheOwnersOnly) {
   LogCapture log;
   auto db = make();
   await(db->waitForMigration());
-  EXPECT_EQ(modeOf(docs.filePath("KELVU")), 0700u);
-  EXPECT_EQ(modeOf(path()), 0600u);
+  EXPECT_EQ(test::fileMode(docs.filePath("KELVU")), 0700u);
+  EXPECT_EQ(test::fileMode(path()), 0600u);
   EXPECT_EQ(log.text().count("Narrowed "), 2) << log.text().toStdString();
   ::umask(previousMask);
 }

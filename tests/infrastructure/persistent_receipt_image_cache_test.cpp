@@ -14,6 +14,7 @@
 #include "core/http_overrides.h"
 #include "core/logging.h"
 #include "support/async.h"
+#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 
 using namespace kelvu;
@@ -138,15 +139,11 @@ TEST_F(ReceiptImageCache, ABrokenFolderYieldsNothing) {
 }
 
 TEST_F(ReceiptImageCache, ImagesAreKeptWhereOnlyThisAccountCanReadThem) {
-  const auto modeOf = [](const QString& p) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-  };
   const mode_t previousMask = ::umask(022);
   auto cache = makeCache();
   EXPECT_EQ(test::await(cache->get(host.url("logo.png"))), kLogo);
-  EXPECT_EQ(modeOf(tmp.path() + "/receipts"), 0700u);
-  EXPECT_EQ(modeOf(fileOf(host.url("logo.png"))), 0600u);
+  EXPECT_EQ(test::fileMode(tmp.path() + "/receipts"), 0700u);
+  EXPECT_EQ(test::fileMode(fileOf(host.url("logo.png"))), 0600u);
 
   // The folder is shared by every account: one that is not this account's is not used.
   QDir(tmp.path() + "/receipts").removeRecursively();

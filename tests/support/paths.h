@@ -9,4 +9,6 @@ inline QString binaryDir() { return QStringLiteral(KELVU_BINARY_DIR); }
 inline QString fixturesDir() { return sourceDir() + QStringLiteral("/../shared/fixtures"); }
 // Where tests save screenshots for a person to look at.
 QString screenshotDir();
+// The permission bits of a file or folder (0644, 0700, ...); 0 when it does not exist.
+unsigned fileMode(const QString& path);
 }  // namespace kelvu::test

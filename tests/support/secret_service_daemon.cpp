@@ -1,5 +1,7 @@
 #include "support/secret_service_daemon.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -149,6 +151,14 @@ std::shared_ptr<SecureStorageService> startPlatformSettings(const QString& file)
       std::make_shared<SecureStorageService>([file] { return createPlatformSecureStore(file); });
   await(service->initialize());
   return service;
+}
+
+std::shared_ptr<SecureStorageService> writeAndRestart(const QString& file, const QString& key,
+                                                      const QString& value) {
+  auto first = startPlatformSettings(file);
+  EXPECT_TRUE(await(first->isHealthy()));
+  await(first->write(key, value));
+  return startPlatformSettings(file);
 }
 
 SecretServiceDaemon::~SecretServiceDaemon() {

@@ -52,5 +52,9 @@ class SecretServiceDaemon {
 // The settings store as the program starts it on this machine (keyring or file), loaded, with
 // its settings file at `file`. Each call is a new start.
 std::shared_ptr<SecureStorageService> startPlatformSettings(const QString& file);
+// One start of that store, which must pass its health check, writes the value; the next start,
+// which is returned, has read the store afresh.
+std::shared_ptr<SecureStorageService> writeAndRestart(const QString& file, const QString& key,
+                                                      const QString& value);
 
 }  // namespace kelvu::test
