@@ -113,8 +113,11 @@ TEST_F(CartWatcherTest, FollowsTheWatchedCartAndItsPriceType) {
 
   // Another buyer: its lines replace the first buyer's; the first buyer's writes no longer show.
   bloc->add(WatchCartItems{other, std::nullopt});
-  ASSERT_TRUE(waitUntil([&] { return lineOf(2) == 1.0 && !lineOf(1); }));
-  EXPECT_EQ(bloc->state().selectedCart->cart.name, "Other");
+  // The lines and the selected cart come from two watches: wait for both.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& selected = bloc->state().selectedCart;
+    return lineOf(2) == 1.0 && !lineOf(1) && selected && selected->cart.name == "Other";
+  }));
   data.addCartItem(cart, 2, 5);
   bloc->add(IncrementProductQuantity{2});
   ASSERT_TRUE(showsQuantity(2, 2));
