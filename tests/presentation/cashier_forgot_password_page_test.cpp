@@ -313,6 +313,7 @@ TEST_F(ForgotPasswordPage, Screenshots) {
     open();
     signIn(QStringLiteral("s3cret"));
     ASSERT_TRUE(waitUntil([&] { return picker->calls > 0; }));
+    test::pump(300ms);
     EXPECT_TRUE(test::saveWindowShot(*window->window(), name + QStringLiteral("_busy")));
     picker->hold = nullptr;
     gate.open();

@@ -109,12 +109,15 @@ Page {
                 onTapOutside: page.forceActiveFocus()
             }
 
+            // While busy the button keeps its colour under a white spinner, and takes no press.
             CustomFilledButton {
+                id: signInButton
                 objectName: "signInButton"
                 width: parent.width
                 height: 40
                 radius: 10
                 pressAction: model.busy ? null : page.submit
+                disabledFillColor: model.busy ? Material.primary : WidgetPalette.withAlpha(WidgetPalette.onSurface(page.palette_.dark), 0.12)
                 Label {
                     visible: !model.busy
                     text: S.signIn
@@ -122,14 +125,13 @@ Page {
                     font.pixelSize: 14
                     font.weight: Font.Medium
                 }
-                BusyIndicator {
+                ProgressSpinner {
                     objectName: "signInProgress"
+                    parent: signInButton
+                    anchors.centerIn: parent
                     visible: model.busy
-                    running: visible
-                    width: 22
-                    height: 22
-                    padding: 0
-                    Material.accent: "#FFFFFF"
+                    width: 20
+                    height: 20
                 }
             }
         }
