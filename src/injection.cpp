@@ -1,6 +1,7 @@
 #include "injection.h"
 
 #include "application/auth/auth_bloc.h"
+#include "application/barcode_scan_listener/barcode_scan_listener_bloc.h"
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_quantity_form/cart_quantity_form_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
@@ -13,6 +14,8 @@
 #include "application/login_form/login_bloc.h"
 #include "application/login_sync/login_sync_bloc.h"
 #include "application/price_type/price_type_bloc.h"
+#include "application/products_watcher/products_watcher_bloc.h"
+#include "application/search_product/search_product_bloc.h"
 #include "application/settings_page/settings_page_bloc.h"
 #include "application/staff_shifts_watcher/staff_shifts_watcher_bloc.h"
 #include "application/sync/sync_bloc.h"
@@ -42,6 +45,7 @@
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
+#include "infrastructure/terminal_layout/terminal_layout_service.h"
 #include "presentation/core/qml_folder_picker.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
@@ -83,20 +87,14 @@ void registerShell(Injector& injector) {
     return std::make_shared<ConnectivityBloc>(injector.get<ReachabilityClient>());
   });
   injector.registerFactory<AuthBloc>([] { return std::make_shared<AuthBloc>(); });
-  injector.registerFactory<TerminalWatcherBloc>(
-      [] { return std::make_shared<TerminalWatcherBloc>(); });
   injector.registerFactory<SettingsPageBloc>([&injector] {
     return std::make_shared<SettingsPageBloc>(injector.get<StorageHelper>(),
                                               injector.get<PrinterListing>());
   });
-  injector.registerFactory<CategoriesWatcherBloc>(
-      [] { return std::make_shared<CategoriesWatcherBloc>(); });
   injector.registerFactory<AppTheme>([&injector] {
     return std::make_shared<AppTheme>(injector.get<TerminalThemeModeSource>(),
                                       injector.get<StorageHelper>());
   });
-  injector.registerFactory<TerminalLayoutBloc>(
-      [] { return std::make_shared<TerminalLayoutBloc>(); });
   injector.registerFactory<LocalAuthBloc>([] { return std::make_shared<LocalAuthBloc>(); });
   // Image hosts get a plain client: the back office's interceptors would send them its token.
   injector.registerLazySingleton<PersistentReceiptImageCache>([] {
@@ -108,7 +106,6 @@ void registerShell(Injector& injector) {
   // A new one for every print.
   injector.registerFactory<PlatformServiceInterface>(
       [] { return std::make_shared<PlatformService>(); });
-  injector.registerLazySingleton<PriceTypeBloc>([] { return std::make_shared<PriceTypeBloc>(); });
   // No synchronisation exists yet: Retry has nothing to run.
   injector.registerFactory<SyncBloc>([] { return std::make_shared<SyncBloc>(SyncBloc::Runner{}); });
 }
@@ -238,6 +235,43 @@ QCoro::Task<> configureInjection(Injector& injector,
   injector.registerFactory<IPaymentMethodsLocalRepository>([&injector] {
     return std::make_shared<PaymentMethodsLocalRepository>(injector.get<AppDatabase>());
   });
+
+  // Catalogue holders, price type, scans, the terminal and its layouts.
+  injector.registerFactory<CategoriesWatcherBloc>([&injector] {
+    return std::make_shared<CategoriesWatcherBloc>(injector.get<IProductsLocalRepository>());
+  });
+  injector.registerFactory<ProductsWatcherBloc>([&injector] {
+    return std::make_shared<ProductsWatcherBloc>(injector.get<IProductsLocalRepository>());
+  });
+  injector.registerFactory<SearchProductBloc>([&injector] {
+    return std::make_shared<SearchProductBloc>(injector.get<IProductsLocalRepository>());
+  });
+  injector.registerFactory<BarcodeScanListenerBloc>([&injector] {
+    return std::make_shared<BarcodeScanListenerBloc>(injector.get<IProductsLocalRepository>(),
+                                                     injector.get<IClientsLocalRepository>(),
+                                                     injector.get<IStaffLocalRepository>());
+  });
+  injector.registerLazySingleton<PriceTypeBloc>([&injector] {
+    return std::make_shared<PriceTypeBloc>(injector.get<ProductsDao>(),
+                                           injector.get<StorageHelper>(),
+                                           PriceTypeBloc::SyncPriceTypes{});
+  });
+  injector.registerLazySingleton<ITerminalLayoutService>([&injector] {
+    return std::make_shared<TerminalLayoutService>(injector.get<StorageHelper>());
+  });
+  injector.registerFactory<TerminalWatcherBloc>([&injector] {
+    return std::make_shared<TerminalWatcherBloc>(
+        injector.get<ITerminalLocalRepository>(), injector.get<IStaffLocalRepository>(),
+        injector.get<StorageHelper>(), injector.get<IUserSessionsLocalRepository>(),
+        injector.get<IOrganizationsLocalRepository>());
+  });
+  // The layout holder reads the terminal of the watcher it is given: the root view gives its own.
+  injector.registerFactoryParam<TerminalLayoutBloc, std::shared_ptr<TerminalWatcherBloc>>(
+      [&injector](std::optional<std::shared_ptr<TerminalWatcherBloc>> watcher) {
+        return std::make_shared<TerminalLayoutBloc>(
+            injector.get<ITerminalLayoutService>(), injector.get<ITerminalLocalRepository>(),
+            watcher ? *watcher : injector.get<TerminalWatcherBloc>());
+      });
 }
 
 }  // namespace kelvu

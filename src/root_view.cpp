@@ -12,7 +12,9 @@
 namespace kelvu {
 
 AppWidget::AppWidget(QObject* parent)
-    : QObject(parent), m_router(appInjector().get<AppRouter>()), m_theme(appInjector().get<AppTheme>()) {
+    : QObject(parent),
+      m_router(appInjector().get<AppRouter>()),
+      m_theme(appInjector().get<AppTheme>()) {
   QQmlEngine::setObjectOwnership(m_router.get(), QQmlEngine::CppOwnership);
   QQmlEngine::setObjectOwnership(m_theme.get(), QQmlEngine::CppOwnership);
   registerMessagesForQml();
@@ -42,7 +44,14 @@ void AppWidget::sendFirstEvent(BuyersWatcherBloc& b) {
   b.add(buyers_watcher_event::WatchBuyersList{});
 }
 void AppWidget::sendFirstEvent(CartWatcherBloc&) {}
+// The terminal row's layouts go to this view's layout holder.
 void AppWidget::sendFirstEvent(TerminalWatcherBloc& b) {
+  QPointer<AppWidget> self(this);
+  b.handLayoutsTo([self](const QString& categoryLayout, const QString& productLayout) {
+    if (!self) return;
+    self->bloc<TerminalLayoutBloc>()->add(
+        terminal_layout_event::LayoutLoadedFromTerminal{categoryLayout, productLayout});
+  });
   b.add(terminal_watcher_event::FetchedTerminalAndStaffData{});
 }
 void AppWidget::sendFirstEvent(AuthBloc& b) { b.add(auth_event::CheckedAuth{}); }

@@ -33,15 +33,16 @@ class AppWidget : public QObject {
   Q_PROPERTY(kelvu::AppRouter* router READ router CONSTANT)
   Q_PROPERTY(kelvu::BuyersWatcherBloc* buyersWatcherBloc READ buyersWatcherBloc CONSTANT)
   Q_PROPERTY(kelvu::CartWatcherBloc* cartWatcherBloc READ cartWatcherBloc CONSTANT)
-  Q_PROPERTY(QObject* terminalWatcherBloc READ terminalWatcherBloc CONSTANT)
+  Q_PROPERTY(kelvu::TerminalWatcherBloc* terminalWatcherBloc READ terminalWatcherBloc CONSTANT)
   Q_PROPERTY(QObject* authBloc READ authBloc CONSTANT)
   Q_PROPERTY(kelvu::SettingsPageBloc* settingsPageBloc READ settingsPageBloc CONSTANT)
   Q_PROPERTY(QObject* localAuthBloc READ localAuthBloc CONSTANT)
   Q_PROPERTY(kelvu::ConnectivityBloc* connectivityBloc READ connectivityBloc CONSTANT)
   Q_PROPERTY(kelvu::SyncBloc* syncBloc READ syncBloc CONSTANT)
-  Q_PROPERTY(QObject* categoriesWatcherBloc READ categoriesWatcherBloc CONSTANT)
-  Q_PROPERTY(QObject* terminalLayoutBloc READ terminalLayoutBloc CONSTANT)
-  Q_PROPERTY(QObject* priceTypeBloc READ priceTypeBloc CONSTANT)
+  Q_PROPERTY(
+      kelvu::CategoriesWatcherBloc* categoriesWatcherBloc READ categoriesWatcherBloc CONSTANT)
+  Q_PROPERTY(kelvu::TerminalLayoutBloc* terminalLayoutBloc READ terminalLayoutBloc CONSTANT)
+  Q_PROPERTY(kelvu::PriceTypeBloc* priceTypeBloc READ priceTypeBloc CONSTANT)
  public:
   // Takes the router and a new theme from the registry and starts reading the stored theme.
   explicit AppWidget(QObject* parent = nullptr);
@@ -55,7 +56,12 @@ class AppWidget : public QObject {
   std::shared_ptr<T> bloc() {
     auto& slot = std::get<std::shared_ptr<T>>(m_blocs);
     if (!slot) {
-      slot = appInjector().get<T>();
+      // The layout holder works with this view's terminal watcher, not a new one.
+      if constexpr (std::is_same_v<T, TerminalLayoutBloc>)
+        slot =
+            appInjector().get<T, std::shared_ptr<TerminalWatcherBloc>>(bloc<TerminalWatcherBloc>());
+      else
+        slot = appInjector().get<T>();
       QQmlEngine::setObjectOwnership(slot.get(), QQmlEngine::CppOwnership);
       sendFirstEvent(*slot);
     }
@@ -69,15 +75,15 @@ class AppWidget : public QObject {
 
   BuyersWatcherBloc* buyersWatcherBloc() { return bloc<BuyersWatcherBloc>().get(); }
   CartWatcherBloc* cartWatcherBloc() { return bloc<CartWatcherBloc>().get(); }
-  QObject* terminalWatcherBloc() { return bloc<TerminalWatcherBloc>().get(); }
+  TerminalWatcherBloc* terminalWatcherBloc() { return bloc<TerminalWatcherBloc>().get(); }
   QObject* authBloc() { return bloc<AuthBloc>().get(); }
   SettingsPageBloc* settingsPageBloc() { return bloc<SettingsPageBloc>().get(); }
   QObject* localAuthBloc() { return bloc<LocalAuthBloc>().get(); }
   ConnectivityBloc* connectivityBloc() { return bloc<ConnectivityBloc>().get(); }
   SyncBloc* syncBloc() { return bloc<SyncBloc>().get(); }
-  QObject* categoriesWatcherBloc() { return bloc<CategoriesWatcherBloc>().get(); }
-  QObject* terminalLayoutBloc() { return bloc<TerminalLayoutBloc>().get(); }
-  QObject* priceTypeBloc() { return bloc<PriceTypeBloc>().get(); }
+  CategoriesWatcherBloc* categoriesWatcherBloc() { return bloc<CategoriesWatcherBloc>().get(); }
+  TerminalLayoutBloc* terminalLayoutBloc() { return bloc<TerminalLayoutBloc>().get(); }
+  PriceTypeBloc* priceTypeBloc() { return bloc<PriceTypeBloc>().get(); }
 
   // The no-connection cover's Retry.
   Q_INVOKABLE void retrySync();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/message_lookup.h"
+#include "infrastructure/datasources/app_database.h"
 #include "root_view.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
@@ -13,7 +14,16 @@ namespace {
 
 TEST(AppWidget, MakesEachHolderOnFirstLookUpAndSendsItsFirstEvent) {
   test::ShellFakes fakes;
+  fakes.secureStore->entries = test::signedInTerminalSettings();
+  fakes.secureStore->entries.insert("categoryLayout", "category_modern");
   test::configureShellRegistry(fakes);
+  test::seedSignedInTerminal();
+  // The terminal row's product layout applies, as none is stored here.
+  test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+    c.execute("UPDATE terminals SET product_layout_type = 'product_modern'");
+    c.execute("INSERT INTO org_price_types (id, name, status) VALUES (1, 'Retail', 1)");
+    c.execute("INSERT INTO products (id, name, price, in_stock) VALUES (1, 'Tea', 5, 3)");
+  }));
   AppWidget app;
   EXPECT_FALSE(app.isCreated<BuyersWatcherBloc>());
   EXPECT_FALSE(app.isCreated<SyncBloc>());
@@ -31,8 +41,10 @@ TEST(AppWidget, MakesEachHolderOnFirstLookUpAndSendsItsFirstEvent) {
   auto sync = app.bloc<SyncBloc>();
   ASSERT_TRUE(waitUntil([&] {
     return buyers->selectedBuyerId() > 0 && auth->handledEvents() == 1 &&
-           categories->handledEvents() == 1 && layout->handledEvents() == 1 &&
-           priceType->handledEvents() == 1 && terminal->state().fetched &&
+           !categories->state().isLoading && !categories->state().categories.isEmpty() &&
+           layout->state().currentCategoryLayout == CategoryLayoutType::modern &&
+           layout->state().currentProductLayout == ProductLayoutType::modern &&
+           priceType->state().availablePriceTypes.size() == 1 && terminal->hasTerminal() &&
            lock->state().initialized && connectivity->status() == "online" &&
            settings->state().locale.languageCode == "ru";
   }));
@@ -65,16 +77,18 @@ TEST(AppWidget, RetryWithoutATerminalDoesNothing) {
     ++runs;
     co_return std::nullopt;
   };
+  fakes.secureStore->entries = test::signedInTerminalSettings();
   test::configureShellRegistry(fakes);
   AppWidget app;
+  auto terminal = app.bloc<TerminalWatcherBloc>();
+  ASSERT_TRUE(waitUntil([&] { return !terminal->isLoading(); }));  // the ids have no rows yet
   app.retrySync();
   test::pump(std::chrono::milliseconds(30));
   EXPECT_EQ(runs, 0);
 
-  app.bloc<TerminalWatcherBloc>()->add(
-      terminal_watcher_event::TerminalSet{TerminalRef{5}, OrganizationRef{1, "Shop"}});
-  ASSERT_TRUE(
-      waitUntil([&] { return app.bloc<TerminalWatcherBloc>()->state().terminal.has_value(); }));
+  test::seedSignedInTerminal();
+  terminal->add(terminal_watcher_event::FetchedTerminalAndStaffData{});
+  ASSERT_TRUE(waitUntil([&] { return terminal->hasTerminal(); }));
   app.retrySync();
   EXPECT_TRUE(waitUntil([&] { return runs == 1; }));
 }

@@ -65,12 +65,13 @@ struct WorkingArea {
     gate->open();
   }
   bool open() {
+    test::seedSignedInTerminal();
     if (!shell.load()) return false;
     shell.app().router()->setPage("CategoriesRoute",
                                   QUrl("qrc:/tests/support/ClickCounterPage.qml"));
     shell.app().router()->navigateNamed("/local-auth");
     shell.app().bloc<TerminalWatcherBloc>()->add(
-        terminal_watcher_event::TerminalSet{TerminalRef{5}, OrganizationRef{1, "Shop"}});
+        terminal_watcher_event::FetchedTerminalAndStaffData{});
     // Wait for the page to finish sliding in: clicks go to where it ends up.
     return waitUntil([&] {
       auto* page = shell.find("clickCounterPage");
@@ -80,7 +81,8 @@ struct WorkingArea {
   }
   static test::ShellFakes withStored(QHash<QString, QString> stored) {
     test::ShellFakes f;
-    f.secureStore->entries = std::move(stored);
+    f.secureStore->entries = test::signedInTerminalSettings();
+    f.secureStore->entries.insert(stored);
     return f;
   }
   // A synchronisation through the cover's Retry action, ending with `failure`.
@@ -210,9 +212,9 @@ TEST(RootView, Screenshots) {
   };
   EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_splash", setDark).size(), 6);
 
+  test::seedSignedInTerminal();
   app.router()->navigateNamed("/local-auth");
-  app.bloc<TerminalWatcherBloc>()->add(
-      terminal_watcher_event::TerminalSet{TerminalRef{5}, OrganizationRef{1, "Shop"}});
+  app.bloc<TerminalWatcherBloc>()->add(terminal_watcher_event::FetchedTerminalAndStaffData{});
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "page_CategoriesRoute"); }));
   EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_categories", setDark).size(), 6);
 

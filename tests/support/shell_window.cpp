@@ -3,6 +3,7 @@
 #include <QQmlContext>
 #include <QTest>
 
+#include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "injection.h"
 #include "support/async.h"
 
@@ -22,6 +23,13 @@ void configureShellRegistry(ShellFakes& fakes) {
   auto printers = fakes.printers;
   injector.registerLazySingleton<PrinterListing>(
       [printers] { return std::static_pointer_cast<PrinterListing>(printers); });
+  const QString documents = fakes.documents->path();
+  injector.registerLazySingleton<AppDatabase>([documents] {
+    AppDatabaseOptions options;
+    options.documentsDir = documents;
+    options.schema = db::appSchemaHooks({});
+    return std::make_shared<AppDatabase>(std::move(options));
+  });
   ShellFakes* f = &fakes;
   injector.registerFactory<SyncBloc>([f] {
     return std::make_shared<SyncBloc>([f](int posId) -> QCoro::Task<std::optional<SyncFailure>> {
@@ -29,6 +37,26 @@ void configureShellRegistry(ShellFakes& fakes) {
       co_return co_await f->sync(posId);
     });
   });
+}
+
+QHash<QString, QString> signedInTerminalSettings() {
+  return {{QStringLiteral("selectedOrganizationId"), QStringLiteral("1")},
+          {QStringLiteral("selectedPosTerminalId"), QStringLiteral("5")},
+          {QStringLiteral("sessionUserId"), QStringLiteral("7")}};
+}
+
+void seedSignedInTerminal() {
+  await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+    c.execute(QStringLiteral(
+        "INSERT INTO organizations (id, name, status, has_clients, multi_buyer, "
+        "customize_cart_price, app_sync_interval) VALUES (1, 'Shop', 1, 1, 1, 0, 3)"));
+    c.execute(QStringLiteral(
+        "INSERT INTO terminals (id, name, theme_mode) VALUES (5, 'Till 5', 'light')"));
+    c.execute(QStringLiteral(
+        "INSERT INTO users (id, username, first_name, last_name) VALUES (7, 'ann', 'Ann', 'Lee')"));
+    c.execute(QStringLiteral(
+        "INSERT INTO staff_members (id, user_id, password, is_admin) VALUES (7, 7, '', 1)"));
+  }));
 }
 
 ShellWindow::ShellWindow(ShellFakes& fakes) {

@@ -3,9 +3,11 @@
 // an in-memory secret store, a settable reachability, terminal theme, printers and
 // synchronisation.
 
+#include <QHash>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "application/connectivity/reachability_client.h"
@@ -23,7 +25,15 @@ struct ShellFakes {
   std::shared_ptr<FakePrinterListing> printers = std::make_shared<FakePrinterListing>();
   // Runs each synchronisation; succeeds when unset.
   SyncBloc::Runner sync;
+  // Where the database goes, in place of the documents folder.
+  std::shared_ptr<QTemporaryDir> documents = std::make_shared<QTemporaryDir>();
 };
+
+// The ids a terminal that a cashier has signed in to keeps in its settings: organisation 1
+// "Shop", terminal 5 "Till 5" and cashier 7 "Ann Lee".
+QHash<QString, QString> signedInTerminalSettings();
+// Writes the rows those ids name into the registry's database.
+void seedSignedInTerminal();
 
 // Resets the process registry, configures it as production does, then puts the fakes in.
 void configureShellRegistry(ShellFakes& fakes);

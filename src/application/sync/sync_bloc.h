@@ -8,9 +8,9 @@
 #include <optional>
 #include <variant>
 
-#include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/bloc.h"
 #include "core/value_text.h"
+#include "infrastructure/datasources/tables/tables.h"
 
 namespace kelvu {
 
@@ -26,7 +26,7 @@ namespace sync_event {
 struct TimerStarted {
   int posId = 0;
   bool refresh = false;
-  std::optional<OrganizationRef> organization;
+  std::optional<LOrganization> organization;
   bool operator==(const TimerStarted&) const = default;
   KELVU_VALUE_TEXT("SyncEvent.timerStarted", posId, refresh, organization)
 };

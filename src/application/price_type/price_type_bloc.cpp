@@ -1,0 +1,182 @@
+#include "application/price_type/price_type_bloc.h"
+
+#include "core/error_text.h"
+#include "core/logging.h"
+
+namespace kelvu {
+
+namespace {
+
+const QString kSource = QStringLiteral("PriceTypeBloc");
+
+// A selection has vanished when it names a price type that the list no longer offers.
+bool vanished(std::optional<qint64> selected, const QList<OrgPriceType>& available) {
+  if (!selected || *selected == -1) return false;
+  return std::none_of(available.begin(), available.end(),
+                      [&](const OrgPriceType& t) { return t.id == *selected; });
+}
+
+QVariantList listForQml(const QList<OrgPriceType>& types) {
+  QVariantList out;
+  for (const auto& t : types)
+    out << QVariantMap{{QStringLiteral("id"), t.id},
+                       {QStringLiteral("name"), t.name},
+                       {QStringLiteral("status"), t.status}};
+  return out;
+}
+
+}  // namespace
+
+PriceTypeBloc::PriceTypeBloc(std::shared_ptr<ProductsDao> productsDao,
+                             std::shared_ptr<StorageHelper> storage, SyncPriceTypes syncPriceTypes)
+    : Bloc(PriceTypeState{}),
+      m_dao(std::move(productsDao)),
+      m_storage(std::move(storage)),
+      m_sync(std::move(syncPriceTypes)) {
+  using namespace price_type_event;
+  on<Started>(&PriceTypeBloc::onStarted);
+  on<LoadedAll>(&PriceTypeBloc::onLoadedAll);
+  on<Reloaded>(&PriceTypeBloc::onReloaded);
+  on<PriceTypeSelected>(&PriceTypeBloc::onSelected);
+  on<SyncRequested>(&PriceTypeBloc::onSyncRequested);
+}
+
+QString PriceTypeBloc::selectedPriceTypeName() const {
+  const auto id = state().selectedPriceTypeId;
+  if (!id) return {};
+  for (const auto& t : state().availablePriceTypes)
+    if (t.id == *id) return t.name;
+  return {};
+}
+
+QVariantList PriceTypeBloc::availablePriceTypes() const {
+  return listForQml(state().availablePriceTypes);
+}
+QVariantList PriceTypeBloc::allPriceTypes() const { return listForQml(state().allPriceTypes); }
+
+QString PriceTypeBloc::syncOutcome() const {
+  const auto& outcome = state().syncFailureOrSuccessOption;
+  if (!outcome) return {};
+  return outcome->isOk() ? QStringLiteral("success") : QStringLiteral("failure");
+}
+
+QString PriceTypeBloc::syncFailureMessage() const {
+  const auto& outcome = state().syncFailureOrSuccessOption;
+  return outcome && outcome->hasError() ? outcome->error().message() : QString();
+}
+
+QCoro::Task<> PriceTypeBloc::onStarted(price_type_event::Started, Emit emitter) {
+  auto dao = m_dao;
+  auto storage = m_storage;
+  QList<OrgPriceType> available;
+  try {
+    available = co_await dao->getAllAvailableOrgPriceTypes();
+  } catch (...) {
+    devLogError(QStringLiteral("price types not read: ") + errorText(std::current_exception()),
+                kSource);
+    co_return;
+  }
+  std::optional<qint64> selected = storage->getInt(StorageKeys::selectedPriceTypeId);
+  if (vanished(selected, available)) {
+    selected.reset();
+    co_await storage->remove(StorageKeys::selectedPriceTypeId);
+  }
+  auto s = emitter.state();
+  s.selectedPriceTypeId = selected;
+  s.availablePriceTypes = available;
+  emitter(s);
+}
+
+QCoro::Task<> PriceTypeBloc::onLoadedAll(price_type_event::LoadedAll, Emit emitter) {
+  auto dao = m_dao;
+  try {
+    const auto all = co_await dao->getAllOrgPriceTypes();
+    auto s = emitter.state();
+    s.allPriceTypes = all;
+    emitter(s);
+  } catch (...) {
+    devLogError(QStringLiteral("price types not read: ") + errorText(std::current_exception()),
+                kSource);
+  }
+}
+
+QCoro::Task<> PriceTypeBloc::onReloaded(price_type_event::Reloaded e, Emit emitter) {
+  auto dao = m_dao;
+  auto storage = m_storage;
+  {
+    auto s = emitter.state();
+    s.isSyncing = true;
+    emitter(s);
+  }
+  QList<OrgPriceType> available;
+  try {
+    available = co_await dao->getAllAvailableOrgPriceTypes();
+  } catch (...) {
+    devLogError(QStringLiteral("price types not read: ") + errorText(std::current_exception()),
+                kSource);
+    auto s = emitter.state();
+    s.isSyncing = false;
+    emitter(s);
+    co_return;
+  }
+  const bool dropped = vanished(emitter.state().selectedPriceTypeId, available);
+  if (dropped) {
+    if (e.onShowWarning) e.onShowWarning();
+    co_await storage->remove(StorageKeys::selectedPriceTypeId);
+  }
+  auto s = emitter.state();
+  if (dropped) s.selectedPriceTypeId.reset();
+  s.availablePriceTypes = available;
+  s.isSyncing = false;
+  emitter(s);
+}
+
+QCoro::Task<> PriceTypeBloc::onSelected(price_type_event::PriceTypeSelected e, Emit emitter) {
+  auto storage = m_storage;
+  if (e.priceTypeId == -1)
+    co_await storage->remove(StorageKeys::selectedPriceTypeId);
+  else
+    co_await storage->setInt(StorageKeys::selectedPriceTypeId, e.priceTypeId);
+  auto s = emitter.state();
+  s.selectedPriceTypeId = e.priceTypeId;
+  emitter(s);
+}
+
+QCoro::Task<> PriceTypeBloc::onSyncRequested(price_type_event::SyncRequested, Emit emitter) {
+  auto dao = m_dao;
+  auto storage = m_storage;
+  auto sync = m_sync;
+  {
+    auto s = emitter.state();
+    s.isSyncing = true;
+    s.syncFailureOrSuccessOption.reset();
+    emitter(s);
+  }
+  std::optional<NetworkResult<Unit>> outcome;
+  try {
+    outcome = sync ? co_await sync() : NetworkResult<Unit>(Unit{});
+  } catch (...) {
+    // A download raises nothing by contract; if something does, it is the download's failure.
+    outcome = NetworkResult<Unit>(
+        failure(NetworkFailure(CustomMessageException(errorText(std::current_exception())))));
+  }
+  QList<OrgPriceType> available;
+  bool read = true;
+  try {
+    available = co_await dao->getAllAvailableOrgPriceTypes();
+  } catch (...) {
+    devLogError(QStringLiteral("price types not read: ") + errorText(std::current_exception()),
+                kSource);
+    read = false;
+  }
+  const bool dropped = read && vanished(emitter.state().selectedPriceTypeId, available);
+  if (dropped) co_await storage->remove(StorageKeys::selectedPriceTypeId);
+  auto s = emitter.state();
+  if (dropped) s.selectedPriceTypeId.reset();
+  if (read) s.availablePriceTypes = available;
+  s.isSyncing = false;
+  s.syncFailureOrSuccessOption = outcome;
+  emitter(s);
+}
+
+}  // namespace kelvu

@@ -1,0 +1,69 @@
+#pragma once
+// The products that match the search field, priced under the selected price type: one query
+// per change of the text. Only the newest text counts: a search that finishes after a newer
+// one started, or after the field was cleared, changes nothing.
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include <QAbstractItemModel>
+
+#include "core/bloc.h"
+#include "core/list_model/diffing_list_model.h"
+#include "core/value_text.h"
+#include "domain/products/i_products_local_repository.h"
+
+namespace kelvu {
+
+struct SearchProductState {
+  QList<ProductWithPrice> foundedProducts;
+  bool isSearching = false;
+  std::optional<qint64> priceTypeId;
+  std::optional<QString> lastSearchString;
+
+  bool operator==(const SearchProductState&) const = default;
+  KELVU_VALUE_TEXT("SearchProductState", foundedProducts, isSearching, priceTypeId,
+                   lastSearchString)
+};
+
+namespace search_product_event {
+struct SearchedProducts {
+  QString searchString;  // searched as typed, blanks included
+  std::optional<qint64> priceTypeId;
+  bool operator==(const SearchedProducts&) const = default;
+  KELVU_VALUE_TEXT("SearchProductEvent.searchedProducts", searchString, priceTypeId)
+};
+}  // namespace search_product_event
+using SearchProductEvent = std::variant<search_product_event::SearchedProducts>;
+
+class SearchProductBloc : public Bloc<SearchProductEvent, SearchProductState> {
+  Q_OBJECT
+  // The roles of the products of a category (products_watcher_bloc.h).
+  Q_PROPERTY(QAbstractItemModel* foundedProducts READ foundedProducts CONSTANT)
+  Q_PROPERTY(bool isSearching READ isSearching NOTIFY stateChanged)
+  Q_PROPERTY(QString lastSearchString READ lastSearchString NOTIFY stateChanged)
+ public:
+  explicit SearchProductBloc(std::shared_ptr<IProductsLocalRepository> products);
+
+  DiffingListModel* foundedProducts() const { return m_rows; }
+  bool isSearching() const { return state().isSearching; }
+  QString lastSearchString() const { return state().lastSearchString.value_or(QString()); }
+
+  // A price type id of -1 means the products' own prices.
+  Q_INVOKABLE void search(const QString& text, qint64 priceTypeId = -1) {
+    add(search_product_event::SearchedProducts{
+        text, priceTypeId == -1 ? std::nullopt : std::optional<qint64>(priceTypeId)});
+  }
+
+ private:
+  QCoro::Task<> onSearched(search_product_event::SearchedProducts e, Emit emitter);
+
+  std::shared_ptr<IProductsLocalRepository> m_products;
+  DiffingListModel* m_rows;
+  QList<ProductWithPrice> m_shown;
+};
+
+}  // namespace kelvu

@@ -1,0 +1,219 @@
+#include "application/terminal_layout/terminal_layout_bloc.h"
+
+#include <algorithm>
+
+#include "core/error_text.h"
+
+namespace kelvu {
+
+namespace {
+
+template <typename Type>
+QVariantMap configMap(const LayoutConfig<Type>& c) {
+  return {
+      {QStringLiteral("itemWidth"), c.itemWidth},   {QStringLiteral("itemHeight"), c.itemHeight},
+      {QStringLiteral("minColumns"), c.minColumns}, {QStringLiteral("maxColumns"), c.maxColumns},
+      {QStringLiteral("padding"), c.padding},       {QStringLiteral("spacing"), c.spacing}};
+}
+
+const QList<double> kDefaultPercentages{15, 20, 30, 50};
+
+// The failure state: the layouts and percentages stay; `stopLoading` for the handlers that set
+// the loading flag.
+void emitFailure(const Emitter<TerminalLayoutState>& emitter, std::exception_ptr error,
+                 bool stopLoading) {
+  auto s = emitter.state();
+  s.hasError = true;
+  s.errorMessage = errorText(error);
+  if (stopLoading) s.isLoading = false;
+  emitter(s);
+}
+
+void emitLoading(const Emitter<TerminalLayoutState>& emitter) {
+  auto s = emitter.state();
+  s.isLoading = true;
+  s.hasError = false;
+  emitter(s);
+}
+
+}  // namespace
+
+TerminalLayoutBloc::TerminalLayoutBloc(std::shared_ptr<ITerminalLayoutService> layoutService,
+                                       std::shared_ptr<ITerminalLocalRepository> terminals,
+                                       std::shared_ptr<TerminalWatcherBloc> terminalWatcher)
+    : Bloc(TerminalLayoutState::initial()),
+      m_layouts(std::move(layoutService)),
+      m_terminals(std::move(terminals)),
+      m_watcher(std::move(terminalWatcher)) {
+  using namespace terminal_layout_event;
+  on<Started>(&TerminalLayoutBloc::onStarted);
+  on<LayoutLoadedFromTerminal>(&TerminalLayoutBloc::onLayoutLoadedFromTerminal);
+  on<ProductLayoutChanged>(&TerminalLayoutBloc::onProductLayoutChanged);
+  on<CategoryLayoutChanged>(&TerminalLayoutBloc::onCategoryLayoutChanged);
+  on<ResetToDefault>(&TerminalLayoutBloc::onResetToDefault);
+  on<CustomPricePercentagesChanged>(&TerminalLayoutBloc::onPercentagesChanged);
+}
+
+QVariantMap TerminalLayoutBloc::categoryConfig() const {
+  return configMap(state().currentCategoryConfig);
+}
+QVariantMap TerminalLayoutBloc::productConfig() const {
+  return configMap(state().currentProductConfig);
+}
+
+QVariantList TerminalLayoutBloc::customPricePercentages() const {
+  QVariantList out;
+  for (double p : state().customPricePercentages) out << p;
+  return out;
+}
+
+void TerminalLayoutBloc::changeCategoryLayout(int index) {
+  if (index < 0 || index >= int(kLayoutMemberNames.size())) return;
+  add(terminal_layout_event::CategoryLayoutChanged{static_cast<CategoryLayoutType>(index)});
+}
+
+void TerminalLayoutBloc::changeProductLayout(int index) {
+  if (index < 0 || index >= int(kLayoutMemberNames.size())) return;
+  add(terminal_layout_event::ProductLayoutChanged{static_cast<ProductLayoutType>(index)});
+}
+
+bool TerminalLayoutBloc::addCustomPricePercentage(double percentage) {
+  if (!(percentage > 0) || !std::isfinite(percentage)) return false;
+  auto list = state().customPricePercentages;
+  list << percentage;
+  std::sort(list.begin(), list.end());
+  add(terminal_layout_event::CustomPricePercentagesChanged{list});
+  return true;
+}
+
+void TerminalLayoutBloc::removeCustomPricePercentage(double percentage) {
+  auto list = state().customPricePercentages;
+  if (!list.removeOne(percentage)) return;
+  add(terminal_layout_event::CustomPricePercentagesChanged{list});
+}
+
+std::optional<qint64> TerminalLayoutBloc::heldTerminalId() const {
+  if (!m_watcher || !m_watcher->state().terminal) return std::nullopt;
+  return m_watcher->state().terminal->id;
+}
+
+QCoro::Task<> TerminalLayoutBloc::onStarted(terminal_layout_event::Started, Emit emitter) {
+  auto layouts = m_layouts;
+  emitLoading(emitter);
+  try {
+    const auto category = co_await layouts->getCurrentCategoryLayout();
+    const auto product = co_await layouts->getCurrentProductLayout();
+    const auto percentages = co_await layouts->getCustomPricePercentages();
+    auto s = emitter.state();
+    s.setLayouts(category, product);
+    s.customPricePercentages = percentages;
+    s.isLoading = false;
+    s.hasError = false;
+    emitter(s);
+  } catch (...) {
+    emitFailure(emitter, std::current_exception(), true);
+  }
+}
+
+QCoro::Task<> TerminalLayoutBloc::onLayoutLoadedFromTerminal(
+    terminal_layout_event::LayoutLoadedFromTerminal e, Emit emitter) {
+  auto layouts = m_layouts;
+  try {
+    auto category = co_await layouts->getCurrentCategoryLayout();
+    auto product = co_await layouts->getCurrentProductLayout();
+    // What this installation chose itself wins over the terminal row.
+    if (!layouts->hasLocalCategoryLayout()) {
+      category = layoutFromString<CategoryLayoutType>(e.categoryLayout);
+      co_await layouts->setCategoryLayout(category);
+    }
+    if (!layouts->hasLocalProductLayout()) {
+      product = layoutFromString<ProductLayoutType>(e.productLayout);
+      co_await layouts->setProductLayout(product);
+    }
+    auto s = emitter.state();
+    s.setLayouts(category, product);
+    s.hasError = false;
+    emitter(s);
+  } catch (...) {
+    emitFailure(emitter, std::current_exception(), false);
+  }
+}
+
+QCoro::Task<> TerminalLayoutBloc::onProductLayoutChanged(
+    terminal_layout_event::ProductLayoutChanged e, Emit emitter) {
+  auto layouts = m_layouts;
+  auto terminals = m_terminals;
+  emitLoading(emitter);
+  try {
+    co_await layouts->setProductLayout(e.layoutType);
+    if (const auto id = heldTerminalId())
+      co_await terminals->updateTerminalProductLayout(*id, layoutValue(e.layoutType));
+    auto s = emitter.state();
+    s.setLayouts(s.currentCategoryLayout, e.layoutType);
+    s.isLoading = false;
+    s.hasError = false;
+    emitter(s);
+  } catch (...) {
+    emitFailure(emitter, std::current_exception(), true);
+  }
+}
+
+QCoro::Task<> TerminalLayoutBloc::onCategoryLayoutChanged(
+    terminal_layout_event::CategoryLayoutChanged e, Emit emitter) {
+  auto layouts = m_layouts;
+  auto terminals = m_terminals;
+  emitLoading(emitter);
+  try {
+    co_await layouts->setCategoryLayout(e.layoutType);
+    if (const auto id = heldTerminalId())
+      co_await terminals->updateTerminalCategoryLayout(*id, layoutValue(e.layoutType));
+    auto s = emitter.state();
+    s.setLayouts(e.layoutType, s.currentProductLayout);
+    s.isLoading = false;
+    s.hasError = false;
+    emitter(s);
+  } catch (...) {
+    emitFailure(emitter, std::current_exception(), true);
+  }
+}
+
+QCoro::Task<> TerminalLayoutBloc::onResetToDefault(terminal_layout_event::ResetToDefault,
+                                                   Emit emitter) {
+  auto layouts = m_layouts;
+  auto terminals = m_terminals;
+  emitLoading(emitter);
+  try {
+    co_await layouts->setCategoryLayout(CategoryLayoutType::listHorizontal);
+    co_await layouts->setProductLayout(ProductLayoutType::gridSmall);
+    if (const auto id = heldTerminalId()) {
+      co_await terminals->updateTerminalCategoryLayout(
+          *id, layoutValue(CategoryLayoutType::listHorizontal));
+      co_await terminals->updateTerminalProductLayout(*id,
+                                                      layoutValue(ProductLayoutType::gridSmall));
+    }
+    auto s = emitter.state();
+    s.setLayouts(CategoryLayoutType::listHorizontal, ProductLayoutType::gridSmall);
+    s.customPricePercentages = kDefaultPercentages;
+    s.isLoading = false;
+    s.hasError = false;
+    emitter(s);
+    co_await layouts->setCustomPricePercentages(kDefaultPercentages);
+  } catch (...) {
+    emitFailure(emitter, std::current_exception(), true);
+  }
+}
+
+QCoro::Task<> TerminalLayoutBloc::onPercentagesChanged(
+    terminal_layout_event::CustomPricePercentagesChanged e, Emit emitter) {
+  auto layouts = m_layouts;
+  try {
+    co_await layouts->setCustomPricePercentages(e.percentages);
+    auto s = emitter.state();
+    s.customPricePercentages = e.percentages;
+    emitter(s);
+  } catch (...) {
+    emitFailure(emitter, std::current_exception(), false);
+  }
+}
+
+}  // namespace kelvu

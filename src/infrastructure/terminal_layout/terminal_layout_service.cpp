@@ -1,0 +1,70 @@
+#include "infrastructure/terminal_layout/terminal_layout_service.h"
+
+#include <QLocale>
+
+#include "core/logging.h"
+
+namespace kelvu {
+
+const QList<double>& TerminalLayoutService::defaultPercentages() {
+  static const QList<double> defaults{15, 20, 30, 50};
+  return defaults;
+}
+
+QString TerminalLayoutService::percentageText(double value) {
+  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+  const bool plain = !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
+                     !text.contains(QLatin1String("inf")) && !text.contains(QLatin1String("nan"));
+  if (plain) text += QStringLiteral(".0");
+  return text;
+}
+
+QCoro::Task<ProductLayoutType> TerminalLayoutService::getCurrentProductLayout() {
+  co_return layoutFromString<ProductLayoutType>(
+      m_storage->getString(StorageKeys::productLayout).value_or(QString()));
+}
+
+QCoro::Task<CategoryLayoutType> TerminalLayoutService::getCurrentCategoryLayout() {
+  const auto stored = m_storage->getString(StorageKeys::categoryLayout);
+  devLog(QStringLiteral("layoutValue: ") + stored.value_or(QStringLiteral("null")));
+  co_return layoutFromString<CategoryLayoutType>(stored.value_or(QString()));
+}
+
+QCoro::Task<> TerminalLayoutService::setProductLayout(ProductLayoutType layoutType) {
+  auto storage = m_storage;
+  co_await storage->setString(StorageKeys::productLayout, layoutValue(layoutType));
+}
+
+QCoro::Task<> TerminalLayoutService::setCategoryLayout(CategoryLayoutType layoutType) {
+  auto storage = m_storage;
+  co_await storage->setString(StorageKeys::categoryLayout, layoutValue(layoutType));
+}
+
+bool TerminalLayoutService::hasLocalProductLayout() {
+  return m_storage->getString(StorageKeys::productLayout).has_value();
+}
+
+bool TerminalLayoutService::hasLocalCategoryLayout() {
+  return m_storage->getString(StorageKeys::categoryLayout).has_value();
+}
+
+QCoro::Task<QList<double>> TerminalLayoutService::getCustomPricePercentages() {
+  const auto stored = m_storage->getStringList(StorageKeys::customPricePercentages);
+  if (!stored) co_return defaultPercentages();
+  QList<double> percentages;
+  for (const auto& item : *stored) {
+    bool ok = false;
+    const double value = item.toDouble(&ok);
+    percentages << (ok ? value : 0.0);
+  }
+  co_return percentages;
+}
+
+QCoro::Task<> TerminalLayoutService::setCustomPricePercentages(QList<double> percentages) {
+  QStringList items;
+  for (double p : percentages) items << percentageText(p);
+  auto storage = m_storage;
+  co_await storage->setStringList(StorageKeys::customPricePercentages, items);
+}
+
+}  // namespace kelvu
