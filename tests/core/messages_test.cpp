@@ -145,7 +145,7 @@ TEST_F(Messages, EveryKeyResolvesInEveryLanguageWithoutFallingBack) {
       EXPECT_NE(text, english) << language << " " << key.toStdString();
     }
   }
-  EXPECT_EQ(argumentMessages, 18);
+  EXPECT_EQ(argumentMessages, 19);
 }
 
 // Texts whose every character matters: colons, trailing blanks, emoji, the Uzbek apostrophes and
