@@ -111,7 +111,7 @@ void BM_FirstDownload100k(benchmark::State& state) {
 }
 
 // A catalogue of 100,000 shop-like products: Russian and Latin names built from kinds, brands
-// and sizes, EAN-13 bar codes, descriptions on a third of them.
+// and sizes, EAN-13 bar codes, the brand as description on a third of them.
 const QList<RemoteProductEntity>& shopProducts() {
   static const QList<RemoteProductEntity> list = [] {
     const QStringList kinds =
@@ -143,10 +143,7 @@ const QList<RemoteProductEntity>& shopProducts() {
       RemoteProductEntity p = product(id);
       const QString brand = pick(brands);
       p.name = pick(kinds) + QLatin1Char(' ') + brand + QLatin1Char(' ') + pick(sizes);
-      p.description =
-          id % 3 == 0
-              ? QString::fromUtf8("Производитель %1, артикул %2").arg(brand).arg(random() % 1000000)
-              : QString();
+      p.description = id % 3 == 0 ? brand : QString();
       QString code = QStringLiteral("478");
       while (code.size() < 13) code += QChar(char16_t(u'0' + random() % 10));
       p.barCode = code;

@@ -7,6 +7,7 @@
 #include "application/barcode_scan_listener/barcode_scan_listener_bloc.h"
 #include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
+#include "infrastructure/buyers/buyers_repository.h"
 #include "infrastructure/clients/clients_repository.h"
 #include "infrastructure/products/products_repository.h"
 #include "infrastructure/staff/staff_repository.h"
@@ -168,6 +169,49 @@ TEST_F(BarcodeScanTest, ScansThatArriveWhileOneIsResolvedAreResolvedAfterIt) {
     shown << (std::holds_alternative<Searching>(s) ? QStringLiteral("searching") : outcome(s));
   EXPECT_EQ(shown, (QStringList{"searching", "product 123 x 1000", "searching", "client c1",
                                 "searching", "product 123 x 1000"}));
+}
+
+TEST_F(BarcodeScanTest, ResultsGoIntoTheCartOfTheWatchedBuyer) {
+  const qint64 cartId = data.addCart();
+  auto cart = std::make_shared<CartWatcherBloc>(
+      std::make_shared<BuyersRepository>(std::make_shared<CartsDao>(data.db)));
+  auto bloc = makeBloc();
+  QStringList refusals;
+  QObject::connect(bloc.get(), &BarcodeScanListenerBloc::cartRefused, bloc.get(),
+                   [&](const QString& message) { refusals << message; });
+  int changes = 0;
+  QObject::connect(bloc.get(), &BlocBase::stateChanged, bloc.get(), [&] { ++changes; });
+  const auto scan = [&](const char* text) {
+    const int before = changes;
+    bloc->add(barcode_scan_listener_event::BarcodeScanned{QString::fromUtf8(text), std::nullopt});
+    EXPECT_TRUE(waitUntil([&] { return changes == before + 2; }));  // searching, then the result
+  };
+
+  scan("2000123015002");
+  EXPECT_EQ(bloc->applyResultTo(cart.get()), "") << "no buyer watched yet";
+  cart->add(cart_watcher_event::WatchCartItems{cartId, std::nullopt});
+  ASSERT_TRUE(waitUntil([&] { return cart->hasSelectedCart(); }));
+  EXPECT_EQ(bloc->applyResultTo(cart.get()), "product");
+  ASSERT_TRUE(waitUntil([&] { return data.cartQuantity(cartId, 123) == 1.5; }));
+
+  scan("3123");
+  EXPECT_EQ(bloc->foundFirstName(), "Card");
+  EXPECT_EQ(bloc->applyResultTo(cart.get()), "client");
+  ASSERT_TRUE(waitUntil([&] { return cart->clientId() == "c1"; }));
+  scan("user7");
+  EXPECT_EQ(bloc->applyResultTo(cart.get()), "salesman");
+  ASSERT_TRUE(waitUntil([&] { return cart->salesmanId() == 7; }));
+
+  // The whole stock of 5 is in the cart: the cart refuses the next one.
+  await(data.db->run([&](db::Connection& c) {
+    c.execute("UPDATE cart_items SET quantity = 5 WHERE cart_id = ?", {cartId});
+  }));
+  ASSERT_TRUE(waitUntil([&] { return cart->state().cartList.value(0).cartItem.quantity == 5; }));
+  scan("4780000000123");
+  EXPECT_EQ(bloc->applyResultTo(cart.get()), "product");
+  ASSERT_TRUE(waitUntil([&] { return !refusals.isEmpty(); }));
+  EXPECT_EQ(refusals.first(), S::current().noProductLeft());
+  EXPECT_EQ(data.cartQuantity(cartId, 123), 5.0);
 }
 
 }  // namespace

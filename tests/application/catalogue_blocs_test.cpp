@@ -111,8 +111,8 @@ class ControlledProducts : public IProductsLocalRepository {
     watches << Watch{std::move(onData)};
     return {};
   }
-  QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(std::optional<qint64>,
-                                                               QString text) override {
+  QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(std::optional<qint64>, QString text,
+                                                               SearchSuperseded) override {
     if (auto it = searchGates.find(text); it != searchGates.end()) co_await it->second->wait();
     co_return results[text];
   }

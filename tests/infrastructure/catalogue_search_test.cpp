@@ -169,6 +169,30 @@ TEST_F(CatalogueSearchTest, AFileWithoutTheIndexAndCountsGetsThemWhenOpened) {
   EXPECT_EQ(counts[1].productCount, 2);
 }
 
+TEST_F(CatalogueSearchTest, ASupersededSearchAnswersNothingAndStopsWhereItIs) {
+  store({remoteProduct(1, QStringLiteral("Milk")), remoteProduct(2, QStringLiteral("Mint"))});
+  auto superseded = std::make_shared<std::atomic<bool>>(false);
+  EXPECT_EQ(ids(await(dao->searchProductsWithPrice(std::nullopt, "m", superseded))),
+            (QList<qint64>{1, 2}));
+  superseded->store(true);
+  EXPECT_EQ(ids(await(dao->searchProductsWithPrice(std::nullopt, "m", superseded))),
+            QList<qint64>{});
+
+  // A statement under way stops once it is told to.
+  int asked = 0;
+  EXPECT_THROW(await(t.db->run([&](db::Connection& c) {
+                 c.interruptible([&] { return ++asked > 2; },
+                                 [&] {
+                                   c.select(QStringLiteral(
+                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + "
+                                       "1 FROM n WHERE i < 100000000) SELECT COUNT(*) FROM n"));
+                                 });
+               })),
+               LocalFailureException);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(sales(QStringLiteral("milk")), QList<qint64>{1}) << "the next statement runs as usual";
+}
+
 // Every kind of write, in a random order with a fixed seed; after each batch the kept counts
 // must equal the counts worked out from the products themselves.
 TEST_F(CatalogueSearchTest, CountsFollowSalesStatusCategoryMovesAndDeletions) {

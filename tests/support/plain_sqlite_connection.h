@@ -18,6 +18,9 @@ class PlainSqliteConnection : public db::Connection {
   QList<db::SqlRow> select(const QString& sql, const QVariantList& params = {}) override;
   void selectEach(const QString& sql, const QVariantList& params,
                   const std::function<void(const db::RowView&)>& onRow) override;
+  void interruptible(const std::function<bool()>& stop, const std::function<void()>& fn) override {
+    m_db->interruptible(stop, fn);
+  }
   qint64 lastInsertRowId() const override { return m_db->lastInsertRowId(); }
   int changes() const override { return m_db->changes(); }
   void transaction(const std::function<void()>& fn) override { m_db->transaction(fn); }

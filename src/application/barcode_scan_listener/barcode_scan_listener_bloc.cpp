@@ -23,9 +23,9 @@ qint64 decimal(const QString& text, const QString& whole) {
 
 }  // namespace
 
-BarcodeScanListenerBloc::BarcodeScanListenerBloc(
-    std::shared_ptr<IProductsLocalRepository> products,
-    std::shared_ptr<IClientsLocalRepository> clients, std::shared_ptr<IStaffLocalRepository> staff)
+BarcodeScanListenerBloc::BarcodeScanListenerBloc(std::shared_ptr<IProductsLocalRepository> products,
+                                                 std::shared_ptr<IClientsLocalRepository> clients,
+                                                 std::shared_ptr<IStaffLocalRepository> staff)
     : Bloc(Initial{}),
       m_products(std::move(products)),
       m_clients(std::move(clients)),
@@ -46,9 +46,9 @@ bool BarcodeScanListenerBloc::isScaledBarcode(const QString& text) {
 }
 
 std::optional<QString> BarcodeScanListenerBloc::extractUuid(const QString& text) {
-  static const QRegularExpression uuid(QStringLiteral(
-      "([0-9a-fA-F]{8})[^0-9a-fA-F]?([0-9a-fA-F]{4})[^0-9a-fA-F]?([0-9a-fA-F]{4})"
-      "[^0-9a-fA-F]?([0-9a-fA-F]{4})[^0-9a-fA-F]?([0-9a-fA-F]{12})"));
+  static const QRegularExpression uuid(
+      QStringLiteral("([0-9a-fA-F]{8})[^0-9a-fA-F]?([0-9a-fA-F]{4})[^0-9a-fA-F]?([0-9a-fA-F]{4})"
+                     "[^0-9a-fA-F]?([0-9a-fA-F]{4})[^0-9a-fA-F]?([0-9a-fA-F]{12})"));
   const auto match = uuid.match(text);
   if (!match.hasMatch()) return std::nullopt;
   QStringList groups;
@@ -82,6 +82,36 @@ QString BarcodeScanListenerBloc::kind() const {
 QString BarcodeScanListenerBloc::errorMessage() const {
   const auto* error = std::get_if<Error>(&state());
   return error ? error->message : QString();
+}
+
+QString BarcodeScanListenerBloc::foundFirstName() const {
+  if (const auto* c = std::get_if<ClientFound>(&state())) return c->client.firstName;
+  if (const auto* m = std::get_if<SalesmanFound>(&state())) return m->salesman.firstName;
+  return {};
+}
+
+QString BarcodeScanListenerBloc::applyResultTo(CartWatcherBloc* cart, qint64 priceTypeId) {
+  if (!cart || cart->buyerId() <= 0) return {};
+  const qint64 buyerId = cart->buyerId();
+  if (const auto* p = std::get_if<ProductFound>(&state())) {
+    QPointer<BarcodeScanListenerBloc> self(this);
+    cart->add(cart_watcher_event::ProductFoundByBarCode{
+        p->product, double(p->quantity), buyerId,
+        priceTypeId == -1 ? std::nullopt : std::optional<qint64>(priceTypeId),
+        [self](const QString& message) {
+          if (self) emit self->cartRefused(message);
+        }});
+    return QStringLiteral("product");
+  }
+  if (const auto* c = std::get_if<ClientFound>(&state())) {
+    cart->add(cart_watcher_event::UpdateCartClient{buyerId, c->client.id});
+    return QStringLiteral("client");
+  }
+  if (const auto* m = std::get_if<SalesmanFound>(&state())) {
+    cart->add(cart_watcher_event::UpdateCartSalesman{buyerId, m->salesman.id});
+    return QStringLiteral("salesman");
+  }
+  return {};
 }
 
 QCoro::Task<> BarcodeScanListenerBloc::onBarcodeScanned(

@@ -14,6 +14,7 @@
 #include <optional>
 #include <variant>
 
+#include "application/cart_watcher/cart_watcher_bloc.h"
 #include "core/bloc.h"
 #include "core/value_text.h"
 #include "domain/clients/i_clients_local_repository.h"
@@ -83,6 +84,8 @@ class BarcodeScanListenerBloc : public Bloc<BarcodeScanListenerEvent, BarcodeSca
   // "initial", "searching", "productFound", "clientFound", "salesmanFound" or "error".
   Q_PROPERTY(QString kind READ kind NOTIFY stateChanged)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+  // The first name of the customer or salesman found, for the screen's notice.
+  Q_PROPERTY(QString foundFirstName READ foundFirstName NOTIFY stateChanged)
  public:
   BarcodeScanListenerBloc(std::shared_ptr<IProductsLocalRepository> products,
                           std::shared_ptr<IClientsLocalRepository> clients,
@@ -102,6 +105,7 @@ class BarcodeScanListenerBloc : public Bloc<BarcodeScanListenerEvent, BarcodeSca
 
   QString kind() const;
   QString errorMessage() const;
+  QString foundFirstName() const;
 
   // A price type id of -1 means the products' own prices.
   Q_INVOKABLE void scan(const QString& barcode, qint64 priceTypeId = -1) {
@@ -109,6 +113,17 @@ class BarcodeScanListenerBloc : public Bloc<BarcodeScanListenerEvent, BarcodeSca
         barcode, priceTypeId == -1 ? std::nullopt : std::optional<qint64>(priceTypeId)});
   }
 
+  // Hands the result to the cart of the buyer that `cart` watches, as the sales screen does: a
+  // product goes in with its scanned quantity, a customer or a salesman is set on the cart.
+  // Gives what was sent ("product", "client" or "salesman"); nothing is sent for the other
+  // states or while the cart watches no buyer. A product the cart refuses (its whole stock is in
+  // the cart already) is reported through cartRefused.
+  Q_INVOKABLE QString applyResultTo(kelvu::CartWatcherBloc* cart, qint64 priceTypeId = -1);
+
+ signals:
+  void cartRefused(const QString& message);
+
+ public:
  private:
   QCoro::Task<> onBarcodeScanned(barcode_scan_listener_event::BarcodeScanned e, Emit emitter);
   QCoro::Task<BarcodeScanListenerState> resolve(QString scan, std::optional<qint64> priceTypeId);

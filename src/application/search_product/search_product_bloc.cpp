@@ -22,6 +22,9 @@ SearchProductBloc::SearchProductBloc(std::shared_ptr<IProductsLocalRepository> p
 
 QCoro::Task<> SearchProductBloc::onSearched(search_product_event::SearchedProducts e,
                                             Emit emitter) {
+  if (m_superseded) m_superseded->store(true);
+  auto superseded = std::make_shared<std::atomic<bool>>(false);
+  m_superseded = superseded;
   auto s = emitter.state();
   s.priceTypeId = e.priceTypeId;
   s.lastSearchString = e.searchString;
@@ -36,7 +39,7 @@ QCoro::Task<> SearchProductBloc::onSearched(search_product_event::SearchedProduc
   auto products = m_products;
   QList<ProductWithPrice> found;
   try {
-    found = co_await products->searchProductsWithPrice(e.priceTypeId, e.searchString);
+    found = co_await products->searchProductsWithPrice(e.priceTypeId, e.searchString, superseded);
   } catch (...) {
     // The results shown stay; the field is not left searching for ever.
     devLogError(QStringLiteral("search failed: ") + errorText(std::current_exception()),

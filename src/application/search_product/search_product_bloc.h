@@ -3,13 +3,12 @@
 // per change of the text. Only the newest text counts: a search that finishes after a newer
 // one started, or after the field was cleared, changes nothing.
 
+#include <QAbstractItemModel>
 #include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <variant>
-
-#include <QAbstractItemModel>
 
 #include "core/bloc.h"
 #include "core/list_model/diffing_list_model.h"
@@ -62,6 +61,8 @@ class SearchProductBloc : public Bloc<SearchProductEvent, SearchProductState> {
   QCoro::Task<> onSearched(search_product_event::SearchedProducts e, Emit emitter);
 
   std::shared_ptr<IProductsLocalRepository> m_products;
+  // Set when the next search starts: the database then drops or stops the search it belongs to.
+  std::shared_ptr<std::atomic<bool>> m_superseded;
   DiffingListModel* m_rows;
   QList<ProductWithPrice> m_shown;
 };

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -18,6 +19,10 @@
 #include "infrastructure/datasources/tables/tables.h"
 
 namespace kelvu {
+
+// Set once a search is no longer wanted, because a newer one started: a search that has not
+// run yet is skipped and one that runs stops; either answers an empty list.
+using SearchSuperseded = std::shared_ptr<const std::atomic<bool>>;
 
 template <typename T>
 using OnWatchData = std::function<void(const T&)>;
@@ -43,7 +48,7 @@ class IProductsLocalRepository {
 
   // Sales: sellable products only.
   virtual QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(
-      std::optional<qint64> priceTypeId, QString text) = 0;
+      std::optional<qint64> priceTypeId, QString text, SearchSuperseded superseded = {}) = 0;
   // categoryId -1: the products without a category.
   virtual db::Subscription watchProductsWithPriceByCategoryId(
       qint64 categoryId, std::optional<qint64> priceTypeId, QObject* receiver,

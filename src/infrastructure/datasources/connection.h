@@ -73,6 +73,10 @@ class Connection {
   // for lists of thousands of rows that a screen re-reads after every change.
   virtual void selectEach(const QString& sql, const QVariantList& params,
                           const std::function<void(const RowView&)>& onRow) = 0;
+  // Runs `fn`; a statement it runs stops with a failure soon after `stop` starts to answer true
+  // (asked every few thousand steps of the statement, from the worker thread).
+  virtual void interruptible(const std::function<bool()>& stop,
+                             const std::function<void()>& fn) = 0;
   virtual qint64 lastInsertRowId() const = 0;
   // Rows changed by the last statement.
   virtual int changes() const = 0;

@@ -400,6 +400,19 @@ void SqliteConnection::batch(const QList<Statement>& statements) {
   });
 }
 
+void SqliteConnection::interruptible(const std::function<bool()>& stop,
+                                     const std::function<void()>& fn) {
+  sqlite3_progress_handler(
+      m_db, 1000,
+      [](void* check) { return (*static_cast<const std::function<bool()>*>(check))() ? 1 : 0; },
+      const_cast<std::function<bool()>*>(&stop));
+  struct Off {
+    sqlite3* db;
+    ~Off() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+  } off{m_db};
+  fn();
+}
+
 void SqliteConnection::setConfig(int option, int value) {
   int previous = 0;
   const int rc = sqlite3_db_config(m_db, option, value, &previous);

@@ -31,6 +31,7 @@ class SqliteConnection final : public Connection {
   QList<SqlRow> select(const QString& sql, const QVariantList& params = {}) override;
   void selectEach(const QString& sql, const QVariantList& params,
                   const std::function<void(const RowView&)>& onRow) override;
+  void interruptible(const std::function<bool()>& stop, const std::function<void()>& fn) override;
   qint64 lastInsertRowId() const override;
   int changes() const override;
   void transaction(const std::function<void()>& fn) override;

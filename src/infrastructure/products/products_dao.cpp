@@ -324,17 +324,30 @@ QCoro::Task<std::optional<ProductWithPrice>> ProductsDao::getProductById(
 }
 
 QCoro::Task<QList<ProductWithPrice>> ProductsDao::searchProductsWithPrice(
-    std::optional<qint64> priceTypeId, QString text) {
+    std::optional<qint64> priceTypeId, QString text, SearchSuperseded superseded) {
   const Condition match = textMatch(text);
+  const auto stale = [superseded] { return superseded && superseded->load(); };
   // The category's name is matched through the few categories whose name matches rather than
   // by joining every product with its category: the same rows, a fraction of the work.
-  co_return co_await m_db->run([&](db::Connection& c) {
-    return selectWithPrice(
-        c,
-        QStringLiteral("WHERE ") + kSellable + QStringLiteral(" AND (") + match.sql +
-            QStringLiteral(" OR p.category_id IN (SELECT id FROM categories WHERE "
-                           "contains_folded(name, ?))) ORDER BY p.is_pinned DESC, p.name ASC"),
-        priceTypeId, match.params + QVariantList{text});
+  co_return co_await m_db->run([&](db::Connection& c) -> QList<ProductWithPrice> {
+    // Searches run one after the other: a cashier typing fast must not wait for the results of
+    // the letters before the last.
+    if (stale()) return {};
+    QList<ProductWithPrice> found;
+    try {
+      c.interruptible(stale, [&] {
+        found = selectWithPrice(
+            c,
+            QStringLiteral("WHERE ") + kSellable + QStringLiteral(" AND (") + match.sql +
+                QStringLiteral(" OR p.category_id IN (SELECT id FROM categories WHERE "
+                               "contains_folded(name, ?))) ORDER BY p.is_pinned DESC, p.name ASC"),
+            priceTypeId, match.params + QVariantList{text});
+      });
+    } catch (const LocalFailureException&) {
+      if (stale()) return {};
+      throw;
+    }
+    return found;
   });
 }
 

@@ -54,7 +54,8 @@ class ProductsDao {
   QCoro::Task<std::optional<ProductWithPrice>> getProductById(qint64 id,
                                                               std::optional<qint64> priceTypeId);
   QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(std::optional<qint64> priceTypeId,
-                                                               QString text);
+                                                               QString text,
+                                                               SearchSuperseded superseded = {});
   db::Subscription watchProductsWithPriceByCategoryId(qint64 categoryId,
                                                       std::optional<qint64> priceTypeId,
                                                       QObject* receiver,

@@ -38,9 +38,10 @@ QCoro::Task<std::optional<ProductWithPrice>> ProductsRepository::getProduct(
 }
 
 QCoro::Task<QList<ProductWithPrice>> ProductsRepository::searchProductsWithPrice(
-    std::optional<qint64> priceTypeId, QString text) {
+    std::optional<qint64> priceTypeId, QString text, SearchSuperseded superseded) {
   co_await ready();
-  co_return co_await m_dao->searchProductsWithPrice(priceTypeId, std::move(text));
+  co_return co_await m_dao->searchProductsWithPrice(priceTypeId, std::move(text),
+                                                    std::move(superseded));
 }
 
 db::Subscription ProductsRepository::watchProductsWithPriceByCategoryId(

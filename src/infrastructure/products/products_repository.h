@@ -24,8 +24,8 @@ class ProductsRepository : public IProductsLocalRepository {
       QString code, std::optional<qint64> priceTypeId) override;
   QCoro::Task<std::optional<ProductWithPrice>> getProduct(std::optional<qint64> priceTypeId,
                                                           qint64 productId) override;
-  QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(std::optional<qint64> priceTypeId,
-                                                               QString text) override;
+  QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(
+      std::optional<qint64> priceTypeId, QString text, SearchSuperseded superseded = {}) override;
   db::Subscription watchProductsWithPriceByCategoryId(qint64 categoryId,
                                                       std::optional<qint64> priceTypeId,
                                                       QObject* receiver,
