@@ -15,6 +15,7 @@
 #include "support/qt_gtest_printers.h"
 
 using namespace kelvu;
+using kelvu::test::idsOf;
 using test::await;
 using test::remoteCategory;
 using test::remotePrice;
@@ -22,12 +23,6 @@ using test::remoteProduct;
 using test::waitUntil;
 
 namespace {
-
-QList<qint64> ids(const QList<ProductWithPrice>& products) {
-  QList<qint64> out;
-  for (const auto& p : products) out << p.id;
-  return out;
-}
 
 // Every state a holder publishes, in order.
 template <typename Bloc>
@@ -166,10 +161,10 @@ TEST(CatalogueHolders, AReplacedSubscriptionNeverReachesTheState) {
   ASSERT_TRUE(waitUntil([&] { return repository->watches.size() == 2; }));
   repository->watches[0].onData(products({3}));
   repository->watches[1].onData(products({4}));
-  ASSERT_TRUE(waitUntil([&] { return ids(bloc->state().products) == QList<qint64>{4}; }));
+  ASSERT_TRUE(waitUntil([&] { return idsOf(bloc->state().products) == QList<qint64>{4}; }));
   test::pump(std::chrono::milliseconds(50));
   QList<QList<qint64>> shown;
-  for (const auto& s : states.seen) shown << ids(s.products);
+  for (const auto& s : states.seen) shown << idsOf(s.products);
   EXPECT_EQ(shown.last(), QList<qint64>{4});
   EXPECT_FALSE(shown.contains(QList<qint64>{2}));
   EXPECT_FALSE(shown.contains(QList<qint64>{3}));
@@ -194,7 +189,7 @@ TEST(CatalogueHolders, OnlyTheNewestSearchTextIsShown) {
   ASSERT_TRUE(waitUntil([&] { return !bloc->state().isSearching; }));
   slow.open();  // the older search ends last
   test::pump(std::chrono::milliseconds(50));
-  EXPECT_EQ(ids(bloc->state().foundedProducts), QList<qint64>{2});
+  EXPECT_EQ(idsOf(bloc->state().foundedProducts), QList<qint64>{2});
   EXPECT_EQ(bloc->state().priceTypeId, 2);
 
   // Cleared while a search runs: empty at once, and it stays empty.
@@ -208,7 +203,7 @@ TEST(CatalogueHolders, OnlyTheNewestSearchTextIsShown) {
   EXPECT_TRUE(bloc->state().foundedProducts.isEmpty());
 
   bloc->add(SearchedProducts{"  ", std::nullopt});  // blanks are searched as typed
-  ASSERT_TRUE(waitUntil([&] { return ids(bloc->state().foundedProducts) == QList<qint64>{5}; }));
+  ASSERT_TRUE(waitUntil([&] { return idsOf(bloc->state().foundedProducts) == QList<qint64>{5}; }));
 }
 
 }  // namespace

@@ -153,8 +153,7 @@ TEST_F(TerminalLayoutTest, AFirstStartShowsTheDefaults) {
   auto bloc = makeBloc(false);
   QList<TerminalLayoutState> seen;
   QObject receiver;
-  QObject::connect(bloc.get(), &BlocBase::stateChanged, &receiver,
-                   [&] { seen << bloc->state(); });
+  QObject::connect(bloc.get(), &BlocBase::stateChanged, &receiver, [&] { seen << bloc->state(); });
   bloc->add(Started{});
   ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
   EXPECT_TRUE(seen[0].isLoading);

@@ -17,21 +17,11 @@
 
 using namespace kelvu;
 using kelvu::test::await;
+using kelvu::test::idsOf;
 using kelvu::test::remoteCategory;
 using kelvu::test::remoteProduct;
 
 namespace {
-
-QList<qint64> ids(const QList<ProductWithPrice>& products) {
-  QList<qint64> out;
-  for (const auto& p : products) out << p.id;
-  return out;
-}
-QList<qint64> ids(const QList<Product>& products) {
-  QList<qint64> out;
-  for (const auto& p : products) out << p.id;
-  return out;
-}
 
 class CatalogueSearchTest : public ::testing::Test {
  protected:
@@ -41,10 +31,10 @@ class CatalogueSearchTest : public ::testing::Test {
     await(dao->updateAllProductsUltraEfficient(products));
   }
   QList<qint64> sales(const QString& text) {
-    return ids(await(dao->searchProductsWithPrice(std::nullopt, text)));
+    return idsOf(await(dao->searchProductsWithPrice(std::nullopt, text)));
   }
   QList<qint64> settings(const QString& text) {
-    return ids(await(dao->searchPaginatedProducts(0, text)));
+    return idsOf(await(dao->searchPaginatedProducts(0, text)));
   }
 
   test::TestDatabase t;
@@ -172,10 +162,10 @@ TEST_F(CatalogueSearchTest, AFileWithoutTheIndexAndCountsGetsThemWhenOpened) {
 TEST_F(CatalogueSearchTest, ASupersededSearchAnswersNothingAndStopsWhereItIs) {
   store({remoteProduct(1, QStringLiteral("Milk")), remoteProduct(2, QStringLiteral("Mint"))});
   auto superseded = std::make_shared<std::atomic<bool>>(false);
-  EXPECT_EQ(ids(await(dao->searchProductsWithPrice(std::nullopt, "m", superseded))),
+  EXPECT_EQ(idsOf(await(dao->searchProductsWithPrice(std::nullopt, "m", superseded))),
             (QList<qint64>{1, 2}));
   superseded->store(true);
-  EXPECT_EQ(ids(await(dao->searchProductsWithPrice(std::nullopt, "m", superseded))),
+  EXPECT_EQ(idsOf(await(dao->searchProductsWithPrice(std::nullopt, "m", superseded))),
             QList<qint64>{});
 
   // A statement under way stops once it is told to.

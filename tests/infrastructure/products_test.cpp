@@ -14,22 +14,12 @@
 
 using namespace kelvu;
 using kelvu::test::await;
+using kelvu::test::idsOf;
 using kelvu::test::remoteCategory;
 using kelvu::test::remotePrice;
 using kelvu::test::remoteProduct;
 
 namespace {
-
-QList<qint64> ids(const QList<ProductWithPrice>& products) {
-  QList<qint64> out;
-  for (const auto& p : products) out << p.id;
-  return out;
-}
-QList<qint64> ids(const QList<Product>& products) {
-  QList<qint64> out;
-  for (const auto& p : products) out << p.id;
-  return out;
-}
 
 // Every value a watch delivers, in order.
 template <typename T>
@@ -100,7 +90,7 @@ TEST_F(ProductsTest, PagesHoldFiftyProductsPinnedFirstWhateverTheirStatusOrStock
   EXPECT_EQ(first.size(), 50);
   EXPECT_EQ(second.size(), 50);
   EXPECT_EQ(third.size(), 20);
-  EXPECT_EQ(ids(first).mid(0, 4), (QList<qint64>{77, 110, 1, 2}));
+  EXPECT_EQ(idsOf(first).mid(0, 4), (QList<qint64>{77, 110, 1, 2}));
   EXPECT_EQ(third.last().id, 120);
   EXPECT_EQ(await(dao->getTotalProductsCount()), 120);
 }
@@ -221,7 +211,7 @@ TEST_F(ProductsTest, SalesSearchOffersSellableProductsMatchingNameCodeDescriptio
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ids(await(dao->searchProductsWithPrice(std::nullopt, QString::fromUtf8(c.text)))),
+    EXPECT_EQ(idsOf(await(dao->searchProductsWithPrice(std::nullopt, QString::fromUtf8(c.text)))),
               c.expected);
   }
 }
@@ -245,7 +235,7 @@ TEST_F(ProductsTest, PagedSearchCountsAndPagesEveryStoredMatch) {
   EXPECT_EQ(await(dao->searchProductsCount(QStringLiteral("%"))), 1);
   EXPECT_EQ(await(dao->searchProductsCount(QStringLiteral("a_b"))), 1);
   EXPECT_EQ(await(dao->searchProductsCount(QStringLiteral("_"))), 1);
-  EXPECT_EQ(ids(await(dao->searchPaginatedProducts(0, QStringLiteral("%")))), (QList<qint64>{1}));
+  EXPECT_EQ(idsOf(await(dao->searchPaginatedProducts(0, QStringLiteral("%")))), (QList<qint64>{1}));
 }
 
 TEST_F(ProductsTest, CategoryListCountsSellableProductsAndPutsOthersLast) {
@@ -292,9 +282,9 @@ TEST_F(ProductsTest, CategoryGridListsSellableProductsOfOneCategoryOrOfNone) {
       dao->watchProductsWithPriceByCategoryId(-1, std::nullopt, &none.receiver, none.onData());
   ASSERT_TRUE(cat1.waitFor(1));
   ASSERT_TRUE(none.waitFor(1));
-  EXPECT_EQ(ids(cat1.values.first()), (QList<qint64>{2, 1}));
+  EXPECT_EQ(idsOf(cat1.values.first()), (QList<qint64>{2, 1}));
   EXPECT_EQ(cat1.values.first().last().effectivePrice, 55.0);
-  QList<qint64> others = ids(none.values.first());
+  QList<qint64> others = idsOf(none.values.first());
   std::sort(others.begin(), others.end());  // unpinned products come in SQLite's order
   EXPECT_EQ(others, (QList<qint64>{4, 5}));
 }
@@ -317,7 +307,7 @@ TEST_F(ProductsTest, WatchesEmitOnceAfterABulkWriteWithTheNewRows) {
   test::pump(std::chrono::milliseconds(100));
   EXPECT_EQ(grid.values.size(), 2);
   EXPECT_EQ(counts.values.size(), 2);
-  QList<qint64> now = ids(grid.values.last());
+  QList<qint64> now = idsOf(grid.values.last());
   std::sort(now.begin(), now.end());
   EXPECT_EQ(now, (QList<qint64>{1, 3}));
   EXPECT_EQ(counts.values.last().first().productCount, 2);
@@ -454,7 +444,7 @@ TEST_F(ProductsTest, FullProductSyncDeletesWhatTheListLacksWithItsCartLines) {
   EXPECT_EQ(count(QStringLiteral("products")), 3);
 
   await(dao->syncOrgProducts({remoteProduct(1), remoteProduct(2)}));
-  EXPECT_EQ(ids(await(dao->getPaginatedProducts(0))), (QList<qint64>{1, 2}));
+  EXPECT_EQ(idsOf(await(dao->getPaginatedProducts(0))), (QList<qint64>{1, 2}));
   EXPECT_EQ(cartQuantity(c, 3), std::nullopt);
   EXPECT_EQ(cartQuantity(c, 1), 1.0);
 }

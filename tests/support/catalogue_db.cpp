@@ -26,6 +26,18 @@ QVariant TestDatabase::scalar(const QString& sql, const QVariantList& params) {
   return all.first().isEmpty() ? QVariant() : all.first().first();
 }
 
+QList<qint64> idsOf(const QList<ProductWithPrice>& products) {
+  QList<qint64> out;
+  for (const auto& p : products) out << p.id;
+  return out;
+}
+
+QList<qint64> idsOf(const QList<Product>& products) {
+  QList<qint64> out;
+  for (const auto& p : products) out << p.id;
+  return out;
+}
+
 RemoteCategoryEntity remoteCategory(qint64 id, QString name, bool status) {
   if (name.isEmpty()) name = QStringLiteral("Category %1").arg(id);
   return {id, name, status, QStringLiteral("cat%1.png").arg(id)};

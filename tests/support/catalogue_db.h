@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "domain/products/product_with_price.h"
 #include "domain/products/remote_catalogue.h"
 #include "infrastructure/datasources/app_database.h"
 
@@ -21,6 +22,10 @@ struct TestDatabase {
   // The first column of the first row.
   QVariant scalar(const QString& sql, const QVariantList& params = {});
 };
+
+// The ids of a product list, in its order.
+QList<qint64> idsOf(const QList<ProductWithPrice>& products);
+QList<qint64> idsOf(const QList<Product>& products);
 
 RemoteCategoryEntity remoteCategory(qint64 id, QString name = {}, bool status = true);
 

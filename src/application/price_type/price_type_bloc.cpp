@@ -65,17 +65,23 @@ QString PriceTypeBloc::syncFailureMessage() const {
   return outcome && outcome->hasError() ? outcome->error().message() : QString();
 }
 
-QCoro::Task<> PriceTypeBloc::onStarted(price_type_event::Started, Emit emitter) {
+QCoro::Task<std::optional<QList<OrgPriceType>>> PriceTypeBloc::readPriceTypes(bool activeOnly) {
   auto dao = m_dao;
-  auto storage = m_storage;
-  QList<OrgPriceType> available;
   try {
-    available = co_await dao->getAllAvailableOrgPriceTypes();
+    co_return activeOnly ? co_await dao->getAllAvailableOrgPriceTypes()
+                         : co_await dao->getAllOrgPriceTypes();
   } catch (...) {
     devLogError(QStringLiteral("price types not read: ") + errorText(std::current_exception()),
                 kSource);
-    co_return;
   }
+  co_return std::nullopt;
+}
+
+QCoro::Task<> PriceTypeBloc::onStarted(price_type_event::Started, Emit emitter) {
+  auto storage = m_storage;
+  const auto read = co_await readPriceTypes(true);
+  if (!read) co_return;
+  const QList<OrgPriceType>& available = *read;
   std::optional<qint64> selected = storage->getInt(StorageKeys::selectedPriceTypeId);
   if (vanished(selected, available)) {
     selected.reset();
@@ -88,37 +94,22 @@ QCoro::Task<> PriceTypeBloc::onStarted(price_type_event::Started, Emit emitter) 
 }
 
 QCoro::Task<> PriceTypeBloc::onLoadedAll(price_type_event::LoadedAll, Emit emitter) {
-  auto dao = m_dao;
-  try {
-    const auto all = co_await dao->getAllOrgPriceTypes();
-    auto s = emitter.state();
-    s.allPriceTypes = all;
-    emitter(s);
-  } catch (...) {
-    devLogError(QStringLiteral("price types not read: ") + errorText(std::current_exception()),
-                kSource);
-  }
+  const auto all = co_await readPriceTypes(false);
+  if (!all) co_return;
+  auto s = emitter.state();
+  s.allPriceTypes = *all;
+  emitter(s);
 }
 
 QCoro::Task<> PriceTypeBloc::onReloaded(price_type_event::Reloaded e, Emit emitter) {
-  auto dao = m_dao;
   auto storage = m_storage;
-  {
-    auto s = emitter.state();
-    s.isSyncing = true;
-    emitter(s);
-  }
-  QList<OrgPriceType> available;
-  try {
-    available = co_await dao->getAllAvailableOrgPriceTypes();
-  } catch (...) {
-    devLogError(QStringLiteral("price types not read: ") + errorText(std::current_exception()),
-                kSource);
-    auto s = emitter.state();
-    s.isSyncing = false;
-    emitter(s);
+  emitter.update([](PriceTypeState& s) { s.isSyncing = true; });
+  const auto read = co_await readPriceTypes(true);
+  if (!read) {
+    emitter.update([](PriceTypeState& s) { s.isSyncing = false; });
     co_return;
   }
+  const QList<OrgPriceType>& available = *read;
   const bool dropped = vanished(emitter.state().selectedPriceTypeId, available);
   if (dropped) {
     if (e.onShowWarning) e.onShowWarning();
@@ -143,37 +134,28 @@ QCoro::Task<> PriceTypeBloc::onSelected(price_type_event::PriceTypeSelected e, E
 }
 
 QCoro::Task<> PriceTypeBloc::onSyncRequested(price_type_event::SyncRequested, Emit emitter) {
-  auto dao = m_dao;
   auto storage = m_storage;
   auto sync = m_sync;
-  {
-    auto s = emitter.state();
+  emitter.update([](PriceTypeState& s) {
     s.isSyncing = true;
     s.syncFailureOrSuccessOption.reset();
-    emitter(s);
-  }
+  });
   std::optional<NetworkResult<Unit>> outcome;
   try {
-    outcome = sync ? co_await sync() : NetworkResult<Unit>(Unit{});
+    // Without a download nothing was brought: never reported as a success.
+    outcome = sync ? co_await sync()
+                   : NetworkResult<Unit>(failure(NetworkFailure(UnknownNetworkException())));
   } catch (...) {
     // A download raises nothing by contract; if something does, it is the download's failure.
     outcome = NetworkResult<Unit>(
         failure(NetworkFailure(CustomMessageException(errorText(std::current_exception())))));
   }
-  QList<OrgPriceType> available;
-  bool read = true;
-  try {
-    available = co_await dao->getAllAvailableOrgPriceTypes();
-  } catch (...) {
-    devLogError(QStringLiteral("price types not read: ") + errorText(std::current_exception()),
-                kSource);
-    read = false;
-  }
-  const bool dropped = read && vanished(emitter.state().selectedPriceTypeId, available);
+  const auto read = co_await readPriceTypes(true);
+  const bool dropped = read && vanished(emitter.state().selectedPriceTypeId, *read);
   if (dropped) co_await storage->remove(StorageKeys::selectedPriceTypeId);
   auto s = emitter.state();
   if (dropped) s.selectedPriceTypeId.reset();
-  if (read) s.availablePriceTypes = available;
+  if (read) s.availablePriceTypes = *read;
   s.isSyncing = false;
   s.syncFailureOrSuccessOption = outcome;
   emitter(s);

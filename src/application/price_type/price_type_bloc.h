@@ -111,6 +111,8 @@ class PriceTypeBloc : public Bloc<PriceTypeEvent, PriceTypeState> {
   QCoro::Task<> onReloaded(price_type_event::Reloaded e, Emit emitter);
   QCoro::Task<> onSelected(price_type_event::PriceTypeSelected e, Emit emitter);
   QCoro::Task<> onSyncRequested(price_type_event::SyncRequested, Emit emitter);
+  // The active price types, or every one; none, once logged, when they cannot be read.
+  QCoro::Task<std::optional<QList<OrgPriceType>>> readPriceTypes(bool activeOnly);
 
   std::shared_ptr<ProductsDao> m_dao;
   std::shared_ptr<StorageHelper> m_storage;
