@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "domain/organizations/i_organizations_remote_repository.h"
 #include "infrastructure/organizations/organizations_api_service.h"
@@ -27,9 +28,11 @@ QStringList queryKeys(const FakeRequest& r) {
   return keys;
 }
 
+// The pages of a group go out together, so they reach the server in any order.
 QList<int> offsetsOf(const QList<FakeRequest>& requests) {
   QList<int> offsets;
   for (const auto& r : requests) offsets << r.query.queryItemValue("offset").toInt();
+  std::sort(offsets.begin(), offsets.end());
   return offsets;
 }
 
