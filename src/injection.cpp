@@ -13,6 +13,10 @@
 #include "application/local_auth/local_auth_bloc.h"
 #include "application/login_form/login_bloc.h"
 #include "application/login_sync/login_sync_bloc.h"
+#include "application/order_history/order_detail_bloc.h"
+#include "application/order_history/order_history_bloc.h"
+#include "application/orders/orders_bloc.h"
+#include "application/payment_methods/payment_methods_bloc.h"
 #include "application/price_type/price_type_bloc.h"
 #include "application/products_watcher/products_watcher_bloc.h"
 #include "application/search_product/search_product_bloc.h"
@@ -205,6 +209,23 @@ QCoro::Task<> configureInjection(Injector& injector,
   });
   injector.registerFactory<CartQuantityFormBloc>([&injector] {
     return std::make_shared<CartQuantityFormBloc>(injector.get<IBuyersLocalRepository>());
+  });
+  injector.registerFactory<OrdersBloc>(
+      [&injector] { return std::make_shared<OrdersBloc>(injector.get<IOrdersLocalRepository>()); });
+  injector.registerFactory<OrderHistoryBloc>([&injector] {
+    return std::make_shared<OrderHistoryBloc>(injector.get<IOrdersLocalRepository>(),
+                                              injector.get<StorageHelper>(),
+                                              injector.get<IStaffLocalRepository>());
+  });
+  injector.registerFactory<OrderDetailBloc>([&injector] {
+    return std::make_shared<OrderDetailBloc>(injector.get<IOrdersLocalRepository>());
+  });
+  injector.registerFactory<OrderRemoveBloc>([&injector] {
+    return std::make_shared<OrderRemoveBloc>(injector.get<IOrdersLocalRepository>());
+  });
+  injector.registerFactory<PaymentMethodsBloc>([&injector] {
+    return std::make_shared<PaymentMethodsBloc>(injector.get<IPaymentMethodsLocalRepository>(),
+                                                injector.get<StorageHelper>());
   });
   injector.registerFactory<CustomPriceFormBloc>([&injector] {
     return std::make_shared<CustomPriceFormBloc>(

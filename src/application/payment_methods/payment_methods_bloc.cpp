@@ -1,0 +1,134 @@
+#include "application/payment_methods/payment_methods_bloc.h"
+
+namespace kelvu {
+
+namespace ev = payment_methods_event;
+
+namespace {
+const QString kLogSource = QStringLiteral("PaymentMethodsBloc");
+}  // namespace
+
+PaymentMethodsBloc::PaymentMethodsBloc(std::shared_ptr<IPaymentMethodsLocalRepository> repository,
+                                       std::shared_ptr<StorageHelper> storage)
+    : Bloc(PaymentMethodsState{}),
+      m_repository(std::move(repository)),
+      m_storage(std::move(storage)),
+      m_methods(new DiffingListModel({"id", "name", "paymentType", "selected", "enabled"}, this)) {
+  on<ev::LoadPaymentMethods>(&PaymentMethodsBloc::onLoad);
+  on<ev::UpdateClientStatus>(&PaymentMethodsBloc::onClientStatus);
+  on<ev::PaymentMethodSelected>(&PaymentMethodsBloc::onSelected);
+  on<ev::SwitchMultipleMethod>(&PaymentMethodsBloc::onSwitch);
+  on<ev::ToggleMultipleMethods>(&PaymentMethodsBloc::onToggle);
+  on<ev::ResetSelectedMethod>(&PaymentMethodsBloc::onReset);
+  connect(this, &BlocBase::stateChanged, this, &PaymentMethodsBloc::refreshMethods);
+}
+
+void PaymentMethodsBloc::refreshMethods() {
+  const auto& s = state();
+  m_methods->setItems(s.paymentMethods, [&](const PaymentMethod& m) {
+    return DiffingListModel::Row{m.id,
+                                 {m.id, m.name, m.paymentType, s.selectedMethods.contains(m),
+                                  !m.isCustomerMethod() || s.hasSelectedClient}};
+  });
+}
+
+QCoro::Task<> PaymentMethodsBloc::onLoad(ev::LoadPaymentMethods, Emit emitter) {
+  const auto organizationId = m_storage->getInt(StorageKeys::selectedOrganizationId);
+  if (!organizationId) {
+    devLogError(QStringLiteral("no organisation selected: no payment methods to load"), kLogSource);
+    co_return;
+  }
+  const QList<PaymentMethod> loaded = co_await m_repository->getPaymentMethods(*organizationId);
+  QList<PaymentMethod> defaults;
+  for (const auto& m : loaded)
+    if (m.defaultMethod) defaults.append(m);
+  emitter.update([&](PaymentMethodsState& s) {
+    s.selectedMethods = !defaults.isEmpty() ? defaults
+                        : loaded.isEmpty()  ? QList<PaymentMethod>{}
+                                            : QList<PaymentMethod>{loaded.first()};
+    s.multipleMethods = defaults.size() >= 2;
+    s.paymentMethods = loaded;
+  });
+}
+
+QCoro::Task<> PaymentMethodsBloc::onClientStatus(ev::UpdateClientStatus e, Emit emitter) {
+  emitter.update([&](PaymentMethodsState& s) {
+    s.hasSelectedClient = e.hasClient;
+    s.clientBalance = e.clientBalance;
+  });
+  if (e.hasClient) co_return;
+  emitter.update([](PaymentMethodsState& s) {
+    s.selectedMethods.removeIf([](const PaymentMethod& m) { return m.isCustomerMethod(); });
+    if (!s.selectedMethods.isEmpty()) return;
+    for (const auto& m : s.paymentMethods)
+      if (!m.isCustomerMethod()) {
+        s.selectedMethods = {m};
+        return;
+      }
+  });
+}
+
+QCoro::Task<> PaymentMethodsBloc::onSelected(ev::PaymentMethodSelected e, Emit emitter) {
+  emitter.update([&](PaymentMethodsState& s) {
+    if (e.method.isCustomerMethod() && !s.hasSelectedClient) return;
+    if (s.selectedMethods.contains(e.method)) {
+      // A tap never leaves the selection empty.
+      if (s.selectedMethods.size() > 1) s.selectedMethods.removeAll(e.method);
+    } else if (s.multipleMethods) {
+      s.selectedMethods.append(e.method);
+    } else {
+      s.selectedMethods = {e.method};
+    }
+  });
+  co_return;
+}
+
+QCoro::Task<> PaymentMethodsBloc::onSwitch(ev::SwitchMultipleMethod e, Emit emitter) {
+  emitter.update([&](PaymentMethodsState& s) {
+    // A double tap is a tap too: the customer's methods still need a customer.
+    if (e.method.isCustomerMethod() && !s.hasSelectedClient) return;
+    s.selectedMethods = {e.method};
+    s.multipleMethods = !s.multipleMethods;
+  });
+  co_return;
+}
+
+QCoro::Task<> PaymentMethodsBloc::onToggle(ev::ToggleMultipleMethods, Emit emitter) {
+  emitter.update([](PaymentMethodsState& s) {
+    s.multipleMethods = !s.multipleMethods;
+    if (!s.multipleMethods && s.selectedMethods.size() > 1)
+      s.selectedMethods = {s.selectedMethods.first()};
+  });
+  co_return;
+}
+
+QCoro::Task<> PaymentMethodsBloc::onReset(ev::ResetSelectedMethod, Emit emitter) {
+  emitter.update([](PaymentMethodsState& s) {
+    // With nothing offered there is nothing to select, which is no error.
+    s.selectedMethods = s.paymentMethods.isEmpty() ? QList<PaymentMethod>{}
+                                                   : QList<PaymentMethod>{s.paymentMethods.first()};
+    s.multipleMethods = false;
+  });
+  co_return;
+}
+
+const PaymentMethod* PaymentMethodsBloc::methodById(qint64 id) const {
+  for (const auto& m : state().paymentMethods)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+
+void PaymentMethodsBloc::load() { add(ev::LoadPaymentMethods{}); }
+void PaymentMethodsBloc::updateClientStatus(bool hasClient, double clientBalance) {
+  add(ev::UpdateClientStatus{hasClient, clientBalance});
+}
+void PaymentMethodsBloc::select(qint64 methodId) {
+  if (const auto* m = methodById(methodId)) add(ev::PaymentMethodSelected{*m});
+}
+void PaymentMethodsBloc::switchMultiple(qint64 methodId) {
+  if (const auto* m = methodById(methodId)) add(ev::SwitchMultipleMethod{*m});
+}
+void PaymentMethodsBloc::toggleMultiple() { add(ev::ToggleMultipleMethods{}); }
+void PaymentMethodsBloc::reset() { add(ev::ResetSelectedMethod{}); }
+
+}  // namespace kelvu
