@@ -12,6 +12,7 @@
 #include "application/local_auth/create_passcode_form/create_passcode_form_bloc.h"
 #include "application/local_auth/local_auth_bloc.h"
 #include "application/login_form/login_bloc.h"
+#include "application/order_resync/order_resync_action_bloc.h"
 #include "application/login_sync/login_sync_bloc.h"
 #include "application/order_history/order_detail_bloc.h"
 #include "application/order_history/order_history_bloc.h"
@@ -110,8 +111,13 @@ void registerShell(Injector& injector) {
   // A new one for every print.
   injector.registerFactory<PlatformServiceInterface>(
       [] { return std::make_shared<PlatformService>(); });
-  // No synchronisation exists yet: Retry has nothing to run.
-  injector.registerFactory<SyncBloc>([] { return std::make_shared<SyncBloc>(SyncBloc::Runner{}); });
+  injector.registerFactory<SyncBloc>([&injector] {
+    return std::make_shared<SyncBloc>(injector.get<ISyncRepository>(),
+                                      injector.get<StorageHelper>(),
+                                      injector.get<IOrganizationsLocalRepository>());
+  });
+  injector.registerFactory<OrderResyncActionBloc>(
+      [&injector] { return std::make_shared<OrderResyncActionBloc>(injector.get<ISyncRepository>()); });
 }
 
 // Customers, staff and shifts over the local database.

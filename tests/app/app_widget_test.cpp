@@ -73,7 +73,7 @@ TEST(AppWidget, ClosesItsHoldersWhenItGoes) {
 TEST(AppWidget, RetryWithoutATerminalDoesNothing) {
   test::ShellFakes fakes;
   int runs = 0;
-  fakes.sync = [&](int) -> QCoro::Task<std::optional<SyncFailure>> {
+  fakes.sync = [&](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
     ++runs;
     co_return std::nullopt;
   };

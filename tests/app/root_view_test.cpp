@@ -57,7 +57,7 @@ TEST(RootView, StartsOnTheSplashPageInTheStoredLanguageAndTheme) {
 struct WorkingArea {
   explicit WorkingArea(QHash<QString, QString> stored = {})
       : fakes(withStored(std::move(stored))), shell(fakes) {
-    fakes.sync = [this](int) -> QCoro::Task<std::optional<SyncFailure>> {
+    fakes.sync = [this](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
       ++syncs;
       co_await gate->wait();
       co_return nextFailure;
@@ -86,7 +86,7 @@ struct WorkingArea {
     return f;
   }
   // A synchronisation through the cover's Retry action, ending with `failure`.
-  void synchronise(std::optional<SyncFailure> failure) {
+  void synchronise(std::optional<NetworkFailure> failure) {
     nextFailure = std::move(failure);
     const int before = syncs;
     shell.app().retrySync();
@@ -101,7 +101,7 @@ struct WorkingArea {
   test::ShellFakes fakes;
   test::ShellWindow shell;
   std::unique_ptr<test::Gate> gate = std::make_unique<test::Gate>();
-  std::optional<SyncFailure> nextFailure;
+  std::optional<NetworkFailure> nextFailure;
   int syncs = 0;
 };
 
@@ -112,7 +112,7 @@ TEST(RootView, AFailedSynchronisationCoversThePageAndBlocksItsClicks) {
   area.clickPage();
   EXPECT_EQ(area.clicks(), 1);
 
-  area.synchronise(SyncFailure{false, "Server error 500"});
+  area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "noConnectionCover"); }));
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "errorBody"); }));
   EXPECT_TRUE(area.shell.showsText("Что-то пошло не так."));
@@ -134,7 +134,7 @@ TEST(RootView, TheCoverFollowsConnectivityAndRetryShowsItsProgress) {
   WorkingArea area({{"language", "en"}});
   ASSERT_TRUE(area.open());
   area.fakes.reachability->set({R::none});
-  area.synchronise(SyncFailure{true, "No internet connection"});
+  area.synchronise(NetworkFailure(NoInternetException()));
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "offlineMessage"); }));
   EXPECT_TRUE(area.shell.showsText("Network Error"));
   EXPECT_FALSE(visibleItem(area.shell, "retryButton"));
@@ -158,7 +158,7 @@ TEST(RootView, BeforeTheFirstReachabilityAnswerTheCoverShowsNoContent) {
   WorkingArea area({{"language", "en"}});
   area.fakes.reachability->holdAnswers = true;
   ASSERT_TRUE(area.open());
-  area.synchronise(SyncFailure{false, "Server error 500"});
+  area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "noConnectionCover"); }));
   test::pump(100ms);
   EXPECT_EQ(area.shell.app().connectivityBloc()->status(), "initial");
@@ -218,7 +218,7 @@ TEST(RootView, Screenshots) {
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "page_CategoriesRoute"); }));
   EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_categories", setDark).size(), 6);
 
-  area.synchronise(SyncFailure{false, "Server error 500"});
+  area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "errorBody"); }));
   EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_cover_error", setDark).size(), 6);
 

@@ -375,6 +375,8 @@ TEST_F(ClientsTest, DownloadsBringEachBalanceToTheServersWithOneEntry) {
   // A customer made here, uploaded, with 100.0 in its ledger.
   addClient(QStringLiteral("local-1"), QStringLiteral("Own"));
   await(repo.updateClientBalance(QStringLiteral("local-1"), 100.0, {}, 5, std::nullopt));
+  tdb.exec(QStringLiteral("UPDATE client_transactions SET synced = 1"));
+  tdb.exec(QStringLiteral("UPDATE clients SET synced = 1, external_id = 9"));
 
   struct Step {
     const char* what;
@@ -508,12 +510,13 @@ TEST_F(ClientsTest, UploadSelectsWhatTheServerLacksAndMarksOnlyWhatWentUp) {
   await(sync.updateClientExternalIds({answer}));
   await(sync.markClientTransactionsAsSynced(QStringLiteral("new"), {sent[0].id}));
 
+  // The server has the customer, but the entry made meanwhile keeps it for the next upload.
   const Client accepted = stored(QStringLiteral("new"));
   EXPECT_EQ(accepted.externalId, 77);
-  EXPECT_TRUE(accepted.synced);
+  EXPECT_FALSE(accepted.synced);
   EXPECT_EQ(accepted.updatedAt.toSecsSinceEpoch(), updatedBefore);
   EXPECT_EQ(await(repo.getClientByBarcodeId(QStringLiteral("SRV-77"))), accepted);
-  EXPECT_FALSE(ids(await(sync.getUnsyncedClients())).contains(QStringLiteral("new")));
+  EXPECT_TRUE(ids(await(sync.getUnsyncedClients())).contains(QStringLiteral("new")));
   const auto left = await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("new")));
   ASSERT_EQ(left.size(), 1);
   EXPECT_EQ(left[0].amount, 2.0);

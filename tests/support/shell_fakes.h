@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "application/sync/sync_bloc.h"
+#include "domain/sync/i_sync_repository.h"
 #include "infrastructure/core/printer_listing/printer_listing.h"
 #include "theme.h"
 
@@ -40,6 +41,44 @@ class FakePrinterListing : public PrinterListing {
   bool canList = true;
   bool fail = false;
   int listings = 0;
+};
+
+// Runs each synchronisation: none when it succeeded, else its failure.
+using SyncRunner = std::function<QCoro::Task<std::optional<NetworkFailure>>(qint64 posId)>;
+
+// A synchronisation that does what `run` says; the other operations succeed with nothing.
+class FakeSyncRepository : public ISyncRepository {
+ public:
+  explicit FakeSyncRepository(SyncRunner run) : m_run(std::move(run)) {}
+  QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(std::optional<LOrganization>,
+                                                        qint64 posId) override {
+    const QDateTime from = QDateTime::currentDateTime();
+    auto run = m_run;
+    const auto failed = run ? co_await run(posId) : std::nullopt;
+    if (failed) co_return failure(*failed);
+    co_return SyncOutcome{AboutSyncDataEntity{}, from};
+  }
+  QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> syncClients(qint64) override {
+    co_return QList<SyncedClientsEntity>{};
+  }
+  QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> syncOrders(qint64) override {
+    co_return QList<SyncOrderRequestEntity>{};
+  }
+  QCoro::Task<NetworkResult<QList<SyncedSessionsEntity>>> syncSession(qint64) override {
+    co_return QList<SyncedSessionsEntity>{};
+  }
+  QCoro::Task<NetworkResult<Unit>> updateLocalSyncOrders(QList<SyncOrderRequestEntity>) override {
+    co_return Unit{};
+  }
+  QCoro::Task<NetworkResult<Unit>> syncPriceTypes() override { co_return Unit{}; }
+  QCoro::Task<NetworkResult<Unit>> syncProducts(qint64) override { co_return Unit{}; }
+  QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> syncOrder(QString, qint64) override {
+    co_return QList<SyncOrderRequestEntity>{};
+  }
+  QCoro::Task<NetworkResult<Unit>> resendOrder(QString, qint64) override { co_return Unit{}; }
+
+ private:
+  SyncRunner m_run;
 };
 
 }  // namespace kelvu::test

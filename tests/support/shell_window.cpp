@@ -31,11 +31,12 @@ void configureShellRegistry(ShellFakes& fakes) {
     return std::make_shared<AppDatabase>(std::move(options));
   });
   ShellFakes* f = &fakes;
-  injector.registerFactory<SyncBloc>([f] {
-    return std::make_shared<SyncBloc>([f](int posId) -> QCoro::Task<std::optional<SyncFailure>> {
-      if (!f->sync) co_return std::nullopt;
-      co_return co_await f->sync(posId);
-    });
+  injector.registerFactory<ISyncRepository>([f] {
+    return std::make_shared<FakeSyncRepository>(
+        [f](qint64 posId) -> QCoro::Task<std::optional<NetworkFailure>> {
+          if (!f->sync) co_return std::nullopt;
+          co_return co_await f->sync(posId);
+        });
   });
 }
 

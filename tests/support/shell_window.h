@@ -24,7 +24,7 @@ struct ShellFakes {
       std::make_shared<FakeTerminalThemeModeSource>();
   std::shared_ptr<FakePrinterListing> printers = std::make_shared<FakePrinterListing>();
   // Runs each synchronisation; succeeds when unset.
-  SyncBloc::Runner sync;
+  SyncRunner sync;
   // Where the database goes, in place of the documents folder.
   std::shared_ptr<QTemporaryDir> documents = std::make_shared<QTemporaryDir>();
 };

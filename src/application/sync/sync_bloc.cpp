@@ -1,23 +1,135 @@
 #include "application/sync/sync_bloc.h"
 
+#include "core/error_text.h"
+#include "core/logging.h"
+#include "core/utils/iso_date_time.h"
+
 namespace kelvu {
 
-SyncBloc::SyncBloc(Runner runner) : Bloc(SyncState{}), m_runner(std::move(runner)) {
-  on<sync_event::TimerStarted>(&SyncBloc::onTimerStarted, EventMode::Droppable);
+namespace {
+const QString kSource = QStringLiteral("SyncBloc");
+}  // namespace
+
+QString SyncState::toString() const {
+  return ValueTextBuilder("SyncState")
+      .field("lastUpdateDate", lastUpdateDate)
+      .field("formattedLastUpdateDate", formattedLastUpdateDate)
+      .field("isSyncing", isSyncing)
+      .field("syncedSuccessOrFailure",
+             syncedSuccessOrFailure ? QStringLiteral("some") : QStringLiteral("none"))
+      .field("stopAppUsage", stopAppUsage)
+      .field("checkUpdatesData", checkUpdatesData)
+      .field("networkException",
+             networkException ? networkException->toString() : QStringLiteral("null"))
+      .str();
+}
+
+SyncBloc::SyncBloc(std::shared_ptr<ISyncRepository> repository,
+                   std::shared_ptr<StorageHelper> settings,
+                   std::shared_ptr<IOrganizationsLocalRepository> organizations)
+    : Bloc(SyncState::initial()),
+      m_repository(std::move(repository)),
+      m_settings(std::move(settings)),
+      m_organizations(std::move(organizations)) {
+  on<sync_event::TimerStarted>(&SyncBloc::onTimerStarted);
+  // A synchronisation asked for while one runs is dropped: the running one serves it.
+  on<sync_event::Synced>(&SyncBloc::onSynced, EventMode::Droppable);
+  on<sync_event::TimerStopped>(&SyncBloc::onTimerStopped);
+}
+
+void SyncBloc::close() {
+  m_timer.reset();
+  Bloc::close();
+}
+
+std::optional<qint64> SyncBloc::timerMinutes() const {
+  if (!m_timer || !m_timer->isActive()) return std::nullopt;
+  return m_timer->interval() / 60000;
 }
 
 QCoro::Task<> SyncBloc::onTimerStarted(sync_event::TimerStarted e, Emit emitter) {
-  if (!e.refresh || !m_runner) co_return;
-  auto running = emitter.state();
-  running.isSyncing = true;
-  emitter(running);
-  auto runner = m_runner;
-  const auto failure = co_await runner(e.posId);
-  auto done = emitter.state();
-  done.isSyncing = false;
-  done.networkException = failure;
-  done.stopAppUsage = failure.has_value();
-  emitter(done);
+  devLog(QStringLiteral("_TimerStarted event called"), kSource);
+  bool restart = e.refresh;
+  if (e.organization && e.organization->appSyncInterval != m_intervalMinutes) {
+    m_intervalMinutes = e.organization->appSyncInterval;
+    restart = true;
+  }
+  // The stored row wins over the event's.
+  if (const auto organizationId = m_settings->getInt(StorageKeys::selectedOrganizationId)) {
+    auto organizations = m_organizations;
+    const auto stored = co_await organizations->getOrganization(*organizationId);
+    if (stored.isOk() && *stored && (*stored)->appSyncInterval != m_intervalMinutes) {
+      m_intervalMinutes = (*stored)->appSyncInterval;
+      restart = true;
+    }
+  }
+  if (emitter.isDone()) co_return;
+  if (e.posId == m_lastPosId && !restart) co_return;
+  m_lastPosId = e.posId;
+  add(sync_event::Synced{e.posId, e.organization});
+  // Never faster than once a minute, whatever the server says.
+  const qint64 minutes = std::max<qint64>(1, m_intervalMinutes);
+  m_timer = std::make_unique<QTimer>();
+  m_timer->setInterval(std::chrono::minutes(minutes));
+  QObject::connect(m_timer.get(), &QTimer::timeout, this, [this, posId = e.posId,
+                                                           organization = e.organization] {
+    add(sync_event::Synced{posId, organization});
+  });
+  m_timer->start();
+}
+
+QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
+  devLog(QStringLiteral("Timer seconds -> %1 ::: %2")
+             .arg(m_intervalMinutes)
+             .arg(QDateTime::currentDateTime().toString(Qt::ISODate)),
+         kSource);
+  auto syncing = emitter.state();
+  const auto stored = m_settings->getString(StorageKeys::lastSyncDate);
+  const auto last = stored ? parseIsoDateTime(*stored) : std::nullopt;
+  syncing.lastUpdateDate = last;
+  if (last) syncing.formattedLastUpdateDate = formatServerDateTime(*last);
+  syncing.isSyncing = true;
+  syncing.syncedSuccessOrFailure.reset();
+  emitter(syncing);
+
+  // Whatever happens, the pass ends with a state that is no longer syncing.
+  std::optional<NetworkResult<SyncOutcome>> outcome;
+  std::exception_ptr error;
+  try {
+    auto repository = m_repository;
+    outcome = co_await repository->syncAndUpdate(e.organization, e.posId);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) outcome = failure(NetworkFailure(CustomMessageException(errorText(error))));
+
+  if (outcome->isOk()) {
+    const QDateTime from = (*outcome)->checkedFrom;
+    auto settings = m_settings;
+    if (!co_await settings->setString(StorageKeys::lastSyncDate, formatIsoLocal(from)))
+      devLogError(QStringLiteral("The time of the synchronisation was not stored"), kSource);
+    auto done = emitter.state();
+    done.lastUpdateDate = from;
+    done.formattedLastUpdateDate = formatServerDateTime(from);
+    done.isSyncing = false;
+    done.stopAppUsage = false;
+    done.checkUpdatesData = (*outcome)->checkUpdates;
+    done.networkException.reset();
+    emitter(done);
+  } else {
+    devLogError(QStringLiteral("Synchronisation failed: ") + outcome->error().toString(), kSource);
+    auto failed = emitter.state();
+    failed.isSyncing = false;
+    failed.stopAppUsage = true;
+    failed.networkException = outcome->error();
+    emitter(failed);
+  }
+}
+
+QCoro::Task<> SyncBloc::onTimerStopped(sync_event::TimerStopped, Emit) {
+  devLog(QStringLiteral("_TimerStopped event called"), kSource);
+  if (m_timer) m_timer->stop();
+  co_return;
 }
 
 }  // namespace kelvu

@@ -1,45 +1,63 @@
 #pragma once
-// Stand-in for the periodic synchronisation until it is built: the state that the
-// no-connection cover reads, and `timerStarted`, which runs one synchronisation through a
-// replaceable runner. The real synchronisation replaces the runner and the timer.
+// The periodic synchronisation: one timer for the whole application that runs a
+// synchronisation every "appSyncInterval" minutes of the organisation (3 until one is known, at
+// least one) and whenever a screen asks, and the state the screens read: the last successful
+// time, a spinner while one runs, and the no-connection cover from a failed synchronisation
+// until one succeeds.
 
+#include <QDateTime>
 #include <QString>
-#include <functional>
+#include <QTimer>
+#include <memory>
 #include <optional>
 #include <variant>
 
 #include "core/bloc.h"
+#include "core/storage/storage_helper.h"
 #include "core/value_text.h"
-#include "infrastructure/datasources/tables/tables.h"
+#include "domain/core/network_exception.h"
+#include "domain/organizations/i_organizations_local_repository.h"
+#include "domain/sync/i_sync_repository.h"
 
 namespace kelvu {
 
-// The failure of a synchronisation as the cover shows it.
-struct SyncFailure {
-  bool noInternet = false;  // the connection or socket failed
-  QString message;
-  bool operator==(const SyncFailure&) const = default;
-  KELVU_VALUE_TEXT("SyncFailure", noInternet, message)
-};
-
 namespace sync_event {
 struct TimerStarted {
-  int posId = 0;
+  qint64 posId = 0;
+  // Synchronise now even if nothing changed.
   bool refresh = false;
   std::optional<LOrganization> organization;
   bool operator==(const TimerStarted&) const = default;
   KELVU_VALUE_TEXT("SyncEvent.timerStarted", posId, refresh, organization)
 };
+struct Synced {
+  qint64 posId = 0;
+  std::optional<LOrganization> organization;
+  bool operator==(const Synced&) const = default;
+  KELVU_VALUE_TEXT("SyncEvent.synced", posId, organization)
+};
+struct TimerStopped {
+  bool operator==(const TimerStopped&) const = default;
+  KELVU_VALUE_TEXT("SyncEvent.timerStopped")
+};
 }  // namespace sync_event
-using SyncEvent = std::variant<sync_event::TimerStarted>;
+using SyncEvent = std::variant<sync_event::TimerStarted, sync_event::Synced, sync_event::TimerStopped>;
 
 struct SyncState {
+  std::optional<QDateTime> lastUpdateDate;
+  // "yyyy-MM-dd HH:mm:ss", shown on screen.
+  QString formattedLastUpdateDate;
   bool isSyncing = false;
+  // Declared for an outcome; never set.
+  std::optional<NetworkResult<Unit>> syncedSuccessOrFailure;
+  // The last synchronisation failed: the no-connection cover is shown.
   bool stopAppUsage = false;
-  std::optional<SyncFailure> networkException;
-  QString lastUpdateDate;
+  std::optional<AboutSyncDataEntity> checkUpdatesData;
+  std::optional<NetworkFailure> networkException;
+
+  static SyncState initial() { return {}; }
   bool operator==(const SyncState&) const = default;
-  KELVU_VALUE_TEXT("SyncState", isSyncing, stopAppUsage, networkException, lastUpdateDate)
+  QString toString() const;
 };
 
 class SyncBloc : public Bloc<SyncEvent, SyncState> {
@@ -49,25 +67,39 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
   Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY stateChanged)
   Q_PROPERTY(bool failureIsNoInternet READ failureIsNoInternet NOTIFY stateChanged)
   Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY stateChanged)
+  Q_PROPERTY(QString formattedLastUpdateDate READ formattedLastUpdateDate NOTIFY stateChanged)
  public:
-  // Runs one synchronisation of the terminal; none when it succeeded.
-  using Runner = std::function<QCoro::Task<std::optional<SyncFailure>>(int posId)>;
+  static constexpr qint64 kDefaultIntervalMinutes = 3;
 
-  explicit SyncBloc(Runner runner);
+  SyncBloc(std::shared_ptr<ISyncRepository> repository, std::shared_ptr<StorageHelper> settings,
+           std::shared_ptr<IOrganizationsLocalRepository> organizations);
+  void close() override;
 
   bool isSyncing() const { return state().isSyncing; }
   bool stopAppUsage() const { return state().stopAppUsage; }
   bool hasFailure() const { return state().networkException.has_value(); }
   bool failureIsNoInternet() const {
-    return state().networkException && state().networkException->noInternet;
+    return state().networkException && state().networkException->is<NoInternetException>();
   }
   QString failureMessage() const {
-    return state().networkException ? state().networkException->message : QString();
+    return state().networkException ? state().networkException->message() : QString();
   }
+  QString formattedLastUpdateDate() const { return state().formattedLastUpdateDate; }
+
+  // For tests and the terminal information: the timer's period in minutes, none when idle.
+  std::optional<qint64> timerMinutes() const;
 
  private:
   QCoro::Task<> onTimerStarted(sync_event::TimerStarted e, Emit emitter);
-  Runner m_runner;
+  QCoro::Task<> onSynced(sync_event::Synced e, Emit emitter);
+  QCoro::Task<> onTimerStopped(sync_event::TimerStopped e, Emit emitter);
+
+  std::shared_ptr<ISyncRepository> m_repository;
+  std::shared_ptr<StorageHelper> m_settings;
+  std::shared_ptr<IOrganizationsLocalRepository> m_organizations;
+  qint64 m_intervalMinutes = kDefaultIntervalMinutes;
+  qint64 m_lastPosId = -1;
+  std::unique_ptr<QTimer> m_timer;
 };
 
 }  // namespace kelvu

@@ -57,16 +57,22 @@ QList<ClientWithBalance> clientsWithBalance(db::Connection& c, std::optional<int
 }
 
 // Sums of the ledger per customer, for customers that have entries.
-QHash<QString, double> currentBalances(db::Connection& c, const QStringList& clientIds) {
+// The balances the server can know of: without the customer's own entries that have not gone
+// up yet, and without the entries of orders the server has not received. A download compares
+// its balances with these, so that it never cancels what is still on its way.
+QHash<QString, double> settledBalances(db::Connection& c, const QStringList& clientIds) {
   QHash<QString, double> sums;
   for (qsizetype start = 0; start < clientIds.size(); start += kIdsPerQuery) {
     const QStringList chunk = clientIds.mid(start, kIdsPerQuery);
     QVariantList params;
     for (const auto& id : chunk) params << id;
-    const auto rows = c.select(QStringLiteral("SELECT client_id, amount FROM client_transactions "
-                                              "WHERE client_id IN (") +
-                                   placeholders(chunk.size()) + QLatin1Char(')'),
-                               params);
+    const auto rows = c.select(
+        QStringLiteral("SELECT t.client_id, t.amount FROM client_transactions t "
+                       "LEFT JOIN orders o ON o.id = t.order_id WHERE t.client_id IN (") +
+            placeholders(chunk.size()) +
+            QStringLiteral(") AND NOT (t.order_id IS NULL AND t.synced = 0) "
+                           "AND NOT (o.id IS NOT NULL AND o.external_id IS NULL)"),
+        params);
     for (const auto& row : rows)
       sums[row.value(QStringLiteral("client_id")).toString()] +=
           row.value(QStringLiteral("amount")).toDouble();
@@ -97,7 +103,9 @@ void upsertClients(db::Connection& c, const QList<RemoteClientEntity>& kept) {
       "phone_number = excluded.phone_number, qr_code_id = excluded.qr_code_id, "
       "gender = excluded.gender, created_at = excluded.created_at, "
       "updated_at = excluded.updated_at, synced = excluded.synced, status = excluded.status, "
-      "is_deleted = excluded.is_deleted");
+      "is_deleted = excluded.is_deleted "
+      // A customer changed here and not uploaded yet keeps its changes for the upload.
+      "WHERE clients.synced = 1");
   QList<db::Statement> statements;
   statements.reserve(kept.size());
   for (const auto& client : kept) {
@@ -120,7 +128,7 @@ void syncBalances(db::Connection& c, const QList<RemoteClientEntity>& kept) {
     if (!lastIndex.contains(id)) ids << id;
     lastIndex[id] = i;
   }
-  const auto balances = currentBalances(c, ids);
+  const auto balances = settledBalances(c, ids);
   static const QString sql = QStringLiteral(
       "INSERT INTO client_transactions (id, client_id, amount, description, created_at, synced) "
       "VALUES (?, ?, ?, 'Balance sync from backend', ?, 1)");

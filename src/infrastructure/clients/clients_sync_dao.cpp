@@ -1,5 +1,7 @@
 #include "infrastructure/clients/clients_sync_dao.h"
 
+#include <QHash>
+
 #include "core/logging.h"
 
 namespace kelvu {
@@ -36,13 +38,32 @@ QCoro::Task<QList<ClientTransaction>> ClientsSyncDao::getUnsyncedClientTransacti
   });
 }
 
-QCoro::Task<> ClientsSyncDao::updateClientExternalIds(QList<SyncedClientsEntity> syncedClients) {
+QCoro::Task<> ClientsSyncDao::updateClientExternalIds(QList<SyncedClientsEntity> syncedClients,
+                                                     QList<Client> sent) {
+  QHash<QString, Client> asSent;
+  for (const auto& row : sent) asSent.insert(row.id, row);
   co_await m_db->run([&](db::Connection& c) {
     c.transaction([&] {
       for (const auto& answer : syncedClients) {
-        c.execute(QStringLiteral("UPDATE clients SET external_id = ?, barcode_id = ?, synced = 1 "
-                                 "WHERE id = ?"),
-                  {answer.externalId, db::toSql(answer.barcodeId), answer.offlineId});
+        c.execute(QStringLiteral("UPDATE clients SET external_id = ? WHERE id = ?"),
+                  {answer.externalId, answer.offlineId});
+        if (!answer.barcodeId.isEmpty())
+          c.execute(QStringLiteral("UPDATE clients SET barcode_id = ? WHERE id = ?"),
+                    {answer.barcodeId, answer.offlineId});
+        const auto it = asSent.constFind(answer.offlineId);
+        if (it == asSent.constEnd()) {
+          c.execute(QStringLiteral("UPDATE clients SET synced = 1 WHERE id = ?"),
+                    {answer.offlineId});
+          continue;
+        }
+        // Unchanged since it was read: every field the upload carried, and its stamp.
+        const Client& row = *it;
+        c.execute(QStringLiteral("UPDATE clients SET synced = 1 WHERE id = ? AND first_name = ? "
+                                 "AND last_name = ? AND phone_number IS ? AND gender = ? AND "
+                                 "status = ? AND is_deleted = ? AND updated_at = ?"),
+                  {row.id, db::toSql(row.firstName), db::toSql(row.lastName),
+                   db::toSql(row.phoneNumber), row.gender, row.status, db::toSql(row.isDeleted),
+                   db::toSql(row.updatedAt)});
       }
     });
   });
@@ -50,7 +71,6 @@ QCoro::Task<> ClientsSyncDao::updateClientExternalIds(QList<SyncedClientsEntity>
 
 QCoro::Task<> ClientsSyncDao::markClientTransactionsAsSynced(QString clientId,
                                                              QStringList uploadedIds) {
-  if (uploadedIds.isEmpty()) co_return;
   co_await m_db->run([&](db::Connection& c) {
     c.transaction([&] {
       for (qsizetype start = 0; start < uploadedIds.size(); start += kIdsPerQuery) {
@@ -62,6 +82,11 @@ QCoro::Task<> ClientsSyncDao::markClientTransactionsAsSynced(QString clientId,
                       placeholders(chunk.size()) + QLatin1Char(')'),
                   params);
       }
+      // An entry written while the upload was on the way keeps its customer for the next one.
+      c.execute(QStringLiteral("UPDATE clients SET synced = 0 WHERE id = ? AND synced = 1 AND "
+                               "EXISTS (SELECT 1 FROM client_transactions t WHERE t.client_id = "
+                               "clients.id AND t.synced = 0 AND t.order_id IS NULL)"),
+                {clientId});
     });
   });
 }

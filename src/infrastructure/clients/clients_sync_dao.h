@@ -25,10 +25,15 @@ class ClientsSyncDao {
   // The customer's own entries not yet uploaded, oldest first; entries of orders go up with
   // their orders, never here.
   QCoro::Task<QList<ClientTransaction>> getUnsyncedClientTransactionsForClient(QString clientId);
-  // One transaction: each answer's server id and barcode stored on its customer, now synced.
-  QCoro::Task<> updateClientExternalIds(QList<SyncedClientsEntity> syncedClients);
+  // One transaction: each answer's server id stored on its customer, and its bar code unless
+  // the answer has none. The customer is marked synced only when it still is as `sent` (the
+  // rows read for the upload): one edited while the upload was on the way stays unsynced for the
+  // next one. Without `sent`, every answered customer is marked synced.
+  QCoro::Task<> updateClientExternalIds(QList<SyncedClientsEntity> syncedClients,
+                                        QList<Client> sent = {});
   // Marks as synced exactly the customer's entries that went up with the upload; an entry
-  // written while the upload was under way stays unsynced for the next one.
+  // written while the upload was under way stays unsynced, and so does its customer, for the
+  // next one.
   QCoro::Task<> markClientTransactionsAsSynced(QString clientId, QStringList uploadedIds);
   // The server refused the upload of these customers. Nothing is deleted: the customers and
   // their ledgers stay, unsynced, and go up again at the next synchronisation. The refusal is

@@ -1,5 +1,7 @@
 #include "infrastructure/orders/order_dao.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 
 #include "infrastructure/datasources/tables/table_writer.h"
@@ -11,13 +13,17 @@ using db::Connection;
 
 OrderDao::OrderDao(std::shared_ptr<AppDatabase> db) : m_db(std::move(db)) {}
 
-QCoro::Task<QList<OrderWithDetails>> OrderDao::getUnSyncedOrders() {
-  co_return co_await m_db->run([](Connection& c) {
+QCoro::Task<QList<OrderWithDetails>> OrderDao::getUnSyncedOrders(QStringList putLast) {
+  co_return co_await m_db->run([&putLast](Connection& c) {
+    // One bound list, however many orders wait.
+    const QString last = QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(putLast)).toJson(QJsonDocument::Compact));
     const auto pending = c.selectAs(
         QStringLiteral("SELECT * FROM orders o WHERE o.external_id IS NULL AND o.invalidated = 0"
                        " AND EXISTS (SELECT 1 FROM orders_products l WHERE l.order_id = o.id)"
-                       " ORDER BY o.date ASC LIMIT ?"),
-        {kUploadPageSize}, [](const db::SqlRow& r) { return Order::fromRow(r); });
+                       " ORDER BY o.id IN (SELECT value FROM json_each(?)) ASC, o.date ASC"
+                       " LIMIT ?"),
+        {last, kUploadPageSize}, [](const db::SqlRow& r) { return Order::fromRow(r); });
     QList<OrderWithDetails> result;
     result.reserve(pending.size());
     for (const auto& order : pending) result.append(orders::readOrderDetails(c, order));

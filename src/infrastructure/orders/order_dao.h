@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -23,8 +24,10 @@ class OrderDao {
 
   // At most 50 orders not yet accepted by the server and not rejected, oldest first, each
   // with its details. Orders without lines are never uploaded, so they are passed over before
-  // the 50 are counted and cannot hold up the others.
-  QCoro::Task<QList<OrderWithDetails>> getUnSyncedOrders();
+  // the 50 are counted and cannot hold up the others. The orders named in `putLast` (sent
+  // before and taken without an id) come after all the others, so that they cannot hold back
+  // newer orders either.
+  QCoro::Task<QList<OrderWithDetails>> getUnSyncedOrders(QStringList putLast = {});
   QCoro::Task<std::optional<OrderWithDetails>> getOrderById(QString orderId);
   QCoro::Task<OrderWithDetails> getOrderWithDetails(Order order);
   // In one transaction, for each answer that carries the server's id: the order gets that id

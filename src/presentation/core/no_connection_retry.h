@@ -10,7 +10,7 @@ namespace kelvu {
 inline void retrySynchronisation(const TerminalWatcherBloc& terminal, SyncBloc& sync) {
   const auto& s = terminal.state();
   if (!s.terminal) return;
-  sync.add(sync_event::TimerStarted{int(s.terminal->id), true, s.organization});
+  sync.add(sync_event::TimerStarted{s.terminal->id, true, s.organization});
 }
 
 }  // namespace kelvu

@@ -13,6 +13,7 @@
 #include "infrastructure/core/http/system_error_interceptor.h"
 #include "infrastructure/core/http/token_and_lang_interceptor.h"
 #include "infrastructure/organizations/organizations_module.h"
+#include "infrastructure/sync/sync_module.h"
 
 namespace kelvu {
 
@@ -72,6 +73,7 @@ void registerApiModule(Injector& injector) {
     return std::make_shared<DioStreamingService>(injector.get<http::HttpClient>());
   });
   registerOrganizationsApi(injector);
+  registerSyncApi(injector);
 }
 
 }  // namespace kelvu

@@ -21,8 +21,9 @@ class DioModule {
 };
 
 // Registers the HTTP client factory, the AuthInterceptor, the account's service, repository
-// and file download, and the organisation data's service and repository. The settings store
-// (StorageHelper) and the sign-in navigator are registered by their owners.
+// and file download, the organisation data's service and repository, and the synchronisation's
+// service, gate and repository. The settings store (StorageHelper) and the sign-in navigator
+// are registered by their owners.
 void registerApiModule(Injector& injector);
 
 }  // namespace kelvu

@@ -1,0 +1,32 @@
+#pragma once
+// What one synchronisation answers, and the server's answers to the shift upload.
+
+#include <QDateTime>
+#include <QString>
+
+#include "core/value_text.h"
+#include "domain/organizations/organization.h"
+
+namespace kelvu {
+
+struct SyncedSessionsEntity {
+  qint64 id = 0;
+  QString startedAt;
+  QString finishedAt;
+  QString offlineId;
+
+  bool operator==(const SyncedSessionsEntity&) const = default;
+  KELVU_VALUE_TEXT("SyncedSessionsEntity", id, startedAt, finishedAt, offlineId)
+};
+
+// A finished synchronisation: the update check's answer and the time taken just before the
+// check was asked, which is where the next synchronisation asks from.
+struct SyncOutcome {
+  AboutSyncDataEntity checkUpdates;
+  QDateTime checkedFrom;
+
+  bool operator==(const SyncOutcome&) const = default;
+  KELVU_VALUE_TEXT("SyncOutcome", checkUpdates, checkedFrom)
+};
+
+}  // namespace kelvu

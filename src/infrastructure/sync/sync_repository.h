@@ -1,0 +1,86 @@
+#pragma once
+// One synchronisation of the terminal with the server, and the single refreshes and the resend
+// of one order. Steps run one after another; the first failure ends a synchronisation, and what
+// earlier steps stored stays stored. Every error met on the way, the database's included, ends
+// it as a failure (CustomMessageException with the error's text): nothing is raised, and the
+// gate is always left.
+
+#include <memory>
+
+#include "core/storage/storage_helper.h"
+#include "domain/clients/i_clients_local_repository.h"
+#include "domain/orders/receipt_images.h"
+#include "domain/organizations/i_organizations_local_repository.h"
+#include "domain/organizations/i_organizations_remote_repository.h"
+#include "domain/products/i_products_local_repository.h"
+#include "domain/sessions/i_user_sessions_local_repository.h"
+#include "domain/sync/i_sync_repository.h"
+#include "infrastructure/clients/clients_sync_dao.h"
+#include "infrastructure/core/http/rest_api_request_capability.h"
+#include "infrastructure/orders/order_dao.h"
+#include "infrastructure/sync/sync_api_service.h"
+#include "infrastructure/sync/sync_gate.h"
+
+namespace kelvu {
+
+class SyncRepository : public ISyncRepository, public http::RestApiRequestCapability {
+ public:
+  struct Dependencies {
+    std::shared_ptr<OrderDao> orderDao;
+    std::shared_ptr<ClientsSyncDao> clientsSyncDao;
+    std::shared_ptr<SyncApiService> api;
+    std::shared_ptr<IOrganizationsRemoteRepository> organizations;
+    std::shared_ptr<IProductsLocalRepository> products;
+    std::shared_ptr<IOrganizationsLocalRepository> organizationsLocal;
+    std::shared_ptr<IClientsLocalRepository> clients;
+    std::shared_ptr<IUserSessionsLocalRepository> sessions;
+    std::shared_ptr<StorageHelper> settings;
+    std::shared_ptr<ReceiptImages> receiptImages;
+    std::shared_ptr<SyncGate> gate;
+  };
+
+  explicit SyncRepository(Dependencies deps) : m(std::move(deps)) {}
+
+  QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(std::optional<LOrganization> organization,
+                                                        qint64 posId) override;
+  QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> syncClients(qint64 posId) override;
+  QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> syncOrders(qint64 posId) override;
+  QCoro::Task<NetworkResult<QList<SyncedSessionsEntity>>> syncSession(qint64 posId) override;
+  QCoro::Task<NetworkResult<Unit>> updateLocalSyncOrders(
+      QList<SyncOrderRequestEntity> orders) override;
+  QCoro::Task<NetworkResult<Unit>> syncPriceTypes() override;
+  QCoro::Task<NetworkResult<Unit>> syncProducts(qint64 posId) override;
+  QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> syncOrder(QString orderId,
+                                                                      qint64 posId) override;
+  QCoro::Task<NetworkResult<Unit>> resendOrder(QString orderId, qint64 posId) override;
+
+  // Stores the server's answers for the customers as they were sent: server ids and bar codes,
+  // exactly the ledger entries that went up marked synced, and a customer changed meanwhile
+  // left for the next upload.
+  QCoro::Task<NetworkResult<Unit>> updateLocalSyncClients(QList<SyncedClientsEntity> answers,
+                                                          QList<SyncClientRequestDto> sent,
+                                                          QList<Client> sentRows);
+
+ private:
+  struct CustomerUpload {
+    QList<SyncedClientsEntity> answers;
+    QList<SyncClientRequestDto> sent;
+    QList<Client> rows;
+  };
+  QCoro::Task<NetworkResult<CustomerUpload>> uploadCustomers(qint64 posId);
+  QCoro::Task<NetworkResult<CustomerUpload>> sendCustomers(qint64 posId, QList<Client> rows);
+  struct ShiftUpload {
+    QList<SyncedSessionsEntity> answers;
+    QList<Session> sent;
+  };
+  QCoro::Task<NetworkResult<ShiftUpload>> uploadShifts(qint64 posId);
+  QCoro::Task<NetworkResult<SyncOutcome>> runPass(std::optional<LOrganization> organization,
+                                                  qint64 posId);
+  QCoro::Task<> storeOrganization(LOrganization organization, AboutSyncDataEntity reply);
+  QCoro::Task<QString> accessToken();
+  Tokens tokens(const QString& access) const { return Tokens{QString(), access}; }
+
+  Dependencies m;
+};
+
+}  // namespace kelvu
