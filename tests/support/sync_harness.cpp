@@ -1,0 +1,135 @@
+#include "support/sync_harness.h"
+
+#include <QUuid>
+
+#include "infrastructure/clients/clients_dao.h"
+#include "infrastructure/clients/clients_sync_dao.h"
+#include "infrastructure/core/network_time/network_clock.h"
+#include "infrastructure/orders/order_dao.h"
+#include "infrastructure/organizations/organization_local_repository.h"
+#include "infrastructure/products/products_dao.h"
+#include "infrastructure/products/products_repository.h"
+#include "infrastructure/sessions/user_sessions_local_repository.h"
+#include "support/async.h"
+
+namespace kelvu::test {
+
+namespace {
+class LocalClock : public NetworkClock {
+ public:
+  QCoro::Task<QDateTime> now() override { co_return QDateTime::currentDateTime(); }
+};
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+}  // namespace
+
+OrganizationShape SyncHarness::smallShop() {
+  OrganizationShape shape;
+  shape.products = 10;
+  shape.categories = 2;
+  shape.customers = 3;
+  return shape;
+}
+
+SyncHarness::SyncHarness(OrganizationShape shape) {
+  server.serve(FakeOrganization::generate(shape));
+  auto& r = appInjector();
+  auto db = data.db;
+  r.registerSingleton<AppDatabase>(db);
+  r.registerFactory<OrderDao>([db] { return std::make_shared<OrderDao>(db); });
+  r.registerFactory<ClientsSyncDao>([db] { return std::make_shared<ClientsSyncDao>(db); });
+  r.registerLazySingleton<IClientsLocalRepository>(
+      [db] { return std::make_shared<ClientsRepository>(std::make_shared<ClientsDao>(db)); });
+  r.registerLazySingleton<IProductsLocalRepository>([db] {
+    return std::make_shared<ProductsRepository>(
+        db, std::make_shared<ProductsDao>(db, QStringLiteral("http://media/placeholder.png")));
+  });
+  r.registerFactory<IOrganizationsLocalRepository>(
+      [db] { return std::make_shared<OrganizationLocalRepository>(db); });
+  r.registerFactory<IUserSessionsLocalRepository>([db] {
+    return std::make_shared<UserSessionsLocalRepository>(db, std::make_shared<LocalClock>());
+  });
+  api.signIn();
+  await(api.settings->setInt(StorageKeys::selectedOrganizationId, 1));
+  await(api.settings->setInt(StorageKeys::selectedPosTerminalId, kPosId));
+  data.addStaff(kStaffId, QStringLiteral("Ann"), 501);
+  for (const auto& product : server.organization().products)
+    data.addProduct(product.id, product.price, 1e6, product.name);
+}
+
+std::shared_ptr<ISyncRepository> SyncHarness::repository() const {
+  return appInjector().get<ISyncRepository>();
+}
+
+std::shared_ptr<IClientsLocalRepository> SyncHarness::clients() const {
+  return appInjector().get<IClientsLocalRepository>();
+}
+
+QString SyncHarness::addOrder(int lines, qint64 secondsAgo, std::optional<QString> clientId) {
+  const QString id = newId();
+  const qint64 cart = ++m_cart;
+  await(data.db->run([&](db::Connection& c) {
+    const qint64 date = QDateTime::currentSecsSinceEpoch() - secondsAgo;
+    c.transaction([&] {
+      c.execute(
+          "INSERT INTO orders (id, cart_id, staff_id, client_id, total_price,"
+          " total_price_without_discount, date) VALUES (?, ?, ?, ?, ?, ?, ?)",
+          {id, cart, kStaffId, clientId ? QVariant(*clientId) : QVariant(), 10.0 * lines,
+           10.0 * lines, date});
+      for (int i = 1; i <= lines; ++i)
+        c.execute(
+            "INSERT INTO orders_products (cart_id, product_id, product_price, product_name,"
+            " quantity, order_id, date) VALUES (?, ?, 10, 'P', 1, ?, ?)",
+            {cart, i, id, date});
+      c.execute(
+          "INSERT INTO order_payment_methods (order_id, payment_method, payment_method_id, amount)"
+          " VALUES (?, 'Cash', 1, ?)",
+          {id, 10.0 * lines});
+    });
+  }));
+  return id;
+}
+
+QString SyncHarness::addCustomer(const QString& firstName) {
+  ClientsCompanion client;
+  client.id = newId();
+  client.firstName = firstName;
+  client.lastName = QStringLiteral("Soak");
+  client.createdAt = QDateTime::currentDateTime();
+  client.updatedAt = QDateTime::currentDateTime();
+  await(clients()->addClient(client));
+  return client.id.value();
+}
+
+void SyncHarness::topUp(const QString& clientId, double amount) {
+  await(clients()->updateClientBalance(clientId, amount, QStringLiteral("Top-up"), kStaffId,
+                                       std::nullopt));
+}
+
+QString SyncHarness::addShift(qint64 startedSecondsAgo, bool closed) {
+  const QString id = newId();
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  await(data.db->run([&](db::Connection& c) {
+    c.execute(
+        "INSERT INTO sessions (id, staff_id, start_session_time, end_session_time, synced)"
+        " VALUES (?, ?, ?, ?, 0)",
+        {id, kStaffId, now - startedSecondsAgo, closed ? QVariant(now) : QVariant()});
+  }));
+  return id;
+}
+
+void SyncHarness::closeShift(const QString& shiftId) {
+  await(data.db->run([&](db::Connection& c) {
+    c.execute("UPDATE sessions SET end_session_time = ?, synced = 0 WHERE id = ?",
+              {QDateTime::currentSecsSinceEpoch(), shiftId});
+  }));
+}
+
+QVariant SyncHarness::scalar(const QString& sql, const QVariantList& params) {
+  return await(data.db->run([&](db::Connection& c) {
+    const auto row = c.selectOne(sql, params);
+    return row && !row->isEmpty() ? row->first() : QVariant();
+  }));
+}
+
+}  // namespace kelvu::test
