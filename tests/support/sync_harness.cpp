@@ -53,6 +53,15 @@ SyncHarness::SyncHarness(OrganizationShape shape) {
   await(api.settings->setInt(StorageKeys::selectedOrganizationId, 1));
   await(api.settings->setInt(StorageKeys::selectedPosTerminalId, kPosId));
   data.addStaff(kStaffId, QStringLiteral("Ann"), 501);
+  // What the first download left: the categories, price types and products.
+  QList<RemoteCategoryEntity> categories;
+  for (const auto& c : server.organization().categories)
+    categories.append({c.id, c.name, c.status, c.mainImage});
+  await(appInjector().get<IProductsLocalRepository>()->updateAllCategories(categories));
+  QList<RemoteOrgPriceTypeEntity> priceTypes;
+  for (const auto& p : server.organization().priceTypes)
+    priceTypes.append({p.id, p.name, p.status});
+  await(appInjector().get<IProductsLocalRepository>()->syncOrgPriceTypes(priceTypes));
   for (const auto& product : server.organization().products)
     data.addProduct(product.id, product.price, 1e6, product.name);
 }

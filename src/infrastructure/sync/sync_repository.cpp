@@ -51,8 +51,10 @@ QCoro::Task<QString> SyncRepository::accessToken() {
 
 QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::syncAndUpdate(
     std::optional<LOrganization> organization, qint64 posId) {
+  const auto alive = keepAlive();
   auto gate = m.gate;
-  const auto pass = gate ? co_await gate->enter() : SyncGate::Pass();
+  SyncGate::Pass pass;
+  if (gate) pass = co_await gate->enter();
   co_return co_await caught(runPass(std::move(organization), posId));
 }
 
@@ -171,6 +173,7 @@ QCoro::Task<> SyncRepository::storeOrganization(LOrganization organization,
 }
 
 QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> SyncRepository::syncClients(qint64 posId) {
+  const auto alive = keepAlive();
   auto upload = co_await caught(uploadCustomers(posId));
   if (upload.hasError()) co_return failure(upload.error());
   co_return upload->answers;
@@ -217,6 +220,7 @@ QCoro::Task<NetworkResult<SyncRepository::CustomerUpload>> SyncRepository::sendC
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncClients(
     QList<SyncedClientsEntity> answers, QList<SyncClientRequestDto> sent, QList<Client> sentRows) {
+  const auto alive = keepAlive();
   auto dao = m.clientsSyncDao;
   const auto ids = co_await written(dao->updateClientExternalIds(answers, sentRows));
   if (ids.hasError()) co_return ids;
@@ -236,6 +240,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncClients(
 
 QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOrders(
     qint64 posId) {
+  const auto alive = keepAlive();
   auto dao = m.orderDao;
   QStringList deferred;
   if (m.gate) deferred = QStringList(m.gate->deferredOrders.begin(), m.gate->deferredOrders.end());
@@ -267,6 +272,7 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOr
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncOrders(
     QList<SyncOrderRequestEntity> orders) {
+  const auto alive = keepAlive();
   auto dao = m.orderDao;
   const auto stored = co_await written(dao->updateExternalIdsWithList(orders));
   if (stored.isOk() && m.gate) {
@@ -282,6 +288,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncOrders(
 }
 
 QCoro::Task<NetworkResult<QList<SyncedSessionsEntity>>> SyncRepository::syncSession(qint64 posId) {
+  const auto alive = keepAlive();
   auto upload = co_await caught(uploadShifts(posId));
   if (upload.hasError()) co_return failure(upload.error());
   co_return upload->answers;
@@ -311,6 +318,7 @@ QCoro::Task<NetworkResult<SyncRepository::ShiftUpload>> SyncRepository::uploadSh
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::syncPriceTypes() {
+  const auto alive = keepAlive();
   auto step = [this]() -> QCoro::Task<NetworkResult<Unit>> {
     const QString token = co_await accessToken();
     const qint64 organizationId =
@@ -326,6 +334,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::syncPriceTypes() {
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::syncProducts(qint64 posId) {
+  const auto alive = keepAlive();
   auto step = [this, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     const QString token = co_await accessToken();
     const qint64 organizationId =
@@ -343,6 +352,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::syncProducts(qint64 posId) {
 
 QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOrder(
     QString orderId, qint64 posId) {
+  const auto alive = keepAlive();
   auto step = [this, orderId, posId]() -> QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> {
     auto dao = m.orderDao;
     const auto order = co_await dao->getOrderById(orderId);
@@ -357,8 +367,10 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOr
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qint64 posId) {
+  const auto alive = keepAlive();
   auto gate = m.gate;
-  const auto pass = gate ? co_await gate->enter() : SyncGate::Pass();
+  SyncGate::Pass pass;
+  if (gate) pass = co_await gate->enter();
   const auto reply = co_await syncOrder(orderId, posId);
   if (reply.hasError()) co_return failure(reply.error());
   co_return co_await updateLocalSyncOrders(*reply);

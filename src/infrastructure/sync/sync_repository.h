@@ -23,7 +23,9 @@
 
 namespace kelvu {
 
-class SyncRepository : public ISyncRepository, public http::RestApiRequestCapability {
+class SyncRepository : public ISyncRepository,
+                       public http::RestApiRequestCapability,
+                       public std::enable_shared_from_this<SyncRepository> {
  public:
   struct Dependencies {
     std::shared_ptr<OrderDao> orderDao;
@@ -79,6 +81,11 @@ class SyncRepository : public ISyncRepository, public http::RestApiRequestCapabi
   QCoro::Task<> storeOrganization(LOrganization organization, AboutSyncDataEntity reply);
   QCoro::Task<QString> accessToken();
   Tokens tokens(const QString& access) const { return Tokens{QString(), access}; }
+  // The repository stays alive while any of its operations runs, even when the caller let go.
+  std::shared_ptr<const void> keepAlive() const {
+    auto self = weak_from_this().lock();
+    return self;
+  }
 
   Dependencies m;
 };
