@@ -1,0 +1,91 @@
+// ctest-label: integration
+// The resend of one order the server rejected, against the fake back office.
+
+#include <gtest/gtest.h>
+
+#include "application/order_resync/order_resync_action_bloc.h"
+#include "support/async.h"
+#include "support/qt_gtest_printers.h"
+#include "support/sync_harness.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class OrderResyncTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<OrderResyncActionBloc> makeBloc() {
+    return std::make_shared<OrderResyncActionBloc>(h.repository());
+  }
+  // Sends the order again and waits for the outcome.
+  OrderResyncActionState resend(const QString& orderId) {
+    auto bloc = makeBloc();
+    bloc->resyncOrder(orderId, SyncHarness::kPosId);
+    waitUntil([&] {
+      return std::holds_alternative<order_resync_state::Success>(bloc->state()) ||
+             std::holds_alternative<order_resync_state::Failed>(bloc->state());
+    });
+    return bloc->state();
+  }
+  SyncHarness h;
+};
+
+TEST_F(OrderResyncTest, ARejectedOrderGoesAloneAndIsStoredBack) {
+  const QString order = h.addOrder(2, 30);
+  h.scalar("INSERT INTO order_payment_methods (order_id, payment_method, payment_method_id, amount)"
+           " VALUES (?, 'Card', 2, 5)",
+           {order});
+  h.scalar("UPDATE orders SET invalidated = 1, is_hidden = 1 WHERE id = ?", {order});
+  EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Success{}));
+  const auto sent = h.server.requestsTo(FakeEndpoint::ordersUpload).last().json().toArray();
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0].toObject().value("payment_method_id").toString(), "1")
+      << "only the first payment's method";
+  EXPECT_EQ(h.count("SELECT external_id FROM orders WHERE id = ?", {order}),
+            h.server.organization().orders[order].id);
+  EXPECT_EQ(h.count("SELECT invalidated + is_hidden FROM orders WHERE id = ?", {order}), 0);
+
+  ASSERT_TRUE(await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId)).isOk());
+  EXPECT_EQ(h.server.requestsTo(FakeEndpoint::ordersUpload).last().body, "[]");
+  EXPECT_EQ(h.server.organization().orders[order].receipts, 1);
+}
+
+TEST_F(OrderResyncTest, FailuresLeaveTheOrderInvalid) {
+  EXPECT_EQ(resend("no-such-order"),
+            OrderResyncActionState(order_resync_state::Failed{"Order not found"}));
+
+  const QString order = h.addOrder(1, 30);
+  h.scalar("UPDATE orders SET invalidated = 1 WHERE id = ?", {order});
+  h.server.addFault(FakeEndpoint::ordersUpload,
+                    {FakeReply::json(QJsonArray{QJsonObject{{"products", QJsonArray{}}}}, 400),
+                     0ms, false, 1});
+  EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Failed{"[{products: []}]"}));
+  EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {order}), 1);
+}
+
+TEST_F(OrderResyncTest, ASecondTapWhileTheOrderIsOnItsWayIsDropped) {
+  const QString order = h.addOrder(1, 30);
+  h.scalar("UPDATE orders SET invalidated = 1 WHERE id = ?", {order});
+  h.server.addFault(FakeEndpoint::ordersUpload, {std::nullopt, 300ms, false, 1});
+  auto bloc = makeBloc();
+  bloc->resyncOrder(order, SyncHarness::kPosId);
+  ASSERT_TRUE(waitUntil([&] { return bloc->isLoading(); }));
+  bloc->resyncOrder(order, SyncHarness::kPosId);
+  ASSERT_TRUE(waitUntil([&] { return bloc->succeeded(); }));
+  pump(100ms);
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1);
+}
+
+TEST(OrderResyncOffline, NoConnectionSaysSo) {
+  SyncHarness h;
+  h.api.config.apiEndpoint = "http://127.0.0.1:1/api/";  // nothing listens there
+  const QString order = h.addOrder(1, 30);
+  auto bloc = std::make_shared<OrderResyncActionBloc>(h.repository());
+  bloc->resyncOrder(order, SyncHarness::kPosId);
+  ASSERT_TRUE(waitUntil([&] { return !bloc->errorMessage().isEmpty(); }));
+  EXPECT_EQ(bloc->errorMessage(), NoInternetException().message());
+}
+
+}  // namespace
