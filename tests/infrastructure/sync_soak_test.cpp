@@ -105,8 +105,9 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
                               [&] { started = started || bloc->isSyncing(); });
     bloc->add(sync_event::TimerStarted{SyncHarness::kPosId, true, std::nullopt});
     ASSERT_TRUE(waitUntil([&] { return started; }, 10s));
-    // Made while the pass is on its way.
-    for (int i = rng.bounded(3); i > 0; --i) act();
+    // Made while the pass is on its way (not during the last two, which must leave nothing).
+    if (faultsOn)
+      for (int i = rng.bounded(3); i > 0; --i) act();
     ASSERT_TRUE(waitUntil([&] { return !bloc->isSyncing(); }, 30s));
     QObject::disconnect(c);
     ++passes;
