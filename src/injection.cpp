@@ -12,10 +12,10 @@
 #include "application/local_auth/create_passcode_form/create_passcode_form_bloc.h"
 #include "application/local_auth/local_auth_bloc.h"
 #include "application/login_form/login_bloc.h"
-#include "application/order_resync/order_resync_action_bloc.h"
 #include "application/login_sync/login_sync_bloc.h"
 #include "application/order_history/order_detail_bloc.h"
 #include "application/order_history/order_history_bloc.h"
+#include "application/order_resync/order_resync_action_bloc.h"
 #include "application/orders/orders_bloc.h"
 #include "application/payment_methods/payment_methods_bloc.h"
 #include "application/price_type/price_type_bloc.h"
@@ -116,8 +116,9 @@ void registerShell(Injector& injector) {
                                       injector.get<StorageHelper>(),
                                       injector.get<IOrganizationsLocalRepository>());
   });
-  injector.registerFactory<OrderResyncActionBloc>(
-      [&injector] { return std::make_shared<OrderResyncActionBloc>(injector.get<ISyncRepository>()); });
+  injector.registerFactory<OrderResyncActionBloc>([&injector] {
+    return std::make_shared<OrderResyncActionBloc>(injector.get<ISyncRepository>());
+  });
 }
 
 // Customers, staff and shifts over the local database.

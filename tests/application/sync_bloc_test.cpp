@@ -47,9 +47,7 @@ LOrganization organization(qint64 interval) {
 struct Fixture {
   explicit Fixture(QHash<QString, QString> stored = {})
       : settings(makeTestSettings(std::move(stored))) {
-    repository = std::make_shared<FakeSyncRepository>([this](qint64) {
-      return run();
-    });
+    repository = std::make_shared<FakeSyncRepository>([this](qint64) { return run(); });
     bloc = std::make_shared<SyncBloc>(repository, settings.helper, organizations);
   }
   ~Fixture() { bloc->close(); }
@@ -101,7 +99,10 @@ TEST(SyncBloc, TheIntervalComesFromTheOrganisation) {
     std::optional<qint64> stored;
     std::optional<qint64> inEvent;
     qint64 minutes;
-  } cases[] = {{5, std::nullopt, 5}, {std::nullopt, 7, 7}, {5, 7, 5}, {0, std::nullopt, 1},
+  } cases[] = {{5, std::nullopt, 5},
+               {std::nullopt, 7, 7},
+               {5, 7, 5},
+               {0, std::nullopt, 1},
                {std::nullopt, std::nullopt, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored.value_or(-9) << " " << c.inEvent.value_or(-9));

@@ -34,9 +34,10 @@ class OrderResyncTest : public ::testing::Test {
 
 TEST_F(OrderResyncTest, ARejectedOrderGoesAloneAndIsStoredBack) {
   const QString order = h.addOrder(2, 30);
-  h.scalar("INSERT INTO order_payment_methods (order_id, payment_method, payment_method_id, amount)"
-           " VALUES (?, 'Card', 2, 5)",
-           {order});
+  h.scalar(
+      "INSERT INTO order_payment_methods (order_id, payment_method, payment_method_id, amount)"
+      " VALUES (?, 'Card', 2, 5)",
+      {order});
   h.scalar("UPDATE orders SET invalidated = 1, is_hidden = 1 WHERE id = ?", {order});
   EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Success{}));
   const auto sent = h.server.requestsTo(FakeEndpoint::ordersUpload).last().json().toArray();
@@ -58,9 +59,9 @@ TEST_F(OrderResyncTest, FailuresLeaveTheOrderInvalid) {
 
   const QString order = h.addOrder(1, 30);
   h.scalar("UPDATE orders SET invalidated = 1 WHERE id = ?", {order});
-  h.server.addFault(FakeEndpoint::ordersUpload,
-                    {FakeReply::json(QJsonArray{QJsonObject{{"products", QJsonArray{}}}}, 400),
-                     0ms, false, 1});
+  h.server.addFault(
+      FakeEndpoint::ordersUpload,
+      {FakeReply::json(QJsonArray{QJsonObject{{"products", QJsonArray{}}}}, 400), 0ms, false, 1});
   EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Failed{"[{products: []}]"}));
   EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {order}), 1);
 }

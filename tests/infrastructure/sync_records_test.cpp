@@ -49,13 +49,19 @@ TEST(SyncRecords, PaymentMethodsOfTheTwoOrderBuilders) {
     const char* periodic;
     const char* resend;
   } cases[] = {
-      {"two payments, halves away from zero", {payment(3, 15000.5), payment(1, 200.49)},
-       "3:15001,1:200", "3"},
-      {"rounded in their stored order", {payment(3, 15000.4), payment(1, 4999.6)},
-       "3:15000,1:5000", "3"},
+      {"two payments, halves away from zero",
+       {payment(3, 15000.5), payment(1, 200.49)},
+       "3:15001,1:200",
+       "3"},
+      {"rounded in their stored order",
+       {payment(3, 15000.4), payment(1, 4999.6)},
+       "3:15000,1:5000",
+       "3"},
       {"one payment", {payment(3, 900)}, "3", "3"},
       {"the customer's debt alone", {payment(-1, 3000)}, "-1", "-1"},
-      {"cash and the customer's balance", {payment(3, 1000), payment(0, 2000)}, "3:1000,0:2000",
+      {"cash and the customer's balance",
+       {payment(3, 1000), payment(0, 2000)},
+       "3:1000,0:2000",
        "3"},
       {"no payment", {}, "", ""},
   };
@@ -95,10 +101,8 @@ TEST(SyncRecords, CustomerAndShiftRecords) {
   entry.createdAt = c.createdAt;
   entry.staffId = 1;
   entry.description = "Top-up";
-  for (const auto& [gender, text] : {std::pair<qint64, QJsonValue>{0, QJsonValue()},
-                                     {1, "m"},
-                                     {2, "f"},
-                                     {7, QJsonValue()}}) {
+  for (const auto& [gender, text] :
+       {std::pair<qint64, QJsonValue>{0, QJsonValue()}, {1, "m"}, {2, "f"}, {7, QJsonValue()}}) {
     c.gender = gender;
     EXPECT_EQ(SyncClientRequestDto::fromClient(c, {}).toJson().value("gender"), text) << gender;
   }
@@ -129,7 +133,8 @@ TEST(SyncRecords, RepliesWithoutIds) {
   EXPECT_THROW(SyncOrderRequestDto::fromJson(json(R"({"products": [{"qty": 1}]})")),
                http::JsonReadError)
       << "a line needs its product";
-  const auto customer = SyncedClientsResponseDto::fromJson(json(R"({"offline_id": "c"})")).toDomain();
+  const auto customer =
+      SyncedClientsResponseDto::fromJson(json(R"({"offline_id": "c"})")).toDomain();
   EXPECT_EQ(customer.externalId, -1);
   EXPECT_EQ(customer.barcodeId, "");
   EXPECT_EQ(SessionsResponseDTO::fromJson(json(R"({"offline_id": "s"})")).toDomain(),
@@ -143,14 +148,14 @@ TEST(SyncRecords, RejectionBodies) {
                     {"meta": {"product_id": "4", "order_offline_id": "A"}}]},
       {},
       {"products": null}])")
-                                              .toArray());
+                                               .toArray());
   EXPECT_EQ(body.errors.size(), 3);
   EXPECT_EQ(body.orderOfflineIds(), QStringList({"A", ""}));
-  EXPECT_THROW(ErrorResponse::convert(
-                   json(R"([{"products": [{"meta": {"product_id": 9}}]}])").toArray()),
-               http::JsonReadError);
-  EXPECT_EQ(refusedCustomerIds(json(
-                R"([{"clients": [{"meta": {"client_offline_id": "c1"}}, {"meta": {}}]}])")),
+  EXPECT_THROW(
+      ErrorResponse::convert(json(R"([{"products": [{"meta": {"product_id": 9}}]}])").toArray()),
+      http::JsonReadError);
+  EXPECT_EQ(refusedCustomerIds(
+                json(R"([{"clients": [{"meta": {"client_offline_id": "c1"}}, {"meta": {}}]}])")),
             QStringList({"c1"}));
   EXPECT_TRUE(refusedCustomerIds(json(R"({"detail": "x"})")).isEmpty());
 }

@@ -119,10 +119,10 @@ TEST_F(SyncRepositoryTest, RejectedOrdersAreMarkedInvalidAndLeftOut) {
   const QString a = h.addOrder(1, 120);
   const QString b = h.addOrder(1, 60);
   const QJsonArray body{QJsonObject{
-      {"products", QJsonArray{QJsonObject{{"message", "Product not found"},
-                                          {"meta", QJsonObject{{"product_id", "9"},
-                                                               {"order_offline_id", a}}}},
-                              QJsonObject{{"message", "no meta"}}}}}};
+      {"products",
+       QJsonArray{QJsonObject{{"message", "Product not found"},
+                              {"meta", QJsonObject{{"product_id", "9"}, {"order_offline_id", a}}}},
+                  QJsonObject{{"message", "no meta"}}}}}};
   h.server.addFault(FakeEndpoint::ordersUpload, {FakeReply::json(body, 400), 0ms, false, 1});
   const auto failed = sync();
   ASSERT_TRUE(failed.hasError());
@@ -139,10 +139,10 @@ TEST_F(SyncRepositoryTest, RejectedOrdersAreMarkedInvalidAndLeftOut) {
   EXPECT_TRUE(sync().hasError());
   EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {c}), 0);
   // An unreadable list ends the pass as a failure and marks nothing either.
-  h.server.addFault(FakeEndpoint::ordersUpload,
-                    {FakeReply::text(R"([{"products": [{"meta": {"product_id": 9}}]}])",
-                                     "application/json", 400),
-                     0ms, false, 1});
+  h.server.addFault(
+      FakeEndpoint::ordersUpload,
+      {FakeReply::text(R"([{"products": [{"meta": {"product_id": 9}}]}])", "application/json", 400),
+       0ms, false, 1});
   EXPECT_TRUE(sync().hasError());
   EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {c}), 0);
   ASSERT_TRUE(sync().isOk());

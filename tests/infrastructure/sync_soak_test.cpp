@@ -126,8 +126,7 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
 
   auto& org = h.server.organization();
   // Orders: every one accepted here and held once there.
-  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE external_id IS NULL OR external_id < 1"),
-            0);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE external_id IS NULL OR external_id < 1"), 0);
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), orders);
   EXPECT_EQ(org.orders.size(), orders);
   for (const auto& id : org.orders.keys())
@@ -145,9 +144,10 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
     for (const auto& e : remote->history) remoteEntries.insert(e.offlineId);
     EXPECT_EQ(remoteEntries.size(), remote->history.size()) << "no entry twice";
     const auto rows = await(h.data.db->run([&](db::Connection& c) {
-      return c.select("SELECT id FROM client_transactions WHERE client_id = ? AND description != "
-                      "'Balance sync from backend'",
-                      {id});
+      return c.select(
+          "SELECT id FROM client_transactions WHERE client_id = ? AND description != "
+          "'Balance sync from backend'",
+          {id});
     }));
     EXPECT_EQ(rows.size(), remote->history.size());
     for (const auto& row : rows) EXPECT_TRUE(remoteEntries.contains(row.value("id").toString()));
@@ -169,10 +169,10 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
   EXPECT_FALSE(log.contains("eyJ")) << "a token in the log";
   EXPECT_FALSE(log.contains("\"" + pin + "\"")) << "a PIN in the log";
 
-  std::cout << "soak: " << passes << " passes (" << failed << " failed), " << faults
-            << " faults, " << expiries << " token expiries; " << orders << " orders, "
-            << customers.size() << " customers, " << entries << " ledger entries (" << topUps
-            << " top-ups), " << edits << " edits, " << shifts.size() << " shifts\n";
+  std::cout << "soak: " << passes << " passes (" << failed << " failed), " << faults << " faults, "
+            << expiries << " token expiries; " << orders << " orders, " << customers.size()
+            << " customers, " << entries << " ledger entries (" << topUps << " top-ups), " << edits
+            << " edits, " << shifts.size() << " shifts\n";
 }
 
 }  // namespace

@@ -66,9 +66,7 @@ class OrderResyncActionBloc : public Bloc<OrderResyncActionEvent, OrderResyncAct
  public:
   explicit OrderResyncActionBloc(std::shared_ptr<ISyncRepository> repository);
 
-  bool isLoading() const {
-    return std::holds_alternative<order_resync_state::Loading>(state());
-  }
+  bool isLoading() const { return std::holds_alternative<order_resync_state::Loading>(state()); }
   bool succeeded() const { return std::holds_alternative<order_resync_state::Success>(state()); }
   QString errorMessage() const {
     const auto* f = std::get_if<order_resync_state::Failed>(&state());

@@ -71,10 +71,10 @@ QCoro::Task<> SyncBloc::onTimerStarted(sync_event::TimerStarted e, Emit emitter)
   const qint64 minutes = std::max<qint64>(1, m_intervalMinutes);
   m_timer = std::make_unique<QTimer>();
   m_timer->setInterval(std::chrono::minutes(minutes));
-  QObject::connect(m_timer.get(), &QTimer::timeout, this, [this, posId = e.posId,
-                                                           organization = e.organization] {
-    add(sync_event::Synced{posId, organization});
-  });
+  QObject::connect(m_timer.get(), &QTimer::timeout, this,
+                   [this, posId = e.posId, organization = e.organization] {
+                     add(sync_event::Synced{posId, organization});
+                   });
   m_timer->start();
 }
 

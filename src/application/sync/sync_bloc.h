@@ -41,7 +41,8 @@ struct TimerStopped {
   KELVU_VALUE_TEXT("SyncEvent.timerStopped")
 };
 }  // namespace sync_event
-using SyncEvent = std::variant<sync_event::TimerStarted, sync_event::Synced, sync_event::TimerStopped>;
+using SyncEvent =
+    std::variant<sync_event::TimerStarted, sync_event::Synced, sync_event::TimerStopped>;
 
 struct SyncState {
   std::optional<QDateTime> lastUpdateDate;

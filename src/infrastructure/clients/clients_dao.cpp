@@ -66,13 +66,13 @@ QHash<QString, double> settledBalances(db::Connection& c, const QStringList& cli
     const QStringList chunk = clientIds.mid(start, kIdsPerQuery);
     QVariantList params;
     for (const auto& id : chunk) params << id;
-    const auto rows = c.select(
-        QStringLiteral("SELECT t.client_id, t.amount FROM client_transactions t "
-                       "LEFT JOIN orders o ON o.id = t.order_id WHERE t.client_id IN (") +
-            placeholders(chunk.size()) +
-            QStringLiteral(") AND NOT (t.order_id IS NULL AND t.synced = 0) "
-                           "AND NOT (o.id IS NOT NULL AND o.external_id IS NULL)"),
-        params);
+    const auto rows =
+        c.select(QStringLiteral("SELECT t.client_id, t.amount FROM client_transactions t "
+                                "LEFT JOIN orders o ON o.id = t.order_id WHERE t.client_id IN (") +
+                     placeholders(chunk.size()) +
+                     QStringLiteral(") AND NOT (t.order_id IS NULL AND t.synced = 0) "
+                                    "AND NOT (o.id IS NOT NULL AND o.external_id IS NULL)"),
+                 params);
     for (const auto& row : rows)
       sums[row.value(QStringLiteral("client_id")).toString()] +=
           row.value(QStringLiteral("amount")).toDouble();

@@ -39,7 +39,7 @@ QCoro::Task<QList<ClientTransaction>> ClientsSyncDao::getUnsyncedClientTransacti
 }
 
 QCoro::Task<> ClientsSyncDao::updateClientExternalIds(QList<SyncedClientsEntity> syncedClients,
-                                                     QList<Client> sent) {
+                                                      QList<Client> sent) {
   QHash<QString, Client> asSent;
   for (const auto& row : sent) asSent.insert(row.id, row);
   co_await m_db->run([&](db::Connection& c) {
@@ -58,12 +58,12 @@ QCoro::Task<> ClientsSyncDao::updateClientExternalIds(QList<SyncedClientsEntity>
         }
         // Unchanged since it was read: every field the upload carried, and its stamp.
         const Client& row = *it;
-        c.execute(QStringLiteral("UPDATE clients SET synced = 1 WHERE id = ? AND first_name = ? "
-                                 "AND last_name = ? AND phone_number IS ? AND gender = ? AND "
-                                 "status = ? AND is_deleted = ? AND updated_at = ?"),
-                  {row.id, db::toSql(row.firstName), db::toSql(row.lastName),
-                   db::toSql(row.phoneNumber), row.gender, row.status, db::toSql(row.isDeleted),
-                   db::toSql(row.updatedAt)});
+        c.execute(
+            QStringLiteral("UPDATE clients SET synced = 1 WHERE id = ? AND first_name = ? "
+                           "AND last_name = ? AND phone_number IS ? AND gender = ? AND "
+                           "status = ? AND is_deleted = ? AND updated_at = ?"),
+            {row.id, db::toSql(row.firstName), db::toSql(row.lastName), db::toSql(row.phoneNumber),
+             row.gender, row.status, db::toSql(row.isDeleted), db::toSql(row.updatedAt)});
       }
     });
   });

@@ -30,8 +30,8 @@ QCoro::Task<QList<SyncOrderRequestDto>> SyncApiService::syncOrders(
 QCoro::Task<QList<SyncedClientsResponseDto>> SyncApiService::syncClients(
     Authorization authorization, QList<SyncClientRequestDto> customers, qint64 posId) {
   co_return co_await post<SyncedClientsResponseDto>(uploadPath(posId, "clients_sync"),
-                                                    std::move(authorization),
-                                                    std::move(customers), "The customers reply");
+                                                    std::move(authorization), std::move(customers),
+                                                    "The customers reply");
 }
 
 QCoro::Task<QList<SessionsResponseDTO>> SyncApiService::syncSessions(

@@ -17,8 +17,7 @@ class SyncApiService {
  public:
   using Authorization = std::optional<QString>;
 
-  explicit SyncApiService(std::shared_ptr<http::HttpClient> client)
-      : m_client(std::move(client)) {}
+  explicit SyncApiService(std::shared_ptr<http::HttpClient> client) : m_client(std::move(client)) {}
   virtual ~SyncApiService() = default;
 
   virtual QCoro::Task<QList<SyncOrderRequestDto>> syncOrders(Authorization authorization,
@@ -34,8 +33,8 @@ class SyncApiService {
 
  private:
   template <typename Reply, typename Record>
-  QCoro::Task<QList<Reply>> post(QString path, Authorization authorization,
-                                 QList<Record> records, const char* what);
+  QCoro::Task<QList<Reply>> post(QString path, Authorization authorization, QList<Record> records,
+                                 const char* what);
 
   std::shared_ptr<http::HttpClient> m_client;
 };

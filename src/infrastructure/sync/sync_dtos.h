@@ -134,10 +134,11 @@ struct SyncedClientBalanceHistoryResponseDto
   std::optional<double> amount;
   std::optional<QString> date;
   static constexpr auto jsonFields() {
-    return std::make_tuple(jsonField("id", &SyncedClientBalanceHistoryResponseDto::id),
-                           jsonField("offline_id", &SyncedClientBalanceHistoryResponseDto::offlineId),
-                           jsonField("amount", &SyncedClientBalanceHistoryResponseDto::amount),
-                           jsonField("date", &SyncedClientBalanceHistoryResponseDto::date));
+    return std::make_tuple(
+        jsonField("id", &SyncedClientBalanceHistoryResponseDto::id),
+        jsonField("offline_id", &SyncedClientBalanceHistoryResponseDto::offlineId),
+        jsonField("amount", &SyncedClientBalanceHistoryResponseDto::amount),
+        jsonField("date", &SyncedClientBalanceHistoryResponseDto::date));
   }
   bool operator==(const SyncedClientBalanceHistoryResponseDto&) const = default;
 };
@@ -231,7 +232,9 @@ struct ProductError : http::JsonRecordMethods<ProductError> {
 struct ErrorItem : http::JsonRecordMethods<ErrorItem> {
   static constexpr const char* kJsonName = "A rejection";
   std::optional<QList<ProductError>> products;
-  static constexpr auto jsonFields() { return std::make_tuple(jsonField("products", &ErrorItem::products)); }
+  static constexpr auto jsonFields() {
+    return std::make_tuple(jsonField("products", &ErrorItem::products));
+  }
   bool operator==(const ErrorItem&) const = default;
 };
 

@@ -80,8 +80,8 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
   auto customers = co_await uploadCustomers(posId);
   if (customers.hasError()) co_return failure(customers.error());
   if (!customers->answers.isEmpty()) {
-    const auto customersStored = co_await updateLocalSyncClients(
-        customers->answers, customers->sent, customers->rows);
+    const auto customersStored =
+        co_await updateLocalSyncClients(customers->answers, customers->sent, customers->rows);
     if (customersStored.hasError()) co_return failure(customersStored.error());
   }
 
@@ -117,8 +117,8 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
                .arg(reply.products)
                .arg(since.value_or(QStringLiteral("everything"))),
            kSource);
-    const auto list = co_await organizations->fetchAllProductsList(organizationId, posId,
-                                                                  tokens(token), since);
+    const auto list =
+        co_await organizations->fetchAllProductsList(organizationId, posId, tokens(token), since);
     if (list.hasError()) co_return failure(list.error());
     co_await products->updateAllProducts(list->results);
   }
@@ -156,9 +156,9 @@ QCoro::Task<> SyncRepository::storeOrganization(LOrganization organization,
   auto local = m.organizationsLocal;
   const auto outcome = co_await local->upsertOrganization(organization);
   if (outcome.hasError())
-    devLogError(QStringLiteral("The organisation's settings were not stored: ") +
-                    outcome.error().message(),
-                kSource);
+    devLogError(
+        QStringLiteral("The organisation's settings were not stored: ") + outcome.error().message(),
+        kSource);
   // Kept for printing offline; a failure is logged and the synchronisation goes on.
   auto images = m.receiptImages;
   if (!images) co_return;
@@ -231,15 +231,14 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncClients(
     uploadedEntries.insert(customer.offlineId, entryIds);
   }
   for (const auto& answer : answers) {
-    const auto marked = co_await written(
-        dao->markClientTransactionsAsSynced(answer.offlineId, uploadedEntries.value(answer.offlineId)));
+    const auto marked = co_await written(dao->markClientTransactionsAsSynced(
+        answer.offlineId, uploadedEntries.value(answer.offlineId)));
     if (marked.hasError()) co_return marked;
   }
   co_return Unit{};
 }
 
-QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOrders(
-    qint64 posId) {
+QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOrders(qint64 posId) {
   const auto alive = keepAlive();
   auto dao = m.orderDao;
   QStringList deferred;
@@ -250,8 +249,8 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOr
   for (const auto& order : pending) orders.append(SyncOrderRequestDto::periodic(order));
   const QString token = co_await accessToken();
   auto api = m.api;
-  auto reply =
-      co_await makeRestApiListRequest(api->syncOrders(QStringLiteral("Bearer ") + token, orders, posId));
+  auto reply = co_await makeRestApiListRequest(
+      api->syncOrders(QStringLiteral("Bearer ") + token, orders, posId));
   if (reply.isOk()) co_return reply;
 
   const auto* refusal = reply.error().as<BadRequestException>();
@@ -263,8 +262,9 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOr
   try {
     rejected = ErrorResponse::convert(body.toArray()).orderOfflineIds();
   } catch (const std::exception& e) {
-    devLogError(QStringLiteral("The order rejection cannot be read: ") + QString::fromUtf8(e.what()),
-                kSource);
+    devLogError(
+        QStringLiteral("The order rejection cannot be read: ") + QString::fromUtf8(e.what()),
+        kSource);
   }
   if (!rejected.isEmpty()) co_await dao->updateInvalidatedOrders(rejected);
   co_return reply;
@@ -294,8 +294,7 @@ QCoro::Task<NetworkResult<QList<SyncedSessionsEntity>>> SyncRepository::syncSess
   co_return upload->answers;
 }
 
-QCoro::Task<NetworkResult<SyncRepository::ShiftUpload>> SyncRepository::uploadShifts(
-    qint64 posId) {
+QCoro::Task<NetworkResult<SyncRepository::ShiftUpload>> SyncRepository::uploadShifts(qint64 posId) {
   auto sessions = m.sessions;
   const auto pending = co_await sessions->getUnsyncedSessions();
   QList<SessionsRequest> requests;
@@ -341,7 +340,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::syncProducts(qint64 posId) {
         m.settings->getInt(StorageKeys::selectedOrganizationId).value_or(0);
     auto organizations = m.organizations;
     const auto list = co_await organizations->fetchAllProductsList(organizationId, posId,
-                                                                  tokens(token), std::nullopt);
+                                                                   tokens(token), std::nullopt);
     if (list.hasError()) co_return failure(list.error());
     auto products = m.products;
     co_await products->syncOrgProducts(list->results);
@@ -350,10 +349,11 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::syncProducts(qint64 posId) {
   co_return co_await caught(step());
 }
 
-QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOrder(
-    QString orderId, qint64 posId) {
+QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOrder(QString orderId,
+                                                                                    qint64 posId) {
   const auto alive = keepAlive();
-  auto step = [this, orderId, posId]() -> QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> {
+  auto step = [this, orderId,
+               posId]() -> QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> {
     auto dao = m.orderDao;
     const auto order = co_await dao->getOrderById(orderId);
     if (!order) co_return failure(customFailure(QStringLiteral("Order not found")));
