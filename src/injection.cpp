@@ -17,18 +17,23 @@
 #include "application/order_history/order_history_bloc.h"
 #include "application/order_resync/order_resync_action_bloc.h"
 #include "application/orders/orders_bloc.h"
+#include "application/org_accounts/org_accounts_bloc.h"
+#include "application/organization_list/organization_list_bloc.h"
 #include "application/payment_methods/payment_methods_bloc.h"
+#include "application/pos_terminals/pos_terminals_bloc.h"
 #include "application/price_type/price_type_bloc.h"
 #include "application/products_watcher/products_watcher_bloc.h"
 #include "application/search_product/search_product_bloc.h"
 #include "application/settings_page/settings_page_bloc.h"
 #include "application/staff_shifts_watcher/staff_shifts_watcher_bloc.h"
 #include "application/sync/sync_bloc.h"
+#include "application/sync_success_page_bloc/sync_success_page_bloc.h"
 #include "application/terminal_layout/terminal_layout_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/http_overrides.h"
 #include "core/storage/storage_helper.h"
 #include "domain/authentication/sign_in_navigator.h"
+#include "domain/organizations/i_organizations_remote_repository.h"
 #include "infrastructure/buyers/buyers_repository.h"
 #include "infrastructure/clients/clients_repository.h"
 #include "infrastructure/clients/clients_sync_dao.h"
@@ -155,6 +160,24 @@ void registerAccountForms(Injector& injector) {
   });
   injector.registerFactory<StaffShiftsWatcherBloc>([&injector] {
     return std::make_shared<StaffShiftsWatcherBloc>(injector.get<ISessionsRepository>());
+  });
+  // The choice of organisation and terminal after the account sign-in, the cashier list after
+  // the first download, and the organisation's money accounts.
+  injector.registerFactory<OrganizationListBloc>([&injector] {
+    return std::make_shared<OrganizationListBloc>(injector.get<IOrganizationsRemoteRepository>());
+  });
+  injector.registerFactory<PosTerminalsBloc>([&injector] {
+    return std::make_shared<PosTerminalsBloc>(injector.get<IOrganizationsRemoteRepository>());
+  });
+  injector.registerFactory<SyncSuccessPageBloc>([&injector] {
+    return std::make_shared<SyncSuccessPageBloc>(
+        injector.get<IStaffLocalRepository>(), injector.get<StorageHelper>(),
+        injector.get<FolderPicker>(), [](const QString& message) {
+          NotificationQueue::instance().show(NotificationKind::Error, message);
+        });
+  });
+  injector.registerFactory<OrgAccountsBloc>([&injector] {
+    return std::make_shared<OrgAccountsBloc>(injector.get<IOrganizationsLocalRepository>());
   });
 }
 

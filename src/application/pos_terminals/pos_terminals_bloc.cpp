@@ -1,0 +1,58 @@
+#include "application/pos_terminals/pos_terminals_bloc.h"
+
+#include <QVariantMap>
+
+#include "application/core/network_outcome.h"
+#include "domain/organizations/i_organizations_remote_repository.h"
+
+namespace kelvu {
+
+namespace ev = pos_terminals_event;
+
+QString PosTerminalsState::toString() const {
+  return ValueTextBuilder("PosTerminalsState")
+      .field("failureOrSuccess", outcomeText(failureOrSuccess))
+      .field("selectedPosTerminal", selectedPosTerminal)
+      .str();
+}
+
+PosTerminalsBloc::PosTerminalsBloc(std::shared_ptr<IOrganizationsRemoteRepository> repository)
+    : Bloc(PosTerminalsState{}), m_repository(std::move(repository)) {
+  on<ev::FetchedPosTerminals>(&PosTerminalsBloc::onFetched, EventMode::Debounced);
+  on<ev::PosTerminalSelected>(&PosTerminalsBloc::onSelected);
+}
+
+QString PosTerminalsBloc::failureMessage() const {
+  return outcomeFailureMessage(state().failureOrSuccess);
+}
+
+QList<PosTerminal> PosTerminalsBloc::posTerminals() const {
+  return outcomeValueOr(state().failureOrSuccess, QList<PosTerminal>{});
+}
+
+QVariantList PosTerminalsBloc::posTerminalsForView() const {
+  QVariantList out;
+  for (const auto& t : posTerminals())
+    out << QVariantMap{{QStringLiteral("id"), t.id},
+                       {QStringLiteral("name"), t.name},
+                       {QStringLiteral("selected"), state().selectedPosTerminal == t}};
+  return out;
+}
+
+QCoro::Task<> PosTerminalsBloc::onFetched(ev::FetchedPosTerminals e, Emit emitter) {
+  emitter.update([](PosTerminalsState& s) {
+    s.failureOrSuccess.reset();
+    s.selectedPosTerminal.reset();
+  });
+  auto repository = m_repository;
+  auto answer = co_await repository->fetchPosTerminals(e.organizationId, e.tokens);
+  // A tile tapped while the fetch ran stays selected.
+  emitter.update([&answer](PosTerminalsState& s) { s.failureOrSuccess = std::move(answer); });
+}
+
+QCoro::Task<> PosTerminalsBloc::onSelected(ev::PosTerminalSelected e, Emit emitter) {
+  emitter.update([&e](PosTerminalsState& s) { s.selectedPosTerminal = e.posTerminal; });
+  co_return;
+}
+
+}  // namespace kelvu
