@@ -84,16 +84,19 @@ Rectangle {
                 spacing: 8
                 CustomSquareButton {
                     objectName: "squareButton"
+                    text: "Delete"
                     pressAction: function() { gallery.clicks++ }
                     SvgGenImage { path: "assets/icons/delete.svg"; width: 22; height: 22; color: "black" }
                 }
                 CustomSquareButton {
                     backgroundColor: WidgetPalette.red
+                    text: "Print"
                     pressAction: function() {}
                     SvgGenImage { path: "assets/icons/print.svg"; width: 22; height: 22; color: "white" }
                 }
                 CustomSquareButton {
                     disabledBackgroundColor: "#BDBDBD"
+                    text: "Add client"
                     SvgGenImage { path: "assets/icons/add_user.svg"; width: 22; height: 22; color: "black" }
                 }
             }

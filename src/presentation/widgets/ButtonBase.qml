@@ -19,11 +19,26 @@ AbstractButton {
     property real elevation: 0
 
     enabled: typeof pressAction === "function"
+    // A screen reader names the button by its text, or else by the text of its content; an icon
+    // button sets `text` to what it does (the text is not drawn).
+    Accessible.role: Accessible.Button
+    Accessible.name: text !== "" ? text : contentText(holder)
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     padding: 0
     font.pixelSize: 14
     onClicked: if (typeof pressAction === "function") pressAction()
+
+    function contentText(item) {
+        if (!item || item.visible === false) return ""
+        if (typeof item.text === "string" && item.text !== "") return item.text
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i) {
+            const found = contentText(children[i])
+            if (found !== "") return found
+        }
+        return ""
+    }
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
+import Kelvu.Messages
 
 // A borderless search line. It never clears itself: the clear button asks the screen to.
 TextField {
@@ -13,6 +14,7 @@ TextField {
     signal clearRequested()
 
     placeholderText: hintText
+    Accessible.name: hintText
     placeholderTextColor: WidgetPalette.withAlpha(WidgetPalette.hint(), 0.7)
     font.pixelSize: 16
     leftPadding: 44
@@ -42,6 +44,7 @@ TextField {
         anchors.right: parent.right
         anchors.rightMargin: 2
         anchors.verticalCenter: parent.verticalCenter
+        Accessible.name: S.clear
         onClicked: control.clearRequested()
         contentItem: SvgGenImage { path: "close"; color: WidgetPalette.hint() }
         padding: 10

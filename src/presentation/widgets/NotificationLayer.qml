@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
+import Kelvu.Messages
 
 // The notices of CustomNotification, stacked at the top right of the window (across the top
 // on narrow windows). Made by CustomNotification in each window that shows notices.
@@ -89,6 +90,7 @@ Item {
                         objectName: "noticeClose"
                         width: 24
                         height: 24
+                        Accessible.name: S.close
                         onClicked: CustomNotification.queue.remove(slot.noticeId)
                         contentItem: SvgGenImage { path: "close"; color: "#FFFFFF"; width: 18; height: 18 }
                         padding: 3

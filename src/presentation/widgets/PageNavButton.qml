@@ -13,6 +13,7 @@ AbstractButton {
     width: 36
     height: 36
     hoverEnabled: true
+    Accessible.name: tooltip
     ToolTip.visible: hovered && tooltip !== ""
     ToolTip.text: tooltip
     ToolTip.delay: 500

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
+import Kelvu.Messages
 
 // The layout every PIN screen shares: title, optional staff card, the screen's PIN field, a
 // number pad and the screen's own controls below. The keys never change the PIN themselves.
@@ -101,6 +102,8 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: 2
                         hoverEnabled: true
+                        Accessible.name: slot.modelData === "backspace" ? S.deleteLastDigit
+                                       : slot.modelData === "clear" ? S.clear : slot.modelData
                         onClicked: {
                             if (slot.modelData === "backspace") root.backspacePressed()
                             else if (slot.modelData === "clear") root.clearPressed()

@@ -50,6 +50,7 @@ Column {
         property string errorText: ""
         width: root.width
         focus: root.autofocus
+        Accessible.name: root.label !== "" ? root.label : root.hintText
         echoMode: root.obscureText ? TextInput.Password : TextInput.Normal
         placeholderText: root.hintText
         placeholderTextColor: WidgetPalette.hint()

@@ -135,6 +135,7 @@ Item {
             height: 36
             hoverEnabled: true
             enabled: !current && !root.isLoading
+            Accessible.name: String(page + 1)
             onClicked: root.pageChanged(page)
             background: Rectangle {
                 radius: 8

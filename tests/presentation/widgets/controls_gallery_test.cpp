@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/resizable_width.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 
 using namespace kelvu;
@@ -361,3 +363,20 @@ TEST_F(ControlsGallery, SmallDisplays) {
 }
 
 }  // namespace
+
+// Screen readers and desktop test tools find controls by role and name: a button whose text sits
+// in its content, an icon button, a field with a label above it all need a name of their own.
+TEST_F(ControlsGallery, EveryControlHasAnAccessibleName) {
+  QAccessible::setActive(true);
+  auto view = test::showControlsGallery(1280, false);
+  const auto controls = test::accessibleControls(view->rootObject());
+  EXPECT_GE(controls.size(), 12);
+  EXPECT_EQ(test::unnamedControls(view->rootObject()), QStringList{});
+
+  std::map<QString, QString> names;
+  for (const auto& c : controls) names[c.objectName] = c.name;
+  EXPECT_EQ(names["filledButton"], "Save changes");            // the text of its content
+  EXPECT_EQ(names["squareButton"], "Delete");                  // an icon button: what it does
+  EXPECT_EQ(names["nameField"], "First name");                 // the label above the field
+  EXPECT_EQ(names["searchField"], "Name, barcode, category");  // a field with a hint only
+}
