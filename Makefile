@@ -1,12 +1,13 @@
 # make run  - install what is missing, build, start the application
 # make test - install what is missing, build, run every test
+# make screenshots - every screen at three widths in both themes, with an index page
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # Paths below the checkout are hashed relative to it, so fresh clones reuse ccache's results.
 export CCACHE_BASEDIR ?= $(CURDIR)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean screenshots
 
 all: build
 
@@ -27,6 +28,9 @@ run: build
 
 test: build
 	@bash scripts/run-tests.sh $(BUILD_DIR)
+
+screenshots: build
+	@bash scripts/screenshots.sh $(BUILD_DIR)
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
