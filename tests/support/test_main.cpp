@@ -3,8 +3,10 @@
 
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 const char* kelvuTestLabel();
 
@@ -20,7 +22,15 @@ int main(int argc, char** argv) {
   else
     setenv("QT_QPA_PLATFORM", "xcb", 1);
   setenv("QT_QUICK_CONTROLS_STYLE", "Material", 0);
-  // Tests never touch the real user's folders.
+  // Tests never touch the real user's folders, nor each other's: a test process of one checkout
+  // may run beside the same test of another, and the documents folder holds the database.
+  // The font and shader caches stay shared: they only make start-up faster.
+  QTemporaryDir home;
+  if (home.isValid()) {
+    if (const char* real = std::getenv("HOME"); real && !std::getenv("XDG_CACHE_HOME"))
+      setenv("XDG_CACHE_HOME", (std::string(real) + "/.cache").c_str(), 1);
+    setenv("HOME", qPrintable(home.path()), 1);
+  }
   QStandardPaths::setTestModeEnabled(true);
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kelvu"));
