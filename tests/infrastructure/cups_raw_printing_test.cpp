@@ -4,8 +4,6 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include "core/logging.h"
 #include "generated/messages.h"
@@ -15,42 +13,12 @@
 #include "support/cups_scheduler.h"
 #include "support/escpos_bytes.h"
 #include "support/in_memory_secure_store.h"
+#include "support/printer_socket.h"
 #include "support/qt_gtest_printers.h"
 
 using namespace kelvu;
 
 namespace {
-
-// The printer at the end of a raw queue: a socket on 127.0.0.1 that keeps what each connection
-// sent until the sender finished writing.
-class PrinterSocket {
- public:
-  PrinterSocket() {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        const qsizetype job = m_jobs.size();
-        m_jobs.append(QByteArray());
-        QObject::connect(socket, &QTcpSocket::readyRead,
-                         [this, socket, job] { m_jobs[job] += socket->readAll(); });
-        QObject::connect(socket, &QTcpSocket::readChannelFinished, [this, socket, job] {
-          m_jobs[job] += socket->readAll();
-          ++m_finished;
-          socket->disconnectFromHost();
-          socket->deleteLater();
-        });
-      }
-    });
-  }
-  QString uri() const { return QStringLiteral("socket://127.0.0.1:%1").arg(m_server.serverPort()); }
-  int finishedJobs() const { return m_finished; }
-  const QList<QByteArray>& jobs() const { return m_jobs; }
-
- private:
-  QTcpServer m_server;
-  QList<QByteArray> m_jobs;
-  int m_finished = 0;
-};
 
 class NoImages : public ReceiptImages {
  public:
@@ -107,7 +75,7 @@ class CupsRawPrinting : public ::testing::Test {
   }
 
   test::CupsScheduler scheduler;
-  PrinterSocket printer;
+  test::PrinterSocket printer;
 };
 
 TEST_F(CupsRawPrinting, TheReceiptArrivesWholeAndUnchanged) {

@@ -86,8 +86,10 @@ TEST_F(ReceiptImageCache, ConcurrentRequestsShareOneDownloadAndTheFileServesTheN
     auto cache = makeCache();
     auto first = cache->get(url);
     auto second = cache->get(url);
+    auto third = cache->get(url);  // every waiter gets the bytes, not only the first
     EXPECT_EQ(test::await(std::move(first)), kLogo);
     EXPECT_EQ(test::await(std::move(second)), kLogo);
+    EXPECT_EQ(test::await(std::move(third)), kLogo);
     EXPECT_EQ(host.requests.value("logo.png"), 1);
     EXPECT_EQ(test::await(cache->get(url)), kLogo);  // from memory
     EXPECT_EQ(host.requests.value("logo.png"), 1);

@@ -21,7 +21,8 @@ class FakeTerminalThemeModeSource : public TerminalThemeModeSource {
   QCoro::Task<std::optional<QString>> firstTerminalThemeMode() override {
     ++reads;
     if (fail) throw std::runtime_error("database is locked");
-    co_return mode;
+    std::optional<QString> stored = mode;  // the task would move the member away
+    co_return stored;
   }
   std::optional<QString> mode;
   bool fail = false;
@@ -35,7 +36,8 @@ class FakePrinterListing : public PrinterListing {
   QCoro::Task<QList<Printer>> listPrinters() override {
     ++listings;
     if (fail) throw std::runtime_error("scheduler not answering");
-    co_return printers;
+    QList<Printer> listed = printers;  // the task would move the member away
+    co_return listed;
   }
   QList<Printer> printers;
   bool canList = true;

@@ -1,6 +1,8 @@
 #include "support/shell_window.h"
 
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <gtest/gtest.h>
 #include <QTest>
 
 #include "infrastructure/datasources/migrations/schema_migrations.h"
@@ -77,6 +79,25 @@ bool ShellWindow::load() {
   if (!m_window) return false;
   m_window->resize(1280, 800);
   return QTest::qWaitForWindowExposed(m_window, 10000);
+}
+
+QObject* ShellWindow::create(const QByteArray& qml) {
+  QQmlComponent component(m_engine.get());
+  component.setData(qml, QUrl(QStringLiteral("qrc:/tests/support/created.qml")));
+  QObject* object = component.create(m_engine->rootContext());
+  for (const auto& error : component.errors()) ADD_FAILURE() << error.toString().toStdString();
+  if (!object) return nullptr;
+  object->setParent(m_window);
+  if (auto* item = qobject_cast<QQuickItem*>(object)) {
+    item->setParentItem(m_window->contentItem());
+    item->setZ(100);
+    item->setSize(m_window->contentItem()->size());
+    QObject::connect(m_window->contentItem(), &QQuickItem::widthChanged, item,
+                     [item, this] { item->setWidth(m_window->contentItem()->width()); });
+    QObject::connect(m_window->contentItem(), &QQuickItem::heightChanged, item,
+                     [item, this] { item->setHeight(m_window->contentItem()->height()); });
+  }
+  return object;
 }
 
 namespace {

@@ -65,7 +65,8 @@ QCoro::Task<QList<ConnectivityResult>> QtReachabilityClient::checkConnectivity()
 
 QCoro::Task<QList<ConnectivityResult>> FakeReachabilityClient::checkConnectivity() {
   if (holdAnswers) co_await qCoro(this, &FakeReachabilityClient::released);
-  co_return m_results;
+  QList<ConnectivityResult> results = m_results;  // the task would move the member away
+  co_return results;
 }
 
 std::shared_ptr<QtReachabilityClient> QtReachabilityClient::instance() {

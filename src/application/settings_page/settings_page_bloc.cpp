@@ -68,40 +68,46 @@ QCoro::Task<> SettingsPageBloc::onInitialized(settings_page_event::Initialized, 
 
 // A change is shown only once it is stored: a screen that showed an unsaved value would
 // mislead the cashier until the next start.
+QCoro::Task<> SettingsPageBloc::storeThenShow(std::shared_ptr<StorageHelper> storage,
+                                              QCoro::Task<bool> write,
+                                              std::function<void(SettingsPageState&)> apply,
+                                              Emit emitter) {
+  if (!co_await std::move(write)) {
+    if (!emitter.isDone()) emit writeFailed();
+    co_return;
+  }
+  auto s = emitter.state();
+  apply(s);
+  emitter(s);
+  if (!emitter.isDone()) emit written();
+}
+
 QCoro::Task<> SettingsPageBloc::onLanguageChanged(settings_page_event::LanguageChanged e,
                                                   Emit emitter) {
-  auto storage = m_storage;
-  if (!co_await storage->setString(kLanguage, e.language.languageCode)) co_return;
-  auto s = emitter.state();
-  s.locale = e.language;
-  emitter(s);
+  return storeThenShow(
+      m_storage, m_storage->setString(kLanguage, e.language.languageCode),
+      [e](SettingsPageState& s) { s.locale = e.language; }, emitter);
 }
 
 QCoro::Task<> SettingsPageBloc::onPrinterChanged(settings_page_event::PrinterChanged e,
                                                  Emit emitter) {
-  auto storage = m_storage;
-  if (!co_await storage->setString(kPrinter, e.printer.name)) co_return;
-  auto s = emitter.state();
-  s.printer = e.printer.name;
-  emitter(s);
+  return storeThenShow(
+      m_storage, m_storage->setString(kPrinter, e.printer.name),
+      [e](SettingsPageState& s) { s.printer = e.printer.name; }, emitter);
 }
 
 QCoro::Task<> SettingsPageBloc::onPageSizeChanged(settings_page_event::PrinterPageSizeChanged e,
                                                   Emit emitter) {
-  auto storage = m_storage;
-  if (!co_await storage->setInt(kPageSize, e.pageSize)) co_return;
-  auto s = emitter.state();
-  s.pageSize = e.pageSize;
-  emitter(s);
+  return storeThenShow(
+      m_storage, m_storage->setInt(kPageSize, e.pageSize),
+      [e](SettingsPageState& s) { s.pageSize = e.pageSize; }, emitter);
 }
 
 QCoro::Task<> SettingsPageBloc::onCodeTableChanged(
     settings_page_event::PrinterGlobalCodeTableChanged e, Emit emitter) {
-  auto storage = m_storage;
-  if (!co_await storage->setString(kCodeTable, e.globalCodeTable)) co_return;
-  auto s = emitter.state();
-  s.globalCodeTable = e.globalCodeTable;
-  emitter(s);
+  return storeThenShow(
+      m_storage, m_storage->setString(kCodeTable, e.globalCodeTable),
+      [e](SettingsPageState& s) { s.globalCodeTable = e.globalCodeTable; }, emitter);
 }
 
 }  // namespace kelvu

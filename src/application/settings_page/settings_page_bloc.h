@@ -75,7 +75,26 @@ class SettingsPageBloc : public Bloc<SettingsPageEvent, SettingsPageState> {
   int pageSize() const { return state().pageSize; }
   QString globalCodeTable() const { return state().globalCodeTable; }
 
+  // For QML: the printer settings' events.
+  Q_INVOKABLE void changePrinter(const QString& name, const QString& model = {}) {
+    add(settings_page_event::PrinterChanged{Printer{name, false, model}});
+  }
+  Q_INVOKABLE void changePageSize(int pageSize) {
+    add(settings_page_event::PrinterPageSizeChanged{pageSize});
+  }
+  Q_INVOKABLE void changeGlobalCodeTable(const QString& codeTable) {
+    add(settings_page_event::PrinterGlobalCodeTableChanged{codeTable});
+  }
+
+ signals:
+  // A language or printer change was stored.
+  void written();
+  // The store refused a language or printer change; the state keeps the stored value.
+  void writeFailed();
+
  private:
+  QCoro::Task<> storeThenShow(std::shared_ptr<StorageHelper> storage, QCoro::Task<bool> write,
+                              std::function<void(SettingsPageState&)> apply, Emit emitter);
   QCoro::Task<> onInitialized(settings_page_event::Initialized, Emit emitter);
   QCoro::Task<> onLanguageChanged(settings_page_event::LanguageChanged e, Emit emitter);
   QCoro::Task<> onPrinterChanged(settings_page_event::PrinterChanged e, Emit emitter);

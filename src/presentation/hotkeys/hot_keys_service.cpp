@@ -18,6 +18,31 @@ HotKeysService::HotKeysService(HotkeyRegistry& registry)
       m_lockScreen(make(PhysicalKey::keyK, HotKeyModifier::meta)),
       m_toggleTheme(make(PhysicalKey::keyT, HotKeyModifier::meta)) {}
 
+const HotKey& HotKeysService::hotKeyOf(HotKeyAction action) const {
+  switch (action) {
+    case HotKeyAction::makeOrder:
+      return m_makeOrder;
+    case HotKeyAction::lockScreen:
+      return m_lockScreen;
+    case HotKeyAction::toggleTheme:
+      return m_toggleTheme;
+    case HotKeyAction::print:
+      break;
+  }
+  return m_print;
+}
+
+HotKeyToken HotKeysService::bind(HotKeyAction action, Handler handler) {
+  const HotKey& hotKey = hotKeyOf(action);
+  return HotKeyToken{hotKey.identifier, m_registry.registerHotKey(hotKey, std::move(handler))};
+}
+
+void HotKeysService::unbind(const HotKeyToken& token) {
+  if (!token.isValid()) return;
+  for (const HotKey* hotKey : {&m_print, &m_makeOrder, &m_lockScreen, &m_toggleTheme})
+    if (hotKey->identifier == token.identifier) m_registry.unregisterHotKey(*hotKey, token.serial);
+}
+
 QCoro::Task<> HotKeysService::add(const HotKey& hotKey, Handler handler) {
   m_registry.registerHotKey(hotKey, std::move(handler));
   co_return;

@@ -7,6 +7,16 @@
 
 namespace kelvu {
 
+enum class HotKeyAction { print, makeOrder, lockScreen, toggleTheme };
+
+// One screen's binding of a shortcut; default-constructed it binds nothing.
+struct HotKeyToken {
+  QString identifier;
+  quint64 serial = 0;
+  bool isValid() const { return serial != 0; }
+  bool operator==(const HotKeyToken&) const = default;
+};
+
 class HotKeysService {
  public:
   using Handler = HotkeyRegistry::Handler;
@@ -17,6 +27,13 @@ class HotKeysService {
   const HotKey& makeOrderHotKey() const { return m_makeOrder; }
   const HotKey& lockScreenHotKey() const { return m_lockScreen; }
   const HotKey& toggleThemeHotKey() const { return m_toggleTheme; }
+  const HotKey& hotKeyOf(HotKeyAction action) const;
+
+  // Binds the shortcut to the handler in place of any earlier binding, and gives the token
+  // that removes exactly this binding.
+  HotKeyToken bind(HotKeyAction action, Handler handler);
+  // Removes the binding the token was given for, unless a newer one replaced it.
+  void unbind(const HotKeyToken& token);
 
   QCoro::Task<> registerPrintHotkey(Handler handler);        // Control+Enter
   QCoro::Task<> registerMakeOrderHotkey(Handler handler);    // Shift+Enter

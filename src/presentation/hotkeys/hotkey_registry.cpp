@@ -70,11 +70,20 @@ HotkeyRegistry::~HotkeyRegistry() {
   if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
-void HotkeyRegistry::registerHotKey(const HotKey& hotKey, Handler handler) {
-  m_entries.insert(hotKey.identifier, Entry{hotKey, std::move(handler)});
+quint64 HotkeyRegistry::registerHotKey(const HotKey& hotKey, Handler handler) {
+  const quint64 token = m_nextToken++;
+  m_entries.insert(hotKey.identifier, Entry{hotKey, std::move(handler), token});
+  return token;
 }
 
 void HotkeyRegistry::unregisterHotKey(const HotKey& hotKey) { m_entries.remove(hotKey.identifier); }
+
+bool HotkeyRegistry::unregisterHotKey(const HotKey& hotKey, quint64 token) {
+  const auto it = m_entries.constFind(hotKey.identifier);
+  if (it == m_entries.cend() || it->token != token) return false;
+  m_entries.erase(it);
+  return true;
+}
 
 void HotkeyRegistry::unregisterAll() {
   m_entries.clear();

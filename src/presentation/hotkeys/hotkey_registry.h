@@ -40,9 +40,14 @@ class HotkeyRegistry : public QObject {
   HotkeyRegistry();
   ~HotkeyRegistry() override;
 
-  // A new registration of the same identifier replaces the handler.
-  void registerHotKey(const HotKey& hotKey, Handler handler);
+  // A new registration of the same identifier replaces the handler. Gives the registration's
+  // token, which no other registration of this registry shares.
+  quint64 registerHotKey(const HotKey& hotKey, Handler handler);
   void unregisterHotKey(const HotKey& hotKey);
+  // Removes the binding only while it is still the one the token was given for: a screen that
+  // closes after a newer screen took the same shortcut leaves the newer one bound. False when
+  // nothing was removed.
+  bool unregisterHotKey(const HotKey& hotKey, quint64 token);
   void unregisterAll();
   bool isRegistered(const HotKey& hotKey) const { return m_entries.contains(hotKey.identifier); }
 
@@ -53,10 +58,12 @@ class HotkeyRegistry : public QObject {
   struct Entry {
     HotKey hotKey;
     Handler handler;
+    quint64 token = 0;
   };
   QList<Entry> matching(const QKeyEvent* event) const;
   QHash<QString, Entry> m_entries;
   QSet<int> m_held;  // keys whose press was taken; their repeats and release are taken too
+  quint64 m_nextToken = 1;
 };
 
 }  // namespace kelvu

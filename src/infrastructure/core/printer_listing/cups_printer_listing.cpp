@@ -16,7 +16,10 @@ QList<Printer> readDestinations() {
   QList<Printer> printers;
   for (int i = 0; i < count; ++i) {
     if (dests[i].instance) continue;  // an instance is a set of options, not another printer
-    printers.append(Printer{QString::fromUtf8(dests[i].name), dests[i].is_default != 0});
+    const char* model =
+        cupsGetOption("printer-make-and-model", dests[i].num_options, dests[i].options);
+    printers.append(Printer{QString::fromUtf8(dests[i].name), dests[i].is_default != 0,
+                            QString::fromUtf8(model ? model : "")});
   }
   cupsFreeDests(count, dests);
   return printers;

@@ -11,12 +11,13 @@
 
 namespace kelvu {
 
-// One installed printer; the system uses only its name.
+// One installed printer; the system stores and prints to its name.
 struct Printer {
   QString name;
   bool isDefault = false;
+  QString model;  // the maker and model, empty when the system does not say
   bool operator==(const Printer&) const = default;
-  KELVU_VALUE_TEXT("Printer", name, isDefault)
+  KELVU_VALUE_TEXT("Printer", name, isDefault, model)
 };
 
 class PrinterListing {

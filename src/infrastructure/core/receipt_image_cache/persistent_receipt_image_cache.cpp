@@ -53,7 +53,9 @@ QCoro::Task<std::optional<QByteArray>> PersistentReceiptImageCache::get(QString 
   if (auto it = m_pending.constFind(url); it != m_pending.constEnd()) {
     auto pending = *it;
     if (!pending->done) co_await qCoro(pending.get(), &Pending::finished);
-    co_return pending->result;
+    // A copy: the task would move the result away from the other callers waiting for it.
+    std::optional<QByteArray> result = pending->result;
+    co_return result;
   }
   auto pending = std::make_shared<Pending>();
   m_pending.insert(url, pending);

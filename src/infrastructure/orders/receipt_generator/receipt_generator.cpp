@@ -8,6 +8,7 @@
 #include "core/injector.h"
 #include "core/l10n/formatting.h"
 #include "core/logging.h"
+#include "domain/orders/order_amounts.h"
 #include "generated/messages.h"
 
 namespace kelvu {
@@ -19,21 +20,6 @@ using escpos::PosStyles;
 
 namespace {
 const QString kLogSource = QStringLiteral("ReceiptGenerator");
-
-// Amounts are compared as they are printed: to three decimals. Otherwise sums of binary
-// fractions that differ by rounding noise print a "+0" adjustment.
-double printedAmount(double x) { return std::round(x * 1000.0) / 1000.0; }
-
-double effectivePrice(const OrdersProduct& line) {
-  if (line.customProductPrice != 0) return line.customProductPrice;
-  return line.effectiveProductPrice.value_or(line.productPrice);
-}
-
-bool isDiscounted(const OrdersProduct& line) {
-  return line.customProductPrice != 0 ||
-         (line.effectiveProductPrice && *line.effectiveProductPrice != 0 &&
-          *line.effectiveProductPrice != line.productPrice);
-}
 
 QString personName(const QString& first, const QString& last) {
   return first + QLatin1Char(' ') + last;
@@ -172,22 +158,18 @@ QByteArray ReceiptGenerator::printItems() {
 
 QByteArray ReceiptGenerator::printTotals() {
   const S& s = S::current();
-  double subtotal = 0, total = 0;
-  for (const auto& line : m_order.products) {
-    subtotal += line.productPrice * line.quantity;
-    total += effectivePrice(line) * line.quantity;
-  }
+  const OrderAmounts amounts = amountsOf(m_order.products);
   QByteArray out;
-  const double difference = printedAmount(subtotal) - printedAmount(total);
-  if (printedAmount(difference) != 0) {
-    out += detailRow(s.subtotal(), encode(money(subtotal)));
+  if (amounts.hasAdjustment()) {
+    const double difference = amounts.difference();
+    out += detailRow(s.subtotal(), encode(money(amounts.subtotal)));
     const bool discount = difference > 0;
     out += detailRow(discount ? s.discount() : s.markup(),
                      encode((discount ? QStringLiteral("-") : QStringLiteral("+")) +
                             money(std::abs(difference))));
   }
   out += m_builder.row({PosColumn{encode(s.total()), 4, titleStyle(PosAlign::left)},
-                        PosColumn{encode(money(total)), 8, titleStyle(PosAlign::right)}});
+                        PosColumn{encode(money(amounts.total)), 8, titleStyle(PosAlign::right)}});
   out += m_builder.reset();
   return out;
 }

@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Messages
+import Kelvu.Widgets
+import Kelvu.PrinterSettings
+
+// The printer's code table: one of the offered tables, or a custom name through a dialog, and
+// a Save button. Choosing changes only the text; Save hands it on.
+SettingsCard {
+    id: root
+    objectName: "codeTableCard"
+    property bool wide: false
+    // The section's code-table text, edited here.
+    property string codeTable: ""
+    property var saveCallback: null
+    signal codeTableEdited(string name)
+
+    readonly property var offered: CodeTables.offered
+    readonly property bool isCustom: offered.indexOf(codeTable) < 0
+    readonly property var entries: offered.concat(["Custom"])
+
+    padding: wide ? 24 : 16
+
+    function showCustom() {
+        customDialog.openWith(root.codeTable)
+    }
+
+    Column {
+        width: parent.width
+        spacing: 0
+
+        RowLayout {
+            width: parent.width
+            spacing: 10
+            PanelIcon {
+                name: "code"
+                color: Material.primary
+                width: root.wide ? 24 : 20
+                height: width
+            }
+            Label {
+                Layout.fillWidth: true
+                text: S.globalCodeTable
+                font.pixelSize: root.wide ? 16 : 15
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                color: WidgetPalette.onSurface(root.dark)
+            }
+        }
+
+        Item { width: 1; height: root.wide ? 16 : 12 }
+
+        ComboBox {
+            id: selector
+            objectName: "codeTableSelector"
+            width: parent.width
+            height: root.wide ? 48 : 44
+            model: root.entries
+            currentIndex: root.isCustom ? root.entries.length - 1 : root.offered.indexOf(root.codeTable)
+            displayText: root.isCustom ? (root.codeTable !== "" ? root.codeTable + "  (" + S.custom + ")"
+                                                                : S.custom)
+                                       : root.codeTable
+            onActivated: index => {
+                if (index === root.entries.length - 1)
+                    root.showCustom()
+                else
+                    root.codeTableEdited(root.entries[index])
+                // The shown entry follows the text, also when the dialog is cancelled.
+                currentIndex = Qt.binding(() => root.isCustom ? root.entries.length - 1
+                                                              : root.offered.indexOf(root.codeTable))
+            }
+            Material.background: "transparent"
+            background: Rectangle {
+                radius: 10
+                color: selector.hovered ? WidgetPalette.withAlpha(Material.primary, 0.06) : "transparent"
+                border.width: selector.activeFocus ? 2 : 1
+                border.color: selector.activeFocus ? Material.primary
+                                                   : WidgetPalette.withAlpha(WidgetPalette.grey, 0.4)
+            }
+            delegate: ItemDelegate {
+                required property var modelData
+                required property int index
+                objectName: "codeTable_" + modelData
+                width: selector.width
+                highlighted: selector.highlightedIndex === index
+                contentItem: Row {
+                    spacing: 10
+                    PanelIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 18
+                        height: 18
+                        name: index === root.entries.length - 1 ? "edit" : "text"
+                        color: WidgetPalette.grey
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: index === root.entries.length - 1 ? S.custom : modelData
+                        font.pixelSize: 14
+                    }
+                }
+            }
+        }
+
+        Item { width: 1; height: root.wide ? 20 : 16 }
+
+        CustomFilledButton {
+            objectName: "saveCodeTable"
+            width: parent.width
+            height: root.wide ? 48 : 44
+            pressAction: function() { if (typeof root.saveCallback === "function") root.saveCallback() }
+            Row {
+                spacing: 8
+                PanelIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    name: "save"
+                    color: "#FFFFFF"
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: S.save
+                    color: "#FFFFFF"
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+    }
+
+    CustomCodeTableDialog {
+        id: customDialog
+        onSaved: name => root.codeTableEdited(name)
+    }
+}

@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Messages
+import Kelvu.Widgets
+import Kelvu.PrinterSettings
+
+// Asks for a code table the list does not offer. Only letters, digits, "-" and "_" can be
+// typed; a name the printer profile does not know is refused here, before it is ever stored.
+Dialog {
+    id: dialog
+    objectName: "customCodeTableDialog"
+    signal saved(string name)
+    readonly property bool dark: Material.theme === Material.Dark
+
+    function openWith(name) {
+        field.text = name
+        field.errorText = ""
+        open()
+        field.forceActiveFocus()
+    }
+
+    // The problem with the name, or "" when it can be saved.
+    function problemWith(name) {
+        if (name === "")
+            return S.enterACodeTable
+        if (!CodeTables.isKnown(name))
+            return S.unknownCodeTable(name)
+        return ""
+    }
+
+    function trySave() {
+        const problem = problemWith(field.text)
+        field.errorText = problem
+        if (problem !== "")
+            return
+        dialog.saved(field.text)
+        dialog.close()
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 32 : 400, 420)
+    modal: true
+    focus: true
+    padding: 24
+    topPadding: 8
+
+    header: RowLayout {
+        spacing: 10
+        Item { Layout.preferredWidth: 14 }
+        PanelIcon {
+            Layout.topMargin: 20
+            name: "code"
+            color: Material.primary
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            text: S.customCodeTable
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+        }
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 12
+        Label {
+            Layout.fillWidth: true
+            text: S.enterACustomCharacterEncoding
+            wrapMode: Text.Wrap
+            font.pixelSize: 14
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.bottomMargin: -8
+            text: S.codeTable
+            font.pixelSize: 12
+            color: WidgetPalette.hint()
+        }
+        TextField {
+            id: field
+            objectName: "customCodeTableField"
+            property string errorText: ""
+            Layout.fillWidth: true
+            placeholderText: S.egCp866Utf8
+            leftPadding: 40
+            selectByMouse: true
+            onTextEdited: {
+                const kept = text.replace(/[^A-Za-z0-9_-]/g, "")
+                if (kept !== text) {
+                    const cursor = cursorPosition - (text.length - kept.length)
+                    text = kept
+                    cursorPosition = Math.max(0, cursor)
+                }
+                errorText = ""
+            }
+            onAccepted: dialog.trySave()
+            PanelIcon {
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                name: "text"
+                color: WidgetPalette.grey
+            }
+        }
+        Label {
+            objectName: "customCodeTableError"
+            visible: field.errorText !== ""
+            Layout.fillWidth: true
+            Layout.topMargin: -8
+            text: field.errorText
+            color: WidgetPalette.red
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "customCodeTableCancel"
+            text: S.cancel
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "customCodeTableSave"
+            text: S.save
+            flat: true
+            Material.foreground: Material.primary
+            onClicked: dialog.trySave()
+        }
+    }
+}

@@ -1,0 +1,70 @@
+#include "presentation/settings/general_settings/printer_settings_components/printer_list_state.h"
+
+#include <QPointer>
+
+#include "core/error_text.h"
+#include "core/escpos/capability_profile.h"
+#include "core/injector.h"
+#include "core/logging.h"
+
+namespace kelvu {
+
+PrinterListState::PrinterListState(QObject* parent) : QObject(parent) {}
+
+PrinterListState::PrinterListState(std::shared_ptr<PrinterListing> listing, QObject* parent)
+    : QObject(parent), m_listing(std::move(listing)) {}
+
+PrinterListing& PrinterListState::listing() {
+  if (!m_listing) m_listing = appInjector().get<PrinterListing>();
+  return *m_listing;
+}
+
+QVariantList PrinterListState::printers() const {
+  QVariantList out;
+  for (const auto& p : m_printers)
+    out.append(QVariantMap{{QStringLiteral("name"), p.name}, {QStringLiteral("model"), p.model}});
+  return out;
+}
+
+void PrinterListState::load() { loadPrinters(); }
+
+QCoro::Task<> PrinterListState::loadPrinters() {
+  const quint64 listingNumber = ++m_latest;
+  if (!m_loading) {
+    m_loading = true;
+    emit loadingChanged();
+  }
+  QPointer<PrinterListState> self(this);
+  listing();
+  auto source = m_listing;  // kept alive while the section may go
+  std::optional<QList<Printer>> found;
+  try {
+    found = co_await source->listPrinters();
+  } catch (...) {
+    devLogError(QStringLiteral("printers not listed: ") + errorText(std::current_exception()),
+                QStringLiteral("PrinterListSection"));
+  }
+  if (!self || listingNumber != m_latest) co_return;
+  if (found && *found != m_printers) {
+    m_printers = *found;
+    emit printersChanged();
+  }
+  m_loading = false;
+  emit loadingChanged();
+}
+
+// The profile lists the settings' ten tables first.
+QStringList CodeTables::offered() {
+  QStringList names;
+  for (const auto& page : escpos::CapabilityProfile::load().codePages().mid(0, 10))
+    names << page.name;
+  return names;
+}
+
+bool CodeTables::isKnown(const QString& name) {
+  for (const auto& page : escpos::CapabilityProfile::load().codePages())
+    if (page.name == name) return true;
+  return false;
+}
+
+}  // namespace kelvu

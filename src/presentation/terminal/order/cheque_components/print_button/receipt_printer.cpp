@@ -1,0 +1,69 @@
+#include "presentation/terminal/order/cheque_components/print_button/receipt_printer.h"
+
+#include "core/error_text.h"
+#include "core/injector.h"
+#include "core/logging.h"
+#include "presentation/terminal/order/cheque_components/receipt_order.h"
+#include "presentation/terminal/order/platform_service/platform_service.h"
+#include "presentation/terminal/order/terminal_of_receipt.h"
+
+namespace kelvu {
+
+namespace {
+const QString kLogSource = QStringLiteral("PrintButton");
+}
+
+ReceiptPrinter::ReceiptPrinter(QObject* parent) : QObject(parent) {}
+
+void ReceiptPrinter::setTerminalWatcher(QObject* watcher) {
+  if (m_terminalWatcher == watcher) return;
+  m_terminalWatcher = watcher;
+  emit terminalWatcherChanged();
+}
+
+void ReceiptPrinter::setBusy(bool busy) {
+  if (m_busy == busy) return;
+  m_busy = busy;
+  emit busyChanged();
+}
+
+bool ReceiptPrinter::print(QObject* order, const QString& printerName) {
+  auto* receipt = qobject_cast<ReceiptOrder*>(order);
+  if (!receipt || !receipt->order() || m_busy) return false;
+  printOrder(*receipt->order(), printerName);
+  return true;
+}
+
+QCoro::Task<> ReceiptPrinter::printOrder(OrderWithDetails order, QString printerName) {
+  if (m_busy) co_return;
+  setBusy(true);
+  QPointer<ReceiptPrinter> self(this);
+  std::optional<LOrganization> organization;
+  if (auto* watcher = terminalWatcherOf(m_terminalWatcher))
+    organization = organizationOf(watcher->state());
+  devLog(QStringLiteral("start print ===================="), kLogSource);
+
+  bool printed = false;
+  std::optional<QString> error;
+  try {
+    const QByteArray bytes = co_await order.generateReceiptChequeList(std::move(organization));
+    // An empty name would reach the system's default printer, or none at all.
+    if (!printerName.isEmpty()) {
+      auto service = appInjector().get<PlatformServiceInterface>();
+      printed = co_await service->printDirectWindows(bytes, printerName);
+    }
+  } catch (...) {
+    error = errorText(std::current_exception());
+  }
+  if (!printed) devLog(QStringLiteral("error print ===================="), kLogSource);
+  if (!self) co_return;
+  setBusy(false);
+  if (error)
+    emit failed(*error);
+  else if (printed)
+    emit this->printed();
+  else
+    emit refused(printerName.isEmpty());
+}
+
+}  // namespace kelvu

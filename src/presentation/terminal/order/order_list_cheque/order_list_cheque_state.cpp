@@ -1,0 +1,82 @@
+#include "presentation/terminal/order/order_list_cheque/order_list_cheque_state.h"
+
+#include "core/error_text.h"
+#include "core/injector.h"
+#include "domain/orders/i_orders_local_repository.h"
+#include "presentation/terminal/order/terminal_of_receipt.h"
+
+namespace kelvu {
+
+OrderListChequeState::OrderListChequeState(QObject* parent)
+    : QObject(parent), m_order(new ReceiptOrder(this)) {}
+
+OrderListChequeState::~OrderListChequeState() { QObject::disconnect(m_terminalConnection); }
+
+void OrderListChequeState::setOrderId(const QString& orderId) {
+  if (m_orderId == orderId) return;
+  m_orderId = orderId;
+  emit orderIdChanged();
+}
+
+void OrderListChequeState::setTerminalWatcher(QObject* watcher) {
+  if (m_terminalWatcher == watcher) return;
+  QObject::disconnect(m_terminalConnection);
+  m_terminalWatcher = watcher;
+  if (auto* bloc = terminalWatcherOf(watcher))
+    m_terminalConnection = connect(bloc, &BlocBase::stateChanged, this,
+                                   &OrderListChequeState::terminalChanged);
+  emit terminalChanged();
+}
+
+QString OrderListChequeState::organizationName() const {
+  auto* bloc = terminalWatcherOf(m_terminalWatcher);
+  if (!bloc) return {};
+  const auto organization = organizationOf(bloc->state());
+  return organization ? organization->name : QString();
+}
+
+bool OrderListChequeState::terminalKnown() const {
+  auto* bloc = terminalWatcherOf(m_terminalWatcher);
+  return bloc && terminalIdOf(bloc->state()).has_value();
+}
+
+void OrderListChequeState::componentComplete() { load(); }
+
+void OrderListChequeState::setStatus(Status status, const QString& error) {
+  if (m_status == status && m_errorMessage == error) return;
+  m_status = status;
+  m_errorMessage = error;
+  emit statusChanged();
+}
+
+void OrderListChequeState::load() { run(false); }
+
+void OrderListChequeState::refund() { run(true); }
+
+QCoro::Task<> OrderListChequeState::run(bool refunding) {
+  if (m_orderId.isEmpty()) co_return;
+  const quint64 request = ++m_latest;
+  const QString orderId = m_orderId;
+  QPointer<OrderListChequeState> self(this);
+  setStatus(Loading);
+  auto orders = appInjector().get<IOrdersLocalRepository>();
+  std::optional<OrderWithDetails> result;
+  QString error;
+  try {
+    result = refunding ? co_await orders->refundOrder(orderId)
+                       : co_await orders->getOrderDetails(orderId);
+  } catch (...) {
+    error = errorText(std::current_exception());
+  }
+  if (!self || request != m_latest) co_return;
+  if (!result) {
+    // A failed refund keeps the order it was asked for on screen; a failed load has none.
+    if (!refunding) m_order->setOrder(std::nullopt);
+    setStatus(Failed, error);
+    co_return;
+  }
+  m_order->setOrder(std::move(result));
+  setStatus(Loaded);
+}
+
+}  // namespace kelvu
