@@ -84,19 +84,22 @@ bool ShellWindow::load() {
 QObject* ShellWindow::create(const QByteArray& qml) {
   QQmlComponent component(m_engine.get());
   component.setData(qml, QUrl(QStringLiteral("qrc:/tests/support/created.qml")));
-  QObject* object = component.create(m_engine->rootContext());
-  for (const auto& error : component.errors()) ADD_FAILURE() << error.toString().toStdString();
-  if (!object) return nullptr;
-  object->setParent(m_window);
-  if (auto* item = qobject_cast<QQuickItem*>(object)) {
-    item->setParentItem(m_window->contentItem());
-    item->setZ(100);
-    item->setSize(m_window->contentItem()->size());
-    QObject::connect(m_window->contentItem(), &QQuickItem::widthChanged, item,
-                     [item, this] { item->setWidth(m_window->contentItem()->width()); });
-    QObject::connect(m_window->contentItem(), &QQuickItem::heightChanged, item,
-                     [item, this] { item->setHeight(m_window->contentItem()->height()); });
+  // Placed in the window before its bindings run, so that it finds the window's overlay.
+  QObject* object = component.beginCreate(m_engine->rootContext());
+  if (object) {
+    object->setParent(m_window);
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+      item->setParentItem(m_window->contentItem());
+      item->setZ(100);
+      item->setSize(m_window->contentItem()->size());
+      QObject::connect(m_window->contentItem(), &QQuickItem::widthChanged, item,
+                       [item, this] { item->setWidth(m_window->contentItem()->width()); });
+      QObject::connect(m_window->contentItem(), &QQuickItem::heightChanged, item,
+                       [item, this] { item->setHeight(m_window->contentItem()->height()); });
+    }
+    component.completeCreate();
   }
+  for (const auto& error : component.errors()) ADD_FAILURE() << error.toString().toStdString();
   return object;
 }
 
@@ -107,9 +110,13 @@ void collect(QQuickItem* item, QList<QQuickItem*>& out) {
   out << item;
   for (auto* child : item->childItems()) collect(child, out);
 }
+// From the window's root item, so that the overlay with its popups and dialogs is included.
 QList<QQuickItem*> allItems(QQuickWindow* window) {
   QList<QQuickItem*> out;
-  if (window) collect(window->contentItem(), out);
+  if (!window) return out;
+  QQuickItem* root = window->contentItem();
+  while (root->parentItem()) root = root->parentItem();
+  collect(root, out);
   return out;
 }
 }  // namespace

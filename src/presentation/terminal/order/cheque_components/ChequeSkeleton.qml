@@ -24,16 +24,16 @@ Column {
     component Pair: Item {
         width: root.width
         height: 12
-        property real left: 0.3
-        property real right: 0.35
-        Bar { width: parent.width * parent.left }
-        Bar { anchors.right: parent.right; width: parent.width * parent.right }
+        property real leftPart: 0.3
+        property real rightPart: 0.35
+        Bar { width: parent.width * parent.leftPart }
+        Bar { anchors.right: parent.right; width: parent.width * parent.rightPart }
     }
 
-    Pair { left: 0.22; right: 0.3 }
-    Pair { left: 0.18; right: 0.4 }
-    Pair { left: 0.3; right: 0.2 }
-    Pair { left: 0.14; right: 0.45 }
+    Pair { leftPart: 0.22; rightPart: 0.3 }
+    Pair { leftPart: 0.18; rightPart: 0.4 }
+    Pair { leftPart: 0.3; rightPart: 0.2 }
+    Pair { leftPart: 0.14; rightPart: 0.45 }
     DashLineWidget { width: root.width }
     Repeater {
         model: 3
@@ -45,7 +45,7 @@ Column {
         }
     }
     DashLineWidget { width: root.width }
-    Pair { height: 16; left: 0.2; right: 0.35 }
+    Pair { height: 16; leftPart: 0.2; rightPart: 0.35 }
     Item { width: 1; height: 4 }
     Row {
         spacing: 8

@@ -23,6 +23,7 @@ Column {
             spacing: 8
             Label {
                 Layout.alignment: Qt.AlignTop
+                Layout.minimumWidth: 18
                 text: line.modelData.number + "."
                 font.pixelSize: 14
                 font.bold: true

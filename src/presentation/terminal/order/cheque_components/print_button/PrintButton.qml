@@ -20,9 +20,9 @@ CustomFilledButton {
     objectName: "printButton"
     height: 40
     backgroundColor: Material.primary
-    pressAction: function() { root.print() }
+    pressAction: function() { root.printReceipt() }
 
-    function print() { printer.print(root.order, root.printerName) }
+    function printReceipt() { printer.print(root.order, root.printerName) }
 
     ReceiptPrinter {
         id: printer
@@ -36,7 +36,7 @@ CustomFilledButton {
     HotKeyBinding {
         action: HotKeyBinding.Print
         active: root.visible
-        onActivated: root.print()
+        onActivated: root.printReceipt()
     }
 
     Row {

@@ -1,0 +1,296 @@
+// The receipt view over a stored order in the real database: what it shows, printing through a
+// private print scheduler, refunding and the shortcut's lifetime.
+// ctest-label: ui
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QTest>
+
+#include "infrastructure/orders/orders_repository.h"
+#include "presentation/widgets/notification_queue.h"
+#include "support/async.h"
+#include "support/cups_scheduler.h"
+#include "support/escpos_bytes.h"
+#include "support/printer_socket.h"
+#include "support/qt_gtest_printers.h"
+#include "support/sales_data.h"
+#include "support/screenshots.h"
+#include "support/shell_window.h"
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+using test::await;
+using test::waitUntil;
+
+namespace {
+
+const QByteArray kDialog = R"(
+import QtQuick
+import "qrc:/presentation/terminal/order/order_list_cheque"
+OrderListChequeDialog {})";
+
+constexpr qint64 kCashier = 3;
+constexpr qint64 kSalesman = 4;
+
+class ReceiptView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::CupsScheduler::isInstalled()) GTEST_SKIP() << "cupsd is not installed";
+    ASSERT_TRUE(scheduler.start()) << scheduler.errorLog().toStdString();
+    qputenv("CUPS_SERVER", scheduler.serverAddress().toUtf8());
+    ASSERT_TRUE(scheduler.addRawQueue("Counter", printer.uri()));
+    fakes.printers->printers = {Printer{"Counter"}};
+    fakes.secureStore->entries.insert("language", "en");
+    data.addStaff(kCashier, QStringLiteral("Ann"));
+    data.addStaff(kSalesman, QStringLiteral("Sam"), std::nullopt);
+    data.addProduct(7, 12000, 10, QStringLiteral("Green tea"));
+    data.addProduct(8, 4500, 10, QStringLiteral("Chocolate bar"));
+  }
+  void TearDown() override { NotificationQueue::instance().clear(); }
+
+  // A sale of two lines (one at a custom price) to a customer, paid in cash and by card, with
+  // 5,000 change.
+  OrderWithDetails storeSale() {
+    const QString client = data.addClient(QStringLiteral("Bob"));
+    const qint64 cart = data.addCart();
+    OrdersCompanion o;
+    o.id = QStringLiteral("0b6b1a52-3a8c-4c4e-9a43-77d0c1b2e3f4");
+    o.cartId = cart;
+    o.clientId = std::optional<QString>(client);
+    o.salesmanId = std::optional<qint64>(kSalesman);
+    o.staffId = std::optional<qint64>(kCashier);
+    o.totalPrice = 33000.0;
+    o.totalPriceWithoutDiscount = 33000.0;
+    o.changeAmount = std::optional<double>(5000.0);
+    o.date = QDateTime(QDate(2024, 6, 1), QTime(9, 30, 5));
+    const auto line = [&](qint64 product, const QString& name, double price, double custom,
+                          double quantity) {
+      OrdersProductsCompanion l;
+      l.cartId = cart;
+      l.productId = product;
+      l.productPrice = price;
+      l.customProductPrice = custom;
+      l.effectiveProductPrice = std::optional<double>();
+      l.productName = name;
+      l.quantity = quantity;
+      l.priceTypeId = std::optional<qint64>();
+      l.date = QDateTime(QDate(2024, 6, 1), QTime(9, 30, 5));
+      return l;
+    };
+    const auto payment = [](qint64 id, const QString& name, double amount) {
+      OrderPaymentMethodsCompanion p;
+      p.paymentMethod = name;
+      p.paymentMethodId = id;
+      p.amount = amount;
+      return p;
+    };
+    OrdersRepository repo(data.db, std::make_shared<OrdersDao>(data.db));
+    return await(repo.orderSubmitted(
+        o, {line(7, "Green tea", 12000, 10000, 2), line(8, "Chocolate bar", 4500, 0, 3)},
+        {payment(1, "Cash", 20000), payment(2, "Card", 23500)}));
+  }
+
+  void open() {
+    window = std::make_unique<test::ShellWindow>(fakes);
+    appInjector().registerSingleton<AppDatabase>(data.db);
+    ASSERT_TRUE(window->load());
+    window->app().bloc<TerminalWatcherBloc>()->add(terminal_watcher_event::TerminalSet{
+        TerminalRef{5}, OrganizationRef{1, QStringLiteral("Kelvu Market")}});
+    ASSERT_TRUE(waitUntil([&] { return window->app().settingsPageBloc()->printer() == "Counter"; }));
+  }
+
+  // A receipt dialog showing the order once its load ended.
+  QObject* show(const QString& orderId) {
+    QObject* dialog = window->create(kDialog);
+    if (!dialog) return nullptr;
+    QMetaObject::invokeMethod(dialog, "show", Q_ARG(QVariant, orderId));
+    const bool settled = waitUntil([&] {
+      if (!dialog->property("opened").toBool()) return false;
+      auto* container = window->find("chequeContainer");
+      return container && container->isVisible() && !window->find("chequeSkeleton")->isVisible();
+    });
+    if (!settled) ADD_FAILURE() << "the receipt did not load";
+    return dialog;
+  }
+
+  bool shown(const char* objectName) {
+    auto* item = window->find(objectName);
+    for (auto* i = item; i; i = i->parentItem())
+      if (!i->isVisible()) return false;
+    return item != nullptr;
+  }
+
+  // The print button's error dialog.
+  QObject* errorDialog() {
+    return window->find("printButton")->property("errorDialog").value<QObject*>();
+  }
+
+  void pressPrint() { QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier); }
+
+  void shoot(const QString& name) {
+    for (const char* lang : {"en", "ru"}) {
+      window->app().theme()->changeLanguage(lang);
+      test::saveScreenshots(*window->window(), name + u'_' + lang, [&](bool dark) {
+        if (dark)
+          window->app().theme()->setDarkTheme();
+        else
+          window->app().theme()->setLightTheme();
+      });
+    }
+    window->app().theme()->changeLanguage("en");
+    window->app().theme()->setLightTheme();
+  }
+
+  test::CupsScheduler scheduler;
+  test::PrinterSocket printer;
+  test::ShellFakes fakes;
+  test::SalesData data;
+  std::unique_ptr<test::ShellWindow> window;
+};
+
+TEST_F(ReceiptView, ASaleWithTwoPaymentsShowsEveryRowAndControlEnterPrintsIt) {
+  const OrderWithDetails sale = storeSale();
+  open();
+  ASSERT_TRUE(show(sale.order.id));
+
+  EXPECT_TRUE(window->showsText("Kelvu Market"));
+  EXPECT_TRUE(window->showsText("#77d0c1b2e3f4"));
+  EXPECT_TRUE(window->showsText("Lee Ann"));  // last name first
+  EXPECT_TRUE(shown("salesmanRow"));
+  EXPECT_TRUE(window->showsText("Bob Kay"));
+  EXPECT_FALSE(shown("paymentMethodRow")) << "two payments are listed under the total";
+  EXPECT_TRUE(window->showsText("2024-06-01 09:30:05"));
+  EXPECT_TRUE(window->showsText("2 x 12,000 = 24,000 sum"));
+  EXPECT_TRUE(window->showsText("2 x 10,000 = 20,000 sum"));
+  EXPECT_TRUE(window->showsText("3 x 4,500 = 13,500 sum"));
+  EXPECT_TRUE(window->showsText("37,500 sum"));  // subtotal
+  EXPECT_TRUE(window->showsText("-4,000 sum"));
+  EXPECT_TRUE(window->showsText("33,500 sum"));
+  EXPECT_TRUE(window->showsText("20,000 sum"));
+  EXPECT_TRUE(window->showsText("23,500 sum"));
+  EXPECT_TRUE(window->showsText("Change: 5,000 sum"));
+  EXPECT_TRUE(shown("refundButton"));
+  EXPECT_FALSE(shown("refundedLabel"));
+  shoot(QStringLiteral("receipt_sale"));
+
+  // A burst of presses while the first receipt prints gives one receipt, one drawer kick.
+  pressPrint();
+  pressPrint();
+  pressPrint();
+  ASSERT_TRUE(waitUntil([&] { return printer.finishedJobs() == 1; }, 60s))
+      << scheduler.errorLog().toStdString();
+  auto* button = window->find("printButton");
+  ASSERT_TRUE(waitUntil([&] { return !button->property("busy").toBool(); }));
+  const QByteArray expected =
+      await(sale.generateReceiptChequeList(LOrganization{.id = 1, .name = "Kelvu Market"}));
+  EXPECT_TRUE(test::escpos::sameBytes(printer.jobs().first(), expected));
+  test::pump(300ms);
+  EXPECT_EQ(printer.jobs().size(), 1);
+}
+
+TEST_F(ReceiptView, RefundAfterConfirmationShowsTheRefundedReceipt) {
+  const OrderWithDetails sale = storeSale();
+  open();
+  ASSERT_TRUE(show(sale.order.id));
+  window->click(window->find("refundButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("confirmationYes"); }));
+  window->click(window->find("confirmationYes"));
+  ASSERT_TRUE(waitUntil([&] { return shown("refundedLabel"); }));
+  EXPECT_TRUE(await(data.db->run([](db::Connection& c) {
+    return c.selectOne("SELECT is_refunded FROM orders", {})->value("is_refunded").toBool();
+  })));
+  EXPECT_FALSE(shown("thanksLine"));
+  EXPECT_FALSE(shown("actionButtons"));
+  EXPECT_TRUE(shown("printButton"));
+  EXPECT_FALSE(shown("confirmationLayer"));
+  shoot(QStringLiteral("receipt_refunded"));
+}
+
+TEST_F(ReceiptView, AFailedLoadShowsItsErrorAndNoInventedDataAndPrintsNothing) {
+  open();
+  ASSERT_TRUE(show(QStringLiteral("9d2c0f5e-0000-4000-8000-000000000000")));
+  EXPECT_TRUE(shown("loadError"));
+  EXPECT_FALSE(shown("orderDetails"));
+  EXPECT_FALSE(shown("refundButton"));
+  EXPECT_TRUE(shown("closeButton"));
+  shoot(QStringLiteral("receipt_not_loaded"));
+  pressPrint();
+  window->click(window->find("printButton"));
+  test::pump(300ms);
+  EXPECT_EQ(printer.jobs().size(), 0);
+  EXPECT_FALSE(errorDialog()->property("visible").toBool());
+}
+
+TEST_F(ReceiptView, WhatStopsAPrintIsShownInADialog) {
+  const OrderWithDetails sale = storeSale();
+  struct Case {
+    const char* name;
+    QString codeTable;
+    QStringList printers;
+    QString chosen;
+    QString message;
+  };
+  const std::vector<Case> cases{
+      {"a code table the printer profile lacks", "XYZ", {"Counter"}, "Counter",
+       "Error while printing: Code Page 'XYZ' isn't defined for this profile"},
+      {"a printer that does not take the job", "CP866", {"Counter"}, "Nowhere",
+       "Error while printing: the printer did not accept the receipt"},
+      {"no printer at all", "CP866", {}, "",
+       "Error while printing: no printer is selected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes.secureStore->entries.insert("globalCodeTable", c.codeTable);
+    fakes.printers->printers.clear();
+    for (const auto& name : c.printers) fakes.printers->printers.append(Printer{name});
+    window = std::make_unique<test::ShellWindow>(fakes);
+    appInjector().registerSingleton<AppDatabase>(data.db);
+    ASSERT_TRUE(window->load());
+    auto* settings = window->app().settingsPageBloc();
+    ASSERT_TRUE(waitUntil([&] { return settings->state().printers.size() == c.printers.size(); }));
+    if (settings->printer() != c.chosen) {
+      settings->changePrinter(c.chosen);
+      ASSERT_TRUE(waitUntil([&] { return settings->printer() == c.chosen; }));
+    }
+    ASSERT_TRUE(show(sale.order.id));
+    window->click(window->find("printButton"));
+    ASSERT_TRUE(waitUntil([&] { return errorDialog()->property("opened").toBool(); }, 30s));
+    EXPECT_EQ(errorDialog()->property("message").toString(), c.message);
+    EXPECT_EQ(printer.jobs().size(), 0);
+    window.reset();
+  }
+}
+
+TEST_F(ReceiptView, ClosingAViewLeavesTheShortcutOfANewerViewBound) {
+  const OrderWithDetails sale = storeSale();
+  open();
+  QObject* first = show(sale.order.id);
+  QObject* second = show(sale.order.id);  // a newer screen takes Control+Enter
+  ASSERT_TRUE(first && second);
+  QMetaObject::invokeMethod(first, "close");
+  ASSERT_TRUE(waitUntil([&] { return !first->property("visible").toBool(); }));
+  pressPrint();
+  ASSERT_TRUE(waitUntil([&] { return printer.finishedJobs() == 1; }, 60s));
+
+  QMetaObject::invokeMethod(second, "close");
+  ASSERT_TRUE(waitUntil([&] { return !second->property("visible").toBool(); }));
+  pressPrint();
+  test::pump(500ms);
+  EXPECT_EQ(printer.jobs().size(), 1);
+}
+
+TEST_F(ReceiptView, AnInvalidatedOrderOffersResendingAndOnlyClose) {
+  const OrderWithDetails sale = storeSale();
+  await(data.db->run([](db::Connection& c) { c.execute("UPDATE orders SET invalidated = 1", {}); }));
+  open();
+  ASSERT_TRUE(show(sale.order.id));
+  EXPECT_TRUE(shown("invalidOrderBox"));
+  EXPECT_TRUE(window->showsText(
+      "Invalid order, and it will not be synced because some products are missing or "
+      "duplicated."));
+  EXPECT_FALSE(shown("refundButton"));
+  EXPECT_TRUE(shown("closeButton"));
+  shoot(QStringLiteral("receipt_invalidated"));
+}
+
+}  // namespace
