@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "support/async.h"
 #include "support/in_memory_secure_store.h"
 #include "support/qt_gtest_printers.h"
@@ -83,6 +85,7 @@ TEST(SettingsPageBloc, TheSelectionOfAFreshInstallationStaysOutOfTheStore) {
 TEST(SettingsPageBloc, AChangeIsStoredAndThenShown) {
   Fixture f({}, {kKitchen, kFront});
   ASSERT_TRUE(f.send(Initialized{}));
+  QSignalSpy written(f.bloc.get(), &SettingsPageBloc::written);
   ASSERT_TRUE(f.send(PrinterPageSizeChanged{1}));
   ASSERT_TRUE(f.send(PrinterChanged{kFront}));
   ASSERT_TRUE(f.send(PrinterGlobalCodeTableChanged{"CP1251"}));
@@ -94,6 +97,7 @@ TEST(SettingsPageBloc, AChangeIsStoredAndThenShown) {
   EXPECT_EQ(store.value("language"), "uz");
   EXPECT_EQ(f.bloc->state(),
             (SettingsPageState{{"uz", "Oʻzbek tili"}, "Front", {kKitchen, kFront}, 1, "CP1251"}));
+  EXPECT_EQ(written.count(), 4);
 }
 
 TEST(SettingsPageBloc, AChangeThatWasNotStoredIsNotShown) {
@@ -101,11 +105,14 @@ TEST(SettingsPageBloc, AChangeThatWasNotStoredIsNotShown) {
   ASSERT_TRUE(f.send(Initialized{}));
   const auto before = f.bloc->state();
   f.settings.store->failWrites = true;
+  // Each refused change is reported, so that the screen can say so.
+  QSignalSpy failed(f.bloc.get(), &SettingsPageBloc::writeFailed);
   EXPECT_FALSE(f.send(PrinterPageSizeChanged{1}));
   EXPECT_FALSE(f.send(PrinterChanged{kFront}));
   EXPECT_FALSE(f.send(PrinterGlobalCodeTableChanged{"CP1251"}));
   EXPECT_FALSE(f.send(LanguageChanged{{"en", "English"}}));
   EXPECT_EQ(f.bloc->state(), before);
+  EXPECT_EQ(failed.count(), 4);
 }
 
 TEST(SettingsPageBloc, AFailedPrinterListingKeepsThePreviousState) {

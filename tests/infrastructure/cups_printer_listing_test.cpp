@@ -28,7 +28,10 @@ TEST(CupsPrinterListing, ListsTheSchedulersQueuesAndNoneWithoutQueues) {
   for (const auto& p : printers) names << p.name;
   names.sort();
   EXPECT_EQ(names, (QStringList{"Front", "Kitchen"}));
-  for (const auto& p : printers) EXPECT_EQ(p.isDefault, p.name == "Front") << p.name.toStdString();
+  for (const auto& p : printers) {
+    EXPECT_EQ(p.isDefault, p.name == "Front") << p.name.toStdString();
+    EXPECT_EQ(p.model, "Local Raw Printer") << "the scheduler's maker and model of a raw queue";
+  }
 }
 
 TEST(CupsPrinterListing, AMachineWithoutASchedulerHasNoPrinters) {

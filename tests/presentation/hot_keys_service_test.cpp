@@ -7,7 +7,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
+#include "presentation/hotkeys/hot_key_binding.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 
@@ -146,6 +148,44 @@ TEST_F(HotKeys, TheHandlerReceivesItsDescription) {
   HotKeysService other{registry};
   EXPECT_NE(other.lockScreenHotKey().identifier, received.identifier);
   EXPECT_NE(service.printHotKey().identifier, service.makeOrderHotKey().identifier);
+}
+
+TEST_F(HotKeys, AScreenThatGoesRemovesOnlyItsOwnBinding) {
+  const HotKeyToken older = service.bind(HotKeyAction::print, recorder("older"));
+  const HotKeyToken newer = service.bind(HotKeyAction::print, recorder("newer"));
+  service.unbind(older);  // the older screen closes after the newer one opened
+  tap(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(calls, QStringList{"newer"});
+  service.unbind(newer);
+  tap(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(calls, QStringList{"newer"});
+  EXPECT_FALSE(registry.isRegistered(service.printHotKey()));
+  service.unbind(HotKeyToken{});  // binds nothing, removes nothing
+}
+
+TEST_F(HotKeys, ABindingHoldsItsShortcutWhileActive) {
+  auto shared = std::make_shared<HotKeysService>(registry);
+  auto first = std::make_unique<HotKeyBinding>(shared);
+  first->setAction(HotKeyBinding::MakeOrder);
+  QSignalSpy firstCalls(first.get(), &HotKeyBinding::activated);
+  EXPECT_FALSE(first->isBound());  // nothing before the component is complete
+  first->componentComplete();
+  tap(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(firstCalls.count(), 1);
+
+  first->setActive(false);
+  tap(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(firstCalls.count(), 1);
+  first->setActive(true);
+
+  HotKeyBinding second(shared);
+  second.setAction(HotKeyBinding::MakeOrder);
+  QSignalSpy secondCalls(&second, &HotKeyBinding::activated);
+  second.componentComplete();
+  first.reset();
+  tap(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(firstCalls.count(), 1);
+  EXPECT_EQ(secondCalls.count(), 1);
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ class ReceiptView : public ::testing::Test {
     ASSERT_TRUE(window->load());
     window->app().bloc<TerminalWatcherBloc>()->add(terminal_watcher_event::TerminalSet{
         TerminalRef{5}, OrganizationRef{1, QStringLiteral("Kelvu Market")}});
-    ASSERT_TRUE(waitUntil([&] { return window->app().settingsPageBloc()->printer() == "Counter"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return window->app().settingsPageBloc()->printer() == "Counter"; }));
   }
 
   // A receipt dialog showing the order once its load ended.
@@ -231,12 +232,17 @@ TEST_F(ReceiptView, WhatStopsAPrintIsShownInADialog) {
     QString message;
   };
   const std::vector<Case> cases{
-      {"a code table the printer profile lacks", "XYZ", {"Counter"}, "Counter",
+      {"a code table the printer profile lacks",
+       "XYZ",
+       {"Counter"},
+       "Counter",
        "Error while printing: Code Page 'XYZ' isn't defined for this profile"},
-      {"a printer that does not take the job", "CP866", {"Counter"}, "Nowhere",
+      {"a printer that does not take the job",
+       "CP866",
+       {"Counter"},
+       "Nowhere",
        "Error while printing: the printer did not accept the receipt"},
-      {"no printer at all", "CP866", {}, "",
-       "Error while printing: no printer is selected"},
+      {"no printer at all", "CP866", {}, "", "Error while printing: no printer is selected"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,7 +287,8 @@ TEST_F(ReceiptView, ClosingAViewLeavesTheShortcutOfANewerViewBound) {
 
 TEST_F(ReceiptView, AnInvalidatedOrderOffersResendingAndOnlyClose) {
   const OrderWithDetails sale = storeSale();
-  await(data.db->run([](db::Connection& c) { c.execute("UPDATE orders SET invalidated = 1", {}); }));
+  await(
+      data.db->run([](db::Connection& c) { c.execute("UPDATE orders SET invalidated = 1", {}); }));
   open();
   ASSERT_TRUE(show(sale.order.id));
   EXPECT_TRUE(shown("invalidOrderBox"));

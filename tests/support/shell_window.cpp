@@ -1,8 +1,9 @@
 #include "support/shell_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <gtest/gtest.h>
 #include <QTest>
 
 #include "infrastructure/datasources/migrations/schema_migrations.h"

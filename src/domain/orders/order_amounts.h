@@ -30,7 +30,9 @@ struct OrderAmounts {
   double total = 0;     // at the prices sold
   // Subtotal minus total as printed: above 0 a discount, below 0 a markup. Compared as printed,
   // so the noise of binary fractions never shows a "+0" adjustment.
-  double difference() const { return printedAmount(printedAmount(subtotal) - printedAmount(total)); }
+  double difference() const {
+    return printedAmount(printedAmount(subtotal) - printedAmount(total));
+  }
   bool hasAdjustment() const { return difference() != 0; }
 };
 

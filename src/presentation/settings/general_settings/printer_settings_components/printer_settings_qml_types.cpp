@@ -11,7 +11,8 @@ void registerPrinterSettingsTypes() {
   constexpr auto uri = "Kelvu.PrinterSettings";
   qmlRegisterType<kelvu::PrinterListState>(uri, 1, 0, "PrinterListState");
   qmlRegisterSingletonType<kelvu::CodeTables>(
-      uri, 1, 0, "CodeTables", [](QQmlEngine*, QJSEngine*) -> QObject* { return new kelvu::CodeTables; });
+      uri, 1, 0, "CodeTables",
+      [](QQmlEngine*, QJSEngine*) -> QObject* { return new kelvu::CodeTables; });
   qmlRegisterSingletonType<kelvu::TestDataGenerator>(
       uri, 1, 0, "TestDataGenerator",
       [](QQmlEngine*, QJSEngine*) -> QObject* { return new kelvu::TestDataGenerator; });

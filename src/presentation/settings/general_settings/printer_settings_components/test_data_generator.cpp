@@ -24,9 +24,8 @@ struct SamplePayment {
   double amount;
 };
 
-OrderWithDetails sample(qint64 number, qint64 externalId, double total,
-                        double totalWithoutDiscount, StaffUser cashier,
-                        std::initializer_list<SampleLine> lines,
+OrderWithDetails sample(qint64 number, qint64 externalId, double total, double totalWithoutDiscount,
+                        StaffUser cashier, std::initializer_list<SampleLine> lines,
                         std::initializer_list<SamplePayment> payments) {
   OrderWithDetails o;
   o.order.id = QUuid::createUuid().toString(QUuid::WithoutBraces);

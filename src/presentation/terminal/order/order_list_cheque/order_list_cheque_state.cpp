@@ -23,8 +23,8 @@ void OrderListChequeState::setTerminalWatcher(QObject* watcher) {
   QObject::disconnect(m_terminalConnection);
   m_terminalWatcher = watcher;
   if (auto* bloc = terminalWatcherOf(watcher))
-    m_terminalConnection = connect(bloc, &BlocBase::stateChanged, this,
-                                   &OrderListChequeState::terminalChanged);
+    m_terminalConnection =
+        connect(bloc, &BlocBase::stateChanged, this, &OrderListChequeState::terminalChanged);
   emit terminalChanged();
 }
 

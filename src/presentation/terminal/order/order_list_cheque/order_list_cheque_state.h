@@ -18,8 +18,8 @@ class OrderListChequeState : public QObject, public QQmlParserStatus {
   Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(QString orderId READ orderId WRITE setOrderId NOTIFY orderIdChanged)
   // The terminal watcher (app.terminalWatcherBloc).
-  Q_PROPERTY(QObject* terminalWatcher READ terminalWatcher WRITE setTerminalWatcher NOTIFY
-                 terminalChanged)
+  Q_PROPERTY(
+      QObject* terminalWatcher READ terminalWatcher WRITE setTerminalWatcher NOTIFY terminalChanged)
   Q_PROPERTY(Status status READ status NOTIFY statusChanged)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY statusChanged)
   Q_PROPERTY(kelvu::ReceiptOrder* order READ order CONSTANT)

@@ -10,7 +10,7 @@
 namespace kelvu {
 
 namespace {
-const QString kLogSource = QStringLiteral("PrintButton");
+const QString kLogSource = QStringLiteral("ReceiptPrinter");
 }
 
 ReceiptPrinter::ReceiptPrinter(QObject* parent) : QObject(parent) {}
