@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -145,7 +148,10 @@ TEST_F(Messages, EveryKeyResolvesInEveryLanguageWithoutFallingBack) {
       EXPECT_NE(text, english) << language << " " << key.toStdString();
     }
   }
-  EXPECT_EQ(argumentMessages, 19);
+  // As many as the catalogue declares.
+  QFile declared(test::sourceDir() + QStringLiteral("/src/generated/messages/arguments.json"));
+  ASSERT_TRUE(declared.open(QIODevice::ReadOnly));
+  EXPECT_EQ(argumentMessages, QJsonDocument::fromJson(declared.readAll()).object().size());
 }
 
 // Texts whose every character matters: colons, trailing blanks, emoji, the Uzbek apostrophes and
