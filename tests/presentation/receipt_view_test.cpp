@@ -40,7 +40,13 @@ class ReceiptView : public ::testing::Test {
     qputenv("CUPS_SERVER", scheduler.serverAddress().toUtf8());
     ASSERT_TRUE(scheduler.addRawQueue("Counter", printer.uri()));
     fakes.printers->printers = {Printer{"Counter"}};
+    fakes.secureStore->entries = test::signedInTerminalSettings();
     fakes.secureStore->entries.insert("language", "en");
+    appInjector().registerSingleton<AppDatabase>(data.db);
+    test::seedSignedInTerminal();
+    await(data.db->run([](db::Connection& c) {
+      c.execute("UPDATE organizations SET name = 'Kelvu Market'", {});
+    }));
     data.addStaff(kCashier, QStringLiteral("Ann"));
     data.addStaff(kSalesman, QStringLiteral("Sam"), std::nullopt);
     data.addProduct(7, 12000, 10, QStringLiteral("Green tea"));
@@ -90,14 +96,16 @@ class ReceiptView : public ::testing::Test {
         {payment(1, "Cash", 20000), payment(2, "Card", 23500)}));
   }
 
+  // The root view over the sales data, once the terminal and the printers are known.
   void open() {
     window = std::make_unique<test::ShellWindow>(fakes);
     appInjector().registerSingleton<AppDatabase>(data.db);
     ASSERT_TRUE(window->load());
-    window->app().bloc<TerminalWatcherBloc>()->add(terminal_watcher_event::TerminalSet{
-        TerminalRef{5}, OrganizationRef{1, QStringLiteral("Kelvu Market")}});
-    ASSERT_TRUE(
-        waitUntil([&] { return window->app().settingsPageBloc()->printer() == "Counter"; }));
+    auto* settings = window->app().settingsPageBloc();
+    ASSERT_TRUE(waitUntil([&] {
+      return window->app().terminalWatcherBloc()->hasTerminal() &&
+             settings->state().printers.size() == fakes.printers->printers.size();
+    }));
   }
 
   // A receipt dialog showing the order once its load ended.
@@ -182,8 +190,8 @@ TEST_F(ReceiptView, ASaleWithTwoPaymentsShowsEveryRowAndControlEnterPrintsIt) {
       << scheduler.errorLog().toStdString();
   auto* button = window->find("printButton");
   ASSERT_TRUE(waitUntil([&] { return !button->property("busy").toBool(); }));
-  const QByteArray expected =
-      await(sale.generateReceiptChequeList(LOrganization{.id = 1, .name = "Kelvu Market"}));
+  const QByteArray expected = await(
+      sale.generateReceiptChequeList(window->app().terminalWatcherBloc()->state().organization));
   EXPECT_TRUE(test::escpos::sameBytes(printer.jobs().first(), expected));
   test::pump(300ms);
   EXPECT_EQ(printer.jobs().size(), 1);
@@ -249,11 +257,8 @@ TEST_F(ReceiptView, WhatStopsAPrintIsShownInADialog) {
     fakes.secureStore->entries.insert("globalCodeTable", c.codeTable);
     fakes.printers->printers.clear();
     for (const auto& name : c.printers) fakes.printers->printers.append(Printer{name});
-    window = std::make_unique<test::ShellWindow>(fakes);
-    appInjector().registerSingleton<AppDatabase>(data.db);
-    ASSERT_TRUE(window->load());
+    open();
     auto* settings = window->app().settingsPageBloc();
-    ASSERT_TRUE(waitUntil([&] { return settings->state().printers.size() == c.printers.size(); }));
     if (settings->printer() != c.chosen) {
       settings->changePrinter(c.chosen);
       ASSERT_TRUE(waitUntil([&] { return settings->printer() == c.chosen; }));

@@ -47,7 +47,7 @@ Item {
             objectName: "organizationName"
             Layout.fillWidth: true
             visible: text !== ""
-            text: root.state ? root.state.organizationName : ""
+            text: app.terminalWatcherBloc ? app.terminalWatcherBloc.organizationName : ""
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font.pixelSize: 18
@@ -81,7 +81,8 @@ Item {
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
                     backgroundColor: WidgetPalette.green
-                    pressAction: root.resend !== null && root.state.terminalKnown && !root.resend.busy
+                    pressAction: root.resend !== null && app.terminalWatcherBloc.hasTerminal
+                                 && !root.resend.busy
                                  ? function() { root.resend.resend() } : null
                     Item {
                         implicitWidth: 24

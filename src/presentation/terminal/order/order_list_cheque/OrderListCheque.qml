@@ -25,7 +25,6 @@ Item {
     OrderListChequeState {
         id: viewState
         orderId: root.orderId
-        terminalWatcher: app.terminalWatcherBloc
     }
 
     ConfirmationController { id: confirmation }

@@ -3,41 +3,16 @@
 #include "core/error_text.h"
 #include "core/injector.h"
 #include "domain/orders/i_orders_local_repository.h"
-#include "presentation/terminal/order/terminal_of_receipt.h"
 
 namespace kelvu {
 
 OrderListChequeState::OrderListChequeState(QObject* parent)
     : QObject(parent), m_order(new ReceiptOrder(this)) {}
 
-OrderListChequeState::~OrderListChequeState() { QObject::disconnect(m_terminalConnection); }
-
 void OrderListChequeState::setOrderId(const QString& orderId) {
   if (m_orderId == orderId) return;
   m_orderId = orderId;
   emit orderIdChanged();
-}
-
-void OrderListChequeState::setTerminalWatcher(QObject* watcher) {
-  if (m_terminalWatcher == watcher) return;
-  QObject::disconnect(m_terminalConnection);
-  m_terminalWatcher = watcher;
-  if (auto* bloc = terminalWatcherOf(watcher))
-    m_terminalConnection =
-        connect(bloc, &BlocBase::stateChanged, this, &OrderListChequeState::terminalChanged);
-  emit terminalChanged();
-}
-
-QString OrderListChequeState::organizationName() const {
-  auto* bloc = terminalWatcherOf(m_terminalWatcher);
-  if (!bloc) return {};
-  const auto organization = organizationOf(bloc->state());
-  return organization ? organization->name : QString();
-}
-
-bool OrderListChequeState::terminalKnown() const {
-  auto* bloc = terminalWatcherOf(m_terminalWatcher);
-  return bloc && terminalIdOf(bloc->state()).has_value();
 }
 
 void OrderListChequeState::componentComplete() { load(); }

@@ -38,9 +38,7 @@ QCoro::Task<> ReceiptPrinter::printOrder(OrderWithDetails order, QString printer
   if (m_busy) co_return;
   setBusy(true);
   QPointer<ReceiptPrinter> self(this);
-  std::optional<LOrganization> organization;
-  if (auto* watcher = terminalWatcherOf(m_terminalWatcher))
-    organization = organizationOf(watcher->state());
+  std::optional<LOrganization> organization = organizationOf(m_terminalWatcher);
   devLog(QStringLiteral("start print ===================="), kLogSource);
 
   bool printed = false;
