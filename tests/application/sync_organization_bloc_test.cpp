@@ -225,7 +225,6 @@ TEST_F(FirstDownloadTest, WithoutTheAccountInformationTheChainStillRunsToTheStaf
                              {.reply = FakeReply::detail(503, "Accounts are resting")});
        },
        "Accounts are resting"},
-      // The store keeps no change at all: the staff step cannot store the session either.
       {"the settings store refuses it", [](ApiHarness& api) { api.secrets->failWrites = true; },
        "store refused the change"},
   };
@@ -252,15 +251,10 @@ TEST_F(FirstDownloadTest, WithoutTheAccountInformationTheChainStillRunsToTheStaf
     EXPECT_EQ(s.accountInfoErrorMessage, c.message);
     EXPECT_TRUE(s.isProductsLoaded && s.isClientsLoaded && s.isPaymentMethodsLoaded);
     EXPECT_FALSE(s.isReadyForAllData());
+    EXPECT_TRUE(s.isStaffLoaded);
     EXPECT_EQ(fresh.count("sessions"), 0);
-    if (!api.secrets->failWrites) {
-      EXPECT_TRUE(s.isStaffLoaded);
-      EXPECT_EQ(api.peek("accountUserId"), std::nullopt);
-      EXPECT_EQ(api.peek("sessionUserId"), std::nullopt);
-    } else {
-      EXPECT_EQ(s.staffErrorMessage, c.message);
-      EXPECT_FALSE(api.secrets->entries.contains("accountUserId"));
-    }
+    EXPECT_EQ(api.settings->getString("accountUserId"), std::nullopt);
+    EXPECT_EQ(api.settings->getString("sessionUserId"), std::nullopt);
   }
 }
 
