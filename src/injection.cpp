@@ -5,6 +5,7 @@
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_quantity_form/cart_quantity_form_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
+#include "application/cashier_login_form/cashier_login_form_bloc.h"
 #include "application/cashier_login_form/salesmen_list_counter/salesmen_list_counter_bloc.h"
 #include "application/categories_watcher/categories_watcher_bloc.h"
 #include "application/clients_list_sync/clients_list_sync_bloc.h"
@@ -99,7 +100,12 @@ void registerShell(Injector& injector) {
   injector.registerFactory<ConnectivityBloc>([&injector] {
     return std::make_shared<ConnectivityBloc>(injector.get<ReachabilityClient>());
   });
-  injector.registerFactory<AuthBloc>([] { return std::make_shared<AuthBloc>(); });
+  injector.registerFactory<AuthBloc>([&injector] {
+    return std::make_shared<AuthBloc>(
+        injector.get<ITerminalLocalRepository>(), injector.get<IOrganizationsLocalRepository>(),
+        injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
+        injector.get<IUserSessionsLocalRepository>(), injector.get<AppDatabase>());
+  });
   injector.registerFactory<SettingsPageBloc>([&injector] {
     return std::make_shared<SettingsPageBloc>(injector.get<StorageHelper>(),
                                               injector.get<PrinterListing>());
@@ -108,7 +114,19 @@ void registerShell(Injector& injector) {
     return std::make_shared<AppTheme>(injector.get<TerminalThemeModeSource>(),
                                       injector.get<StorageHelper>());
   });
-  injector.registerFactory<LocalAuthBloc>([] { return std::make_shared<LocalAuthBloc>(); });
+  injector.registerFactory<LocalAuthBloc>([&injector] {
+    return std::make_shared<LocalAuthBloc>(
+        injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
+        [](const QString& message) {
+          NotificationQueue::instance().show(NotificationKind::Error, message);
+        });
+  });
+  injector.registerFactory<CashierLoginFormBloc>([&injector] {
+    return std::make_shared<CashierLoginFormBloc>(injector.get<IStaffLocalRepository>(),
+                                                  injector.get<StorageHelper>(),
+                                                  injector.get<IUserSessionsLocalRepository>(),
+                                                  injector.get<IOrganizationsRemoteRepository>());
+  });
   // Image hosts get a plain client: the back office's interceptors would send them its token.
   injector.registerLazySingleton<PersistentReceiptImageCache>([] {
     return std::make_shared<PersistentReceiptImageCache>(

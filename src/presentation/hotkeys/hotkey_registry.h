@@ -45,6 +45,9 @@ class HotkeyRegistry : public QObject {
   void unregisterHotKey(const HotKey& hotKey);
   void unregisterAll();
   bool isRegistered(const HotKey& hotKey) const { return m_entries.contains(hotKey.identifier); }
+  // While suspended no key is taken: the passcode lock holds every hotkey back.
+  void setSuspended(bool suspended) { m_suspended = suspended; }
+  bool isSuspended() const { return m_suspended; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +60,7 @@ class HotkeyRegistry : public QObject {
   QList<Entry> matching(const QKeyEvent* event) const;
   QHash<QString, Entry> m_entries;
   QSet<int> m_held;  // keys whose press was taken; their repeats and release are taken too
+  bool m_suspended = false;
 };
 
 }  // namespace kelvu
