@@ -76,7 +76,8 @@ struct WorkingArea {
     return waitUntil([&] {
       auto* page = shell.find("clickCounterPage");
       return page && page->isVisible() && page->mapToScene(QPointF(0, 0)).x() == 0 &&
-             shell.app().bloc<TerminalWatcherBloc>()->state().terminal;
+             shell.app().bloc<TerminalWatcherBloc>()->state().terminal &&
+             shell.app().bloc<LocalAuthBloc>()->isKnown();
     });
   }
   static test::ShellFakes withStored(QHash<QString, QString> stored) {
