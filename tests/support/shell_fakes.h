@@ -41,6 +41,8 @@ class UndecidedAuthBloc : public AuthBloc {
           co_return;
         }));
   }
+  // Publishes a decision as if it had been taken.
+  void show(const AuthState& state) { emitState(state); }
   int checks = 0;
 };
 

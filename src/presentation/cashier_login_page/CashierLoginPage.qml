@@ -327,7 +327,7 @@ Page {
 
         Rectangle {
             anchors.fill: parent
-            color: Qt.rgba(0, 0, 0, 0.35)
+            color: Qt.rgba(0, 0, 0, 0.5)
             MouseArea { anchors.fill: parent; onClicked: page.bloc.unselectStaffMember() }
         }
         Rectangle {
@@ -337,7 +337,7 @@ Page {
             height: parent.height * sheetLayer.fraction
             anchors.bottom: parent.bottom
             radius: 20
-            color: page.palette_.scaffoldBackground
+            color: page.palette_.card
             // Square corners at the bottom.
             Rectangle {
                 anchors.bottom: parent.bottom
@@ -427,7 +427,7 @@ Page {
                     TextActionButton {
                         objectName: "changeAccountButton"
                         width: parent.width
-                        icon: "logout"
+                        iconName: "logout"
                         text: S.changeAccount
                         tint: WidgetPalette.red
                         onClicked: page.bloc.unselectStaffMember()
@@ -436,7 +436,7 @@ Page {
                         objectName: "cashiersPasswordListButton"
                         visible: page.bloc.selectedIsTokenAdmin
                         width: parent.width
-                        icon: "key"
+                        iconName: "key"
                         text: S.getCashiersPasswordList
                         tint: "#1E88E5"
                         onClicked: app.router.pushNamed("CashierForgotPasswordRoute")
@@ -449,7 +449,7 @@ Page {
     // A text button with an icon, in one colour.
     component TextActionButton: AbstractButton {
         id: action
-        property string icon: ""
+        property string iconName: ""
         property color tint: page.Material.primary
         height: 44
         hoverEnabled: true
@@ -465,7 +465,7 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     height: 20
-                    path: action.icon
+                    path: action.iconName
                     color: action.tint
                 }
                 Label {
@@ -549,6 +549,8 @@ Page {
                         objectName: "adminBadge"
                         visible: tile.modelData.isAdmin
                         Layout.preferredWidth: badgeText.implicitWidth + 12
+                        Layout.maximumWidth: badgeText.implicitWidth + 12
+                        Layout.fillWidth: false
                         Layout.preferredHeight: 20
                         radius: 6
                         color: WidgetPalette.withAlpha("#FB8C00", 0.16)
