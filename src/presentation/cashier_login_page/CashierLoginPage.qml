@@ -548,10 +548,9 @@ Page {
                     Rectangle {
                         objectName: "adminBadge"
                         visible: tile.modelData.isAdmin
-                        Layout.preferredWidth: badgeText.implicitWidth + 12
-                        Layout.maximumWidth: badgeText.implicitWidth + 12
-                        Layout.fillWidth: false
-                        Layout.preferredHeight: 20
+                        // Follows its text when the language changes.
+                        implicitWidth: badgeText.implicitWidth + 12
+                        implicitHeight: 20
                         radius: 6
                         color: WidgetPalette.withAlpha("#FB8C00", 0.16)
                         Label {

@@ -16,6 +16,13 @@ Item {
     implicitHeight: cells.implicitHeight
 
     function focusInput() { input.forceActiveFocus() }
+    // The refused look; on a dark page its dots are light, or they would vanish into the red.
+    function errorTheme() {
+        const cell = PinputDecorations.errorPinTheme(root.Material.primary)
+        if (app.theme.isDarkTheme)
+            cell.textColor = "#FFFFFF"
+        return cell
+    }
 
     TextInput {
         id: input
@@ -38,8 +45,7 @@ Item {
             PinCell {
                 required property int index
                 objectName: "pinCell" + index
-                pinTheme: root.error
-                          ? PinputDecorations.errorPinTheme(root.Material.primary)
+                pinTheme: root.error ? root.errorTheme()
                           : index < input.text.length
                             ? PinputDecorations.submittedPinTheme(root.Material.primary)
                             : PinputDecorations.defaultPinTheme(root.Material.primary)
