@@ -5,8 +5,10 @@
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_quantity_form/cart_quantity_form_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
+#include "application/cashier_login_form/cashier_login_form_bloc.h"
 #include "application/cashier_login_form/salesmen_list_counter/salesmen_list_counter_bloc.h"
 #include "application/categories_watcher/categories_watcher_bloc.h"
+#include "application/clients_list_sync/clients_list_sync_bloc.h"
 #include "application/connectivity/connectivity_bloc.h"
 #include "application/custom_price_form/custom_price_form_bloc.h"
 #include "application/local_auth/create_passcode_form/create_passcode_form_bloc.h"
@@ -27,6 +29,8 @@
 #include "application/settings_page/settings_page_bloc.h"
 #include "application/staff_shifts_watcher/staff_shifts_watcher_bloc.h"
 #include "application/sync/sync_bloc.h"
+#include "application/sync_data_info/sync_data_info_bloc.h"
+#include "application/sync_organization/sync_organization_bloc.h"
 #include "application/sync_success_page_bloc/sync_success_page_bloc.h"
 #include "application/terminal_layout/terminal_layout_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
@@ -96,7 +100,12 @@ void registerShell(Injector& injector) {
   injector.registerFactory<ConnectivityBloc>([&injector] {
     return std::make_shared<ConnectivityBloc>(injector.get<ReachabilityClient>());
   });
-  injector.registerFactory<AuthBloc>([] { return std::make_shared<AuthBloc>(); });
+  injector.registerFactory<AuthBloc>([&injector] {
+    return std::make_shared<AuthBloc>(
+        injector.get<ITerminalLocalRepository>(), injector.get<IOrganizationsLocalRepository>(),
+        injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
+        injector.get<IUserSessionsLocalRepository>(), injector.get<AppDatabase>());
+  });
   injector.registerFactory<SettingsPageBloc>([&injector] {
     return std::make_shared<SettingsPageBloc>(injector.get<StorageHelper>(),
                                               injector.get<PrinterListing>());
@@ -105,7 +114,19 @@ void registerShell(Injector& injector) {
     return std::make_shared<AppTheme>(injector.get<TerminalThemeModeSource>(),
                                       injector.get<StorageHelper>());
   });
-  injector.registerFactory<LocalAuthBloc>([] { return std::make_shared<LocalAuthBloc>(); });
+  injector.registerFactory<LocalAuthBloc>([&injector] {
+    return std::make_shared<LocalAuthBloc>(
+        injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
+        [](const QString& message) {
+          NotificationQueue::instance().show(NotificationKind::Error, message);
+        });
+  });
+  injector.registerFactory<CashierLoginFormBloc>([&injector] {
+    return std::make_shared<CashierLoginFormBloc>(injector.get<IStaffLocalRepository>(),
+                                                  injector.get<StorageHelper>(),
+                                                  injector.get<IUserSessionsLocalRepository>(),
+                                                  injector.get<IOrganizationsRemoteRepository>());
+  });
   // Image hosts get a plain client: the back office's interceptors would send them its token.
   injector.registerLazySingleton<PersistentReceiptImageCache>([] {
     return std::make_shared<PersistentReceiptImageCache>(
@@ -323,6 +344,24 @@ QCoro::Task<> configureInjection(Injector& injector,
             injector.get<ITerminalLayoutService>(), injector.get<ITerminalLocalRepository>(),
             watcher ? *watcher : injector.get<TerminalWatcherBloc>());
       });
+
+  // The first download of an organisation, the update check and the customer list download.
+  injector.registerFactory<SyncOrganizationBloc>([&injector] {
+    return std::make_shared<SyncOrganizationBloc>(
+        injector.get<IOrganizationsRemoteRepository>(), injector.get<IProductsLocalRepository>(),
+        injector.get<IStaffLocalRepository>(), injector.get<IClientsLocalRepository>(),
+        injector.get<AppDatabase>(), injector.get<IUserSessionsLocalRepository>(),
+        injector.get<IOrganizationsLocalRepository>(), injector.get<ITerminalLocalRepository>(),
+        injector.get<StorageHelper>());
+  });
+  injector.registerFactory<SyncDataInfoBloc>([&injector] {
+    return std::make_shared<SyncDataInfoBloc>(injector.get<IOrganizationsRemoteRepository>());
+  });
+  injector.registerFactory<ClientsListSyncBloc>([&injector] {
+    return std::make_shared<ClientsListSyncBloc>(injector.get<IOrganizationsRemoteRepository>(),
+                                                 injector.get<StorageHelper>(),
+                                                 injector.get<IClientsLocalRepository>());
+  });
 }
 
 }  // namespace kelvu

@@ -6,7 +6,10 @@
 #include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
 #include "generated/messages_qml.h"
+#include "presentation/cashier_login_page/enter_terminal.h"
 #include "presentation/core/no_connection_retry.h"
+#include "presentation/settings/settings_utils/settings_utils.h"
+#include "presentation/splash_page/splash_navigation.h"
 #include "presentation/widgets/widgets_registration.h"
 
 namespace kelvu {
@@ -38,6 +41,16 @@ AppWidget::~AppWidget() {
 void AppWidget::retrySync() {
   retrySynchronisation(*bloc<TerminalWatcherBloc>(), *bloc<SyncBloc>());
 }
+
+bool AppWidget::followStartUpDecision() {
+  return kelvu::followStartUpDecision(bloc<AuthBloc>()->state(), *bloc<LocalAuthBloc>(), *m_router);
+}
+
+void AppWidget::enterTerminal() {
+  kelvu::enterTerminal(*bloc<LocalAuthBloc>(), *bloc<TerminalWatcherBloc>(), *m_router);
+}
+
+void AppWidget::endSession() { SettingsUtils::endSession(*bloc<AuthBloc>(), *m_router); }
 
 // The first events; the cart watcher and the synchronisation get theirs from their screens.
 void AppWidget::sendFirstEvent(BuyersWatcherBloc& b) {

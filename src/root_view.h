@@ -87,6 +87,12 @@ class AppWidget : public QObject {
 
   // The no-connection cover's Retry.
   Q_INVOKABLE void retrySync();
+  // The splash page: opens what the start-up decision asks for; false while there is none.
+  Q_INVOKABLE bool followStartUpDecision();
+  // A correct PIN on the cashier login: unlocked, on to the terminal.
+  Q_INVOKABLE void enterTerminal();
+  // Ends the session cashier's session and returns to the cashier login.
+  Q_INVOKABLE void endSession();
 
  private:
   void sendFirstEvent(BuyersWatcherBloc& b);

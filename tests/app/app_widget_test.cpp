@@ -40,15 +40,16 @@ TEST(AppWidget, MakesEachHolderOnFirstLookUpAndSendsItsFirstEvent) {
   auto settings = app.bloc<SettingsPageBloc>();
   auto sync = app.bloc<SyncBloc>();
   ASSERT_TRUE(waitUntil([&] {
-    return buyers->selectedBuyerId() > 0 && auth->handledEvents() == 1 &&
+    return buyers->selectedBuyerId() > 0 &&
+           std::dynamic_pointer_cast<test::UndecidedAuthBloc>(auth)->checks == 1 &&
            !categories->state().isLoading && !categories->state().categories.isEmpty() &&
            layout->state().currentCategoryLayout == CategoryLayoutType::modern &&
            layout->state().currentProductLayout == ProductLayoutType::modern &&
            priceType->state().availablePriceTypes.size() == 1 && terminal->hasTerminal() &&
-           lock->state().initialized && connectivity->status() == "online" &&
+           lock->state().isKnown && connectivity->status() == "online" &&
            settings->state().locale.languageCode == "ru";
   }));
-  EXPECT_TRUE(lock->state().locked) << "the terminal starts locked";
+  EXPECT_TRUE(lock->state().isLocked) << "the stored session cashier's terminal starts locked";
   test::pump(std::chrono::milliseconds(20));
   EXPECT_EQ(cart->state(), CartWatcherState{}) << "the buyers bar sends its first watch";
   EXPECT_EQ(sync->state(), SyncState{});

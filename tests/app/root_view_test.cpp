@@ -70,13 +70,17 @@ struct WorkingArea {
     shell.app().router()->setPage("CategoriesRoute",
                                   QUrl("qrc:/tests/support/ClickCounterPage.qml"));
     shell.app().router()->navigateNamed("/local-auth");
+    // The stored cashier's terminal starts locked; the cashier has typed the PIN.
+    shell.app().bloc<LocalAuthBloc>()->appUnlocked();
     shell.app().bloc<TerminalWatcherBloc>()->add(
         terminal_watcher_event::FetchedTerminalAndStaffData{});
     // Wait for the page to finish sliding in: clicks go to where it ends up.
     return waitUntil([&] {
       auto* page = shell.find("clickCounterPage");
       return page && page->isVisible() && page->mapToScene(QPointF(0, 0)).x() == 0 &&
-             shell.app().bloc<TerminalWatcherBloc>()->state().terminal;
+             shell.app().bloc<TerminalWatcherBloc>()->state().terminal &&
+             !shell.app().bloc<LocalAuthBloc>()->isLocked() &&
+             shell.app().bloc<LocalAuthBloc>()->isKnown();
     });
   }
   static test::ShellFakes withStored(QHash<QString, QString> stored) {

@@ -32,6 +32,9 @@ class FakeOrganizations : public IOrganizationsLocalRepository {
   QCoro::Task<LocalResult<Unit>> insertOrganizationsList(QList<OrganizationsCompanion>) override {
     co_return Unit{};
   }
+  QCoro::Task<LocalResult<Unit>> upsertOrganizationsList(QList<OrganizationsCompanion>) override {
+    co_return Unit{};
+  }
   QCoro::Task<> saveAccounts(QList<OrgAccount>) override { co_return; }
   QCoro::Task<QList<OrgAccount>> getAccounts() override { co_return QList<OrgAccount>{}; }
 };

@@ -28,4 +28,25 @@ QStringList saveScreenshots(QQuickWindow& window, const QString& name,
   return saved;
 }
 
+QStringList saveScreenshotsAtDeviceSizes(QQuickWindow& window, const QString& name,
+                                         const std::function<void(bool dark)>& setDark) {
+  QStringList saved;
+  for (bool dark : {false, true}) {
+    setDark(dark);
+    for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      window.resize(size);
+      pump(std::chrono::milliseconds(400));
+      const QImage image = window.grabWindow();
+      const QString path =
+          screenshotDir() + QStringLiteral("/%1_%2x%3_%4.png")
+                                .arg(name)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+      if (!image.isNull() && image.save(path)) saved << path;
+    }
+  }
+  return saved;
+}
+
 }  // namespace kelvu::test

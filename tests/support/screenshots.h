@@ -14,4 +14,9 @@ namespace kelvu::test {
 QStringList saveScreenshots(QQuickWindow& window, const QString& name,
                             const std::function<void(bool dark)>& setDark, int height = 800);
 
+// The same at the desktop (1280×800), upright tablet (800×1280) and mobile (400×800) sizes:
+// "<name>_<width>x<height>_<light|dark>.png".
+QStringList saveScreenshotsAtDeviceSizes(QQuickWindow& window, const QString& name,
+                                         const std::function<void(bool dark)>& setDark);
+
 }  // namespace kelvu::test

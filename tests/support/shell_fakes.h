@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "application/auth/auth_bloc.h"
 #include "application/sync/sync_bloc.h"
 #include "domain/sync/i_sync_repository.h"
 #include "infrastructure/core/printer_listing/printer_listing.h"
@@ -27,6 +28,23 @@ class FakeTerminalThemeModeSource : public TerminalThemeModeSource {
   std::optional<QString> mode;
   bool fail = false;
   int reads = 0;
+};
+
+// The start-up decision held back: the splash page stays, so that tests of other pages can open
+// them over it. It counts the decisions it was asked for.
+class UndecidedAuthBloc : public AuthBloc {
+ public:
+  template <typename... Args>
+  explicit UndecidedAuthBloc(Args&&... args) : AuthBloc(std::forward<Args>(args)...) {
+    on<auth_event::CheckedAuth>(std::function<QCoro::Task<>(auth_event::CheckedAuth, Emit)>(
+        [this](auth_event::CheckedAuth, Emit) -> QCoro::Task<> {
+          ++checks;
+          co_return;
+        }));
+  }
+  // Publishes a decision as if it had been taken.
+  void show(const AuthState& state) { emitState(state); }
+  int checks = 0;
 };
 
 class FakePrinterListing : public PrinterListing {

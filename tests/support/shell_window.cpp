@@ -6,6 +6,11 @@
 #include <QQmlContext>
 #include <QTest>
 
+#include "domain/organizations/i_organizations_local_repository.h"
+#include "domain/sessions/i_user_sessions_local_repository.h"
+#include "domain/staff/i_staff_local_repository.h"
+#include "domain/terminal/i_terminal_local_repository.h"
+#include "infrastructure/datasources/app_database.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "injection.h"
 #include "support/async.h"
@@ -33,6 +38,14 @@ void configureShellRegistry(ShellFakes& fakes) {
     options.schema = db::appSchemaHooks({});
     return std::make_shared<AppDatabase>(std::move(options));
   });
+  if (!fakes.decideStartUp) {
+    injector.registerFactory<AuthBloc>([&injector] {
+      return std::make_shared<UndecidedAuthBloc>(
+          injector.get<ITerminalLocalRepository>(), injector.get<IOrganizationsLocalRepository>(),
+          injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
+          injector.get<IUserSessionsLocalRepository>(), injector.get<AppDatabase>());
+    });
+  }
   ShellFakes* f = &fakes;
   injector.registerFactory<ISyncRepository>([f] {
     return std::make_shared<FakeSyncRepository>(

@@ -27,6 +27,8 @@ struct ShellFakes {
   SyncRunner sync;
   // Where the database goes, in place of the documents folder.
   std::shared_ptr<QTemporaryDir> documents = std::make_shared<QTemporaryDir>();
+  // The splash page decides where the application goes; off, it stays on the splash page.
+  bool decideStartUp = false;
 };
 
 // The ids a terminal that a cashier has signed in to keeps in its settings: organisation 1

@@ -1,17 +1,116 @@
 #pragma once
-// Stand-in until its feature is built: takes the root view's first event and nothing more.
+// Where the application goes at start: account sign-in, the re-download of a migrated database,
+// the cashier-list page, the cashier login or straight to the terminal, decided from what the
+// terminal has stored; and the end of a cashier's session.
+//
+// Nothing is wiped unless the settings store has loaded and the keys are really absent: a store
+// or database that cannot be read ends the decision in `AuthFailedState`, from which checkedAuth
+// tries again.
 
-#include "application/core/stand_in_bloc.h"
+#include <QString>
+#include <memory>
+#include <variant>
+
+#include "application/core/event_callback.h"
+#include "core/bloc.h"
+#include "core/value_text.h"
+#include "domain/authentication/tokens.h"
+#include "domain/organizations/organization.h"
 
 namespace kelvu {
+
+class AppDatabase;
+class IOrganizationsLocalRepository;
+class IStaffLocalRepository;
+class ITerminalLocalRepository;
+class IUserSessionsLocalRepository;
+class StorageHelper;
 
 namespace auth_event {
 struct CheckedAuth {
   bool operator==(const CheckedAuth&) const = default;
   KELVU_VALUE_TEXT("AuthEvent.checkedAuth")
 };
+struct LoggedOut {
+  EventCallback onSuccess;
+  bool operator==(const LoggedOut&) const = default;
+  KELVU_VALUE_TEXT("AuthEvent.loggedOut", onSuccess)
+};
 }  // namespace auth_event
+using AuthEvent = std::variant<auth_event::CheckedAuth, auth_event::LoggedOut>;
 
-class AuthBloc : public StandInBloc<auth_event::CheckedAuth> {};
+struct AuthInitialState {
+  bool operator==(const AuthInitialState&) const = default;
+  KELVU_VALUE_TEXT("AuthState.initial")
+};
+struct AuthenticatedState {
+  bool operator==(const AuthenticatedState&) const = default;
+  KELVU_VALUE_TEXT("AuthState.authenticated")
+};
+struct CashierNotSelectedState {
+  bool operator==(const CashierNotSelectedState&) const = default;
+  KELVU_VALUE_TEXT("AuthState.cashierNotSelected")
+};
+struct CashierPasscodeNotSavedState {
+  bool operator==(const CashierPasscodeNotSavedState&) const = default;
+  KELVU_VALUE_TEXT("AuthState.cashierPasscodeNotSaved")
+};
+struct UnauthenticatedState {
+  bool operator==(const UnauthenticatedState&) const = default;
+  KELVU_VALUE_TEXT("AuthState.unauthenticated")
+};
+struct MigrationRequiredState {
+  Tokens tokens;
+  Organization organization;
+  PosTerminal terminal;
+  QList<Organization> organizations;
+  QList<PosTerminal> terminals;
+  bool operator==(const MigrationRequiredState&) const = default;
+  KELVU_VALUE_TEXT("AuthState.migrationRequired", tokens, organization, terminal, organizations,
+                   terminals)
+};
+// The stored data could not be read; nothing was changed.
+struct AuthFailedState {
+  QString errorMessage;
+  bool operator==(const AuthFailedState&) const = default;
+  KELVU_VALUE_TEXT("AuthState.failed", errorMessage)
+};
+using AuthState = std::variant<AuthInitialState, AuthenticatedState, CashierNotSelectedState,
+                               CashierPasscodeNotSavedState, UnauthenticatedState,
+                               MigrationRequiredState, AuthFailedState>;
+
+class AuthBloc : public Bloc<AuthEvent, AuthState> {
+  Q_OBJECT
+  // "initial", "authenticated", "cashierNotSelected", "cashierPasscodeNotSaved",
+  // "unauthenticated", "migrationRequired" or "failed".
+  Q_PROPERTY(QString status READ status NOTIFY stateChanged)
+  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+ public:
+  AuthBloc(std::shared_ptr<ITerminalLocalRepository> terminals,
+           std::shared_ptr<IOrganizationsLocalRepository> organizations,
+           std::shared_ptr<StorageHelper> settings, std::shared_ptr<IStaffLocalRepository> staff,
+           std::shared_ptr<IUserSessionsLocalRepository> sessions,
+           std::shared_ptr<AppDatabase> database);
+
+  QString status() const;
+  QString errorMessage() const;
+  // Decides again, after a failure.
+  Q_INVOKABLE void checkedAuth() { add(auth_event::CheckedAuth{}); }
+
+ private:
+  QCoro::Task<> onCheckedAuth(auth_event::CheckedAuth, Emit emitter);
+  QCoro::Task<> onLoggedOut(auth_event::LoggedOut e, Emit emitter);
+  QCoro::Task<> wipe(const Emit& emitter);
+  // The migration run's state when both the selected terminal and organisation are stored.
+  QCoro::Task<std::optional<MigrationRequiredState>> migration(Tokens tokens,
+                                                               qint64 organizationId);
+
+  std::shared_ptr<ITerminalLocalRepository> m_terminals;
+  std::shared_ptr<IOrganizationsLocalRepository> m_organizations;
+  std::shared_ptr<StorageHelper> m_settings;
+  std::shared_ptr<IStaffLocalRepository> m_staff;
+  std::shared_ptr<IUserSessionsLocalRepository> m_sessions;
+  std::shared_ptr<AppDatabase> m_database;
+};
 
 }  // namespace kelvu

@@ -4,15 +4,15 @@
 
 namespace kelvu {
 
-QJsonObject CustomJwtDecoder::decodePayload(const QString& token) {
+std::optional<QJsonObject> CustomJwtDecoder::payloadOf(const QString& token) {
   const QStringList parts = token.split(QLatin1Char('.'));
-  if (parts.size() != 3) return {};
+  if (parts.size() != 3) return std::nullopt;
   const auto decoded = QByteArray::fromBase64Encoding(
       parts[1].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded) return {};
+  if (!decoded) return std::nullopt;
   QJsonParseError error;
   const QJsonDocument payload = QJsonDocument::fromJson(*decoded, &error);
-  if (error.error != QJsonParseError::NoError || !payload.isObject()) return {};
+  if (error.error != QJsonParseError::NoError || !payload.isObject()) return std::nullopt;
   return payload.object();
 }
 

@@ -59,6 +59,8 @@ struct RemoteClientEntity {
   QString generateLocalId() const {
     return offlineId ? *offlineId : QStringLiteral("reversed_") + QString::number(id);
   }
+
+  bool operator==(const RemoteClientEntity&) const = default;
 };
 
 // One page, or the gathered pages, of the server's customer list.
@@ -67,6 +69,8 @@ struct RemoteClientsEntity {
   std::optional<QString> next;
   std::optional<QString> previous;
   QList<RemoteClientEntity> results;
+
+  bool operator==(const RemoteClientsEntity&) const = default;
 };
 
 // The server's answer for one uploaded customer.

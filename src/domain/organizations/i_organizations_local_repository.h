@@ -28,6 +28,10 @@ class IOrganizationsLocalRepository {
   // All or nothing: an id that is stored already fails the whole list.
   virtual QCoro::Task<LocalResult<Unit>> insertOrganizationsList(
       QList<OrganizationsCompanion> organizations) = 0;
+  // All or nothing: new ids are inserted, stored ones take the columns the change sets name
+  // (the others, and the organisation's payment methods, stay).
+  virtual QCoro::Task<LocalResult<Unit>> upsertOrganizationsList(
+      QList<OrganizationsCompanion> organizations) = 0;
   // Replaces every stored account; raises on failure, leaving the old accounts.
   virtual QCoro::Task<> saveAccounts(QList<OrgAccount> accounts) = 0;
   virtual QCoro::Task<QList<OrgAccount>> getAccounts() = 0;

@@ -66,6 +66,15 @@ QCoro::Task<LocalResult<Unit>> OrganizationLocalRepository::insertOrganizationsL
   });
 }
 
+QCoro::Task<LocalResult<Unit>> OrganizationLocalRepository::upsertOrganizationsList(
+    QList<OrganizationsCompanion> organizations) {
+  co_return co_await guarded<Unit>(*m_db, [&organizations](db::Connection& c) {
+    c.transaction([&] {
+      for (const auto& o : organizations) db::insert(c, o, db::InsertMode::InsertOrUpdate);
+    });
+  });
+}
+
 QCoro::Task<> OrganizationLocalRepository::saveAccounts(QList<OrgAccount> accounts) {
   co_await m_db->run([&accounts](db::Connection& c) {
     c.transaction([&] {

@@ -16,6 +16,8 @@ class OrganizationLocalRepository : public IOrganizationsLocalRepository {
   QCoro::Task<LocalResult<Unit>> upsertOrganization(LOrganization organization) override;
   QCoro::Task<LocalResult<Unit>> insertOrganizationsList(
       QList<OrganizationsCompanion> organizations) override;
+  QCoro::Task<LocalResult<Unit>> upsertOrganizationsList(
+      QList<OrganizationsCompanion> organizations) override;
   QCoro::Task<> saveAccounts(QList<OrgAccount> accounts) override;
   QCoro::Task<QList<OrgAccount>> getAccounts() override;
 

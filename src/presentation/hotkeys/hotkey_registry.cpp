@@ -92,6 +92,7 @@ void HotkeyRegistry::unregisterAll() {
 
 QList<HotkeyRegistry::Entry> HotkeyRegistry::matching(const QKeyEvent* e) const {
   QList<Entry> found;
+  if (m_suspended) return found;
   const auto held = e->modifiers() & kModifierKeys;
   for (const auto& entry : m_entries)
     if (entry.hotKey.scope == HotKeyScope::inapp && keyMatches(entry.hotKey.key, e) &&

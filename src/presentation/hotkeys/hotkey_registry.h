@@ -50,6 +50,9 @@ class HotkeyRegistry : public QObject {
   bool unregisterHotKey(const HotKey& hotKey, quint64 token);
   void unregisterAll();
   bool isRegistered(const HotKey& hotKey) const { return m_entries.contains(hotKey.identifier); }
+  // While suspended no key is taken: the passcode lock holds every hotkey back.
+  void setSuspended(bool suspended) { m_suspended = suspended; }
+  bool isSuspended() const { return m_suspended; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +67,7 @@ class HotkeyRegistry : public QObject {
   QHash<QString, Entry> m_entries;
   QSet<int> m_held;  // keys whose press was taken; their repeats and release are taken too
   quint64 m_nextToken = 1;
+  bool m_suspended = false;
 };
 
 }  // namespace kelvu

@@ -142,7 +142,12 @@ const std::vector<RouteDef>& AppRouter::routes() {
 AppRouter::AppRouter(QObject* parent) : QObject(parent), m_root(new StackRouter(&routes(), this)) {
   connect(m_root, &StackRouter::changed, this, &AppRouter::changed);
   m_pages.insert(QStringLiteral("SplashRoute"),
-                 QUrl(QStringLiteral("qrc:/presentation/router/SplashPlaceholderPage.qml")));
+                 QUrl(QStringLiteral("qrc:/presentation/splash_page/SplashPage.qml")));
+  m_pages.insert(QStringLiteral("LocalAuthRoute"),
+                 QUrl(QStringLiteral("qrc:/presentation/local_auth/LocalAuthPage.qml")));
+  m_pages.insert(
+      QStringLiteral("CashierLoginRoute"),
+      QUrl(QStringLiteral("qrc:/presentation/cashier_login_page/CashierLoginPage.qml")));
   m_pages.insert(QStringLiteral("NoConnectionRoute"),
                  QUrl(QStringLiteral("qrc:/presentation/core/NoConnectionPage.qml")));
   m_pages.insert(QStringLiteral("CashierForgotPasswordRoute"),

@@ -30,11 +30,6 @@ CreatePasscodeFormState typedInto(CreatePasscodeFormState s, QString CreatePassc
   return s;
 }
 
-PasscodeCallback callbackOf(const QJSValue& function) {
-  if (!function.isCallable()) return {};
-  return PasscodeCallback([function]() mutable { function.call(); });
-}
-
 }  // namespace
 
 QString CreatePasscodeFormState::toString() const {
@@ -67,8 +62,8 @@ CreatePasscodeFormBloc::CreatePasscodeFormBloc(std::shared_ptr<IStaffLocalReposi
 void CreatePasscodeFormBloc::currentPasscodeChanged(const QString& passcode,
                                                     const QJSValue& onSuccess,
                                                     const QJSValue& onError) {
-  add(create_passcode_form_event::CurrentPasscodeChanged{passcode, callbackOf(onSuccess),
-                                                         callbackOf(onError)});
+  add(create_passcode_form_event::CurrentPasscodeChanged{passcode, EventCallback::fromJs(onSuccess),
+                                                         EventCallback::fromJs(onError)});
 }
 
 QCoro::Task<> CreatePasscodeFormBloc::onCurrentPasscodeChanged(

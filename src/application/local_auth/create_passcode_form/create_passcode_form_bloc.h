@@ -9,6 +9,7 @@
 #include <memory>
 #include <variant>
 
+#include "application/core/event_callback.h"
 #include "core/bloc.h"
 #include "core/storage/storage_helper.h"
 #include "core/value_text.h"
@@ -16,21 +17,7 @@
 
 namespace kelvu {
 
-// A callback without arguments, compared by identity.
-class PasscodeCallback {
- public:
-  PasscodeCallback() = default;
-  explicit PasscodeCallback(std::function<void()> f)
-      : m_f(std::make_shared<const std::function<void()>>(std::move(f))) {}
-  void operator()() const {
-    if (m_f && *m_f) (*m_f)();
-  }
-  bool operator==(const PasscodeCallback& o) const { return m_f == o.m_f; }
-  QString toString() const { return QStringLiteral("Closure"); }
-
- private:
-  std::shared_ptr<const std::function<void()>> m_f;
-};
+using PasscodeCallback = EventCallback;
 
 namespace create_passcode_form_event {
 struct CurrentPasscodeChanged {

@@ -1,0 +1,177 @@
+#include "application/auth/auth_bloc.h"
+
+#include <algorithm>
+
+#include "core/error_text.h"
+#include "core/logging.h"
+#include "core/storage/storage_helper.h"
+#include "domain/organizations/i_organizations_local_repository.h"
+#include "domain/sessions/i_user_sessions_local_repository.h"
+#include "domain/staff/i_staff_local_repository.h"
+#include "domain/terminal/i_terminal_local_repository.h"
+#include "infrastructure/datasources/app_database.h"
+
+namespace kelvu {
+
+namespace {
+
+const QString kLogSource = QStringLiteral("AuthBloc");
+
+// The stored session cashier's id; none when absent or not a number.
+std::optional<qint64> staffIdOf(const std::optional<QString>& text) {
+  if (!text) return std::nullopt;
+  bool ok = false;
+  const qint64 id = text->toLongLong(&ok);
+  return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+}  // namespace
+
+AuthBloc::AuthBloc(std::shared_ptr<ITerminalLocalRepository> terminals,
+                   std::shared_ptr<IOrganizationsLocalRepository> organizations,
+                   std::shared_ptr<StorageHelper> settings,
+                   std::shared_ptr<IStaffLocalRepository> staff,
+                   std::shared_ptr<IUserSessionsLocalRepository> sessions,
+                   std::shared_ptr<AppDatabase> database)
+    : Bloc(AuthInitialState{}),
+      m_terminals(std::move(terminals)),
+      m_organizations(std::move(organizations)),
+      m_settings(std::move(settings)),
+      m_staff(std::move(staff)),
+      m_sessions(std::move(sessions)),
+      m_database(std::move(database)) {
+  on<auth_event::CheckedAuth>(&AuthBloc::onCheckedAuth);
+  on<auth_event::LoggedOut>(&AuthBloc::onLoggedOut);
+}
+
+QString AuthBloc::status() const {
+  static const char* const names[] = {"initial",
+                                      "authenticated",
+                                      "cashierNotSelected",
+                                      "cashierPasscodeNotSaved",
+                                      "unauthenticated",
+                                      "migrationRequired",
+                                      "failed"};
+  return QString::fromLatin1(names[state().index()]);
+}
+
+QString AuthBloc::errorMessage() const {
+  const auto* failed = std::get_if<AuthFailedState>(&state());
+  return failed ? failed->errorMessage : QString();
+}
+
+QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
+  // A retry after a failure shows the wait again.
+  emitter(AuthInitialState{});
+  try {
+    const auto terminals = co_await m_terminals->getTerminals();
+    // The secure reads wait for the settings store and raise when it could not be loaded, so
+    // nothing below takes an unreadable store for an empty one.
+    const QString access =
+        (co_await m_settings->getSecureString(StorageKeys::accessToken)).value_or(QString());
+    const QString refresh =
+        (co_await m_settings->getSecureString(StorageKeys::refreshToken)).value_or(QString());
+    const auto organizationId = m_settings->getInt(StorageKeys::selectedOrganizationId);
+    const auto staffId =
+        staffIdOf(co_await m_settings->getSecureString(StorageKeys::sessionUserId));
+    const bool passcodeSaved = m_settings->getBool(StorageKeys::passcodeSaved).value_or(false);
+    devLog(QStringLiteral("organization: %1, session staff: %2, terminals: %3")
+               .arg(valueText(organizationId), valueText(staffId), valueText(terminals)),
+           kLogSource);
+
+    if (access.isEmpty() || refresh.isEmpty() || terminals.isEmpty() || !organizationId) {
+      co_await wipe(emitter);
+      co_return;
+    }
+
+    const bool needsMigration =
+        m_settings->getBool(StorageKeys::needsMigrationSync).value_or(false);
+    devLog(QStringLiteral("needsMigrationSync: ") + valueText(needsMigration), kLogSource);
+    if (needsMigration) {
+      if (auto required = co_await migration(Tokens{refresh, access}, *organizationId)) {
+        emitter(*required);
+        co_return;
+      }
+    }
+
+    if (!staffId) {
+      if (passcodeSaved)
+        emitter(CashierNotSelectedState{});
+      else
+        emitter(CashierPasscodeNotSavedState{});
+      co_return;
+    }
+    const auto member = co_await m_staff->getStaffMember(*staffId);
+    if (!passcodeSaved)
+      emitter(CashierPasscodeNotSavedState{});
+    else if (member)
+      emitter(AuthenticatedState{});
+    else
+      emitter(CashierNotSelectedState{});
+  } catch (...) {
+    const QString message = errorText(std::current_exception());
+    devLogError(QStringLiteral("The start-up check failed: ") + message, kLogSource);
+    emitter(AuthFailedState{message});
+  }
+}
+
+QCoro::Task<> AuthBloc::wipe(const Emit& emitter) {
+  co_await m_database->clearDatabase();
+  // Before the state, so that the sign-in never starts over settings of the terminal before.
+  co_await m_settings->clearAll();
+  emitter(UnauthenticatedState{});
+}
+
+QCoro::Task<std::optional<MigrationRequiredState>> AuthBloc::migration(Tokens tokens,
+                                                                       qint64 organizationId) {
+  MigrationRequiredState required;
+  required.tokens = std::move(tokens);
+  for (const auto& row : co_await m_terminals->getTerminals())
+    required.terminals << PosTerminal::fromRow(row);
+  const auto terminalId = m_settings->getInt(StorageKeys::selectedPosTerminalId);
+  const auto terminal = std::find_if(required.terminals.begin(), required.terminals.end(),
+                                     [&](const PosTerminal& t) { return t.id == terminalId; });
+
+  const auto rows = co_await m_organizations->getAllOrganizations();
+  if (rows.isOk())
+    for (const auto& row : rows.value()) required.organizations << Organization::fromRow(row);
+  const auto organization =
+      std::find_if(required.organizations.begin(), required.organizations.end(),
+                   [&](const Organization& o) { return o.id == organizationId; });
+
+  if (!terminalId || terminal == required.terminals.end() ||
+      organization == required.organizations.end())
+    co_return std::nullopt;
+  required.terminal = *terminal;
+  required.organization = *organization;
+  co_return required;
+}
+
+QCoro::Task<> AuthBloc::onLoggedOut(auth_event::LoggedOut e, Emit emitter) {
+  try {
+    const auto staffId =
+        staffIdOf(co_await m_settings->getSecureString(StorageKeys::sessionUserId));
+    co_await m_settings->removeSecure(StorageKeys::sessionUserId);
+    co_await m_settings->remove(StorageKeys::secondsForLock);
+    if (staffId) {
+      try {
+        co_await m_sessions->endSession(*staffId);
+      } catch (...) {
+        // The cashier is logged out all the same; the shift ends at their next login, which
+        // ends every shift they left open.
+        devLogError(
+            QStringLiteral("The shift could not be ended: ") + errorText(std::current_exception()),
+            kLogSource);
+      }
+    }
+  } catch (...) {
+    devLogError(
+        QStringLiteral("The session could not be ended: ") + errorText(std::current_exception()),
+        kLogSource);
+    co_return;
+  }
+  e.onSuccess();
+  emitter(CashierNotSelectedState{});
+}
+
+}  // namespace kelvu

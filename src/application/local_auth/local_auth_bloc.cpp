@@ -1,0 +1,170 @@
+#include "application/local_auth/local_auth_bloc.h"
+
+#include "core/error_text.h"
+#include "core/logging.h"
+#include "core/storage/storage_helper.h"
+#include "domain/staff/i_staff_local_repository.h"
+#include "domain/staff/pin_code.h"
+#include "generated/messages.h"
+
+namespace kelvu {
+
+namespace ev = local_auth_event;
+
+namespace {
+const QString kLogSource = QStringLiteral("LocalAuthBloc");
+constexpr int kDefaultSecondsForLock = 60;
+constexpr int kNever = -1;
+}  // namespace
+
+const QList<int> LocalAuthBloc::lockDelayChoices{kNever, 5, 10, 15, 30, 60};
+
+QString LocalAuthState::toString() const {
+  return ValueTextBuilder("LocalAuthState")
+      .field("password", QStringLiteral("<%1 characters>").arg(password.size()))
+      .field("isLocked", isLocked)
+      .field("showPasswordError", showPasswordError)
+      .field("secondsForLock", secondsForLock)
+      .field("isKnown", isKnown)
+      .str();
+}
+
+LocalAuthBloc::LocalAuthBloc(std::shared_ptr<StorageHelper> settings,
+                             std::shared_ptr<IStaffLocalRepository> staff, Notice notice)
+    : Bloc(LocalAuthState{}),
+      m_settings(std::move(settings)),
+      m_staff(std::move(staff)),
+      m_notice(std::move(notice)) {
+  m_timer.setSingleShot(true);
+  connect(&m_timer, &QTimer::timeout, this, [this] { add(ev::AppLocked{}); });
+  on<ev::Initialized>(&LocalAuthBloc::onInitialized);
+  on<ev::StartedTimer>(&LocalAuthBloc::onStartedTimer);
+  on<ev::StoppedTimer>(&LocalAuthBloc::onStoppedTimer);
+  on<ev::AppLocked>(&LocalAuthBloc::onAppLocked);
+  on<ev::AppUnlocked>(&LocalAuthBloc::onAppUnlocked);
+  on<ev::PasswordChanged>(&LocalAuthBloc::onPasswordChanged);
+  on<ev::PasswordCleared>(&LocalAuthBloc::onPasswordCleared);
+  on<ev::PasswordChecked>(&LocalAuthBloc::onPasswordChecked);
+  on<ev::TimerChanged>(&LocalAuthBloc::onTimerChanged);
+}
+
+void LocalAuthBloc::close() {
+  m_timer.stop();
+  Bloc::close();
+}
+
+QVariantList LocalAuthBloc::lockDelayChoicesForQml() const {
+  QVariantList out;
+  for (int seconds : lockDelayChoices) out << seconds;
+  return out;
+}
+
+QCoro::Task<std::optional<qint64>> LocalAuthBloc::sessionStaffId() {
+  const auto stored = co_await m_settings->getSecureString(StorageKeys::sessionUserId);
+  if (!stored) co_return std::nullopt;
+  bool ok = false;
+  const qint64 id = stored->toLongLong(&ok);
+  co_return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QCoro::Task<> LocalAuthBloc::onInitialized(ev::Initialized, Emit emitter) {
+  const int seconds =
+      int(m_settings->getInt(StorageKeys::secondsForLock).value_or(kDefaultSecondsForLock));
+  bool locked = false;
+  bool withSession = false;
+  try {
+    const auto staffId = co_await sessionStaffId();
+    withSession = staffId.has_value();
+    if (staffId) locked = (co_await m_staff->getStaffMember(*staffId)).has_value();
+  } catch (...) {
+    // Without knowing who works here, the area stays behind the lock.
+    devLogError(QStringLiteral("The session cashier could not be read: ") +
+                    errorText(std::current_exception()),
+                kLogSource);
+    locked = true;
+  }
+  emitter.update([&](LocalAuthState& s) {
+    if (!m_decided) s.isLocked = locked;
+    // Without a session cashier the delay shown stays as it was.
+    if (withSession) s.secondsForLock = seconds;
+    s.isKnown = true;
+  });
+}
+
+QCoro::Task<> LocalAuthBloc::onStartedTimer(ev::StartedTimer, Emit) {
+  m_timer.stop();
+  if (state().isLocked) co_return;
+  const auto seconds = m_settings->getInt(StorageKeys::secondsForLock).value_or(kNever);
+  if (seconds <= 0) co_return;
+  m_timer.start(std::chrono::seconds(seconds));
+}
+
+QCoro::Task<> LocalAuthBloc::onStoppedTimer(ev::StoppedTimer, Emit) {
+  m_timer.stop();
+  co_return;
+}
+
+QCoro::Task<> LocalAuthBloc::onAppLocked(ev::AppLocked, Emit emitter) {
+  m_decided = true;
+  m_timer.stop();
+  emitter.update([](LocalAuthState& s) {
+    s.isLocked = true;
+    s.isKnown = true;
+  });
+  co_return;
+}
+
+QCoro::Task<> LocalAuthBloc::onAppUnlocked(ev::AppUnlocked, Emit emitter) {
+  m_decided = true;
+  m_timer.stop();
+  emitter.update([](LocalAuthState& s) {
+    s.isLocked = false;
+    s.isKnown = true;
+  });
+  co_return;
+}
+
+QCoro::Task<> LocalAuthBloc::onPasswordChanged(ev::PasswordChanged e, Emit emitter) {
+  emitter.update([&](LocalAuthState& s) {
+    s.password = e.password;
+    s.showPasswordError = false;
+  });
+  co_return;
+}
+
+QCoro::Task<> LocalAuthBloc::onPasswordCleared(ev::PasswordCleared, Emit emitter) {
+  emitter.update([](LocalAuthState& s) {
+    s.password.clear();
+    s.showPasswordError = false;
+  });
+  co_return;
+}
+
+QCoro::Task<> LocalAuthBloc::onPasswordChecked(ev::PasswordChecked e, Emit emitter) {
+  try {
+    const auto staffId = co_await sessionStaffId();
+    if (!staffId) co_return;
+    const auto member = co_await m_staff->getStaffMember(*staffId);
+    // Compared with the PIN typed by now: a digit typed during the look-up counts.
+    const QString typed = emitter.state().password;
+    if (member && !member->password.isEmpty() && pinsMatch(typed, member->password)) {
+      add(ev::AppUnlocked{});
+      e.onSuccess();
+      co_return;
+    }
+  } catch (...) {
+    devLogError(
+        QStringLiteral("The PIN could not be checked: ") + errorText(std::current_exception()),
+        kLogSource);
+  }
+  emitter.update([](LocalAuthState& s) { s.showPasswordError = true; });
+}
+
+QCoro::Task<> LocalAuthBloc::onTimerChanged(ev::TimerChanged e, Emit emitter) {
+  const bool stored =
+      co_await m_settings->setInt(StorageKeys::secondsForLock, e.seconds == 0 ? kNever : e.seconds);
+  if (!stored && m_notice) m_notice(S().autoLockDelayNotSaved());
+  emitter.update([&](LocalAuthState& s) { s.secondsForLock = e.seconds; });
+}
+
+}  // namespace kelvu

@@ -1,0 +1,476 @@
+#include "application/sync_organization/sync_organization_bloc.h"
+
+#include <QVariantMap>
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/error_text.h"
+#include "core/logging.h"
+#include "core/storage/storage_helper.h"
+#include "core/utils/iso_date_time.h"
+#include "domain/clients/i_clients_local_repository.h"
+#include "domain/organizations/i_organizations_local_repository.h"
+#include "domain/organizations/i_organizations_remote_repository.h"
+#include "domain/products/i_products_local_repository.h"
+#include "domain/sessions/i_user_sessions_local_repository.h"
+#include "domain/staff/i_staff_local_repository.h"
+#include "domain/terminal/i_terminal_local_repository.h"
+#include "infrastructure/datasources/app_database.h"
+#include "infrastructure/staff/staff_mapper.h"
+
+namespace kelvu {
+
+namespace ev = sync_organization_event;
+
+namespace {
+
+const QString kLogSource = QStringLiteral("SyncOrganizationBloc");
+
+using Fields = std::tuple<bool SyncOrganizationState::*, bool SyncOrganizationState::*,
+                          bool SyncOrganizationState::*, QString SyncOrganizationState::*>;
+using S = SyncOrganizationState;
+
+// Each group's fields, in the order of SyncGroup.
+const std::array<Fields, kSyncGroupCount> kGroupFields{{
+    {&S::isOrganizationLoading, &S::isOrganizationLoaded, &S::isOrganizationFailed,
+     &S::organizationErrorMessage},
+    {&S::isProductsLoading, &S::isProductsLoaded, &S::isProductsFailed, &S::productsErrorMessage},
+    {&S::isCategoriesLoading, &S::isCategoriesLoaded, &S::isCategoriesFailed,
+     &S::categoriesErrorMessage},
+    {&S::isStaffLoading, &S::isStaffLoaded, &S::isStaffFailed, &S::staffErrorMessage},
+    {&S::isPaymentMethodsLoading, &S::isPaymentMethodsLoaded, &S::isPaymentMethodsFailed,
+     &S::paymentMethodsErrorMessage},
+    {&S::isClientsLoading, &S::isClientsLoaded, &S::isClientsFailed, &S::clientsErrorMessage},
+    {&S::isPriceTypesLoading, &S::isPriceTypesLoaded, &S::isPriceTypesFailed,
+     &S::priceTypesErrorMessage},
+    {&S::isAccountInfoLoading, &S::isAccountInfoLoaded, &S::isAccountInfoFailed,
+     &S::accountInfoErrorMessage},
+    {&S::isAccountsLoading, &S::isAccountsLoaded, &S::isAccountsFailed, &S::accountsErrorMessage},
+}};
+
+// The tables the first download empties before it fills them again, children first.
+const QStringList kResetStatements{
+    QStringLiteral("DELETE FROM cart_items"), QStringLiteral("DELETE FROM staff_members"),
+    QStringLiteral("DELETE FROM users"),      QStringLiteral("DELETE FROM products"),
+    QStringLiteral("DELETE FROM categories"), QStringLiteral("DELETE FROM carts"),
+};
+
+QString currentErrorText() { return errorText(std::current_exception()); }
+
+// Ends the chain when a step leaves without handing it on, whatever way it leaves.
+class ChainEnd {
+ public:
+  explicit ChainEnd(std::function<void()> end) : m_end(std::move(end)) {}
+  ~ChainEnd() {
+    if (!m_handedOn) m_end();
+  }
+  void handedOn() { m_handedOn = true; }
+
+ private:
+  std::function<void()> m_end;
+  bool m_handedOn = false;
+};
+
+using Emit = Emitter<SyncOrganizationState>;
+
+// Group G loading: loaded and failed cleared, the message kept.
+void markLoading(const Emit& emitter, SyncGroup g) {
+  emitter.update([g](SyncOrganizationState& s) {
+    auto group = s.group(g);
+    group.loading = true;
+    group.loaded = false;
+    group.failed = false;
+    s.setGroup(g, group);
+  });
+}
+
+// Group G loaded; failed and the message as they are.
+void markLoaded(const Emit& emitter, SyncGroup g) {
+  emitter.update([g](SyncOrganizationState& s) {
+    auto group = s.group(g);
+    group.loading = false;
+    group.loaded = true;
+    s.setGroup(g, group);
+  });
+}
+
+// Group G failed with the message; loaded as it is.
+void markFailed(const Emit& emitter, SyncGroup g, const QString& message) {
+  emitter.update([g, &message](SyncOrganizationState& s) {
+    auto group = s.group(g);
+    group.loading = false;
+    group.failed = true;
+    group.errorMessage = message;
+    s.setGroup(g, group);
+  });
+}
+
+template <typename T>
+constexpr std::size_t indexOf() {
+  return detail::VariantIndex<T, SyncOrganizationEvent>::value;
+}
+
+}  // namespace
+
+SyncOrganizationState::Group SyncOrganizationState::group(SyncGroup g) const {
+  const auto& [loading, loaded, failed, message] = kGroupFields[static_cast<int>(g)];
+  return Group{this->*loading, this->*loaded, this->*failed, this->*message};
+}
+
+void SyncOrganizationState::setGroup(SyncGroup g, const Group& value) {
+  const auto& [loading, loaded, failed, message] = kGroupFields[static_cast<int>(g)];
+  this->*loading = value.loading;
+  this->*loaded = value.loaded;
+  this->*failed = value.failed;
+  this->*message = value.errorMessage;
+}
+
+bool SyncOrganizationState::isReadyForAllData() const {
+  return isCategoriesLoaded && isProductsLoaded && isStaffLoaded && isPaymentMethodsLoaded &&
+         isClientsLoaded && isPriceTypesLoaded && isAccountInfoLoaded;
+}
+
+SyncOrganizationBloc::SyncOrganizationBloc(
+    std::shared_ptr<IOrganizationsRemoteRepository> remote,
+    std::shared_ptr<IProductsLocalRepository> products,
+    std::shared_ptr<IStaffLocalRepository> staff, std::shared_ptr<IClientsLocalRepository> clients,
+    std::shared_ptr<AppDatabase> database, std::shared_ptr<IUserSessionsLocalRepository> sessions,
+    std::shared_ptr<IOrganizationsLocalRepository> organizations,
+    std::shared_ptr<ITerminalLocalRepository> terminals, std::shared_ptr<StorageHelper> settings)
+    : Bloc(SyncOrganizationState{}),
+      m_remote(std::move(remote)),
+      m_products(std::move(products)),
+      m_staff(std::move(staff)),
+      m_clients(std::move(clients)),
+      m_database(std::move(database)),
+      m_sessions(std::move(sessions)),
+      m_organizations(std::move(organizations)),
+      m_terminals(std::move(terminals)),
+      m_settings(std::move(settings)) {
+  on<ev::StartedFetchingCategories>(&SyncOrganizationBloc::onCategories);
+  on<ev::StartedFetchingPriceTypes>(&SyncOrganizationBloc::onPriceTypes);
+  on<ev::StartedFetchingAccounts>(&SyncOrganizationBloc::onAccounts);
+  on<ev::StartedFetchingProducts>(&SyncOrganizationBloc::onProducts);
+  on<ev::StartedFetchingPaymentMethods>(&SyncOrganizationBloc::onPaymentMethods);
+  on<ev::StartedFetchingClients>(&SyncOrganizationBloc::onClients);
+  on<ev::StartedFetchingStaff>(&SyncOrganizationBloc::onStaff);
+  on<ev::SetAllData>(&SyncOrganizationBloc::onSetAllData);
+}
+
+QVariantList SyncOrganizationBloc::groups() const {
+  QVariantList out;
+  for (int i = 0; i < kSyncGroupCount; ++i) {
+    const auto g = state().group(static_cast<SyncGroup>(i));
+    out << QVariantMap{{QStringLiteral("loading"), g.loading},
+                       {QStringLiteral("loaded"), g.loaded},
+                       {QStringLiteral("failed"), g.failed},
+                       {QStringLiteral("errorMessage"), g.errorMessage}};
+  }
+  return out;
+}
+
+bool SyncOrganizationBloc::admit(std::size_t eventIndex) {
+  if (m_expectedStep == eventIndex) {
+    m_expectedStep.reset();
+    return true;
+  }
+  if (m_chainRunning) {
+    devLog(QStringLiteral("A download is under way: the new start is refused"), kLogSource);
+    return false;
+  }
+  m_chainRunning = true;
+  m_expectedStep.reset();
+  return true;
+}
+
+template <typename Next>
+void SyncOrganizationBloc::continueWith(Next next) {
+  m_expectedStep = indexOf<Next>();
+  add(std::move(next));
+}
+
+QCoro::Task<> SyncOrganizationBloc::onCategories(ev::StartedFetchingCategories e, Emit emitter) {
+  if (!admit(indexOf<ev::StartedFetchingCategories>())) co_return;
+  ChainEnd chainEnd([this] { endChain(); });
+  m_downloadStartedAt = QDateTime::currentDateTime();
+
+  co_await storeOrganizations(e, emitter);
+
+  emitter.update([](SyncOrganizationState& s) {
+    s.isCategoriesLoading = true;
+    s.isCategoriesLoaded = false;
+    s.isCategoriesFailed = false;
+    s.isProductsLoading = true;
+    s.isStaffLoading = true;
+    s.isClientsLoading = true;
+  });
+
+  if (!e.isMigrationMode) co_await resetDatabase();
+
+  co_await fetchAccountInfo(e.tokens, emitter);
+
+  const auto categories =
+      co_await m_remote->fetchAllCategoriesList(e.organization.id, e.posTerminal.id, e.tokens);
+  if (!categories) {
+    markFailed(emitter, SyncGroup::Categories, categories.error().message());
+    co_return;
+  }
+  try {
+    co_await m_products->updateAllCategories(categories->results);
+    markLoaded(emitter, SyncGroup::Categories);
+    continueWith(ev::StartedFetchingPriceTypes{{e.tokens, e.organization.id, e.posTerminal.id}});
+    chainEnd.handedOn();
+  } catch (...) {
+    markFailed(emitter, SyncGroup::Categories, currentErrorText());
+  }
+}
+
+QCoro::Task<> SyncOrganizationBloc::storeOrganizations(const ev::StartedFetchingCategories& e,
+                                                       const Emit& emitter) {
+  try {
+    co_await m_database->waitForMigration();
+    emitter.update([](SyncOrganizationState& s) {
+      s.isOrganizationLoading = true;
+      s.isOrganizationLoaded = false;
+      s.isOrganizationFailed = false;
+      s.organizationErrorMessage.clear();
+    });
+    QList<OrganizationsCompanion> rows;
+    for (const Organization& o : e.organizations) {
+      OrganizationsCompanion row;
+      row.id = o.id;
+      row.name = o.name;
+      row.status = organizationStatusCode(o.status);
+      if (o.id == e.organization.id) {
+        row.hasClients = e.organization.orgSettings.hasClients;
+        row.multiBuyer = e.organization.orgSettings.multiBuyer;
+        row.customizeCartPrice = e.organization.orgSettings.customizeCartPrice;
+      }
+      rows << row;
+    }
+    // Rows stored by an earlier run are updated, so the chosen organisation's settings are
+    // those of this download.
+    const auto stored = co_await m_organizations->upsertOrganizationsList(rows);
+    if (stored.hasError()) throw stored.error();
+    emitter.update([](SyncOrganizationState& s) {
+      s.isOrganizationLoading = false;
+      s.isOrganizationLoaded = true;
+      s.organizationErrorMessage.clear();
+    });
+  } catch (...) {
+    const QString message = currentErrorText();
+    emitter.update([&message](SyncOrganizationState& s) {
+      s.isOrganizationLoading = false;
+      s.isOrganizationLoaded = false;
+      s.isOrganizationFailed = true;
+      s.organizationErrorMessage = message;
+    });
+  }
+}
+
+QCoro::Task<> SyncOrganizationBloc::resetDatabase() {
+  try {
+    co_await m_database->waitForMigration();
+    co_await m_database->run([](db::Connection& c) {
+      c.transaction([&c] {
+        for (const auto& statement : kResetStatements) c.execute(statement);
+      });
+    });
+  } catch (...) {
+    devLog(QStringLiteral("Error occurred while resetting database: ") + currentErrorText(),
+           kLogSource);
+  }
+}
+
+QCoro::Task<> SyncOrganizationBloc::fetchAccountInfo(const Tokens& tokens, const Emit& emitter) {
+  markLoading(emitter, SyncGroup::AccountInfo);
+  const auto account = co_await m_remote->fetchAccountDetails(tokens);
+  if (!account) {
+    markFailed(emitter, SyncGroup::AccountInfo, account.error().message());
+    co_return;
+  }
+  try {
+    co_await m_settings->setSecureString(StorageKeys::accountUserId, QString::number(account->id));
+    markLoaded(emitter, SyncGroup::AccountInfo);
+  } catch (...) {
+    markFailed(emitter, SyncGroup::AccountInfo, currentErrorText());
+  }
+}
+
+namespace {
+
+// Steps two to seven: mark the group loading, fetch, write, mark it loaded and hand the chain
+// on. A failed fetch or an error of the write marks the group failed and ends the chain.
+template <typename Value, typename Fetch, typename Write, typename Next>
+QCoro::Task<bool> runStep(const Emit& emitter, SyncGroup group, Fetch fetch, Write write,
+                          Next next) {
+  markLoading(emitter, group);
+  try {
+    const NetworkResult<Value> fetched = co_await fetch();
+    if (!fetched) {
+      markFailed(emitter, group, fetched.error().message());
+      co_return false;
+    }
+    co_await write(fetched.value());
+    markLoaded(emitter, group);
+    next();
+    co_return true;
+  } catch (...) {
+    markFailed(emitter, group, currentErrorText());
+    co_return false;
+  }
+}
+
+}  // namespace
+
+QCoro::Task<> SyncOrganizationBloc::onPriceTypes(ev::StartedFetchingPriceTypes e, Emit emitter) {
+  if (!admit(indexOf<ev::StartedFetchingPriceTypes>())) co_return;
+  ChainEnd chainEnd([this] { endChain(); });
+  const bool handedOn = co_await runStep<QList<RemoteOrgPriceTypeEntity>>(
+      emitter, SyncGroup::PriceTypes,
+      [&] { return m_remote->fetchPriceTypes(e.organizationId, e.tokens); },
+      [&](const QList<RemoteOrgPriceTypeEntity>& priceTypes) -> QCoro::Task<> {
+        QList<OrgPriceTypesCompanion> rows;
+        for (const auto& p : priceTypes) {
+          OrgPriceTypesCompanion row;
+          row.id = p.id;
+          row.name = p.name;
+          row.status = p.status;
+          rows << row;
+        }
+        co_await m_products->addAllOrgPriceTypes(rows);
+      },
+      [&] { continueWith(ev::StartedFetchingAccounts{e}); });
+  if (handedOn) chainEnd.handedOn();
+}
+
+QCoro::Task<> SyncOrganizationBloc::onAccounts(ev::StartedFetchingAccounts e, Emit emitter) {
+  if (!admit(indexOf<ev::StartedFetchingAccounts>())) co_return;
+  ChainEnd chainEnd([this] { endChain(); });
+  const bool handedOn = co_await runStep<QList<OrgAccount>>(
+      emitter, SyncGroup::Accounts,
+      [&] { return m_remote->fetchAccounts(e.organizationId, e.tokens); },
+      [&](const QList<OrgAccount>& accounts) { return m_organizations->saveAccounts(accounts); },
+      [&] { continueWith(ev::StartedFetchingProducts{e}); });
+  if (handedOn) chainEnd.handedOn();
+}
+
+QCoro::Task<> SyncOrganizationBloc::onProducts(ev::StartedFetchingProducts e, Emit emitter) {
+  if (!admit(indexOf<ev::StartedFetchingProducts>())) co_return;
+  ChainEnd chainEnd([this] { endChain(); });
+  const bool handedOn = co_await runStep<RemoteProductsEntity>(
+      emitter, SyncGroup::Products,
+      [&] { return m_remote->fetchAllProductsList(e.organizationId, e.posTerminalId, e.tokens); },
+      [&](const RemoteProductsEntity& products) {
+        return m_products->updateAllProducts(products.results);
+      },
+      [&] { continueWith(ev::StartedFetchingPaymentMethods{e}); });
+  if (handedOn) chainEnd.handedOn();
+}
+
+QCoro::Task<> SyncOrganizationBloc::onPaymentMethods(ev::StartedFetchingPaymentMethods e,
+                                                     Emit emitter) {
+  if (!admit(indexOf<ev::StartedFetchingPaymentMethods>())) co_return;
+  ChainEnd chainEnd([this] { endChain(); });
+  const bool handedOn = co_await runStep<QList<RemotePaymentMethodsEntity>>(
+      emitter, SyncGroup::PaymentMethods,
+      [&]() -> QCoro::Task<NetworkResult<QList<RemotePaymentMethodsEntity>>> {
+        co_await m_database->waitForMigration();
+        co_return co_await m_remote->fetchAllPaymentMethods(e.organizationId, e.tokens);
+      },
+      [&](const QList<RemotePaymentMethodsEntity>& methods) {
+        return m_products->addAllPaymentMethods(methods, e.organizationId);
+      },
+      [&] { continueWith(ev::StartedFetchingClients{e}); });
+  if (handedOn) chainEnd.handedOn();
+}
+
+QCoro::Task<> SyncOrganizationBloc::onClients(ev::StartedFetchingClients e, Emit emitter) {
+  if (!admit(indexOf<ev::StartedFetchingClients>())) co_return;
+  ChainEnd chainEnd([this] { endChain(); });
+  const bool handedOn = co_await runStep<RemoteClientsEntity>(
+      emitter, SyncGroup::Clients,
+      [&] { return m_remote->fetchAllClientsList(e.organizationId, e.tokens); },
+      [&](const RemoteClientsEntity& clients) {
+        return m_clients->updateAllClients(clients.results);
+      },
+      [&] { continueWith(ev::StartedFetchingStaff{e}); });
+  if (handedOn) chainEnd.handedOn();
+}
+
+QCoro::Task<> SyncOrganizationBloc::onStaff(ev::StartedFetchingStaff e, Emit emitter) {
+  if (!admit(indexOf<ev::StartedFetchingStaff>())) co_return;
+  // The last step: the chain ends with it either way.
+  ChainEnd chainEnd([this] { endChain(); });
+  co_await runStep<QList<StaffMemberEntity>>(
+      emitter, SyncGroup::Staff,
+      [&] { return m_remote->fetchStaffMembersList(e.organizationId, e.posTerminalId, e.tokens); },
+      [&](const QList<StaffMemberEntity>& members) { return storeStaff(members); }, [] {});
+}
+
+QCoro::Task<> SyncOrganizationBloc::storeStaff(const QList<StaffMemberEntity>& members) {
+  QList<StaffMembersCompanion> staffRows;
+  QList<UsersCompanion> userRows;
+  for (const auto& member : members) {
+    auto [staffRow, userRow] = StaffMapper::toLocalDatabase(member);
+    staffRows << staffRow;
+    userRows << userRow;
+  }
+  co_await m_staff->addStaffMembers(staffRows, userRows);
+
+  bool parsed = false;
+  const auto stored = co_await m_settings->getSecureString(StorageKeys::accountUserId);
+  qint64 accountUserId = stored ? stored->toLongLong(&parsed) : 0;
+  if (!parsed) accountUserId = 0;
+
+  const auto own = std::find_if(members.begin(), members.end(), [accountUserId](const auto& m) {
+    return m.staff.user.id == accountUserId;
+  });
+  if (own == members.end() || !own->isCashier()) co_return;
+  const qint64 staffId = own->staff.id;
+  co_await m_settings->setSecureString(StorageKeys::sessionUserId, QString::number(staffId));
+  if (!co_await m_sessions->currentSession(staffId)) co_await m_sessions->startSession(staffId);
+}
+
+QCoro::Task<> SyncOrganizationBloc::onSetAllData(ev::SetAllData e, Emit emitter) {
+  emitter.update([](SyncOrganizationState& s) {
+    s.isAllDataSaved = false;
+    s.allDataErrorMessage.clear();
+  });
+  const auto checked = [](bool stored, const QString& key) {
+    if (!stored)
+      throw std::runtime_error(
+          QStringLiteral("The setting \"%1\" could not be stored").arg(key).toStdString());
+  };
+  try {
+    QList<TerminalsCompanion> rows;
+    for (const auto& t : e.posTerminals) {
+      TerminalsCompanion row;
+      row.id = t.id;
+      row.name = t.name;
+      row.themeMode = QStringLiteral("light");
+      rows << row;
+    }
+    co_await m_terminals->insertTerminalsList(rows);
+    co_await m_settings->setSecureString(StorageKeys::accessToken, e.tokens.access);
+    co_await m_settings->setSecureString(StorageKeys::refreshToken, e.tokens.refresh);
+    // Before the selection, which makes the terminal count as set up: a set-up terminal always
+    // has the time its data dates from.
+    if (m_downloadStartedAt.isValid())
+      checked(co_await m_settings->setString(StorageKeys::lastSyncDate,
+                                             formatIsoLocal(m_downloadStartedAt)),
+              StorageKeys::lastSyncDate);
+    checked(co_await m_settings->setInt(StorageKeys::selectedOrganizationId, e.organization.id),
+            StorageKeys::selectedOrganizationId);
+    checked(co_await m_settings->setInt(StorageKeys::selectedPosTerminalId, e.posTerminal.id),
+            StorageKeys::selectedPosTerminalId);
+    emitter.update([](SyncOrganizationState& s) { s.isAllDataSaved = true; });
+  } catch (...) {
+    const QString message = currentErrorText();
+    devLogError(QStringLiteral("Storing the downloaded organisation failed: ") + message,
+                kLogSource);
+    emitter.update([&message](SyncOrganizationState& s) { s.allDataErrorMessage = message; });
+  }
+}
+
+}  // namespace kelvu

@@ -1,0 +1,42 @@
+#include "presentation/cashier_login_page/cashier_login_page_model.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include "core/injector.h"
+#include "infrastructure/core/http/api_config.h"
+
+namespace kelvu {
+
+CashierLoginPageModel::CashierLoginPageModel(QObject* parent)
+    : QObject(parent), m_bloc(appInjector().get<CashierLoginFormBloc>()) {
+  QQmlEngine::setObjectOwnership(m_bloc.get(), QQmlEngine::CppOwnership);
+  m_bloc->fetchedAllStaffMembersList();
+}
+
+CashierLoginPageModel::~CashierLoginPageModel() { m_bloc->close(); }
+
+QString CashierLoginPageModel::avatarUrl(const QString& path) const {
+  if (path.isEmpty()) return {};
+  const QUrl given(path);
+  if (given.scheme() == QLatin1String("http") || given.scheme() == QLatin1String("https"))
+    return path;
+  // The media lie on the API's host, beside its "/api/" root.
+  QUrl origin(http::ApiConfig::current().apiEndpoint);
+  origin.setPath(QString());
+  return origin.toString(QUrl::StripTrailingSlash) + (path.startsWith(u'/') ? path : u'/' + path);
+}
+
+namespace {
+void registerCashierLoginTypes() {
+  qmlRegisterType<CashierLoginPageModel>("Kelvu.CashierLogin", 1, 0, "CashierLoginPageModel");
+  qmlRegisterUncreatableType<CashierLoginFormBloc>("Kelvu.CashierLogin", 1, 0,
+                                                   "CashierLoginFormBloc",
+                                                   QStringLiteral("made by its page's model"));
+}
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerCashierLoginTypes)
+
+}  // namespace kelvu

@@ -1,0 +1,163 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.LocalAuth
+import Kelvu.Messages
+import Kelvu.Widgets
+import "qrc:/presentation/router"
+
+// The signed-in area behind the passcode lock. While locked, and until the lock knows whether it
+// is, an opaque layer covers every page beneath; no pointer, key, scanner input or hotkey gets
+// past it. Only the session cashier's PIN, or ending the session, takes it away.
+Page {
+    id: page
+    property var route
+    objectName: "page_LocalAuthRoute"
+    background: null
+
+    readonly property var palette_: app.theme.theme
+    readonly property var lock: app.localAuthBloc
+    readonly property var terminal: app.terminalWatcherBloc
+    readonly property bool covered: !lock.isKnown || lock.isLocked
+    readonly property string cashierName: terminal.hasStaff ? (terminal.staffName || "") : ""
+
+    RouterView {
+        id: content
+        anchors.fill: parent
+        router: page.route ? page.route.childRouter : null
+    }
+
+    // Away from the foreground (a window that lost the focus included) the auto-lock counts.
+    Connections {
+        target: Qt.application
+        function onStateChanged(state) {
+            if (state === Qt.ApplicationActive) page.lock.stoppedTimer()
+            else page.lock.startedTimer()
+        }
+    }
+
+    LockKeyGuard {
+        active: page.covered
+        allowed: cover
+    }
+
+    FocusScope {
+        id: cover
+        objectName: "lockCover"
+        anchors.fill: parent
+        visible: page.covered
+        z: 10
+
+        onVisibleChanged: if (visible) Qt.callLater(page.takeFocus)
+        // Nothing typed here goes anywhere else.
+        Keys.onPressed: (event) => event.accepted = true
+        Keys.onReleased: (event) => event.accepted = true
+
+        Rectangle {
+            anchors.fill: parent
+            color: page.palette_.scaffoldBackground
+        }
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            preventStealing: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: (wheel) => wheel.accepted = true
+            onPressed: page.takeFocus()
+        }
+
+        Flickable {
+            id: scroller
+            anchors.fill: parent
+            visible: page.lock.isLocked
+            contentWidth: width
+            contentHeight: Math.max(height, pad.implicitHeight + 48)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            ReusablePinInputWidget {
+                id: pad
+                objectName: "lockPad"
+                anchors.centerIn: parent
+                width: Math.min(340, scroller.width - 32)
+                height: implicitHeight
+                padWidth: width
+                backgroundColor: "transparent"
+                title: S.enterPinCode
+                showStaffCard: true
+                staffMember: page.cashierName.length > 0 ? ({ fullName: page.cashierName }) : null
+                pinField: Component {
+                    PinEntryField {
+                        id: field
+                        error: page.lock.showPasswordError
+                        Component.onCompleted: page.field = field
+                        onChanged: (text) => {
+                            page.lock.passwordChanged(text)
+                            if (text.length >= 4)
+                                page.lock.passwordChecked(function() {
+                                    field.text = ""
+                                    page.lock.passwordCleared()
+                                })
+                        }
+                    }
+                }
+                onNumberPressed: (digit) => {
+                    if (page.field && page.field.text.length < 4)
+                        page.field.text = page.field.text + digit
+                }
+                onBackspacePressed: {
+                    if (page.field && page.field.text.length > 0)
+                        page.field.text = page.field.text.slice(0, -1)
+                }
+                onClearPressed: {
+                    if (page.field)
+                        page.field.text = ""
+                    page.lock.passwordCleared()
+                }
+                underPad: Component {
+                    AbstractButton {
+                        objectName: "endSessionButton"
+                        height: 44
+                        hoverEnabled: true
+                        onClicked: endSession.open()
+                        background: Rectangle {
+                            radius: 8
+                            color: WidgetPalette.withAlpha(WidgetPalette.red, parent.hovered ? 0.08 : 0)
+                        }
+                        contentItem: Label {
+                            text: S.endThisSession
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            color: WidgetPalette.red
+                            font.pixelSize: 15
+                            font.bold: true
+                        }
+                    }
+                }
+            }
+        }
+
+        EndSessionDialog {
+            id: endSession
+            anchors.fill: parent
+            cashierName: page.cashierName
+            onConfirmed: app.endSession()
+        }
+    }
+
+    property var field: null
+    function takeFocus() {
+        if (!cover.visible)
+            return
+        if (page.lock.isLocked && page.field)
+            page.field.focusInput()
+        else
+            cover.forceActiveFocus()
+    }
+    Connections {
+        target: page.lock
+        function onStateChanged() { Qt.callLater(page.takeFocus) }
+    }
+    Component.onCompleted: Qt.callLater(page.takeFocus)
+}

@@ -1,0 +1,66 @@
+#include "presentation/local_auth/lock_key_guard.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQmlEngine>
+
+#include "presentation/hotkeys/hotkey_registry.h"
+
+namespace kelvu {
+
+LockKeyGuard::LockKeyGuard(QObject* parent) : QObject(parent) {}
+
+LockKeyGuard::~LockKeyGuard() { setActive(false); }
+
+void LockKeyGuard::setActive(bool active) {
+  if (active == m_active) return;
+  m_active = active;
+  HotkeyRegistry::instance().setSuspended(active);
+  if (auto* app = QCoreApplication::instance()) {
+    // Installed last, so it sees every event before the filters installed earlier.
+    if (active)
+      app->installEventFilter(this);
+    else
+      app->removeEventFilter(this);
+  }
+  emit activeChanged();
+}
+
+void LockKeyGuard::setAllowed(QQuickItem* item) {
+  if (item == m_allowed) return;
+  m_allowed = item;
+  emit allowedChanged();
+}
+
+bool LockKeyGuard::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::InputMethodQuery:
+      break;
+    default:
+      return false;
+  }
+  auto* item = qobject_cast<QQuickItem*>(watched);
+  // Windows hand key events on to their focused item, which is judged below.
+  if (!item) return false;
+  if (m_allowed && (item == m_allowed || m_allowed->isAncestorOf(item))) {
+    // The lock takes every key as typing, so no shortcut fires through it.
+    if (event->type() == QEvent::ShortcutOverride) event->accept();
+    return false;
+  }
+  if (event->type() == QEvent::ShortcutOverride) event->accept();
+  return true;
+}
+
+namespace {
+void registerLocalAuthTypes() {
+  qmlRegisterType<LockKeyGuard>("Kelvu.LocalAuth", 1, 0, "LockKeyGuard");
+}
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerLocalAuthTypes)
+
+}  // namespace kelvu

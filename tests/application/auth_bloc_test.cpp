@@ -1,0 +1,277 @@
+// The start-up decision over the real encrypted database and settings store: every outcome, the
+// wipe only of a store that really holds nothing usable, failures that wipe nothing and can be
+// tried again, and the end of a cashier's session.
+// ctest-label: integration
+#include "application/auth/auth_bloc.h"
+
+#include <gtest/gtest.h>
+
+#include "core/storage/storage_helper.h"
+#include "infrastructure/organizations/organization_local_repository.h"
+#include "infrastructure/sessions/user_sessions_local_repository.h"
+#include "infrastructure/staff/staff_repository.h"
+#include "infrastructure/terminal/terminal_repository_impl.h"
+#include "support/async.h"
+#include "support/first_download_rig.h"
+#include "support/in_memory_secure_store.h"
+#include "support/qt_gtest_printers.h"
+#include "support/temp_app_database.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+
+namespace {
+
+QString stateText(const AuthState& s) { return valueText(s); }
+
+// A terminal store whose reads fail until told otherwise.
+class FailingTerminals : public TerminalRepositoryImpl {
+ public:
+  using TerminalRepositoryImpl::TerminalRepositoryImpl;
+  QCoro::Task<QList<Terminal>> getTerminals() override {
+    if (failures > 0) {
+      --failures;
+      throw LocalFailureException(QStringLiteral("database disk image is malformed"));
+    }
+    co_return co_await TerminalRepositoryImpl::getTerminals();
+  }
+  int failures = 0;
+};
+
+// A network clock that cannot be reached.
+class UnreachableClock : public NetworkClock {
+ public:
+  QCoro::Task<QDateTime> now() override {
+    throw NetworkTimeException(QStringLiteral("The time server cannot be reached"));
+    co_return QDateTime();
+  }
+};
+
+const QHash<QString, QString> kSetUp = {{"accessToken", "a.b.c"},
+                                        {"refreshToken", "r.s.t"},
+                                        {"selectedOrganizationId", "7"},
+                                        {"selectedPosTerminalId", "3"}};
+
+class AuthBlocTest : public ::testing::Test {
+ protected:
+  void start(QHash<QString, QString> stored, std::shared_ptr<NetworkClock> clock = {}) {
+    settings = makeTestSettings(std::move(stored));
+    terminals = std::make_shared<FailingTerminals>(tdb.db);
+    sessions = std::make_shared<UserSessionsLocalRepository>(
+        tdb.db,
+        clock ? clock : std::shared_ptr<NetworkClock>(std::make_shared<LocalNetworkClock>()));
+    bloc = std::make_shared<AuthBloc>(
+        terminals, std::make_shared<OrganizationLocalRepository>(tdb.db), settings.helper,
+        std::make_shared<StaffRepository>(tdb.db), sessions, tdb.db);
+  }
+  // Sends checkedAuth and waits for its decision.
+  QString decide() {
+    bloc->add(auth_event::CheckedAuth{});
+    EXPECT_TRUE(waitUntil([&] { return bloc->status() != "initial"; }));
+    return stateText(bloc->state());
+  }
+  void seedTerminal() {
+    tdb.exec(
+        "INSERT INTO terminals (id, name, theme_mode) VALUES (3, 'Till 3', 'dark'), "
+        "(4, 'Till 4', 'light')");
+    tdb.exec(
+        "INSERT INTO organizations (id, name, status, has_clients, multi_buyer, "
+        "customize_cart_price, app_sync_interval) VALUES (7, 'Shop', 1, 1, 0, 1, 5)");
+  }
+  void seedStaff(qint64 id) {
+    tdb.exec("INSERT INTO users (id, username, first_name, last_name) VALUES (?, ?, 'A', 'B')",
+             {id + 100, QStringLiteral("user%1").arg(id)});
+    tdb.exec(
+        "INSERT INTO staff_members (id, user_id, cashier_external_id, password) "
+        "VALUES (?, ?, ?, '1234')",
+        {id, id + 100, id + 500});
+  }
+  qint64 rowsOf(const QString& table) {
+    return tdb.scalar("SELECT COUNT(*) FROM " + table).toLongLong();
+  }
+
+  TempAppDatabase tdb;
+  TestSettings settings;
+  std::shared_ptr<FailingTerminals> terminals;
+  std::shared_ptr<UserSessionsLocalRepository> sessions;
+  std::shared_ptr<AuthBloc> bloc;
+};
+
+TEST_F(AuthBlocTest, TheStoredDataDecidesWhereTheApplicationGoes) {
+  struct Case {
+    const char* name;
+    QHash<QString, QString> extra;
+    bool staffStored;
+    const char* expected;
+  };
+  const QList<Case> cases = {
+      {"list never saved, no session", {}, true, "AuthState.cashierPasscodeNotSaved()"},
+      {"list never saved, valid session",
+       {{"sessionUserId", "2"}},
+       true,
+       "AuthState.cashierPasscodeNotSaved()"},
+      {"list saved, no session",
+       {{"passcodeSaved", "true"}},
+       true,
+       "AuthState.cashierNotSelected()"},
+      {"list saved, session",
+       {{"passcodeSaved", "true"}, {"sessionUserId", "2"}},
+       true,
+       "AuthState.authenticated()"},
+      {"list saved, session of a deleted member",
+       {{"passcodeSaved", "true"}, {"sessionUserId", "2"}},
+       false,
+       "AuthState.cashierNotSelected()"},
+      {"list saved, session not a number",
+       {{"passcodeSaved", "true"}, {"sessionUserId", "two"}},
+       true,
+       "AuthState.cashierNotSelected()"},
+      {"migration asked, but the terminal is not stored",
+       {{"passcodeSaved", "true"}, {"needsMigrationSync", "true"}, {"selectedPosTerminalId", "9"}},
+       true,
+       "AuthState.cashierNotSelected()"},
+  };
+  seedTerminal();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tdb.exec("DELETE FROM staff_members");
+    tdb.exec("DELETE FROM users");
+    if (c.staffStored) seedStaff(2);
+    auto stored = kSetUp;
+    stored.insert(c.extra);
+    start(stored);
+    EXPECT_EQ(decide(), c.expected);
+    // Nothing was wiped.
+    EXPECT_EQ(rowsOf("terminals"), 2);
+    EXPECT_TRUE(settings.store->entries.contains("accessToken"));
+  }
+}
+
+TEST_F(AuthBlocTest, AMigratedDatabaseAsksForTheStoredOrganisationAndTerminal) {
+  seedTerminal();
+  seedStaff(2);
+  auto stored = kSetUp;
+  stored.insert(
+      {{"needsMigrationSync", "true"}, {"passcodeSaved", "true"}, {"sessionUserId", "2"}});
+  start(stored);
+  decide();
+  const auto* migration = std::get_if<MigrationRequiredState>(&bloc->state());
+  ASSERT_NE(migration, nullptr) << stateText(bloc->state()).toStdString();
+  EXPECT_EQ(migration->tokens, (Tokens{"r.s.t", "a.b.c"}));
+  EXPECT_EQ(migration->terminal, (PosTerminal{3, "Till 3", true, ""}));
+  EXPECT_EQ(migration->terminals.size(), 2);
+  EXPECT_EQ(migration->organization, (Organization{7, "Shop", OrganizationStatus::active,
+                                                   OrgSettings{true, false, true, 5}}));
+  EXPECT_EQ(migration->organizations.size(), 1);
+}
+
+TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndEverySetting) {
+  struct Case {
+    const char* name;
+    QStringList dropped;
+    bool terminals;
+  };
+  const QList<Case> cases = {
+      {"fresh installation",
+       {"accessToken", "refreshToken", "selectedOrganizationId", "selectedPosTerminalId"},
+       false},
+      {"no selected organisation", {"selectedOrganizationId"}, true},
+      {"no refresh token", {"refreshToken"}, true},
+      {"no terminal row", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tdb.exec("DELETE FROM terminals");
+    tdb.exec("DELETE FROM organizations");
+    if (c.terminals) seedTerminal();
+    tdb.exec("INSERT OR REPLACE INTO carts (id, name) VALUES (1, 'Buyer 1')");
+    auto stored = kSetUp;
+    stored.insert("language", "uz");
+    for (const auto& key : c.dropped) stored.remove(key);
+    start(stored);
+    EXPECT_EQ(decide(), "AuthState.unauthenticated()");
+    EXPECT_EQ(rowsOf("carts"), 0);
+    EXPECT_EQ(rowsOf("terminals"), 0);
+    EXPECT_TRUE(settings.store->entries.isEmpty());
+  }
+}
+
+TEST_F(AuthBlocTest, AStoreOrDatabaseThatCannotBeReadWipesNothingAndCanBeTriedAgain) {
+  seedTerminal();
+  tdb.exec("INSERT INTO carts (id, name) VALUES (1, 'Buyer 1')");
+
+  // The secret store does not load: nothing is taken for absent.
+  settings = makeTestSettings();
+  auto locked = std::make_shared<InMemorySecureStore>(kSetUp);
+  locked->failReads = true;
+  auto service = std::make_shared<SecureStorageService>(locked);
+  try {
+    await(service->initialize());
+  } catch (...) {
+  }
+  bloc = std::make_shared<AuthBloc>(
+      std::make_shared<TerminalRepositoryImpl>(tdb.db),
+      std::make_shared<OrganizationLocalRepository>(tdb.db),
+      std::make_shared<StorageHelper>(service), std::make_shared<StaffRepository>(tdb.db),
+      std::make_shared<UserSessionsLocalRepository>(tdb.db, std::make_shared<LocalNetworkClock>()),
+      tdb.db);
+  bloc->add(auth_event::CheckedAuth{});
+  ASSERT_TRUE(waitUntil([&] { return bloc->status() == "failed"; }));
+  EXPECT_EQ(bloc->errorMessage(), "store is locked");
+  EXPECT_EQ(rowsOf("carts"), 1);
+  EXPECT_EQ(locked->entries.size(), kSetUp.size());
+
+  // A database that fails once: the retry decides.
+  auto stored = kSetUp;
+  stored.insert("passcodeSaved", "true");
+  start(stored);
+  terminals->failures = 1;
+  bloc->add(auth_event::CheckedAuth{});
+  ASSERT_TRUE(waitUntil([&] { return bloc->status() == "failed"; }));
+  EXPECT_EQ(bloc->errorMessage(), "database disk image is malformed");
+  EXPECT_EQ(rowsOf("carts"), 1);
+  bloc->checkedAuth();
+  ASSERT_TRUE(waitUntil([&] { return bloc->status() == "cashierNotSelected"; }));
+}
+
+TEST_F(AuthBlocTest, EndingASessionForgetsTheCashierEndsTheShiftAndCallsBack) {
+  seedTerminal();
+  seedStaff(2);
+  struct Case {
+    const char* name;
+    std::optional<QString> session;
+    std::shared_ptr<NetworkClock> clock;
+    qint64 openShiftsAfter;
+  };
+  const QList<Case> cases = {
+      {"a cashier's session", "2", nullptr, 0},
+      {"no session stored", std::nullopt, nullptr, 1},
+      // The shift stays open until the cashier's next login ends it.
+      {"no time server", "2", std::make_shared<UnreachableClock>(), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tdb.exec("DELETE FROM sessions");
+    tdb.exec(
+        "INSERT INTO sessions (id, staff_id, start_session_time, synced) "
+        "VALUES ('s1', 2, 1700000000, 1)");
+    auto stored = kSetUp;
+    stored.insert("secondsForLock", "30");
+    if (c.session) stored.insert("sessionUserId", *c.session);
+    start(stored, c.clock);
+    int calls = 0;
+    bloc->add(auth_event::LoggedOut{EventCallback([&] { ++calls; })});
+    ASSERT_TRUE(waitUntil([&] { return bloc->status() == "cashierNotSelected"; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(settings.store->entries.contains("sessionUserId"));
+    EXPECT_FALSE(settings.store->entries.contains("secondsForLock"));
+    EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM sessions WHERE end_session_time IS NULL").toInt(),
+              c.openShiftsAfter);
+  }
+  // Once more: the state stays, the callback still runs.
+  int again = 0;
+  bloc->add(auth_event::LoggedOut{EventCallback([&] { ++again; })});
+  EXPECT_TRUE(waitUntil([&] { return again == 1; }));
+}
+
+}  // namespace

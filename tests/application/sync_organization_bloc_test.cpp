@@ -1,0 +1,371 @@
+// The first download of an organisation against the fake back office, into the real encrypted
+// database: the order of the groups' states, what the final step stores, failures that stop the
+// chain or let it go on, reloads, migration runs, the accounts step alone, and the shift start.
+// ctest-label: integration
+#include "application/sync_organization/sync_organization_bloc.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "core/logging.h"
+#include "core/storage/storage_helper.h"
+#include "core/utils/iso_date_time.h"
+#include "infrastructure/core/network_time/sntp_client.h"
+#include "support/api_harness.h"
+#include "support/async.h"
+#include "support/first_download_rig.h"
+#include "support/ntp_responder.h"
+#include "support/qt_gtest_printers.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kGroupNames[] = {"Organization", "Products",       "Categories",
+                                   "Staff",        "PaymentMethods", "Clients",
+                                   "PriceTypes",   "AccountInfo",    "Accounts"};
+
+// Every state the holder publishes, and for each what turned on: "Products.loading" and so on.
+class StateRecorder {
+ public:
+  explicit StateRecorder(SyncOrganizationBloc& bloc) : m_bloc(bloc), m_baseline(bloc.state()) {
+    QObject::connect(&bloc, &BlocBase::stateChanged, &bloc, [this] {
+      if (states.isEmpty()) firstStateAt = QDateTime::currentDateTime();
+      states << m_bloc.state();
+    });
+  }
+  QStringList transitions(qsizetype from = 0) const {
+    QStringList out;
+    SyncOrganizationState previous = from > 0 ? states[from - 1] : m_baseline;
+    for (qsizetype i = from; i < states.size(); ++i) {
+      QStringList on;
+      for (int g = 0; g < kSyncGroupCount; ++g) {
+        const auto before = previous.group(SyncGroup(g));
+        const auto now = states[i].group(SyncGroup(g));
+        const QString name = QString::fromLatin1(kGroupNames[g]);
+        if (now.loading && !before.loading) on << name + ".loading";
+        if (now.loaded && !before.loaded) on << name + ".loaded";
+        if (now.failed && !before.failed) on << name + ".failed";
+      }
+      if (states[i].isAllDataSaved && !previous.isAllDataSaved) on << "saved";
+      out << on.join(' ');
+      previous = states[i];
+    }
+    return out;
+  }
+  QList<SyncOrganizationState> states;
+  QDateTime firstStateAt;
+
+ private:
+  SyncOrganizationBloc& m_bloc;
+  SyncOrganizationState m_baseline;
+};
+
+const QStringList kHappyPath = {
+    "Organization.loading",
+    "Organization.loaded",
+    "Products.loading Categories.loading Staff.loading Clients.loading",
+    "AccountInfo.loading",
+    "AccountInfo.loaded",
+    "Categories.loaded",
+    "PriceTypes.loading",
+    "PriceTypes.loaded",
+    "Accounts.loading",
+    "Accounts.loaded",
+    "Products.loaded",
+    "PaymentMethods.loading",
+    "PaymentMethods.loaded",
+    "Clients.loaded",
+    "Staff.loaded",
+};
+
+class FirstDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto pair = api.server.issueTokens();
+    tokens = Tokens{pair.refresh, pair.access};
+    // The signed-in account, by its user id.
+    api.server.route("GET", QStringLiteral("/v1.0/account/"), [this](const FakeRequest&) {
+      return FakeReply::json(QJsonObject{{"id", accountUserId},
+                                         {"first_name", "Aziz"},
+                                         {"last_name", "Rakhimov"},
+                                         {"date_joined", "2024-03-01T09:00:00Z"}});
+    });
+  }
+  FakeOrganization& org() { return api.server.organization(); }
+  std::optional<QString> setting(const QString& key) { return api.peek(key); }
+  QString pinOf(qint64 staffId) {
+    return rig.scalar("SELECT password FROM staff_members WHERE id = ?", {staffId}).toString();
+  }
+  qint64 openShiftsOf(qint64 staffId) {
+    return rig
+        .scalar("SELECT COUNT(*) FROM sessions WHERE staff_id = ? AND end_session_time IS NULL",
+                {staffId})
+        .toLongLong();
+  }
+
+  ApiHarness api;
+  FirstDownloadRig rig{api.settings};
+  Tokens tokens;
+  qint64 accountUserId = 1002;  // cashier1, staff member 2
+};
+
+TEST_F(FirstDownloadTest, AFirstDownloadFillsTheDatabaseAndTheFinalStepSetsTheTerminalUp) {
+  org().otherOrganizations = {{2, "Second shop"}};
+  org().staff[0].cashierId = 0;  // the administrator has no cashier record
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  auto bloc = rig.makeBloc();
+  StateRecorder recorder(*bloc);
+  const auto before = QDateTime::currentDateTime().addMSecs(-1);
+
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
+
+  EXPECT_EQ(recorder.transitions(), kHappyPath + QStringList{"saved"});
+  for (int g = 0; g < kSyncGroupCount; ++g) {
+    EXPECT_TRUE(bloc->state().group(SyncGroup(g)).loaded) << kGroupNames[g];
+    EXPECT_FALSE(bloc->state().group(SyncGroup(g)).failed) << kGroupNames[g];
+  }
+
+  // What the start-up check reads afterwards.
+  EXPECT_EQ(setting("accessToken"), tokens.access);
+  EXPECT_EQ(setting("refreshToken"), tokens.refresh);
+  EXPECT_EQ(api.settings->getInt("selectedOrganizationId"), 1);
+  EXPECT_EQ(api.settings->getInt("selectedPosTerminalId"), choice.posTerminal.id);
+  EXPECT_EQ(setting("accountUserId"), "1002");
+  EXPECT_EQ(setting("sessionUserId"), "2");
+  const auto seeded = parseIsoDateTime(api.settings->getString("lastSyncDate").value_or(""));
+  ASSERT_TRUE(seeded.has_value());
+  EXPECT_GE(*seeded, before);
+  EXPECT_LE(*seeded, recorder.firstStateAt);
+
+  EXPECT_EQ(rig.count("terminals"), org().terminals.size());
+  EXPECT_EQ(rig.scalar("SELECT COUNT(*) FROM terminals WHERE theme_mode = 'light'").toInt(),
+            org().terminals.size());
+  EXPECT_EQ(rig.scalar("SELECT has_clients + multi_buyer + customize_cart_price FROM "
+                       "organizations WHERE id = 1")
+                .toInt(),
+            3);
+  EXPECT_EQ(rig.scalar("SELECT has_clients + multi_buyer + customize_cart_price FROM "
+                       "organizations WHERE id = 2")
+                .toInt(),
+            0);
+
+  EXPECT_EQ(rig.count("products"), org().products.size());
+  EXPECT_EQ(rig.count("categories"), org().categories.size());
+  EXPECT_EQ(rig.count("clients"), org().customers.size());
+  EXPECT_EQ(rig.count("org_price_types"), org().priceTypes.size());
+  EXPECT_EQ(rig.count("org_payment_methods"), org().paymentMethods.size());
+  EXPECT_EQ(rig.count("accounts"), org().accounts.size());
+  EXPECT_EQ(rig.count("staff_members"), org().staff.size());
+
+  // Cashiers get four digits (a leading zero kept), the others none.
+  const QRegularExpression fourDigits("^[0-9]{4}$");
+  for (const auto& member : org().staff) {
+    if (member.cashierId != 0)
+      EXPECT_TRUE(fourDigits.match(pinOf(member.id)).hasMatch()) << member.username.toStdString();
+    else
+      EXPECT_EQ(pinOf(member.id), "") << member.username.toStdString();
+  }
+  // The signed-in cashier's shift is open.
+  EXPECT_EQ(openShiftsOf(2), 1);
+  EXPECT_EQ(rig.count("sessions"), 1);
+}
+
+TEST_F(FirstDownloadTest, AFailedStepStopsTheChainAndAReloadRunsItAgainFromTheTop) {
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  auto bloc = rig.makeBloc();
+  StateRecorder recorder(*bloc);
+  api.server.addFault(FakeEndpoint::priceTypes,
+                      {.reply = FakeReply::detail(500, "Price types are resting"), .times = 1});
+
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
+  const auto& failed = bloc->state();
+  EXPECT_TRUE(failed.isPriceTypesFailed);
+  EXPECT_EQ(failed.priceTypesErrorMessage, "Price types are resting");
+  EXPECT_FALSE(failed.isAccountsLoading || failed.isAccountsLoaded);
+  EXPECT_FALSE(failed.isPaymentMethodsLoading || failed.isPaymentMethodsLoaded);
+  // Started early by the first step, and never ended.
+  EXPECT_TRUE(failed.isProductsLoading && failed.isStaffLoading && failed.isClientsLoading);
+  EXPECT_EQ(api.server.countOf(FakeEndpoint::accounts), 0);
+  EXPECT_FALSE(failed.isReadyForAllData());
+
+  // Meanwhile the organisation's settings changed and a cart was left behind.
+  org().name = "Renamed shop";
+  org().multiBuyer = false;
+  const auto renamed = FirstDownloadRig::choose(tokens, 1);
+  rig.exec("INSERT INTO carts (id, name) VALUES (1, 'Buyer 1')");
+  const auto reloadFrom = recorder.states.size();
+
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, renamed));
+  EXPECT_EQ(recorder.transitions(reloadFrom).first(), "Organization.loading");
+  EXPECT_TRUE(bloc->state().isAllDataSaved);
+  EXPECT_FALSE(bloc->state().isPriceTypesFailed);
+  // The stored organisation follows the server: updated, not refused as already there.
+  EXPECT_TRUE(bloc->state().isOrganizationLoaded);
+  EXPECT_EQ(rig.scalar("SELECT name FROM organizations WHERE id = 1").toString(), "Renamed shop");
+  EXPECT_EQ(rig.scalar("SELECT multi_buyer FROM organizations WHERE id = 1").toInt(), 0);
+  // The reset ran again.
+  EXPECT_EQ(rig.count("carts"), 0);
+  EXPECT_EQ(rig.count("products"), org().products.size());
+}
+
+TEST_F(FirstDownloadTest, WithoutTheAccountInformationTheChainStillRunsToTheStaff) {
+  struct Case {
+    const char* name;
+    std::function<void(ApiHarness&)> breakIt;
+    QString message;
+  };
+  const QList<Case> cases = {
+      {"the server refuses it",
+       [](ApiHarness& api) {
+         api.server.addFault(FakeEndpoint::account,
+                             {.reply = FakeReply::detail(503, "Accounts are resting")});
+       },
+       "Accounts are resting"},
+      {"the settings store refuses it", [](ApiHarness& api) { api.secrets->failWrites = true; },
+       "store refused the change"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FirstDownloadRig fresh(api.settings);
+    api.erase("accountUserId");
+    api.secrets->failWrites = false;
+    api.server.clearFaults();
+    const auto choice = FirstDownloadRig::choose(tokens, 1);
+    c.breakIt(api);
+    auto bloc = fresh.makeBloc();
+    bloc->add(choice.start());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          const auto& s = bloc->state();
+          return s.isCategoriesLoaded && !s.isStaffLoading && (s.isStaffLoaded || s.isStaffFailed);
+        },
+        60s))
+        << bloc->state().toString().toStdString();
+    const auto& s = bloc->state();
+    EXPECT_TRUE(s.isAccountInfoFailed);
+    EXPECT_FALSE(s.isAccountInfoLoading);
+    EXPECT_EQ(s.accountInfoErrorMessage, c.message);
+    EXPECT_TRUE(s.isProductsLoaded && s.isClientsLoaded && s.isPaymentMethodsLoaded);
+    EXPECT_FALSE(s.isReadyForAllData());
+    EXPECT_TRUE(s.isStaffLoaded);
+    EXPECT_EQ(fresh.count("sessions"), 0);
+    EXPECT_EQ(api.settings->getString("accountUserId"), std::nullopt);
+    EXPECT_EQ(api.settings->getString("sessionUserId"), std::nullopt);
+  }
+}
+
+TEST_F(FirstDownloadTest, AStartWhileAChainRunsIsRefused) {
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  auto bloc = rig.makeBloc();
+  // Hold the products long enough to press Reload in the middle of the chain.
+  api.server.addFault(FakeEndpoint::products, {.delay = 1500ms, .times = 1});
+  bloc->add(choice.start());
+  bloc->add(choice.start());  // a double press
+  ASSERT_TRUE(waitUntil([&] { return api.server.countOf(FakeEndpoint::products) > 0; }, 30s));
+  bloc->add(choice.start());
+  bloc->add(choice.accountsOnly());
+  ASSERT_TRUE(FirstDownloadRig::waitForChainEnd(*bloc));
+  ASSERT_TRUE(waitUntil([&] { return bloc->state().isStaffLoaded; }));
+  EXPECT_EQ(api.server.countOf(FakeEndpoint::categories), 1);
+  EXPECT_EQ(api.server.countOf(FakeEndpoint::accounts), 1);
+  EXPECT_EQ(api.server.countOf(FakeEndpoint::staff), 1);
+
+  // Once it has ended, a new start runs.
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
+  EXPECT_EQ(api.server.countOf(FakeEndpoint::categories), 2);
+}
+
+TEST_F(FirstDownloadTest, AMigrationRunKeepsTheDataAndPinsAndResetsTheTerminalsLooks) {
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*rig.makeBloc(), choice));
+  const QString pin = pinOf(2);
+  rig.exec("UPDATE terminals SET theme_mode = 'dark', product_layout_type = 'product_list'");
+  rig.exec("INSERT INTO carts (id, name) VALUES (1, 'Buyer 1')");
+
+  auto migration = rig.makeBloc();
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*migration, choice, true));
+  EXPECT_TRUE(migration->state().isAllDataSaved);
+  EXPECT_EQ(rig.count("carts"), 1);
+  EXPECT_EQ(pinOf(2), pin);
+  EXPECT_EQ(rig.scalar("SELECT COUNT(*) FROM terminals WHERE theme_mode = 'light' AND "
+                       "product_layout_type = 'product_grid_small' AND "
+                       "category_layout_type = 'category_list_horizontal'")
+                .toInt(),
+            org().terminals.size());
+  // The cashier's shift is still the one that was open.
+  EXPECT_EQ(rig.count("sessions"), 1);
+}
+
+TEST_F(FirstDownloadTest, TheAccountsStepAloneRunsOnToTheStaffAndLeavesTheEarlierGroups) {
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  auto bloc = rig.makeBloc();
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
+  api.server.clearRequests();
+  org().accounts.append({77, "Safe", 1});
+  StateRecorder recorder(*bloc);
+
+  bloc->add(choice.accountsOnly());
+  ASSERT_TRUE(waitUntil([&] { return recorder.states.size() >= 10; }, 60s));
+  ASSERT_TRUE(FirstDownloadRig::waitForChainEnd(*bloc));
+  EXPECT_EQ(recorder.transitions(),
+            (QStringList{"Accounts.loading", "Accounts.loaded", "Products.loading",
+                         "Products.loaded", "PaymentMethods.loading", "PaymentMethods.loaded",
+                         "Clients.loading", "Clients.loaded", "Staff.loading", "Staff.loaded"}));
+  EXPECT_EQ(rig.count("accounts"), org().accounts.size());
+  EXPECT_EQ(api.server.countOf(FakeEndpoint::categories), 0);
+  EXPECT_EQ(api.server.countOf(FakeEndpoint::priceTypes), 0);
+  EXPECT_EQ(api.server.countOf(FakeEndpoint::account), 0);
+  const auto& s = bloc->state();
+  EXPECT_TRUE(s.isCategoriesLoaded && s.isPriceTypesLoaded && s.isOrganizationLoaded &&
+              s.isAccountInfoLoaded);
+}
+
+TEST_F(FirstDownloadTest, AFailedFinalStepIsReportedAndCanBeSentAgain) {
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  auto bloc = rig.makeBloc();
+  bloc->add(choice.start());
+  ASSERT_TRUE(waitUntil([&] { return bloc->state().isStaffLoaded; }, 60s));
+
+  api.secrets->failWrites = true;
+  bloc->add(choice.setAllData());
+  ASSERT_TRUE(waitUntil([&] { return !bloc->state().allDataErrorMessage.isEmpty(); }));
+  EXPECT_FALSE(bloc->state().isAllDataSaved);
+  EXPECT_EQ(api.settings->getInt("selectedOrganizationId"), std::nullopt);
+
+  api.secrets->failWrites = false;
+  bloc->add(choice.setAllData());
+  ASSERT_TRUE(waitUntil([&] { return bloc->state().isAllDataSaved; }));
+  EXPECT_EQ(bloc->state().allDataErrorMessage, "");
+  EXPECT_EQ(api.settings->getInt("selectedOrganizationId"), 1);
+}
+
+TEST_F(FirstDownloadTest, AShiftStartWithoutATimeServerFailsTheStaffStepClearly) {
+  NtpResponder silent;
+  silent.answer = NtpResponder::Answer::Silent;
+  const QString address = silent.address();
+  FirstDownloadRig offline(
+      api.settings, {},
+      std::make_shared<SntpClient>([address] { return TimeServer::parse(address); }, 300ms));
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  auto bloc = offline.makeBloc();
+  LogCapture log;
+
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
+  const auto& s = bloc->state();
+  EXPECT_TRUE(s.isStaffFailed);
+  EXPECT_FALSE(s.isStaffLoading);
+  EXPECT_TRUE(s.staffErrorMessage.startsWith("No answer from the time server"))
+      << s.staffErrorMessage.toStdString();
+  EXPECT_EQ(offline.count("sessions"), 0);
+  EXPECT_FALSE(s.isAllDataSaved);
+  // The cashiers' PINs were stored, and never written to the log.
+  const QString pin = offline.scalar("SELECT password FROM staff_members WHERE id = 2").toString();
+  EXPECT_EQ(pin.size(), 4);
+  EXPECT_FALSE(log.contains("password")) << log.text().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// From the splash page to work and back, in the real root view over a test database, the real
+// settings store and the fake back office: the start-up decision, the cashier login with its
+// PIN pad, the passcode lock with auto-lock, and what the lock keeps from the pages beneath.
+// ctest-label: ui
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTest>
+
+#include "application/sync_organization/sync_organization_bloc.h"
+#include "core/storage/storage_helper.h"
+#include "infrastructure/core/http/api_config.h"
+#include "presentation/hotkeys/hot_keys_service.h"
+#include "presentation/widgets/notification_queue.h"
+#include "support/async.h"
+#include "support/fake_server/fake_back_office.h"
+#include "support/first_download_rig.h"
+#include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
+#include "support/shell_window.h"
+#include "support/temp_app_database.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SignInFlow : public ::testing::Test {
+ public:
+  SignInFlow() { http::ApiConfig::current().apiEndpoint = server.baseUrl(); }
+  ~SignInFlow() override {
+    window.reset();
+    NotificationQueue::instance().clear();
+    http::ApiConfig::current() = savedConfig;
+  }
+
+  // The registry as production has it, over the test database and a clock that needs no
+  // network; nothing is shown yet.
+  void prepare(bool decide = true) {
+    fakes.decideStartUp = decide;
+    window = std::make_unique<ShellWindow>(fakes);
+    appInjector().registerSingleton<AppDatabase>(tdb.db);
+    appInjector().registerSingleton<NetworkClock>(
+        std::static_pointer_cast<NetworkClock>(std::make_shared<LocalNetworkClock>()));
+  }
+  // A terminal set up by a first download of the fake organisation; its cashier list saved.
+  void setUpTerminal() {
+    server.addAccount("admin", "secret");
+    const auto pair = server.issueTokens(1h, server.accountClaims("admin"));
+    auto download = appInjector().get<SyncOrganizationBloc>();
+    ASSERT_TRUE(FirstDownloadRig::runToTheEnd(
+        *download, FirstDownloadRig::choose(Tokens{pair.refresh, pair.access}, 1)));
+    ASSERT_TRUE(download->isAllDataSaved()) << download->state().toString().toStdString();
+    ASSERT_TRUE(await(settings()->setBool("passcodeSaved")));
+  }
+  bool open() {
+    if (!window->load()) return false;
+    window->app().router()->setPage("CategoriesRoute",
+                                    QUrl("qrc:/tests/support/KeyRecorderPage.qml"));
+    return true;
+  }
+  std::shared_ptr<StorageHelper> settings() { return appInjector().get<StorageHelper>(); }
+  QString pinOf(const QString& username) {
+    return tdb
+        .scalar(
+            "SELECT s.password FROM staff_members s JOIN users u ON u.id = s.user_id "
+            "WHERE u.username = ?",
+            {username})
+        .toString();
+  }
+  QQuickItem* item(const QString& name) const { return window->find(name); }
+  bool shown(const QString& name) const {
+    auto* found = item(name);
+    if (!found || found->width() <= 0) return false;
+    for (auto* i = found; i; i = i->parentItem())
+      if (!i->isVisible() || i->opacity() == 0) return false;
+    return true;
+  }
+  QStringList names() const { return window->app().router()->currentNames(); }
+  QObject* loginBloc() const {
+    auto* page = item("page_CashierLoginRoute");
+    return page ? page->property("bloc").value<QObject*>() : nullptr;
+  }
+  LocalAuthBloc& lock() { return *window->app().bloc<LocalAuthBloc>(); }
+  // Taps the pad's keys, waiting for each to take effect on the field.
+  void tapPin(const QString& digits) {
+    for (const QChar d : digits) {
+      auto* key = item("pinKey_" + QString(d));
+      ASSERT_NE(key, nullptr);
+      window->click(key);
+    }
+  }
+  void typeKeys(const QString& text) {
+    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+  }
+  // Opens the cashier login from a set-up terminal and picks `username`.
+  void toCashierLogin(const QString& username) {
+    ASSERT_TRUE(waitUntil([&] { return shown("cashierTile_" + username); }, 30s));
+    window->click(item("cashierTile_" + username));
+    ASSERT_TRUE(waitUntil([&] {
+      return item("cashierTile_" + username)->property("selected").toBool() &&
+             shown("cashierPinPad");
+    }));
+  }
+  void setDark(bool dark) {
+    dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
+  }
+  void shoot(const QString& name) {
+    for (const char* language : {"en", "ru"}) {
+      window->app().theme()->changeLanguage(language);
+      EXPECT_EQ(saveScreenshotsAtDeviceSizes(*window->window(), name + "_" + language,
+                                             [&](bool dark) { setDark(dark); })
+                    .size(),
+                6);
+    }
+    window->window()->resize(1280, 800);
+    // Laid out again before anything is clicked.
+    waitUntil([&] {
+      auto* page = item("page_" + names().last());
+      return page && page->width() == 1280;
+    });
+    pump(100ms);
+  }
+
+  FakeBackOffice server;
+  http::ApiConfig savedConfig = http::ApiConfig::current();
+  ShellFakes fakes;
+  TempAppDatabase tdb;
+  std::unique_ptr<ShellWindow> window;
+};
+
+TEST_F(SignInFlow, AFreshTerminalGoesFromTheSplashPageToTheSignIn) {
+  prepare();
+  fakes.secureStore->entries.insert("language", "en");
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(waitUntil([&] { return shown("page_LoginFormRoute"); }, 20s));
+  EXPECT_EQ(names(), QStringList{"LoginFormRoute"});
+  // Wiped: not even the language is left.
+  EXPECT_TRUE(fakes.secureStore->entries.isEmpty());
+}
+
+TEST_F(SignInFlow, ASetUpTerminalAsksForACashierAndOnlyTheRightPinOpensIt) {
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }, 20s));
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+  const QString pin = pinOf("cashier1");
+  ASSERT_EQ(pin.size(), 4);
+  QString wrong = pin;
+  wrong[3] = QChar('0' + (pin[3].digitValue() + 1) % 10);
+
+  tapPin(wrong);
+  ASSERT_TRUE(waitUntil([&] { return loginBloc()->property("passwordError").toBool(); }));
+  // Every cell takes the refused look; the page stays.
+  for (const char* cell : {"pinCell0", "pinCell3"})
+    EXPECT_TRUE(waitUntil([&] {
+      const QColor shownColor = item(cell)->property("color").value<QColor>();
+      return shownColor.red() > 200 && shownColor.alphaF() < 0.6;
+    })) << cell;
+  EXPECT_EQ(names(), QStringList{"CashierLoginRoute"});
+
+  // A fifth digit starts the entry over with that digit.
+  tapPin(QString(pin[0]));
+  ASSERT_TRUE(waitUntil([&] { return !loginBloc()->property("passwordError").toBool(); }));
+  window->click(item("pinKey_clear"));
+  // The rest from the keyboard.
+  item("pinInput")->forceActiveFocus();
+  typeKeys(pin);
+  ASSERT_TRUE(waitUntil([&] { return names().contains("TerminalRoute"); }, 20s));
+  EXPECT_EQ(names(), (QStringList{"LocalAuthRoute", "NoConnectionRoute", "TerminalRoute",
+                                  "CategoriesRoute"}));
+  EXPECT_FALSE(lock().isLocked());
+  EXPECT_EQ(await(settings()->getSecureString("sessionUserId")), "2");
+  EXPECT_EQ(settings()->getInt("secondsForLock"), 60);
+}
+
+TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier2"));
+  const QString pin = pinOf("cashier2");
+  tapPin(pin);
+  ASSERT_TRUE(waitUntil([&] { return shown("keyRecorderPage"); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return !shown("lockCover"); }));
+
+  int hotkeys = 0;
+  auto service = appInjector().get<HotKeysService>();
+  const auto count = [&](const HotKey&) { ++hotkeys; };
+  await(service->registerPrintHotkey(count));
+  await(service->registerMakeOrderHotkey(count));
+  await(service->registerToggleThemeHotkey(count));
+  auto* recorder = item("keyRecorderPage");
+  QMetaObject::invokeMethod(recorder, "focusField");
+  // Unlocked, typing and hotkeys arrive.
+  typeKeys("12");
+  QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return recorder->property("typed").toString() == "12"; }));
+  EXPECT_EQ(hotkeys, 1);
+
+  // A delay chosen after the login, then the window loses the focus.
+  lock().timerChanged(1);
+  ASSERT_TRUE(waitUntil([&] { return settings()->getInt("secondsForLock") == 1; }));
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  ASSERT_TRUE(waitUntil([&] { return shown("lockCover") && shown("lockPad"); }));
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+
+  // Even with the focus back in the field beneath, a scan and the hotkeys reach nothing.
+  QMetaObject::invokeMethod(recorder, "focusField");
+  const int pressesBefore = recorder->property("keyPresses").toInt();
+  typeKeys("4780000000001");
+  QTest::keyClick(window->window(), Qt::Key_Return);
+  QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(window->window(), Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClick(window->window(), Qt::Key_T, Qt::MetaModifier);
+  pump(100ms);
+  EXPECT_EQ(recorder->property("typed").toString(), "12");
+  EXPECT_EQ(recorder->property("keyPresses").toInt(), pressesBefore);
+  EXPECT_EQ(hotkeys, 1);
+  EXPECT_FALSE(lock().state().password.contains("478"));
+
+  // The cashier's PIN on the lock's pad opens it again.
+  tapPin(pin);
+  ASSERT_TRUE(waitUntil([&] { return !shown("lockCover"); }));
+  QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(waitUntil([&] { return hotkeys == 2; }));
+}
+
+TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+  tapPin(pinOf("cashier1"));
+  ASSERT_TRUE(waitUntil([&] { return shown("keyRecorderPage"); }, 20s));
+  lock().appLocked();
+  ASSERT_TRUE(waitUntil([&] { return shown("endSessionButton"); }));
+  window->click(item("endSessionButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("endSessionDialog"); }));
+  window->click(item("endSessionYes"));
+  ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }));
+  EXPECT_EQ(await(settings()->getSecureString("sessionUserId")), std::nullopt);
+  EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM sessions WHERE end_session_time IS NULL").toInt(), 0);
+
+  // A splash page built after the decision still follows it.
+  window->app().router()->replaceAll(SplashRoute());
+  EXPECT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }, 20s));
+}
+
+TEST_F(SignInFlow, Screenshots) {
+  // The splash page, held before and after a failed decision.
+  prepare(false);
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(waitUntil([&] { return shown("splashLogo"); }));
+  shoot("splash");
+  auto held = std::dynamic_pointer_cast<UndecidedAuthBloc>(window->app().bloc<AuthBloc>());
+  held->show(AuthFailedState{"The settings store could not be read: the keyring is locked"});
+  ASSERT_TRUE(waitUntil([&] { return shown("startUpRetry"); }));
+  shoot("splash_failed");
+
+  // The cashier login: the list, a cashier picked, a refused PIN.
+  held->show(CashierNotSelectedState{});
+  ASSERT_TRUE(waitUntil([&] { return shown("cashierTile_admin"); }, 20s));
+  shoot("cashier_login");
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("admin"));
+  shoot("cashier_login_admin");
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+  tapPin("0000" == pinOf("cashier1") ? "1111" : "0000");
+  ASSERT_TRUE(waitUntil([&] { return loginBloc()->property("passwordError").toBool(); }));
+  shoot("cashier_login_wrong_pin");
+
+  // The lock, then its end-session question.
+  window->click(item("pinKey_clear"));
+  tapPin(pinOf("cashier1"));
+  ASSERT_TRUE(waitUntil([&] { return shown("keyRecorderPage"); }, 20s));
+  lock().appLocked();
+  ASSERT_TRUE(waitUntil([&] { return shown("lockPad"); }));
+  shoot("lock");
+  window->click(item("endSessionButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("endSessionDialog"); }));
+  shoot("lock_end_session");
+}
+
+}  // namespace

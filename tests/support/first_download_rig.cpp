@@ -1,0 +1,118 @@
+#include "support/first_download_rig.h"
+
+#include "core/injector.h"
+#include "core/storage/storage_helper.h"
+#include "domain/organizations/i_organizations_remote_repository.h"
+#include "infrastructure/clients/clients_repository.h"
+#include "infrastructure/datasources/app_database.h"
+#include "infrastructure/datasources/migrations/schema_migrations.h"
+#include "infrastructure/organizations/organization_local_repository.h"
+#include "infrastructure/products/products_repository.h"
+#include "infrastructure/sessions/user_sessions_local_repository.h"
+#include "infrastructure/staff/staff_repository.h"
+#include "infrastructure/terminal/terminal_repository_impl.h"
+#include "support/async.h"
+
+namespace kelvu::test {
+
+namespace ev = sync_organization_event;
+
+ev::StartedFetchingCategories FirstDownloadChoice::start(bool migration) const {
+  return {tokens, organization, organizations, posTerminal, migration};
+}
+
+ev::StartedFetchingAccounts FirstDownloadChoice::accountsOnly() const {
+  return {{tokens, organization.id, posTerminal.id}};
+}
+
+ev::SetAllData FirstDownloadChoice::setAllData() const {
+  return {tokens, organization, organizations, posTerminals, posTerminal};
+}
+
+FirstDownloadRig::FirstDownloadRig(std::shared_ptr<StorageHelper> settings, QString folder,
+                                   std::shared_ptr<NetworkClock> clock)
+    : settings(std::move(settings)),
+      clock(clock ? std::move(clock) : std::make_shared<LocalNetworkClock>()) {
+  if (folder.isEmpty()) {
+    temporaryFolder = std::make_unique<QTemporaryDir>();
+    folder = temporaryFolder->path();
+  }
+  AppDatabaseOptions options;
+  options.documentsDir = folder;
+  options.schema = db::appSchemaHooks({});
+  db = std::make_shared<AppDatabase>(std::move(options));
+  await(db->waitForMigration());
+  products = std::make_shared<ProductsRepository>(db, std::make_shared<ProductsDao>(db));
+  staff = std::make_shared<StaffRepository>(db);
+  clients = std::make_shared<ClientsRepository>(std::make_shared<ClientsDao>(db));
+  sessions = std::make_shared<UserSessionsLocalRepository>(db, this->clock);
+  organizations = std::make_shared<OrganizationLocalRepository>(db);
+  terminals = std::make_shared<TerminalRepositoryImpl>(db);
+}
+
+FirstDownloadRig::~FirstDownloadRig() = default;
+
+std::shared_ptr<SyncOrganizationBloc> FirstDownloadRig::makeBloc() {
+  return std::make_shared<SyncOrganizationBloc>(appInjector().get<IOrganizationsRemoteRepository>(),
+                                                products, staff, clients, db, sessions,
+                                                organizations, terminals, settings);
+}
+
+FirstDownloadChoice FirstDownloadRig::choose(const Tokens& tokens, qint64 organizationId) {
+  auto remote = appInjector().get<IOrganizationsRemoteRepository>();
+  FirstDownloadChoice choice;
+  choice.tokens = tokens;
+  const auto organizations = await(remote->fetchOrganizations(tokens));
+  if (!organizations) throw std::runtime_error("the organisations could not be fetched");
+  choice.organizations = organizations.value();
+  for (const auto& o : choice.organizations)
+    if (o.id == organizationId) choice.organization = o;
+  const auto terminals = await(remote->fetchPosTerminals(organizationId, tokens));
+  if (!terminals || terminals->isEmpty())
+    throw std::runtime_error("the terminals could not be fetched");
+  choice.posTerminals = terminals.value();
+  choice.posTerminal = choice.posTerminals.first();
+  // The organisation list carries no settings: the update check the pages ask first does.
+  const auto summary =
+      await(remote->fetchSyncDataInfo(organizationId, choice.posTerminal.id, tokens));
+  if (!summary) throw std::runtime_error("the update check failed");
+  choice.organization.orgSettings = summary->orgSettings;
+  return choice;
+}
+
+bool FirstDownloadRig::waitForChainEnd(SyncOrganizationBloc& bloc,
+                                       std::chrono::milliseconds timeout) {
+  return waitUntil([&] { return !bloc.isChainRunning(); }, timeout);
+}
+
+bool FirstDownloadRig::runToTheEnd(SyncOrganizationBloc& bloc, const FirstDownloadChoice& choice,
+                                   bool migration, std::chrono::milliseconds timeout) {
+  bool changed = false;
+  const auto connection =
+      QObject::connect(&bloc, &BlocBase::stateChanged, [&changed] { changed = true; });
+  bloc.add(choice.start(migration));
+  const bool ended = waitUntil([&] { return changed && !bloc.isChainRunning(); }, timeout);
+  QObject::disconnect(connection);
+  if (!ended) return false;
+  if (!bloc.state().isReadyForAllData()) return true;
+  bloc.add(choice.setAllData());
+  return waitUntil(
+      [&] { return bloc.state().isAllDataSaved || !bloc.state().allDataErrorMessage.isEmpty(); },
+      timeout);
+}
+
+void FirstDownloadRig::exec(const QString& sql, const QVariantList& params) {
+  await(db->run([&](db::Connection& c) { c.execute(sql, params); }));
+}
+
+QVariant FirstDownloadRig::scalar(const QString& sql, const QVariantList& params) {
+  const auto rows = await(db->run([&](db::Connection& c) { return c.select(sql, params); }));
+  if (rows.isEmpty() || rows.first().isEmpty()) return {};
+  return rows.first().first();
+}
+
+qint64 FirstDownloadRig::count(const QString& table) {
+  return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+}
+
+}  // namespace kelvu::test

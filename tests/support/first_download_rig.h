@@ -1,0 +1,86 @@
+#pragma once
+// The first download of an organisation over real parts: the encrypted database in a folder,
+// the local repositories over it, the settings store the caller gives and the organisation
+// repository of the registry (set up by ApiHarness, or by hand against a back office elsewhere).
+// Also what the first-download page hands the state holder, fetched from the back office.
+
+#include <QList>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+
+#include "application/sync_organization/sync_organization_bloc.h"
+#include "infrastructure/core/network_time/network_clock.h"
+
+namespace kelvu {
+class AppDatabase;
+class ClientsRepository;
+class OrganizationLocalRepository;
+class ProductsRepository;
+class StaffRepository;
+class TerminalRepositoryImpl;
+class UserSessionsLocalRepository;
+class IOrganizationsRemoteRepository;
+}  // namespace kelvu
+
+namespace kelvu::test {
+
+// The terminal's own clock, as if a time server agreed with it.
+class LocalNetworkClock : public NetworkClock {
+ public:
+  QCoro::Task<QDateTime> now() override { co_return QDateTime::currentDateTime(); }
+};
+
+// What the sign-in pages hand the first download: the account's tokens, its organisations and
+// the chosen one's terminals.
+struct FirstDownloadChoice {
+  Tokens tokens;
+  Organization organization;
+  QList<Organization> organizations;
+  PosTerminal posTerminal;
+  QList<PosTerminal> posTerminals;
+
+  sync_organization_event::StartedFetchingCategories start(bool migration = false) const;
+  sync_organization_event::StartedFetchingAccounts accountsOnly() const;
+  sync_organization_event::SetAllData setAllData() const;
+};
+
+class FirstDownloadRig {
+ public:
+  // `folder` empty: a temporary one. `clock` null: the local clock.
+  FirstDownloadRig(std::shared_ptr<StorageHelper> settings, QString folder = {},
+                   std::shared_ptr<NetworkClock> clock = {});
+  ~FirstDownloadRig();
+
+  std::shared_ptr<SyncOrganizationBloc> makeBloc();
+  // Asks the back office for the account's organisations and the chosen one's terminals, as the
+  // sign-in pages do; the first terminal is chosen.
+  static FirstDownloadChoice choose(const Tokens& tokens, qint64 organizationId);
+
+  // Starts the whole chain and waits until it ended; then, when every group the page waits for
+  // is loaded, sends the final step and waits for it. False when it timed out.
+  static bool runToTheEnd(SyncOrganizationBloc& bloc, const FirstDownloadChoice& choice,
+                          bool migration = false,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  // Waits until the running chain has ended.
+  static bool waitForChainEnd(SyncOrganizationBloc& bloc,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+  void exec(const QString& sql, const QVariantList& params = {});
+  // One statement's first column of the first row.
+  QVariant scalar(const QString& sql, const QVariantList& params = {});
+  qint64 count(const QString& table);
+
+  std::shared_ptr<StorageHelper> settings;
+  std::unique_ptr<QTemporaryDir> temporaryFolder;
+  std::shared_ptr<AppDatabase> db;
+  std::shared_ptr<NetworkClock> clock;
+  std::shared_ptr<ProductsRepository> products;
+  std::shared_ptr<StaffRepository> staff;
+  std::shared_ptr<ClientsRepository> clients;
+  std::shared_ptr<UserSessionsLocalRepository> sessions;
+  std::shared_ptr<OrganizationLocalRepository> organizations;
+  std::shared_ptr<TerminalRepositoryImpl> terminals;
+};
+
+}  // namespace kelvu::test
