@@ -7,6 +7,9 @@
 #include "application/cart_watcher/cart_watcher_bloc.h"
 #include "application/cashier_login_form/salesmen_list_counter/salesmen_list_counter_bloc.h"
 #include "application/categories_watcher/categories_watcher_bloc.h"
+#include "application/client_details/client_details_bloc.h"
+#include "application/client_form/client_form_bloc.h"
+#include "application/clients/clients_bloc.h"
 #include "application/connectivity/connectivity_bloc.h"
 #include "application/custom_price_form/custom_price_form_bloc.h"
 #include "application/local_auth/create_passcode_form/create_passcode_form_bloc.h"
@@ -17,6 +20,7 @@
 #include "application/order_history/order_history_bloc.h"
 #include "application/order_resync/order_resync_action_bloc.h"
 #include "application/orders/orders_bloc.h"
+#include "application/org_accounts/org_accounts_bloc.h"
 #include "application/payment_methods/payment_methods_bloc.h"
 #include "application/price_type/price_type_bloc.h"
 #include "application/products_watcher/products_watcher_bloc.h"
@@ -51,6 +55,7 @@
 #include "infrastructure/staff/staff_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "infrastructure/terminal_layout/terminal_layout_service.h"
+#include "presentation/core/qml_file_saver.h"
 #include "presentation/core/qml_folder_picker.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
@@ -141,6 +146,24 @@ void registerPeopleData(Injector& injector) {
       [&injector] { return std::make_shared<SessionsRepository>(injector.get<AppDatabase>()); });
 }
 
+// The customer screens' state holders, a new one for every screen, and the accounts their
+// balance adjustments are booked against.
+void registerCustomerScreens(Injector& injector) {
+  injector.registerFactory<ClientsBloc>([&injector] {
+    return std::make_shared<ClientsBloc>(injector.get<IClientsLocalRepository>());
+  });
+  injector.registerFactory<ClientDetailsBloc>([&injector] {
+    return std::make_shared<ClientDetailsBloc>(injector.get<IClientsLocalRepository>());
+  });
+  injector.registerFactory<ClientFormBloc>([&injector] {
+    return std::make_shared<ClientFormBloc>(injector.get<IClientsLocalRepository>());
+  });
+  injector.registerFactory<OrgAccountsBloc>([&injector] {
+    return std::make_shared<OrgAccountsBloc>(injector.get<IOrganizationsLocalRepository>());
+  });
+  injector.registerLazySingleton<FileSaver>([] { return std::make_shared<QmlFileSaver>(); });
+}
+
 // The account sign-in form and the cashiers' own forms: PIN change, salesmen count, shifts list.
 void registerAccountForms(Injector& injector) {
   injector.registerLazySingleton<FolderPicker>([] { return std::make_shared<QmlFolderPicker>(); });
@@ -194,6 +217,7 @@ QCoro::Task<> configureInjection(Injector& injector,
   });
   registerShell(injector);
   registerAccountForms(injector);
+  registerCustomerScreens(injector);
 
   // Carts and orders: data-access objects anew on each request, repositories for the process.
   injector.registerFactory<CartsDao>(
