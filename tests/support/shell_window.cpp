@@ -1,5 +1,8 @@
 #include "support/shell_window.h"
 
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QTest>
 
@@ -79,6 +82,28 @@ bool ShellWindow::load() {
   return QTest::qWaitForWindowExposed(m_window, 10000);
 }
 
+QObject* ShellWindow::create(const QByteArray& qml) {
+  QQmlComponent component(m_engine.get());
+  component.setData(qml, QUrl(QStringLiteral("qrc:/tests/support/created.qml")));
+  // Placed in the window before its bindings run, so that it finds the window's overlay.
+  QObject* object = component.beginCreate(m_engine->rootContext());
+  if (object) {
+    object->setParent(m_window);
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+      item->setParentItem(m_window->contentItem());
+      item->setZ(100);
+      item->setSize(m_window->contentItem()->size());
+      QObject::connect(m_window->contentItem(), &QQuickItem::widthChanged, item,
+                       [item, this] { item->setWidth(m_window->contentItem()->width()); });
+      QObject::connect(m_window->contentItem(), &QQuickItem::heightChanged, item,
+                       [item, this] { item->setHeight(m_window->contentItem()->height()); });
+    }
+    component.completeCreate();
+  }
+  for (const auto& error : component.errors()) ADD_FAILURE() << error.toString().toStdString();
+  return object;
+}
+
 namespace {
 // Items shown by a StackView or a Loader are not always QObject children of their parent
 // item, so the visual tree is walked.
@@ -86,9 +111,13 @@ void collect(QQuickItem* item, QList<QQuickItem*>& out) {
   out << item;
   for (auto* child : item->childItems()) collect(child, out);
 }
+// From the window's root item, so that the overlay with its popups and dialogs is included.
 QList<QQuickItem*> allItems(QQuickWindow* window) {
   QList<QQuickItem*> out;
-  if (window) collect(window->contentItem(), out);
+  if (!window) return out;
+  QQuickItem* root = window->contentItem();
+  while (root->parentItem()) root = root->parentItem();
+  collect(root, out);
   return out;
 }
 }  // namespace

@@ -46,6 +46,10 @@ class ShellWindow {
   // Loads the root view; false when it failed to load.
   bool load();
   AppWidget& app() { return *m_app; }
+  QQmlApplicationEngine& engine() { return *m_engine; }
+  // Makes an object from QML text in the root view's context (so it sees `app`); an item is
+  // laid over the whole window. Null, with the errors as test failures, when it fails.
+  QObject* create(const QByteArray& qml);
   QQuickWindow* window() const { return m_window; }
   // The first item with this object name, or null.
   QQuickItem* find(const QString& objectName) const;
