@@ -62,13 +62,15 @@ class ClientScreens : public ::testing::Test {
     appInjector().registerSingleton<AppDatabase>(tdb.db);
     ASSERT_TRUE(window->load());
     window->window()->resize(width, 800);
-    window->app().router()->setPage(QStringLiteral("SettingsRoute"),
-                                    QUrl(QStringLiteral("qrc:/tests/support/ClientsSettingsTestPage.qml")));
+    window->app().router()->setPage(
+        QStringLiteral("SettingsRoute"),
+        QUrl(QStringLiteral("qrc:/tests/support/ClientsSettingsTestPage.qml")));
   }
   void openSettings(int width = 1280) {
     open(width);
     window->app().router()->push(SettingsRoute());
-    ASSERT_TRUE(waitUntil([&] { return window->find("clientsListCard") || window->find("clientsEmpty"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return window->find("clientsListCard") || window->find("clientsEmpty"); }));
   }
   void openDetails(const QString& id, int width = 1280) {
     open(width);
@@ -93,7 +95,7 @@ class ClientScreens : public ::testing::Test {
   std::unique_ptr<test::ShellWindow> window;
 };
 
-TEST_F(ClientScreens, Scratch) {
+TEST_F(ClientScreens, DetailsPageWithItsLedger) {
   addStaff(1, "Dilnoza", "Karimova");
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
   addClient("Boris", "Chen", std::nullopt, 1);
@@ -102,11 +104,11 @@ TEST_F(ClientScreens, Scratch) {
   test::await(repository->updateClientBalance(anna, 0, "", 1, std::nullopt));
   openDetails(anna);
   test::pump(500ms);
-  test::saveScreenshots(*window->window(), "scratch_details", [&](bool d) { setDark(d); });
+  test::saveScreenshots(*window->window(), "client_details_main", [&](bool d) { setDark(d); });
   window->window()->resize(1280, 800);
   window->click(item("balanceTab"));
   test::pump(500ms);
-  test::saveScreenshots(*window->window(), "scratch_balance", [&](bool d) { setDark(d); });
+  test::saveScreenshots(*window->window(), "client_details_balance", [&](bool d) { setDark(d); });
 }
 
 }  // namespace
