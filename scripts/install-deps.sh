@@ -20,7 +20,7 @@ PACKAGES=(
   # database, crypto, text, printing, codes, secrets
   libsqlite3-dev sqlite3 libssl-dev openssl libicu-dev libcups2-dev libzint-dev libsecret-1-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zbar-tools
   xvfb xauth x11-utils libgl1-mesa-dri dbus dbus-x11 gnome-keyring cups cups-bsd fonts-dejavu-core
   libxcb1-dev
   # the application font; the toolkit's own texts in Russian

@@ -9,6 +9,9 @@
 #include "application/cashier_login_form/salesmen_list_counter/salesmen_list_counter_bloc.h"
 #include "application/categories_watcher/categories_watcher_bloc.h"
 #include "application/clients_list_sync/clients_list_sync_bloc.h"
+#include "application/client_details/client_details_bloc.h"
+#include "application/client_form/client_form_bloc.h"
+#include "application/clients/clients_bloc.h"
 #include "application/connectivity/connectivity_bloc.h"
 #include "application/custom_price_form/custom_price_form_bloc.h"
 #include "application/local_auth/create_passcode_form/create_passcode_form_bloc.h"
@@ -60,6 +63,7 @@
 #include "infrastructure/staff/staff_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "infrastructure/terminal_layout/terminal_layout_service.h"
+#include "presentation/core/qml_file_saver.h"
 #include "presentation/core/qml_folder_picker.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
@@ -167,6 +171,21 @@ void registerPeopleData(Injector& injector) {
       [&injector] { return std::make_shared<SessionsRepository>(injector.get<AppDatabase>()); });
 }
 
+// The customer screens' state holders, a new one for every screen, and the accounts their
+// balance adjustments are booked against.
+void registerCustomerScreens(Injector& injector) {
+  injector.registerFactory<ClientsBloc>([&injector] {
+    return std::make_shared<ClientsBloc>(injector.get<IClientsLocalRepository>());
+  });
+  injector.registerFactory<ClientDetailsBloc>([&injector] {
+    return std::make_shared<ClientDetailsBloc>(injector.get<IClientsLocalRepository>());
+  });
+  injector.registerFactory<ClientFormBloc>([&injector] {
+    return std::make_shared<ClientFormBloc>(injector.get<IClientsLocalRepository>());
+  });
+  injector.registerLazySingleton<FileSaver>([] { return std::make_shared<QmlFileSaver>(); });
+}
+
 // The account sign-in form and the cashiers' own forms: PIN change, salesmen count, shifts list.
 void registerAccountForms(Injector& injector) {
   injector.registerLazySingleton<FolderPicker>([] { return std::make_shared<QmlFolderPicker>(); });
@@ -238,6 +257,7 @@ QCoro::Task<> configureInjection(Injector& injector,
   });
   registerShell(injector);
   registerAccountForms(injector);
+  registerCustomerScreens(injector);
 
   // Carts and orders: data-access objects anew on each request, repositories for the process.
   injector.registerFactory<CartsDao>(

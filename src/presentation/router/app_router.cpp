@@ -98,6 +98,12 @@ QString RouteEntry::argsText() const {
       m_info.args);
 }
 
+QVariantMap RouteEntry::args() const {
+  if (const auto* client = m_info.argsAs<ClientDetailsRouteArgs>())
+    return {{QStringLiteral("clientId"), client->clientId}};
+  return {};
+}
+
 StackRouter::StackRouter(const std::vector<RouteDef>* routes, QObject* parent)
     : QObject(parent), m_routes(routes) {}
 
@@ -153,6 +159,9 @@ AppRouter::AppRouter(QObject* parent) : QObject(parent), m_root(new StackRouter(
   m_pages.insert(QStringLiteral("CashierForgotPasswordRoute"),
                  QUrl(QStringLiteral("qrc:/presentation/cashier_login_page/forgot_password/"
                                      "CashierForgotPasswordPage.qml")));
+  m_pages.insert(QStringLiteral("ClientDetailsRoute"),
+                 QUrl(QStringLiteral(
+                     "qrc:/presentation/client/client_details/ClientDetailsPage.qml")));
   m_pages.insert(
       QStringLiteral("SignUpFormRoute"),
       QUrl(QStringLiteral("qrc:/presentation/authentication/sign_up/SignUpFormPage.qml")));

@@ -36,12 +36,15 @@ class RouteEntry : public QObject {
   Q_PROPERTY(QString name READ name CONSTANT)
   Q_PROPERTY(QString path READ path CONSTANT)
   Q_PROPERTY(QString argsText READ argsText CONSTANT)
+  // The arguments a page reads: {"clientId": ...} for the customer details.
+  Q_PROPERTY(QVariantMap args READ args CONSTANT)
   Q_PROPERTY(kelvu::StackRouter* childRouter READ childRouter CONSTANT)
  public:
   RouteEntry(const RouteDef& def, PageRouteInfo info, QObject* parent);
   QString name() const { return m_info.name; }
   QString path() const { return m_path; }
   QString argsText() const;
+  QVariantMap args() const;
   const PageRouteInfo& info() const { return m_info; }
   StackRouter* childRouter() const { return m_child; }
 
@@ -111,6 +114,8 @@ class AppRouter : public QObject, public ISignInNavigator {
   Q_INVOKABLE bool pushNamed(const QString& routeName);
   // For QML: replaces the page on top by a route that takes no arguments.
   Q_INVOKABLE bool replaceNamed(const QString& routeName);
+  // For QML: opens a customer's details page.
+  Q_INVOKABLE void pushClientDetails(const QString& clientId) { push(ClientDetailsRoute(clientId)); }
 
   // The path of the pages shown, innermost last: "/local-auth/terminal-route/categories".
   QString currentPath() const;

@@ -22,7 +22,7 @@ var routeTitles = {
         NoConnectionRoute: "Working area", TerminalRoute: "Terminal", CategoriesRoute: "Categories",
         ProductsRoute: "Products", SettingsMobileRoute: "Settings", SyncDataRoute: "Downloading data",
         SessionsRoute: "Shifts", OrdersListRoute2: "Orders", SettingsRoute: "Settings",
-        SettingsSectionRoute: "Settings section", ClientDetailsRoute: "Customer",
+        SettingsSectionRoute: "Settings section",
         CashierLoginRoute: "Cashier login", CashierForgotPasswordRoute: "Forgot PIN"
     },
     "ru": {
@@ -31,7 +31,7 @@ var routeTitles = {
         NoConnectionRoute: "Рабочая область", TerminalRoute: "Терминал", CategoriesRoute: "Категории",
         ProductsRoute: "Товары", SettingsMobileRoute: "Настройки", SyncDataRoute: "Загрузка данных",
         SessionsRoute: "Смены", OrdersListRoute2: "Заказы", SettingsRoute: "Настройки",
-        SettingsSectionRoute: "Раздел настроек", ClientDetailsRoute: "Клиент",
+        SettingsSectionRoute: "Раздел настроек",
         CashierLoginRoute: "Вход кассира", CashierForgotPasswordRoute: "Забыли PIN"
     },
     "uz": {
@@ -40,7 +40,7 @@ var routeTitles = {
         NoConnectionRoute: "Ish maydoni", TerminalRoute: "Terminal", CategoriesRoute: "Kategoriyalar",
         ProductsRoute: "Mahsulotlar", SettingsMobileRoute: "Sozlamalar", SyncDataRoute: "Maʼlumotlar yuklanmoqda",
         SessionsRoute: "Smenalar", OrdersListRoute2: "Buyurtmalar", SettingsRoute: "Sozlamalar",
-        SettingsSectionRoute: "Sozlamalar boʻlimi", ClientDetailsRoute: "Mijoz",
+        SettingsSectionRoute: "Sozlamalar boʻlimi",
         CashierLoginRoute: "Kassir kirishi", CashierForgotPasswordRoute: "PIN unutildi"
     }
 }

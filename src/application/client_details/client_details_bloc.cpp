@@ -1,0 +1,184 @@
+#include "application/client_details/client_details_bloc.h"
+
+#include <QPointer>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/error_text.h"
+#include "core/logging.h"
+
+namespace kelvu {
+
+namespace ev = client_details_event;
+
+QVariantMap clientToVariant(const Client& c) {
+  return {
+      {QStringLiteral("id"), c.id},
+      {QStringLiteral("barcodeId"), c.barcodeId},
+      {QStringLiteral("qrCodeId"), c.qrCodeId},
+      {QStringLiteral("firstName"), c.firstName},
+      {QStringLiteral("lastName"), c.lastName},
+      {QStringLiteral("fullName"), c.firstName + QLatin1Char(' ') + c.lastName},
+      {QStringLiteral("avatar"), c.avatar.value_or(QString())},
+      {QStringLiteral("phoneNumber"), c.phoneNumber.value_or(QString())},
+      {QStringLiteral("hasPhone"), c.phoneNumber.has_value()},
+      {QStringLiteral("gender"), c.gender},
+      {QStringLiteral("status"), c.status},
+      {QStringLiteral("createdAt"), c.createdAt},
+      {QStringLiteral("updatedAt"), c.updatedAt},
+  };
+}
+
+ClientDetailsBloc::ClientDetailsBloc(std::shared_ptr<IClientsLocalRepository> repository)
+    : Bloc(ClientDetailsState{}),
+      m_repository(std::move(repository)),
+      m_history(new DiffingListModel(
+          {"id", "amount", "description", "createdAt", "orderId", "hasStaffId", "staffName"},
+          this)) {
+  on<ev::LoadClient>(&ClientDetailsBloc::onLoad);
+  on<ev::UpdateClient>(&ClientDetailsBloc::onUpdate);
+  on<ev::DeleteClient>(&ClientDetailsBloc::onDelete);
+  on<ev::LoadBalanceHistory>(&ClientDetailsBloc::onLoadHistory);
+  // A second adjustment while one is written is a repeated press, not a second entry.
+  on<ev::UpdateBalance>(&ClientDetailsBloc::onUpdateBalance, EventMode::Droppable);
+  connect(this, &BlocBase::stateChanged, this, &ClientDetailsBloc::refreshHistory);
+}
+
+QVariantMap ClientDetailsBloc::client() const {
+  return state().client ? clientToVariant(*state().client) : QVariantMap{};
+}
+
+void ClientDetailsBloc::refreshHistory() {
+  static const QList<ClientTransactionWithStaff> none;
+  const auto& entries = state().balanceHistoryWithStaff ? *state().balanceHistoryWithStaff : none;
+  m_history->setItems(entries, [](const ClientTransactionWithStaff& e) {
+    const ClientTransaction& t = e.transaction;
+    return DiffingListModel::Row{
+        t.id,
+        {t.id, t.amount, t.description, t.createdAt, t.orderId.value_or(QString()),
+         t.staffId.has_value(), e.staff ? e.staff->fullName() : QString()}};
+  });
+}
+
+void ClientDetailsBloc::deleteClient(const QString& clientId) {
+  QPointer<ClientDetailsBloc> self(this);
+  add(ev::DeleteClient{clientId, [self] {
+                         if (self) emit self->deleted();
+                       }});
+}
+
+void ClientDetailsBloc::fail(const Emit& emitter, const QString& message,
+                             const std::function<void(ClientDetailsState&)>& reset) {
+  emitter.update([&](ClientDetailsState& s) {
+    if (reset) reset(s);
+    s.errorMessage = message;
+  });
+  if (!emitter.isDone()) emit failed(message);
+}
+
+QCoro::Task<> ClientDetailsBloc::onLoad(ev::LoadClient e, Emit emitter) {
+  emitter.update([](ClientDetailsState& s) {
+    s.isLoading = true;
+    s.errorMessage.reset();
+  });
+  auto repository = m_repository;
+  QString error;
+  try {
+    const auto client = co_await repository->getClientById(e.clientId);
+    if (client) {
+      const double balance = co_await repository->getClientBalance(e.clientId);
+      emitter.update([&](ClientDetailsState& s) {
+        s.client = client;
+        s.isLoading = false;
+        s.currentBalance = balance;
+      });
+      co_return;
+    }
+    error = QStringLiteral("Client not found");
+  } catch (...) {
+    error = errorText(std::current_exception());
+  }
+  fail(emitter, error, [](ClientDetailsState& s) { s.isLoading = false; });
+}
+
+QCoro::Task<> ClientDetailsBloc::onUpdate(ev::UpdateClient e, Emit emitter) {
+  emitter.update([](ClientDetailsState& s) {
+    s.isSaving = true;
+    s.errorMessage.reset();
+  });
+  auto repository = m_repository;
+  QString error;
+  try {
+    co_await repository->updateClient(e.client);
+    emitter.update([&](ClientDetailsState& s) {
+      s.client = e.client;
+      s.isSaving = false;
+    });
+    co_return;
+  } catch (...) {
+    error = errorText(std::current_exception());
+  }
+  fail(emitter, error, [](ClientDetailsState& s) { s.isSaving = false; });
+}
+
+QCoro::Task<> ClientDetailsBloc::onDelete(ev::DeleteClient e, Emit emitter) {
+  emitter.update([](ClientDetailsState& s) {
+    s.isDeleting = true;
+    s.errorMessage.reset();
+  });
+  auto repository = m_repository;
+  QString error;
+  try {
+    co_await repository->deleteClient(e.clientId);
+  } catch (...) {
+    error = errorText(std::current_exception());
+    fail(emitter, error, [](ClientDetailsState& s) { s.isDeleting = false; });
+    co_return;
+  }
+  emitter.update([](ClientDetailsState& s) { s.isDeleting = false; });
+  if (e.onDeleteSuccess) e.onDeleteSuccess();
+}
+
+QCoro::Task<> ClientDetailsBloc::onLoadHistory(ev::LoadBalanceHistory e, Emit emitter) {
+  auto repository = m_repository;
+  QString error;
+  try {
+    auto withStaff = co_await repository->getClientBalanceHistoryWithStaff(e.clientId);
+    auto plain = co_await repository->getClientBalanceHistory(e.clientId);
+    emitter.update([&](ClientDetailsState& s) {
+      s.balanceHistory = std::move(plain);
+      s.balanceHistoryWithStaff = std::move(withStaff);
+    });
+    co_return;
+  } catch (...) {
+    error = errorText(std::current_exception());
+  }
+  fail(emitter, error, {});
+}
+
+QCoro::Task<> ClientDetailsBloc::onUpdateBalance(ev::UpdateBalance e, Emit emitter) {
+  emitter.update([](ClientDetailsState& s) {
+    s.isSaving = true;
+    s.errorMessage.reset();
+  });
+  auto repository = m_repository;
+  QString error;
+  try {
+    // An infinite or undefined amount would make every later balance of the customer the same.
+    if (!std::isfinite(e.amount)) throw std::invalid_argument("the amount is not a number");
+    co_await repository->updateClientBalance(e.clientId, e.amount, e.description, e.staffId,
+                                             e.accountId);
+    const double balance = co_await repository->getClientBalance(e.clientId);
+    emitter.update([&](ClientDetailsState& s) {
+      s.isSaving = false;
+      s.currentBalance = balance;
+    });
+    co_return;
+  } catch (...) {
+    error = errorText(std::current_exception());
+  }
+  devLog(QStringLiteral("Error updating balance: ") + error, QStringLiteral("ClientDetailsBloc"));
+  fail(emitter, error, [](ClientDetailsState& s) { s.isSaving = false; });
+}
+
+}  // namespace kelvu

@@ -1,0 +1,192 @@
+#include "application/clients/clients_bloc.h"
+
+#include "core/error_text.h"
+
+namespace kelvu {
+
+namespace ev = clients_event;
+
+bool clientMatchesQuery(const Client& client, const QString& query) {
+  if (query.isEmpty()) return true;
+  const QString lower = query.toLower();
+  return client.firstName.toLower().contains(lower) || client.lastName.toLower().contains(lower) ||
+         (client.phoneNumber && client.phoneNumber->contains(lower));
+}
+
+QList<Client> filterClients(const QList<Client>& clients, const QString& query) {
+  if (query.isEmpty()) return clients;
+  QList<Client> out;
+  for (const auto& c : clients)
+    if (clientMatchesQuery(c, query)) out.append(c);
+  return out;
+}
+
+QList<ClientWithBalance> filterClientsWithBalance(const QList<ClientWithBalance>& clients,
+                                                  const QString& query) {
+  if (query.isEmpty()) return clients;
+  QList<ClientWithBalance> out;
+  for (const auto& c : clients)
+    if (clientMatchesQuery(c.client, query)) out.append(c);
+  return out;
+}
+
+QList<QByteArray> clientRowRoles() {
+  return {"id",     "firstName", "lastName", "fullName", "phoneNumber", "gender",
+          "status", "barcodeId", "qrCodeId", "avatar",   "balance"};
+}
+
+DiffingListModel::Row clientRow(const ClientWithBalance& entry) {
+  const Client& c = entry.client;
+  return DiffingListModel::Row{
+      c.id,
+      {c.id, c.firstName, c.lastName, c.firstName + QLatin1Char(' ') + c.lastName,
+       c.phoneNumber.value_or(QString()), c.gender, c.status, c.barcodeId, c.qrCodeId,
+       c.avatar.value_or(QString()), entry.balance}};
+}
+
+ClientsBloc::ClientsBloc(std::shared_ptr<IClientsLocalRepository> repository)
+    : Bloc(ClientsState{}),
+      m_repository(std::move(repository)),
+      m_clientsWithBalance(new DiffingListModel(clientRowRoles(), this)) {
+  on<ev::WatchAllStarted>(&ClientsBloc::onWatchAll);
+  on<ev::WatchActiveStarted>(&ClientsBloc::onWatchActive);
+  on<ev::WatchAllWithBalanceStarted>(&ClientsBloc::onWatchAllWithBalance);
+  on<ev::WatchActiveWithBalanceStarted>(&ClientsBloc::onWatchActiveWithBalance);
+  on<ev::ClientsReceived>(&ClientsBloc::onClients);
+  on<ev::ActiveClientsReceived>(&ClientsBloc::onActiveClients);
+  on<ev::ClientsWithBalanceReceived>(&ClientsBloc::onClientsWithBalance);
+  on<ev::ActiveClientsWithBalanceReceived>(&ClientsBloc::onActiveClientsWithBalance);
+  on<ev::SearchQueryChanged>(&ClientsBloc::onSearch);
+  on<ev::UpdateClientStatus>(&ClientsBloc::onUpdateStatus);
+  connect(this, &BlocBase::stateChanged, this, &ClientsBloc::refreshModel);
+}
+
+ClientsBloc::~ClientsBloc() { ClientsBloc::close(); }
+
+void ClientsBloc::close() {
+  m_plain.cancel();
+  m_balance.cancel();
+  Bloc::close();
+}
+
+void ClientsBloc::refreshModel() {
+  static const QList<ClientWithBalance> none;
+  const auto& s = state();
+  const auto& shown = s.filteredClientsWithBalance ? *s.filteredClientsWithBalance
+                      : s.clientsWithBalance       ? *s.clientsWithBalance
+                                                   : none;
+  m_clientsWithBalance->setItems(shown, clientRow);
+}
+
+namespace {
+void startLoading(const ClientsBloc::Emit& emitter) {
+  emitter.update([](ClientsState& s) { s.isLoading = true; });
+}
+}  // namespace
+
+QCoro::Task<> ClientsBloc::onWatchAll(ev::WatchAllStarted, Emit emitter) {
+  startLoading(emitter);
+  const int watch = ++m_plainWatch;
+  m_plain = m_repository->watchClients(this, [this, watch](const QList<Client>& clients) {
+    add(ev::ClientsReceived{clients, watch});
+  });
+  co_return;
+}
+
+QCoro::Task<> ClientsBloc::onWatchActive(ev::WatchActiveStarted, Emit emitter) {
+  startLoading(emitter);
+  const int watch = ++m_plainWatch;
+  m_plain = m_repository->watchActiveClients(this, [this, watch](const QList<Client>& clients) {
+    add(ev::ActiveClientsReceived{clients, watch});
+  });
+  co_return;
+}
+
+QCoro::Task<> ClientsBloc::onWatchAllWithBalance(ev::WatchAllWithBalanceStarted, Emit emitter) {
+  startLoading(emitter);
+  const int watch = ++m_balanceWatch;
+  m_balance = m_repository->watchClientsWithBalance(
+      this, [this, watch](const QList<ClientWithBalance>& clients) {
+        add(ev::ClientsWithBalanceReceived{clients, watch});
+      });
+  co_return;
+}
+
+QCoro::Task<> ClientsBloc::onWatchActiveWithBalance(ev::WatchActiveWithBalanceStarted,
+                                                    Emit emitter) {
+  startLoading(emitter);
+  const int watch = ++m_balanceWatch;
+  m_balance = m_repository->watchActiveClientsWithBalance(
+      this, [this, watch](const QList<ClientWithBalance>& clients) {
+        add(ev::ActiveClientsWithBalanceReceived{clients, watch});
+      });
+  co_return;
+}
+
+void ClientsBloc::receivePlain(const QList<Client>& clients, int watch, const Emit& emitter) {
+  if (watch != 0 && watch != m_plainWatch) return;
+  emitter.update([&](ClientsState& s) {
+    s.clients = clients;
+    s.filteredClients = filterClients(clients, s.searchQuery);
+    s.isLoading = false;
+  });
+}
+
+void ClientsBloc::receiveWithBalance(const QList<ClientWithBalance>& clients, int watch,
+                                     const Emit& emitter) {
+  if (watch != 0 && watch != m_balanceWatch) return;
+  emitter.update([&](ClientsState& s) {
+    s.clientsWithBalance = clients;
+    s.filteredClientsWithBalance = filterClientsWithBalance(clients, s.searchQuery);
+    s.isLoading = false;
+  });
+}
+
+QCoro::Task<> ClientsBloc::onClients(ev::ClientsReceived e, Emit emitter) {
+  receivePlain(e.clients, e.watch, emitter);
+  co_return;
+}
+
+QCoro::Task<> ClientsBloc::onActiveClients(ev::ActiveClientsReceived e, Emit emitter) {
+  receivePlain(e.clients, e.watch, emitter);
+  co_return;
+}
+
+QCoro::Task<> ClientsBloc::onClientsWithBalance(ev::ClientsWithBalanceReceived e, Emit emitter) {
+  receiveWithBalance(e.clientsWithBalance, e.watch, emitter);
+  co_return;
+}
+
+QCoro::Task<> ClientsBloc::onActiveClientsWithBalance(ev::ActiveClientsWithBalanceReceived e,
+                                                      Emit emitter) {
+  receiveWithBalance(e.clientsWithBalance, e.watch, emitter);
+  co_return;
+}
+
+QCoro::Task<> ClientsBloc::onSearch(ev::SearchQueryChanged e, Emit emitter) {
+  emitter.update([&](ClientsState& s) {
+    s.searchQuery = e.query;
+    s.filteredClients = filterClients(s.clients, e.query);
+    s.filteredClientsWithBalance = filterClientsWithBalance(
+        s.clientsWithBalance.value_or(QList<ClientWithBalance>{}), e.query);
+  });
+  co_return;
+}
+
+QCoro::Task<> ClientsBloc::onUpdateStatus(ev::UpdateClientStatus e, Emit emitter) {
+  emitter.update([](ClientsState& s) { s.isSaving = true; });
+  QPointer<ClientsBloc> self(this);
+  auto repository = m_repository;
+  std::optional<QString> failure;
+  try {
+    co_await repository->updateClientStatus(e.id, e.status);
+  } catch (...) {
+    failure = errorText(std::current_exception());
+    devLogError(QStringLiteral("status change failed: ") + *failure, QStringLiteral("ClientsBloc"));
+  }
+  // A failed change must not leave the list looking busy for ever.
+  emitter.update([](ClientsState& s) { s.isSaving = false; });
+  if (failure && self && !emitter.isDone()) emit statusChangeFailed(*failure);
+}
+
+}  // namespace kelvu

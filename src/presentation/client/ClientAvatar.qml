@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Qt5Compat.GraphicalEffects
+import Kelvu.Clients
+import Kelvu.Widgets
+
+// A customer's round avatar: the picture when the customer has one, otherwise the initials in
+// a colour picked by the first name.
+Item {
+    id: root
+    // Reads firstName, lastName and avatar ("" without one).
+    property var client: ({})
+    property real radius: 20
+
+    readonly property string firstName: client && client.firstName ? client.firstName : ""
+    readonly property string lastName: client && client.lastName ? client.lastName : ""
+    readonly property string picture: client && client.avatar ? client.avatar : ""
+    readonly property color tone: ClientFormats.avatarColor(firstName)
+
+    implicitWidth: radius * 2
+    implicitHeight: radius * 2
+    width: implicitWidth
+    height: implicitHeight
+
+    Rectangle {
+        id: disc
+        anchors.fill: parent
+        radius: width / 2
+        color: WidgetPalette.withAlpha(root.tone, 0.2)
+    }
+
+    Label {
+        objectName: "avatarInitials"
+        anchors.centerIn: parent
+        visible: root.picture === ""
+        text: ClientFormats.initials(root.firstName, root.lastName)
+        color: root.tone
+        font.pixelSize: root.radius * 0.7
+        font.weight: Font.Bold
+    }
+
+    Image {
+        id: image
+        anchors.fill: parent
+        visible: false
+        source: root.picture
+        asynchronous: true
+        cache: true
+        fillMode: Image.PreserveAspectCrop
+        sourceSize: Qt.size(root.radius * 4, root.radius * 4)
+    }
+    OpacityMask {
+        anchors.fill: parent
+        visible: root.picture !== "" && image.status === Image.Ready
+        source: image
+        maskSource: disc
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: root.radius
+        height: root.radius
+        visible: root.picture !== "" && image.status === Image.Loading
+        running: visible
+    }
+    ClientIcon {
+        anchors.centerIn: parent
+        width: root.radius
+        height: root.radius
+        visible: root.picture !== "" && image.status === Image.Error
+        name: "broken_image"
+        color: root.tone
+    }
+}

@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Clients
+import Kelvu.Messages
+import Kelvu.Widgets
+import "card"
+
+// One customer in a customer list: who it is, its balance, whether it is active (a tap on the
+// chip switches it) and its card codes; a tap elsewhere opens the customer's details.
+Rectangle {
+    id: root
+    // The customer list holder the status chip reports to.
+    property var bloc: null
+    property string clientId: ""
+    property string firstName: ""
+    property string lastName: ""
+    property string phoneNumber: ""
+    property int gender: 0
+    property int status: 1
+    property string barcodeId: ""
+    property string qrCodeId: ""
+    property string avatar: ""
+    property real balance: 0
+
+    readonly property string fullName: firstName + " " + lastName
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property bool compact: width < 560
+    readonly property bool active: status === 1
+    readonly property bool negative: !(balance >= 0)
+
+    objectName: "clientTile_" + clientId
+    implicitHeight: layout.implicitHeight + 24
+    radius: 12
+    color: tap.containsMouse ? Qt.darker(WidgetPalette.card(dark), dark ? 0.9 : 1.03)
+                             : WidgetPalette.card(dark)
+    border.width: 1
+    border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35)
+
+    MouseArea {
+        id: tap
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: app.router.pushClientDetails(root.clientId)
+    }
+
+    RowLayout {
+        id: layout
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 12
+
+        ClientAvatar {
+            radius: 20
+            client: ({ firstName: root.firstName, lastName: root.lastName, avatar: root.avatar })
+            Layout.alignment: Qt.AlignVCenter
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Label {
+                objectName: "clientName"
+                Layout.fillWidth: true
+                text: root.fullName
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 6
+                InfoChip {
+                    objectName: "phoneChip"
+                    icon: "phone"
+                    text: root.phoneNumber !== "" ? root.phoneNumber : S.notSpecified
+                }
+                InfoChip {
+                    objectName: "genderChip"
+                    icon: root.gender === 1 ? "male" : root.gender === 2 ? "female" : "person_outline"
+                    text: root.gender === 1 ? S.male : root.gender === 2 ? S.female : S.notSpecified
+                }
+            }
+        }
+
+        GridLayout {
+            columns: root.compact ? 1 : 2
+            rowSpacing: 6
+            columnSpacing: 8
+            Layout.alignment: Qt.AlignVCenter
+
+            Rectangle {
+                objectName: "balanceBadge"
+                Layout.alignment: Qt.AlignRight
+                implicitWidth: balanceText.implicitWidth + 16
+                implicitHeight: 26
+                radius: 6
+                color: WidgetPalette.withAlpha(root.negative ? WidgetPalette.red : WidgetPalette.green, 0.12)
+                Label {
+                    id: balanceText
+                    objectName: "balanceText"
+                    anchors.centerIn: parent
+                    text: ClientFormats.listBalance(root.balance, S.uzs)
+                    color: root.negative ? WidgetPalette.red : (root.dark ? "#4CAF50" : WidgetPalette.green)
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+            }
+
+            AbstractButton {
+                id: statusChip
+                objectName: "statusChip"
+                Layout.alignment: Qt.AlignRight
+                implicitWidth: statusRow.implicitWidth + 16
+                implicitHeight: 26
+                hoverEnabled: true
+                onClicked: if (root.bloc) root.bloc.toggleStatus(root.clientId, root.status)
+                readonly property color tint: root.active ? (root.dark ? "#4CAF50" : WidgetPalette.green)
+                                                          : WidgetPalette.grey
+                background: Rectangle {
+                    radius: 13
+                    color: WidgetPalette.withAlpha(statusChip.tint, statusChip.hovered ? 0.22 : 0.12)
+                    border.width: 1
+                    border.color: WidgetPalette.withAlpha(statusChip.tint, 0.4)
+                }
+                contentItem: Item {
+                    Row {
+                        id: statusRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        ClientIcon {
+                            name: root.active ? "check_circle" : "cancel"
+                            width: 14
+                            height: 14
+                            color: statusChip.tint
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Label {
+                            text: root.active ? S.active : S.inactive
+                            color: statusChip.tint
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+            }
+        }
+
+        ToolButton {
+            id: codeButton
+            objectName: "codeButton"
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 40
+            Layout.alignment: Qt.AlignVCenter
+            // A customer made on this terminal has no bar code until the server gives it one.
+            enabled: root.barcodeId !== ""
+            padding: 8
+            contentItem: ClientIcon {
+                name: "qr_code_scanner"
+                color: codeButton.enabled ? codeButton.Material.primary : WidgetPalette.grey
+                opacity: codeButton.enabled ? 1 : 0.5
+            }
+            onClicked: {
+                cardLoader.active = true
+                cardLoader.item.open()
+            }
+        }
+    }
+
+    // Made when asked for: a long list does not carry a dialog in every row.
+    Loader {
+        id: cardLoader
+        active: false
+        sourceComponent: ClientBarcodeQRDialog {
+            fullName: root.fullName
+            barcodeId: root.barcodeId
+            qrCodeId: root.qrCodeId
+            onClosed: cardLoader.active = false
+        }
+    }
+}

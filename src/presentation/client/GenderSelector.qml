@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Messages
+import Kelvu.Widgets
+
+// The gender drop-down: not specified (0), male (1), female (2).
+Column {
+    id: root
+    property string label: S.genderLabel
+    property int gender: 0
+    readonly property bool dark: Material.theme === Material.Dark
+    signal chosen(int gender)
+
+    spacing: 4
+
+    Label {
+        text: root.label
+        font.pixelSize: 13
+        font.weight: Font.Medium
+        color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.8)
+    }
+
+    ComboBox {
+        id: combo
+        objectName: "genderCombo"
+        width: root.width
+        height: 44
+        topInset: 0
+        bottomInset: 0
+        leftPadding: 40
+        textRole: "text"
+        valueRole: "value"
+        model: [
+            { value: 0, text: S.notSpecified },
+            { value: 1, text: S.male },
+            { value: 2, text: S.female }
+        ]
+        currentIndex: Math.max(0, Math.min(2, root.gender))
+        onActivated: (index) => root.chosen(index)
+        font.pixelSize: 14
+        Material.background: root.dark ? "#333333" : "#F7F8F9"
+        background: Rectangle {
+            radius: 8
+            color: root.dark ? "#333333" : "#F7F8F9"
+            border.width: combo.activeFocus ? 2 : 1
+            border.color: combo.activeFocus ? combo.Material.primary
+                                            : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.5)
+        }
+        ClientIcon {
+            name: "person_outline"
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            color: WidgetPalette.grey
+        }
+    }
+}

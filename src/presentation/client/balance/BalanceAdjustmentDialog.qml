@@ -1,0 +1,287 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Clients
+import Kelvu.Messages
+import Kelvu.Widgets
+import ".."
+
+// Adds funds to or withdraws funds from a customer's balance: one ledger entry against an
+// account of the organisation (when it has any), signed by the staff member signed in.
+// Enter in the amount or the comment submits; while the entry is written nothing more is sent.
+Popup {
+    id: dialog
+    objectName: "balanceAdjustmentDialog"
+    property string clientId: ""
+    property bool adding: true
+    signal succeeded()
+
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property var form: holder.item
+    readonly property bool saving: form ? form.isSaving : false
+    readonly property color tint: adding ? (dark ? "#4CAF50" : WidgetPalette.green) : WidgetPalette.red
+    property int selectedAccount: -1
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    padding: 0
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    width: parent ? Math.min(450, parent.width - 32) : 450
+    height: parent ? Math.min(content.implicitHeight, parent.height - 32) : content.implicitHeight
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+
+    background: Rectangle {
+        radius: 16
+        color: WidgetPalette.card(dialog.dark)
+    }
+
+    // A new form, with its own holders, for every opening.
+    Loader {
+        id: holder
+        active: dialog.visible
+        sourceComponent: BalanceAdjustmentForm {
+            onSaved: {
+                dialog.succeeded()
+                dialog.close()
+            }
+            onNotice: (kind, message) => CustomNotification.showError(dialog.parent, message)
+        }
+    }
+
+    function submit() {
+        if (!dialog.form || dialog.saving) return
+        const watcher = app.terminalWatcherBloc
+        const staffId = watcher && watcher.hasStaff === true ? watcher.staffId : -1
+        dialog.form.submit(dialog.clientId, dialog.adding, amount.text, comment.text,
+                           accounts.visible ? dialog.selectedAccount : -1, staffId)
+    }
+
+    onOpened: amount.field.forceActiveFocus()
+    onClosed: {
+        amount.text = ""
+        comment.text = ""
+        selectedAccount = -1
+    }
+
+    contentItem: Flickable {
+        clip: true
+        contentWidth: width
+        contentHeight: content.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: content
+            width: parent.width
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 20
+                Layout.bottomMargin: 12
+                spacing: 12
+                ClientIcon {
+                    objectName: "directionIcon"
+                    name: dialog.adding ? "trending_up" : "trending_down"
+                    width: 26
+                    height: 26
+                    color: dialog.tint
+                }
+                Label {
+                    objectName: "dialogTitle"
+                    Layout.fillWidth: true
+                    text: dialog.adding ? S.addFunds : S.withdrawFunds
+                    font.pixelSize: 18
+                    font.weight: Font.Bold
+                    elide: Text.ElideRight
+                }
+                ToolButton {
+                    objectName: "closeButton"
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 40
+                    padding: 10
+                    contentItem: SvgGenImage { path: "close"; color: WidgetPalette.grey }
+                    onClicked: dialog.close()
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                height: 1
+                color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.margins: 20
+                spacing: 16
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    ClientFormField {
+                        id: amount
+                        objectName: "amountField"
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        label: S.amountIsRequired
+                        hint: "0"
+                        icon: dialog.adding ? "plus" : "remove"
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        // Only digits go in: no sign, point or blank.
+                        validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                        errorText: dialog.form ? dialog.form.amountError : ""
+                        onSubmitted: dialog.submit()
+                    }
+                    Rectangle {
+                        Layout.alignment: Qt.AlignTop
+                        Layout.topMargin: amount.field.y
+                        width: currency.implicitWidth + 24
+                        height: 44
+                        radius: 8
+                        color: WidgetPalette.withAlpha(dialog.tint, 0.12)
+                        Label {
+                            id: currency
+                            anchors.centerIn: parent
+                            text: S.uzsCurrency
+                            color: dialog.tint
+                            font.pixelSize: 14
+                            font.weight: Font.Bold
+                        }
+                    }
+                }
+
+                // Only when the organisation has accounts.
+                Column {
+                    id: accounts
+                    objectName: "accountSelector"
+                    Layout.fillWidth: true
+                    visible: dialog.form ? dialog.form.accounts.length > 0 : false
+                    spacing: 4
+                    Label {
+                        text: S.accounts
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: WidgetPalette.withAlpha(WidgetPalette.onSurface(dialog.dark), 0.8)
+                    }
+                    ComboBox {
+                        id: accountCombo
+                        objectName: "accountCombo"
+                        width: parent.width
+                        height: 44
+                        topInset: 0
+                        bottomInset: 0
+                        leftPadding: 40
+                        model: dialog.form ? dialog.form.accounts : []
+                        textRole: "name"
+                        valueRole: "id"
+                        currentIndex: -1
+                        displayText: currentIndex < 0
+                                     ? (dialog.form && dialog.form.accountsLoading ? S.loadingPleaseWait : S.selectAccount)
+                                     : currentText
+                        onActivated: (index) => dialog.selectedAccount = model[index].id
+                        Connections {
+                            target: dialog
+                            function onClosed() { accountCombo.currentIndex = -1 }
+                        }
+                        background: Rectangle {
+                            radius: 8
+                            color: dialog.dark ? "#333333" : "#F7F8F9"
+                            border.width: accountCombo.activeFocus || accountError.visible ? 2 : 1
+                            border.color: accountError.visible ? WidgetPalette.red
+                                        : accountCombo.activeFocus ? accountCombo.Material.primary
+                                        : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.5)
+                        }
+                        ClientIcon {
+                            name: "bank"
+                            x: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: WidgetPalette.grey
+                        }
+                    }
+                    Label {
+                        id: accountError
+                        objectName: "accountError"
+                        width: parent.width
+                        visible: text !== ""
+                        text: dialog.form ? dialog.form.accountError : ""
+                        color: WidgetPalette.red
+                        font.pixelSize: 12
+                    }
+                }
+
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Label {
+                        text: S.commentOptional
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: WidgetPalette.withAlpha(WidgetPalette.onSurface(dialog.dark), 0.8)
+                    }
+                    ScrollView {
+                        width: parent.width
+                        height: Math.min(Math.max(44, comment.implicitHeight), 86)
+                        TextArea {
+                            id: comment
+                            objectName: "commentField"
+                            readonly property var field: comment
+                            placeholderText: S.enterComment
+                            placeholderTextColor: WidgetPalette.hint()
+                            wrapMode: TextEdit.Wrap
+                            font.pixelSize: 14
+                            leftPadding: 40
+                            topPadding: 12
+                            bottomPadding: 12
+                            // Enter sends the form, as on a phone's "send" key.
+                            Keys.onReturnPressed: (event) => { event.accepted = true; dialog.submit() }
+                            Keys.onEnterPressed: (event) => { event.accepted = true; dialog.submit() }
+                            background: Rectangle {
+                                radius: 8
+                                color: dialog.dark ? "#333333" : "#F7F8F9"
+                                border.width: comment.activeFocus ? 2 : 1
+                                border.color: comment.activeFocus ? comment.Material.primary
+                                                                  : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.5)
+                            }
+                            ClientIcon {
+                                name: "comment"
+                                x: 12
+                                y: 12
+                                color: WidgetPalette.grey
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.bottomMargin: 20
+                spacing: 12
+                Item { Layout.fillWidth: true }
+                CustomOutlinedButton {
+                    objectName: "cancelButton"
+                    Layout.preferredHeight: 44
+                    Layout.preferredWidth: Math.max(100, implicitContentWidth + 32)
+                    foregroundColor: WidgetPalette.onSurface(dialog.dark)
+                    borderSideWidth: 1
+                    pressAction: dialog.saving ? null : function() { dialog.close() }
+                    ButtonContent { text: S.cancel; color: WidgetPalette.onSurface(dialog.dark) }
+                }
+                CustomFilledButton {
+                    objectName: "saveButton"
+                    Layout.preferredHeight: 44
+                    Layout.preferredWidth: Math.max(100, implicitContentWidth + 32)
+                    backgroundColor: dialog.adding ? dialog.Material.primary : WidgetPalette.red
+                    pressAction: dialog.saving ? null : function() { dialog.submit() }
+                    ButtonContent { text: S.save; busy: dialog.saving }
+                }
+            }
+        }
+    }
+}

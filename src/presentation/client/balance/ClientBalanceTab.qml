@@ -1,0 +1,250 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Clients
+import Kelvu.Messages
+import Kelvu.Widgets
+import ".."
+
+// The customer's balance with Add Funds and Withdraw Funds, and its ledger newest first; an
+// entry of an order opens that order's receipt. The ledger is read when the tab comes into
+// view and after an adjustment, not on every redraw.
+Item {
+    id: tab
+    property var bloc: null
+    property string clientId: ""
+    // The tab is the one in view.
+    property bool shown: false
+    objectName: "clientBalanceTab"
+
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property bool isDesktop: windowWidth >= 1200
+    readonly property bool isMobile: windowWidth < 800
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property real balance: bloc ? bloc.currentBalance : 0
+    readonly property bool balancePositive: balance >= 0
+    readonly property color green: dark ? "#4CAF50" : WidgetPalette.green
+
+    function loadLedger() {
+        if (tab.bloc && tab.clientId !== "") tab.bloc.loadBalanceHistory(tab.clientId)
+    }
+    onShownChanged: if (shown) loadLedger()
+    Component.onCompleted: if (shown) loadLedger()
+
+    function openDialog(adding) {
+        adjustment.adding = adding
+        adjustment.open()
+    }
+
+    BalanceAdjustmentDialog {
+        id: adjustment
+        clientId: tab.clientId
+        onSucceeded: {
+            tab.bloc.loadClient(tab.clientId)
+            tab.bloc.loadBalanceHistory(tab.clientId)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+
+        RowLayout {
+            spacing: 10
+            ClientIcon {
+                name: "wallet"
+                width: tab.isDesktop ? 24 : 20
+                height: width
+                color: tab.Material.primary
+            }
+            Label {
+                text: S.balanceManagement
+                font.pixelSize: tab.isDesktop ? 18 : 16
+                font.weight: Font.DemiBold
+            }
+        }
+
+        GridLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            columns: tab.isMobile ? 1 : 2
+            columnSpacing: 16
+            rowSpacing: 16
+
+            // The balance card.
+            Rectangle {
+                id: balanceCard
+                objectName: "balanceCard"
+                Layout.alignment: Qt.AlignTop
+                Layout.fillWidth: tab.isMobile
+                Layout.preferredWidth: tab.isMobile ? -1 : (parent.width - 16) / 3
+                Layout.maximumHeight: tab.isDesktop ? 400 : -1
+                implicitHeight: cardColumn.implicitHeight + (tab.isDesktop ? 48 : 32)
+                radius: 14
+                color: WidgetPalette.withAlpha(tab.balancePositive ? tab.green : WidgetPalette.red, 0.08)
+                border.width: 1
+                border.color: WidgetPalette.withAlpha(tab.balancePositive ? tab.green : WidgetPalette.red, 0.3)
+
+                ColumnLayout {
+                    id: cardColumn
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.margins: tab.isDesktop ? 24 : 16
+                    spacing: tab.isDesktop ? 12 : 8
+
+                    Rectangle {
+                        Layout.alignment: Qt.AlignHCenter
+                        width: tab.isDesktop ? 56 : 44
+                        height: width
+                        radius: width / 2
+                        color: WidgetPalette.withAlpha(tab.balancePositive ? tab.green : WidgetPalette.red, 0.15)
+                        ClientIcon {
+                            objectName: "balanceTrend"
+                            anchors.centerIn: parent
+                            width: parent.width * 0.55
+                            height: width
+                            name: tab.balancePositive ? "trending_up" : "trending_down"
+                            color: tab.balancePositive ? tab.green : WidgetPalette.red
+                        }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: S.currentBalance
+                        color: WidgetPalette.grey
+                        font.pixelSize: tab.isDesktop ? 15 : 13
+                    }
+                    Label {
+                        objectName: "currentBalanceText"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: ClientFormats.wholeMoney(tab.balance, S.uzsCurrency)
+                        color: tab.balancePositive ? tab.green : WidgetPalette.red
+                        font.pixelSize: tab.isDesktop ? 30 : 24
+                        font.weight: Font.Bold
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 14
+                    }
+                    CustomFilledButton {
+                        objectName: "addFundsButton"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        Layout.preferredHeight: 44
+                        backgroundColor: WidgetPalette.green
+                        pressAction: function() { tab.openDialog(true) }
+                        ButtonContent { text: S.addFunds; icon: "plus" }
+                    }
+                    CustomOutlinedButton {
+                        objectName: "withdrawFundsButton"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 44
+                        foregroundColor: WidgetPalette.red
+                        borderSideColor: WidgetPalette.red
+                        borderSideWidth: 1
+                        pressAction: function() { tab.openDialog(false) }
+                        ButtonContent { text: S.withdrawFunds; icon: "remove"; color: WidgetPalette.red }
+                    }
+                }
+            }
+
+            // The ledger.
+            Rectangle {
+                objectName: "ledgerPanel"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.alignment: Qt.AlignTop
+                Layout.minimumHeight: 240
+                radius: 14
+                color: WidgetPalette.card(tab.dark)
+                border.width: 1
+                border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35)
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.margins: 16
+                        spacing: 10
+                        ClientIcon {
+                            name: "history"
+                            width: 20
+                            height: 20
+                            color: tab.Material.primary
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: S.transactionHistory
+                            font.pixelSize: tab.isDesktop ? 16 : 15
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        height: 1
+                        color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+
+                        ColumnLayout {
+                            objectName: "noTransactions"
+                            anchors.centerIn: parent
+                            width: Math.min(parent.width - 32, 320)
+                            visible: ledger.count === 0
+                            spacing: 8
+                            ClientIcon {
+                                Layout.alignment: Qt.AlignHCenter
+                                name: "receipt"
+                                width: 48
+                                height: 48
+                                color: WidgetPalette.disabled(tab.dark)
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignHCenter
+                                text: S.noTransactions
+                                font.pixelSize: 16
+                                font.weight: Font.DemiBold
+                                wrapMode: Text.Wrap
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignHCenter
+                                text: S.transactionHistoryDescription
+                                color: WidgetPalette.grey
+                                font.pixelSize: 13
+                                wrapMode: Text.Wrap
+                            }
+                        }
+
+                        ListView {
+                            id: ledger
+                            objectName: "ledgerList"
+                            anchors.fill: parent
+                            visible: count > 0
+                            clip: true
+                            model: tab.bloc ? tab.bloc.balanceHistory : null
+                            spacing: 12
+                            topMargin: 12
+                            bottomMargin: 12
+                            leftMargin: 12
+                            rightMargin: 12
+                            boundsBehavior: Flickable.StopAtBounds
+                            ScrollBar.vertical: ScrollBar {}
+                            delegate: LedgerRow {
+                                width: ledger.width - 24
+                                onOrderRequested: (orderId) => receipt.show(orderId)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    OrderReceiptLauncher { id: receipt }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Messages
+import Kelvu.Widgets
+import ".."
+
+// Windows under 800 wide: the name in the bar with the delete action, the tabs below it.
+Page {
+    id: layout
+    property var page
+    objectName: "clientDetailsMobileLayout"
+    background: null
+
+    header: Column {
+        ClientDetailsAppBar {
+            width: parent.width
+            title: layout.page.bloc.client.fullName || ""
+            ToolButton {
+                id: deleteAction
+                objectName: "mobileDeleteButton"
+                width: 48
+                height: 48
+                padding: 12
+                enabled: !layout.page.bloc.isDeleting
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.text: S.deleteClient
+                onClicked: layout.page.confirmDelete()
+                contentItem: Item {
+                    ClientIcon {
+                        anchors.fill: parent
+                        visible: !layout.page.bloc.isDeleting
+                        name: "delete"
+                        color: WidgetPalette.red
+                    }
+                    BusyIndicator {
+                        objectName: "deleteSpinner"
+                        anchors.centerIn: parent
+                        width: 20
+                        height: 20
+                        padding: 0
+                        visible: layout.page.bloc.isDeleting
+                        running: visible
+                        Material.accent: app.theme.theme.onSurface
+                    }
+                }
+            }
+        }
+        ClientDetailsTabBar {
+            width: parent.width
+            isMobile: true
+            isDesktop: false
+            currentIndex: layout.page.currentTab
+            onCurrentIndexChanged: layout.page.currentTab = currentIndex
+        }
+    }
+
+    ClientDetailsTabViews {
+        anchors.fill: parent
+        anchors.margins: 12
+        page: layout.page
+    }
+}

@@ -1,0 +1,102 @@
+#include "presentation/client/client_formats.h"
+
+#include <array>
+#include <cmath>
+
+#include "domain/clients/client_phone.h"
+
+namespace kelvu::client_formats {
+
+namespace {
+const QChar kNoBreakSpace(0x00A0);
+
+QString grouped(const QString& digits) {
+  QString out;
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += kNoBreakSpace;
+    out += digits.at(i);
+  }
+  return out;
+}
+
+// Material colours, shade 500.
+constexpr std::array<QRgb, 18> kAvatarPalette{
+    0xFFF44336, 0xFFE91E63, 0xFF9C27B0, 0xFF673AB7, 0xFF3F51B5, 0xFF2196F3,
+    0xFF03A9F4, 0xFF00BCD4, 0xFF009688, 0xFF4CAF50, 0xFF8BC34A, 0xFFCDDC39,
+    0xFFFFEB3B, 0xFFFFC107, 0xFFFF9800, 0xFFFF5722, 0xFF795548, 0xFF607D8B};
+}  // namespace
+
+QString listBalance(double balance, const QString& currency) {
+  QString number;
+  if (!std::isfinite(balance)) {
+    number = std::isnan(balance) ? QStringLiteral("NaN")
+                                 : (balance < 0 ? QStringLiteral("-∞") : QStringLiteral("∞"));
+  } else {
+    const bool fractional = std::fmod(balance, 1.0) != 0.0;
+    const QString fixed = QString::number(std::fabs(balance), 'f', fractional ? 2 : 0);
+    const qsizetype point = fixed.indexOf(QLatin1Char('.'));
+    number = grouped(point < 0 ? fixed : fixed.left(point));
+    if (point >= 0) number += QLatin1Char(',') + fixed.mid(point + 1);
+    if (balance < 0) number.prepend(QLatin1Char('-'));
+  }
+  return (number + QLatin1Char(' ') + currency).trimmed();
+}
+
+QString wholeMoney(double amount, const QString& currency) {
+  QString number = QString::number(amount, 'f', 0);
+  if (number == QLatin1String("-0")) number = QStringLiteral("0");
+  return number + QLatin1Char(' ') + currency;
+}
+
+QString dateTime(const QDateTime& time) {
+  return time.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+QString orderChip(const QString& orderId) {
+  return orderId.mid(orderId.lastIndexOf(QLatin1Char('-')) + 1);
+}
+
+int avatarColorIndex(const QString& firstName) {
+  return firstName.isEmpty() ? 0 : firstName.at(0).unicode() % int(kAvatarPalette.size());
+}
+
+QColor avatarColor(const QString& firstName) {
+  return QColor::fromRgba(kAvatarPalette[std::size_t(avatarColorIndex(firstName))]);
+}
+
+QString initials(const QString& firstName, const QString& lastName) {
+  return (firstName.left(1) + lastName.left(1)).toUpper();
+}
+
+QString barcodeText(const QString& barcodeId) { return QLatin1Char('3') + barcodeId; }
+
+QString qrText(const QString& fullName, const QString& qrCodeId) {
+  return fullName + QLatin1Char(';') + qrCodeId;
+}
+
+QString cardFileName(const QString& fullName, const QString& kind, qint64 msSinceEpoch) {
+  QString name = fullName;
+  for (QChar& c : name) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c))
+      c = QLatin1Char('_');
+  }
+  return name + QLatin1Char('_') + kind + QLatin1Char('_') + QString::number(msSinceEpoch) +
+         QStringLiteral(".png");
+}
+
+}  // namespace kelvu::client_formats
+
+namespace kelvu {
+
+QString ClientFormats::phoneDigits(const QString& text) const {
+  return client_phone::digitsOf(text);
+}
+QString ClientFormats::spacedPhone(const QString& digits) const {
+  return client_phone::spaced(digits);
+}
+QString ClientFormats::editedPhone(const QString& before, const QString& after) const {
+  return client_phone::edited(before, after);
+}
+QString ClientFormats::phonePrefix() const { return QString::fromLatin1(client_phone::kPrefix); }
+
+}  // namespace kelvu

@@ -1,0 +1,71 @@
+#pragma once
+// How the customer screens write numbers, dates, phone numbers, initials and card texts.
+// QML reaches them through the singleton ClientFormats of "Kelvu.Clients".
+
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+namespace kelvu::client_formats {
+
+// A list row's balance: digits grouped in threes by no-break spaces, two decimals after a
+// comma only when there is a fractional part, then the currency word: "1 234,50 sum".
+QString listBalance(double balance, const QString& currency);
+// The balance screens' amount: whole units, no grouping, then the currency: "-1500 UZS".
+QString wholeMoney(double amount, const QString& currency);
+// 05.03.2025 09:07
+QString dateTime(const QDateTime& time);
+// The part of an order id after its last "-", for the order chip.
+QString orderChip(const QString& orderId);
+// The avatar's colour: one of eighteen, chosen by the first character of the first name.
+int avatarColorIndex(const QString& firstName);
+QColor avatarColor(const QString& firstName);
+QString initials(const QString& firstName, const QString& lastName);
+// The card's codes: "3" and the barcode id; the full name, ";" and the QR id.
+QString barcodeText(const QString& barcodeId);
+QString qrText(const QString& fullName, const QString& qrCodeId);
+// "<name>_<kind>_<ms>.png" where every character a file name cannot hold on any of the
+// platforms (path separators, reserved and control characters) became "_".
+QString cardFileName(const QString& fullName, const QString& kind, qint64 msSinceEpoch);
+
+}  // namespace kelvu::client_formats
+
+namespace kelvu {
+
+class ClientFormats : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE QString listBalance(double balance, const QString& currency) const {
+    return client_formats::listBalance(balance, currency);
+  }
+  Q_INVOKABLE QString wholeMoney(double amount, const QString& currency) const {
+    return client_formats::wholeMoney(amount, currency);
+  }
+  Q_INVOKABLE QString dateTime(const QDateTime& time) const {
+    return client_formats::dateTime(time);
+  }
+  Q_INVOKABLE QString orderChip(const QString& orderId) const {
+    return client_formats::orderChip(orderId);
+  }
+  Q_INVOKABLE QColor avatarColor(const QString& firstName) const {
+    return client_formats::avatarColor(firstName);
+  }
+  Q_INVOKABLE QString initials(const QString& firstName, const QString& lastName) const {
+    return client_formats::initials(firstName, lastName);
+  }
+  Q_INVOKABLE QString barcodeText(const QString& barcodeId) const {
+    return client_formats::barcodeText(barcodeId);
+  }
+  Q_INVOKABLE QString qrText(const QString& fullName, const QString& qrCodeId) const {
+    return client_formats::qrText(fullName, qrCodeId);
+  }
+  // Phone numbers (see domain/clients/client_phone.h).
+  Q_INVOKABLE QString phoneDigits(const QString& text) const;
+  Q_INVOKABLE QString spacedPhone(const QString& digits) const;
+  Q_INVOKABLE QString editedPhone(const QString& before, const QString& after) const;
+  Q_INVOKABLE QString phonePrefix() const;
+};
+
+}  // namespace kelvu

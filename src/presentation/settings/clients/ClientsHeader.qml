@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Messages
+import Kelvu.Widgets
+import "qrc:/presentation/client"
+
+// The customer settings' header: the title with the pull from the server and Add Client; in
+// the compact form the title above a full-width Add Client.
+Item {
+    id: root
+    property bool compact: false
+    property var addAction: null
+
+    implicitHeight: compact ? compactColumn.implicitHeight : wideRow.implicitHeight
+
+    RowLayout {
+        id: wideRow
+        visible: !root.compact
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 12
+        Label {
+            Layout.fillWidth: true
+            text: S.clients
+            font.pixelSize: 24
+            font.weight: Font.Bold
+            elide: Text.ElideRight
+        }
+        SyncClientsListButton {
+            objectName: "headerSyncButton"
+            visible: !root.compact
+            Layout.preferredHeight: 44
+        }
+        CustomFilledButton {
+            objectName: "headerAddButton"
+            Layout.preferredHeight: 44
+            Layout.preferredWidth: implicitContentWidth + 32
+            backgroundColor: WidgetPalette.green
+            pressAction: root.addAction
+            ButtonContent { text: S.addClient; icon: "person_add" }
+        }
+    }
+
+    ColumnLayout {
+        id: compactColumn
+        visible: root.compact
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 12
+        Label {
+            Layout.fillWidth: true
+            text: S.clients
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            elide: Text.ElideRight
+        }
+        CustomFilledButton {
+            objectName: "compactAddButton"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 44
+            elevation: 2
+            pressAction: root.addAction
+            ButtonContent { text: S.addClient; icon: "person_add" }
+        }
+    }
+}

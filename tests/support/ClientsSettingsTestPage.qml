@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls
+import "qrc:/presentation/settings/clients"
+
+// Hosts the customer settings pages as the settings screens do: the desktop page from 800
+// wide, the mobile one below.
+Page {
+    id: page
+    property var route
+    objectName: "page_SettingsRoute"
+    readonly property bool narrow: width < 800
+    background: Rectangle { color: app.theme.theme.scaffoldBackground }
+
+    Loader {
+        anchors.fill: parent
+        anchors.margins: page.narrow ? 12 : 24
+        sourceComponent: page.narrow ? mobile : desktop
+    }
+    Component {
+        id: desktop
+        ClientsSettingsWidget {}
+    }
+    Component {
+        id: mobile
+        ClientsSettingsMobileWidget {}
+    }
+}
