@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -313,9 +314,10 @@ TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
     }
     click(QStringLiteral("settingsTile_2"));
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("securitySettings")); }));
-    const bool printerPanel =
-        find(QStringLiteral("printerSettingsSlot")) &&
-        find(QStringLiteral("printerSettingsSlot"))->property("available").toBool();
+    // The printer panel shows where it is built.
+    const bool printerPanel = QFile::exists(QStringLiteral(
+        ":/presentation/settings/general_settings/printer_settings_components/"
+        "PrinterSettingsWidget.qml"));
     EXPECT_EQ(shown(QStringLiteral("printerCard")), admin && printerPanel);
 
     // Narrow: the staff header for everyone, its entries for administrators only.
