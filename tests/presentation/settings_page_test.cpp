@@ -315,9 +315,9 @@ TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
     click(QStringLiteral("settingsTile_2"));
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("securitySettings")); }));
     // The printer panel shows where it is built.
-    const bool printerPanel = QFile::exists(QStringLiteral(
-        ":/presentation/settings/general_settings/printer_settings_components/"
-        "PrinterSettingsWidget.qml"));
+    const bool printerPanel = QFile::exists(
+        QStringLiteral(":/presentation/settings/general_settings/printer_settings_components/"
+                       "PrinterSettingsWidget.qml"));
     EXPECT_EQ(shown(QStringLiteral("printerCard")), admin && printerPanel);
 
     // Narrow: the staff header for everyone, its entries for administrators only.
@@ -409,6 +409,95 @@ TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
   }));
   EXPECT_EQ(prop(QStringLiteral("organizationRowValue"), "text").toString(), "Shop");
   EXPECT_TRUE(window->showsText(QStringLiteral("Last updated: ")));
+}
+
+// Every section, the narrow menu and the dialogs, for a person to look at: three window sizes,
+// both themes, English and Russian.
+TEST_F(SettingsPage, Screenshots) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open(Who::admin);
+  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
+  QDir().mkpath(dir);
+  AppWidget& app = window->app();
+  const QSize sizes[] = {{1280, 800}, {800, 1280}, {400, 800}};
+  const auto save = [&](const QString& name, QSize size, bool dark, const QString& language) {
+    test::pump(450ms);
+    window->window()->grabWindow().save(
+        QStringLiteral("%1/%2_%3x%4_%5_%6.png")
+            .arg(dir, name)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
+  };
+  const auto sectionPageShown = [&] { return find(QStringLiteral("page_SettingsSectionRoute")); };
+  for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+    test::await(app.theme()->changeLang(language));
+    for (const bool dark : {false, true}) {
+      if (dark)
+        app.theme()->setDarkTheme();
+      else
+        app.theme()->setLightTheme();
+      for (const QSize size : sizes) {
+        window->window()->resize(size);
+        const bool narrow = size.width() < 800;
+        if (narrow) {
+          ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsMobilePage")); }));
+          save(QStringLiteral("menu"), size, dark, language);
+        }
+        for (const int section : {0, 2, 1}) {
+          const QString name = QStringLiteral("section%1").arg(section);
+          if (narrow) {
+            app.router()->push(
+                SettingsSectionRoute(static_cast<SettingsSection>(section), {}, {}, {}));
+            ASSERT_TRUE(waitUntil([&] {
+              auto* page = sectionPageShown();
+              return page && settled(page);
+            }));
+          } else {
+            SettingsSectionIndex::instance().setSelectedSectionIndex(section);
+          }
+          save(name, size, dark, language);
+          if (section == 2) {
+            // The rest of the long section, scrolled to its end.
+            for (const char* list : {"allSettingsSection", "preferencesContentSection"})
+              if (auto* flick = shownItem(QString::fromLatin1(list)))
+                flick->setProperty(
+                    "contentY",
+                    std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+            save(name + QStringLiteral("_end"), size, dark, language);
+            for (const char* list : {"allSettingsSection", "preferencesContentSection"})
+              if (auto* flick = shownItem(QString::fromLatin1(list)))
+                flick->setProperty("contentY", 0);
+            if (size.width() != 800) {
+              click(QStringLiteral("changePincodeButton"));
+              waitForDialog(QStringLiteral("pincodeChangeDialog"));
+              save(QStringLiteral("pin_dialog"), size, dark, language);
+              QTest::keyClick(window->window(), Qt::Key_Escape);
+              ASSERT_TRUE(waitForNoPopup());
+              if (!narrow) {
+                click(QStringLiteral("addPercentage"));
+                waitForDialog(QStringLiteral("percentageField"));
+                save(QStringLiteral("percentage_dialog"), size, dark, language);
+                QTest::keyClick(window->window(), Qt::Key_Escape);
+                ASSERT_TRUE(waitForNoPopup());
+              }
+            }
+          }
+          if (narrow) {
+            app.router()->pop();
+            ASSERT_TRUE(waitUntil([&] { return !sectionPageShown(); }));
+          }
+        }
+        if (size.width() == 1280 || narrow) {
+          click(narrow ? QStringLiteral("menuEndSession") : QStringLiteral("endSessionTile"));
+          waitForDialog(QStringLiteral("endSessionDialog"));
+          save(QStringLiteral("end_session_dialog"), size, dark, language);
+          QTest::keyClick(window->window(), Qt::Key_Escape);
+          ASSERT_TRUE(waitForNoPopup());
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ Popup {
     anchors.centerIn: parent
     width: Math.min(layout === "menu" ? 360 : 420, (parent ? parent.width : 420) - 32)
     modal: true
+    focus: true
     dim: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24

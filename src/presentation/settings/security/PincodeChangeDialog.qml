@@ -31,6 +31,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(400, (parent ? parent.width : 400) - 24)
             modal: true
+            focus: true
             dim: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             padding: 0
@@ -109,7 +110,7 @@ Item {
                 }
                 Item {
                     width: parent.width
-                    height: 396
+                    height: 420
                     clip: true
                     Row {
                         x: -dialog.step * parent.width
@@ -119,7 +120,7 @@ Item {
                             delegate: PinStepPage {
                                 required property int index
                                 width: dialog.width
-                                height: 396
+                                height: 420
                                 step: index
                                 active: dialog.step === index
                                 form: pinForm.bloc

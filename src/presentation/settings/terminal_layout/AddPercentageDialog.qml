@@ -16,6 +16,7 @@ Popup {
     anchors.centerIn: parent
     width: Math.min(400, (parent ? parent.width : 400) - 32)
     modal: true
+    focus: true
     dim: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
