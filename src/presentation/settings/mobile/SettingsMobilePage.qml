@@ -139,6 +139,7 @@ Page {
                 title: S.endThisSession
                 iconName: "logout"
                 foreground: WidgetPalette.red
+                iconColor: WidgetPalette.red
                 fill: WidgetPalette.withAlpha(WidgetPalette.red, 0.08)
                 outline: WidgetPalette.withAlpha(WidgetPalette.red, 0.35)
                 showArrow: false
@@ -175,8 +176,7 @@ Page {
         property bool showArrow: true
         property real arrowRotation: 0
         property color foreground: WidgetPalette.onSurface(page.dark)
-        property color iconColor: foreground === WidgetPalette.onSurface(page.dark) ? page.Material.primary
-                                                                                     : foreground
+        property color iconColor: page.Material.primary
         property color fill: app.theme.theme.card
         property color outline: WidgetPalette.withAlpha(WidgetPalette.grey, 0.3)
         implicitHeight: small ? 50 : 60
@@ -195,7 +195,7 @@ Page {
                 width: tile.small ? 32 : 38
                 height: width
                 radius: 10
-                color: WidgetPalette.withAlpha(tile.iconColor, tile.fill === app.theme.theme.card ? 0.1 : 0.15)
+                color: WidgetPalette.withAlpha(tile.iconColor, 0.12)
                 SettingsIcon {
                     anchors.centerIn: parent
                     width: tile.small ? 18 : 22
