@@ -42,6 +42,8 @@ class SettingsPage : public ::testing::Test {
     fakes.documents = std::make_shared<QTemporaryDir>();
     fakes.secureStore->entries = test::signedInTerminalSettings();
     fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
+    // A test window may lose the focus: the terminal must not lock itself meanwhile.
+    fakes.secureStore->entries.insert(QStringLiteral("secondsForLock"), QStringLiteral("-1"));
     window = std::make_unique<test::ShellWindow>(fakes);
     test::seedSignedInTerminal();
     const bool admin = who == Who::admin;
@@ -50,6 +52,14 @@ class SettingsPage : public ::testing::Test {
                 {admin ? 1 : 0});
     }));
     ASSERT_TRUE(window->load());
+    // The signed-in staff member has unlocked the terminal.
+    QObject* lock = window->app().localAuthBloc();
+    if (lock->metaObject()->indexOfMethod("appUnlocked()") >= 0) {
+      QMetaObject::invokeMethod(lock, "appUnlocked");
+      ASSERT_TRUE(waitUntil([&] {
+        return lock->property("isKnown").toBool() && !lock->property("isLocked").toBool();
+      }));
+    }
     window->window()->resize(size);
     window->app().router()->push(SettingsRoute());
     ASSERT_TRUE(waitUntil([&] {
