@@ -38,7 +38,7 @@ class SettingsPage : public ::testing::Test {
   }
 
   // The settings over the sales screen, for a signed-in staff member whose PIN is 1234.
-  void open(Who who, QSize size = {1280, 800}) {
+  void open(Who who, QSize size = {1280, 800}, bool withClients = true) {
     fakes.documents = std::make_shared<QTemporaryDir>();
     fakes.secureStore->entries = test::signedInTerminalSettings();
     fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
@@ -47,9 +47,10 @@ class SettingsPage : public ::testing::Test {
     window = std::make_unique<test::ShellWindow>(fakes);
     test::seedSignedInTerminal();
     const bool admin = who == Who::admin;
-    test::await(appInjector().get<AppDatabase>()->run([admin](db::Connection& c) {
+    test::await(appInjector().get<AppDatabase>()->run([admin, withClients](db::Connection& c) {
       c.execute(QStringLiteral("UPDATE staff_members SET password = '1234', is_admin = ?"),
                 {admin ? 1 : 0});
+      c.execute(QStringLiteral("UPDATE organizations SET has_clients = ?"), {withClients ? 1 : 0});
     }));
     ASSERT_TRUE(window->load());
     // The signed-in staff member has unlocked the terminal.
@@ -408,6 +409,19 @@ TEST_F(SettingsPage, AFailedSettingsWriteShowsANoticeAndKeepsTheChoice) {
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
   EXPECT_EQ(layouts().productLayout(), 1);
   EXPECT_TRUE(prop(QStringLiteral("productLayout_gridSmall"), "isSelected").toBool());
+}
+
+// Without customers the Clients entry is not offered, but a held index still shows its section.
+TEST_F(SettingsPage, ClientsAreOfferedOnlyWhenTheOrganisationWorksWithCustomers) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(3);
+  open(Who::admin, {1280, 800}, false);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
+  EXPECT_FALSE(shown(QStringLiteral("settingsTile_3")));
+  EXPECT_TRUE(shown(QStringLiteral("sectionPlaceholder")));
+  window->window()->resize(400, 800);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("menuTile_0")); }));
+  EXPECT_FALSE(shown(QStringLiteral("menuTile_3")));
+  EXPECT_TRUE(shown(QStringLiteral("menuTile_4")));
 }
 
 TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
