@@ -32,6 +32,7 @@ Item {
             width: Math.min(400, (parent ? parent.width : 400) - 24)
             modal: true
             focus: true
+            Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
             dim: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             padding: 0

@@ -17,6 +17,7 @@ Popup {
     width: Math.min(400, (parent ? parent.width : 400) - 32)
     modal: true
     focus: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
     dim: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
