@@ -86,6 +86,17 @@ bool TerminalLayoutBloc::addCustomPricePercentage(double percentage) {
   return true;
 }
 
+void TerminalLayoutBloc::changeCustomPricePercentages(const QVariantList& percentages) {
+  QList<double> list;
+  for (const auto& p : percentages) {
+    bool ok = false;
+    const double value = p.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return;
+    list << value;
+  }
+  add(terminal_layout_event::CustomPricePercentagesChanged{list});
+}
+
 void TerminalLayoutBloc::removeCustomPricePercentage(double percentage) {
   auto list = state().customPricePercentages;
   if (!list.removeOne(percentage)) return;
@@ -155,6 +166,7 @@ QCoro::Task<> TerminalLayoutBloc::onProductLayoutChanged(
     emitter(s);
   } catch (...) {
     emitFailure(emitter, std::current_exception(), true);
+    if (!emitter.isDone()) emit writeFailed();
   }
 }
 
@@ -174,6 +186,7 @@ QCoro::Task<> TerminalLayoutBloc::onCategoryLayoutChanged(
     emitter(s);
   } catch (...) {
     emitFailure(emitter, std::current_exception(), true);
+    if (!emitter.isDone()) emit writeFailed();
   }
 }
 
@@ -200,6 +213,7 @@ QCoro::Task<> TerminalLayoutBloc::onResetToDefault(terminal_layout_event::ResetT
     co_await layouts->setCustomPricePercentages(kDefaultPercentages);
   } catch (...) {
     emitFailure(emitter, std::current_exception(), true);
+    if (!emitter.isDone()) emit writeFailed();
   }
 }
 
@@ -213,6 +227,7 @@ QCoro::Task<> TerminalLayoutBloc::onPercentagesChanged(
     emitter(s);
   } catch (...) {
     emitFailure(emitter, std::current_exception(), false);
+    if (!emitter.isDone()) emit writeFailed();
   }
 }
 

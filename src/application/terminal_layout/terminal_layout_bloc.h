@@ -118,6 +118,12 @@ class TerminalLayoutBloc : public Bloc<TerminalLayoutEvent, TerminalLayoutState>
   // removal takes out the first equal value.
   Q_INVOKABLE bool addCustomPricePercentage(double percentage);
   Q_INVOKABLE void removeCustomPricePercentage(double percentage);
+  // The whole list as it is to be stored, for a form that worked on a list of its own.
+  Q_INVOKABLE void changeCustomPricePercentages(const QVariantList& percentages);
+
+ signals:
+  // A layout or percentage choice could not be stored; the state keeps the previous one.
+  void writeFailed();
 
  private:
   QCoro::Task<> onStarted(terminal_layout_event::Started, Emit emitter);

@@ -3,8 +3,16 @@
 #include <QLocale>
 
 #include "core/logging.h"
+#include "domain/core/local_failure_exception.h"
 
 namespace kelvu {
+
+namespace {
+// A choice the store refused is a failure: the caller keeps showing the previous one.
+void requireStored(bool stored, const QString& key) {
+  if (!stored) throw LocalFailureException(QStringLiteral("the setting %1 was not saved").arg(key));
+}
+}  // namespace
 
 const QList<double>& TerminalLayoutService::defaultPercentages() {
   static const QList<double> defaults{15, 20, 30, 50};
@@ -32,12 +40,14 @@ QCoro::Task<CategoryLayoutType> TerminalLayoutService::getCurrentCategoryLayout(
 
 QCoro::Task<> TerminalLayoutService::setProductLayout(ProductLayoutType layoutType) {
   auto storage = m_storage;
-  co_await storage->setString(StorageKeys::productLayout, layoutValue(layoutType));
+  requireStored(co_await storage->setString(StorageKeys::productLayout, layoutValue(layoutType)),
+                StorageKeys::productLayout);
 }
 
 QCoro::Task<> TerminalLayoutService::setCategoryLayout(CategoryLayoutType layoutType) {
   auto storage = m_storage;
-  co_await storage->setString(StorageKeys::categoryLayout, layoutValue(layoutType));
+  requireStored(co_await storage->setString(StorageKeys::categoryLayout, layoutValue(layoutType)),
+                StorageKeys::categoryLayout);
 }
 
 bool TerminalLayoutService::hasLocalProductLayout() {
@@ -64,7 +74,8 @@ QCoro::Task<> TerminalLayoutService::setCustomPricePercentages(QList<double> per
   QStringList items;
   for (double p : percentages) items << percentageText(p);
   auto storage = m_storage;
-  co_await storage->setStringList(StorageKeys::customPricePercentages, items);
+  requireStored(co_await storage->setStringList(StorageKeys::customPricePercentages, items),
+                StorageKeys::customPricePercentages);
 }
 
 }  // namespace kelvu

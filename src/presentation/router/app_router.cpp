@@ -165,6 +165,12 @@ AppRouter::AppRouter(QObject* parent) : QObject(parent), m_root(new StackRouter(
   m_pages.insert(
       QStringLiteral("SignUpFormRoute"),
       QUrl(QStringLiteral("qrc:/presentation/authentication/sign_up/SignUpFormPage.qml")));
+  m_pages.insert(QStringLiteral("SettingsRoute"),
+                 QUrl(QStringLiteral("qrc:/presentation/settings/SettingsPage.qml")));
+  m_pages.insert(QStringLiteral("SettingsMobileRoute"),
+                 QUrl(QStringLiteral("qrc:/presentation/settings/mobile/SettingsMobilePage.qml")));
+  m_pages.insert(QStringLiteral("SettingsSectionRoute"),
+                 QUrl(QStringLiteral("qrc:/presentation/settings/mobile/SettingsSectionPage.qml")));
   const auto* splash = initialOf(routes());
   m_root->push(makeEntry(*splash, PageRouteInfo{splash->name, {}, {}, {}}, m_root, true));
 }

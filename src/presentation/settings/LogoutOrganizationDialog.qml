@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Kelvu.Settings
+import "settings_sections.js" as Sections
+
+// The organisation log-out confirmation over a dark scrim that a tap outside does not close.
+// Closed with true, the cashier login takes the whole screen.
+Popup {
+    id: root
+    objectName: "logoutOrganizationDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    padding: 0
+    background: null
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.87) }
+
+    contentItem: Loader {
+        id: page
+        active: root.opened && Sections.logoutOrganizationPage !== ""
+        source: Sections.logoutOrganizationPage
+    }
+    Connections {
+        target: page.item
+        ignoreUnknownSignals: true
+        function onClosed(result) {
+            root.close()
+            if (result === true) SettingsActions.showCashierLogin()
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Messages
+import Kelvu.Widgets
+import QtQuick.Controls.Material.impl
+import ".."
+
+// One tile layout to choose: icon, name, description and, when chosen, a check mark.
+AbstractButton {
+    id: root
+    // 0 gridLarge, 1 gridSmall, 2 listHorizontal, 3 compact, 4 modern.
+    property int layoutValue: 0
+    property bool isSelected: false
+    // Tells a category card from a product card; both read their value by the same index.
+    property bool isCategory: false
+
+    readonly property var names: ["gridLarge", "gridSmall", "listHorizontal", "compact", "modern"]
+    readonly property var icons: ["grid_view", "grid_on", "view_list", "view_compact", "dashboard"]
+    readonly property string key: names[layoutValue] || ""
+    readonly property bool dark: Material.theme === Material.Dark
+
+    objectName: (isCategory ? "categoryLayout_" : "productLayout_") + key
+    hoverEnabled: true
+    padding: 10
+
+    background: Rectangle {
+        radius: 10
+        color: root.isSelected ? Qt.tint(app.theme.theme.card, WidgetPalette.withAlpha(root.Material.primary, 0.08))
+                               : root.hovered ? Qt.tint(app.theme.theme.card, WidgetPalette.withAlpha(root.Material.primary, 0.03))
+                                              : app.theme.theme.card
+        border.width: root.isSelected ? 2 : 1
+        border.color: root.isSelected ? root.Material.primary
+                                      : WidgetPalette.withAlpha(WidgetPalette.grey, 0.3)
+        layer.enabled: true
+        layer.effect: ElevationEffect { elevation: root.isSelected ? 1 : 0 }
+        Behavior on color { ColorAnimation { duration: 200 } }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            id: tile
+            anchors.verticalCenter: parent.verticalCenter
+            width: 32
+            height: 32
+            radius: 8
+            color: root.isSelected ? root.Material.primary : WidgetPalette.withAlpha(root.Material.primary, 0.1)
+            Behavior on color { ColorAnimation { duration: 200 } }
+            SettingsIcon {
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                name: root.icons[root.layoutValue] || ""
+                color: root.isSelected ? "#FFFFFF" : root.Material.primary
+            }
+        }
+        Column {
+            anchors.left: tile.right
+            anchors.leftMargin: 10
+            anchors.right: check.visible ? check.left : parent.right
+            anchors.rightMargin: check.visible ? 6 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+            Label {
+                width: parent.width
+                text: root.key === "" ? "" : S[root.key]
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 14
+                font.weight: root.isSelected ? Font.DemiBold : Font.Medium
+                color: root.isSelected ? root.Material.primary : WidgetPalette.onSurface(root.dark)
+            }
+            Label {
+                width: parent.width
+                text: root.key === "" ? "" : S[root.key + "Description"]
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 12
+                color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.6)
+            }
+        }
+        SettingsIcon {
+            id: check
+            visible: root.isSelected
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            name: "check_circle"
+            color: root.Material.primary
+        }
+    }
+}

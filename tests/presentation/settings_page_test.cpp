@@ -1,0 +1,527 @@
+// The settings screen in the real root view over a test database: the sidebar and its
+// sections, the narrow menu and its section pages, the language, the tile layouts and
+// percentages, the auto-lock and the PIN change, for an administrator and a cashier.
+// ctest-label: ui
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/logging.h"
+#include "generated/messages.h"
+#include "presentation/settings/settings_section_index.h"
+#include "presentation/widgets/notification_queue.h"
+#include "support/async.h"
+#include "support/paths.h"
+#include "support/qt_gtest_printers.h"
+#include "support/shell_window.h"
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+namespace {
+
+enum class Who { admin, cashier };
+
+class SettingsPage : public ::testing::Test {
+ public:
+  ~SettingsPage() override {
+    window.reset();
+    NotificationQueue::instance().clear();
+  }
+
+  // The settings over the sales screen, for a signed-in staff member whose PIN is 1234.
+  void open(Who who, QSize size = {1280, 800}, bool withClients = true) {
+    fakes.documents = std::make_shared<QTemporaryDir>();
+    fakes.secureStore->entries = test::signedInTerminalSettings();
+    fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
+    // A test window may lose the focus: the terminal must not lock itself meanwhile.
+    fakes.secureStore->entries.insert(QStringLiteral("secondsForLock"), QStringLiteral("-1"));
+    window = std::make_unique<test::ShellWindow>(fakes);
+    test::seedSignedInTerminal();
+    const bool admin = who == Who::admin;
+    test::await(appInjector().get<AppDatabase>()->run([admin, withClients](db::Connection& c) {
+      c.execute(QStringLiteral("UPDATE staff_members SET password = '1234', is_admin = ?"),
+                {admin ? 1 : 0});
+      c.execute(QStringLiteral("UPDATE organizations SET has_clients = ?"), {withClients ? 1 : 0});
+    }));
+    ASSERT_TRUE(window->load());
+    // The signed-in staff member has unlocked the terminal.
+    QObject* lock = window->app().localAuthBloc();
+    if (lock->metaObject()->indexOfMethod("appUnlocked()") >= 0) {
+      QMetaObject::invokeMethod(lock, "appUnlocked");
+      ASSERT_TRUE(waitUntil([&] {
+        return lock->property("isKnown").toBool() && !lock->property("isLocked").toBool();
+      }));
+    }
+    window->window()->resize(size);
+    window->app().router()->push(SettingsRoute());
+    ASSERT_TRUE(waitUntil([&] {
+      auto* page = window->find(QStringLiteral("page_SettingsRoute"));
+      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
+    }));
+  }
+
+  // In place, the push transition over: a page still sliding takes no clicks.
+  bool settled(QQuickItem* page) const {
+    if (page->mapToScene({0, 0}).x() != 0) return false;
+    test::pump(350ms);
+    return page->mapToScene({0, 0}).x() == 0;
+  }
+
+  QQuickItem* find(const QString& name) const { return window->find(name); }
+  // Whether an item of that name is on screen (others of the name may be hidden).
+  bool shown(const QString& name) const { return shownItem(name) != nullptr; }
+  QQuickItem* shownItem(const QString& name) const {
+    QList<QQuickItem*> items{window->window()->contentItem()};
+    for (int i = 0; i < items.size(); ++i) {
+      items << items[i]->childItems();
+      if (items[i]->objectName() != name) continue;
+      bool visible = true;
+      for (auto* a = items[i]; a && visible; a = a->parentItem())
+        visible = a->isVisible() && a->opacity() > 0;
+      if (visible) return items[i];
+    }
+    return nullptr;
+  }
+  // Scrolls the lists around the item so that it is in the window.
+  void reveal(QQuickItem* item) {
+    for (auto* a = item->parentItem(); a; a = a->parentItem()) {
+      if (!a->inherits("QQuickFlickable")) continue;
+      const double top = item->mapToItem(a, QPointF(0, 0)).y();
+      if (top >= 0 && top + item->height() <= a->height()) continue;
+      const double contentY = a->property("contentY").toDouble() + top - a->height() / 3;
+      const double most = a->property("contentHeight").toDouble() - a->height();
+      a->setProperty("contentY", std::clamp(contentY, 0.0, std::max(0.0, most)));
+    }
+  }
+  // The first item of that name below `root`.
+  static QQuickItem* within(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    for (auto* child : root->childItems()) {
+      if (child->objectName() == name) return child;
+      if (auto* found = within(child, name)) return found;
+    }
+    return nullptr;
+  }
+  void click(QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    window->click(item);
+  }
+  void click(const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+    reveal(shownItem(name));
+    click(shownItem(name));
+  }
+  void typeText(const QString& text) {
+    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+  }
+  bool tileSelected(int index) const {
+    auto* tile = find(QStringLiteral("settingsTile_%1").arg(index));
+    return tile && tile->property("selected").toBool();
+  }
+  // Waits for a dialog's content and its opening animation.
+  void waitForDialog(const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+    test::pump(400ms);
+  }
+  // A property of the first item of that name; invalid while there is none.
+  QVariant prop(const QString& name, const char* property) const {
+    auto* item = find(name);
+    return item ? item->property(property) : QVariant();
+  }
+  // Whether every dialog has gone, with the overlay that took the clicks meanwhile.
+  bool waitForNoPopup() {
+    return waitUntil([&] {
+      QList<QQuickItem*> items{window->window()->contentItem()};
+      for (int i = 0; i < items.size(); ++i) {
+        if (items[i]->inherits("QQuickOverlay")) return !items[i]->isVisible();
+        items << items[i]->childItems();
+      }
+      return true;
+    });
+  }
+  // Evaluates a message binding in the application's engine.
+  QString qmlText(const QString& expression) {
+    QQmlComponent component(qmlEngine(window->window()));
+    component.setData(("import QtQuick\nimport Kelvu.Messages\nQtObject { property string t: " +
+                       expression + " }")
+                          .toUtf8(),
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    return object ? object->property("t").toString() : component.errorString();
+  }
+  QString storedPin() {
+    return test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+      return c.select(QStringLiteral("SELECT password FROM staff_members WHERE id = 7"))
+          .first()
+          .value(QStringLiteral("password"))
+          .toString();
+    }));
+  }
+  QStringList notices() const {
+    QStringList out;
+    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
+    return out;
+  }
+  TerminalLayoutBloc& layouts() { return *window->app().bloc<TerminalLayoutBloc>(); }
+
+  test::ShellFakes fakes;
+  std::unique_ptr<test::ShellWindow> window;
+};
+
+// Types a PIN on one step of the open PIN change dialog.
+void typePin(SettingsPage& t, int step, const QString& pin) {
+  auto* page = t.find(QStringLiteral("pinStep%1").arg(step));
+  if (!page) throw std::runtime_error("no PIN step page");
+  // The steps slide; keys are pressed once this one is in place.
+  auto* dialog = t.find(QStringLiteral("pincodeChangeDialog"));
+  if (!waitUntil([&] {
+        return std::abs(page->mapToScene({0, 0}).x() - dialog->mapToScene({0, 0}).x()) < 0.5;
+      }))
+    throw std::runtime_error("the PIN step did not come into place");
+  for (const QChar d : pin) t.click(SettingsPage::within(page, QStringLiteral("pinKey_") + d));
+}
+
+TEST_F(SettingsPage, AdminConfiguresTheTerminal) {
+  LogCapture log;
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open(Who::admin);
+  click(QStringLiteral("settingsTile_2"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("allSettingsSection")); }));
+  EXPECT_EQ(SettingsSectionIndex::instance().selectedSectionIndex(), 2);
+
+  // The whole application in Russian, plurals included.
+  click(QStringLiteral("languageSegment_ru"));
+  ASSERT_TRUE(waitUntil([&] { return window->showsText(QStringLiteral("Выбранный терминал")); }));
+  EXPECT_EQ(window->app().theme()->locale(), "ru");
+  EXPECT_EQ(fakes.secureStore->entries.value("language"), "ru");
+  EXPECT_EQ(qmlText(QStringLiteral("S.numberProducts(3)")), "3 продукта");
+  EXPECT_EQ(qmlText(QStringLiteral("S.numberProducts(5)")), "5 продуктов");
+
+  // Layouts, then back to the defaults.
+  click(QStringLiteral("productLayout_modern"));
+  ASSERT_TRUE(waitUntil([&] { return layouts().productLayout() == 4 && !layouts().isLoading(); }));
+  click(QStringLiteral("categoryLayout_compact"));
+  ASSERT_TRUE(waitUntil([&] { return layouts().categoryLayout() == 3 && !layouts().isLoading(); }));
+  EXPECT_TRUE(prop(QStringLiteral("productLayout_modern"), "isSelected").toBool());
+  click(QStringLiteral("resetLayouts"));
+  ASSERT_TRUE(waitUntil([&] {
+    return layouts().categoryLayout() == 2 && layouts().productLayout() == 1 &&
+           !layouts().isLoading();
+  }));
+
+  // A percentage with a comma is not a number here; 12.5 is, and shows rounded.
+  click(QStringLiteral("addPercentage"));
+  waitForDialog(QStringLiteral("percentageField"));
+  typeText(QStringLiteral("12,5"));
+  click(QStringLiteral("confirmPercentage"));
+  test::pump(200ms);
+  EXPECT_TRUE(shown(QStringLiteral("addPercentageDialog")));
+  find(QStringLiteral("percentageField"))->setProperty("text", QString());
+  find(QStringLiteral("percentageField"))->forceActiveFocus();
+  typeText(QStringLiteral("12.5"));
+  QTest::keyClick(window->window(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return layouts().state().customPricePercentages.size() == 5; }));
+  EXPECT_EQ(layouts().state().customPricePercentages, (QList<double>{12.5, 15, 20, 30, 50}));
+  ASSERT_TRUE(waitUntil([&] { return window->showsText(QStringLiteral("13%")); }));
+  EXPECT_TRUE(waitForNoPopup());
+
+  // Auto-lock after 30 seconds.
+  auto* delay = find(QStringLiteral("autoLockDelay"));
+  ASSERT_NE(delay, nullptr);
+  QObject* lock = window->app().localAuthBloc();
+  if (lock->metaObject()->indexOfProperty("secondsForLock") >= 0) {
+    QMetaObject::invokeMethod(delay, "activated", Q_ARG(int, 4));
+    ASSERT_TRUE(waitUntil([&] { return lock->property("secondsForLock").toInt() == 30; }));
+    EXPECT_EQ(fakes.secureStore->entries.value("secondsForLock"), "30");
+  }
+
+  // The PIN change: a confirmation that does not match goes back to the new PIN.
+  click(QStringLiteral("changePincodeButton"));
+  waitForDialog(QStringLiteral("pincodeChangeDialog"));
+  typePin(*this, 0, QStringLiteral("1234"));
+  ASSERT_TRUE(
+      waitUntil([&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt() == 1; }));
+  typePin(*this, 1, QStringLiteral("5678"));
+  ASSERT_TRUE(
+      waitUntil([&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt() == 2; }));
+  typePin(*this, 2, QStringLiteral("5679"));
+  ASSERT_TRUE(waitUntil([&] {
+    return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt() == 1 &&
+           prop(QStringLiteral("pinError1"), "text").toString() ==
+               S::current().pincodesDoNotMatch();
+  }));
+  typePin(*this, 1, QStringLiteral("5678"));
+  ASSERT_TRUE(
+      waitUntil([&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt() == 2; }));
+  typePin(*this, 2, QStringLiteral("5678"));
+  ASSERT_TRUE(waitForNoPopup());
+  EXPECT_EQ(storedPin(), "5678");
+  for (const char* pin : {"1234", "5678", "5679"})
+    EXPECT_FALSE(log.contains(QString::fromLatin1(pin))) << pin;
+}
+
+TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
+  open(Who::admin);
+  click(QStringLiteral("settingsTile_2"));
+  click(QStringLiteral("changePincodeButton"));
+  waitForDialog(QStringLiteral("pincodeChangeDialog"));
+  auto* step0 = find(QStringLiteral("pinStep0"));
+  // Three digits never show the error; a wrong fourth does; the next digit starts anew.
+  typePin(*this, 0, QStringLiteral("123"));
+  test::pump(200ms);
+  EXPECT_EQ(prop(QStringLiteral("pinError0"), "text").toString(), QString());
+  typePin(*this, 0, QStringLiteral("9"));
+  ASSERT_TRUE(waitUntil([&] {
+    return prop(QStringLiteral("pinError0"), "text").toString() == S::current().incorrectPincode();
+  }));
+  typePin(*this, 0, QStringLiteral("1"));
+  EXPECT_EQ(step0->property("entry").toString(), "1");
+  click(within(step0, QStringLiteral("pinKey_backspace")));
+  click(within(step0, QStringLiteral("pinKey_backspace")));
+  EXPECT_EQ(step0->property("entry").toString(), "");
+  typePin(*this, 0, QStringLiteral("1234"));
+  ASSERT_TRUE(
+      waitUntil([&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt() == 1; }));
+  typePin(*this, 1, QStringLiteral("56789"));  // the fifth digit is ignored
+  ASSERT_TRUE(
+      waitUntil([&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt() == 2; }));
+  typePin(*this, 2, QStringLiteral("567"));
+  click(QStringLiteral("closePincodeDialog"));
+  ASSERT_TRUE(waitForNoPopup());
+  test::pump(300ms);
+  EXPECT_EQ(storedPin(), "1234");
+  // A new opening starts over.
+  click(QStringLiteral("changePincodeButton"));
+  waitForDialog(QStringLiteral("pincodeChangeDialog"));
+  EXPECT_EQ(prop(QStringLiteral("pincodeChangeDialog"), "step").toInt(), 0);
+}
+
+// Administrator content is built for administrators only, in the sidebar and in the narrow
+// menu and its pages; the narrow form still offers the printer card. A section left selected
+// by an administrator does not greet a cashier with an empty area.
+TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
+  for (const Who who : {Who::admin, Who::cashier}) {
+    SCOPED_TRACE(who == Who::admin ? "admin" : "cashier");
+    const bool admin = who == Who::admin;
+    SettingsSectionIndex::instance().setSelectedSectionIndex(8);
+    open(who);
+    ASSERT_TRUE(waitUntil([&] { return tileSelected(admin ? 8 : 0); }));
+    EXPECT_EQ(shown(QStringLiteral("terminalInfoWidget")), !admin);
+    for (const char* name : {"settingsTile_8", "staffGroupHeader"})
+      EXPECT_EQ(shown(QString::fromLatin1(name)), admin) << name;
+    EXPECT_FALSE(shown(QStringLiteral("settingsTile_5")));  // collapsed
+    if (admin) {
+      click(QStringLiteral("staffGroupHeader"));
+      ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_6")); }));
+    }
+    click(QStringLiteral("settingsTile_2"));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("securitySettings")); }));
+    // The printer panel shows where it is built.
+    const bool printerPanel = QFile::exists(
+        QStringLiteral(":/presentation/settings/general_settings/printer_settings_components/"
+                       "PrinterSettingsWidget.qml"));
+    EXPECT_EQ(shown(QStringLiteral("printerCard")), admin && printerPanel);
+
+    // Narrow: the staff header for everyone, its entries for administrators only.
+    window->window()->resize(400, 800);
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsMobilePage")); }));
+    EXPECT_FALSE(shown(QStringLiteral("menuTile_7")));
+    EXPECT_FALSE(shown(QStringLiteral("menuTile_8")));
+    click(QStringLiteral("menuStaffHeader"));
+    test::pump(400ms);
+    EXPECT_EQ(shown(QStringLiteral("menuTile_5")), admin);
+    EXPECT_EQ(shown(QStringLiteral("menuTile_6")), admin);
+
+    // A staff section's page reached anyhow builds nothing for a cashier.
+    window->app().router()->push(SettingsSectionRoute(SettingsSection::allStaff, {}, {}, {}));
+    ASSERT_TRUE(waitUntil([&] {
+      auto* page = find(QStringLiteral("page_SettingsSectionRoute"));
+      return page && settled(page);
+    }));
+    EXPECT_EQ(shown(QStringLiteral("sectionPlaceholder")), admin);
+    window->app().router()->pop();
+
+    // The narrow Settings page has the printer card for every staff member.
+    ASSERT_TRUE(waitUntil([&] { return !find(QStringLiteral("page_SettingsSectionRoute")); }));
+    test::pump(1100ms);  // past the menu's one-second guard
+    click(QStringLiteral("menuTile_2"));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("preferencesContentSection")); }));
+    EXPECT_EQ(shown(QStringLiteral("printerCard")), printerPanel);
+    window.reset();
+  }
+}
+
+TEST_F(SettingsPage, TheNarrowMenuOpensOnePageAndWideningHandsTheSectionToTheSidebar) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open(Who::admin, {400, 800});
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("menuTile_2")); }));
+  auto* tile = find(QStringLiteral("menuTile_2"));
+  const QPoint centre = tile->mapToScene({tile->width() / 2, tile->height() / 2}).toPoint();
+  QTest::mouseClick(window->window(), Qt::LeftButton, {}, centre);
+  QTest::mouseClick(window->window(), Qt::LeftButton, {}, centre);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("preferencesContentSection")); }));
+  test::pump(300ms);
+  EXPECT_EQ(window->app().router()->currentNames().count("SettingsSectionRoute"), 1);
+  EXPECT_EQ(SettingsSectionIndex::instance().selectedSectionIndex(), 2);
+
+  // Narrowing further keeps the page; widening past 800 closes it for the sidebar.
+  window->window()->resize(380, 800);
+  test::pump(700ms);
+  EXPECT_TRUE(find(QStringLiteral("page_SettingsSectionRoute")));
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  window->window()->resize(1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return !find(QStringLiteral("page_SettingsSectionRoute")); }));
+  ASSERT_TRUE(waitUntil([&] { return tileSelected(2); }));
+  EXPECT_TRUE(shown(QStringLiteral("allSettingsSection")));
+  EXPECT_TRUE(shown(QStringLiteral("settingsSidebar")));
+}
+
+TEST_F(SettingsPage, AWidthOf800ShowsTheCompactSidebarAnd1200TheRegularOne) {
+  open(Who::admin, {800, 800});
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsSidebar")); }));
+  EXPECT_EQ(prop(QStringLiteral("settingsSidebar"), "width").toDouble(), 200);
+  window->window()->resize(1199, 800);
+  ASSERT_TRUE(waitUntil(
+      [&] { return prop(QStringLiteral("settingsSidebar"), "width").toDouble() == 200; }));
+  window->window()->resize(1200, 800);
+  ASSERT_TRUE(waitUntil(
+      [&] { return prop(QStringLiteral("settingsSidebar"), "width").toDouble() == 250; }));
+  window->window()->resize(799, 800);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsMobilePage")); }));
+  EXPECT_FALSE(shown(QStringLiteral("settingsSidebar")));
+}
+
+TEST_F(SettingsPage, AFailedSettingsWriteShowsANoticeAndKeepsTheChoice) {
+  open(Who::admin);
+  click(QStringLiteral("settingsTile_2"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("productLayout_modern")); }));
+  fakes.secureStore->failWrites = true;
+  click(QStringLiteral("productLayout_modern"));
+  ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+  EXPECT_EQ(layouts().productLayout(), 1);
+  EXPECT_TRUE(prop(QStringLiteral("productLayout_gridSmall"), "isSelected").toBool());
+}
+
+// Without customers the Clients entry is not offered, but a held index still shows its section.
+TEST_F(SettingsPage, ClientsAreOfferedOnlyWhenTheOrganisationWorksWithCustomers) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(3);
+  open(Who::admin, {1280, 800}, false);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
+  EXPECT_FALSE(shown(QStringLiteral("settingsTile_3")));
+  EXPECT_TRUE(shown(QStringLiteral("sectionPlaceholder")));
+  window->window()->resize(400, 800);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("menuTile_0")); }));
+  EXPECT_FALSE(shown(QStringLiteral("menuTile_3")));
+  EXPECT_TRUE(shown(QStringLiteral("menuTile_4")));
+}
+
+TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open(Who::cashier);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* value = find(QStringLiteral("terminalRowValue"));
+    return value && value->property("text").toString() == "Till 5";
+  }));
+  EXPECT_EQ(prop(QStringLiteral("organizationRowValue"), "text").toString(), "Shop");
+  EXPECT_TRUE(window->showsText(QStringLiteral("Last updated: ")));
+}
+
+// Every section, the narrow menu and the dialogs, for a person to look at: three window sizes,
+// both themes, English and Russian.
+TEST_F(SettingsPage, Screenshots) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open(Who::admin);
+  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
+  QDir().mkpath(dir);
+  AppWidget& app = window->app();
+  const QSize sizes[] = {{1280, 800}, {800, 1280}, {400, 800}};
+  const auto save = [&](const QString& name, QSize size, bool dark, const QString& language) {
+    test::pump(450ms);
+    window->window()->grabWindow().save(
+        QStringLiteral("%1/%2_%3x%4_%5_%6.png")
+            .arg(dir, name)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
+  };
+  const auto sectionPageShown = [&] { return find(QStringLiteral("page_SettingsSectionRoute")); };
+  for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+    test::await(app.theme()->changeLang(language));
+    for (const bool dark : {false, true}) {
+      if (dark)
+        app.theme()->setDarkTheme();
+      else
+        app.theme()->setLightTheme();
+      for (const QSize size : sizes) {
+        window->window()->resize(size);
+        const bool narrow = size.width() < 800;
+        if (narrow) {
+          ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsMobilePage")); }));
+          save(QStringLiteral("menu"), size, dark, language);
+        }
+        for (const int section : {0, 2, 1}) {
+          const QString name = QStringLiteral("section%1").arg(section);
+          if (narrow) {
+            app.router()->push(
+                SettingsSectionRoute(static_cast<SettingsSection>(section), {}, {}, {}));
+            ASSERT_TRUE(waitUntil([&] {
+              auto* page = sectionPageShown();
+              return page && settled(page);
+            }));
+          } else {
+            SettingsSectionIndex::instance().setSelectedSectionIndex(section);
+          }
+          save(name, size, dark, language);
+          if (section == 2) {
+            // The rest of the long section, scrolled to its end.
+            for (const char* list : {"allSettingsSection", "preferencesContentSection"})
+              if (auto* flick = shownItem(QString::fromLatin1(list)))
+                flick->setProperty(
+                    "contentY",
+                    std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+            save(name + QStringLiteral("_end"), size, dark, language);
+            for (const char* list : {"allSettingsSection", "preferencesContentSection"})
+              if (auto* flick = shownItem(QString::fromLatin1(list)))
+                flick->setProperty("contentY", 0);
+            if (size.width() != 800) {
+              click(QStringLiteral("changePincodeButton"));
+              waitForDialog(QStringLiteral("pincodeChangeDialog"));
+              save(QStringLiteral("pin_dialog"), size, dark, language);
+              QTest::keyClick(window->window(), Qt::Key_Escape);
+              ASSERT_TRUE(waitForNoPopup());
+              if (!narrow) {
+                click(QStringLiteral("addPercentage"));
+                waitForDialog(QStringLiteral("percentageField"));
+                save(QStringLiteral("percentage_dialog"), size, dark, language);
+                QTest::keyClick(window->window(), Qt::Key_Escape);
+                ASSERT_TRUE(waitForNoPopup());
+              }
+            }
+          }
+          if (narrow) {
+            app.router()->pop();
+            ASSERT_TRUE(waitUntil([&] { return !sectionPageShown(); }));
+          }
+        }
+        if (size.width() == 1280 || narrow) {
+          click(narrow ? QStringLiteral("menuEndSession") : QStringLiteral("endSessionTile"));
+          waitForDialog(QStringLiteral("endSessionDialog"));
+          save(QStringLiteral("end_session_dialog"), size, dark, language);
+          QTest::keyClick(window->window(), Qt::Key_Escape);
+          ASSERT_TRUE(waitForNoPopup());
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
