@@ -1,5 +1,7 @@
 #include "application/sync/sync_bloc.h"
 
+#include <QDateTime>
+
 namespace kelvu {
 
 SyncBloc::SyncBloc(Runner runner) : Bloc(SyncState{}), m_runner(std::move(runner)) {
@@ -17,6 +19,9 @@ QCoro::Task<> SyncBloc::onTimerStarted(sync_event::TimerStarted e, Emit emitter)
   done.isSyncing = false;
   done.networkException = failure;
   done.stopAppUsage = failure.has_value();
+  if (!failure)
+    done.lastUpdateDate =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   emitter(done);
 }
 

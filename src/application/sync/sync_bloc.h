@@ -49,6 +49,8 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
   Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY stateChanged)
   Q_PROPERTY(bool failureIsNoInternet READ failureIsNoInternet NOTIFY stateChanged)
   Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY stateChanged)
+  // The time of the last successful synchronisation, "yyyy-MM-dd HH:mm:ss"; empty before it.
+  Q_PROPERTY(QString formattedLastUpdateDate READ formattedLastUpdateDate NOTIFY stateChanged)
  public:
   // Runs one synchronisation of the terminal; none when it succeeded.
   using Runner = std::function<QCoro::Task<std::optional<SyncFailure>>(int posId)>;
@@ -61,6 +63,7 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
   bool failureIsNoInternet() const {
     return state().networkException && state().networkException->noInternet;
   }
+  QString formattedLastUpdateDate() const { return state().lastUpdateDate; }
   QString failureMessage() const {
     return state().networkException ? state().networkException->message : QString();
   }
