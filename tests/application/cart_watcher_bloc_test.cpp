@@ -68,7 +68,12 @@ TEST(CartTotals, WholeUnitPricesTimesQuantitiesAddUpAsACashierWould) {
       {"custom price rounds up", {line(2, 12.5, 99, 99)}, 26, 198},
       {"custom price 0 means none", {line(3, 0, 4000, 4500)}, 12000, 13500},
       {"half a kilo", {line(0.5, 0, 9.99, 12.4)}, 5, 6},
-      {"negative halves round away from zero", {line(1, -2.5, 0, 0)}, -3, 0},
+      {"negative halves round away from zero", {line(1, 0, -2.5, 0)}, -3, 0},
+      // A custom price counts only below the price type's price: one set before the price type
+      // changed to a lower price would otherwise charge more than the line shows.
+      {"custom price above the price is ignored", {line(2, 120, 100, 150)}, 200, 300},
+      {"custom price equal to the price", {line(2, 100, 100, 100)}, 200, 200},
+      {"negative custom price counts as none", {line(1, -5, 40, 40)}, 40, 40},
       {"0.25 kg, 1.5 m², 3 pieces",
        {line(0.25, 0, 18999.5, 18999.5), line(1.5, 0, 73333.33, 80000), line(3, 0, 1999.99, 2000)},
        4750 + 109999.5 + 6000,

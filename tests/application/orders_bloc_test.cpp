@@ -121,7 +121,8 @@ TEST_F(OrdersBlocTest, LinesKeepThePricesTheyWereSoldAt) {
     c.execute("INSERT INTO org_price_types (id, name) VALUES (4, 'Wholesale')");
   }));
   const QList<PaymentMethod> methods{method(1, 0, 300)};
-  const auto own = line(2, 1, 50, 50, -1);
+  auto own = line(2, 1, 50, 50, -1);
+  own.cartItem.customPrice = 60;  // above the price: not charged, so not stored
   auto discounted = line(1, 2, 100, 95, 4);
   discounted.cartItem.customPrice = 90;
   bloc->add(SubmittedOrder{{own, discounted}, methods, cart, std::nullopt, 3, 290, 300, 10, 3});
@@ -130,6 +131,7 @@ TEST_F(OrdersBlocTest, LinesKeepThePricesTheyWereSoldAt) {
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0].effectiveProductPrice, std::nullopt);
   EXPECT_EQ(lines[0].priceTypeId, std::nullopt);
+  EXPECT_EQ(lines[0].customProductPrice, 0);
   EXPECT_EQ(lines[1].effectiveProductPrice, 95);
   EXPECT_EQ(lines[1].customProductPrice, 90);
   EXPECT_EQ(lines[1].productPrice, 100);

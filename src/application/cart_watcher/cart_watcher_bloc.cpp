@@ -35,15 +35,6 @@ const CartItemWithProduct* lineOfProduct(const CartWatcherState& s, qint64 produ
 
 }  // namespace
 
-double cartLineUnitPrice(const CartItemWithProduct& line) {
-  return roundHalfAwayFromZero(line.cartItem.customPrice != 0 ? line.cartItem.customPrice
-                                                              : line.product.effectivePrice);
-}
-
-double cartLineTotal(const CartItemWithProduct& line) {
-  return lineAmount(cartLineUnitPrice(line), line.cartItem.quantity).toDouble();
-}
-
 double CartWatcherState::cartTotalPrice() const {
   Money total;
   for (const auto& line : cartList)
@@ -63,7 +54,8 @@ CartWatcherBloc::CartWatcherBloc(std::shared_ptr<IBuyersLocalRepository> reposit
       m_repository(std::move(repository)),
       m_lines(new DiffingListModel(
           {"cartItemId", "productId", "name", "image", "quantity", "customPrice", "unitPrice",
-           "defaultPrice", "lineTotal", "inStock", "measurement", "busy"},
+           "defaultPrice", "lineTotal", "inStock", "measurement", "busy", "cartId",
+           "effectivePrice", "discounted", "fullTotal"},
           this)) {
   on<ev::WatchCartItems>(&CartWatcherBloc::onWatchCartItems);
   on<ev::PriceTypeIdChanged>(&CartWatcherBloc::onPriceTypeIdChanged);
@@ -98,7 +90,9 @@ void CartWatcherBloc::refreshLines() {
          item.quantity, item.customPrice, cartLineUnitPrice(line),
          roundHalfAwayFromZero(line.product.defaultPrice), cartLineTotal(line),
          line.product.inStock, line.product.measurement,
-         s.loadingProductIds.contains(item.productId)}};
+         s.loadingProductIds.contains(item.productId), item.cartId,
+         roundHalfAwayFromZero(line.product.effectivePrice), cartLineDiscounted(line),
+         cartLineFullTotal(line)}};
   });
 }
 
@@ -293,6 +287,27 @@ QString CartWatcherBloc::salesmanName() const {
   return cart->salesman->fullName().trimmed();
 }
 
+QString CartWatcherBloc::salesmanUsername() const {
+  const auto& cart = state().selectedCart;
+  return cart && cart->salesman ? cart->salesman->staff.user.username : QString();
+}
+
+QString CartWatcherBloc::salesmanFirstName() const {
+  const auto& cart = state().selectedCart;
+  return cart && cart->salesman ? cart->salesman->staff.user.firstName : QString();
+}
+
+QString CartWatcherBloc::salesmanLastName() const {
+  const auto& cart = state().selectedCart;
+  return cart && cart->salesman ? cart->salesman->staff.user.lastName : QString();
+}
+
+QString CartWatcherBloc::salesmanAvatar() const {
+  const auto& cart = state().selectedCart;
+  return cart && cart->salesman ? cart->salesman->staff.user.avatarUrl.value_or(QString())
+                                : QString();
+}
+
 void CartWatcherBloc::watchCartItems(qint64 buyerId, qint64 priceTypeId) {
   add(ev::WatchCartItems{buyerId, priceTypeId});
 }
@@ -309,12 +324,18 @@ void CartWatcherBloc::deleteLine(qint64 cartItemId) {
     if (line.cartItem.id == cartItemId) return add(ev::DeletedCartItem{line.cartItem});
 }
 void CartWatcherBloc::clearCart() { add(ev::ClearCart{state().buyerId}); }
+void CartWatcherBloc::clearCartOf(qint64 buyerId) { add(ev::ClearCart{buyerId}); }
 void CartWatcherBloc::setClient(const QString& clientId) {
   add(ev::UpdateCartClient{state().buyerId,
                            clientId.isEmpty() ? std::nullopt : std::optional<QString>(clientId)});
 }
 void CartWatcherBloc::setSalesman(qint64 salesmanId) {
   add(ev::UpdateCartSalesman{state().buyerId,
+                             salesmanId < 0 ? std::nullopt : std::optional<qint64>(salesmanId)});
+}
+
+void CartWatcherBloc::setSalesmanOf(qint64 cartId, qint64 salesmanId) {
+  add(ev::UpdateCartSalesman{cartId,
                              salesmanId < 0 ? std::nullopt : std::optional<qint64>(salesmanId)});
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/bloc.h"
 #include "core/list_model/diffing_list_model.h"
+#include "domain/buyers/cart_pricing.h"
 #include "domain/buyers/cart_records.h"
 #include "domain/buyers/i_buyers_local_repository.h"
 
@@ -36,8 +37,8 @@ struct CartWatcherState {
   std::optional<CartWithClient> selectedCart;
   qint64 buyerId = 0;
 
-  // Each line at its whole unit price (custom when not 0, else the price type's; halves away
-  // from zero) times its quantity, summed without binary residue.
+  // Each line at its whole unit price (`cartLineUnitPrice`) times its quantity, summed without
+  // binary residue.
   double cartTotalPrice() const;
   // The same at the products' own prices.
   double cartTotalPriceWithoutDiscount() const;
@@ -46,12 +47,6 @@ struct CartWatcherState {
   KELVU_VALUE_TEXT("CartWatcherState", cartList, forcedChangeCartList, isLoading, loadingProductIds,
                    selectedCart, buyerId)
 };
-
-// The whole unit price at which a line counts: its custom price when not 0, else the product's
-// effective price, rounded half away from zero.
-double cartLineUnitPrice(const CartItemWithProduct& line);
-// That unit price times the line's quantity, free of binary residue.
-double cartLineTotal(const CartItemWithProduct& line);
 
 namespace cart_watcher_event {
 struct WatchCartItems {
@@ -143,7 +138,8 @@ using CartWatcherEvent =
 class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
   Q_OBJECT
   // Roles: cartItemId (the key), productId, name, image, quantity, customPrice, unitPrice,
-  // defaultPrice, lineTotal, inStock, measurement, busy.
+  // defaultPrice, lineTotal, inStock, measurement, busy, cartId, effectivePrice, discounted,
+  // fullTotal.
   Q_PROPERTY(QAbstractItemModel* lines READ lines CONSTANT)
   Q_PROPERTY(qint64 buyerId READ buyerId NOTIFY stateChanged)
   Q_PROPERTY(double totalPrice READ totalPrice NOTIFY stateChanged)
@@ -154,6 +150,10 @@ class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
   Q_PROPERTY(double clientBalance READ clientBalance NOTIFY stateChanged)
   Q_PROPERTY(qint64 salesmanId READ salesmanId NOTIFY stateChanged)
   Q_PROPERTY(QString salesmanName READ salesmanName NOTIFY stateChanged)
+  Q_PROPERTY(QString salesmanUsername READ salesmanUsername NOTIFY stateChanged)
+  Q_PROPERTY(QString salesmanFirstName READ salesmanFirstName NOTIFY stateChanged)
+  Q_PROPERTY(QString salesmanLastName READ salesmanLastName NOTIFY stateChanged)
+  Q_PROPERTY(QString salesmanAvatar READ salesmanAvatar NOTIFY stateChanged)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY stateChanged)
 
  public:
@@ -174,6 +174,11 @@ class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
   // -1 without a salesman.
   qint64 salesmanId() const;
   QString salesmanName() const;
+  QString salesmanUsername() const;
+  QString salesmanFirstName() const;
+  QString salesmanLastName() const;
+  // The avatar's path as stored; empty without one.
+  QString salesmanAvatar() const;
   bool isEmpty() const { return state().cartList.isEmpty(); }
 
   // For the screens; each sends the event of the same name. A price type of -1 is the
@@ -186,9 +191,13 @@ class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
   // Deletes the line of the watched cart with this id.
   Q_INVOKABLE void deleteLine(qint64 cartItemId);
   Q_INVOKABLE void clearCart();
+  // Clears the cart of this buyer, watched or not.
+  Q_INVOKABLE void clearCartOf(qint64 buyerId);
   // An empty id removes the customer; a salesman id below 0 removes the salesman.
   Q_INVOKABLE void setClient(const QString& clientId);
   Q_INVOKABLE void setSalesman(qint64 salesmanId);
+  // The salesman of this cart, watched or not; below 0 removes it.
+  Q_INVOKABLE void setSalesmanOf(qint64 cartId, qint64 salesmanId);
 
  private:
   QCoro::Task<> onWatchCartItems(cart_watcher_event::WatchCartItems e, Emit emitter);

@@ -13,9 +13,10 @@ OrderHistoryBloc::OrderHistoryBloc(std::shared_ptr<IOrdersLocalRepository> order
       m_repository(std::move(orders)),
       m_storage(std::move(storage)),
       m_staff(std::move(staff)),
-      m_orders(new DiffingListModel({"id", "number", "date", "totalPrice", "changeAmount",
-                                     "isRefunded", "invalidated", "uploaded", "clientId"},
-                                    this)) {
+      m_orders(
+          new DiffingListModel({"id", "number", "date", "totalPrice", "changeAmount", "isRefunded",
+                                "invalidated", "uploaded", "clientId", "externalId"},
+                               this)) {
   on<ev::StartedWatchingOrders>(&OrderHistoryBloc::onStarted);
   on<ev::OrdersListUpdated>(&OrderHistoryBloc::onListUpdated);
   connect(this, &BlocBase::stateChanged, this, &OrderHistoryBloc::refreshOrders);
@@ -45,7 +46,8 @@ void OrderHistoryBloc::refreshOrders() {
         o.id,
         {o.id, orders::orderIdLastGroup(o.id), o.date, o.totalPrice,
          o.changeAmount ? QVariant(*o.changeAmount) : QVariant(), o.isRefunded, o.invalidated,
-         o.externalId.has_value(), o.clientId.value_or(QString())}};
+         o.externalId.has_value(), o.clientId.value_or(QString()),
+         o.externalId ? QVariant(*o.externalId) : QVariant()}};
   });
 }
 

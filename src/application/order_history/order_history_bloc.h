@@ -46,7 +46,7 @@ using OrderHistoryState = std::variant<OrderHistoryInitialState, OrderHistoryLoa
 class OrderHistoryBloc : public Bloc<OrderHistoryEvent, OrderHistoryState> {
   Q_OBJECT
   // Roles: id (the key), number (after "#"), date, totalPrice, changeAmount, isRefunded,
-  // invalidated, uploaded, clientId.
+  // invalidated, uploaded, clientId, externalId (null before the upload).
   Q_PROPERTY(QAbstractItemModel* orders READ orders CONSTANT)
   Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
   Q_PROPERTY(int count READ count NOTIFY stateChanged)

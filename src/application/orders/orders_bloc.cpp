@@ -5,6 +5,7 @@
 
 #include "core/crash_reporter.h"
 #include "core/error_text.h"
+#include "domain/buyers/cart_pricing.h"
 #include "domain/core/local_failure_exception.h"
 #include "generated/messages.h"
 
@@ -20,7 +21,8 @@ OrdersProductsCompanion lineOf(const CartItemWithProduct& item, qint64 cartId) {
   line.cartId = cartId;
   line.productId = product.id;
   line.productPrice = product.defaultPrice;
-  line.customProductPrice = item.cartItem.customPrice;
+  // A custom price that does not lower the price is not charged, so it is not stored either.
+  line.customProductPrice = cartLineCustomPrice(item);
   line.effectiveProductPrice = product.effectivePrice != product.defaultPrice
                                    ? std::optional<double>(product.effectivePrice)
                                    : std::nullopt;

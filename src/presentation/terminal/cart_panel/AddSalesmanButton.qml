@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Widgets
+import Kelvu.Messages
+
+// The salesman section of a sale: the cart's salesman with a remove action, or a button that
+// opens the list of salesmen. The choice is stored on the selected buyer's cart.
+ColumnLayout {
+    id: section
+    objectName: "addSalesmanButton"
+    property var cartBloc: app.cartWatcherBloc
+    property var buyersBloc: app.buyersWatcherBloc
+    // Whether the selected cart has a salesman.
+    property bool hasSalesman: cartBloc ? cartBloc.salesmanId >= 0 : false
+    readonly property bool dark: Material.theme === Material.Dark
+
+    function choose(salesmanId) {
+        const cartId = buyersBloc ? buyersBloc.selectedBuyerId : -1
+        if (cartId < 0) return
+        cartBloc.setSalesmanOf(cartId, salesmanId)
+    }
+    function openSelection() {
+        const dialog = selection.createObject(section)
+        dialog.open()
+        return dialog
+    }
+
+    spacing: 6
+
+    Component {
+        id: selection
+        SalesmanSelectionDialog {
+            onSelected: function(salesmanId) {
+                section.choose(salesmanId)
+                close()
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Label {
+            Layout.fillWidth: true
+            text: S.salesman
+            font.pixelSize: 12
+            color: WidgetPalette.grey
+        }
+        AbstractButton {
+            objectName: "removeSalesman"
+            visible: section.hasSalesman
+            onClicked: section.choose(-1)
+            contentItem: Row {
+                spacing: 4
+                SvgGenImage {
+                    width: 18
+                    height: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    path: "qrc:/presentation/terminal/cart_panel/icons/person_remove.svg"
+                    color: WidgetPalette.red
+                }
+                Label {
+                    text: S.removeConsultant
+                    font.pixelSize: 12
+                    color: WidgetPalette.red
+                }
+            }
+        }
+    }
+
+    Item {
+        Layout.fillWidth: true
+        implicitHeight: section.hasSalesman ? info.implicitHeight : 56
+        clip: true
+        Behavior on implicitHeight { NumberAnimation { duration: 200 } }
+
+        SalesmanInfoDisplay {
+            id: info
+            width: parent.width
+            cartBloc: section.cartBloc
+            opacity: section.hasSalesman ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+        }
+        AbstractButton {
+            objectName: "connectSalesman"
+            width: parent.width
+            height: 56
+            opacity: section.hasSalesman ? 0 : 1
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            onClicked: section.openSelection()
+            background: DashedBorderWidget {
+                color: section.Material.primary
+                cornerRadius: 10
+            }
+            contentItem: Item {
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    SvgGenImage {
+                        width: 22
+                        height: 22
+                        anchors.verticalCenter: parent.verticalCenter
+                        path: "qrc:/presentation/terminal/cart_panel/icons/person_add.svg"
+                        color: section.Material.primary
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: S.connectConsultant
+                        font.pixelSize: 14
+                        font.bold: true
+                        color: section.Material.primary
+                    }
+                }
+            }
+        }
+    }
+}

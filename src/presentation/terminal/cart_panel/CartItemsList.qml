@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+import Kelvu.Messages
+
+// The selected buyer's lines, newest first and numbered from 1; the empty cart; the clear-cart
+// question over the lines.
+Item {
+    id: list
+    required property var panel
+    readonly property var cart: panel.cartBloc
+    readonly property bool empty: !cart || cart.isEmpty
+    readonly property bool dark: Material.theme === Material.Dark
+    // Asked for the buyer shown, and there is something to clear.
+    readonly property bool confirming: !empty && panel.clearAskedFor >= 0
+                                       && panel.buyersBloc
+                                       && panel.clearAskedFor === panel.buyersBloc.selectedBuyerId
+
+    Column {
+        objectName: "emptyCart"
+        visible: list.empty
+        anchors.centerIn: parent
+        spacing: 12
+        SvgGenImage {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 100
+            height: 100
+            path: "assets/icons/cart.svg"
+            color: WidgetPalette.grey
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: S.cartIsEmpty
+            font.pixelSize: 16
+            color: WidgetPalette.grey
+        }
+    }
+
+    ListView {
+        id: view
+        objectName: "cartLines"
+        anchors.fill: parent
+        visible: !list.empty
+        clip: true
+        model: list.cart ? list.cart.lines : null
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        delegate: CartListTile {
+            width: view.width
+            panel: list.panel
+        }
+    }
+
+    ConfirmCover {
+        objectName: "clearCartConfirmation"
+        anchors.fill: parent
+        visible: list.confirming
+        icon: "assets/icons/delete.svg"
+        iconSize: 80
+        message: S.wantToClearCart
+        buttonWidth: Math.min(140, (list.width - 58) / 2)
+        onNo: list.panel.cancelClear()
+        onYes: list.panel.confirmClear()
+    }
+}

@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Widgets
+import Kelvu.Messages
+
+// Where the terminal stands: the connection, organisation and terminal, the last
+// synchronisation, the price type and the reload button.
+Item {
+    id: header
+    required property var panel
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property string connection: panel.connectivityBloc ? panel.connectivityBloc.status
+                                                                : "initial"
+    readonly property bool online: connection === "online"
+    readonly property bool syncing: panel.syncBloc ? panel.syncBloc.isSyncing : false
+    readonly property color stateColor: online ? WidgetPalette.green : WidgetPalette.red
+
+    function reload() {
+        if (!online) {
+            CustomNotification.showError(header, S.no_internet)
+            return
+        }
+        if (syncing) return
+        panel.synchronise()
+    }
+
+    implicitHeight: 64 + 1
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 8
+        anchors.bottomMargin: 1
+        spacing: 10
+
+        SvgGenImage {
+            objectName: "connectionIcon"
+            Layout.preferredWidth: 26
+            Layout.preferredHeight: 26
+            path: header.online ? "qrc:/presentation/terminal/cart_panel/icons/wifi.svg"
+                                : "qrc:/presentation/core/icons/wifi_bad.svg"
+            color: header.stateColor
+            property bool online: header.online
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                objectName: "cartPanelTitle"
+                Layout.fillWidth: true
+                text: (header.panel.terminalBloc ? header.panel.terminalBloc.organizationName : "")
+                      + "(" + (header.panel.terminalBloc ? header.panel.terminalBloc.terminalName : "") + ")"
+                elide: Text.ElideRight
+                font.pixelSize: 15
+                font.bold: true
+            }
+            Label {
+                objectName: "lastUpdated"
+                Layout.fillWidth: true
+                text: S.lastUpdated(header.panel.syncBloc ? header.panel.syncBloc.formattedLastUpdateDate : "")
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                color: WidgetPalette.grey
+            }
+        }
+        Loader {
+            objectName: "priceTypeSlot"
+            active: header.panel.priceTypeSelector !== null
+            sourceComponent: header.panel.priceTypeSelector
+            Layout.alignment: Qt.AlignVCenter
+        }
+        CustomOutlinedButton {
+            id: reloadButton
+            objectName: "reloadButton"
+            Layout.preferredWidth: 44
+            Layout.preferredHeight: 44
+            borderSideColor: WidgetPalette.withAlpha(header.stateColor, 0.6)
+            borderSideWidth: 1
+            pressAction: function() { header.reload() }
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: header.online ? S.lastUpdated(header.panel.syncBloc ? header.panel.syncBloc.formattedLastUpdateDate : "")
+                                        : S.no_internet
+            SvgGenImage {
+                id: reloadIcon
+                width: 24
+                height: 24
+                path: "qrc:/presentation/terminal/cart_panel/icons/sync.svg"
+                color: header.stateColor
+                RotationAnimator on rotation {
+                    running: header.syncing
+                    loops: Animation.Infinite
+                    from: 0
+                    to: 360
+                    duration: 1000
+                    onRunningChanged: if (!running) reloadIcon.rotation = 0
+                }
+            }
+        }
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.5)
+    }
+}

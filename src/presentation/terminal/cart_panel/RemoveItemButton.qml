@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+import Kelvu.Messages
+import Kelvu.CartPanel
+
+// Hides a rejected order from the history at once, with its own holder; disabled while it
+// runs. A failed hide says so and the button is usable again.
+CustomOutlinedButton {
+    id: button
+    property string orderId: ""
+    readonly property var remover: holder.bloc
+    readonly property bool removing: remover !== null && remover.isRemoving
+
+    objectName: "removeOrderButton"
+    width: 70
+    height: 56
+    borderSideWidth: 1
+    borderSideColor: WidgetPalette.withAlpha(WidgetPalette.red, 0.6)
+    pressAction: removing ? null : function() { button.remover.remove(button.orderId) }
+
+    RegistryBloc {
+        id: holder
+        kind: "orderRemove"
+    }
+    Connections {
+        target: button.remover
+        function onStateChanged() {
+            if (button.remover.errorMessage !== "")
+                CustomNotification.showError(button, button.remover.errorMessage)
+        }
+    }
+
+    Column {
+        spacing: 2
+        SvgGenImage {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 22
+            height: 22
+            path: "assets/icons/delete.svg"
+            color: WidgetPalette.red
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: S.remove
+            font.pixelSize: 12
+            color: WidgetPalette.red
+        }
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Widgets
+import Kelvu.Messages
+
+// The card of the selected cart's salesman: full name and user name, the avatar at the right.
+Rectangle {
+    id: card
+    objectName: "salesmanInfo"
+    property var cartBloc: app.cartWatcherBloc
+    readonly property bool shown: cartBloc !== null && cartBloc.salesmanId >= 0
+    readonly property bool dark: Material.theme === Material.Dark
+
+    implicitHeight: shown ? 72 : 0
+    radius: 10
+    color: WidgetPalette.withAlpha(card.Material.primary, 0.08)
+    border.color: WidgetPalette.withAlpha(card.Material.primary, 0.3)
+    border.width: 1
+    visible: shown
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 12
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2
+            rowSpacing: 4
+            columnSpacing: 8
+            Label {
+                text: S.fullName
+                font.pixelSize: 12
+                color: WidgetPalette.grey
+            }
+            Label {
+                objectName: "salesmanFullName"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignRight
+                text: card.cartBloc ? card.cartBloc.salesmanName : ""
+                elide: Text.ElideRight
+                font.pixelSize: 14
+                font.bold: true
+            }
+            Label {
+                text: S.username
+                font.pixelSize: 12
+                color: WidgetPalette.grey
+            }
+            Label {
+                objectName: "salesmanUsername"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignRight
+                text: card.cartBloc ? card.cartBloc.salesmanUsername : ""
+                elide: Text.ElideRight
+                font.pixelSize: 14
+            }
+        }
+        CustomAvatarWidget {
+            firstName: card.cartBloc ? card.cartBloc.salesmanFirstName : ""
+            lastName: card.cartBloc ? card.cartBloc.salesmanLastName : ""
+            imageUrl: card.cartBloc ? card.cartBloc.salesmanAvatar : ""
+            avatarRadius: 24
+        }
+    }
+}
