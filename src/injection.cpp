@@ -305,7 +305,7 @@ QCoro::Task<> configureInjection(Injector& injector,
   injector.registerLazySingleton<PriceTypeBloc>([&injector] {
     return std::make_shared<PriceTypeBloc>(injector.get<ProductsDao>(),
                                            injector.get<StorageHelper>(),
-                                           PriceTypeBloc::SyncPriceTypes{});
+                                           injector.get<ISyncRepository>());
   });
   injector.registerLazySingleton<ITerminalLayoutService>([&injector] {
     return std::make_shared<TerminalLayoutService>(injector.get<StorageHelper>());

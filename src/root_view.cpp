@@ -1,12 +1,14 @@
 #include "root_view.h"
 
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
 #include "generated/messages_qml.h"
 #include "presentation/core/no_connection_retry.h"
+#include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/widgets_registration.h"
 
 namespace kelvu {
@@ -60,12 +62,30 @@ void AppWidget::sendFirstEvent(LocalAuthBloc& b) {
   b.add(local_auth_event::Initialized{.locked = true});
 }
 void AppWidget::sendFirstEvent(ConnectivityBloc& b) { b.add(connectivity_event::Started{}); }
-void AppWidget::sendFirstEvent(SyncBloc&) {}
+// The price types and the organisation follow every synchronisation.
+void AppWidget::sendFirstEvent(SyncBloc& b) {
+  QPointer<AppWidget> self(this);
+  m_syncFollower = std::make_unique<SyncFollower>(
+      &b, bloc<PriceTypeBloc>().get(), bloc<TerminalWatcherBloc>().get(), [self] {
+        if (self)
+          CustomNotification::show(self->windowItem(), NotificationKind::Warning,
+                                   S::current().priceTypesUpdated());
+      });
+}
 void AppWidget::sendFirstEvent(CategoriesWatcherBloc& b) {
   b.add(categories_watcher_event::FetchedCategoryList{});
 }
 void AppWidget::sendFirstEvent(TerminalLayoutBloc& b) { b.add(terminal_layout_event::Started{}); }
 void AppWidget::sendFirstEvent(PriceTypeBloc& b) { b.add(price_type_event::Started{}); }
+
+QQuickItem* AppWidget::windowItem() const {
+  auto* engine = qobject_cast<QQmlApplicationEngine*>(parent());
+  if (!engine || engine->rootObjects().isEmpty()) return nullptr;
+  auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+  if (!window) return nullptr;
+  const auto items = window->contentItem()->childItems();
+  return items.isEmpty() ? nullptr : items.constFirst();
+}
 
 bool runRootView(QQmlApplicationEngine& engine) {
   auto* root = new AppWidget(&engine);

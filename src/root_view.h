@@ -21,9 +21,12 @@
 #include "application/terminal_layout/terminal_layout_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/injector.h"
+#include "presentation/core/sync_followers.h"
 #include "presentation/core/toolkit_translations.h"
 #include "presentation/router/app_router.h"
 #include "theme.h"
+
+class QQuickItem;
 
 namespace kelvu {
 
@@ -100,6 +103,8 @@ class AppWidget : public QObject {
   void sendFirstEvent(CategoriesWatcherBloc& b);
   void sendFirstEvent(TerminalLayoutBloc& b);
   void sendFirstEvent(PriceTypeBloc& b);
+  // An item of the root window, through which notices find it; null without a window.
+  QQuickItem* windowItem() const;
 
   std::shared_ptr<AppRouter> m_router;
   std::shared_ptr<AppTheme> m_theme;
@@ -111,6 +116,8 @@ class AppWidget : public QObject {
              std::shared_ptr<CategoriesWatcherBloc>, std::shared_ptr<TerminalLayoutBloc>,
              std::shared_ptr<PriceTypeBloc>>
       m_blocs;
+  // Made with the synchronisation; goes before the holders it follows.
+  std::unique_ptr<SyncFollower> m_syncFollower;
 };
 
 // Loads the root view into the engine and makes sure its window is shown and listed in the

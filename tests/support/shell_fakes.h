@@ -48,17 +48,23 @@ class FakePrinterListing : public PrinterListing {
 // Runs each synchronisation: none when it succeeded, else its failure.
 using SyncRunner = std::function<QCoro::Task<std::optional<NetworkFailure>>(qint64 posId)>;
 
-// A synchronisation that does what `run` says; the other operations succeed with nothing.
+// The update check a successful synchronisation answers, given the organisation row it got.
+using SyncAnswer = std::function<AboutSyncDataEntity(const std::optional<LOrganization>&)>;
+
+// A synchronisation that does what `run` says and answers what `answer` gives (nothing changed
+// when unset); the other operations succeed with nothing.
 class FakeSyncRepository : public ISyncRepository {
  public:
-  explicit FakeSyncRepository(SyncRunner run) : m_run(std::move(run)) {}
-  QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(std::optional<LOrganization>,
+  explicit FakeSyncRepository(SyncRunner run, SyncAnswer answer = {})
+      : m_run(std::move(run)), m_answer(std::move(answer)) {}
+  QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(std::optional<LOrganization> organization,
                                                         qint64 posId) override {
     const QDateTime from = QDateTime::currentDateTime();
     auto run = m_run;
+    auto answer = m_answer;
     const auto failed = run ? co_await run(posId) : std::nullopt;
     if (failed) co_return failure(*failed);
-    co_return SyncOutcome{AboutSyncDataEntity{}, from};
+    co_return SyncOutcome{answer ? answer(organization) : AboutSyncDataEntity{}, from};
   }
   QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> syncClients(qint64) override {
     co_return QList<SyncedClientsEntity>{};
@@ -81,6 +87,7 @@ class FakeSyncRepository : public ISyncRepository {
 
  private:
   SyncRunner m_run;
+  SyncAnswer m_answer;
 };
 
 }  // namespace kelvu::test

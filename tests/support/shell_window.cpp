@@ -39,6 +39,10 @@ void configureShellRegistry(ShellFakes& fakes) {
         [f](qint64 posId) -> QCoro::Task<std::optional<NetworkFailure>> {
           if (!f->sync) co_return std::nullopt;
           co_return co_await f->sync(posId);
+        },
+        [f](const std::optional<LOrganization>& organization) {
+          f->syncedOrganization = organization;
+          return f->checkUpdates;
         });
   });
 }

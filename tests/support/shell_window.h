@@ -25,6 +25,10 @@ struct ShellFakes {
   std::shared_ptr<FakePrinterListing> printers = std::make_shared<FakePrinterListing>();
   // Runs each synchronisation; succeeds when unset.
   SyncRunner sync;
+  // What a successful synchronisation's update check reports.
+  AboutSyncDataEntity checkUpdates;
+  // The organisation row the last synchronisation was given.
+  std::optional<LOrganization> syncedOrganization;
   // Where the database goes, in place of the documents folder.
   std::shared_ptr<QTemporaryDir> documents = std::make_shared<QTemporaryDir>();
 };

@@ -41,6 +41,12 @@ PriceTypeBloc::PriceTypeBloc(std::shared_ptr<ProductsDao> productsDao,
   on<SyncRequested>(&PriceTypeBloc::onSyncRequested);
 }
 
+PriceTypeBloc::PriceTypeBloc(std::shared_ptr<ProductsDao> productsDao,
+                             std::shared_ptr<StorageHelper> storage,
+                             std::shared_ptr<ISyncRepository> sync)
+    : PriceTypeBloc(std::move(productsDao), std::move(storage),
+                    [sync = std::move(sync)] { return sync->syncPriceTypes(); }) {}
+
 QString PriceTypeBloc::selectedPriceTypeName() const {
   const auto id = state().selectedPriceTypeId;
   if (!id) return {};

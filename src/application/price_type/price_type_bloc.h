@@ -18,6 +18,7 @@
 #include "core/storage/storage_helper.h"
 #include "core/value_text.h"
 #include "domain/core/network_exception.h"
+#include "domain/sync/i_sync_repository.h"
 #include "infrastructure/products/products_dao.h"
 
 namespace kelvu {
@@ -90,6 +91,9 @@ class PriceTypeBloc : public Bloc<PriceTypeEvent, PriceTypeState> {
 
   PriceTypeBloc(std::shared_ptr<ProductsDao> productsDao, std::shared_ptr<StorageHelper> storage,
                 SyncPriceTypes syncPriceTypes);
+  // Downloads through the synchronisation's `syncPriceTypes`.
+  PriceTypeBloc(std::shared_ptr<ProductsDao> productsDao, std::shared_ptr<StorageHelper> storage,
+                std::shared_ptr<ISyncRepository> sync);
 
   qint64 selectedPriceTypeIdOrOwn() const { return state().selectedPriceTypeId.value_or(-1); }
   QString selectedPriceTypeName() const;

@@ -1,0 +1,42 @@
+#pragma once
+// What follows each synchronisation outside it: the price types the selector offers and the
+// organisation settings the terminal watcher holds. The root view keeps one for the whole run,
+// so both follow whatever screen is open.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "application/price_type/price_type_bloc.h"
+#include "application/sync/sync_bloc.h"
+#include "application/terminal_watcher/terminal_watcher_bloc.h"
+
+namespace kelvu {
+
+// The organisation settings of the state's update check; none before the first.
+std::optional<OrgSettings> orgSettingsOf(const SyncState& state);
+// Whether the state's update check reports price types changed on the server.
+bool reportsChangedPriceTypes(const SyncState& state);
+
+class SyncFollower : public QObject {
+  Q_OBJECT
+ public:
+  // Shows that the selected price type went with a synchronisation.
+  using Warn = std::function<void()>;
+
+  SyncFollower(SyncBloc* sync, PriceTypeBloc* priceTypes, TerminalWatcherBloc* terminal,
+               Warn onPriceTypeDropped, QObject* parent = nullptr);
+
+ private:
+  void onSyncState();
+
+  QPointer<SyncBloc> m_sync;
+  QPointer<PriceTypeBloc> m_priceTypes;
+  QPointer<TerminalWatcherBloc> m_terminal;
+  Warn m_warn;
+  std::optional<QDateTime> m_lastSuccess;
+};
+
+}  // namespace kelvu

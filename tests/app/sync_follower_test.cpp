@@ -1,0 +1,138 @@
+// ctest-label: integration
+// What follows each synchronisation in the root view: the price types offered (and the one
+// warning when the selected one went), the organisation's settings, and the organisation row
+// that the no-connection cover's Retry hands to the synchronisation.
+
+#include <gtest/gtest.h>
+
+#include "generated/messages.h"
+#include "infrastructure/datasources/app_database.h"
+#include "presentation/widgets/notification_queue.h"
+#include "root_view.h"
+#include "support/async.h"
+#include "support/qt_gtest_printers.h"
+#include "support/shell_window.h"
+
+using namespace kelvu;
+using test::waitUntil;
+
+namespace {
+
+class SyncFollowerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakes.secureStore->entries = test::signedInTerminalSettings();
+    fakes.secureStore->entries.insert("selectedPriceTypeId", "1");
+    fakes.sync = [this](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
+      ++passes;
+      auto failure = nextFailure;
+      co_return failure;
+    };
+    test::configureShellRegistry(fakes);
+    test::seedSignedInTerminal();
+    exec(
+        "INSERT INTO org_price_types (id, name, status) VALUES (1, 'Wholesale', 1), "
+        "(2, 'Retail', 1)");
+    S::load(QStringLiteral("en"));
+    NotificationQueue::instance().clear();
+    app = std::make_unique<AppWidget>();
+    sync = app->bloc<SyncBloc>();
+    priceTypes = app->bloc<PriceTypeBloc>();
+    terminal = app->bloc<TerminalWatcherBloc>();
+    QObject::connect(priceTypes.get(), &BlocBase::stateChanged, &receiver, [this] {
+      if (priceTypes->state().isSyncing) ++reloads;
+    });
+    // Counted as they come: a notice leaves the queue after a few seconds.
+    auto& queue = NotificationQueue::instance();
+    QObject::connect(&queue, &QAbstractItemModel::rowsInserted, &receiver,
+                     [this, &queue](const QModelIndex&, int first, int last) {
+                       for (int row = first; row <= last; ++row) {
+                         const auto& notice = queue.notices().at(row);
+                         if (notice.kind == NotificationKind::Warning &&
+                             notice.message == S::current().priceTypesUpdated())
+                           ++warnings;
+                       }
+                     });
+  }
+  void TearDown() override {
+    app.reset();
+    NotificationQueue::instance().clear();
+  }
+  static void exec(const QString& sql) {
+    test::await(
+        appInjector().get<AppDatabase>()->run([sql](db::Connection& c) { c.execute(sql); }));
+  }
+  // One synchronisation through the cover's Retry; true once it has ended.
+  bool pass() {
+    const int before = passes;
+    app->retrySync();
+    return waitUntil([&] { return passes > before && !sync->isSyncing(); });
+  }
+  QList<qint64> offered() const {
+    QList<qint64> ids;
+    for (const auto& t : priceTypes->state().availablePriceTypes) ids << t.id;
+    return ids;
+  }
+  test::ShellFakes fakes;
+  std::unique_ptr<AppWidget> app;
+  std::shared_ptr<SyncBloc> sync;
+  std::shared_ptr<PriceTypeBloc> priceTypes;
+  std::shared_ptr<TerminalWatcherBloc> terminal;
+  std::optional<NetworkFailure> nextFailure;
+  int passes = 0;
+  int reloads = 0;
+  int warnings = 0;
+  // Goes first, taking the counting connections with it.
+  QObject receiver;
+};
+
+TEST_F(SyncFollowerTest, PriceTypesAndOrganisationSettingsFollowEachSuccessfulPass) {
+  ASSERT_TRUE(waitUntil([&] {
+    return terminal->hasTerminal() && offered() == QList<qint64>{2, 1} &&
+           priceTypes->state().selectedPriceTypeId == 1;
+  }));
+
+  // The server dropped the selected price type and changed the settings.
+  exec("DELETE FROM org_price_types WHERE id = 1");
+  fakes.checkUpdates.priceTypes = 1;
+  fakes.checkUpdates.orgSettings = OrgSettings{false, false, true, 5};
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] {
+    return offered() == QList<qint64>{2} && !priceTypes->state().selectedPriceTypeId &&
+           terminal->customizeCartPrice() && !terminal->hasClients() && warnings == 1;
+  }));
+  ASSERT_TRUE(fakes.syncedOrganization.has_value()) << "Retry hands over the held row";
+  EXPECT_EQ(fakes.syncedOrganization->id, 1);
+  EXPECT_EQ(fakes.syncedOrganization->name, "Shop");
+  EXPECT_EQ(terminal->state().organization->appSyncInterval, 5);
+  EXPECT_EQ(terminal->organizationName(), "Shop");
+
+  // No price type change reported: the list is not read again, whatever the database holds.
+  exec("INSERT INTO org_price_types (id, name, status) VALUES (3, 'Archive', 1)");
+  fakes.checkUpdates.priceTypes = 0;
+  fakes.checkUpdates.orgSettings = OrgSettings{true, false, true, 5};
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return terminal->hasClients(); }));
+
+  // A failed pass changes nothing either, though the last update check still reports changes.
+  fakes.checkUpdates.priceTypes = 1;
+  nextFailure = NetworkFailure(NoInternetException());
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(sync->stopAppUsage());
+
+  // The next reported change reads the list again; without a selection there is no warning.
+  nextFailure.reset();
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return offered() == QList<qint64>{3, 2}; }));
+  EXPECT_EQ(reloads, 2) << "one reload for each successful pass that reported price types";
+  EXPECT_EQ(warnings, 1);
+  EXPECT_FALSE(sync->stopAppUsage());
+
+  // The settings page's download goes through the registry's synchronisation.
+  priceTypes->requestSync();
+  ASSERT_TRUE(waitUntil(
+      [&] { return priceTypes->state().syncFailureOrSuccessOption && !priceTypes->isSyncing(); }));
+  EXPECT_EQ(priceTypes->syncOutcome(), "success");
+}
+
+}  // namespace
