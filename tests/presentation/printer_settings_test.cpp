@@ -154,9 +154,7 @@ TEST_F(PrinterSettings, Screenshots) {
   auto* badge = window->find("printerRow_Counter");
   ASSERT_TRUE(badge);
   EXPECT_TRUE(badge->property("selected").toBool());
-  auto* section = window->find("testPrintSection");
-  ASSERT_TRUE(section);
-  section->setProperty("expanded", true);
+  expand();  // the arrow has turned once the body stopped growing
   for (const char* lang : {"en", "ru"}) {
     window->app().theme()->changeLanguage(lang);
     for (bool end : {false, true}) {

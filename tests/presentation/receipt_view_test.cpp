@@ -1,16 +1,20 @@
 // The receipt view over a stored order in the real database: what it shows, printing through a
-// private print scheduler, refunding and the shortcut's lifetime.
+// private print scheduler, refunding, resending a rejected order and the shortcut's lifetime.
 // ctest-label: ui
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 
+#include "infrastructure/core/http/api_config.h"
 #include "infrastructure/orders/orders_repository.h"
+#include "infrastructure/sync/sync_module.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
 #include "support/cups_scheduler.h"
 #include "support/escpos_bytes.h"
+#include "support/fake_server/fake_back_office.h"
 #include "support/printer_socket.h"
 #include "support/qt_gtest_printers.h"
 #include "support/sales_data.h"
@@ -20,6 +24,10 @@
 using namespace kelvu;
 using namespace std::chrono_literals;
 using test::await;
+using test::FakeBackOffice;
+using test::FakeOrganization;
+using test::TokenPair;
+namespace FakeEndpoint = test::FakeEndpoint;
 using test::waitUntil;
 
 namespace {
@@ -290,11 +298,30 @@ TEST_F(ReceiptView, ClosingAViewLeavesTheShortcutOfANewerViewBound) {
   EXPECT_EQ(printer.jobs().size(), 1);
 }
 
-TEST_F(ReceiptView, AnInvalidatedOrderOffersResendingAndOnlyClose) {
+TEST_F(ReceiptView, AnInvalidatedOrderOffersOnlyCloseAndIsSentAgainUntilTheServerTakesIt) {
+  // The real synchronisation against a back office that no longer sells the chocolate bar.
+  FakeBackOffice server;
+  server.serve(FakeOrganization::generate({}));
+  server.organization().product(8)->isDeleted = true;
+  const TokenPair tokens = server.issueTokens();
+  fakes.secureStore->entries.insert("accessToken", tokens.access);
+  fakes.secureStore->entries.insert("refreshToken", tokens.refresh);
+  const http::ApiConfig savedConfig = http::ApiConfig::current();
+  http::ApiConfig::current().apiEndpoint = server.baseUrl();
+  const auto restoreConfig = qScopeGuard([&] { http::ApiConfig::current() = savedConfig; });
+  QList<qint64> periodicSyncs;
+  fakes.sync = [&](qint64 posId) -> QCoro::Task<std::optional<NetworkFailure>> {
+    periodicSyncs << posId;
+    co_return std::nullopt;
+  };
+
   const OrderWithDetails sale = storeSale();
   await(
       data.db->run([](db::Connection& c) { c.execute("UPDATE orders SET invalidated = 1", {}); }));
   open();
+  // The periodic synchronisation keeps its fake; the resend goes to the back office.
+  ASSERT_TRUE(window->app().syncBloc());
+  registerSyncApi(appInjector());
   ASSERT_TRUE(show(sale.order.id));
   EXPECT_TRUE(shown("invalidOrderBox"));
   EXPECT_TRUE(window->showsText(
@@ -303,6 +330,44 @@ TEST_F(ReceiptView, AnInvalidatedOrderOffersResendingAndOnlyClose) {
   EXPECT_FALSE(shown("refundButton"));
   EXPECT_TRUE(shown("closeButton"));
   shoot(QStringLiteral("receipt_invalidated"));
+
+  const auto errors = [] {
+    QStringList out;
+    for (const auto& n : NotificationQueue::instance().notices())
+      if (n.kind == NotificationKind::Error) out << n.message;
+    return out;
+  };
+  periodicSyncs.clear();
+  window->click(window->find("resendButton"));
+  ASSERT_TRUE(waitUntil([&] { return !errors().isEmpty(); }, 30s));
+  EXPECT_TRUE(errors().first().contains("Product not found")) << errors().join('\n').toStdString();
+  EXPECT_TRUE(shown("invalidOrderBox"));
+  ASSERT_TRUE(waitUntil([&] { return periodicSyncs.contains(5); }))
+      << "the synchronisation of terminal 5 runs at once";
+
+  server.organization().product(8)->isDeleted = false;
+  window->click(window->find("resendButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("refundButton") && !shown("invalidOrderBox"); }, 30s));
+  EXPECT_EQ(server.countOf(FakeEndpoint::ordersUpload), 2);
+  EXPECT_TRUE(server.organization().orders.contains(sale.order.id));
+}
+
+TEST_F(ReceiptView, ResendingWaitsForTheTerminal) {
+  const OrderWithDetails sale = storeSale();
+  await(
+      data.db->run([](db::Connection& c) { c.execute("UPDATE orders SET invalidated = 1", {}); }));
+  fakes.secureStore->entries.remove("selectedPosTerminalId");
+  window = std::make_unique<test::ShellWindow>(fakes);
+  appInjector().registerSingleton<AppDatabase>(data.db);
+  ASSERT_TRUE(window->load());
+  ASSERT_TRUE(show(sale.order.id));
+  ASSERT_TRUE(shown("invalidOrderBox"));
+  auto* button = window->find("resendButton");
+  EXPECT_FALSE(button->isEnabled());
+  window->click(button);
+  test::pump(300ms);
+  EXPECT_FALSE(shown("resendSpinner"));
+  EXPECT_FALSE(window->app().terminalWatcherBloc()->hasTerminal());
 }
 
 }  // namespace

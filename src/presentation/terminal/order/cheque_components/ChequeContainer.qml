@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kelvu.Messages
 import Kelvu.Widgets
+import Kelvu.Receipts
 import "print_button"
 
 // The receipt card: the organisation, the order's details, its lines and totals, and the
@@ -17,8 +18,7 @@ Item {
     readonly property bool loading: state !== null && state.status === 1  // Loading
     readonly property bool failed: state !== null && state.status === 3   // Failed
     property string printerName: ""
-    // The invalid-order box's resend: an object with busy and resend(), or null.
-    property var resend: null
+    readonly property alias resend: resender
     property var closeAction: null
     property var refundAction: null
     readonly property bool dark: Material.theme === Material.Dark
@@ -27,6 +27,17 @@ Item {
 
     objectName: "chequeContainer"
     implicitHeight: content.implicitHeight + 40
+
+    // Sends a rejected order again; once the server took it the order is read anew, so the
+    // box goes and the receipt shows what is stored now.
+    OrderResend {
+        id: resender
+        orderId: root.state ? root.state.orderId : ""
+        terminalWatcher: app.terminalWatcherBloc
+        syncBloc: app.syncBloc
+        onFailed: message => CustomNotification.showError(root, message)
+        onSucceeded: if (root.state) root.state.load()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -81,15 +92,13 @@ Item {
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
                     backgroundColor: WidgetPalette.green
-                    pressAction: root.resend !== null && app.terminalWatcherBloc.hasTerminal
-                                 && !root.resend.busy
-                                 ? function() { root.resend.resend() } : null
+                    pressAction: resender.ready ? function() { resender.resend() } : null
                     Item {
                         implicitWidth: 24
                         implicitHeight: 24
                         SvgGenImage {
                             anchors.fill: parent
-                            visible: root.resend === null || !root.resend.busy
+                            visible: !resender.busy
                             path: "qrc:/presentation/terminal/order/cheque_components/icons/sync.svg"
                             color: "#FFFFFF"
                         }
@@ -98,7 +107,7 @@ Item {
                             anchors.centerIn: parent
                             width: 30
                             height: 30
-                            visible: root.resend !== null && root.resend.busy
+                            visible: resender.busy
                             running: visible
                             Material.accent: "#FFFFFF"
                         }
