@@ -20,7 +20,7 @@ namespace kelvu {
 namespace {
 
 // The shown time of the last synchronisation run.
-QString lastSyncText(const SyncState& s) { return s.lastUpdateDate; }
+QString lastSyncText(const SyncState& s) { return s.formattedLastUpdateDate; }
 
 QString hotkeyText(QChar key) {
   // The modifier is the Windows key (Command on a Mac), whatever a user may expect of Control.
@@ -170,11 +170,22 @@ void TerminalPageModel::onTerminalState() {
 }
 
 void TerminalPageModel::onSyncState() {
-  const QString shown = lastSyncText(root<SyncBloc>("syncBloc")->state());
+  const auto& state = root<SyncBloc>("syncBloc")->state();
+  // A run that reported changed price types: the selection may have vanished. The result stays
+  // until the next successful run, so later states reload again; the warning shows once, as the
+  // selection is the default price afterwards.
+  if (state.checkUpdatesData && state.checkUpdatesData->priceTypes > 0) {
+    QPointer<TerminalPageModel> self(this);
+    root<PriceTypeBloc>("priceTypeBloc")->add(price_type_event::Reloaded{[self] {
+      if (self) emit self->notice(QStringLiteral("warning"), S::current().priceTypesUpdated());
+    }});
+  }
+  const QString shown = lastSyncText(state);
   if (shown == m_lastSyncDate) return;
   m_lastSyncDate = shown;
-  root<TerminalWatcherBloc>("terminalWatcherBloc")
-      ->add(terminal_watcher_event::OrganizationUpdated{});
+  terminal_watcher_event::OrganizationUpdated update;
+  if (state.checkUpdatesData) update.orgSettings = state.checkUpdatesData->orgSettings;
+  root<TerminalWatcherBloc>("terminalWatcherBloc")->add(update);
 }
 
 void TerminalPageModel::onPriceTypeState() {
