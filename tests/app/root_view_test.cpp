@@ -75,13 +75,18 @@ struct WorkingArea {
     shell.app().bloc<TerminalWatcherBloc>()->add(
         terminal_watcher_event::FetchedTerminalAndStaffData{});
     // Wait for the page to finish sliding in: clicks go to where it ends up.
-    return waitUntil([&] {
+    const bool shown = waitUntil([&] {
       auto* page = shell.find("clickCounterPage");
       return page && page->isVisible() && page->mapToScene(QPointF(0, 0)).x() == 0 &&
              shell.app().bloc<TerminalWatcherBloc>()->state().terminal &&
              !shell.app().bloc<LocalAuthBloc>()->isLocked() &&
              shell.app().bloc<LocalAuthBloc>()->isKnown();
     });
+    // The sales screen synchronises once the terminal is known; the tests count their own.
+    const bool firstSyncDone =
+        waitUntil([&] { return syncs > 0 && !shell.app().bloc<SyncBloc>()->isSyncing(); });
+    syncs = 0;
+    return shown && firstSyncDone;
   }
   static test::ShellFakes withStored(QHash<QString, QString> stored) {
     test::ShellFakes f;

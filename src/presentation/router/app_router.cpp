@@ -171,6 +171,11 @@ AppRouter::AppRouter(QObject* parent) : QObject(parent), m_root(new StackRouter(
                  QUrl(QStringLiteral("qrc:/presentation/settings/mobile/SettingsMobilePage.qml")));
   m_pages.insert(QStringLiteral("SettingsSectionRoute"),
                  QUrl(QStringLiteral("qrc:/presentation/settings/mobile/SettingsSectionPage.qml")));
+  for (const char* page : {"TerminalRoute", "CategoriesRoute", "ProductsRoute"}) {
+    const QString name = QString::fromLatin1(page);
+    const QString file = name.chopped(5) + QStringLiteral("Page.qml");
+    m_pages.insert(name, QUrl(QStringLiteral("qrc:/presentation/terminal/") + file));
+  }
   const auto* splash = initialOf(routes());
   m_root->push(makeEntry(*splash, PageRouteInfo{splash->name, {}, {}, {}}, m_root, true));
 }

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+
+// The compact tile of a category: an icon over the name, no picture.
+HoverBorderWidget {
+    id: root
+    objectName: "categoriesCompactListTile"
+    property var facts
+    activeFocusOnTab: false
+    radius: 10
+
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 12
+        spacing: 6
+        SvgGenImage {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 24
+            height: 24
+            path: ":/presentation/terminal/icons/category.svg"
+            color: Material.primary
+        }
+        Label {
+            objectName: "categoryLabel"
+            width: parent.width
+            text: root.facts.label
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+}

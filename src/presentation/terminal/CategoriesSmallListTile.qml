@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+import Kelvu.Messages
+
+// The list tile of a category: the picture on the left quarter, the name and the product count.
+HoverBorderWidget {
+    id: root
+    objectName: "categoriesSmallListTile"
+    property var facts
+    activeFocusOnTab: false
+
+    ProductImage {
+        id: picture
+        x: 1
+        y: 1
+        width: parent.width / 4
+        height: parent.height - 2
+        radius: 11
+        roundedCorners: "left"
+        source: root.facts.imageUrl
+        iconSize: 28
+    }
+    Column {
+        anchors.left: picture.right
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 12
+        anchors.rightMargin: 10
+        spacing: 4
+        Label {
+            objectName: "categoryLabel"
+            width: parent.width
+            text: root.facts.label
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        Label {
+            objectName: "categoryCount"
+            width: parent.width
+            text: S.numberProducts(root.facts.category.productCount)
+            font.pixelSize: 12
+            font.bold: true
+            color: Material.primary
+            elide: Text.ElideRight
+        }
+    }
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import Kelvu.Messages
+
+// One category as the tile of the terminal's category layout; a tap anywhere opens it.
+Item {
+    id: tile
+    property var category: ({})
+    property int layoutIndex: 2
+    property string placeholderUrl: ""
+    // The pseudo-category of the products without one, in the screen's language.
+    readonly property string label: String(category.name).toLowerCase() === "others" ? S.others : category.name
+    readonly property string imageUrl: category.image ? category.image : placeholderUrl
+    signal opened()
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: [largeTile, largeTile, smallTile, compactTile, modernTile][tile.layoutIndex] || largeTile
+    }
+    Component { id: largeTile; CategoriesListTile { facts: tile } }
+    Component { id: smallTile; CategoriesSmallListTile { facts: tile } }
+    Component { id: compactTile; CategoriesCompactListTile { facts: tile } }
+    Component { id: modernTile; CategoriesModernListTile { facts: tile } }
+
+    MouseArea {
+        objectName: "categoryPressArea"
+        anchors.fill: parent
+        z: 10
+        cursorShape: Qt.PointingHandCursor
+        onClicked: tile.opened()
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: app.theme.theme.primary
+            opacity: parent.pressed ? 0.12 : 0
+        }
+    }
+}

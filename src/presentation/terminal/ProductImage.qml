@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Kelvu.Widgets
+
+// A product or category picture covering its box: a grey picture icon while it loads, a photo
+// icon when it cannot be loaded. Corners are rounded as asked.
+Item {
+    id: root
+    property string source: ""
+    property real radius: 0
+    // Which corners are rounded: the top ones, the left ones, or all.
+    property string roundedCorners: "top"
+    // The failure and loading places tinted with this colour (transparent: grey).
+    property color tint: "transparent"
+    property real iconSize: 36
+    readonly property bool tinted: tint.a > 0
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.tinted ? WidgetPalette.withAlpha(root.tint, 0.08)
+                           : WidgetPalette.withAlpha(WidgetPalette.grey, 0.12)
+        radius: root.radius
+    }
+
+    Image {
+        id: image
+        objectName: "productImage"
+        anchors.fill: parent
+        source: root.source
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        cache: true
+        smooth: true
+        sourceSize.width: Math.max(64, root.width * 1.5)
+        visible: false
+    }
+    Item {
+        id: mask
+        anchors.fill: parent
+        visible: false
+        Rectangle { anchors.fill: parent; radius: root.radius }
+        Rectangle {
+            visible: root.roundedCorners !== "all" && root.radius > 0
+            x: root.roundedCorners === "left" ? parent.width / 2 : 0
+            y: root.roundedCorners === "top" ? parent.height / 2 : 0
+            width: root.roundedCorners === "left" ? parent.width / 2 : parent.width
+            height: root.roundedCorners === "top" ? parent.height / 2 : parent.height
+        }
+    }
+    OpacityMask {
+        anchors.fill: parent
+        source: image
+        maskSource: mask
+        visible: image.status === Image.Ready
+    }
+
+    SvgGenImage {
+        objectName: image.status === Image.Error ? "imageFailed" : "imageLoading"
+        anchors.centerIn: parent
+        visible: image.status !== Image.Ready
+        width: root.iconSize
+        height: root.iconSize
+        path: ":/presentation/terminal/icons/" + (image.status === Image.Error ? "photo" : "image") + ".svg"
+        color: root.tinted ? root.tint : WidgetPalette.grey
+        opacity: root.tinted ? 0.7 : 0.8
+    }
+}

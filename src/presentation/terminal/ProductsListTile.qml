@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+
+// The grid tile: the picture on the upper half, the name, the stock and the price.
+Item {
+    id: root
+    objectName: "productsListTile"
+    property var facts
+
+    HoverBorderWidget {
+        anchors.fill: parent
+        disabled: root.facts.soldOut
+        activeFocusOnTab: false
+
+        ProductImage {
+            id: picture
+            x: 1
+            y: 1
+            width: parent.width - 2
+            height: parent.height / 2
+            radius: 11
+            roundedCorners: "top"
+            source: root.facts.imageUrl
+        }
+        Column {
+            anchors.top: picture.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 10
+            anchors.topMargin: 8
+            spacing: 4
+            Label {
+                objectName: "productName"
+                width: parent.width
+                text: root.facts.product.name
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "stockText"
+                width: parent.width
+                text: root.facts.stockText
+                font.pixelSize: 11
+                color: WidgetPalette.grey
+                elide: Text.ElideRight
+            }
+        }
+        PriceWithMeasurement {
+            facts: root.facts
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 10
+            height: 20
+        }
+        TilePressArea { facts: root.facts }
+    }
+    ProductLoadingOverlay { loading: root.facts.loading }
+    CartQuantityBadge {
+        facts: root.facts
+        topOffset: 0
+        rightOffset: 0
+        radius: 10
+    }
+    ProductPinIndicator { pinned: root.facts.product.isPinned; topOffset: 6; leftOffset: 6 }
+}

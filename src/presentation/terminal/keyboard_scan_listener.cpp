@@ -1,0 +1,113 @@
+#include "presentation/terminal/keyboard_scan_listener.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+
+namespace kelvu {
+
+namespace {
+
+// The Windows virtual-key code of the key that types this character on a US layout, shifted
+// or not, for the keys other than letters, digits and the space bar.
+int virtualKeyOfPunctuation(int key) {
+  static const QHash<int, int> codes = {
+      {';', 0xBA}, {':', 0xBA}, {'=', 0xBB},  {'+', 0xBB}, {',', 0xBC}, {'<', 0xBC}, {'-', 0xBD},
+      {'_', 0xBD}, {'.', 0xBE}, {'>', 0xBE},  {'/', 0xBF}, {'?', 0xBF}, {'`', 0xC0}, {'~', 0xC0},
+      {'[', 0xDB}, {'{', 0xDB}, {'\\', 0xDC}, {'|', 0xDC}, {']', 0xDD}, {'}', 0xDD}, {'\'', 0xDE},
+      {'"', 0xDE}, {'!', '1'},  {'@', '2'},   {'#', '3'},  {'$', '4'},  {'%', '5'},  {'^', '6'},
+      {'&', '7'},  {'*', '8'},  {'(', '9'},   {')', '0'}};
+  return codes.value(key, 0);
+}
+
+// The character a US layout types with the key at this X11 hardware code (evdev code + 8), for
+// layouts whose letters are not Latin.
+int usKeyOfX11Code(quint32 code) {
+  static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+  static const quint32 firsts[] = {10, 24, 38, 52};
+  for (int r = 0; r < 4; ++r) {
+    const auto len = quint32(qstrlen(rows[r]));
+    if (code >= firsts[r] && code < firsts[r] + len)
+      return QChar::fromLatin1(rows[r][code - firsts[r]]).toUpper().unicode();
+  }
+  if (code == 49) return '`';
+  if (code == 65) return ' ';
+  return 0;
+}
+
+}  // namespace
+
+KeyboardScanListener::KeyboardScanListener(QObject* parent) : QObject(parent) { m_elapsed.start(); }
+
+KeyboardScanListener::~KeyboardScanListener() { stop(); }
+
+void KeyboardScanListener::start() {
+  if (m_started || !QCoreApplication::instance()) return;
+  QCoreApplication::instance()->installEventFilter(this);
+  m_started = true;
+}
+
+void KeyboardScanListener::stop() {
+  if (!m_started) return;
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+  m_started = false;
+  m_buffer.clear();
+}
+
+qint64 KeyboardScanListener::now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
+
+QChar KeyboardScanListener::characterOf(const QKeyEvent& e) {
+  if (e.modifiers() & Qt::KeypadModifier) return {};
+  int key = e.key();
+  if (key > 0xFF && key < 0x01000000) {
+    // A letter of another script: the key's place on the keyboard says what a scanner meant.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+      key = usKeyOfX11Code(e.nativeScanCode());
+    else if (QGuiApplication::platformName() == QLatin1String("windows"))
+      return e.nativeVirtualKey() > 0 && e.nativeVirtualKey() <= 0xFF
+                 ? QChar(char16_t(e.nativeVirtualKey()))
+                 : QChar();
+    else
+      return {};
+  }
+  if (key <= 0 || key > 0xFF) return {};
+  if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == ' ')
+    return QChar(char16_t(key));
+  if (key >= 0xC0 && key <= 0xFF) return QChar(char16_t(key));  // Latin-1 letters as typed
+  const int code = virtualKeyOfPunctuation(key);
+  return code ? QChar(char16_t(code)) : QChar();
+}
+
+void KeyboardScanListener::keyReleased(const QKeyEvent& e) {
+  // Shortcuts are not scans.
+  if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
+  const bool enter = e.key() == Qt::Key_Return && !(e.modifiers() & Qt::KeypadModifier);
+  // Shift keeps the scan going (scanners press it for capitals) but adds nothing: a character
+  // for it would end up inside the code and no code would match.
+  const bool shift = e.key() == Qt::Key_Shift;
+  const QChar c = (enter || shift) ? QChar() : characterOf(e);
+  if (!enter && !shift && c.isNull()) return;
+
+  const qint64 at = now();
+  if (m_lastKeyAt >= 0 && at - m_lastKeyAt > kBufferMs) m_buffer.clear();
+  m_lastKeyAt = at;
+  if (enter) {
+    const QString text = m_buffer;
+    m_buffer.clear();
+    emit scanned(text);
+    return;
+  }
+  if (!c.isNull()) m_buffer.append(c);
+}
+
+bool KeyboardScanListener::eventFilter(QObject* watched, QEvent* event) {
+  // A key reaches its window first and then the focused item: only the window's copy counts.
+  if (event->type() == QEvent::KeyRelease && watched->isWindowType()) {
+    const auto* e = static_cast<QKeyEvent*>(event);
+    if (!e->isAutoRepeat()) keyReleased(*e);
+  }
+  return false;
+}
+
+}  // namespace kelvu

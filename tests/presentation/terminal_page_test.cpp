@@ -1,0 +1,600 @@
+// The sales screen in the real root view over an encrypted database holding a generated
+// catalogue: categories and their products in every tile layout, taps, search, scans from a
+// keyboard-like scanner, the price type, the theme and both layouts.
+// ctest-label: ui
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QQuickItem>
+#include <QTest>
+
+#include "infrastructure/datasources/tables/table_writer.h"
+#include "infrastructure/datasources/tables/tables.h"
+#include "presentation/terminal/keyboard_scan_listener.h"
+#include "presentation/terminal/terminal_page_model.h"
+#include "presentation/widgets/notification_queue.h"
+#include "support/async.h"
+#include "support/qt_gtest_printers.h"
+#include "support/shell_window.h"
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+namespace {
+
+// Product ids of the catalogue that the tests use by name.
+enum : qint64 {
+  kMilk = 1,        // Dairy, pinned, bar code 4600000000011
+  kBakedMilk = 2,   // Dairy
+  kKefir = 3,       // Dairy, 5 in stock
+  kCheese = 4,      // Dairy, weighed, 0.4 kg in stock
+  kYogurt = 5,      // Dairy, sold out
+  kNoCategory = 6,  // without a category
+};
+
+QString pictureUrl(const QString& dir, const QString& name, QColor colour) {
+  QImage image(160, 120, QImage::Format_RGB32);
+  image.fill(colour);
+  QPainter p(&image);
+  p.setBrush(colour.lighter(140));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPointF(80, 60), 34, 34);
+  p.end();
+  const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+  image.save(path);
+  return QUrl::fromLocalFile(path).toString();
+}
+
+class TerminalScreen : public ::testing::Test {
+ public:
+  TerminalScreen() {
+    fakes.secureStore->entries = test::signedInTerminalSettings();
+    fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
+    fakes.secureStore->entries.insert(
+        QStringLiteral("placeholderImageUrl"),
+        pictureUrl(pictures.path(), QStringLiteral("placeholder"), QColor(0xB0BEC5)));
+  }
+  ~TerminalScreen() override {
+    shell.reset();
+    NotificationQueue::instance().clear();
+  }
+
+  void exec(const QString& sql, const QVariantList& params = {}) {
+    test::await(appInjector().get<AppDatabase>()->run(
+        [sql, params](db::Connection& c) { c.execute(sql, params); }));
+  }
+
+  void seedCatalogue() {
+    test::seedSignedInTerminal();
+    const QString dir = pictures.path();
+    const auto category = [&](qint64 id, const QString& name, const QString& image = {}) {
+      test::await(appInjector().get<AppDatabase>()->run([=](db::Connection& c) {
+        CategoriesCompanion row;
+        row.id = id;
+        row.name = name;
+        row.status = true;
+        if (!image.isEmpty()) row.mainImage = image;
+        db::insert(c, row);
+      }));
+    };
+    category(1, "Dairy", pictureUrl(dir, "dairy", QColor(0x90CAF9)));
+    category(2, "Bakery");
+    category(3, "Fruit and vegetables", pictureUrl(dir, "fruit", QColor(0xA5D6A7)));
+    category(4, "oThErS");
+    category(5, "Household chemicals and cleaning supplies");
+    const auto product = [&](qint64 id, const QString& name, std::optional<qint64> category,
+                             double price, double stock, const QString& barCode = {},
+                             bool pinned = false, int measurement = 0, QString image = {}) {
+      exec(
+          "INSERT INTO products (id, name, category_id, price, in_stock, bar_code, is_pinned, "
+          "measurement, image) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          {id, name, category ? QVariant(*category) : QVariant(), price, stock, barCode, pinned,
+           measurement, image.isEmpty() ? QVariant() : QVariant(image)});
+    };
+    product(kMilk, "Молоко 3,2% 1 л", 1, 12500, 40, "4600000000011", true, 0,
+            pictureUrl(dir, "milk", QColor(0xE3F2FD)));
+    product(kBakedMilk, "Молоко топлёное", 1, 14000, 12, "4600000000028");
+    product(kKefir, "Kefir", 1, 9800, 5, "4600000000035", false, 0,
+            pictureUrl(dir, "kefir", QColor(0xFFF3E0)));
+    product(kCheese, "Cheese Gouda", 1, 98000, 0.4, "4600000000042", false, 1);
+    product(kYogurt, "Yogurt with strawberries and cream, family pack", 1, 7600, 0,
+            "4600000000059");
+    product(kNoCategory, "Gift bag", std::nullopt, 3000, 100, "4600000000066");
+    const QStringList breads{"Baguette", "Rye bread", "Croissant",
+                             "Lavash",   "Ciabatta",  "Bread with sunflower seeds and oat flakes"};
+    for (int i = 0; i < breads.size(); ++i)
+      product(100 + i, breads[i], 2, 4000 + 500 * i, 20 + i,
+              QStringLiteral("47000000%1").arg(100 + i), i == 2);
+    for (int i = 0; i < 24; ++i)
+      product(200 + i, QStringLiteral("Apples Golden %1").arg(i + 1), 3, 15000 + 250 * i, 1.5 + i,
+              QStringLiteral("48000000%1").arg(200 + i), false, 1,
+              i % 3 == 0 ? pictureUrl(dir, QStringLiteral("apple%1").arg(i), QColor(0xFFCC80))
+                         : QString());
+    product(300, "Paper napkins", 4, 2500, 50);
+    product(301, "Dish soap with lemon", 5, 18000, 7, {}, false, 4);
+    exec("INSERT INTO org_price_types (id, name, status) VALUES (9, 'Wholesale', 1)");
+    exec(
+        "INSERT INTO product_price_types (id, product_id, price_type_id, price) VALUES "
+        "(1, ?, 9, 11000), (2, ?, 9, 9800)",
+        {kMilk, kKefir});
+    test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+      ClientsCompanion client;
+      client.firstName = QStringLiteral("Bob");
+      client.lastName = QStringLiteral("Stone");
+      client.barcodeId = QStringLiteral("77001");
+      db::insert(c, client);
+    }));
+    exec(
+        "INSERT INTO users (id, username, first_name, last_name) VALUES (8, 'sam', 'Sam', 'Reed')");
+    exec(
+        "INSERT INTO staff_members (id, user_id, password, is_salesman, qrcode_id) "
+        "VALUES (8, 8, '', 1, 'SM12345')");
+  }
+
+  // The sales screen over the catalogue, categories shown.
+  void open(QSize size = {1280, 800}) {
+    shell = std::make_unique<test::ShellWindow>(fakes);
+    ASSERT_TRUE(shell->load());
+    seedCatalogue();
+    shell->window()->resize(size);
+    app().router()->navigateNamed("/local-auth");
+    app().terminalWatcherBloc()->fetchTerminalAndStaffData();
+    app().priceTypeBloc()->loadAll();
+    ASSERT_TRUE(waitUntil([&] {
+      auto* grid = find("categoryGrid");
+      return grid && grid->isVisible() && grid->property("count").toInt() == 6 &&
+             app().buyersWatcherBloc()->selectedBuyerId() > 0 && model() &&
+             app().cartWatcherBloc()->buyerId() > 0 &&
+             find("page_TerminalRoute")->mapToScene({0, 0}) == QPointF(0, 0);
+    }));
+    // The category tiles' pictures are in place.
+    test::pump(100ms);
+  }
+
+  AppWidget& app() { return shell->app(); }
+  QQuickItem* find(const QString& name) const { return shell->find(name); }
+  TerminalPageModel* model() const {
+    auto* page = find("page_TerminalRoute");
+    return page ? page->findChild<TerminalPageModel*>() : nullptr;
+  }
+  bool visible(const QString& name) const {
+    auto* item = find(name);
+    return item && item->isVisible() && item->width() > 0;
+  }
+  // The visible tiles of the grid, by the text of their name.
+  QQuickItem* tileNamed(const QString& name) const {
+    QList<QQuickItem*> stack{shell->window()->contentItem()};
+    while (!stack.isEmpty()) {
+      auto* item = stack.takeLast();
+      if (item->objectName() == "productName" && item->property("text").toString() == name &&
+          item->isVisible()) {
+        for (auto* p = item; p; p = p->parentItem())
+          if (p->objectName().startsWith("products") && p->objectName().endsWith("Tile")) return p;
+      }
+      stack << item->childItems();
+    }
+    return nullptr;
+  }
+  QQuickItem* categoryTile(const QString& label) const {
+    QList<QQuickItem*> stack{shell->window()->contentItem()};
+    while (!stack.isEmpty()) {
+      auto* item = stack.takeLast();
+      if (item->objectName() == "categoryLabel" && item->property("text").toString() == label &&
+          item->isVisible())
+        return item;
+      stack << item->childItems();
+    }
+    return nullptr;
+  }
+  QString childText(QQuickItem* tile, const QString& name) const {
+    QList<QQuickItem*> stack{tile};
+    while (!stack.isEmpty()) {
+      auto* item = stack.takeLast();
+      if (item->objectName() == name && item->isVisible()) return item->property("text").toString();
+      stack << item->childItems();
+    }
+    return {};
+  }
+  void openCategory(const QString& label) {
+    QQuickItem* tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (tile = categoryTile(label)) != nullptr; }));
+    shell->click(tile);
+    ASSERT_TRUE(waitUntil([&] {
+      auto* grid = find("productGrid");
+      auto* page = find("page_ProductsRoute");
+      if (!page || page->opacity() < 1) return false;
+      return grid && grid->isVisible() && grid->property("count").toInt() > 0;
+    }));
+  }
+  std::optional<double> inCart(qint64 productId) {
+    const auto rows =
+        test::await(appInjector().get<AppDatabase>()->run([productId](db::Connection& c) {
+          return c.select(QStringLiteral("SELECT quantity FROM cart_items WHERE product_id = ?"),
+                          {productId});
+        }));
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.first().value(QStringLiteral("quantity")).toDouble();
+  }
+  // A scanner: the code typed fast, then Enter.
+  void scan(const QString& code) {
+    for (const QChar c : code) QTest::keyClick(shell->window(), c.toLatin1());
+    QTest::keyClick(shell->window(), Qt::Key_Return);
+  }
+  // Typed on the keyboard, letter by letter.
+  void type(const QString& text) {
+    for (const QChar c : text)
+      QTest::sendKeyEvent(QTest::Click, shell->window(), Qt::Key(c.toUpper().unicode()), QString(c),
+                          Qt::NoModifier);
+  }
+  QStringList notices() const {
+    QStringList out;
+    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
+    return out;
+  }
+
+  test::ShellFakes fakes;
+  QTemporaryDir pictures;
+  std::unique_ptr<test::ShellWindow> shell;
+};
+
+TEST_F(TerminalScreen, OpeningACategoryAndTappingATileFillsTheCart) {
+  open();
+  // A category named "others" in any case shows the message; so does the pseudo-category of
+  // the products without one.
+  EXPECT_FALSE(categoryTile("oThErS"));
+  EXPECT_TRUE(categoryTile("Others"));
+  openCategory("Dairy");
+  EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Dairy");
+  EXPECT_EQ(find("openCategoryCount")->property("text").toString(), "4 products");
+
+  QQuickItem* kefir = tileNamed("Kefir");
+  ASSERT_TRUE(kefir);
+  EXPECT_EQ(childText(kefir, "stockText"), "In stock: 5 ");
+  shell->click(kefir);
+  ASSERT_TRUE(waitUntil([&] { return inCart(kKefir) == 1.0; }));
+  ASSERT_TRUE(waitUntil([&] { return childText(kefir, "cartQuantityText") == "1"; }));
+  shell->click(kefir);
+  ASSERT_TRUE(waitUntil([&] { return childText(kefir, "cartQuantityText") == "2"; }));
+  EXPECT_EQ(inCart(kKefir), 2.0);
+
+  shell->click(find("closeProductsButton"));
+  EXPECT_TRUE(waitUntil([&] { return !find("page_ProductsRoute") && visible("categoryGrid"); }));
+}
+
+TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
+  open();
+  openCategory("Dairy");
+  QQuickItem* cheese = tileNamed("Cheese Gouda");
+  ASSERT_TRUE(cheese);
+  EXPECT_EQ(childText(cheese, "unitText"), " / kg");
+  shell->click(cheese);
+  ASSERT_TRUE(waitUntil([&] { return childText(cheese, "cartQuantityText") == "0.4"; }));
+  EXPECT_EQ(inCart(kCheese), 0.4);
+  // All of the stock is in the cart now.
+  shell->click(cheese);
+  test::pump(300ms);
+  EXPECT_EQ(inCart(kCheese), 0.4);
+
+  // The whole stock of kefir in the cart: the badge shows it and a tap adds nothing.
+  exec("INSERT INTO cart_items (cart_id, product_id, quantity) VALUES (?, ?, 5)",
+       {app().buyersWatcherBloc()->selectedBuyerId(), kKefir});
+  QQuickItem* kefir = tileNamed("Kefir");
+  ASSERT_TRUE(kefir);
+  ASSERT_TRUE(waitUntil([&] { return childText(kefir, "cartQuantityText") == "5"; }));
+  shell->click(kefir);
+  test::pump(300ms);
+  EXPECT_EQ(inCart(kKefir), 5.0);
+}
+
+TEST_F(TerminalScreen, SearchShowsOnlyTheLatestTextsResultsAndFollowsThePriceType) {
+  open();
+  openCategory("Dairy");
+  auto* field = find("searchField");
+  ASSERT_TRUE(field);
+  field->forceActiveFocus();
+  type(QStringLiteral("молоко"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* grid = find("searchResultGrid");
+    return grid && grid->property("count").toInt() == 2 && tileNamed("Молоко топлёное");
+  }));
+  // The open category lives on underneath.
+  EXPECT_TRUE(find("page_ProductsRoute"));
+  EXPECT_EQ(childText(tileNamed("Молоко 3,2% 1 л"), "priceText"), "12,500 sum");
+
+  app().priceTypeBloc()->selectPriceType(9);
+  ASSERT_TRUE(waitUntil(
+      [&] { return childText(tileNamed("Молоко 3,2% 1 л"), "priceText") == "11,000 sum"; }));
+
+  // A bar-code fragment typed after the name: only its result shows.
+  model()->search(QStringLiteral("0000035"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* grid = find("searchResultGrid");
+    return grid && grid->property("count").toInt() == 1 && tileNamed("Kefir");
+  }));
+
+  // The clear button ends the search: the category is shown again.
+  shell->click(find("clearButton"));
+  ASSERT_TRUE(waitUntil([&] { return !find("searchResultGrid") && visible("productGrid"); }));
+  EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Dairy");
+}
+
+TEST_F(TerminalScreen, ScansGoIntoTheSelectedBuyersCartOrShowTheirResult) {
+  open();
+  struct Case {
+    const char* name;
+    QString code;
+    qint64 product;  // 0: none
+    std::optional<double> quantity;
+    QString notice;
+  };
+  const std::vector<Case> cases{
+      {"product bar code", "4600000000011", kMilk, 1.0, {}},
+      {"the same again", "4600000000011", kMilk, 2.0, {}},
+      // "2", the product id in six digits, the weight in grams, a check digit.
+      {"weighed code", "2000004002509", kCheese, 0.25, {}},
+      {"unknown code", "123987", 0, std::nullopt, "Nothing found for this barcode: 123987"},
+      {"customer card", "377001", 0, std::nullopt, "Client Bob added to cart"},
+      {"salesman", "SM12345", 0, std::nullopt, "Consultant Sam connected"},
+      {"sold out", "4600000000059", kYogurt, std::nullopt, "No more products left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NotificationQueue::instance().clear();
+    scan(c.code);
+    if (c.product && c.quantity)
+      EXPECT_TRUE(waitUntil([&] { return inCart(c.product) == c.quantity; }));
+    if (!c.notice.isEmpty()) EXPECT_TRUE(waitUntil([&] { return notices().contains(c.notice); }));
+  }
+  EXPECT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->clientName().startsWith("Bob"); }));
+  EXPECT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->salesmanId() == 8; }));
+}
+
+TEST_F(TerminalScreen, ScansThatFollowEachOtherClosely_AreAllKept) {
+  open();
+  // Three scans typed one right after the other, the first still being resolved.
+  scan("4600000000011");
+  scan("4600000000035");
+  scan("4600000000011");
+  EXPECT_TRUE(waitUntil([&] { return inCart(kMilk) == 2.0 && inCart(kKefir) == 1.0; }));
+}
+
+TEST_F(TerminalScreen, TheLayoutFollowsTheWindowWidthAndKeepsTheSearchAndTheCategory) {
+  open({950, 800});
+  EXPECT_TRUE(visible("terminalPageDesktop"));
+  openCategory("Bakery");
+  model()->search(QStringLiteral("bread"));
+  ASSERT_TRUE(waitUntil([&] { return tileNamed("Rye bread") != nullptr; }));
+
+  shell->window()->resize(949, 800);
+  ASSERT_TRUE(waitUntil([&] { return visible("terminalPageMobile"); }));
+  EXPECT_FALSE(find("terminalPageDesktop"));
+  EXPECT_EQ(find("searchField")->property("text").toString(), "bread");
+  EXPECT_TRUE(waitUntil([&] { return tileNamed("Rye bread") != nullptr; }));
+
+  // The cart button counts lines, not quantities.
+  EXPECT_FALSE(visible("cartBadge"));
+  scan("4600000000011");
+  scan("4600000000011");
+  scan("4600000000035");
+  ASSERT_TRUE(waitUntil([&] { return inCart(kMilk) == 2.0 && inCart(kKefir) == 1.0; }));
+  EXPECT_TRUE(waitUntil([&] {
+    return visible("cartBadge") && find("cartBadgeText")->property("text").toString() == "2";
+  }));
+  shell->click(find("cartButton"));
+  ASSERT_TRUE(waitUntil([&] { return visible("cartOverlay") && !visible("cartButton"); }));
+  shell->click(find("cartBackButton"));
+  ASSERT_TRUE(waitUntil([&] { return !visible("cartOverlay") && visible("cartButton"); }));
+
+  // Back to the desktop layout: the search cleared, the open category is still there.
+  shell->click(find("clearButton"));
+  shell->window()->resize(1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return visible("terminalPageDesktop") && visible("productGrid"); }));
+  EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Bakery");
+}
+
+TEST_F(TerminalScreen, EveryTileLayoutShowsItsTiles) {
+  open();
+  openCategory("Dairy");
+  const std::vector<std::pair<int, const char*>> product{{0, "productsListTile"},
+                                                         {1, "productsListTile"},
+                                                         {2, "productsHorizontalListTile"},
+                                                         {3, "productsCompactListTile"},
+                                                         {4, "productsModernListTile"}};
+  for (const auto& [layout, name] : product) {
+    const QString tileName = name;
+    const int index = layout;
+    SCOPED_TRACE(name);
+    app().terminalLayoutBloc()->changeProductLayout(index);
+    ASSERT_TRUE(waitUntil([&] {
+      auto* tile = tileNamed("Kefir");
+      return tile && tile->objectName() == tileName;
+    }));
+  }
+  EXPECT_EQ(childText(tileNamed("Kefir"), "stockBadgeText"), "5");
+
+  shell->click(find("closeProductsButton"));
+  const std::vector<std::pair<int, const char*>> category{{0, "categoriesListTile"},
+                                                          {2, "categoriesSmallListTile"},
+                                                          {3, "categoriesCompactListTile"},
+                                                          {4, "categoriesModernListTile"}};
+  for (const auto& [layout, name] : category) {
+    const QString tileName = name;
+    const int index = layout;
+    SCOPED_TRACE(name);
+    app().terminalLayoutBloc()->changeCategoryLayout(index);
+    ASSERT_TRUE(waitUntil([&] {
+      auto* label = categoryTile("Dairy");
+      for (auto* p = label; p; p = p->parentItem())
+        if (p->objectName() == tileName) return true;
+      return false;
+    }));
+  }
+}
+
+TEST_F(TerminalScreen, ASaleElsewhereRedrawsOneTileAndKeepsTheScrollPosition) {
+  open({1280, 600});
+  app().terminalLayoutBloc()->changeProductLayout(2);
+  openCategory("Fruit and vegetables");
+  auto* grid = find("productGrid");
+  QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+  ASSERT_TRUE(waitUntil([&] { return grid->property("contentY").toDouble() > 100; }));
+  const double scrolled = grid->property("contentY").toDouble();
+  auto* field = find("searchField");
+  field->forceActiveFocus();
+
+  exec("UPDATE products SET in_stock = 3.5 WHERE id = 223");
+  ASSERT_TRUE(waitUntil(
+      [&] { return childText(tileNamed("Apples Golden 24"), "stockText") == "In stock: 3.5 kg"; }));
+  EXPECT_EQ(grid->property("contentY").toDouble(), scrolled);
+  EXPECT_TRUE(field->hasActiveFocus());
+}
+
+TEST_F(TerminalScreen, TheThemeButtonAndItsKeysSwitchAndStoreTheTheme) {
+  open();
+  ASSERT_FALSE(app().theme()->isDarkTheme());
+  ASSERT_TRUE(waitUntil([&] { return visible("themeButton"); }));
+  shell->click(find("themeButton"));
+  ASSERT_TRUE(waitUntil([&] { return app().terminalWatcherBloc()->isDarkTheme(); }));
+  EXPECT_TRUE(app().theme()->isDarkTheme());
+
+  // Control with T does nothing; the Windows key with T switches back.
+  QTest::keyClick(shell->window(), Qt::Key_T, Qt::ControlModifier);
+  test::pump(200ms);
+  EXPECT_TRUE(app().theme()->isDarkTheme());
+  QTest::keyClick(shell->window(), Qt::Key_T, Qt::MetaModifier);
+  ASSERT_TRUE(waitUntil([&] { return !app().terminalWatcherBloc()->isDarkTheme(); }));
+  EXPECT_FALSE(app().theme()->isDarkTheme());
+  EXPECT_EQ(model()->themeHotkeyText(), " (Win+T)");
+}
+
+TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
+  struct Key {
+    int key;
+    QString text;
+    qint64 at;  // ms
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    QStringList scans;
+  };
+  const auto enter = [](qint64 at) { return Key{Qt::Key_Return, "\r", at}; };
+  const std::vector<Case> cases{
+      {"digits", {{'4', "4", 0}, {'6', "6", 20}, {'0', "0", 40}, enter(60)}, {"460"}},
+      {"letters in upper case, shift adds nothing",
+       {{Qt::Key_Shift, "", 0}, {'S', "S", 5}, {'m', "m", 10}, enter(20)},
+       {"SM"}},
+      {"separators as their key codes",
+       {{'.', ".", 0}, {';', ";", 10}, {'-', "-", 20}, enter(30)},
+       {QStringLiteral("\u00BE\u00BA\u00BD")}},
+      {"Enter alone", {enter(0)}, {""}},
+      {"Enter after a pause", {{'1', "1", 0}, enter(150)}, {""}},
+      {"a pause restarts the scan",
+       {{'1', "1", 0}, {'2', "2", 200}, {'3', "3", 250}, enter(300)},
+       {"23"}},
+      {"shortcuts and the keypad do not count",
+       {{'K', "k", 0, Qt::MetaModifier},
+        {'5', "5", 10, Qt::KeypadModifier},
+        {'7', "7", 20},
+        {Qt::Key_Enter, "\r", 30, Qt::KeypadModifier},
+        enter(40)},
+       {"7"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyboardScanListener listener;
+    qint64 now = 0;
+    listener.setClock([&] { return now; });
+    QStringList scans;
+    QObject::connect(&listener, &KeyboardScanListener::scanned,
+                     [&](const QString& text) { scans << text; });
+    for (const auto& k : c.keys) {
+      now = k.at;
+      listener.keyReleased(QKeyEvent(QEvent::KeyRelease, k.key, k.modifiers, k.text));
+    }
+    EXPECT_EQ(scans, c.scans);
+  }
+}
+
+TEST(KeyboardScanListener, KeysOfACyrillicLayoutCountByTheirPlace) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "X11 key codes";
+  // The keys that carry S and M on a US layout, typed with a Russian one ("ы", "ь").
+  const QKeyEvent s(QEvent::KeyRelease, 0x42B, Qt::NoModifier, 39, 0x6fb, 0, "ы");
+  const QKeyEvent m(QEvent::KeyRelease, 0x42C, Qt::NoModifier, 58, 0x6d8, 0, "ь");
+  EXPECT_EQ(KeyboardScanListener::characterOf(s), QChar('S'));
+  EXPECT_EQ(KeyboardScanListener::characterOf(m), QChar('M'));
+}
+
+TEST(TerminalPageModel, BadgeQuantities) {
+  const std::vector<std::tuple<double, int, QString>> cases{
+      {3, 0, "3"}, {2.5, 0, "2.500"}, {1.5, 1, "1.5"}, {2, 1, "2.0"}, {1.25, 4, "1.25"}};
+  for (const auto& [quantity, measurement, text] : cases)
+    EXPECT_EQ(TerminalPageModel::quantityText(quantity, measurement), text)
+        << quantity << " " << measurement;
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the screen for a person to look at, into the folder in KELVU_SHOT_DIR.
+TEST_F(TerminalScreen, Screenshots) {
+  const QString dir = qEnvironmentVariable("KELVU_SHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "KELVU_SHOT_DIR is not set";
+  QDir().mkpath(dir);
+  open();
+  auto* window = shell->window();
+  const auto shoot = [&](const QString& name, const QList<QSize>& sizes, bool bothThemes) {
+    for (bool dark : {false, true}) {
+      if (dark && !bothThemes) continue;
+      dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
+      for (const QSize& size : sizes) {
+        window->resize(size);
+        test::pump(700ms);
+        const QString file = QStringLiteral("%1/%2_%3x%4_%5.png")
+                                 .arg(dir, name)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(dark ? "dark" : "light");
+        EXPECT_TRUE(window->grabWindow().save(file)) << file.toStdString();
+      }
+    }
+  };
+  const QList<QSize> all{{1280, 800}, {800, 1280}, {400, 800}};
+  scan("4600000000011");
+  scan("4600000000011");
+  scan("4600000000035");
+  ASSERT_TRUE(waitUntil([&] { return inCart(kMilk) == 2.0 && inCart(kKefir) == 1.0; }));
+  // The scanner typed into the search field too.
+  model()->search(QString());
+  for (const QString language : {"en", "ru"}) {
+    app().theme()->changeLanguage(language);
+    for (int layout = 0; layout < 5; ++layout) {
+      app().terminalLayoutBloc()->changeCategoryLayout(layout);
+      app().terminalLayoutBloc()->changeProductLayout(layout);
+      test::pump(300ms);
+      shoot(QStringLiteral("%1_categories_%2").arg(language).arg(layout), all, true);
+      openCategory("Dairy");
+      shoot(QStringLiteral("%1_products_%2").arg(language).arg(layout), all, true);
+      app().router()->pop();
+      ASSERT_TRUE(waitUntil([&] { return !find("page_ProductsRoute"); }));
+    }
+    app().terminalLayoutBloc()->changeProductLayout(1);
+    model()->search(QStringLiteral("мол"));
+    ASSERT_TRUE(waitUntil([&] { return tileNamed("Молоко топлёное") != nullptr; }));
+    shoot(language + "_search", all, true);
+    model()->search(QString());
+    window->resize(400, 800);
+    ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
+    shell->click(find("cartButton"));
+    shoot(language + "_mobile_cart", {{400, 800}}, true);
+    shell->click(find("cartBackButton"));
+  }
+}
+
+}  // namespace
