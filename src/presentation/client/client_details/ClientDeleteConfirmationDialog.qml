@@ -84,7 +84,7 @@ Popup {
                     dialog.close()
                     dialog.confirmed()
                 }
-                ButtonContent { text: S.delete }
+                ButtonContent { text: S.delete_ }
             }
         }
     }
