@@ -1,13 +1,16 @@
-// The customer details screens in the real root view over a test database: the Main Data tab's
-// saves and their failures, the Balance tab and its adjustment dialog.
+// The customer screens in the real root view over a test database: the settings list with its
+// search, rows and status chips, the details page with both tabs, the balance adjustment, the
+// card and the add form.
 // ctest-label: ui
 
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "core/file_saver.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
 #include "support/flaky_clients_repository.h"
@@ -22,6 +25,28 @@ using test::waitUntil;
 
 namespace {
 
+// The save-file dialog answered by the test: it records each request, waits at a gate, and
+// writes the bytes into a temporary folder unless told to cancel.
+class RecordingFileSaver : public FileSaver {
+ public:
+  QCoro::Task<std::optional<QString>> saveFile(QString, QString suggestedName, QStringList,
+                                               QByteArray bytes) override {
+    names << suggestedName;
+    if (gate && !gate->isOpen()) co_await gate->wait();
+    if (cancel) co_return std::nullopt;
+    const QString path = dir.filePath(QStringLiteral("saved%1.png").arg(names.size()));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+      throw std::runtime_error("not written");
+    co_return path;
+  }
+  QStringList names;
+  // Saves wait while it is set and closed.
+  std::unique_ptr<test::Gate> gate;
+  bool cancel = false;
+  QTemporaryDir dir;
+};
+
 class ClientScreens : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,6 +56,7 @@ class ClientScreens : public ::testing::Test {
     test::seedSignedInTerminal();
     repository = std::make_shared<test::FlakyClientsRepository>(appInjector().get<AppDatabase>());
     appInjector().registerSingleton<IClientsLocalRepository>(repository);
+    appInjector().registerSingleton<FileSaver>(saver);
   }
   void TearDown() override {
     window.reset();
@@ -66,6 +92,11 @@ class ClientScreens : public ::testing::Test {
     window->app().bloc<TerminalWatcherBloc>()->add(
         terminal_watcher_event::FetchedTerminalAndStaffData{});
     ASSERT_TRUE(waitUntil([&] { return window->app().bloc<TerminalWatcherBloc>()->hasStaff(); }));
+  }
+  void openSettings(int width = 1280) {
+    load(width);
+    window->app().router()->push(SettingsRoute());
+    ASSERT_TRUE(settled("page_SettingsRoute"));
   }
   void openDetails(const QString& id, int width = 1280) {
     load(width);
@@ -173,7 +204,68 @@ class ClientScreens : public ::testing::Test {
   test::ShellFakes fakes;
   std::unique_ptr<test::ShellWindow> window;
   std::shared_ptr<test::FlakyClientsRepository> repository;
+  std::shared_ptr<RecordingFileSaver> saver = std::make_shared<RecordingFileSaver>();
 };
+
+TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
+  openSettings();
+  ASSERT_TRUE(item("clientsEmpty"));
+  inRussianToo([&] { shoot("clients_empty"); });
+
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  const QString boris = addClient("Boris", "Chen", std::nullopt, 1, {}, 0);
+  addClient(QString::fromUtf8("Мария"), QString::fromUtf8("Петрова"), "93-555-01-90", 0, "77");
+  test::await(repository->updateClientBalance(anna, 1234567, "Top-up", 7, std::nullopt));
+  test::await(repository->updateClientBalance(boris, -50000, "", 7, std::nullopt));
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 Clients"; }))
+      << text("clientsCount").toStdString();
+  inRussianToo([&] { shoot("clients_list"); });
+
+  const struct {
+    const char* query;
+    QString count;
+  } searches[] = {{"ANNA", "1 Clients"}, {"90", "2 Clients"}, {"anna ", ""}};
+  for (const auto& s : searches) {
+    type("clientsSearch", s.query);
+    if (s.count.isEmpty()) {
+      ASSERT_TRUE(waitUntil([&] { return shown("clientsNoResults"); })) << s.query;
+      EXPECT_EQ(text("searchedQuery"), "\"anna \"");
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == s.count; }))
+          << s.query << ": " << text("clientsCount").toStdString();
+    }
+  }
+  shoot("clients_no_results");
+  // The screenshots' narrow width made the page anew, with an empty search.
+  type("clientsSearch", "anna ");
+  click("clearSearchButton");
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 Clients"; }));
+  EXPECT_EQ(text("clientsSearch"), "");
+
+  // The status chip switches the customer; the row follows the watched list.
+  QQuickItem* tile = item("clientTile_" + boris);
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(tile->property("status").toInt(), 0);
+  auto* chip = tile->findChild<QQuickItem*>("statusChip");
+  ASSERT_TRUE(chip);
+  window->click(chip);
+  ASSERT_TRUE(waitUntil([&] { return stored(boris).status == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return item("clientTile_" + boris)->property("status") == 1; }));
+  EXPECT_FALSE(window->find("page_ClientDetailsRoute")) << "the chip opens nothing";
+
+  // A failed switch says so once and leaves the row as it was.
+  repository->failWrites = true;
+  window->click(item("clientTile_" + boris)->findChild<QQuickItem*>("statusChip"));
+  ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+  EXPECT_EQ(notices(), QStringList{"Error: disk I/O error"});
+  EXPECT_EQ(stored(boris).status, 1);
+  repository->failWrites = false;
+  NotificationQueue::instance().clear();  // out of the way of the header's buttons
+
+  window->click(item("clientTile_" + anna));
+  ASSERT_TRUE(settled("page_ClientDetailsRoute"));
+  ASSERT_TRUE(waitUntil([&] { return text("headerName") == "Anna Berg"; }));
+}
 
 TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
@@ -237,6 +329,28 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   QTest::keyClick(window->window(), Qt::Key_Escape);
   ASSERT_TRUE(closes("balanceAdjustmentDialog"));
   EXPECT_EQ(repository->balanceWrites, 2) << "closing writes nothing";
+}
+
+TEST_F(ClientScreens, TheCardAndTheAddForm) {
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  addClient("Boris", "Chen", std::nullopt, 1);
+  openSettings();
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "2 Clients"; }));
+
+  auto* codeButton = item("clientTile_" + anna)->findChild<QQuickItem*>("codeButton");
+  ASSERT_TRUE(codeButton && codeButton->isEnabled());
+  window->click(codeButton);
+
+  ASSERT_TRUE(opens("clientBarcodeQRDialog"));
+  inRussianToo([&] { shoot("client_card_barcode"); });
+  QTest::keyClick(window->window(), Qt::Key_Escape);
+  ASSERT_TRUE(closes("clientBarcodeQRDialog"));
+
+  click("headerAddButton");
+  ASSERT_TRUE(opens("clientAddDialog"));
+  click("saveButton");
+  ASSERT_TRUE(waitUntil([&] { return text("firstNameField") == ""; }));
+  inRussianToo([&] { shoot("client_add_form"); });
 }
 
 }  // namespace
