@@ -1,21 +1,23 @@
 // The customer screens in the real root view over a test database: the settings list with its
-// search and rows, the details page with both tabs, the balance adjustment, the card and the
-// add form.
+// search, rows and status chips, the details page with both tabs, the balance adjustment, the
+// card and the add form.
 // ctest-label: ui
 
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include "infrastructure/clients/clients_dao.h"
-#include "infrastructure/clients/clients_repository.h"
+#include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "core/file_saver.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/flaky_clients_repository.h"
+#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
-#include "support/screenshots.h"
 #include "support/shell_window.h"
-#include "support/temp_app_database.h"
+#include "theme.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -23,11 +25,38 @@ using test::waitUntil;
 
 namespace {
 
+// The save-file dialog answered by the test: it records each request, waits at a gate, and
+// writes the bytes into a temporary folder unless told to cancel.
+class RecordingFileSaver : public FileSaver {
+ public:
+  QCoro::Task<std::optional<QString>> saveFile(QString, QString suggestedName, QStringList,
+                                               QByteArray bytes) override {
+    names << suggestedName;
+    if (gate && !gate->isOpen()) co_await gate->wait();
+    if (cancel) co_return std::nullopt;
+    const QString path = dir.filePath(QStringLiteral("saved%1.png").arg(names.size()));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+      throw std::runtime_error("not written");
+    co_return path;
+  }
+  QStringList names;
+  // Saves wait while it is set and closed.
+  std::unique_ptr<test::Gate> gate;
+  bool cancel = false;
+  QTemporaryDir dir;
+};
+
 class ClientScreens : public ::testing::Test {
  protected:
   void SetUp() override {
+    fakes.secureStore->entries = test::signedInTerminalSettings();
     fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
-    repository = std::make_shared<ClientsRepository>(std::make_shared<ClientsDao>(tdb.db));
+    window = std::make_unique<test::ShellWindow>(fakes);
+    test::seedSignedInTerminal();
+    repository = std::make_shared<test::FlakyClientsRepository>(appInjector().get<AppDatabase>());
+    appInjector().registerSingleton<IClientsLocalRepository>(repository);
+    appInjector().registerSingleton<FileSaver>(saver);
   }
   void TearDown() override {
     window.reset();
@@ -35,7 +64,7 @@ class ClientScreens : public ::testing::Test {
   }
 
   QString addClient(const QString& first, const QString& last, std::optional<QString> phone,
-                    int gender = 0, const QString& barcode = {}) {
+                    int gender = 0, const QString& barcode = {}, int status = 1) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     ClientsCompanion c;
     c.id = id;
@@ -44,71 +73,284 @@ class ClientScreens : public ::testing::Test {
     if (phone) c.phoneNumber = std::optional<QString>(*phone);
     c.gender = qint64(gender);
     c.barcodeId = barcode;
+    c.status = qint64(status);
     test::await(repository->addClient(c));
     return id;
   }
-
-  void addStaff(qint64 id, const char* first, const char* last) {
-    tdb.exec(QStringLiteral("INSERT INTO users (id, username, first_name, last_name) "
-                            "VALUES (?, ?, ?, ?)"),
-             {id + 100, QString::fromLatin1(first).toLower(), first, last});
-    tdb.exec(QStringLiteral("INSERT INTO staff_members (id, user_id, cashier_external_id, "
-                            "password) VALUES (?, ?, ?, ?)"),
-             {id, id + 100, id, "1234"});
+  Client stored(const QString& id) {
+    auto c = test::await(repository->getClientById(id));
+    if (!c) throw std::runtime_error("no such customer");
+    return *c;
   }
 
-  void open(int width = 1280) {
-    window = std::make_unique<test::ShellWindow>(fakes);
-    appInjector().registerSingleton<AppDatabase>(tdb.db);
+  void load(int width) {
     ASSERT_TRUE(window->load());
     window->window()->resize(width, 800);
     window->app().router()->setPage(
         QStringLiteral("SettingsRoute"),
         QUrl(QStringLiteral("qrc:/tests/support/ClientsSettingsTestPage.qml")));
+    window->app().bloc<TerminalWatcherBloc>()->add(
+        terminal_watcher_event::FetchedTerminalAndStaffData{});
+    ASSERT_TRUE(waitUntil([&] { return window->app().bloc<TerminalWatcherBloc>()->hasStaff(); }));
   }
   void openSettings(int width = 1280) {
-    open(width);
+    load(width);
     window->app().router()->push(SettingsRoute());
-    ASSERT_TRUE(
-        waitUntil([&] { return window->find("clientsListCard") || window->find("clientsEmpty"); }));
+    ASSERT_TRUE(settled("page_SettingsRoute"));
   }
   void openDetails(const QString& id, int width = 1280) {
-    open(width);
+    load(width);
     window->app().router()->push(ClientDetailsRoute(id));
-    ASSERT_TRUE(waitUntil([&] {
-      auto* p = window->find("page_ClientDetailsRoute");
-      return p && p->mapToScene({0, 0}).x() == 0;
-    }));
+    ASSERT_TRUE(settled("page_ClientDetailsRoute"));
+    ASSERT_TRUE(item("clientMainDataTab"));
   }
-  QQuickItem* item(const char* name) const {
-    auto* found = window->find(QString::fromLatin1(name));
-    if (!found) ADD_FAILURE() << "no item " << name;
+  // The page has slid in: clicks go where it ends up.
+  bool settled(const QString& page) {
+    return waitUntil([&] {
+      auto* p = shown(page);
+      return p && p->mapToScene({0, 0}).x() == 0;
+    });
+  }
+
+  // The first visible item of that name, the overlay's popups included.
+  QQuickItem* shown(const QString& name) const {
+    QQuickItem* root = window->window()->contentItem();
+    while (root->parentItem()) root = root->parentItem();
+    QList<QQuickItem*> todo{root};
+    while (!todo.isEmpty()) {
+      QQuickItem* item = todo.takeFirst();
+      if (!item->isVisible() || item->opacity() == 0) continue;
+      if (item->objectName() == name) return item;
+      todo << item->childItems();
+    }
+    return nullptr;
+  }
+  bool opens(const QString& name) const {
+    return waitUntil([&] { return shown(inside(name)) != nullptr; });
+  }
+  bool closes(const QString& name) const {
+    return waitUntil([&] { return shown(inside(name)) == nullptr; });
+  }
+  // A dialog is open while an item of its own is shown.
+  static QString inside(const QString& dialog) {
+    static const QHash<QString, QString> items{{"clientDeleteConfirmation", "deletedName"},
+                                               {"balanceAdjustmentDialog", "amountField"},
+                                               {"clientBarcodeQRDialog", "savePngButton"},
+                                               {"clientAddDialog", "firstNameField"}};
+    return items.value(dialog);
+  }
+  QQuickItem* item(const QString& name) const {
+    QQuickItem* found = nullptr;
+    waitUntil([&] { return (found = shown(name)) != nullptr; });
+    if (!found) ADD_FAILURE() << "nothing shown named " << name.toStdString();
     return found;
   }
-  void setDark(bool dark) {
-    dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
+  void click(const QString& name) {
+    if (auto* it = item(name)) window->click(it);
+  }
+  // Clicks into the field, empties it and types the text as keys.
+  void type(const QString& name, const QString& text, bool replace = true) {
+    QQuickItem* field = item(name);
+    if (!field) return;
+    window->click(field);
+    if (replace) {
+      QTest::keyClick(window->window(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(window->window(), Qt::Key_Backspace);
+    }
+    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+  }
+  QString text(const QString& name) const {
+    auto* it = shown(name);
+    return it ? it->property("text").toString() : QStringLiteral("(not shown)");
+  }
+  QStringList notices() const {
+    QStringList out;
+    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
+    return out;
+  }
+
+  // Light and dark at 1280x800, 800x1280 and 400x800, in the language shown, into the build's
+  // screenshot folder; the window goes back to `width` x 800 light.
+  void shoot(const QString& name, int width = 1280) {
+    const QString language = window->app().theme()->property("locale").toString();
+    for (bool dark : {false, true}) {
+      dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
+      for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+        window->window()->resize(size);
+        test::pump(500ms);
+        window->window()->grabWindow().save(test::screenshotDir() +
+                                            QStringLiteral("/%1_%2_%3x%4_%5.png")
+                                                .arg(name, language.isEmpty() ? "en" : language)
+                                                .arg(size.width())
+                                                .arg(size.height())
+                                                .arg(dark ? "dark" : "light"));
+      }
+    }
+    window->app().theme()->setLightTheme();
+    window->window()->resize(width, 800);
+    test::pump(300ms);
+  }
+  void inRussianToo(const std::function<void()>& shots) {
+    shots();
+    window->app().theme()->changeLanguage(QStringLiteral("ru"));
+    waitUntil([&] { return window->app().theme()->locale() == "ru"; });
+    test::pump(300ms);
+    shots();
+    window->app().theme()->changeLanguage(QStringLiteral("en"));
+    waitUntil([&] { return window->app().theme()->locale() == "en"; });
+    test::pump(300ms);
   }
 
   test::ShellFakes fakes;
-  test::TempAppDatabase tdb;
-  std::shared_ptr<ClientsRepository> repository;
   std::unique_ptr<test::ShellWindow> window;
+  std::shared_ptr<test::FlakyClientsRepository> repository;
+  std::shared_ptr<RecordingFileSaver> saver = std::make_shared<RecordingFileSaver>();
 };
 
-TEST_F(ClientScreens, DetailsPageWithItsLedger) {
-  addStaff(1, "Dilnoza", "Karimova");
+TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
+  openSettings();
+  ASSERT_TRUE(item("clientsEmpty"));
+  inRussianToo([&] { shoot("clients_empty"); });
+
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  const QString boris = addClient("Boris", "Chen", std::nullopt, 1, {}, 0);
+  addClient(QString::fromUtf8("Мария"), QString::fromUtf8("Петрова"), "93-555-01-90", 0, "77");
+  test::await(repository->updateClientBalance(anna, 1234567, "Top-up", 7, std::nullopt));
+  test::await(repository->updateClientBalance(boris, -50000, "", 7, std::nullopt));
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 Clients"; }))
+      << text("clientsCount").toStdString();
+  inRussianToo([&] { shoot("clients_list"); });
+
+  const struct {
+    const char* query;
+    QString count;
+  } searches[] = {{"ANNA", "1 Clients"}, {"90", "2 Clients"}, {"anna ", ""}};
+  for (const auto& s : searches) {
+    type("clientsSearch", s.query);
+    if (s.count.isEmpty()) {
+      ASSERT_TRUE(waitUntil([&] { return shown("clientsNoResults"); })) << s.query;
+      EXPECT_EQ(text("searchedQuery"), "\"anna \"");
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == s.count; }))
+          << s.query << ": " << text("clientsCount").toStdString();
+    }
+  }
+  shoot("clients_no_results");
+  // The screenshots' narrow width made the page anew, with an empty search.
+  type("clientsSearch", "anna ");
+  click("clearSearchButton");
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 Clients"; }));
+  EXPECT_EQ(text("clientsSearch"), "");
+
+  // The status chip switches the customer; the row follows the watched list.
+  QQuickItem* tile = item("clientTile_" + boris);
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(tile->property("status").toInt(), 0);
+  auto* chip = tile->findChild<QQuickItem*>("statusChip");
+  ASSERT_TRUE(chip);
+  window->click(chip);
+  ASSERT_TRUE(waitUntil([&] { return stored(boris).status == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return item("clientTile_" + boris)->property("status") == 1; }));
+  EXPECT_FALSE(window->find("page_ClientDetailsRoute")) << "the chip opens nothing";
+
+  // A failed switch says so once and leaves the row as it was.
+  repository->failWrites = true;
+  window->click(item("clientTile_" + boris)->findChild<QQuickItem*>("statusChip"));
+  ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+  EXPECT_EQ(notices(), QStringList{"Error: disk I/O error"});
+  EXPECT_EQ(stored(boris).status, 1);
+  repository->failWrites = false;
+  NotificationQueue::instance().clear();  // out of the way of the header's buttons
+
+  window->click(item("clientTile_" + anna));
+  ASSERT_TRUE(settled("page_ClientDetailsRoute"));
+  ASSERT_TRUE(waitUntil([&] { return text("headerName") == "Anna Berg"; }));
+}
+
+TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  openDetails(anna);
+  EXPECT_EQ(text("headerPhone"), "90-123-45-67");
+  EXPECT_EQ(item("infoBarcodeId")->property("value"), "31042");
+  EXPECT_FALSE(shown("mainDataActions"));
+  inRussianToo([&] { shoot("client_details_main"); });
+
+  // A failed save keeps Reset and Save and says so once.
+  type("firstNameField", "Anne ");
+  ASSERT_TRUE(item("mainDataActions"));
+  type("phoneField", "");
+  repository->failWrites = true;
+  click("saveChangesButton");
+  ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+  test::pump(200ms);
+  EXPECT_EQ(notices(), QStringList{"Error: disk I/O error"}) << "the tab and the page: one notice";
+  EXPECT_TRUE(shown("mainDataActions"));
+  EXPECT_EQ(stored(anna).firstName, "Anna");
+
+  repository->failWrites = false;
+  click("saveChangesButton");
+  ASSERT_TRUE(waitUntil([&] { return stored(anna).firstName == "Anne"; }));
+  EXPECT_EQ(stored(anna).phoneNumber, std::nullopt) << "an emptied field clears the number";
+  EXPECT_FALSE(stored(anna).synced);
+  ASSERT_TRUE(waitUntil([&] { return !shown("mainDataActions"); }));
+  EXPECT_EQ(text("headerPhone"), "Not specified");
+
+  // Reset brings back what was saved.
+  type("lastNameField", "Smith");
+  type("phoneField", "93555");
+  click("resetButton");
+  ASSERT_TRUE(waitUntil([&] { return !shown("mainDataActions"); }));
+  EXPECT_EQ(item("lastNameField")->property("text"), "Berg");
+  EXPECT_EQ(item("phoneField")->property("text"), "");
+}
+
+TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  test::await(repository->updateClientBalance(anna, 120000, "Top-up", 7, std::nullopt));
+  test::await(repository->updateClientBalance(anna, -2500, "", 7, std::nullopt));
+  openDetails(anna);
+  click("balanceTab");
+  ASSERT_TRUE(waitUntil([&] { return text("currentBalanceText") == "117500 UZS"; }))
+      << text("currentBalanceText").toStdString();
+  ASSERT_TRUE(waitUntil([&] { return item("ledgerList")->property("count") == 2; }));
+  // Shown once, read once: the tab does not ask again for a ledger that did not change.
+  const int reads = repository->historyReads;
+  test::pump(500ms);
+  EXPECT_EQ(repository->historyReads, reads);
+  inRussianToo([&] { shoot("client_details_balance"); });
+  // Narrow and wide layouts came and went: the tab chosen is still the one shown.
+  ASSERT_TRUE(waitUntil([&] { return item("balanceTab")->property("checked") == true; }));
+
+  click("addFundsButton");
+  ASSERT_TRUE(opens("balanceAdjustmentDialog"));
+  inRussianToo([&] { shoot("balance_dialog"); });
+  type("amountField", "5x0-0.");
+  EXPECT_EQ(text("amountField"), "500") << "only digits are taken";
+  QTest::keyClick(window->window(), Qt::Key_Escape);
+  ASSERT_TRUE(closes("balanceAdjustmentDialog"));
+  EXPECT_EQ(repository->balanceWrites, 2) << "closing writes nothing";
+}
+
+TEST_F(ClientScreens, TheCardAndTheAddForm) {
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
   addClient("Boris", "Chen", std::nullopt, 1);
-  test::await(repository->updateClientBalance(anna, 120000, "Top-up", 1, std::nullopt));
-  test::await(repository->updateClientBalance(anna, -2500, "", 1, std::nullopt));
-  test::await(repository->updateClientBalance(anna, 0, "", 1, std::nullopt));
-  openDetails(anna);
-  test::pump(500ms);
-  test::saveScreenshots(*window->window(), "client_details_main", [&](bool d) { setDark(d); });
-  window->window()->resize(1280, 800);
-  window->click(item("balanceTab"));
-  test::pump(500ms);
-  test::saveScreenshots(*window->window(), "client_details_balance", [&](bool d) { setDark(d); });
+  openSettings();
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "2 Clients"; }));
+
+  auto* codeButton = item("clientTile_" + anna)->findChild<QQuickItem*>("codeButton");
+  ASSERT_TRUE(codeButton && codeButton->isEnabled());
+  window->click(codeButton);
+
+  ASSERT_TRUE(opens("clientBarcodeQRDialog"));
+  inRussianToo([&] { shoot("client_card_barcode"); });
+  QTest::keyClick(window->window(), Qt::Key_Escape);
+  ASSERT_TRUE(closes("clientBarcodeQRDialog"));
+
+  click("headerAddButton");
+  ASSERT_TRUE(opens("clientAddDialog"));
+  click("saveButton");
+  ASSERT_TRUE(waitUntil([&] { return text("firstNameField") == ""; }));
+  inRussianToo([&] { shoot("client_add_form"); });
 }
 
 }  // namespace

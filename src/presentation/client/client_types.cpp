@@ -8,6 +8,7 @@
 #include "presentation/client/client_formats.h"
 #include "presentation/client/client_holders.h"
 #include "presentation/client/main_data/client_main_data_form.h"
+#include "presentation/settings/clients/clients_list_sync_holder.h"
 #include "presentation/settings/clients/clients_settings_model.h"
 
 namespace {
@@ -27,6 +28,8 @@ void registerClientTypes() {
   qmlRegisterType<ClientMainDataForm>(uri, 1, 0, "ClientMainDataForm");
   qmlRegisterType<BalanceAdjustmentForm>(uri, 1, 0, "BalanceAdjustmentForm");
   qmlRegisterType<ClientsSettingsModel>(uri, 1, 0, "ClientsSettingsModel");
+  qmlRegisterType<ClientsListSyncHolder>(uri, 1, 0, "ClientsListSyncHolder");
+  qmlRegisterUncreatableType<ClientsListSyncBloc>(uri, 1, 0, "ClientsListSyncBloc", madeElsewhere);
   qmlRegisterType<ClientDetailsPageModel>(uri, 1, 0, "ClientDetailsPageModel");
   qmlRegisterType<ClientFormModel>(uri, 1, 0, "ClientFormModel");
 }

@@ -29,10 +29,9 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-    width: parent ? Math.min(600, parent.width - 32) : 600
-    height: parent ? Math.min(700, content.implicitHeight, parent.height - 32) : content.implicitHeight
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
+    width: Overlay.overlay ? Math.min(600, Overlay.overlay.width - 32) : 600
+    height: Overlay.overlay ? Math.min(700, content.implicitHeight, Overlay.overlay.height - 32) : content.implicitHeight
+    anchors.centerIn: Overlay.overlay
 
     background: Rectangle {
         radius: 16

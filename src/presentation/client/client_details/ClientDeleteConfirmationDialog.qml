@@ -21,9 +21,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-    width: parent ? Math.min(420, parent.width - 32) : 420
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
+    width: Overlay.overlay ? Math.min(420, Overlay.overlay.width - 32) : 420
+    anchors.centerIn: Overlay.overlay
     background: Rectangle {
         radius: 16
         color: WidgetPalette.card(dialog.dark)
@@ -84,7 +83,7 @@ Popup {
                     dialog.close()
                     dialog.confirmed()
                 }
-                ButtonContent { text: S.delete }
+                ButtonContent { text: S.delete_ }
             }
         }
     }

@@ -40,8 +40,8 @@ Item {
                     id: tabs
                     Layout.fillWidth: true
                     isDesktop: layout.isDesktop
-                    currentIndex: layout.page.currentTab
-                    onCurrentIndexChanged: layout.page.currentTab = currentIndex
+                    chosen: layout.page.currentTab
+                    onTabChosen: (index) => layout.page.currentTab = index
                 }
                 ClientDetailsTabViews {
                     Layout.fillWidth: true

@@ -52,8 +52,8 @@ Page {
             width: parent.width
             isMobile: true
             isDesktop: false
-            currentIndex: layout.page.currentTab
-            onCurrentIndexChanged: layout.page.currentTab = currentIndex
+            chosen: layout.page.currentTab
+            onTabChosen: (index) => layout.page.currentTab = index
         }
     }
 
