@@ -240,6 +240,24 @@ TEST_F(AuthInterceptorTest, ExpiredRequestWaitsForARunningRefreshAndUsesItsToken
   EXPECT_EQ(bearerOf(calls.last()), "Bearer " + api.peek("accessToken")->toUtf8());
 }
 
+// A refused sign-in is wrong credentials, not an ended session: with or without a stored pair
+// nothing is refreshed and nobody is sent to the sign-in page (where the form would be reset).
+TEST_F(AuthInterceptorTest, ARefusedSignInNeitherRefreshesNorEndsTheSession) {
+  api.server.addAccount("admin", "right");
+  auto service = appInjector().get<AuthApiService>();
+  http::RestApiRequestCapability wrapper;
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "a stored pair" : "nothing stored");
+    if (stored) api.signIn();
+    const auto refused = await(wrapper.makeRestApiRequest(service->login("admin", "wrong")));
+    ASSERT_TRUE(refused.hasError());
+    EXPECT_EQ(refused.error().message(), "No active account found with the given credentials");
+    test::pump(100ms);
+    EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 0);
+    EXPECT_EQ(api.signInNavigations(), 0);
+  }
+}
+
 TEST_F(AuthInterceptorTest, NoPasswordOrTokenReachesTheLog) {
   const QString password = QStringLiteral("S3cret-Passw0rd!");
   api.server.addAccount("cashier", password);

@@ -163,6 +163,15 @@ AppRouter::AppRouter(QObject* parent) : QObject(parent), m_root(new StackRouter(
                  QUrl(QStringLiteral(
                      "qrc:/presentation/client/client_details/ClientDetailsPage.qml")));
   m_pages.insert(
+      QStringLiteral("LoginFormRoute"),
+      QUrl(QStringLiteral("qrc:/presentation/authentication/login_form/LoginFormPage.qml")));
+  m_pages.insert(
+      QStringLiteral("SyncDataRoute"),
+      QUrl(QStringLiteral("qrc:/presentation/authentication/sync_data/SyncDataPage.qml")));
+  m_pages.insert(
+      QStringLiteral("SyncSuccessRoute"),
+      QUrl(QStringLiteral("qrc:/presentation/authentication/sync_success/SyncSuccessScreen.qml")));
+  m_pages.insert(
       QStringLiteral("SignUpFormRoute"),
       QUrl(QStringLiteral("qrc:/presentation/authentication/sign_up/SignUpFormPage.qml")));
   m_pages.insert(QStringLiteral("SettingsRoute"),

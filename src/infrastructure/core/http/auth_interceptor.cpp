@@ -1,5 +1,4 @@
 #include "infrastructure/core/http/auth_interceptor.h"
-#include "core/error_text.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -7,6 +6,7 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include "core/error_text.h"
 #include "core/logging.h"
 #include "infrastructure/auth/auth_api_service.h"
 
@@ -36,6 +36,11 @@ bool isRefreshCall(const HttpRequest& request) {
   return request.path.contains(QLatin1String("/account/token-refresh/"));
 }
 
+// A 401 answer to a sign-in refuses the user name and password typed; it says nothing about
+// the stored session, which must not be renewed or ended for it.
+bool isSignInCall(const HttpRequest& request) {
+  return request.path.contains(QLatin1String("/account/login/"));
+}
 
 // The expiry of a JWT, from its payload; throws with a reason when the format is wrong.
 qint64 expiryOf(const QString& token) {
@@ -109,7 +114,7 @@ QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {
 QCoro::Task<ErrorOutcome> AuthInterceptor::onError(HttpError error) {
   if (!error.response || error.response->statusCode != 401) co_return error;
   // A 401 from another host says nothing about our tokens.
-  if (!mayCarryToken(error.request)) co_return error;
+  if (!mayCarryToken(error.request) || isSignInCall(error.request)) co_return error;
   const bool refreshCall = isRefreshCall(error.request);
   log(QStringLiteral("401 error on ") +
       (refreshCall ? QStringLiteral("refresh token") : QStringLiteral("regular")) +

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Messages
+import Kelvu.Widgets
+import ".."
+
+// The sign-in form's column: logo, title, user name, password, the sign-in button and the
+// language row. The desktop form also submits on Enter in the password field.
+Column {
+    id: form
+    objectName: "loginFields"
+    property var bloc: null
+    property bool desktop: true
+    readonly property var palette_: app.theme.theme
+
+    spacing: 16
+
+    // Field errors show from the first submission on and follow every state after it.
+    function validateFields() {
+        for (const field of [usernameField, passwordField]) {
+            if (form.bloc.showError) field.runValidation()
+            else field.field.errorText = ""
+        }
+    }
+    Connections {
+        target: form.bloc
+        function onStateChanged() { form.validateFields() }
+    }
+    // The other layout's form, made when the window crosses 600 pixels, shows the same errors.
+    Component.onCompleted: if (form.bloc) form.validateFields()
+
+    // The logo keeps its own colours: tinted in one colour the current asset is a plain square.
+    SvgGenImage {
+        objectName: "logo"
+        path: "assets/icons/kelvu_logo.svg"
+        width: parent.width
+        height: 50
+    }
+
+    Label {
+        text: S.logInToYourProfile
+        font.pixelSize: 16
+        font.bold: true
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+
+    SelfTextFormField {
+        id: usernameField
+        objectName: "usernameField"
+        width: parent.width
+        label: S.username
+        hintText: S.pleaseEnterYourUsername
+        autofocus: true
+        validate: function() { return form.bloc.usernameIsEmpty ? S.pleaseEnterYourUsername : "" }
+        onChanged: (text) => form.bloc.usernameChanged(text)
+    }
+
+    SelfTextFormField {
+        id: passwordField
+        objectName: "passwordField"
+        width: parent.width
+        label: S.password
+        hintText: S.pleaseEnterYourPassword
+        obscureText: true
+        validate: function() { return form.bloc.passwordIsEmpty ? S.pleaseEnterYourPassword : "" }
+        onChanged: (text) => form.bloc.passwordChanged(text)
+        onSubmitted: if (form.desktop) form.bloc.submitted()
+    }
+
+    // While a sign-in runs the button keeps its colour under a white spinner and takes no press.
+    CustomFilledButton {
+        id: signInButton
+        objectName: "signInButton"
+        width: parent.width
+        height: form.desktop ? 40 : 45
+        radius: 10
+        pressAction: form.bloc.isSubmitting ? null : function() { form.bloc.submitted() }
+        disabledFillColor: form.bloc.isSubmitting ? Material.primary : WidgetPalette.withAlpha(WidgetPalette.onSurface(form.palette_.dark), 0.12)
+        Label {
+            visible: !form.bloc.isSubmitting
+            text: S.signIn
+            color: "#FFFFFF"
+            font.pixelSize: 14
+            font.weight: Font.Medium
+        }
+        ProgressSpinner {
+            objectName: "signInProgress"
+            parent: signInButton
+            anchors.centerIn: parent
+            visible: form.bloc.isSubmitting
+            width: 15
+            height: 15
+        }
+    }
+
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: form.palette_.divider
+    }
+
+    LanguageRow {
+        width: parent.width
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+
+// The top of a page of the selection sheet: back (when the page can go back), the title
+// centred, and close.
+Item {
+    id: header
+    property string title: ""
+    property bool canGoBack: false
+    readonly property var palette_: app.theme.theme
+
+    signal backPressed()
+    signal closePressed()
+
+    implicitHeight: 56
+
+    component IconButton: ToolButton {
+        id: button
+        property string icon_: ""
+        width: 44
+        height: 44
+        padding: 0
+        contentItem: Item {
+            SvgGenImage {
+                anchors.centerIn: parent
+                path: button.icon_
+                color: header.palette_.onSurface
+                width: 22
+                height: 22
+            }
+        }
+    }
+
+    IconButton {
+        objectName: "sheetBackButton"
+        visible: header.canGoBack
+        icon_: "chevron_left"
+        anchors.left: parent.left
+        anchors.leftMargin: 6
+        anchors.verticalCenter: parent.verticalCenter
+        onClicked: header.backPressed()
+    }
+    Label {
+        objectName: "sheetTitle"
+        anchors.centerIn: parent
+        width: parent.width - 2 * 56
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        textFormat: Text.StyledText
+        text: header.title
+        font.pixelSize: 16
+    }
+    IconButton {
+        objectName: "sheetCloseButton"
+        icon_: "close"
+        anchors.right: parent.right
+        anchors.rightMargin: 6
+        anchors.verticalCenter: parent.verticalCenter
+        onClicked: header.closePressed()
+    }
+}

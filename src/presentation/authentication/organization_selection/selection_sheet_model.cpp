@@ -1,0 +1,83 @@
+#include "presentation/authentication/organization_selection/selection_sheet_model.h"
+
+#include "core/injector.h"
+#include "presentation/router/app_router.h"
+
+namespace kelvu {
+
+SelectionSheetModel::SelectionSheetModel(Tokens tokens, QObject* parent)
+    : QObject(parent),
+      m_tokens(std::move(tokens)),
+      m_organizations(appInjector().get<OrganizationListBloc>()),
+      m_terminals(appInjector().get<PosTerminalsBloc>()),
+      m_syncDataInfo(appInjector().get<SyncDataInfoBloc>()) {
+  connect(m_syncDataInfo.get(), &BlocBase::stateChanged, this,
+          &SelectionSheetModel::summaryChanged);
+}
+
+SelectionSheetModel::~SelectionSheetModel() { close(); }
+
+void SelectionSheetModel::close() {
+  m_organizations->close();
+  m_terminals->close();
+  m_syncDataInfo->close();
+}
+
+QVariantMap SelectionSheetModel::summary() const {
+  const auto data = m_syncDataInfo->syncData();
+  if (!data) return {};
+  return {{QStringLiteral("products"), data->products},
+          {QStringLiteral("categories"), data->categories},
+          {QStringLiteral("clients"), data->clients},
+          {QStringLiteral("cashiers"), data->cashiers}};
+}
+
+void SelectionSheetModel::fetchOrganizations() {
+  m_organizations->add(organization_list_event::FetchedOrganizations{m_tokens});
+}
+
+QVariantMap SelectionSheetModel::chooseOrganization(qint64 organizationId) {
+  for (const auto& o : m_organizations->organizations()) {
+    if (o.id != organizationId) continue;
+    m_organization = o;
+    m_organizations->add(organization_list_event::OrganizationSelected{o});
+    fetchTerminals();
+    return {{QStringLiteral("id"), o.id}, {QStringLiteral("name"), o.name}};
+  }
+  return {};
+}
+
+void SelectionSheetModel::fetchTerminals() {
+  if (m_organization)
+    m_terminals->add(pos_terminals_event::FetchedPosTerminals{m_tokens, m_organization->id});
+}
+
+QVariantMap SelectionSheetModel::chooseTerminal(qint64 terminalId) {
+  for (const auto& t : m_terminals->posTerminals()) {
+    if (t.id != terminalId) continue;
+    m_terminal = t;
+    m_terminals->add(pos_terminals_event::PosTerminalSelected{t});
+    fetchSyncDataInfo();
+    return {{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}};
+  }
+  return {};
+}
+
+void SelectionSheetModel::fetchSyncDataInfo() {
+  if (m_organization && m_terminal)
+    m_syncDataInfo->add(
+        sync_data_info_event::FetchedSyncDataInfo{m_tokens, m_organization->id, m_terminal->id});
+}
+
+void SelectionSheetModel::startDownload() {
+  if (!m_organization || !m_terminal) return;
+  Organization organization = *m_organization;
+  // Without a summary the download starts with the default settings.
+  const auto data = m_syncDataInfo->syncData();
+  organization.orgSettings = data ? data->orgSettings : OrgSettings{};
+  appInjector().get<AppRouter>()->replaceAll(SyncDataRoute(m_tokens, organization, *m_terminal,
+                                                           m_organizations->organizations(),
+                                                           m_terminals->posTerminals()));
+}
+
+}  // namespace kelvu

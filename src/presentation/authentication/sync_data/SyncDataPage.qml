@@ -1,0 +1,272 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Window
+import Kelvu.Authentication
+import Kelvu.Messages
+import Kelvu.Widgets
+import "../sync_success"
+
+// Fills the terminal with the chosen organisation's data, step by step, and ends on the cashier
+// list. In migration mode the terminal already has its data: the user starts the run, and it
+// ends on the cashier login. There is no way back: the page is left by replacing every page.
+Page {
+    id: page
+    property var route
+    objectName: "page_SyncDataRoute"
+    readonly property var palette_: app.theme.theme
+    // Shown only once the final step stored the organisation and terminal.
+    readonly property bool succeeded: model.allLoaded && model.isAllDataSaved
+    readonly property bool saveFailed: model.allLoaded && !model.isAllDataSaved && model.allDataErrorMessage !== ""
+
+    background: Rectangle { color: page.palette_.scaffoldBackground }
+
+    SyncDataPageModel {
+        id: model
+        route: page.route
+    }
+
+    // What ends the download is below the steps: bring it into view when it comes.
+    function showEnd() {
+        Qt.callLater(() => {
+            scrollToEnd.to = Math.max(0, scroller.contentHeight - scroller.height)
+            scrollToEnd.restart()
+        })
+    }
+    NumberAnimation {
+        id: scrollToEnd
+        target: scroller
+        property: "contentY"
+        duration: 300
+        easing.type: Easing.OutCubic
+    }
+    onSucceededChanged: if (succeeded) showEnd()
+    onSaveFailedChanged: if (saveFailed) showEnd()
+
+    function continueToCashierLogin() {
+        const window = page.Window.window
+        if (window && window.visibility !== Window.Maximized && window.visibility !== Window.FullScreen)
+            window.showMaximized()
+        model.continueToCashierLogin()
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        anchors.bottomMargin: pinned.visible ? pinned.height + 24 : 0
+        contentWidth: width
+        contentHeight: Math.max(height, (model.syncStarted ? progressView.implicitHeight : migrationView.implicitHeight) + 64)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: progressView
+            objectName: "progressView"
+            visible: model.syncStarted
+            width: Math.min(560, scroller.width - 32)
+            anchors.centerIn: parent
+            spacing: 16
+
+            // The logo keeps its own colours: tinted in one colour it would be a plain square.
+            SvgGenImage {
+                objectName: "logo"
+                path: "assets/icons/kelvu_logo.svg"
+                width: parent.width
+                height: 50
+            }
+            Label {
+                objectName: "headline"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: model.isMigration ? S.updatingWorkspace : S.synchronizingWorkspace
+                font.bold: true
+                font.pixelSize: 22
+            }
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: S.pleaseDontCloseOrExitThisScreenPleaseWait
+                color: WidgetPalette.grey
+            }
+            ProgressCard {
+                width: parent.width
+                progress: model.progress
+                percent: model.progressPercent
+                Repeater {
+                    model: model.steps
+                    delegate: SyncStepRow {
+                        required property var modelData
+                        required property int index
+                        objectName: "step_" + modelData.key
+                        width: parent.width
+                        step: modelData
+                    }
+                }
+            }
+
+            // The final step failed: the data is in, but the terminal is not set up.
+            Rectangle {
+                objectName: "saveFailure"
+                visible: page.saveFailed
+                width: parent.width
+                height: saveError.implicitHeight + 32
+                radius: 12
+                color: WidgetPalette.withAlpha(page.palette_.error, 0.1)
+                Label {
+                    id: saveError
+                    x: 16
+                    width: parent.width - 32
+                    anchors.verticalCenter: parent.verticalCenter
+                    wrapMode: Text.Wrap
+                    color: page.palette_.error
+                    text: S.errorOccurred(model.allDataErrorMessage)
+                }
+            }
+
+            Loader {
+                objectName: "successSection"
+                width: parent.width
+                active: page.succeeded
+                opacity: 0
+                sourceComponent: model.isMigration ? migrationDone : cashierList
+                onLoaded: fade.start()
+                NumberAnimation on opacity { id: fade; running: false; from: 0; to: 1; duration: 500 }
+            }
+        }
+
+        Column {
+            id: migrationView
+            objectName: "migrationView"
+            visible: !model.syncStarted
+            width: Math.min(480, scroller.width - 32)
+            anchors.centerIn: parent
+            spacing: 16
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 112
+                height: 112
+                radius: 56
+                color: WidgetPalette.withAlpha(page.palette_.primary, 0.12)
+                SvgGenImage {
+                    anchors.centerIn: parent
+                    path: "system_update"
+                    color: page.palette_.primary
+                    width: 56
+                    height: 56
+                }
+            }
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: S.updatingWorkspace
+                font.bold: true
+                font.pixelSize: 22
+            }
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: WidgetPalette.grey
+                text: "We've made some improvements to your workspace. To continue using the application, we need to synchronize your data. This may take a few moments."
+            }
+            Item { width: 1; height: 8 }
+            CustomFilledButton {
+                objectName: "startMigrationButton"
+                width: parent.width
+                height: 44
+                radius: 8
+                pressAction: function() { model.startMigration() }
+                Label {
+                    text: S.startSynchronizingData
+                    color: "#FFFFFF"
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                }
+            }
+        }
+    }
+
+    // Reload after a failed step (the whole download again), or after a failed final step
+    // (only that step).
+    CustomFilledButton {
+        id: pinned
+        objectName: "reloadButton"
+        visible: model.syncStarted && (model.anyFailed || page.saveFailed)
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        height: 44
+        radius: 8
+        pressAction: function() { model.anyFailed ? model.reload() : model.retrySave() }
+        Label {
+            text: S.reload
+            color: "#FFFFFF"
+            font.pixelSize: 14
+            font.weight: Font.Medium
+        }
+    }
+
+    Component {
+        id: cashierList
+        CashierListCard {}
+    }
+    Component {
+        id: migrationDone
+        Rectangle {
+            objectName: "migrationDone"
+            implicitHeight: doneColumn.implicitHeight + 48
+            radius: 12
+            color: WidgetPalette.withAlpha(page.palette_.primary, page.palette_.dark ? 0.16 : 0.08)
+            Column {
+                id: doneColumn
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 12
+                SvgGenImage {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    path: "check_circle"
+                    color: page.palette_.primary
+                    width: 56
+                    height: 56
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: S.allDataSynchronizedSuccessfully
+                    font.bold: true
+                }
+                CustomFilledButton {
+                    objectName: "continueButton"
+                    width: parent.width
+                    height: 44
+                    radius: 8
+                    pressAction: page.continueToCashierLogin
+                    Row {
+                        spacing: 8
+                        Label {
+                            text: S.continueTitle
+                            color: "#FFFFFF"
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        SvgGenImage {
+                            path: "arrow_forward"
+                            color: "#FFFFFF"
+                            width: 18
+                            height: 18
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

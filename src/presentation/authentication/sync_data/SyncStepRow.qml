@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Messages
+import Kelvu.Widgets
+
+// One step of the download: its state icon, its title and, while it waits, "Please wait...";
+// a failed step shows its error under the title. A step not reached yet keeps its place
+// invisible and fades in when it is.
+Item {
+    id: row
+    property var step: ({})
+    readonly property var palette_: app.theme.theme
+    readonly property string kind: step.loading ? "loading" : step.failed ? "failed"
+        : step.loaded ? "loaded" : "waiting"
+    readonly property bool strong: kind === "loading" || kind === "loaded"
+
+    implicitHeight: Math.max(40, texts.implicitHeight + 16)
+    opacity: step.shown ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 500 } }
+
+    Item {
+        id: icon
+        width: 24
+        height: 24
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.topMargin: 8
+
+        // The icons cross-fade as the step's state changes.
+        ProgressSpinner {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            color: row.palette_.primary
+            running: row.kind === "loading"
+            opacity: running ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 300 } }
+        }
+        SvgGenImage {
+            anchors.fill: parent
+            path: "error"
+            color: row.palette_.error
+            opacity: row.kind === "failed" ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 300 } }
+        }
+        SvgGenImage {
+            anchors.fill: parent
+            path: "check_circle"
+            color: row.palette_.primary
+            opacity: row.kind === "loaded" ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 300 } }
+        }
+        SvgGenImage {
+            anchors.fill: parent
+            path: "circle"
+            color: WidgetPalette.grey
+            opacity: row.kind === "waiting" ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 300 } }
+        }
+    }
+
+    Column {
+        id: texts
+        anchors.left: icon.right
+        anchors.leftMargin: 12
+        anchors.right: wait.visible ? wait.left : parent.right
+        anchors.rightMargin: 8
+        anchors.top: parent.top
+        anchors.topMargin: 10
+        spacing: 2
+        Label {
+            objectName: "stepTitle"
+            width: parent.width
+            text: row.step.key ? S.text(row.step.key) : ""
+            font.bold: row.strong
+            color: row.strong ? row.palette_.onSurface : WidgetPalette.grey
+            elide: Text.ElideRight
+        }
+        Label {
+            objectName: "stepError"
+            visible: row.kind === "failed" && text !== ""
+            width: parent.width
+            text: row.step.error || ""
+            color: row.palette_.error
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
+    }
+    Label {
+        id: wait
+        visible: row.kind === "loading"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: 10
+        text: S.pleaseWait
+        color: WidgetPalette.grey
+        font.pixelSize: 13
+    }
+}

@@ -1,0 +1,445 @@
+// A new terminal from the account sign-in to work, in the real root view over a test database
+// and the fake back office: the sign-in, the choice of organisation and terminal in the sheet,
+// the download summary, the first download with its steps, the cashier list and where it leads;
+// and the migration run of a set-up terminal.
+// ctest-label: ui
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "application/sync_organization/sync_organization_bloc.h"
+#include "core/folder_picker.h"
+#include "core/logging.h"
+#include "infrastructure/core/http/api_config.h"
+#include "presentation/widgets/notification_queue.h"
+#include "support/async.h"
+#include "support/fake_server/fake_back_office.h"
+#include "support/first_download_rig.h"
+#include "support/paths.h"
+#include "support/qt_gtest_printers.h"
+#include "support/shell_window.h"
+#include "support/temp_app_database.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class FakeFolderPicker : public FolderPicker {
+ public:
+  QCoro::Task<std::optional<QString>> pickFolder() override {
+    ++calls;
+    co_return std::optional<QString>(answer);  // a copy: co_return moves from what it is given
+  }
+  std::optional<QString> answer;
+  int calls = 0;
+};
+
+class AccountSignIn : public ::testing::Test {
+ public:
+  AccountSignIn() {
+    server.addAccount(QStringLiteral("admin"), QStringLiteral("s3cret"));
+    server.organization().otherOrganizations = {{2, QStringLiteral("Second Shop")}};
+    server.organization().terminals = {{11, QStringLiteral("Till A"), true, QStringLiteral("A")},
+                                       {12, QStringLiteral("Till B"), true, QStringLiteral("B")},
+                                       {13, QStringLiteral("Till C"), true, QStringLiteral("C")}};
+    http::ApiConfig::current().apiEndpoint = server.baseUrl();
+    picker->answer = folder.path();
+  }
+  ~AccountSignIn() override {
+    window.reset();
+    NotificationQueue::instance().clear();
+    http::ApiConfig::current() = savedConfig;
+  }
+
+  void prepare() {
+    window.reset();
+    window = std::make_unique<ShellWindow>(fakes);
+    appInjector().registerSingleton<AppDatabase>(tdb.db);
+    appInjector().registerSingleton<FolderPicker>(std::static_pointer_cast<FolderPicker>(picker));
+    appInjector().registerSingleton<NetworkClock>(
+        std::static_pointer_cast<NetworkClock>(std::make_shared<LocalNetworkClock>()));
+  }
+  void open(const PageRouteInfo& route) {
+    ASSERT_TRUE(window->load());
+    window->app().router()->replaceAll(route);
+    const QString name = QStringLiteral("page_") + route.name;
+    ASSERT_TRUE(waitUntil([&] {
+      auto* page = window->find(name);
+      return page && page->mapToScene({0, 0}).x() == 0;
+    }));
+  }
+
+  QQuickItem* item(const QString& name) const {
+    auto* found = window->find(name);
+    if (!found) ADD_FAILURE() << "no item " << name.toStdString();
+    return found;
+  }
+  // The first item of that name that is shown (visible and not transparent), or null.
+  QQuickItem* findShown(const QString& name) const {
+    std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* i) -> QQuickItem* {
+      if (!i->isVisible() || i->opacity() == 0) return nullptr;
+      if (i->objectName() == name) return i;
+      for (auto* child : i->childItems())
+        if (auto* found = walk(child)) return found;
+      return nullptr;
+    };
+    return walk(window->window()->contentItem());
+  }
+  bool shown(const QString& name) const { return findShown(name) != nullptr; }
+  // Scrolls the nearest scrolling area so that the item's centre is in the window.
+  void scrollIntoView(QQuickItem* target) {
+    const auto centreY = [&] { return target->mapToScene({0, target->height() / 2}).y(); };
+    for (auto* i = target->parentItem(); i; i = i->parentItem()) {
+      if (!i->inherits("QQuickFlickable")) continue;
+      if (centreY() >= 0 && centreY() < window->window()->height()) return;
+      const qreal inside = target->mapToItem(i, {0, target->height() / 2}).y();
+      const qreal most = std::max(0.0, i->property("contentHeight").toReal() - i->height());
+      const qreal at = i->property("contentY").toReal() + inside - i->height() / 2;
+      i->setProperty("contentY", std::clamp(at, 0.0, most));
+      test::pump(100ms);
+    }
+  }
+  // Waits for the item to be shown and clicks it.
+  void tap(const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name) && findShown(name)->isEnabled(); }))
+        << name.toStdString();
+    test::pump(300ms);  // a sheet page may still be sliding in
+    scrollIntoView(findShown(name));
+    window->click(findShown(name));
+  }
+  void type(const char* field, const QString& text) {
+    auto* input = qvariant_cast<QQuickItem*>(item(QString::fromLatin1(field))->property("field"));
+    window->click(input);
+    input->forceActiveFocus();
+    if (!input->hasActiveFocus()) ADD_FAILURE() << field << " takes no focus";
+    QTest::keySequence(window->window(), QKeySequence::SelectAll);
+    QTest::keyClick(window->window(), Qt::Key_Backspace);
+    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+  }
+  QStringList notices() const {
+    QStringList out;
+    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
+    return out;
+  }
+  QString setting(const char* key) const {
+    return fakes.secureStore->entries.value(QString::fromLatin1(key));
+  }
+  // An item of that name is shown with a text that holds the needle.
+  bool showsTextContaining(const char* name, const char* needle) const {
+    std::function<bool(QQuickItem*)> walk = [&](QQuickItem* i) {
+      if (i->objectName() == QLatin1String(name) && i->isVisible() &&
+          i->property("text").toString().contains(QString::fromUtf8(needle)))
+        return true;
+      for (auto* child : i->childItems())
+        if (child->isVisible() && walk(child)) return true;
+      return false;
+    };
+    return walk(window->window()->contentItem());
+  }
+  QStringList currentNames() { return window->app().router()->currentNames(); }
+  QString savedList() const {
+    QFile file(folder.filePath(QStringLiteral("cashiers_list.txt")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  FakeBackOffice server;
+  http::ApiConfig savedConfig = http::ApiConfig::current();
+  ShellFakes fakes;
+  TempAppDatabase tdb;
+  std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
+  QTemporaryDir folder;
+  std::unique_ptr<ShellWindow> window;
+};
+
+// The account the back office reports is user 1: it is a cashier when a staff member of the
+// organisation has that user and a cashier id.
+TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
+  struct Case {
+    const char* name;
+    bool accountIsCashier;
+    QString leadsTo;
+  };
+  for (const Case& c : {Case{"an administrator", false, QStringLiteral("CashierLoginRoute")},
+                        Case{"a cashier", true, QStringLiteral("TerminalRoute")}}) {
+    SCOPED_TRACE(c.name);
+    if (c.accountIsCashier) {
+      server.organization().staff[0].userId = 1;
+      ASSERT_NE(server.organization().staff[0].cashierId, 0);
+    }
+    fakes.secureStore->entries.clear();
+    NotificationQueue::instance().clear();
+    QFile::remove(folder.filePath(QStringLiteral("cashiers_list.txt")));
+    LogCapture log;
+    prepare();
+    open(LoginFormRoute());
+    EXPECT_TRUE(shown(QStringLiteral("loginFormDesktop")));
+
+    // A wrong password: the server's message, the form as it was.
+    type("usernameField", QStringLiteral("admin"));
+    type("passwordField", QStringLiteral("wrong"));
+    tap(QStringLiteral("signInButton"));
+    ASSERT_TRUE(waitUntil([&] {
+      return notices().contains(
+          QStringLiteral("No active account found with the given credentials"));
+    })) << notices().join(" | ").toStdString();
+    EXPECT_FALSE(shown(QStringLiteral("selectionSheet")));
+
+    // The right one, sent with Enter: the sheet lists the account's organisations.
+    type("passwordField", QStringLiteral("s3cret"));
+    QTest::keyClick(window->window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("organization_1")); }))
+        << server.requestsTo(QStringLiteral("/account/login/")).size() << " sign-ins";
+    tap(QStringLiteral("organization_1"));
+    tap(QStringLiteral("terminal_12"));
+    for (const char* terminal : {"terminal_11", "terminal_13"})
+      EXPECT_NE(window->find(QString::fromLatin1(terminal)), nullptr) << terminal;
+    ASSERT_TRUE(waitUntil([&] { return item("startSynchronizingButton")->isEnabled(); }));
+    EXPECT_EQ(item("count_products")->property("text").toString(),
+              QString::number(server.organization().products.size()));
+    EXPECT_EQ(item("count_cashiers")->property("text").toString(),
+              QString::number(server.organization().staff.size()));
+    EXPECT_TRUE(setting("accessToken").isEmpty()) << "nothing is stored before the download";
+
+    tap(QStringLiteral("startSynchronizingButton"));
+    ASSERT_TRUE(waitUntil([&] { return currentNames().contains("SyncDataRoute"); }));
+    EXPECT_EQ(window->app().router()->root()->depth(), 1) << "nothing leads back";
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
+    EXPECT_EQ(item("progressPercent")->property("text").toString(), "100%");
+    EXPECT_EQ(setting("selectedOrganizationId"), "1");
+    EXPECT_EQ(setting("selectedPosTerminalId"), "12");
+    EXPECT_FALSE(setting("accessToken").isEmpty());
+    EXPECT_EQ(setting("sessionUserId").isEmpty(), !c.accountIsCashier);
+
+    // The cashier list: saved once, owner-only, then on to work.
+    ASSERT_TRUE(waitUntil([&] {
+      return item("cashierListButtonText")->property("text").toString() ==
+                 "Скачать список сотрудников" ||
+             item("cashierListButtonText")->property("text").toString() == "Download Staff List";
+    })) << item("cashierListButtonText")->property("text").toString().toStdString();
+    tap(QStringLiteral("cashierListButton"));
+    ASSERT_TRUE(waitUntil([&] { return setting("passcodeSaved") == "true"; }))
+        << picker->calls << " pickers; " << notices().join(" | ").toStdString() << "; "
+        << setting("passcodeSaved").toStdString();
+    const QString list = savedList();
+    EXPECT_EQ(list.count(QStringLiteral("Pinkod: ")), server.organization().staff.size());
+    EXPECT_EQ(fileMode(folder.filePath(QStringLiteral("cashiers_list.txt"))) & 077, 0u);
+    tap(QStringLiteral("cashierListButton"));
+    ASSERT_TRUE(waitUntil([&] { return currentNames().contains(c.leadsTo); }))
+        << currentNames().join("/").toStdString();
+
+    for (const char* secret : {"s3cret", "wrong"})
+      EXPECT_FALSE(log.contains(QString::fromLatin1(secret))) << secret;
+    const auto pins = QRegularExpression(QStringLiteral("Pinkod: (\\d{4})"));
+    for (auto it = pins.globalMatch(list); it.hasNext();)
+      EXPECT_FALSE(log.contains(it.next().captured(1))) << "a PIN in the log";
+  }
+}
+
+TEST_F(AccountSignIn, TheSheetStartsAfreshAndShowsFailures) {
+  prepare();
+  open(LoginFormRoute());
+  type("usernameField", QStringLiteral("admin"));
+  type("passwordField", QStringLiteral("s3cret"));
+  tap(QStringLiteral("signInButton"));
+  tap(QStringLiteral("organization_2"));
+  // The second organisation is unknown to the terminals endpoint: its message and Reload.
+  ASSERT_TRUE(waitUntil([&] { return showsTextContaining("sheetMessage", "Not found"); }));
+  tap(QStringLiteral("sheetBackButton"));
+  tap(QStringLiteral("organization_1"));
+  ASSERT_TRUE(waitUntil([&] { return window->find(QStringLiteral("terminal_11")) != nullptr; }));
+
+  // Closing the sheet keeps the form; signing in again opens a new sheet with a new fetch.
+  const int fetchesBefore = server.requestsTo(QStringLiteral("/v1.0/orgs/")).size();
+  tap(QStringLiteral("sheetCloseButton"));
+  ASSERT_TRUE(waitUntil([&] { return window->find(QStringLiteral("selectionSheet")) == nullptr; }));
+  EXPECT_EQ(qvariant_cast<QQuickItem*>(item("passwordField")->property("field"))
+                ->property("text")
+                .toString(),
+            "s3cret");
+  tap(QStringLiteral("signInButton"));
+  tap(QStringLiteral("organization_1"));
+  EXPECT_GT(server.requestsTo(QStringLiteral("/v1.0/orgs/")).size(), fetchesBefore);
+
+  // A summary that cannot be fetched keeps the start button disabled.
+  server.addFault(FakeEndpoint::checkUpdates,
+                  {.reply = FakeReply::detail(503, QStringLiteral("Maintenance"))});
+  tap(QStringLiteral("terminal_11"));
+  ASSERT_TRUE(waitUntil([&] {
+    return item("summaryMessage")
+        ->property("text")
+        .toString()
+        .contains(QStringLiteral("Maintenance"));
+  }));
+  EXPECT_FALSE(item("startSynchronizingButton")->isEnabled());
+  server.clearFaults();
+  tap(QStringLiteral("reloadButton"));
+  EXPECT_TRUE(waitUntil([&] { return item("startSynchronizingButton")->isEnabled(); }));
+}
+
+TEST_F(AccountSignIn, TheMobileFormBelow600) {
+  prepare();
+  open(LoginFormRoute());
+  for (const auto& layout :
+       {std::pair{600, "loginFormDesktop"}, std::pair{599, "loginFormMobile"}}) {
+    window->window()->resize(layout.first, 800);
+    EXPECT_TRUE(waitUntil([&] { return shown(QString::fromLatin1(layout.second)); }))
+        << layout.first;
+  }
+}
+
+// A set-up terminal whose database was migrated downloads again without losing its PINs and
+// carts: a failed step and a failed final step are both shown and reloaded in migration mode.
+TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
+  prepare();
+  const auto pair = server.issueTokens(1h, server.accountClaims(QStringLiteral("admin")));
+  const auto choice = FirstDownloadRig::choose(Tokens{pair.refresh, pair.access}, 1);
+  {
+    auto download = appInjector().get<SyncOrganizationBloc>();
+    ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*download, choice));
+    ASSERT_TRUE(download->isAllDataSaved());
+  }
+  tdb.exec(QStringLiteral("UPDATE staff_members SET password = '1357'"));
+  tdb.exec(QStringLiteral("INSERT INTO carts (id, name) VALUES (40, 'Kept cart')"));
+  tdb.exec(
+      QStringLiteral("INSERT INTO cart_items (cart_id, product_id, quantity) "
+                     "SELECT 40, id, 2 FROM products LIMIT 1"));
+  fakes.secureStore->entries.insert(QStringLiteral("needsMigrationSync"), QStringLiteral("true"));
+  server.clearRequests();
+
+  open(SyncDataRoute(choice.tokens, choice.organization, choice.posTerminal, choice.organizations,
+                     choice.posTerminals, true));
+  EXPECT_TRUE(shown(QStringLiteral("migrationView")));
+  test::pump(500ms);
+  EXPECT_TRUE(server.requests().isEmpty()) << "nothing is fetched before the start";
+
+  server.addFault(
+      FakeEndpoint::products,
+      {.reply = FakeReply::detail(500, QStringLiteral("Products are down")), .times = 1});
+  tap(QStringLiteral("startMigrationButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("reloadButton")); }, 30s));
+  EXPECT_TRUE(waitUntil([&] { return showsTextContaining("stepError", "Products are down"); }));
+  EXPECT_TRUE(waitUntil([&] { return item("step_payment_method")->opacity() == 0; }))
+      << "a step after the failed one stays hidden";
+
+  // The final step fails too: the error shows, the flag stays for the next start.
+  tdb.exec(QStringLiteral("ALTER TABLE terminals RENAME TO terminals_aside"));
+  tap(QStringLiteral("reloadButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("saveFailure")); }, 60s));
+  EXPECT_FALSE(shown(QStringLiteral("successSection")));
+  EXPECT_EQ(setting("needsMigrationSync"), "true");
+
+  tdb.exec(QStringLiteral("ALTER TABLE terminals_aside RENAME TO terminals"));
+  tap(QStringLiteral("reloadButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("continueButton")); }, 30s));
+  EXPECT_TRUE(
+      waitUntil([&] { return !fakes.secureStore->entries.contains("needsMigrationSync"); }));
+  EXPECT_EQ(
+      tdb.scalar(QStringLiteral("SELECT COUNT(*) FROM staff_members WHERE password <> '1357'"))
+          .toInt(),
+      0);
+  EXPECT_EQ(
+      tdb.scalar(QStringLiteral("SELECT COUNT(*) FROM cart_items WHERE cart_id = 40")).toInt(), 1);
+
+  tap(QStringLiteral("continueButton"));
+  ASSERT_TRUE(waitUntil([&] { return currentNames() == QStringList{"CashierLoginRoute"}; }));
+}
+
+}  // namespace
+
+namespace {
+
+// Every page and sheet of the flow at the three window sizes, light and dark.
+class AccountSignInScreens : public AccountSignIn {
+ public:
+  void shots(const QString& name) {
+    auto* shown = window->window();
+    for (bool dark : {false, true}) {
+      dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
+      for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+        shown->resize(size);
+        test::pump(450ms);
+        const QImage image = shown->grabWindow();
+        const QString path = screenshotDir() + QStringLiteral("/%1_%2_%3x%4_%5.png")
+                                                   .arg(language, name)
+                                                   .arg(size.width())
+                                                   .arg(size.height())
+                                                   .arg(dark ? "dark" : "light");
+        EXPECT_TRUE(!image.isNull() && image.save(path)) << path.toStdString();
+      }
+    }
+    window->app().theme()->setLightTheme();
+    shown->resize(1280, 800);
+    test::pump(300ms);
+  }
+  QString language;
+};
+
+TEST_F(AccountSignInScreens, Screenshots) {
+  for (const char* code : {"en", "ru"}) {
+    language = QString::fromLatin1(code);
+    fakes.secureStore->entries.clear();
+    fakes.secureStore->entries.insert(QStringLiteral("language"), language);
+    server.clearFaults();
+    prepare();
+    open(LoginFormRoute());
+    shots(QStringLiteral("sign_in"));
+    tap(QStringLiteral("signInButton"));  // both fields empty: their messages
+    ASSERT_TRUE(waitUntil(
+        [&] { return !item("usernameField")->property("errorText").toString().isEmpty(); }));
+    shots(QStringLiteral("sign_in_errors"));
+
+    type("usernameField", QStringLiteral("admin"));
+    type("passwordField", QStringLiteral("s3cret"));
+    tap(QStringLiteral("signInButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("organization_2")); }));
+    shots(QStringLiteral("organizations"));
+    tap(QStringLiteral("organization_1"));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("terminal_13")); }));
+    shots(QStringLiteral("terminals"));
+    tap(QStringLiteral("terminal_12"));
+    ASSERT_TRUE(waitUntil([&] { return item("startSynchronizingButton")->isEnabled(); }));
+    shots(QStringLiteral("summary"));
+
+    // The products step waits, then fails.
+    server.addFault(FakeEndpoint::products,
+                    {.reply = FakeReply::detail(500, QStringLiteral("Products are down")),
+                     .delay = 12s,
+                     .times = 1});
+    tap(QStringLiteral("startSynchronizingButton"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          auto* step = window->find(QStringLiteral("step_products"));
+          return step && step->property("kind").toString() == "loading";
+        },
+        30s));
+    shots(QStringLiteral("download_progress"));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("reloadButton")); }, 30s));
+    shots(QStringLiteral("download_failure"));
+    tap(QStringLiteral("reloadButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
+    test::pump(600ms);
+    shots(QStringLiteral("download_done"));
+
+    const auto pair = server.issueTokens(1h, server.accountClaims(QStringLiteral("admin")));
+    const auto choice = FirstDownloadRig::choose(Tokens{pair.refresh, pair.access}, 1);
+    window->app().router()->replaceAll(SyncDataRoute(choice.tokens, choice.organization,
+                                                     choice.posTerminal, choice.organizations,
+                                                     choice.posTerminals, true));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("migrationView")); }));
+    shots(QStringLiteral("migration"));
+    window->app().router()->replaceAll(SyncSuccessRoute());
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }));
+    shots(QStringLiteral("cashier_list"));
+  }
+}
+
+}  // namespace
