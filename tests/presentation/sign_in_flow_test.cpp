@@ -266,6 +266,13 @@ TEST_F(SignInFlow, Screenshots) {
   held->show(CashierNotSelectedState{});
   ASSERT_TRUE(waitUntil([&] { return shown("cashierTile_admin"); }, 20s));
   shoot("cashier_login");
+  // A search that matches nobody, then the list again.
+  item("staffSearchField")->setProperty("text", "zzz");
+  QMetaObject::invokeMethod(loginBloc(), "searchQueryChanged", Q_ARG(QString, "zzz"));
+  ASSERT_TRUE(waitUntil([&] { return shown("noStaffMembers"); }));
+  shoot("cashier_login_no_match");
+  item("staffSearchField")->setProperty("text", "");
+  QMetaObject::invokeMethod(loginBloc(), "searchQueryChanged", Q_ARG(QString, ""));
   ASSERT_NO_FATAL_FAILURE(toCashierLogin("admin"));
   shoot("cashier_login_admin");
   ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));

@@ -532,7 +532,9 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                RowLayout {
+                // A plain row: the badge follows its text at once when the language changes.
+                Row {
+                    id: nameRow
                     Layout.fillWidth: true
                     spacing: 6
                     Label {
@@ -542,15 +544,19 @@ Page {
                         color: tile.selected ? page.Material.primary : page.palette_.onSurface
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        Layout.fillWidth: implicitWidth > parent.width - 90
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, Math.min(implicitWidth, nameRow.width
+                                                    - (adminBadge.visible ? adminBadge.width + nameRow.spacing : 0)
+                                                    - (verified.visible ? verified.width + nameRow.spacing : 0)))
                         Behavior on color { ColorAnimation { duration: 200 } }
                     }
                     Rectangle {
+                        id: adminBadge
                         objectName: "adminBadge"
                         visible: tile.modelData.isAdmin
-                        // Follows its text when the language changes.
-                        implicitWidth: badgeText.implicitWidth + 12
-                        implicitHeight: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: badgeText.implicitWidth + 12
+                        height: 20
                         radius: 6
                         color: WidgetPalette.withAlpha("#FB8C00", 0.16)
                         Label {
@@ -563,14 +569,15 @@ Page {
                         }
                     }
                     SvgGenImage {
+                        id: verified
                         objectName: "verifiedAccount"
                         visible: tile.modelData.isTokenAccount
-                        Layout.preferredWidth: 18
-                        Layout.preferredHeight: 18
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 18
+                        height: 18
                         path: "verified"
                         color: "#1E88E5"
                     }
-                    Item { Layout.fillWidth: true }
                 }
                 Label {
                     text: "@" + tile.modelData.username
