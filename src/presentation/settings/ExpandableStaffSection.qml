@@ -18,6 +18,7 @@ Column {
     AbstractButton {
         id: header
         objectName: "staffGroupHeader"
+        text: S.staff
         width: root.width
         implicitHeight: root.compact ? 40 : 46
         hoverEnabled: true

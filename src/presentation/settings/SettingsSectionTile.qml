@@ -20,6 +20,8 @@ AbstractButton {
     readonly property color tint: selected ? Material.primary
                                            : WidgetPalette.withAlpha(WidgetPalette.onSurface(dark), 0.65)
     objectName: "settingsTile_" + sectionIndex
+    // Named for screen readers; the label below draws it.
+    text: title
     implicitHeight: compact ? 40 : 46
     hoverEnabled: true
     onClicked: tapped()

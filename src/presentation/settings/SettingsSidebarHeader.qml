@@ -18,6 +18,7 @@ Item {
         AbstractButton {
             id: close
             objectName: "settingsClose"
+            text: S.close
             width: root.compact ? 36 : 40
             height: width
             anchors.verticalCenter: parent.verticalCenter

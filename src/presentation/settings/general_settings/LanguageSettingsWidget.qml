@@ -81,6 +81,7 @@ Item {
                     required property int index
                     readonly property bool selected: index === root.currentIndex
                     objectName: "languageSegment_" + modelData.languageCode
+                    text: modelData.language
                     width: (segments.width - 2) / root.locales.length
                     height: segments.height - 2
                     hoverEnabled: true

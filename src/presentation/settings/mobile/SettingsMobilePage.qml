@@ -42,6 +42,7 @@ Page {
         height: 56
         ToolButton {
             objectName: "settingsMenuBack"
+            text: S.back
             anchors.left: parent.left
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
@@ -180,6 +181,7 @@ Page {
         property color fill: app.theme.theme.card
         property color outline: WidgetPalette.withAlpha(WidgetPalette.grey, 0.3)
         implicitHeight: small ? 50 : 60
+        text: title
         hoverEnabled: true
         background: Rectangle {
             radius: 12

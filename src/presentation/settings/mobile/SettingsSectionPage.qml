@@ -75,6 +75,7 @@ Page {
         layer.effect: ElevationShadow { elevation: 1 }
         ToolButton {
             objectName: "sectionPageBack"
+            text: S.back
             anchors.left: parent.left
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter

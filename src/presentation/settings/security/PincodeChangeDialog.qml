@@ -87,6 +87,7 @@ Item {
                     }
                     ToolButton {
                         objectName: "closePincodeDialog"
+                        text: S.close
                         anchors.right: parent.right
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter

@@ -21,6 +21,7 @@ AbstractButton {
     readonly property bool dark: Material.theme === Material.Dark
 
     objectName: (isCategory ? "categoryLayout_" : "productLayout_") + key
+    text: key === "" ? "" : S[key]
     hoverEnabled: true
     padding: 10
 

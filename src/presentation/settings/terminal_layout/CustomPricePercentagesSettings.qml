@@ -55,6 +55,7 @@ Column {
                     }
                     AbstractButton {
                         objectName: "deletePercentage"
+                        text: S.delete + " " + chip.label
                         anchors.verticalCenter: parent.verticalCenter
                         width: 20
                         height: 20
@@ -81,6 +82,7 @@ Column {
         AbstractButton {
             id: addChip
             objectName: "addPercentage"
+            text: S.addPercentage
             height: 36
             width: addRow.width + 24
             hoverEnabled: true
