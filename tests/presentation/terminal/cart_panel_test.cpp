@@ -13,6 +13,7 @@
 
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
@@ -613,6 +614,16 @@ TEST_F(CartPanelTest, OrderHistoryTabListsRemovesAndOpensOrders) {
   click(sold);
   ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
   EXPECT_EQ(opened.first().first().toString(), "aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f");
+  // The receipt view opens over the panel; a tap beside it closes it.
+  ASSERT_TRUE(waitUntil([&] { return child(root(), "orderListCheque") != nullptr; }));
+  test::pump(300ms);
+  QTest::mouseClick(window->window(), Qt::LeftButton, {}, QPoint(5, 400));
+  ASSERT_TRUE(waitUntil([&] {
+    const auto all = itemsBelow(root());
+    return std::none_of(all.begin(), all.end(), [](QQuickItem* i) {
+      return i->objectName() == QLatin1String("orderListCheque");
+    });
+  }));
 
   // A hide that fails says so and leaves the row; one that works takes it away.
   exec(
@@ -684,6 +695,135 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
     return scalar(QStringLiteral("SELECT salesman_id FROM carts WHERE id = ?"), {firstCart()})
         .isNull();
   }));
+}
+
+// Screenshots for a person to look at: every state of the panel and each dialog, at the three
+// window sizes, light and dark, English and Russian.
+TEST_F(CartPanelTest, Screenshots) {
+  seed(true);
+  addProduct(5, "Organic extra virgin olive oil, cold pressed, 1 litre glass bottle", 189500, 7, 0);
+  addProduct(6, "Granulated sugar", 14000, 120.5, 1);
+  const auto staff = [&](qint64 id, const char* user, const char* first, const char* last,
+                         const char* phone) {
+    exec(QStringLiteral("INSERT INTO users (id, username, first_name, last_name, phone_number) "
+                        "VALUES (?, ?, ?, ?, ?)"),
+         {id, user, first, last, phone ? QVariant(phone) : QVariant()});
+    exec(QStringLiteral("INSERT INTO staff_members (id, user_id, password, is_salesman) "
+                        "VALUES (?, ?, '', 1)"),
+         {id, id});
+  };
+  staff(20, "dilya", "Dilnoza", "Karimova", "+998 90 111 22 33");
+  staff(21, "tim", "Timur", "Aliev", nullptr);
+  staff(22, "alex", "Alexander", "Konstantinopolsky", "+998 93 555 01 02");
+  addOrder(QStringLiteral("aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f"), 125000, false, true, 4411);
+  addOrder(QStringLiteral("bbbbbbbb-0000-0000-0000-00000000bad1"), 9000, true, false, std::nullopt);
+  addOrder(QStringLiteral("dddddddd-0000-0000-0000-7c1e55aa0b42"), 2415600, false, false, 4412);
+  open();
+  const qint64 first = firstCart();
+  addLine(first, 1, 2);
+  ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
+  click(item("newBuyerButton"));
+  ASSERT_TRUE(waitUntil([&] { return buyerButtons() == 2; }));
+  const qint64 second = buyers()->property("selectedBuyerId").toLongLong();
+  addLine(second, 6, 2.35);
+  addLine(second, 3, 2);
+  addLine(second, 4, 9, 2500);
+  addLine(second, 2, 0.75);
+  addLine(second, 5, 1);
+  ASSERT_TRUE(waitUntil([&] { return line(5) && line(2) && line(6); }));
+  click(item("newBuyerButton"));
+  ASSERT_TRUE(waitUntil([&] { return buyerButtons() == 3 && shown("emptyCart"); }));
+
+  QStringList saved;
+  const auto shoot = [&](const QString& name) {
+    for (const char* theme : {"light", "dark"}) {
+      QString::fromLatin1(theme) == "dark" ? window->app().theme()->setDarkTheme()
+                                           : window->app().theme()->setLightTheme();
+      for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+        window->window()->resize(size);
+        test::pump(400ms);
+        const QString path = test::screenshotDir() + QStringLiteral("/cart_%1_%2x%3_%4_%5.png")
+                                                         .arg(name)
+                                                         .arg(size.width())
+                                                         .arg(size.height())
+                                                         .arg(QString::fromLatin1(theme))
+                                                         .arg(window->app().theme()->locale());
+        if (window->window()->grabWindow().save(path)) saved << path;
+      }
+    }
+    window->app().theme()->setLightTheme();
+    window->window()->resize(1280, 800);
+    test::pump(200ms);
+  };
+  const auto closeDialog = [&](const char* name) {
+    QTest::keyClick(window->window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialogGone(name); }));
+  };
+
+  for (const char* language : {"en", "ru"}) {
+    window->app().theme()->changeLanguage(QString::fromLatin1(language));
+    test::pump(300ms);
+    click(item("buyerButton2"));
+    ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
+    shoot(QStringLiteral("empty"));
+
+    click(item("buyerButton1"));
+    ASSERT_TRUE(waitUntil([&] { return line(5) != nullptr; }));
+    shoot(QStringLiteral("lines"));
+
+    press(2, "quantityButton");
+    ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
+    type(field(dialog("quantityDialog"), "moneyField"), QStringLiteral("100"));
+    click(child(dialog("quantityDialog"), "unit1"));
+    ASSERT_TRUE(
+        waitUntil([&] { return fieldText(dialog("quantityDialog"), "quantityField") == "250"; }));
+    shoot(QStringLiteral("quantity_weight"));
+    closeDialog("quantityDialog");
+
+    press(4, "quantityButton");
+    ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
+    type(field(dialog("quantityDialog"), "quantityField"), QStringLiteral("1,5"));
+    ASSERT_TRUE(
+        waitUntil([&] { return !textOf(dialog("quantityDialog"), "fieldError").isEmpty(); }));
+    shoot(QStringLiteral("quantity_pieces_error"));
+    closeDialog("quantityDialog");
+
+    press(5, "customPriceButton");
+    ASSERT_TRUE(waitUntil([&] { return dialogReady("customPriceDialog", "customPriceField"); }));
+    click(child(dialog("customPriceDialog"), "percentage15"));
+    ASSERT_TRUE(waitUntil([&] { return enabled(dialog("customPriceDialog"), "saveButton"); }));
+    shoot(QStringLiteral("custom_price"));
+    closeDialog("customPriceDialog");
+
+    click(child(line(5), "deleteLineButton"));
+    ASSERT_TRUE(waitUntil([&] { return child(line(5), "deleteLineConfirmation") != nullptr; }));
+    click(item("clearCartButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
+    shoot(QStringLiteral("clear_question"));
+    click(child(item("clearCartConfirmation"), "coverNo"));
+    click(child(child(line(5), "deleteLineConfirmation"), "coverNo"));
+
+    click(item("orderHistoryTab"));
+    ASSERT_TRUE(waitUntil([&] { return shown("order_1a2b3c4d5e6f"); }));
+    shoot(QStringLiteral("history"));
+    click(item("cartTab"));
+
+    host->setProperty("showSalesman", true);
+    ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
+    click(item("connectSalesman"));
+    ASSERT_TRUE(waitUntil([&] { return dialogOpen("salesmanSelectionDialog"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !textOf(dialog("salesmanSelectionDialog"), "salesmenCount").isEmpty(); }));
+    shoot(QStringLiteral("salesmen"));
+    click(child(dialog("salesmanSelectionDialog"), "salesman_alex"));
+    ASSERT_TRUE(waitUntil([&] { return dialogGone("salesmanSelectionDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("salesmanInfo"); }));
+    shoot(QStringLiteral("salesman_chosen"));
+    click(item("removeSalesman"));
+    ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
+    host->setProperty("showSalesman", false);
+  }
+  EXPECT_EQ(saved.size(), 2 * 9 * 6);
 }
 
 }  // namespace
