@@ -71,13 +71,24 @@ Rectangle {
     }
     // The salesman section, where the submit drawer will show it.
     property bool showSalesman: false
-    Loader {
-        active: host.showSalesman
+    Rectangle {
+        visible: host.showSalesman
+        z: 2
         anchors.left: parent.left
         anchors.top: parent.top
-        anchors.margins: 24
-        width: 360
-        sourceComponent: AddSalesmanButton {}
+        anchors.margins: 16
+        width: Math.min(360, parent.width - 32)
+        height: section.height + 24
+        radius: 12
+        color: app.theme.theme.card
+        Loader {
+            id: section
+            active: host.showSalesman
+            x: 12
+            y: 12
+            width: parent.width - 24
+            sourceComponent: AddSalesmanButton {}
+        }
     }
     BuyersListWidget {
         id: bar
