@@ -20,6 +20,9 @@ std::optional<QString> messageOf(const ValueObject<T>& value) {
   if (value.isValid()) return std::nullopt;
   if (auto* f = value.value().error().template as<InvalidQuantityOrOverflow<T>>())
     return f->message;
+  // 0 or less, as typed or as an amount worth less than a thousandth of the unit.
+  if (value.value().error().template as<ZeroQuantity<T>>())
+    return S().valueMustBeGreaterThanOrEqualTo1();
   return std::nullopt;
 }
 

@@ -8,10 +8,12 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
@@ -66,6 +68,27 @@ Rectangle {
         width: host.wide ? 440 : parent.width
         orderHistoryBloc: history.bloc
         paymentMethodsBloc: payments.bloc
+    }
+    // The salesman section, where the submit drawer will show it.
+    property bool showSalesman: false
+    Rectangle {
+        visible: host.showSalesman
+        z: 2
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 16
+        width: Math.min(360, parent.width - 32)
+        height: section.height + 24
+        radius: 12
+        color: app.theme.theme.card
+        Loader {
+            id: section
+            active: host.showSalesman
+            x: 12
+            y: 12
+            width: parent.width - 24
+            sourceComponent: AddSalesmanButton {}
+        }
     }
     BuyersListWidget {
         id: bar
@@ -172,12 +195,15 @@ class CartPanelTest : public ::testing::Test {
     auto* c = child(scope, name);
     return c ? c->property("text").toString() : QString();
   }
+  bool showsText(const QString& text) const { return window->showsText(text); }
   bool shown(const QString& name) const {
     auto* i = find(name);
     return i && i->isVisible();
   }
   void click(QQuickItem* target) {
     ASSERT_TRUE(target);
+    // Lists lay their rows out on the next frame: click where the row really is.
+    test::pump(50ms);
     window->click(target);
   }
   QQuickItem* line(qint64 productId) const {
@@ -193,6 +219,18 @@ class CartPanelTest : public ::testing::Test {
     return child(root(), QString::fromLatin1(name) + QLatin1String("Body"));
   }
   bool dialogOpen(const char* name) const { return dialog(name) != nullptr; }
+  // Open, with the keyboard in the field it starts in.
+  bool dialogReady(const char* name, const char* startField) {
+    auto* f = dialog(name) ? field(dialog(name), startField) : nullptr;
+    return f && f->hasActiveFocus();
+  }
+  // Closed and gone with its modal cover, so the next click reaches the screen.
+  bool dialogGone(const char* name) const {
+    const QString body = QString::fromLatin1(name) + QLatin1String("Body");
+    for (auto* i : itemsBelow(root()))
+      if (i->objectName() == body) return false;
+    return true;
+  }
   QQuickItem* field(QQuickItem* scope, const char* name) {
     auto* f = child(scope, QString::fromLatin1(name));
     return f ? qvariant_cast<QQuickItem*>(f->property("field")) : nullptr;
@@ -201,6 +239,7 @@ class CartPanelTest : public ::testing::Test {
   void type(QQuickItem* input, const QString& text) {
     ASSERT_TRUE(input);
     input->forceActiveFocus();
+    ASSERT_TRUE(waitUntil([&] { return input->hasActiveFocus(); }));
     QMetaObject::invokeMethod(input, "selectAll");
     QTest::keyClick(window->window(), Qt::Key_Backspace);
     for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
@@ -208,6 +247,54 @@ class CartPanelTest : public ::testing::Test {
   QString fieldText(QQuickItem* scope, const char* name) {
     auto* f = field(scope, name);
     return f ? f->property("text").toString() : QString();
+  }
+
+  void closeView() {
+    delete host;
+    host = nullptr;
+    window.reset();
+  }
+  QObject* panel() const { return qvariant_cast<QObject*>(host->property("panel")); }
+  QStringList notices() const {
+    QStringList out;
+    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
+    return out;
+  }
+  bool noticeContains(const char* text) const {
+    const QStringList all = notices();
+    return std::any_of(all.begin(), all.end(),
+                       [&](const QString& n) { return n.contains(QLatin1String(text)); });
+  }
+  bool enabled(QQuickItem* scope, const char* name) {
+    auto* c = child(scope, QString::fromLatin1(name));
+    return c && c->isEnabled();
+  }
+  QString lineText(qint64 product, const char* name) { return textOf(line(product), name); }
+  void press(qint64 product, const char* button) {
+    click(child(line(product), QString::fromLatin1(button)));
+  }
+  QString selectedBuyerLabel() {
+    for (auto* b : itemsBelow(root()))
+      if (b->objectName().startsWith(QLatin1String("buyerButton")) && reallyVisible(b) &&
+          b->property("selected").toBool())
+        return b->objectName();
+    return {};
+  }
+  int buyerButtons() {
+    int n = 0;
+    for (auto* b : itemsBelow(root()))
+      if (b->objectName().startsWith(QLatin1String("buyerButton")) && reallyVisible(b)) ++n;
+    return n;
+  }
+  void addOrder(const QString& id, double total, bool invalidated, bool refunded,
+                std::optional<qint64> externalId, qint64 staff = 7) {
+    static qint64 cartId = 1000;  // carts of past sales are gone
+    ++cartId;
+    exec(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                        "total_price_without_discount, date, is_refunded, invalidated, "
+                        "external_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {id, cartId, staff, total, total, QDateTime::currentSecsSinceEpoch() - 60,
+          refunded ? 1 : 0, invalidated ? 1 : 0, externalId ? QVariant(*externalId) : QVariant()});
   }
 
   test::ShellFakes fakes;
@@ -275,6 +362,479 @@ TEST_F(CartPanelTest, LinesShowPricesStepsAndStock) {
   click(child(child(line(4), "deleteLineConfirmation"), "coverYes"));
   ASSERT_TRUE(waitUntil([&] { return line(4) == nullptr; }));
   ASSERT_TRUE(waitUntil([&] { return textOf(line(3), "lineTitle").contains("1. </font>Ribbon"); }));
+}
+
+// Journey "Adjust a line": a line sold by the kilogram at 400 per kg with 5 kg in stock.
+TEST_F(CartPanelTest, AdjustALineByMoneyUnitsStockCustomPriceAndClear) {
+  seed(true);
+  open();
+  const qint64 c = firstCart();
+  addLine(c, 2, 1);
+  ASSERT_TRUE(waitUntil([&] { return line(2) != nullptr; }));
+
+  press(2, "quantityButton");
+  ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
+  auto* d = dialog("quantityDialog");
+  EXPECT_EQ(textOf(d, "dialogTitle"), "Changing weight");
+  EXPECT_EQ(fieldText(d, "quantityField"), "1");
+  EXPECT_EQ(fieldText(d, "moneyField"), "400");
+  EXPECT_FALSE(enabled(d, "updateButton")) << "the form starts invalid";
+  type(field(d, "moneyField"), QStringLiteral("100"));
+  ASSERT_TRUE(waitUntil([&] { return fieldText(d, "quantityField") == "0.250"; }));
+  click(child(d, "unit1"));
+  ASSERT_TRUE(waitUntil([&] { return fieldText(d, "quantityField") == "250"; }));
+  EXPECT_EQ(fieldText(d, "moneyField"), "100");
+  ASSERT_TRUE(waitUntil([&] { return enabled(d, "updateButton"); }));
+  click(child(d, "updateButton"));
+  ASSERT_TRUE(waitUntil([&] { return dialogGone("quantityDialog"); }));
+  ASSERT_TRUE(waitUntil([&] { return quantityOf(c, 2) == 0.25; }));
+  ASSERT_TRUE(waitUntil([&] { return lineText(2, "quantityText") == "0.250"; }));
+
+  // More than the stock: both fields are reset to what is in stock, without a message.
+  press(2, "quantityButton");
+  ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
+  d = dialog("quantityDialog");
+  type(field(d, "quantityField"), QStringLiteral("7"));
+  ASSERT_TRUE(waitUntil([&] {
+    return fieldText(d, "quantityField") == "5" && fieldText(d, "moneyField") == "2000";
+  }));
+  EXPECT_EQ(textOf(d, "fieldError"), "");
+  // An amount that buys 0.000 kg is refused on Enter: the dialog stays open and says why.
+  type(field(d, "moneyField"), QStringLiteral("0.1"));
+  ASSERT_TRUE(waitUntil([&] { return fieldText(d, "quantityField") == "0.000"; }));
+  QTest::keyClick(window->window(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil(
+      [&] { return textOf(d, "writeFailure") == "Value must be greater than or equal to 1."; }));
+  EXPECT_TRUE(dialogOpen("quantityDialog"));
+  EXPECT_EQ(quantityOf(c, 2), 0.25);
+  click(child(d, "cancelButton"));
+  ASSERT_TRUE(waitUntil([&] { return dialogGone("quantityDialog"); }));
+
+  // 20 % of 400 is 80 per kg: the line shows the struck full total beside the new one.
+  press(2, "customPriceButton");
+  ASSERT_TRUE(waitUntil([&] { return dialogReady("customPriceDialog", "customPriceField"); }));
+  d = dialog("customPriceDialog");
+  EXPECT_EQ(fieldText(d, "customPriceField"), "") << "no custom price yet";
+  EXPECT_FALSE(enabled(d, "saveButton"));
+  click(child(d, "percentage20"));
+  ASSERT_TRUE(waitUntil([&] { return fieldText(d, "customPriceField") == "80"; }));
+  ASSERT_TRUE(waitUntil([&] { return enabled(d, "saveButton"); }));
+  click(child(d, "saveButton"));
+  ASSERT_TRUE(waitUntil([&] { return dialogGone("customPriceDialog"); }));
+  ASSERT_TRUE(waitUntil([&] { return lineText(2, "fullTotal") == "100 sum"; }));
+  EXPECT_EQ(lineText(2, "lineTotal"), "20 sum");
+  EXPECT_EQ(item("cartTotal")->property("text").toString(), "20 sum");
+
+  // Clear and confirm: the empty cart.
+  click(item("clearCartButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
+  click(child(item("clearCartConfirmation"), "coverYes"));
+  ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
+  EXPECT_FALSE(shown("clearCartConfirmation"));
+  EXPECT_FALSE(item("clearCartButton")->isEnabled());
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM cart_items")).toInt(), 0);
+}
+
+TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
+  seed(true);
+  open();
+  const qint64 c = firstCart();
+  exec(QStringLiteral("UPDATE products SET in_stock = 5000 WHERE id = 1"));
+  addLine(c, 1, 1500, 10000);
+  ASSERT_TRUE(waitUntil([&] { return lineText(1, "quantityText") == "1500"; }));
+
+  // Pieces: the quantity without grouping, the total grouped, at the custom price.
+  press(1, "quantityButton");
+  ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
+  auto* d = dialog("quantityDialog");
+  EXPECT_EQ(textOf(d, "dialogTitle"), "Changing quantity");
+  EXPECT_EQ(fieldText(d, "quantityField"), "1500");
+  EXPECT_EQ(fieldText(d, "moneyField"), "15,000,000");
+  struct Case {
+    const char* typed;
+    const char* message;
+    const char* total;
+  };
+  for (const Case& k : {Case{"1,5", "Only numbers can be written here.", nullptr},
+                        Case{"0", "Value must be greater than or equal to 1.", nullptr},
+                        Case{"1.5", "", "15,000"}}) {
+    SCOPED_TRACE(k.typed);
+    type(field(d, "quantityField"), QString::fromLatin1(k.typed));
+    ASSERT_TRUE(waitUntil([&] { return textOf(d, "fieldError") == k.message; }));
+    EXPECT_EQ(enabled(d, "updateButton"), k.total != nullptr);
+    if (k.total) ASSERT_TRUE(waitUntil([&] { return fieldText(d, "moneyField") == k.total; }));
+  }
+  QTest::keyClick(window->window(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return quantityOf(c, 1) == 1.5; }));
+  ASSERT_TRUE(waitUntil([&] { return dialogGone("quantityDialog"); }));
+
+  // The custom price field opens with the line's price; 12. and above the price are refused.
+  press(1, "customPriceButton");
+  ASSERT_TRUE(waitUntil([&] { return dialogReady("customPriceDialog", "customPriceField"); }));
+  d = dialog("customPriceDialog");
+  EXPECT_EQ(fieldText(d, "customPriceField"), "10000");
+  EXPECT_EQ(textOf(d, "productPrice"), "12,000 sum");
+  for (const Case& k :
+       {Case{"12.", "Only numbers can be written here.", nullptr},
+        Case{"12001", "The custom price cannot be higher than the product price", nullptr},
+        Case{"12000", "", "ok"}, Case{"0", "", "ok"}}) {
+    SCOPED_TRACE(k.typed);
+    type(field(d, "customPriceField"), QString::fromLatin1(k.typed));
+    ASSERT_TRUE(waitUntil([&] {
+      return textOf(d, "fieldError") == k.message &&
+             enabled(d, "saveButton") == (k.total != nullptr);
+    }));
+  }
+  // Saving 0 takes the custom price away.
+  QTest::keyClick(window->window(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return dialogGone("customPriceDialog"); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return scalar(QStringLiteral("SELECT custom_price FROM cart_items")).toDouble() == 0;
+  }));
+  ASSERT_TRUE(waitUntil([&] { return lineText(1, "lineTotal") == "18,000 sum"; }));
+
+  // A write that fails after the dialog closed is still reported.
+  exec(
+      QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON cart_items "
+                     "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+  press(1, "customPriceButton");
+  ASSERT_TRUE(waitUntil([&] { return dialogReady("customPriceDialog", "customPriceField"); }));
+  d = dialog("customPriceDialog");
+  type(field(d, "customPriceField"), QStringLiteral("9000"));
+  ASSERT_TRUE(waitUntil([&] { return enabled(d, "saveButton"); }));
+  click(child(d, "saveButton"));
+  ASSERT_TRUE(waitUntil([&] { return dialogGone("customPriceDialog"); }));
+  ASSERT_TRUE(waitUntil([&] { return noticeContains("disk is full"); }));
+  EXPECT_EQ(lineText(1, "lineTotal"), "18,000 sum");
+}
+
+// Journey "Several buyers", with a restart that keeps the carts.
+TEST_F(CartPanelTest, SeveralBuyersKeepTheirOwnLinesAcrossARestart) {
+  seed();
+  open();
+  const qint64 first = firstCart();
+  EXPECT_FALSE(item("newBuyerButton")->isEnabled()) << "an empty cart gets no empty sibling";
+  addLine(first, 1, 2);
+  ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
+  click(item("newBuyerButton"));
+  ASSERT_TRUE(
+      waitUntil([&] { return buyerButtons() == 2 && selectedBuyerLabel() == "buyerButton1"; }));
+  ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
+  EXPECT_TRUE(showsText("Buyer 2"));
+  const qint64 second = buyers()->property("selectedBuyerId").toLongLong();
+  addLine(second, 4, 3);
+  ASSERT_TRUE(waitUntil([&] { return line(4) && !line(1); }));
+
+  click(item("buyerButton0"));
+  ASSERT_TRUE(waitUntil([&] { return line(1) && !line(4); }));
+  EXPECT_FALSE(shown("buyerMenu"));
+
+  // A third buyer; removing Buyer 2 selects the former Buyer 3, now labelled Buyer 2.
+  click(item("newBuyerButton"));
+  ASSERT_TRUE(
+      waitUntil([&] { return buyerButtons() == 3 && selectedBuyerLabel() == "buyerButton2"; }));
+  const qint64 third = buyers()->property("selectedBuyerId").toLongLong();
+  addLine(third, 3, 1);
+  click(item("buyerButton1"));
+  ASSERT_TRUE(waitUntil([&] { return line(4) != nullptr; }));
+  click(item("buyerButton1"));  // the selected buyer: its menu
+  ASSERT_TRUE(waitUntil([&] { return shown("deleteBuyer"); }));
+  click(item("deleteBuyer"));
+  ASSERT_TRUE(waitUntil([&] {
+    return buyerButtons() == 2 && buyers()->property("selectedBuyerId").toLongLong() == third;
+  }));
+  ASSERT_TRUE(waitUntil([&] { return line(3) && !line(4); }));
+  EXPECT_EQ(selectedBuyerLabel(), "buyerButton1");
+
+  // Quit and start again: the carts and their lines are still there.
+  closeView();
+  window = std::make_unique<test::ShellWindow>(fakes);
+  open();
+  ASSERT_TRUE(waitUntil([&] { return buyerButtons() == 2 && (line(1) || line(3)); }));
+  const bool firstShown = line(1) != nullptr;
+  click(item(firstShown ? "buyerButton1" : "buyerButton0"));
+  ASSERT_TRUE(waitUntil([&] { return line(firstShown ? 3 : 1) != nullptr; }));
+}
+
+// The question is asked for one buyer and answered for that buyer, whoever is selected when
+// the answer comes.
+TEST_F(CartPanelTest, ClearingAsksForTheBuyerShownAndClearsThatBuyer) {
+  seed();
+  open();
+  const qint64 first = firstCart();
+  addLine(first, 1, 2);
+  ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
+  click(item("newBuyerButton"));
+  ASSERT_TRUE(
+      waitUntil([&] { return buyerButtons() == 2 && selectedBuyerLabel() == "buyerButton1"; }));
+  const qint64 second = buyers()->property("selectedBuyerId").toLongLong();
+  addLine(second, 4, 3);
+  ASSERT_TRUE(waitUntil([&] { return line(4) != nullptr; }));
+
+  // From the history tab, Clear brings the cart to the front with the question.
+  click(item("orderHistoryTab"));
+  ASSERT_TRUE(waitUntil([&] { return panel()->property("currentTab").toInt() == 1; }));
+  click(item("clearCartButton"));
+  ASSERT_TRUE(waitUntil([&] {
+    return panel()->property("currentTab").toInt() == 0 && shown("clearCartConfirmation");
+  }));
+  // Another buyer: not asked about, so no question over its lines; back again, it is there.
+  click(item("buyerButton0"));
+  ASSERT_TRUE(waitUntil([&] { return line(1) && !shown("clearCartConfirmation"); }));
+  click(item("buyerButton1"));
+  ASSERT_TRUE(waitUntil([&] { return line(4) && shown("clearCartConfirmation"); }));
+  // The answer arrives just as the selection moves on: the buyer asked about is cleared.
+  QMetaObject::invokeMethod(buyers(), "selectBuyer", Q_ARG(qint64, first));
+  QMetaObject::invokeMethod(panel(), "confirmClear");
+  ASSERT_TRUE(waitUntil([&] {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM cart_items WHERE cart_id = ?"), {second})
+               .toInt() == 0;
+  }));
+  EXPECT_EQ(quantityOf(first, 1), 2);
+  ASSERT_TRUE(waitUntil([&] { return line(1) != nullptr; }));
+  EXPECT_FALSE(shown("clearCartConfirmation"));
+}
+
+TEST_F(CartPanelTest, OrderHistoryTabListsRemovesAndOpensOrders) {
+  seed();
+  addOrder(QStringLiteral("aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f"), 125000, false, true, 4411);
+  addOrder(QStringLiteral("bbbbbbbb-0000-0000-0000-00000000bad1"), 9000, true, false, std::nullopt);
+  exec(
+      QStringLiteral("INSERT INTO users (id, username, first_name, last_name) "
+                     "VALUES (8, 'bo', 'Bo', 'Ray')"));
+  exec(QStringLiteral("INSERT INTO staff_members (id, user_id, password) VALUES (8, 8, '')"));
+  addOrder(QStringLiteral("cccccccc-0000-0000-0000-0000000other"), 5000, false, false, std::nullopt,
+           8);
+  open();
+  ASSERT_TRUE(waitUntil(
+      [&] { return item("orderHistoryTab")->property("text").toString() == "Order History (2)"; }));
+  EXPECT_TRUE(child(item("orderHistoryTab"), "invalidOrdersDot"));
+  click(item("orderHistoryTab"));
+  ASSERT_TRUE(waitUntil([&] { return shown("order_1a2b3c4d5e6f"); }));
+  auto* sold = item("order_1a2b3c4d5e6f");
+  EXPECT_EQ(textOf(sold, "orderNumber"), "#1a2b3c4d5e6f");
+  EXPECT_EQ(textOf(sold, "externalId"), "4411");
+  EXPECT_EQ(textOf(sold, "orderTotal"), "125,000 sum");
+  EXPECT_TRUE(child(sold, "cancelledBadge"));
+  EXPECT_FALSE(child(sold, "removeOrderButton"));
+  auto* bad = item("order_00000000bad1");
+  EXPECT_TRUE(child(bad, "invalidBadge"));
+  ASSERT_TRUE(child(bad, "removeOrderButton"));
+
+  QSignalSpy opened(panel(), SIGNAL(receiptRequested(QString)));
+  click(sold);
+  ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+  EXPECT_EQ(opened.first().first().toString(), "aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f");
+  // The receipt view opens over the panel; a tap beside it closes it.
+  ASSERT_TRUE(waitUntil([&] { return child(root(), "orderListCheque") != nullptr; }));
+  test::pump(300ms);
+  QTest::mouseClick(window->window(), Qt::LeftButton, {}, QPoint(5, 400));
+  ASSERT_TRUE(waitUntil([&] {
+    const auto all = itemsBelow(root());
+    return std::none_of(all.begin(), all.end(), [](QQuickItem* i) {
+      return i->objectName() == QLatin1String("orderListCheque");
+    });
+  }));
+
+  // A hide that fails says so and leaves the row; one that works takes it away.
+  exec(
+      QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON orders "
+                     "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+  click(child(bad, "removeOrderButton"));
+  ASSERT_TRUE(waitUntil([&] { return noticeContains("disk is full"); }));
+  ASSERT_TRUE(waitUntil([&] { return child(bad, "removeOrderButton")->isEnabled(); }));
+  exec(QStringLiteral("DROP TRIGGER refuse"));
+  click(child(bad, "removeOrderButton"));
+  ASSERT_TRUE(waitUntil([&] { return !shown("order_00000000bad1"); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return item("orderHistoryTab")->property("text").toString() == "Order History (1)"; }));
+  EXPECT_FALSE(child(item("orderHistoryTab"), "invalidOrdersDot"));
+}
+
+TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
+  seed();
+  const auto staff = [&](qint64 id, const char* user, const char* first, const char* last,
+                         const char* phone, bool salesman) {
+    exec(QStringLiteral("INSERT INTO users (id, username, first_name, last_name, phone_number) "
+                        "VALUES (?, ?, ?, ?, ?)"),
+         {id, user, first, last, phone ? QVariant(phone) : QVariant()});
+    exec(QStringLiteral("INSERT INTO staff_members (id, user_id, password, is_salesman) "
+                        "VALUES (?, ?, '', ?)"),
+         {id, id, salesman});
+  };
+  staff(20, "dilya", "Dilnoza", "Karimova", "+998 90 111 22 33", true);
+  staff(21, "tim", "Timur", "Aliev", nullptr, true);
+  staff(22, "boss", "Karim", "Bossov", "+998 90 999", false);
+  open();
+  host->setProperty("showSalesman", true);
+  ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
+  click(item("connectSalesman"));
+  ASSERT_TRUE(waitUntil([&] { return dialogOpen("salesmanSelectionDialog"); }));
+  auto* d = dialog("salesmanSelectionDialog");
+  ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 Consultant"; }));
+  struct Case {
+    const char* search;
+    const char* count;  // null: nothing found
+  };
+  for (const Case& k :
+       {Case{"KARIMOVA", "1 Consultant"}, Case{"111 22", "1 Consultant"},
+        Case{"noza kar", "1 Consultant"}, Case{"TIM", "1 Consultant"}, Case{"bossov", nullptr}}) {
+    SCOPED_TRACE(k.search);
+    auto* input = child(d, "salesmanSearch");
+    input->forceActiveFocus();
+    QMetaObject::invokeMethod(input, "selectAll");
+    QTest::keyClick(window->window(), Qt::Key_Backspace);
+    for (const QChar ch : QString::fromLatin1(k.search))
+      QTest::keyClick(window->window(), ch.toLatin1());
+    ASSERT_TRUE(waitUntil([&] {
+      return k.count ? textOf(d, "salesmenCount") == k.count : child(d, "noSalesmen") != nullptr;
+    }));
+  }
+  EXPECT_TRUE(showsText("Nothing found here"));
+  click(child(child(d, "salesmanSearch"), "clearButton"));
+  ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 Consultant"; }));
+  click(child(d, "salesman_tim"));
+  ASSERT_TRUE(waitUntil([&] { return dialogGone("salesmanSelectionDialog"); }));
+  ASSERT_TRUE(waitUntil([&] { return textOf(root(), "salesmanFullName") == "Timur Aliev"; }));
+  EXPECT_EQ(textOf(root(), "salesmanUsername"), "tim");
+  EXPECT_EQ(scalar(QStringLiteral("SELECT salesman_id FROM carts WHERE id = ?"), {firstCart()})
+                .toLongLong(),
+            21);
+  click(item("removeSalesman"));
+  ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return scalar(QStringLiteral("SELECT salesman_id FROM carts WHERE id = ?"), {firstCart()})
+        .isNull();
+  }));
+}
+
+// Screenshots for a person to look at: every state of the panel and each dialog, at the three
+// window sizes, light and dark, English and Russian.
+TEST_F(CartPanelTest, Screenshots) {
+  seed(true);
+  addProduct(5, "Organic extra virgin olive oil, cold pressed, 1 litre glass bottle", 189500, 7, 0);
+  addProduct(6, "Granulated sugar", 14000, 120.5, 1);
+  const auto staff = [&](qint64 id, const char* user, const char* first, const char* last,
+                         const char* phone) {
+    exec(QStringLiteral("INSERT INTO users (id, username, first_name, last_name, phone_number) "
+                        "VALUES (?, ?, ?, ?, ?)"),
+         {id, user, first, last, phone ? QVariant(phone) : QVariant()});
+    exec(QStringLiteral("INSERT INTO staff_members (id, user_id, password, is_salesman) "
+                        "VALUES (?, ?, '', 1)"),
+         {id, id});
+  };
+  staff(20, "dilya", "Dilnoza", "Karimova", "+998 90 111 22 33");
+  staff(21, "tim", "Timur", "Aliev", nullptr);
+  staff(22, "alex", "Alexander", "Konstantinopolsky", "+998 93 555 01 02");
+  addOrder(QStringLiteral("aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f"), 125000, false, true, 4411);
+  addOrder(QStringLiteral("bbbbbbbb-0000-0000-0000-00000000bad1"), 9000, true, false, std::nullopt);
+  addOrder(QStringLiteral("dddddddd-0000-0000-0000-7c1e55aa0b42"), 2415600, false, false, 4412);
+  open();
+  const qint64 first = firstCart();
+  addLine(first, 1, 2);
+  ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
+  click(item("newBuyerButton"));
+  ASSERT_TRUE(waitUntil([&] { return buyerButtons() == 2; }));
+  const qint64 second = buyers()->property("selectedBuyerId").toLongLong();
+  addLine(second, 6, 2.35);
+  addLine(second, 3, 2);
+  addLine(second, 4, 9, 2500);
+  addLine(second, 2, 0.75);
+  addLine(second, 5, 1);
+  ASSERT_TRUE(waitUntil([&] { return line(5) && line(2) && line(6); }));
+  click(item("newBuyerButton"));
+  ASSERT_TRUE(waitUntil([&] { return buyerButtons() == 3 && shown("emptyCart"); }));
+
+  QStringList saved;
+  const auto shoot = [&](const QString& name) {
+    for (const char* theme : {"light", "dark"}) {
+      QString::fromLatin1(theme) == "dark" ? window->app().theme()->setDarkTheme()
+                                           : window->app().theme()->setLightTheme();
+      for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+        window->window()->resize(size);
+        test::pump(400ms);
+        const QString path = test::screenshotDir() + QStringLiteral("/cart_%1_%2x%3_%4_%5.png")
+                                                         .arg(name)
+                                                         .arg(size.width())
+                                                         .arg(size.height())
+                                                         .arg(QString::fromLatin1(theme))
+                                                         .arg(window->app().theme()->locale());
+        if (window->window()->grabWindow().save(path)) saved << path;
+      }
+    }
+    window->app().theme()->setLightTheme();
+    window->window()->resize(1280, 800);
+    test::pump(200ms);
+  };
+  const auto closeDialog = [&](const char* name) {
+    QTest::keyClick(window->window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialogGone(name); }));
+  };
+
+  for (const char* language : {"en", "ru"}) {
+    window->app().theme()->changeLanguage(QString::fromLatin1(language));
+    test::pump(300ms);
+    click(item("buyerButton2"));
+    ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
+    shoot(QStringLiteral("empty"));
+
+    click(item("buyerButton1"));
+    ASSERT_TRUE(waitUntil([&] { return line(5) != nullptr; }));
+    shoot(QStringLiteral("lines"));
+
+    press(2, "quantityButton");
+    ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
+    type(field(dialog("quantityDialog"), "moneyField"), QStringLiteral("100"));
+    click(child(dialog("quantityDialog"), "unit1"));
+    ASSERT_TRUE(
+        waitUntil([&] { return fieldText(dialog("quantityDialog"), "quantityField") == "250"; }));
+    shoot(QStringLiteral("quantity_weight"));
+    closeDialog("quantityDialog");
+
+    press(4, "quantityButton");
+    ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
+    type(field(dialog("quantityDialog"), "quantityField"), QStringLiteral("1,5"));
+    ASSERT_TRUE(
+        waitUntil([&] { return !textOf(dialog("quantityDialog"), "fieldError").isEmpty(); }));
+    shoot(QStringLiteral("quantity_pieces_error"));
+    closeDialog("quantityDialog");
+
+    press(5, "customPriceButton");
+    ASSERT_TRUE(waitUntil([&] { return dialogReady("customPriceDialog", "customPriceField"); }));
+    click(child(dialog("customPriceDialog"), "percentage15"));
+    ASSERT_TRUE(waitUntil([&] { return enabled(dialog("customPriceDialog"), "saveButton"); }));
+    shoot(QStringLiteral("custom_price"));
+    closeDialog("customPriceDialog");
+
+    click(child(line(5), "deleteLineButton"));
+    ASSERT_TRUE(waitUntil([&] { return child(line(5), "deleteLineConfirmation") != nullptr; }));
+    click(item("clearCartButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
+    shoot(QStringLiteral("clear_question"));
+    click(child(item("clearCartConfirmation"), "coverNo"));
+    click(child(child(line(5), "deleteLineConfirmation"), "coverNo"));
+
+    click(item("orderHistoryTab"));
+    ASSERT_TRUE(waitUntil([&] { return shown("order_1a2b3c4d5e6f"); }));
+    shoot(QStringLiteral("history"));
+    click(item("cartTab"));
+
+    host->setProperty("showSalesman", true);
+    ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
+    click(item("connectSalesman"));
+    ASSERT_TRUE(waitUntil([&] { return dialogOpen("salesmanSelectionDialog"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !textOf(dialog("salesmanSelectionDialog"), "salesmenCount").isEmpty(); }));
+    shoot(QStringLiteral("salesmen"));
+    click(child(dialog("salesmanSelectionDialog"), "salesman_alex"));
+    ASSERT_TRUE(waitUntil([&] { return dialogGone("salesmanSelectionDialog"); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("salesmanInfo"); }));
+    shoot(QStringLiteral("salesman_chosen"));
+    click(item("removeSalesman"));
+    ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
+    host->setProperty("showSalesman", false);
+  }
+  EXPECT_EQ(saved.size(), 2 * 9 * 6);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Kelvu.Widgets
 import Kelvu.Messages
 import Kelvu.CartPanel
+import "qrc:/presentation/terminal/order/order_list_cheque"
 
 // The selling side of the terminal: where the terminal stands, the selected buyer's cart and
 // the cashier's recent orders in two tabs, the clear and the submit buttons. Everything it
@@ -27,9 +28,10 @@ Rectangle {
     property Component priceTypeSelector: null
     // The footer's submit button; by default a button that sends submitRequested.
     property Component submitButton: null
-    // The dialog that shows a stored order's receipt: an item with show(orderId). Without one
-    // a tap on an order only sends receiptRequested.
-    property Component receiptDialog: null
+    // The dialog that shows a stored order's receipt: a popup with show(orderId).
+    property Component receiptDialog: Component { OrderListChequeDialog {} }
+    // Made at the first receipt and shown again for the next.
+    property var receiptView: null
 
     // The footer's submit button was pressed (the terminal page opens the submit drawer).
     signal submitRequested()
@@ -68,10 +70,9 @@ Rectangle {
     function openReceipt(orderId) {
         receiptRequested(orderId)
         if (!receiptDialog) return null
-        const dialog = receiptDialog.createObject(panel)
-        if (dialog.closed) dialog.closed.connect(function() { dialog.destroy() })
-        dialog.show(orderId)
-        return dialog
+        if (!receiptView) receiptView = receiptDialog.createObject(panel)
+        receiptView.show(orderId)
+        return receiptView
     }
 
     color: WidgetPalette.card(dark)

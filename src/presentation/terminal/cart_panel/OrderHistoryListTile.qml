@@ -33,6 +33,8 @@ ItemDelegate {
             visible: tile.invalidated && tile.removable
             orderId: tile.id
             Layout.alignment: Qt.AlignVCenter
+            Layout.preferredWidth: 72
+            Layout.preferredHeight: 58
         }
         ColumnLayout {
             Layout.fillWidth: true
