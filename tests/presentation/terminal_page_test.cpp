@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include "application/local_auth/local_auth_bloc.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/datasources/tables/tables.h"
 #include "presentation/terminal/keyboard_scan_listener.h"
@@ -142,11 +143,14 @@ class TerminalScreen : public ::testing::Test {
     seedCatalogue();
     shell->window()->resize(size);
     app().router()->navigateNamed("/local-auth");
+    // The stored cashier's terminal starts locked; the cashier has typed the PIN.
+    app().bloc<LocalAuthBloc>()->appUnlocked();
     app().terminalWatcherBloc()->fetchTerminalAndStaffData();
     app().priceTypeBloc()->loadAll();
     ASSERT_TRUE(waitUntil([&] {
       auto* grid = find("categoryGrid");
       return grid && grid->isVisible() && grid->property("count").toInt() == 6 &&
+             !app().bloc<LocalAuthBloc>()->isLocked() &&
              app().buyersWatcherBloc()->selectedBuyerId() > 0 && model() &&
              app().cartWatcherBloc()->buyerId() > 0 &&
              find("page_TerminalRoute")->mapToScene({0, 0}) == QPointF(0, 0);
