@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "application/local_auth/local_auth_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/file_saver.h"
 #include "presentation/widgets/notification_queue.h"
@@ -91,7 +92,13 @@ class ClientScreens : public ::testing::Test {
         QUrl(QStringLiteral("qrc:/tests/support/ClientsSettingsTestPage.qml")));
     window->app().bloc<TerminalWatcherBloc>()->add(
         terminal_watcher_event::FetchedTerminalAndStaffData{});
-    ASSERT_TRUE(waitUntil([&] { return window->app().bloc<TerminalWatcherBloc>()->hasStaff(); }));
+    // The stored cashier's terminal starts locked; the cashier has typed the PIN.
+    window->app().bloc<LocalAuthBloc>()->appUnlocked();
+    ASSERT_TRUE(waitUntil([&] {
+      auto& lock = *window->app().bloc<LocalAuthBloc>();
+      return window->app().bloc<TerminalWatcherBloc>()->hasStaff() && lock.isKnown() &&
+             !lock.isLocked();
+    }));
   }
   void openSettings(int width = 1280) {
     load(width);
