@@ -129,6 +129,11 @@ class PrinterSettings : public ::testing::Test {
   void type(const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(window->window(), *c);
   }
+  QObject* list() const {
+    return window->find("codeTableSelector")->property("popup").value<QObject*>();
+  }
+  bool listOpened() const { return list() && list()->property("opened").toBool(); }
+  bool listVisible() const { return list() && list()->property("visible").toBool(); }
   QString stored(const char* key) const { return fakes.secureStore->entries.value(key); }
   // Opens the test print section and waits until it stopped growing.
   void expand() {
@@ -321,7 +326,7 @@ TEST_F(PrinterSettingsPrinting, ACodeTableIsCheckedBeforeItIsStoredAndThenPrints
 
   // An unknown or empty name never reaches the store.
   click("codeTableSelector");
-  ASSERT_TRUE(waitUntil([&] { return window->find("codeTable_Custom") != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return listOpened(); }));
   click("codeTable_Custom");
   QQuickItem* field = nullptr;
   ASSERT_TRUE(waitUntil([&] {
@@ -349,8 +354,11 @@ TEST_F(PrinterSettingsPrinting, ACodeTableIsCheckedBeforeItIsStoredAndThenPrints
   EXPECT_TRUE(noticeShown("Printer settings saved successfully"));
 
   click("codeTableSelector");
-  ASSERT_TRUE(waitUntil([&] { return window->find("codeTable_CP1251") != nullptr; }));
+  // The list's rows outlive its first opening, so wait for the list itself to be open.
+  ASSERT_TRUE(waitUntil([&] { return listOpened(); }));
   click("codeTable_CP1251");
+  // Its closing fade still takes the next press.
+  ASSERT_TRUE(waitUntil([&] { return !listVisible(); }));
   click("saveCodeTable");
   ASSERT_TRUE(waitUntil([&] { return stored("globalCodeTable") == "CP1251"; }));
   expand();

@@ -55,6 +55,18 @@ SettingsCard {
         ComboBox {
             id: selector
             objectName: "codeTableSelector"
+            // The dialog opens once the list has closed: the closing list hands the focus back
+            // to the selector and would take it from the dialog's field.
+            property bool customPending: false
+            Connections {
+                target: selector.popup
+                function onClosed() {
+                    if (!selector.customPending)
+                        return
+                    selector.customPending = false
+                    root.showCustom()
+                }
+            }
             width: parent.width
             height: root.wide ? 48 : 44
             model: root.entries
@@ -64,7 +76,7 @@ SettingsCard {
                                        : root.codeTable
             onActivated: index => {
                 if (index === root.entries.length - 1)
-                    root.showCustom()
+                    customPending = true
                 else
                     root.codeTableEdited(root.entries[index])
                 // The shown entry follows the text, also when the dialog is cancelled.
