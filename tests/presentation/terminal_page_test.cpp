@@ -504,6 +504,24 @@ TEST_F(TerminalScreen, TheThemeButtonAndItsKeysSwitchAndStoreTheTheme) {
   EXPECT_EQ(model()->themeHotkeyText(), " (Win+T)");
 }
 
+TEST_F(TerminalScreen, TheLockButtonAndItsKeysLockTheTerminal) {
+  open();
+  auto* lock = app().bloc<LocalAuthBloc>().get();
+  ASSERT_TRUE(waitUntil([&] { return visible("lockButton"); }));
+  shell->click(find("lockButton"));
+  ASSERT_TRUE(waitUntil([&] { return lock->isLocked(); }));
+
+  lock->appUnlocked();
+  ASSERT_TRUE(waitUntil([&] { return !lock->isLocked(); }));
+  // Control with K does nothing; the Windows key with K locks.
+  QTest::keyClick(shell->window(), Qt::Key_K, Qt::ControlModifier);
+  test::pump(200ms);
+  EXPECT_FALSE(lock->isLocked());
+  QTest::keyClick(shell->window(), Qt::Key_K, Qt::MetaModifier);
+  EXPECT_TRUE(waitUntil([&] { return lock->isLocked(); }));
+  EXPECT_EQ(model()->lockHotkeyText(), " (Win+K)");
+}
+
 TEST_F(TerminalScreen, ThePriceTypeMenuMarksTheChoiceAndRepricesTheCart) {
   open();
   scan("4600000000011");
