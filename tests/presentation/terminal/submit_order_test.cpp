@@ -48,6 +48,8 @@ class SubmitOrder : public ::testing::Test {
   SubmitOrder() {
     fakes.secureStore->entries = test::signedInTerminalSettings();
     fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
+    // The organisation works with customers, also after each synchronisation.
+    fakes.checkUpdates.orgSettings = OrgSettings{true, true, false, 3};
   }
   ~SubmitOrder() override {
     shell.reset();
@@ -196,7 +198,7 @@ class SubmitOrder : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return (item = find(field)) != nullptr; }));
     QQuickItem* input = item->property("field").value<QQuickItem*>();
     input->forceActiveFocus();
-    QTest::keyClick(shell->window(), Qt::Key_A, Qt::ControlModifier);
+    input->setProperty("text", QString());
     typeText(amount);
   }
   void addTea(double inStock) {
@@ -340,14 +342,15 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
 
   // Debt needs a customer.
   EXPECT_FALSE(find("paymentMethod_-1")->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
   shell->click(find("connectClient"));
   QQuickItem* search = nullptr;
   ASSERT_TRUE(
       waitUntil([&] { return (search = find("clientSearchField")) && search->isVisible(); }));
-  shell->click(search);
-  ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
   ASSERT_TRUE(
       waitUntil([&] { return find("clientList") && find("clientList")->property("count") == 2; }));
+  // The search field has the keyboard when the list opens.
+  ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
   typeText("sTo");
   ASSERT_TRUE(waitUntil([&] { return find("clientList")->property("count") == 1; }));
   EXPECT_EQ(text("clientCount"), "1 Clients");
@@ -356,12 +359,13 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   EXPECT_TRUE(shell->showsText("\"sTox\""));
   QTest::keyClick(shell->window(), Qt::Key_Backspace);
   QQuickItem* bob = nullptr;
-  ASSERT_TRUE(
-      waitUntil([&] { return (bob = find("clientTile_" + clientId)) && bob->isVisible(); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return (bob = find("clientTile_" + clientId)) && shown("clientTile_" + clientId); }));
   shell->click(bob);
   ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->clientId() == clientId; }));
-  ASSERT_TRUE(
-      waitUntil([&] { return shown("clientInfoDisplay") && methods()->hasSelectedClient(); }));
+  ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
+  ASSERT_TRUE(waitUntil([&] { return !find("clientSelectionDialogBody"); }));
+  ASSERT_TRUE(waitUntil([&] { return shown("clientInfoDisplay"); }));
   EXPECT_EQ(text("clientBalance"), "50000 sum");
   EXPECT_TRUE(shown("previewClient"));
 
@@ -375,7 +379,7 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
 
   shell->click(find("drawerSubmitButton"));
   ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
-  EXPECT_TRUE(shown("amountsClientBalance"));
+  EXPECT_TRUE(waitUntil([&] { return shown("amountsClientBalance"); }));
   typeAmount("amountField_1", "10000");
   typeAmount("amountField_-1", "10000");
   shell->click(find("amountsTotal"));

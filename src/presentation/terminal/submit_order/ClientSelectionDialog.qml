@@ -14,7 +14,8 @@ DialogFrame {
     id: dialog
     objectName: "clientSelectionDialog"
     readonly property var bloc: holder.bloc
-    readonly property int shownCount: list.count
+    // What the list shows, counted on its model (a list view counts only once laid out).
+    readonly property int shownCount: bloc ? bloc.clientsWithBalance.count : 0
     signal selected(string clientId)
     signal addRequested()
 
@@ -73,7 +74,7 @@ DialogFrame {
                 EmptyStateWidget {
                     objectName: "noClients"
                     anchors.fill: parent
-                    visible: parent.received && !parent.loading && dialog.bloc.searchQuery === "" && list.count === 0
+                    visible: parent.received && !parent.loading && dialog.bloc.searchQuery === "" && dialog.shownCount === 0
                     icon: "qrc:/presentation/client/icons/people.svg"
                     title: S.noClientsFound
                     subtitle: S.addClient
@@ -83,14 +84,14 @@ DialogFrame {
                 ClientsSettings.NoSearchResultsWidget {
                     objectName: "noClientResults"
                     anchors.fill: parent
-                    visible: parent.received && dialog.bloc.searchQuery !== "" && list.count === 0
+                    visible: parent.received && dialog.bloc.searchQuery !== "" && dialog.shownCount === 0
                     query: dialog.bloc ? dialog.bloc.searchQuery : ""
                     clearAction: function() { dialog.clearSearch() }
                 }
 
                 Rectangle {
                     anchors.fill: parent
-                    visible: list.count > 0
+                    visible: dialog.shownCount > 0
                     radius: 10
                     color: "transparent"
                     border.width: 1
@@ -102,7 +103,7 @@ DialogFrame {
                         Label {
                             objectName: "clientCount"
                             Layout.margins: 12
-                            text: list.count + " " + S.clients
+                            text: dialog.shownCount + " " + S.clients
                             font.pixelSize: 15
                             font.bold: true
                         }

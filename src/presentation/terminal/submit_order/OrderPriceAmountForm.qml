@@ -105,10 +105,11 @@ DialogFrame {
 
             Repeater {
                 id: fields
-                model: form.methods
+                model: form.fields
                 delegate: FormField {
-                    objectName: "amountField_" + model.id
-                    required property var model
+                    objectName: "amountField_" + modelData.id
+                    required property var modelData
+                    readonly property var model: modelData
                     Layout.fillWidth: true
                     Layout.topMargin: index === 0 ? 6 : 0
                     required property int index

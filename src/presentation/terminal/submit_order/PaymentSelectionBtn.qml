@@ -24,10 +24,13 @@ AbstractButton {
     Accessible.checkable: true
     Accessible.checked: selected
 
-    onClicked: {
+    function count() {
         taps += 1
         if (taps === 1) window.start()
     }
+    onClicked: count()
+    // The second press of a double click arrives as a double click, not as a click.
+    onDoubleClicked: count()
 
     Timer {
         id: window

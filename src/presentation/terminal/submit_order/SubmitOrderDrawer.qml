@@ -35,7 +35,15 @@ Drawer {
     background: Rectangle { color: WidgetPalette.card(drawer.dark) }
 
     onAboutToShow: if (flow) flow.drawerOpened()
-    onOpened: footerButton.forceActiveFocus()
+    // The footer takes the keyboard, unless a dialog opened over the drawer while it slid in.
+    onOpened: {
+        const window = footerButton.Window.window
+        for (let i = window ? window.activeFocusItem : null; i; i = i.parent) {
+            if (i === drawer.contentItem || i === drawer.contentItem.parent) break
+            if (i.parent === drawer.parent) return
+        }
+        footerButton.forceActiveFocus()
+    }
     Connections {
         target: drawer.flow
         function onSubmitted() { drawer.close() }

@@ -136,7 +136,7 @@ void SubmitOrderFlow::onAmountsRequested() {
   if (!request || m_formOpen) return;
   m_requestedMethods = request->paymentMethods;
   m_requestedSalesman = request->salesmanId;
-  m_formOpen = true;
+  setAmountsOpen(true);
   const bool hasClient = m_methods && m_methods->hasSelectedClient();
   emit amountsRequested(m_cart ? m_cart->state().cartTotalPrice() : request->totalAmount, hasClient,
                         m_methods ? m_methods->clientBalance() : 0.0);
@@ -161,7 +161,7 @@ bool SubmitOrderFlow::confirmAmounts(const ConfirmedPayments& payments) {
   order.staffId =
       m_terminal && m_terminal->state().staff ? m_terminal->state().staff->id : staffId();
   setStoring(true);
-  m_formOpen = false;
+  setAmountsOpen(false);
   m_orders->add(order);
   return true;
 }
@@ -182,6 +182,12 @@ void SubmitOrderFlow::onOrdersState() {
   } else if (std::holds_alternative<OrdersSubmittingState>(state)) {
     setStoring(true);
   }
+}
+
+void SubmitOrderFlow::setAmountsOpen(bool open) {
+  if (open == m_formOpen) return;
+  m_formOpen = open;
+  emit amountsOpenChanged();
 }
 
 void SubmitOrderFlow::setStoring(bool storing) {
@@ -207,7 +213,9 @@ void PaymentAmountsForm::setFlow(QObject* flow) {
   m_flow = qobject_cast<SubmitOrderFlow*>(flow);
   if (m_flow) {
     m_typed = m_flow->requestedMethods();
+    m_fieldMethods = m_typed;
     m_bloc->add(order_payment_form_event::Initialized{m_typed});
+    emit fieldsChanged();
   }
   emit changed();
 }
@@ -226,6 +234,15 @@ void PaymentAmountsForm::setClientBalance(double balance) {
 }
 
 QAbstractItemModel* PaymentAmountsForm::methods() const { return m_bloc->methods(); }
+
+QVariantList PaymentAmountsForm::fields() const {
+  QVariantList out;
+  for (const auto& m : m_fieldMethods)
+    out << QVariantMap{{QStringLiteral("id"), m.id},
+                       {QStringLiteral("name"), m.name},
+                       {QStringLiteral("paymentType"), m.paymentType}};
+  return out;
+}
 
 double PaymentAmountsForm::paidSum() const {
   const auto& s = m_bloc->state();

@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
 #include <optional>
 
 #include "application/order_payment_form/order_payment_form_bloc.h"
@@ -31,6 +32,8 @@ class SubmitOrderFlow : public QObject {
       QObject* terminalBloc READ terminalBlocObject WRITE setTerminalBloc NOTIFY blocsChanged)
   // From a confirmation (or a single non-cash method) until the order is stored or refused.
   Q_PROPERTY(bool storing READ storing NOTIFY storingChanged)
+  // While the payment amounts form is open.
+  Q_PROPERTY(bool amountsOpen READ amountsOpen NOTIFY amountsOpenChanged)
   // The staff member kept when the drawer opened, for the order and the preview.
   Q_PROPERTY(QString staffName READ staffName NOTIFY staffChanged)
   // The organisation's receipt pictures, empty without.
@@ -54,6 +57,7 @@ class SubmitOrderFlow : public QObject {
   void setTerminalBloc(QObject* bloc);
 
   bool storing() const { return m_storing; }
+  bool amountsOpen() const { return m_formOpen; }
   QString staffName() const;
   QString mainLogo() const;
   QString bottomImage() const;
@@ -66,7 +70,7 @@ class SubmitOrderFlow : public QObject {
   Q_INVOKABLE bool submit();
 
   // The payment amounts form: the methods asked for, with their amounts, and the total.
-  Q_INVOKABLE void amountsFormClosed() { m_formOpen = false; }
+  Q_INVOKABLE void amountsFormClosed() { setAmountsOpen(false); }
   // The form's confirmation: stores the order with these amounts once; false when ignored.
   bool confirmAmounts(const ConfirmedPayments& payments);
   const QList<PaymentMethod>& requestedMethods() const { return m_requestedMethods; }
@@ -78,6 +82,7 @@ class SubmitOrderFlow : public QObject {
  signals:
   void blocsChanged();
   void storingChanged();
+  void amountsOpenChanged();
   void staffChanged();
   // kind: "error" (a refused submit or a failed write).
   void notice(const QString& kind, const QString& message);
@@ -90,6 +95,7 @@ class SubmitOrderFlow : public QObject {
   void onOrdersState();
   void onAmountsRequested();
   void setStoring(bool storing);
+  void setAmountsOpen(bool open);
   qint64 staffId() const;
 
   QPointer<OrdersBloc> m_orders;
@@ -117,6 +123,9 @@ class PaymentAmountsForm : public QObject {
   Q_PROPERTY(double clientBalance READ clientBalance WRITE setClientBalance NOTIFY changed)
   // Roles: id, name, paymentType, amount.
   Q_PROPERTY(QAbstractItemModel* methods READ methods CONSTANT)
+  // One field per chosen method (id, name, paymentType), set once: fields are never rebuilt
+  // while the cashier types.
+  Q_PROPERTY(QVariantList fields READ fields NOTIFY fieldsChanged)
   Q_PROPERTY(double paidSum READ paidSum NOTIFY changed)
   // More from the customer's balance than the customer has.
   Q_PROPERTY(bool balanceBroken READ balanceBroken NOTIFY changed)
@@ -139,6 +148,7 @@ class PaymentAmountsForm : public QObject {
   double clientBalance() const { return m_clientBalance; }
   void setClientBalance(double balance);
   QAbstractItemModel* methods() const;
+  QVariantList fields() const;
   double paidSum() const;
   bool balanceBroken() const;
   bool canConfirm() const;
@@ -159,12 +169,14 @@ class PaymentAmountsForm : public QObject {
 
  signals:
   void changed();
+  void fieldsChanged();
 
  private:
   QPointer<SubmitOrderFlow> m_flow;
   std::shared_ptr<OrderPaymentFormBloc> m_bloc;
   // The methods with the amounts as typed, ahead of the holder.
   QList<PaymentMethod> m_typed;
+  QList<PaymentMethod> m_fieldMethods;
   double m_total = 0;
   bool m_hasClient = false;
   double m_clientBalance = 0;
