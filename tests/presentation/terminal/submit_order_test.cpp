@@ -487,6 +487,68 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   EXPECT_FALSE(amountsForm());
 }
 
+// Pictures of the drawer and the amounts form in their states, at the three window sizes, in
+// both themes and in English and Russian, for a person to look at.
+TEST_F(SubmitOrder, Screenshots) {
+  if (qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR")) GTEST_SKIP() << "KELVU_SHOT_DIR is not set";
+  open();
+  exec("UPDATE products SET name = 'Green tea Ahmad, loose leaf, 250 g' WHERE id = ?", {kTea});
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  scan(weighedCode(kApples, 1250));
+  ASSERT_TRUE(waitUntil([&] { return inCart(kApples) == 1.25; }));
+  const auto shoot = [&](const QString& name) {
+    for (const char* language : {"en", "ru"}) {
+      app().theme()->changeLanguage(language);
+      test::saveScreenshotsAtDeviceSizes(*shell->window(), name + u'_' + language, [&](bool dark) {
+        dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
+      });
+    }
+    app().theme()->changeLanguage("en");
+    app().theme()->setLightTheme();
+    // Back to the wide layout, whose cart panel tells the payment methods about the customer.
+    shell->window()->resize(1280, 800);
+    ASSERT_TRUE(waitUntil([&] { return find("cartPanel") != nullptr; }));
+  };
+  const auto amounts = [&](const QList<std::pair<QString, QString>>& typed) {
+    shell->click(find("drawerSubmitButton"));
+    ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+    for (const auto& [field, amount] : typed) typeAmount(field, amount);
+    shell->click(find("amountsTotal"));
+    test::pump(300ms);
+  };
+  const auto closeAmounts = [&] {
+    shell->click(find("amountsCancel"));
+    ASSERT_TRUE(waitUntil([&] { return !amountsForm(); }));
+  };
+
+  openDrawerByKeys();
+  shoot("drawer_single");
+  amounts({{"amountField_1", "50000"}});
+  shoot("amounts_change");
+  closeAmounts();
+
+  app().cartWatcherBloc()->setClient(clientId);
+  app().cartWatcherBloc()->setSalesman(8);
+  ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
+  methods()->switchMultiple(kCash);
+  methods()->select(PaymentMethod::kDebtId);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCash, PaymentMethod::kDebtId}); }));
+  test::pump(400ms);
+  shoot("drawer_several_customer");
+  amounts({{"amountField_1", "10000"}, {"amountField_-1", "5000"}});
+  shoot("amounts_lack");
+  closeAmounts();
+
+  methods()->select(PaymentMethod::kDebtId);
+  methods()->select(PaymentMethod::kBalanceId);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCash, PaymentMethod::kBalanceId}); }));
+  amounts({{"amountField_0", "60000"}});
+  shoot("amounts_surplus_balance");
+  closeAmounts();
+}
+
 TEST(SubmitOrderChecks, TheDrawerWeighsOnlyTheBalanceMethodAlone) {
   const PaymentMethod cash{1, "Cash", PaymentMethod::kCash, 0, true};
   const PaymentMethod balance{PaymentMethod::kBalanceId, "Balance", PaymentMethod::kBalance, 0,

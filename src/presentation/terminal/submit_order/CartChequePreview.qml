@@ -16,7 +16,7 @@ Item {
     property var flow: null
     property bool fixedDarkText: true
     readonly property bool dark: Material.theme === Material.Dark
-    readonly property color paper: fixedDarkText ? "#FFFFFF" : WidgetPalette.card(dark)
+    readonly property color paper: fixedDarkText || !dark ? "#FFFFFF" : Qt.lighter(WidgetPalette.card(dark), 1.4)
     readonly property color ink: fixedDarkText ? "#212121" : WidgetPalette.onSurface(dark)
     readonly property color faint: fixedDarkText ? "#616161" : WidgetPalette.withAlpha(WidgetPalette.onSurface(dark), 0.7)
     readonly property real total: cartBloc ? cartBloc.totalPrice : 0

@@ -134,7 +134,6 @@ DialogFrame {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 ColumnLayout {
-                    Layout.fillWidth: true
                     spacing: 2
                     Label {
                         text: S.paymentSum
@@ -148,8 +147,10 @@ DialogFrame {
                         font.bold: true
                     }
                 }
+                Item { Layout.fillWidth: true }
                 Label {
                     objectName: "amountsStatus"
+                    Layout.alignment: Qt.AlignBottom
                     visible: form.status !== ""
                     text: (form.status === "lack" ? S.lack : form.status === "change" ? S.change : S.surplus)
                           + " " + dialog.money(form.statusDifference)
