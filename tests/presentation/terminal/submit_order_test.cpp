@@ -487,6 +487,40 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   EXPECT_FALSE(amountsForm());
 }
 
+TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidth) {
+  open();
+  exec(
+      "INSERT INTO cart_items (cart_id, product_id, quantity, custom_price) VALUES (?, ?, 2, "
+      "12000)",
+      {app().buyersWatcherBloc()->selectedBuyerId(), kTea});
+  exec("INSERT INTO cart_items (cart_id, product_id, quantity, custom_price) VALUES (?, ?, 0.5, 0)",
+       {app().buyersWatcherBloc()->selectedBuyerId(), kApples});
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->totalPrice() == 28000; }));
+  openDrawerByKeys();
+  // A custom price: the default price struck through, then the price charged; a plain line once.
+  EXPECT_TRUE(shell->showsText("2.0 x 15,000 = 30,000 sum"));
+  EXPECT_TRUE(shell->showsText("2.0 x 12,000 = 24,000 sum"));
+  EXPECT_TRUE(shell->showsText("0.5 x 8,000 = 4,000 sum"));
+  EXPECT_TRUE(shown("previewSubtotal"));
+  EXPECT_TRUE(shown("previewDiscount"));
+  EXPECT_FALSE(shown("previewMarkup"));
+  EXPECT_TRUE(shell->showsText("-6,000 sum"));
+  EXPECT_TRUE(shell->showsText("28,000 sum"));
+
+  struct Case {
+    int windowWidth;
+    double drawerWidth;
+    bool oneColumn;
+  };
+  for (const Case c : {Case{599, 539.1, true}, Case{600, 600, false}, Case{1280, 900, false}}) {
+    shell->window()->resize(c.windowWidth, 800);
+    EXPECT_TRUE(waitUntil([&] {
+      return qAbs(drawer()->property("width").toDouble() - c.drawerWidth) < 0.01 &&
+             drawer()->property("narrow").toBool() == c.oneColumn;
+    })) << c.windowWidth;
+  }
+}
+
 // Pictures of the drawer and the amounts form in their states, at the three window sizes, in
 // both themes and in English and Russian, for a person to look at.
 TEST_F(SubmitOrder, Screenshots) {
