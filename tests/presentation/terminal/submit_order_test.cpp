@@ -358,6 +358,10 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   ASSERT_TRUE(waitUntil([&] { return shown("noClientResults"); }));
   EXPECT_TRUE(shell->showsText("\"sTox\""));
   QTest::keyClick(shell->window(), Qt::Key_Backspace);
+  ASSERT_TRUE(waitUntil([&] {
+    return !shown("noClientResults") && find("clientList")->property("count") == 1 &&
+           !find("clientList")->property("moving").toBool();
+  }));
   QQuickItem* bob = nullptr;
   ASSERT_TRUE(waitUntil(
       [&] { return (bob = find("clientTile_" + clientId)) && shown("clientTile_" + clientId); }));

@@ -123,7 +123,7 @@ DialogFrame {
                             ScrollBar.vertical: ScrollBar {}
                             delegate: ClientSelectionListTile {
                                 width: ListView.view.width
-                                onChosen: dialog.selected(model.id)
+                                onChosen: dialog.selected(clientId)
                             }
                         }
                     }

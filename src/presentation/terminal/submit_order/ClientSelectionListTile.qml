@@ -14,6 +14,10 @@ ItemDelegate {
     required property int index
     readonly property bool dark: Material.theme === Material.Dark
     readonly property bool negative: !(model.balance >= 0)
+    // Kept from creation: a row replaced by a newer list leaves its tile without data for a
+    // moment, and a tap then must still name the customer shown.
+    property string clientId: ""
+    Component.onCompleted: clientId = model.id
     signal chosen()
 
     objectName: "clientTile_" + model.id
