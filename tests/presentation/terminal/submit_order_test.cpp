@@ -188,7 +188,12 @@ class SubmitOrder : public ::testing::Test {
     for (const auto& m : methods()->state().selectedMethods) now << m.id;
     return now == ids;
   }
+  // Shift+Enter, once the cart shows its lines (the key does nothing on an empty cart).
   void openDrawerByKeys() {
+    ASSERT_TRUE(waitUntil([&] {
+      return !app().cartWatcherBloc()->isEmpty() && !app().cartWatcherBloc()->isLoadingLines() &&
+             drawerClosed();
+    }));
     QTest::keyClick(shell->window(), Qt::Key_Return, Qt::ShiftModifier);
     ASSERT_TRUE(waitUntil([&] { return drawerOpen(); }));
   }
@@ -457,6 +462,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   addTea(10);
   ASSERT_TRUE(
       waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  const qint64 soldBuyer = app().buyersWatcherBloc()->selectedBuyerId();
   openDrawerByKeys();
   // The drawer's submit has the keyboard: Enter asks for the amounts.
   ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
@@ -476,7 +482,13 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
   EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000);
 
-  // A card alone is stored at once: five presses on the drawer, one order.
+  // A card alone is stored at once: five presses on the drawer, one order. The sold buyer has
+  // made way for a new one first.
+  ASSERT_TRUE(waitUntil([&] {
+    const qint64 buyer = app().buyersWatcherBloc()->selectedBuyerId();
+    return buyer != soldBuyer && buyer > 0 && app().cartWatcherBloc()->buyerId() == buyer &&
+           app().cartWatcherBloc()->isEmpty();
+  }));
   addTea(8);
   ASSERT_TRUE(
       waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
