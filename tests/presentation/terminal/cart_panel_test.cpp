@@ -693,6 +693,7 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   EXPECT_TRUE(showsText("Nothing found here"));
   click(child(child(d, "salesmanSearch"), "clearButton"));
   ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 Consultant"; }));
+  ASSERT_TRUE(waitUntil([&] { return child(d, "salesman_tim") != nullptr; }));
   click(child(d, "salesman_tim"));
   ASSERT_TRUE(waitUntil([&] { return dialogGone("salesmanSelectionDialog"); }));
   ASSERT_TRUE(waitUntil([&] { return textOf(root(), "salesmanFullName") == "Timur Aliev"; }));
