@@ -82,7 +82,8 @@ Item {
             SettingsTableCard {
                 id: table
                 objectName: "accountsTable"
-                anchors.fill: parent
+                width: parent.width
+                height: Math.min(parent.height, contentFitHeight)
                 visible: accountsModel.view === "list"
                 readonly property real share: (width - 2 * headerPadding - 40) / 7
                 model: accountsModel.accounts

@@ -14,6 +14,8 @@ Rectangle {
     default property alias headerCells: headerRow.data
     property real headerPadding: 16
     readonly property bool dark: Material.theme === Material.Dark
+    // The height that shows every row without scrolling.
+    readonly property real contentFitHeight: header.height + list.contentHeight + 2
 
     radius: 12
     color: WidgetPalette.card(dark)
@@ -26,7 +28,9 @@ Rectangle {
         width: parent.width
         height: 44
         radius: root.radius
-        color: WidgetPalette.withAlpha(root.Material.primary, root.dark ? 0.14 : 0.06)
+        // Opaque: the square lower corners lie over the rounded part.
+        color: Qt.tint(WidgetPalette.card(root.dark),
+                       WidgetPalette.withAlpha(root.Material.primary, root.dark ? 0.14 : 0.06))
         // Square lower corners under the rounded card's top.
         Rectangle {
             anchors.bottom: parent.bottom

@@ -74,7 +74,8 @@ Item {
             SettingsTableCard {
                 id: table
                 objectName: "priceTypesTable"
-                anchors.fill: parent
+                width: parent.width
+                height: Math.min(parent.height, contentFitHeight)
                 visible: !emptyState.visible
                 readonly property real nameWidth: width - 2 * headerPadding - 40 - 100
                 model: root.priceTypes.allPriceTypes

@@ -11,11 +11,13 @@ SettingsTableCard {
     id: root
     // Rows as the products model gives them.
     property var products: []
-    readonly property real imageWidth: 60
+    // A phone's width leaves out the image and the bar code and shows the status as a dot,
+    // rather than cut every column to a few letters.
+    readonly property bool narrow: width < 560
+    readonly property bool showBarcode: !narrow
+    readonly property real imageWidth: narrow ? 0 : 60
     // Wide enough for the longer status text of the language shown.
-    readonly property real statusWidth: Math.max(72, statusMetrics.width + 28)
-    // Narrow tables leave the bar code out rather than cut every column to a few letters.
-    readonly property bool showBarcode: width >= 560
+    readonly property real statusWidth: narrow ? 28 : Math.max(72, statusMetrics.width + 28)
     readonly property real unit: (width - 2 * headerPadding - imageWidth - statusWidth)
                                  / (showBarcode ? 10 : 8)
     readonly property real nameWidth: 4 * unit
@@ -45,7 +47,11 @@ SettingsTableCard {
         text: S.barcode
         leftPadding: 8
     }
-    HeaderCell { width: root.statusWidth; text: S.status; horizontalAlignment: Text.AlignHCenter }
+    HeaderCell {
+        width: root.statusWidth
+        text: root.narrow ? "" : S.status
+        horizontalAlignment: Text.AlignHCenter
+    }
 
     delegate: Rectangle {
         id: row
@@ -71,6 +77,7 @@ SettingsTableCard {
             Item {
                 width: root.imageWidth
                 height: parent.height
+                visible: !root.narrow
                 Rectangle {
                     objectName: "productImage"
                     width: 44
@@ -208,8 +215,19 @@ SettingsTableCard {
                 StatusPill {
                     objectName: "statusBadge"
                     anchors.centerIn: parent
+                    visible: !root.narrow
                     text: row.modelData.status ? S.active : S.inactive
                     tint: row.modelData.status ? WidgetPalette.green : WidgetPalette.grey
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    visible: root.narrow
+                    width: 10
+                    height: 10
+                    radius: 5
+                    color: row.modelData.status ? WidgetPalette.green : WidgetPalette.grey
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: row.modelData.status ? S.active : S.inactive
                 }
             }
         }

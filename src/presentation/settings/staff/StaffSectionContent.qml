@@ -224,7 +224,9 @@ Item {
         property color tint: root.Material.primary
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        implicitHeight: 48
+        // The row shares its width out; the label wraps instead of asking for more.
+        implicitWidth: 1
+        implicitHeight: 60
         foregroundColor: tint
         borderSideColor: WidgetPalette.withAlpha(tint, 0.6)
         borderSideWidth: 1
@@ -243,7 +245,10 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: button.text
                 color: button.tint
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
+                lineHeight: 0.9
                 font.pixelSize: 11
                 font.weight: Font.Medium
             }
