@@ -65,6 +65,19 @@ class BackOfficeDownloads : public test::FakeSyncRepository {
   std::shared_ptr<ISyncRepository> m_real;
 };
 
+// The signed-in member as the server's staff list has it.
+test::FakeStaffMember signedInMember() {
+  test::FakeStaffMember ann;
+  ann.id = 7;
+  ann.userId = 7;
+  ann.username = QStringLiteral("ann");
+  ann.firstName = QStringLiteral("Ann");
+  ann.lastName = QStringLiteral("Lee");
+  ann.isAdmin = true;
+  ann.cashierId = 507;
+  return ann;
+}
+
 class SettingsLists : public ::testing::Test {
  public:
   SettingsLists() {
@@ -73,16 +86,7 @@ class SettingsLists : public ::testing::Test {
     const auto tokens = server.issueTokens(1h);
     access = tokens.access;
     refresh = tokens.refresh;
-    // The signed-in member, also on the server's staff list.
-    test::FakeStaffMember ann;
-    ann.id = 7;
-    ann.userId = 7;
-    ann.username = QStringLiteral("ann");
-    ann.firstName = QStringLiteral("Ann");
-    ann.lastName = QStringLiteral("Lee");
-    ann.isAdmin = true;
-    ann.cashierId = 507;
-    server.organization().staff.append(ann);
+    server.organization().staff.append(signedInMember());
   }
   ~SettingsLists() override {
     window.reset();
@@ -398,17 +402,7 @@ TEST_F(SettingsLists, Screenshots) {
   test::OrganizationShape shape;
   shape.products = 80;
   server.serve(test::FakeOrganization::generate(shape));
-  server.organization().staff.append([] {
-    test::FakeStaffMember ann;
-    ann.id = 7;
-    ann.userId = 7;
-    ann.username = QStringLiteral("ann");
-    ann.firstName = QStringLiteral("Ann");
-    ann.lastName = QStringLiteral("Lee");
-    ann.isAdmin = true;
-    ann.cashierId = 507;
-    return ann;
-  }());
+  server.organization().staff.append(signedInMember());
   open(Who::admin, 4);
   const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
   QDir().mkpath(dir);
