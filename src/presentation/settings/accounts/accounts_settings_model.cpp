@@ -21,6 +21,13 @@ std::shared_ptr<SyncOrganizationBloc>& runningDownload() {
 void keepUntilEnded(const std::shared_ptr<SyncOrganizationBloc>& bloc) {
   if (runningDownload() == bloc) return;
   runningDownload() = bloc;
+  // Never outlive the application: a download still running at quit is given up.
+  QObject::connect(
+      QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+      [] {
+        if (auto left = std::move(runningDownload())) left->close();
+      },
+      Qt::SingleShotConnection);
   QObject::connect(bloc.get(), &SyncOrganizationBloc::chainRunningChanged, bloc.get(),
                    [raw = bloc.get()] {
                      if (raw->isChainRunning()) return;
