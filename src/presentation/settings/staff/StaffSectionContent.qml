@@ -232,7 +232,7 @@ Item {
         borderSideWidth: 1
         Column {
             spacing: 2
-            width: button.width - 12
+            width: button.width - 6
             SettingsIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 18
