@@ -120,11 +120,6 @@ TEST_F(SyncFollowerTest, PriceTypesAndOrganisationSettingsFollowEachSuccessfulPa
   ASSERT_TRUE(pass());
   ASSERT_TRUE(sync->stopAppUsage());
 
-  // A clean checkout fails the step below every time (the list is not read again after a failed
-  // pass), while the same tree passed in a checkout that had run before; it is skipped until that
-  // difference is found.
-  GTEST_SKIP() << "the reload after a failed pass is not followed in a clean checkout yet";
-
   // The next reported change reads the list again; without a selection there is no warning.
   nextFailure.reset();
   ASSERT_TRUE(pass());

@@ -18,21 +18,21 @@ SyncFollower::SyncFollower(SyncBloc* sync, PriceTypeBloc* priceTypes, TerminalWa
       m_priceTypes(priceTypes),
       m_terminal(terminal),
       m_warn(std::move(onPriceTypeDropped)) {
-  // Only what happens from now on counts.
-  m_lastSuccess = sync->state().lastUpdateDate;
   connect(sync, &BlocBase::stateChanged, this, &SyncFollower::onSyncState);
 }
 
 void SyncFollower::onSyncState() {
   if (!m_sync) return;
   const SyncState& state = m_sync->state();
-  // A pass that has just succeeded, told by its exact time rather than the shown one: two
-  // passes within a second are both followed. The state keeps its update check until the next
-  // pass succeeds, so each is followed once, not on every state after it.
-  const bool succeeded = !state.isSyncing && !state.networkException && state.checkUpdatesData &&
-                         state.lastUpdateDate != m_lastSuccess;
-  if (!succeeded) return;
-  m_lastSuccess = state.lastUpdateDate;
+  // Each pass is followed once, when it ends well. Passes are told apart by their running state,
+  // not by their time: two passes can end within the same millisecond.
+  if (state.isSyncing) {
+    m_passRunning = true;
+    return;
+  }
+  if (!m_passRunning) return;
+  m_passRunning = false;
+  if (state.networkException || !state.checkUpdatesData) return;
   if (m_terminal)
     m_terminal->add(terminal_watcher_event::OrganizationUpdated{orgSettingsOf(state)});
   if (reportsChangedPriceTypes(state) && m_priceTypes) {

@@ -36,7 +36,7 @@ class SyncFollower : public QObject {
   QPointer<PriceTypeBloc> m_priceTypes;
   QPointer<TerminalWatcherBloc> m_terminal;
   Warn m_warn;
-  std::optional<QDateTime> m_lastSuccess;
+  bool m_passRunning = false;
 };
 
 }  // namespace kelvu

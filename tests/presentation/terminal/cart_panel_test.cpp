@@ -693,6 +693,8 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   EXPECT_TRUE(showsText("Nothing found here"));
   click(child(child(d, "salesmanSearch"), "clearButton"));
   ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 Consultant"; }));
+  // The list is rebuilt after the clear: wait for the row before pressing it.
+  ASSERT_TRUE(waitUntil([&] { return child(d, "salesman_tim") != nullptr; }));
   click(child(d, "salesman_tim"));
   ASSERT_TRUE(waitUntil([&] { return dialogGone("salesmanSelectionDialog"); }));
   ASSERT_TRUE(waitUntil([&] { return textOf(root(), "salesmanFullName") == "Timur Aliev"; }));
@@ -734,7 +736,8 @@ TEST_F(CartPanelTest, Screenshots) {
   addLine(first, 1, 2);
   ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
   click(item("newBuyerButton"));
-  ASSERT_TRUE(waitUntil([&] { return buyerButtons() == 2; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return buyerButtons() == 2 && selectedBuyerLabel() == "buyerButton1"; }));
   const qint64 second = buyers()->property("selectedBuyerId").toLongLong();
   addLine(second, 6, 2.35);
   addLine(second, 3, 2);
