@@ -30,6 +30,7 @@
 #include "application/products_watcher/products_watcher_bloc.h"
 #include "application/search_product/search_product_bloc.h"
 #include "application/settings_page/settings_page_bloc.h"
+#include "application/settings_products/settings_products_bloc.h"
 #include "application/staff_shifts_watcher/staff_shifts_watcher_bloc.h"
 #include "application/sync/sync_bloc.h"
 #include "application/sync_data_info/sync_data_info_bloc.h"
@@ -373,6 +374,10 @@ QCoro::Task<> configureInjection(Injector& injector,
         injector.get<AppDatabase>(), injector.get<IUserSessionsLocalRepository>(),
         injector.get<IOrganizationsLocalRepository>(), injector.get<ITerminalLocalRepository>(),
         injector.get<StorageHelper>());
+  });
+  injector.registerFactory<SettingsProductsBloc>([&injector] {
+    return std::make_shared<SettingsProductsBloc>(injector.get<IProductsLocalRepository>(),
+                                                  injector.get<ISyncRepository>());
   });
   injector.registerFactory<SyncDataInfoBloc>([&injector] {
     return std::make_shared<SyncDataInfoBloc>(injector.get<IOrganizationsRemoteRepository>());

@@ -15,6 +15,7 @@ using namespace kelvu;
 using namespace kelvu::price_type_event;
 using test::await;
 using test::waitUntil;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -142,6 +143,18 @@ TEST_F(PriceTypeTest, ASyncShowsItsOutcomeAndDropsAVanishedSelection) {
   }));
   EXPECT_EQ(bloc->syncFailureMessage(), NoInternetException().message());
   EXPECT_EQ(bloc->state().selectedPriceTypeId, -1);
+}
+
+TEST_F(PriceTypeTest, ARequestWhileADownloadRunsStartsNoSecondOne) {
+  auto bloc = makeBloc();
+  ASSERT_TRUE(started(*bloc));
+  bloc->add(SyncRequested{});
+  bloc->add(SyncRequested{});
+  ASSERT_TRUE(waitUntil([&] { return bloc->state().syncFailureOrSuccessOption.has_value(); }));
+  test::pump(50ms);
+  EXPECT_EQ(syncs, 1);
+  bloc->add(SyncRequested{});
+  ASSERT_TRUE(waitUntil([&] { return syncs == 2; })) << "a later request runs";
 }
 
 TEST_F(PriceTypeTest, AFailedReadEndsTheSyncingState) {

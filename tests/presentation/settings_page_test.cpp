@@ -347,7 +347,8 @@ TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
       auto* page = find(QStringLiteral("page_SettingsSectionRoute"));
       return page && settled(page);
     }));
-    EXPECT_EQ(shown(QStringLiteral("sectionPlaceholder")), admin);
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("staffSectionContent")) == admin; }));
+    EXPECT_FALSE(shown(QStringLiteral("sectionPlaceholder")));
     window->app().router()->pop();
 
     // The narrow Settings page has the printer card for every staff member.

@@ -60,7 +60,9 @@ CashierLoginFormBloc::CashierLoginFormBloc(std::shared_ptr<IStaffLocalRepository
       m_sessions(std::move(sessions)),
       m_remote(std::move(remote)) {
   on<ev::FetchedAllStaffMembersList>(&CashierLoginFormBloc::onFetched);
-  on<ev::FetchedAllRemoteStaffMembersList>(&CashierLoginFormBloc::onFetchedRemote);
+  // Two downloads at once would both write the staff list: a request while one runs is dropped.
+  on<ev::FetchedAllRemoteStaffMembersList>(&CashierLoginFormBloc::onFetchedRemote,
+                                           EventMode::Droppable);
   on<ev::StaffMemberSelected>(&CashierLoginFormBloc::onSelected);
   on<ev::UnselectStaffMember>(&CashierLoginFormBloc::onUnselected);
   on<ev::SearchQueryChanged>(&CashierLoginFormBloc::onSearch);

@@ -38,7 +38,9 @@ PriceTypeBloc::PriceTypeBloc(std::shared_ptr<ProductsDao> productsDao,
   on<LoadedAll>(&PriceTypeBloc::onLoadedAll);
   on<Reloaded>(&PriceTypeBloc::onReloaded);
   on<PriceTypeSelected>(&PriceTypeBloc::onSelected);
-  on<SyncRequested>(&PriceTypeBloc::onSyncRequested);
+  // A request while a download runs is dropped: two downloads would write the price types at
+  // once.
+  on<SyncRequested>(&PriceTypeBloc::onSyncRequested, EventMode::Droppable);
 }
 
 PriceTypeBloc::PriceTypeBloc(std::shared_ptr<ProductsDao> productsDao,

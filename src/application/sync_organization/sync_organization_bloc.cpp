@@ -180,6 +180,7 @@ bool SyncOrganizationBloc::admit(std::size_t eventIndex) {
   }
   m_chainRunning = true;
   m_expectedStep.reset();
+  emit chainRunningChanged();
   return true;
 }
 

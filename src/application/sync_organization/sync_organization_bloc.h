@@ -183,6 +183,7 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
   Q_PROPERTY(QVariantList groups READ groups NOTIFY stateChanged)
   Q_PROPERTY(bool isAllDataSaved READ isAllDataSaved NOTIFY stateChanged)
   Q_PROPERTY(QString allDataErrorMessage READ allDataErrorMessage NOTIFY stateChanged)
+  Q_PROPERTY(bool isChainRunning READ isChainRunning NOTIFY chainRunningChanged)
  public:
   SyncOrganizationBloc(std::shared_ptr<IOrganizationsRemoteRepository> remote,
                        std::shared_ptr<IProductsLocalRepository> products,
@@ -199,6 +200,9 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
   QString allDataErrorMessage() const { return state().allDataErrorMessage; }
   // Whether a chain of steps is under way.
   bool isChainRunning() const { return m_chainRunning; }
+
+ signals:
+  void chainRunningChanged();
 
  private:
   QCoro::Task<> onCategories(sync_organization_event::StartedFetchingCategories e, Emit emitter);
@@ -223,7 +227,10 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
   // Hands the chain on to the next step.
   template <typename Next>
   void continueWith(Next next);
-  void endChain() { m_chainRunning = false; }
+  void endChain() {
+    m_chainRunning = false;
+    emit chainRunningChanged();
+  }
 
   std::shared_ptr<IOrganizationsRemoteRepository> m_remote;
   std::shared_ptr<IProductsLocalRepository> m_products;

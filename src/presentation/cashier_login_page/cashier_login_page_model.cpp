@@ -17,7 +17,9 @@ CashierLoginPageModel::CashierLoginPageModel(QObject* parent)
 
 CashierLoginPageModel::~CashierLoginPageModel() { m_bloc->close(); }
 
-QString CashierLoginPageModel::avatarUrl(const QString& path) const {
+QString CashierLoginPageModel::avatarUrl(const QString& path) const { return staffAvatarUrl(path); }
+
+QString staffAvatarUrl(const QString& path) {
   if (path.isEmpty()) return {};
   const QUrl given(path);
   if (given.scheme() == QLatin1String("http") || given.scheme() == QLatin1String("https"))

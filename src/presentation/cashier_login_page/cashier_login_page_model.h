@@ -11,6 +11,10 @@
 
 namespace kelvu {
 
+// A staff member's avatar address: a path on the back office's media host, or a full address
+// as it is; empty for none.
+QString staffAvatarUrl(const QString& path);
+
 class CashierLoginPageModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(kelvu::CashierLoginFormBloc* bloc READ bloc CONSTANT)

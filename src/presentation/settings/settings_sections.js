@@ -21,15 +21,17 @@ var sections = [
       wide: base + "clients/ClientsSettingsWidget.qml",
       narrow: base + "clients/ClientsSettingsMobileWidget.qml", inNarrowMenu: true },
     { index: 4, title: "products", icon: "inventory", shown: "always",
-      wide: "", narrow: "", inNarrowMenu: true },
+      wide: base + "products/ProductsSettingsSection.qml",
+      narrow: base + "products/ProductsSettingsSection.qml", inNarrowMenu: true },
     { index: 5, title: "allStaff", icon: "people", shown: "admin", staffGroup: true,
-      wide: "", narrow: "", inNarrowMenu: true },
+      wide: base + "staff/StaffSectionContent.qml",
+      narrow: base + "staff/StaffSectionContent.qml", inNarrowMenu: true },
     { index: 6, title: "staffShifts", icon: "clock", shown: "admin", staffGroup: true,
       wide: "", narrow: "", inNarrowMenu: true },
     { index: 7, title: "priceTypes", icon: "sell", shown: "always",
-      wide: "", narrow: "", inNarrowMenu: false },
+      wide: base + "price_types/PriceTypesSettingsWidget.qml", narrow: "", inNarrowMenu: false },
     { index: 8, title: "accounts", icon: "wallet", shown: "admin",
-      wide: "", narrow: "", inNarrowMenu: false }
+      wide: base + "accounts/AccountsSettingsWidget.qml", narrow: "", inNarrowMenu: false }
 ]
 
 // The organisation log-out confirmation; shown as a dialog that closes with `closed(result)`.

@@ -1,5 +1,10 @@
 #pragma once
-// What the passcode lock and the settings screens share: ending the current cashier's session.
+// What the passcode lock and the settings screens share: ending the current cashier's session,
+// and the staff members' PIN list.
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
 
 namespace kelvu {
 
@@ -11,6 +16,13 @@ class SettingsUtils {
   // Ends the session cashier's shift and forgets the cashier; then the cashier login alone
   // takes the screen. Returns at once.
   static void endSession(AuthBloc& auth, AppRouter& router);
+
+  // Writes every stored staff member with the PIN into "cashiers_list.txt" in a folder the
+  // user picks. Only for an administrator's session: anyone else gets the reason and no
+  // picker. Answers the file's path; empty with nothing written when the picker was
+  // cancelled. Raises with the reason when the list cannot be read or written. The list's
+  // text is never logged.
+  static QCoro::Task<QString> generateCashierList();
 };
 
 }  // namespace kelvu

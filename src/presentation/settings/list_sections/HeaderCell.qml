@@ -1,0 +1,17 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+
+// A table header's cell: small bold upper-case text with wide letter spacing.
+Label {
+    readonly property bool dark: Material.theme === Material.Dark
+    height: parent ? parent.height : 44
+    verticalAlignment: Text.AlignVCenter
+    elide: Text.ElideRight
+    font.pixelSize: 11
+    font.bold: true
+    font.letterSpacing: 1.2
+    font.capitalization: Font.AllUppercase
+    color: WidgetPalette.withAlpha(WidgetPalette.onSurface(dark), 0.6)
+}

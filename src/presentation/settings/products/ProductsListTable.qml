@@ -1,0 +1,235 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Messages
+import Kelvu.Widgets
+import "../list_sections"
+import ".."
+
+// The products of one page: image, name with description, price, stock, bar code and status.
+SettingsTableCard {
+    id: root
+    // Rows as the products model gives them.
+    property var products: []
+    // A phone's width leaves out the image and the bar code and shows the status as a dot,
+    // rather than cut every column to a few letters.
+    readonly property bool narrow: width < 560
+    readonly property bool showBarcode: !narrow
+    readonly property real imageWidth: narrow ? 0 : 60
+    // Wide enough for the longer status text of the language shown.
+    readonly property real statusWidth: narrow ? 28 : Math.max(72, statusMetrics.width + 28)
+    readonly property real unit: (width - 2 * headerPadding - imageWidth - statusWidth)
+                                 / (showBarcode ? 10 : 8)
+    readonly property real nameWidth: 4 * unit
+    readonly property real columnWidth: 2 * unit
+
+    model: products
+
+    TextMetrics {
+        id: statusMetrics
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+        text: S.inactive.length > S.active.length ? S.inactive : S.active
+    }
+
+    HeaderCell { width: root.imageWidth; text: "" }
+    HeaderCell { width: root.nameWidth; text: S.product; rightPadding: 8 }
+    HeaderCell {
+        width: root.columnWidth
+        text: S.price
+        horizontalAlignment: Text.AlignRight
+        rightPadding: 12
+    }
+    HeaderCell { width: root.columnWidth; text: S.inStock; horizontalAlignment: Text.AlignHCenter }
+    HeaderCell {
+        visible: root.showBarcode
+        width: root.showBarcode ? root.columnWidth : 0
+        text: S.barcode
+        leftPadding: 8
+    }
+    HeaderCell {
+        width: root.statusWidth
+        text: root.narrow ? "" : S.status
+        horizontalAlignment: Text.AlignHCenter
+    }
+
+    delegate: Rectangle {
+        id: row
+        required property var modelData
+        required property int index
+        objectName: "productRow_" + modelData.id
+        width: ListView.view.width
+        height: 64
+        color: index % 2 === 1 ? WidgetPalette.withAlpha(root.Material.primary, root.dark ? 0.06 : 0.03)
+                               : "transparent"
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.3)
+        }
+
+        Row {
+            x: root.headerPadding - 1
+            height: parent.height
+
+            Item {
+                width: root.imageWidth
+                height: parent.height
+                visible: !root.narrow
+                Rectangle {
+                    objectName: "productImage"
+                    width: 44
+                    height: 44
+                    anchors.verticalCenter: parent.verticalCenter
+                    radius: 8
+                    clip: true
+                    color: WidgetPalette.withAlpha(WidgetPalette.blueGrey, root.dark ? 0.3 : 0.12)
+                    SettingsIcon {
+                        anchors.centerIn: parent
+                        visible: picture.status !== Image.Ready
+                        width: 22
+                        height: 22
+                        name: "inventory"
+                        color: WidgetPalette.withAlpha(WidgetPalette.blueGrey, 0.9)
+                    }
+                    Image {
+                        id: picture
+                        anchors.fill: parent
+                        visible: status === Image.Ready
+                        source: row.modelData.image
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        sourceSize.width: 88
+                        sourceSize.height: 88
+                    }
+                }
+            }
+
+            Column {
+                width: root.nameWidth
+                anchors.verticalCenter: parent.verticalCenter
+                rightPadding: 8
+                spacing: 2
+                Row {
+                    width: parent.width - 8
+                    spacing: 4
+                    SettingsIcon {
+                        objectName: "pinnedIcon"
+                        visible: row.modelData.isPinned
+                        width: 14
+                        height: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "push_pin"
+                        color: root.Material.primary
+                    }
+                    Label {
+                        objectName: "productName"
+                        width: parent.width - (row.modelData.isPinned ? 18 : 0)
+                        text: row.modelData.name
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: WidgetPalette.onSurface(root.dark)
+                    }
+                }
+                Label {
+                    width: parent.width - 8
+                    visible: row.modelData.description !== ""
+                    text: row.modelData.description
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 12
+                    color: WidgetPalette.grey
+                }
+            }
+
+            Column {
+                width: root.columnWidth
+                anchors.verticalCenter: parent.verticalCenter
+                rightPadding: 12
+                Label {
+                    objectName: "productPrice"
+                    width: parent.width - 12
+                    horizontalAlignment: Text.AlignRight
+                    text: row.modelData.priceText
+                    elide: Text.ElideLeft
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: root.Material.primary
+                }
+                Label {
+                    objectName: "productUnit"
+                    width: parent.width - 12
+                    visible: row.modelData.unit !== ""
+                    horizontalAlignment: Text.AlignRight
+                    text: "/" + row.modelData.unit
+                    font.pixelSize: 11
+                    color: WidgetPalette.grey
+                }
+            }
+
+            Item {
+                width: root.columnWidth
+                height: parent.height
+                StatusPill {
+                    objectName: "stockBadge"
+                    anchors.centerIn: parent
+                    text: row.modelData.stockText
+                    tint: row.modelData.stockLevel === "out" ? WidgetPalette.red
+                          : row.modelData.stockLevel === "low" ? "#EF6C00" : WidgetPalette.green
+                }
+            }
+
+            Row {
+                visible: root.showBarcode
+                width: root.showBarcode ? root.columnWidth : 0
+                anchors.verticalCenter: parent.verticalCenter
+                leftPadding: 8
+                spacing: 6
+                SettingsIcon {
+                    width: 16
+                    height: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "qr_code"
+                    color: WidgetPalette.grey
+                }
+                Label {
+                    objectName: "productBarcode"
+                    width: Math.max(0, root.columnWidth - 30)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.modelData.barCode !== "" ? row.modelData.barCode : "—"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                    color: WidgetPalette.onSurface(root.dark)
+                }
+            }
+
+            Item {
+                width: root.statusWidth
+                height: parent.height
+                StatusPill {
+                    objectName: "statusBadge"
+                    anchors.centerIn: parent
+                    visible: !root.narrow
+                    text: row.modelData.status ? S.active : S.inactive
+                    tint: row.modelData.status ? WidgetPalette.green : WidgetPalette.grey
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    visible: root.narrow
+                    width: 10
+                    height: 10
+                    radius: 5
+                    color: row.modelData.status ? WidgetPalette.green : WidgetPalette.grey
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: row.modelData.status ? S.active : S.inactive
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,473 @@
+// The settings sections that list the products, price types, accounts and staff, in the real
+// root view over a test database, downloading from the fake back office.
+// ctest-label: ui
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/folder_picker.h"
+#include "core/logging.h"
+#include "domain/products/i_products_local_repository.h"
+#include "infrastructure/core/http/api_config.h"
+#include "infrastructure/sync/sync_module.h"
+#include "presentation/settings/settings_section_index.h"
+#include "presentation/settings/settings_utils/settings_utils.h"
+#include "presentation/widgets/notification_queue.h"
+#include "support/async.h"
+#include "support/catalogue_db.h"
+#include "support/fake_server/fake_back_office.h"
+#include "support/paths.h"
+#include "support/qt_gtest_printers.h"
+#include "support/shell_window.h"
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+using test::FakeBackOffice;
+using test::waitUntil;
+namespace FakeEndpoint = test::FakeEndpoint;
+
+namespace {
+
+enum class Who { admin, cashier };
+constexpr auto kPin = "8642";
+
+class FakeFolderPicker : public FolderPicker {
+ public:
+  QCoro::Task<std::optional<QString>> pickFolder() override {
+    ++calls;
+    co_return std::optional<QString>(answer);  // a copy: co_return moves from what it is given
+  }
+  QString answer;
+  int calls = 0;
+};
+
+// The periodic synchronisation stays a fake; the downloads the sections start go to the back
+// office.
+class BackOfficeDownloads : public test::FakeSyncRepository {
+ public:
+  explicit BackOfficeDownloads(std::shared_ptr<ISyncRepository> real)
+      : FakeSyncRepository({}), m_real(std::move(real)) {}
+  QCoro::Task<NetworkResult<Unit>> syncProducts(qint64 posId) override {
+    auto real = m_real;
+    co_return co_await real->syncProducts(posId);
+  }
+  QCoro::Task<NetworkResult<Unit>> syncPriceTypes() override {
+    auto real = m_real;
+    co_return co_await real->syncPriceTypes();
+  }
+
+ private:
+  std::shared_ptr<ISyncRepository> m_real;
+};
+
+// The signed-in member as the server's staff list has it.
+test::FakeStaffMember signedInMember() {
+  test::FakeStaffMember ann;
+  ann.id = 7;
+  ann.userId = 7;
+  ann.username = QStringLiteral("ann");
+  ann.firstName = QStringLiteral("Ann");
+  ann.lastName = QStringLiteral("Lee");
+  ann.isAdmin = true;
+  ann.cashierId = 507;
+  return ann;
+}
+
+class SettingsLists : public ::testing::Test {
+ public:
+  SettingsLists() {
+    http::ApiConfig::current().apiEndpoint = server.baseUrl();
+    picker->answer = folder.path();
+    const auto tokens = server.issueTokens(1h);
+    access = tokens.access;
+    refresh = tokens.refresh;
+    server.organization().staff.append(signedInMember());
+  }
+  ~SettingsLists() override {
+    window.reset();
+    NotificationQueue::instance().clear();
+    http::ApiConfig::current() = savedConfig;
+  }
+
+  // The settings over the sales screen at `section`, for a signed-in staff member.
+  void open(Who who, int section, QSize size = {1280, 800}) {
+    SettingsSectionIndex::instance().setSelectedSectionIndex(section);
+    fakes.secureStore->entries = test::signedInTerminalSettings();
+    fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
+    fakes.secureStore->entries.insert(QStringLiteral("secondsForLock"), QStringLiteral("-1"));
+    fakes.secureStore->entries.insert(QStringLiteral("accessToken"), access);
+    fakes.secureStore->entries.insert(QStringLiteral("refreshToken"), refresh);
+    window = std::make_unique<test::ShellWindow>(fakes);
+    auto& injector = appInjector();
+    registerSyncApi(injector);
+    auto real = injector.get<ISyncRepository>();
+    injector.registerFactory<ISyncRepository>(
+        [real] { return std::make_shared<BackOfficeDownloads>(real); });
+    injector.registerSingleton<FolderPicker>(std::static_pointer_cast<FolderPicker>(picker));
+    test::seedSignedInTerminal();
+    // The categories came with the first download; the products point at them.
+    QList<RemoteCategoryEntity> categories;
+    for (const auto& c : server.organization().categories)
+      categories << test::remoteCategory(c.id, c.name);
+    test::await(injector.get<IProductsLocalRepository>()->updateAllCategories(categories));
+    const bool admin = who == Who::admin;
+    test::await(appInjector().get<AppDatabase>()->run([admin](db::Connection& c) {
+      c.execute(QStringLiteral("UPDATE staff_members SET password = ?, is_admin = ?"),
+                {QString::fromLatin1(kPin), admin ? 1 : 0});
+    }));
+    ASSERT_TRUE(window->load());
+    QObject* lock = window->app().localAuthBloc();
+    if (lock->metaObject()->indexOfMethod("appUnlocked()") >= 0) {
+      QMetaObject::invokeMethod(lock, "appUnlocked");
+      ASSERT_TRUE(waitUntil([&] {
+        return lock->property("isKnown").toBool() && !lock->property("isLocked").toBool();
+      }));
+    }
+    window->window()->resize(size);
+    window->app().router()->push(SettingsRoute());
+    ASSERT_TRUE(waitUntil([&] {
+      auto* page = find(QStringLiteral("page_SettingsRoute"));
+      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
+    }));
+  }
+
+  bool settled(QQuickItem* page) const {
+    if (page->mapToScene({0, 0}).x() != 0) return false;
+    test::pump(350ms);
+    return page->mapToScene({0, 0}).x() == 0;
+  }
+  QQuickItem* find(const QString& name) const { return window->find(name); }
+  // The first item of that name that is on screen.
+  QQuickItem* shownItem(const QString& name) const {
+    QList<QQuickItem*> items{window->window()->contentItem()};
+    for (int i = 0; i < items.size(); ++i) {
+      items << items[i]->childItems();
+      if (items[i]->objectName() != name) continue;
+      bool visible = true;
+      for (auto* a = items[i]; a && visible; a = a->parentItem())
+        visible = a->isVisible() && a->opacity() > 0;
+      if (visible) return items[i];
+    }
+    return nullptr;
+  }
+  bool shown(const QString& name) const { return shownItem(name) != nullptr; }
+  void click(const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+    window->click(shownItem(name));
+  }
+  bool enabled(const QString& name) const {
+    auto* item = shownItem(name);
+    return item && item->isEnabled();
+  }
+  QString text(const QString& name) const {
+    auto* item = shownItem(name);
+    return item ? item->property("text").toString() : QString();
+  }
+  // The property of the section's model, read from the item that carries it.
+  QVariant model(const QString& section, const char* property) const {
+    auto* item = shownItem(section);
+    if (!item) return {};
+    auto* m = item->property("model").value<QObject*>();
+    return m ? m->property(property) : QVariant();
+  }
+  void type(const QString& field, const QString& text) {
+    click(field);
+    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+  }
+  QStringList notices() const {
+    QStringList out;
+    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
+    return out;
+  }
+  QVariant scalar(const QString& sql) {
+    return test::await(appInjector().get<AppDatabase>()->run([sql](db::Connection& c) {
+      const auto rows = c.select(sql);
+      return rows.isEmpty() ? QVariant() : rows.first().values().value(0);
+    }));
+  }
+
+  http::ApiConfig savedConfig = http::ApiConfig::current();
+  FakeBackOffice server;
+  QString access;
+  QString refresh;
+  QTemporaryDir folder;
+  std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
+  test::ShellFakes fakes;
+  std::unique_ptr<test::ShellWindow> window;
+};
+
+const QString kProducts = QStringLiteral("productsSettingsSection");
+
+TEST_F(SettingsLists, ProductsAreDownloadedSearchedAndPaged) {
+  test::OrganizationShape shape;
+  shape.products = 120;
+  server.serve(test::FakeOrganization::generate(shape));
+  server.organization().products[10].name = QStringLiteral("Zebra cookies 50%");
+  server.organization().products[11].name = QStringLiteral("Zebra_mint");
+  server.organization().products[12].name = QStringLiteral("Zebra 5000");
+  open(Who::admin, 4);
+
+  // An empty catalogue: nothing to page.
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("productsEmpty")); }));
+  EXPECT_FALSE(shown(QStringLiteral("productsPagination")));
+
+  click(QStringLiteral("syncProductsButton"));
+  ASSERT_TRUE(waitUntil([&] { return notices().contains(QStringLiteral("All done")); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("productsPagination")); }));
+  EXPECT_EQ(text(QStringLiteral("paginationInfo")),
+            QStringLiteral("Showing 1-50 of 120 Products (Page 1 of 3)"));
+  EXPECT_FALSE(enabled(QStringLiteral("syncProductsButton"))) << "until the section is left";
+
+  click(QStringLiteral("pageButton2"));
+  ASSERT_TRUE(waitUntil([&] {
+    return text(QStringLiteral("paginationInfo")) ==
+           QStringLiteral("Showing 101-120 of 120 Products (Page 3 of 3)");
+  }));
+  EXPECT_FALSE(enabled(QStringLiteral("nextPageButton")));
+
+  // A search starts again from its first page; "%" and "_" are no wildcards.
+  const QList<QPair<QString, int>> searches = {
+      {QStringLiteral("zebra"), 3}, {QStringLiteral("50%"), 1}, {QStringLiteral("a_m"), 1}};
+  for (const auto& search : searches) {
+    const QString query = search.first;
+    const int rows = search.second;
+    auto* field = shownItem(QStringLiteral("productsSearch"));
+    field->setProperty("text", QString());
+    type(QStringLiteral("productsSearch"), query);
+    ASSERT_TRUE(waitUntil([&] {
+      return model(kProducts, "searchQuery").toString() == query &&
+             !model(kProducts, "isLoading").toBool() &&
+             model(kProducts, "products").toList().size() == rows;
+    })) << query.toStdString();
+    EXPECT_FALSE(shown(QStringLiteral("productsPagination")));
+  }
+  type(QStringLiteral("productsSearch"), QStringLiteral("qqq"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("productsEmpty")); }));
+
+  // Clearing the field brings back the first page of every product.
+  click(QStringLiteral("clearButton"));
+  ASSERT_TRUE(waitUntil([&] {
+    return text(QStringLiteral("paginationInfo")) ==
+           QStringLiteral("Showing 1-50 of 120 Products (Page 1 of 3)");
+  }));
+
+  // Placed again, the section starts afresh with its button enabled.
+  click(QStringLiteral("settingsTile_0"));
+  ASSERT_TRUE(waitUntil([&] { return !shown(kProducts); }));
+  click(QStringLiteral("settingsTile_4"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("productsPagination")); }));
+  EXPECT_TRUE(enabled(QStringLiteral("syncProductsButton")));
+}
+
+TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
+  server.organization().priceTypes[1].status = false;
+  open(Who::cashier, 7);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypesEmpty")); }));
+
+  click(QStringLiteral("syncPriceTypesButton"));
+  ASSERT_TRUE(waitUntil([&] { return notices().count(QStringLiteral("All done")) == 1; }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypeRow_2")); }));
+  EXPECT_FALSE(shown(QStringLiteral("priceTypesEmpty")));
+  EXPECT_TRUE(window->showsText(QStringLiteral("Inactive")));
+  const auto active = window->app().priceTypeBloc()->availablePriceTypes();
+  EXPECT_EQ(active.size(), 2) << "the inactive one is not offered for sale";
+
+  // Each success shows its own notice.
+  click(QStringLiteral("syncPriceTypesButton"));
+  ASSERT_TRUE(waitUntil([&] { return notices().count(QStringLiteral("All done")) == 2; }, 20s));
+
+  // A failure says so, and the button may be pressed again.
+  test::FakeFault refused;
+  refused.reply = test::FakeReply::detail(500, QStringLiteral("Price lists are locked"));
+  server.addFault(FakeEndpoint::priceTypes, refused);
+  click(QStringLiteral("syncPriceTypesButton"));
+  ASSERT_TRUE(waitUntil([&] { return notices().size() == 3; }, 20s));
+  EXPECT_NE(notices().last(), QStringLiteral("All done"));
+  ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncPriceTypesButton")); }));
+}
+
+TEST_F(SettingsLists, AccountsDownloadRunsToItsEndWhenTheSectionIsLeft) {
+  LogCapture log;
+  server.organization().accounts = {{900719925474099LL, QStringLiteral("Main till"), 4294967296LL},
+                                    {3, QStringLiteral("Bank"), 1}};
+  open(Who::admin, 8);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountsEmpty")); }));
+
+  // The last step, the staff, answers late: the section is left before it.
+  test::FakeFault slow;
+  slow.delay = 1500ms;
+  server.addFault(FakeEndpoint::staff, slow);
+  click(QStringLiteral("syncAccountsButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountRow_1")); }, 20s));
+  EXPECT_TRUE(window->showsText(QStringLiteral("900719925474099")));
+  EXPECT_TRUE(window->showsText(QStringLiteral("4294967296")));
+  EXPECT_TRUE(notices().contains(QStringLiteral("All done")));
+  EXPECT_FALSE(enabled(QStringLiteral("syncAccountsButton"))) << "the steps after it still run";
+
+  NotificationQueue::instance().clear();
+  click(QStringLiteral("settingsTile_0"));
+  ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("accountsSettingsWidget")); }));
+  // Every step ran: the server's staff and products are stored.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE username = 'admin'"))
+                   .toInt() == 1;
+      },
+      20s));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(),
+            server.organization().products.size());
+  EXPECT_EQ(scalar(QStringLiteral("SELECT password FROM staff_members WHERE id = 7")).toString(),
+            QString::fromLatin1(kPin));
+  test::pump(200ms);
+  EXPECT_TRUE(notices().isEmpty()) << "a section that was left shows nothing";
+
+  // A section opened again reads what was stored; the tokens were never logged.
+  click(QStringLiteral("settingsTile_8"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountRow_1")); }));
+  ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncAccountsButton")); }));
+  EXPECT_FALSE(log.contains(access));
+  EXPECT_FALSE(log.contains(refresh));
+}
+
+TEST_F(SettingsLists, AdminRefreshesTheStaffAndExportsThePins) {
+  LogCapture log;
+  open(Who::admin, 5);
+  ASSERT_TRUE(waitUntil([&] { return text(QStringLiteral("staffCount")) == "1 Staff Member"; }));
+
+  server.clearRequests();
+  click(QStringLiteral("syncStaffButton"));
+  window->click(find(QStringLiteral("syncStaffButton")));
+  const int onServer = server.organization().staff.size();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return text(QStringLiteral("staffCount")) ==
+               QStringLiteral("%1 Staff Members").arg(onServer);
+      },
+      20s));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT password FROM staff_members WHERE id = 7")).toString(),
+            QString::fromLatin1(kPin))
+      << "the PIN stored here is kept";
+  EXPECT_EQ(server.countOf(FakeEndpoint::staff), 1) << "a second press while it runs is dropped";
+
+  type(QStringLiteral("staffSearch"), QStringLiteral("KARIMOVA"));
+  ASSERT_TRUE(waitUntil([&] { return text(QStringLiteral("staffCount")) == "1 Staff Member"; }));
+  type(QStringLiteral("staffSearch"), QStringLiteral("zz"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("staffNoResults")); }));
+  EXPECT_EQ(text(QStringLiteral("staffNoResultsQuery")), QStringLiteral("\"KARIMOVAzz\""));
+  click(QStringLiteral("staffClearSearch"));
+  ASSERT_TRUE(waitUntil([&] {
+    return text(QStringLiteral("staffCount")) == QStringLiteral("%1 Staff Members").arg(onServer);
+  }));
+
+  click(QStringLiteral("generatePinListButton"));
+  const QString path = folder.filePath(QStringLiteral("cashiers_list.txt"));
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString list = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(list.contains(QString::fromLatin1(kPin)));
+  EXPECT_TRUE(list.contains(QStringLiteral("Karimova")));
+  EXPECT_EQ(picker->calls, 1);
+  EXPECT_FALSE(log.contains(QString::fromLatin1(kPin)));
+  EXPECT_FALSE(log.contains(access));
+}
+
+TEST_F(SettingsLists, ACashierCannotReachTheStaffOrTheExport) {
+  open(Who::cashier, 5);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("terminalInfoWidget")); }));
+  EXPECT_FALSE(shown(QStringLiteral("settingsTile_5")));
+  EXPECT_EQ(find(QStringLiteral("staffSectionContent")), nullptr);
+
+  // Nor through a section page reached directly in the narrow layout.
+  window->window()->resize(400, 800);
+  window->app().router()->push(SettingsSectionRoute(SettingsSection::allStaff, {}, {}, {}));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* page = find(QStringLiteral("page_SettingsSectionRoute"));
+    return page && settled(page);
+  }));
+  EXPECT_EQ(find(QStringLiteral("staffSectionContent")), nullptr);
+
+  // And the export itself refuses anyone but an administrator.
+  EXPECT_THROW(test::await(SettingsUtils::generateCashierList()), std::runtime_error);
+  EXPECT_EQ(picker->calls, 0);
+  EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("cashiers_list.txt"))));
+}
+
+TEST_F(SettingsLists, Screenshots) {
+  test::OrganizationShape shape;
+  shape.products = 80;
+  server.serve(test::FakeOrganization::generate(shape));
+  server.organization().staff.append(signedInMember());
+  open(Who::admin, 4);
+  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
+  QDir().mkpath(dir);
+  AppWidget& app = window->app();
+
+  // Everything downloaded once, so that every list has rows.
+  click(QStringLiteral("syncProductsButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("productsPagination")); }, 20s));
+  SettingsSectionIndex::instance().setSelectedSectionIndex(8);
+  click(QStringLiteral("syncAccountsButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountRow_1")); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncAccountsButton")); }, 20s));
+  SettingsSectionIndex::instance().setSelectedSectionIndex(7);
+  click(QStringLiteral("syncPriceTypesButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypeRow_1")); }, 20s));
+  NotificationQueue::instance().clear();
+
+  const auto save = [&](const QString& name, QSize size, bool dark, const QString& language) {
+    test::pump(450ms);
+    window->window()->grabWindow().save(
+        QStringLiteral("%1/%2_%3x%4_%5_%6.png")
+            .arg(dir, name)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
+  };
+  for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+    test::await(app.theme()->changeLang(language));
+    for (const bool dark : {false, true}) {
+      if (dark)
+        app.theme()->setDarkTheme();
+      else
+        app.theme()->setLightTheme();
+      for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+        window->window()->resize(size);
+        const bool narrow = size.width() < 800;
+        for (const int section : {4, 7, 8, 5}) {
+          const QString name = QStringLiteral("list_section%1").arg(section);
+          if (narrow) {
+            // The narrow menu offers the products and the staff only.
+            if (section == 7 || section == 8) continue;
+            app.router()->push(
+                SettingsSectionRoute(static_cast<SettingsSection>(section), {}, {}, {}));
+            ASSERT_TRUE(waitUntil([&] {
+              auto* page = find(QStringLiteral("page_SettingsSectionRoute"));
+              return page && settled(page);
+            }));
+          } else {
+            SettingsSectionIndex::instance().setSelectedSectionIndex(section);
+          }
+          ASSERT_TRUE(waitUntil([&] {
+            return shown(QStringLiteral("productsTable")) || shown(QStringLiteral("staffGrid")) ||
+                   shown(QStringLiteral("priceTypesTable")) ||
+                   shown(QStringLiteral("accountsTable"));
+          }));
+          save(name, size, dark, language);
+          if (narrow) {
+            app.router()->pop();
+            ASSERT_TRUE(
+                waitUntil([&] { return !find(QStringLiteral("page_SettingsSectionRoute")); }));
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
