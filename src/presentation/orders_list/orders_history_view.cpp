@@ -50,6 +50,17 @@ OrdersHistoryView::~OrdersHistoryView() {
 
 void OrdersHistoryView::start() {
   if (m_started) return;
+  // The screen may open while the signed-in staff member is still being read: wait for it,
+  // or an administrator would be shown nobody's orders.
+  if (m_terminal && m_terminal->state().isLoading) {
+    if (!m_waitingForTerminal)
+      m_waitingForTerminal = connect(m_terminal, &BlocBase::stateChanged, this, [this] {
+        if (m_terminal->state().isLoading) return;
+        disconnect(m_waitingForTerminal);
+        start();
+      });
+    return;
+  }
   m_started = true;
   const std::optional<StaffUser> signedIn =
       m_terminal ? m_terminal->state().staff : std::optional<StaffUser>();

@@ -96,6 +96,7 @@ class OrdersHistoryView : public QObject {
   TerminalWatcherBloc* m_terminal = nullptr;
   bool m_takesHandOver = false;
   bool m_started = false;
+  QMetaObject::Connection m_waitingForTerminal;
   QString m_query;
   QString m_view = QStringLiteral("empty");
   std::shared_ptr<CashierOrderHistoryBloc> m_bloc;
