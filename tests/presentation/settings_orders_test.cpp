@@ -204,31 +204,31 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   EXPECT_EQ(orders()->filterValue(), "8");
 }
 
-// Off until the log-out dialog stays open once the session has ended: its page is made anew
-// (and its sync request forgotten) when the cashier's session ends under it.
+// Off: once SYNC ALL MY DATA has ended the session, the settings page and its log-out dialog
+// are taken off the screen, so the log-out cannot be finished from the dialog yet.
 TEST_F(SettingsOrders, DISABLED_LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAfterwards) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
   click(QStringLiteral("logoutOrganizationTile"));
   ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
-  QPointer<OrganizationLogout> lo = logout();
-  EXPECT_FALSE(lo->canLogOut());
-  EXPECT_FALSE(lo->cancelResult()) << "nothing happened yet";
+  EXPECT_FALSE(logout()->canLogOut());
+  EXPECT_FALSE(logout()->cancelResult()) << "nothing happened yet";
 
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 1);
 
   // The run uploads the waiting sale and the shift: log-out is allowed, and Cancel would now
   // lead to the cashier login.
   press(QStringLiteral("syncAllMyDataButton"));
-  ASSERT_TRUE(waitUntil([&] { return lo && lo->canLogOut(); }, 20s));
-  EXPECT_TRUE(lo->cancelResult());
+  ASSERT_TRUE(waitUntil([&] { return logout() && logout()->canLogOut(); }, 20s));
+  EXPECT_TRUE(logout()->cancelResult());
   EXPECT_FALSE(fakes.secureStore->entries.contains(QStringLiteral("sessionUserId")));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 0);
 
   // Emptying the database fails: the settings stay, and so does every row.
   await(db()->run([](db::Connection& c) { c.execute(QStringLiteral("PRAGMA query_only = ON")); }));
   press(QStringLiteral("logOutOrganizationButton"));
-  ASSERT_TRUE(waitUntil([&] { return lo && !lo->busy() && lo->messageIsError(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return logout() && !logout()->busy() && logout()->messageIsError(); }));
   EXPECT_TRUE(fakes.secureStore->entries.contains(QStringLiteral("selectedPosTerminalId")));
   await(db()->run([](db::Connection& c) { c.execute(QStringLiteral("PRAGMA query_only = OFF")); }));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 3);
@@ -236,9 +236,9 @@ TEST_F(SettingsOrders, DISABLED_LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAft
   // Synchronised again, then wiped: the sign-in page over an empty terminal, light theme.
   window->app().theme()->setDarkTheme();
   press(QStringLiteral("syncAllMyDataButton"));
-  ASSERT_TRUE(waitUntil([&] { return lo && lo->canLogOut(); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return logout() && logout()->canLogOut(); }, 20s));
   press(QStringLiteral("logOutOrganizationButton"));
-  ASSERT_TRUE(waitUntil([&] { return lo && topRoute() == "LoginFormRoute"; }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return topRoute() == "LoginFormRoute"; }, 20s));
   EXPECT_EQ(window->app().router()->root()->entries().size(), 1);
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 0);
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM staff_members")), 0);
@@ -247,8 +247,8 @@ TEST_F(SettingsOrders, DISABLED_LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAft
   EXPECT_FALSE(window->app().syncBloc()->timerMinutes().has_value());
 }
 
-// Off until the log-out dialog stays open once the session has ended: its page is made anew
-// (and its sync request forgotten) when the cashier's session ends under it.
+// Off: once SYNC ALL MY DATA has ended the session, the settings page and its log-out dialog
+// are taken off the screen, so the log-out cannot be finished from the dialog yet.
 TEST_F(SettingsOrders, DISABLED_OfflineTheLogOutStaysOffAndCancelGoesToTheCashierLogin) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
@@ -256,14 +256,14 @@ TEST_F(SettingsOrders, DISABLED_OfflineTheLogOutStaysOffAndCancelGoesToTheCashie
   ASSERT_TRUE(waitUntil([&] { return window->app().connectivityBloc()->status() == "offline"; }));
   click(QStringLiteral("logoutOrganizationTile"));
   ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
-  QPointer<OrganizationLogout> lo = logout();
   press(QStringLiteral("syncAllMyDataButton"));
-  ASSERT_TRUE(waitUntil([&] { return lo->syncRequested() && syncRuns >= 1 && !lo->syncing(); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return logout()->syncRequested() && syncRuns >= 1 && !logout()->syncing(); }));
   test::pump(200ms);
-  EXPECT_FALSE(lo->canLogOut()) << "a synchronisation may succeed, but offline no log-out";
+  EXPECT_FALSE(logout()->canLogOut()) << "a synchronisation may succeed, but offline no log-out";
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 3);
   press(QStringLiteral("logoutCancelButton"));
-  ASSERT_TRUE(waitUntil([&] { return lo && topRoute() == "CashierLoginRoute"; }));
+  ASSERT_TRUE(waitUntil([&] { return topRoute() == "CashierLoginRoute"; }));
 }
 
 TEST_F(SettingsOrders, AFailedSynchronisationWipesNothingAndTheSaleGoesUpLater) {
@@ -285,6 +285,60 @@ TEST_F(SettingsOrders, AFailedSynchronisationWipesNothingAndTheSaleGoesUpLater) 
     return count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")) == 0;
   }));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 3);
+}
+
+TEST_F(SettingsOrders, Screenshots) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(6);
+  open();
+  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
+  QDir().mkpath(dir);
+  AppWidget& app = window->app();
+  const auto save = [&](const QString& name, QSize size, bool dark, const QString& language) {
+    test::pump(450ms);
+    window->window()->grabWindow().save(QStringLiteral("%1/%2_%3x%4_%5_%6.png")
+                                            .arg(dir, name)
+                                            .arg(size.width())
+                                            .arg(size.height())
+                                            .arg(dark ? "dark" : "light", language));
+  };
+  for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+    await(app.theme()->changeLang(language));
+    for (const bool dark : {false, true}) {
+      if (dark)
+        app.theme()->setDarkTheme();
+      else
+        app.theme()->setLightTheme();
+      for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+        window->window()->resize(size);
+        const bool narrow = size.width() < 800;
+        if (narrow) {
+          app.router()->push(SettingsSectionRoute(SettingsSection::staffShifts, {}, {}, {}));
+        } else {
+          SettingsSectionIndex::instance().setSelectedSectionIndex(6);
+        }
+        ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob")); }));
+        save(QStringLiteral("staff_shifts"), size, dark, language);
+        if (narrow) {
+          app.router()->pop();
+          test::pump(400ms);
+        } else {
+          click(QStringLiteral("logoutOrganizationTile"));
+          ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
+          save(QStringLiteral("logout_dialog"), size, dark, language);
+          press(QStringLiteral("logoutCancelButton"));
+          ASSERT_TRUE(waitUntil([&] { return logout() == nullptr; }));
+        }
+        for (const char* route : {"SessionsRoute", "OrdersListRoute2"}) {
+          app.router()->pushNamed(QString::fromLatin1(route));
+          const QString page = route == QByteArray("SessionsRoute") ? "sessionRow" : "order_0001";
+          ASSERT_TRUE(waitUntil([&] { return shown(page); })) << route;
+          save(QString::fromLatin1(route), size, dark, language);
+          app.router()->pop();
+          test::pump(400ms);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

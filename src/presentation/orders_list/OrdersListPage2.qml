@@ -13,6 +13,7 @@ import "qrc:/presentation/terminal/order/order_list_cheque"
 Page {
     id: page
     objectName: "ordersListPage2"
+    property var route
     readonly property bool wide: width >= 800
     readonly property bool dark: Material.theme === Material.Dark
     readonly property var watcher: app.terminalWatcherBloc

@@ -11,9 +11,10 @@ import Kelvu.CartPanel
 Page {
     id: page
     objectName: "sessionsPage"
+    property var route
     readonly property bool narrow: width < 800
     readonly property bool dark: Material.theme === Material.Dark
-    readonly property var locale: Qt.locale(S.localeName)
+    readonly property var lang: Qt.locale(S.localeName)
     readonly property var columns: narrow
         ? [S.cashierName, S.startTime, S.duration, S.status, S.ordersCount, S.totalPrice]
         : [S.cashierName, S.startTime, S.endTime, S.duration, S.status, S.ordersCount, S.totalPrice]
@@ -23,7 +24,7 @@ Page {
     SessionsPageModel { id: sessions; Component.onCompleted: showPage(0) }
 
     function when(date) {
-        return date ? locale.toString(date, "d MMM yyyy, HH:mm") : "—"
+        return date ? lang.toString(date, "d MMM yyyy, HH:mm") : "—"
     }
 
     RowLayout {
