@@ -24,7 +24,7 @@ Page {
     SessionsPageModel { id: sessions; Component.onCompleted: showPage(0) }
 
     function when(date) {
-        return date ? lang.toString(date, "d MMM yyyy, HH:mm") : "—"
+        return date ? date.toLocaleString(lang, "d MMM yyyy, HH:mm") : "—"
     }
 
     RowLayout {

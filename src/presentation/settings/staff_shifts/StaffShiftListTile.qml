@@ -183,9 +183,9 @@ Item {
                 text: {
                     if (!tile.start) return "—"
                     const locale = Qt.locale(S.localeName)
-                    const from = locale.toString(tile.start, "MMM d, HH:mm")
+                    const from = tile.start.toLocaleString(locale, "MMM d, HH:mm")
                     if (tile.active) return from + "<font color=\"#10B981\"> - Active</font>"
-                    return from + " - " + locale.toString(tile.end, "HH:mm")
+                    return from + " - " + tile.end.toLocaleString(locale, "HH:mm")
                 }
             }
             Rectangle {
