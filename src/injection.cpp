@@ -7,11 +7,12 @@
 #include "application/cart_watcher/cart_watcher_bloc.h"
 #include "application/cashier_login_form/cashier_login_form_bloc.h"
 #include "application/cashier_login_form/salesmen_list_counter/salesmen_list_counter_bloc.h"
+#include "application/cashier_order_history/cashier_order_history_bloc.h"
 #include "application/categories_watcher/categories_watcher_bloc.h"
-#include "application/clients_list_sync/clients_list_sync_bloc.h"
 #include "application/client_details/client_details_bloc.h"
 #include "application/client_form/client_form_bloc.h"
 #include "application/clients/clients_bloc.h"
+#include "application/clients_list_sync/clients_list_sync_bloc.h"
 #include "application/connectivity/connectivity_bloc.h"
 #include "application/custom_price_form/custom_price_form_bloc.h"
 #include "application/local_auth/create_passcode_form/create_passcode_form_bloc.h"
@@ -201,6 +202,9 @@ void registerAccountForms(Injector& injector) {
   });
   injector.registerFactory<StaffShiftsWatcherBloc>([&injector] {
     return std::make_shared<StaffShiftsWatcherBloc>(injector.get<ISessionsRepository>());
+  });
+  injector.registerFactory<CashierOrderHistoryBloc>([&injector] {
+    return std::make_shared<CashierOrderHistoryBloc>(injector.get<IOrdersLocalRepository>());
   });
   // The choice of organisation and terminal after the account sign-in, the cashier list after
   // the first download, and the organisation's money accounts.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "application/cashier_order_history/cashier_order_history_bloc.h"
 #include "core/error_text.h"
 #include "core/logging.h"
 #include "core/storage/storage_helper.h"
@@ -148,6 +149,8 @@ QCoro::Task<std::optional<MigrationRequiredState>> AuthBloc::migration(Tokens to
 }
 
 QCoro::Task<> AuthBloc::onLoggedOut(auth_event::LoggedOut e, Emit emitter) {
+  // A staff member handed over to the orders section belongs to the session that ends here.
+  clearSelectedStaffForOrders();
   try {
     const auto staffId =
         staffIdOf(co_await m_settings->getSecureString(StorageKeys::sessionUserId));

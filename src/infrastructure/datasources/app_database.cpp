@@ -162,6 +162,7 @@ QCoro::Task<> AppDatabase::waitForMigration() {
 
 QCoro::Task<> AppDatabase::clearDatabase() {
   std::exception_ptr failure;
+  std::exception_ptr recreateFailure;
   try {
     co_await run([](db::Connection& c) {
       c.execute(QStringLiteral("PRAGMA foreign_keys = OFF;"));
@@ -175,7 +176,6 @@ QCoro::Task<> AppDatabase::clearDatabase() {
   }
   if (failure) {
     devLog(QStringLiteral("Error clearing database: ") + errorText(failure));
-    std::exception_ptr recreateFailure;
     try {
       co_await run([createAll = m_schema.createAll, onOpen = m_schema.onOpen](db::Connection& c) {
         c.execute(QStringLiteral("PRAGMA foreign_keys = OFF;"));
@@ -199,6 +199,8 @@ QCoro::Task<> AppDatabase::clearDatabase() {
       devLog(QStringLiteral("Failed to recreate database: ") + errorText(recreateFailure));
   }
   co_await run([](db::Connection& c) { c.execute(QStringLiteral("PRAGMA foreign_keys = ON;")); });
+  // The rows may all still be there: a caller that wipes the settings next must not go on.
+  if (recreateFailure) std::rethrow_exception(recreateFailure);
 }
 
 }  // namespace kelvu

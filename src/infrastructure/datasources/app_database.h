@@ -58,7 +58,8 @@ class AppDatabase : public db::Database {
   // opening's error when the opening failed.
   QCoro::Task<> waitForMigration();
   // Empties every table (or, when that fails, drops every table and creates the schema anew).
-  // Raises only when foreign keys cannot be switched back on.
+  // Raises when the tables could be neither emptied nor dropped (the rows may remain), or when
+  // foreign keys cannot be switched back on.
   QCoro::Task<> clearDatabase();
   bool isReady() const { return m_ready; }
 

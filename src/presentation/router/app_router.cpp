@@ -151,17 +151,16 @@ AppRouter::AppRouter(QObject* parent) : QObject(parent), m_root(new StackRouter(
                  QUrl(QStringLiteral("qrc:/presentation/splash_page/SplashPage.qml")));
   m_pages.insert(QStringLiteral("LocalAuthRoute"),
                  QUrl(QStringLiteral("qrc:/presentation/local_auth/LocalAuthPage.qml")));
-  m_pages.insert(
-      QStringLiteral("CashierLoginRoute"),
-      QUrl(QStringLiteral("qrc:/presentation/cashier_login_page/CashierLoginPage.qml")));
+  m_pages.insert(QStringLiteral("CashierLoginRoute"),
+                 QUrl(QStringLiteral("qrc:/presentation/cashier_login_page/CashierLoginPage.qml")));
   m_pages.insert(QStringLiteral("NoConnectionRoute"),
                  QUrl(QStringLiteral("qrc:/presentation/core/NoConnectionPage.qml")));
   m_pages.insert(QStringLiteral("CashierForgotPasswordRoute"),
                  QUrl(QStringLiteral("qrc:/presentation/cashier_login_page/forgot_password/"
                                      "CashierForgotPasswordPage.qml")));
-  m_pages.insert(QStringLiteral("ClientDetailsRoute"),
-                 QUrl(QStringLiteral(
-                     "qrc:/presentation/client/client_details/ClientDetailsPage.qml")));
+  m_pages.insert(
+      QStringLiteral("ClientDetailsRoute"),
+      QUrl(QStringLiteral("qrc:/presentation/client/client_details/ClientDetailsPage.qml")));
   m_pages.insert(
       QStringLiteral("LoginFormRoute"),
       QUrl(QStringLiteral("qrc:/presentation/authentication/login_form/LoginFormPage.qml")));
@@ -174,6 +173,10 @@ AppRouter::AppRouter(QObject* parent) : QObject(parent), m_root(new StackRouter(
   m_pages.insert(
       QStringLiteral("SignUpFormRoute"),
       QUrl(QStringLiteral("qrc:/presentation/authentication/sign_up/SignUpFormPage.qml")));
+  m_pages.insert(QStringLiteral("SessionsRoute"),
+                 QUrl(QStringLiteral("qrc:/presentation/sessions/SessionsPage.qml")));
+  m_pages.insert(QStringLiteral("OrdersListRoute2"),
+                 QUrl(QStringLiteral("qrc:/presentation/orders_list/OrdersListPage2.qml")));
   m_pages.insert(QStringLiteral("SettingsRoute"),
                  QUrl(QStringLiteral("qrc:/presentation/settings/SettingsPage.qml")));
   m_pages.insert(QStringLiteral("SettingsMobileRoute"),

@@ -18,7 +18,8 @@ Popup {
 
     contentItem: Loader {
         id: page
-        active: root.opened && Sections.logoutOrganizationPage !== ""
+        // Held while shown: the page keeps what the sync did even if the popup re-opens.
+        active: root.visible && Sections.logoutOrganizationPage !== ""
         source: Sections.logoutOrganizationPage
     }
     Connections {

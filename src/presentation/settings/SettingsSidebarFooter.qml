@@ -30,7 +30,7 @@ Column {
     }
     FooterTile {
         objectName: "logoutOrganizationTile"
-        visible: root.isAdmin && Sections.logoutOrganizationPage !== ""
+        visible: (root.isAdmin || logoutOrganization.visible) && Sections.logoutOrganizationPage !== ""
         x: root.inset
         width: root.width - 2 * root.inset
         compact: root.compact

@@ -13,7 +13,8 @@ var sections = [
       wide: base + "terminal_info/TerminalInfoSection.qml",
       narrow: base + "terminal_info/TerminalSection.qml", inNarrowMenu: true },
     { index: 1, title: "orders", icon: "history", shown: "always",
-      wide: "", narrow: "", inNarrowMenu: true },
+      wide: base + "orders/OrdersListScreen.qml",
+      narrow: base + "orders/OrdersListScreen.qml", inNarrowMenu: true },
     { index: 2, title: "settings", icon: "settings", shown: "always",
       wide: base + "general_settings/AllSettingsSection.qml",
       narrow: base + "general_settings/PreferencesContentSection.qml", inNarrowMenu: true },
@@ -27,7 +28,8 @@ var sections = [
       wide: base + "staff/StaffSectionContent.qml",
       narrow: base + "staff/StaffSectionContent.qml", inNarrowMenu: true },
     { index: 6, title: "staffShifts", icon: "clock", shown: "admin", staffGroup: true,
-      wide: "", narrow: "", inNarrowMenu: true },
+      wide: base + "staff_shifts/StaffShiftsWidgetContent.qml",
+      narrow: base + "staff_shifts/StaffShiftsWidgetContent.qml", inNarrowMenu: true },
     { index: 7, title: "priceTypes", icon: "sell", shown: "always",
       wide: base + "price_types/PriceTypesSettingsWidget.qml", narrow: "", inNarrowMenu: false },
     { index: 8, title: "accounts", icon: "wallet", shown: "admin",
@@ -35,7 +37,7 @@ var sections = [
 ]
 
 // The organisation log-out confirmation; shown as a dialog that closes with `closed(result)`.
-var logoutOrganizationPage = ""
+var logoutOrganizationPage = base + "logout/LogOutOrganizationConfirmationPage.qml"
 
 function section(index) {
     for (var i = 0; i < sections.length; ++i)

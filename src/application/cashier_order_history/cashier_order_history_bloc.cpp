@@ -1,0 +1,115 @@
+#include "application/cashier_order_history/cashier_order_history_bloc.h"
+
+#include "core/error_text.h"
+#include "core/logging.h"
+
+namespace kelvu {
+
+namespace ev = cashier_order_history_event;
+
+namespace {
+const QString kSource = QStringLiteral("CashierOrderHistoryBloc");
+
+std::optional<StaffUser>& handOverSlot() {
+  static std::optional<StaffUser> slot;
+  return slot;
+}
+}  // namespace
+
+void setSelectedStaffForOrders(const StaffUser& staff) { handOverSlot() = staff; }
+
+std::optional<StaffUser> takeSelectedStaffForOrders(const std::optional<StaffUser>& signedIn) {
+  auto taken = std::exchange(handOverSlot(), std::nullopt);
+  if (!signedIn || !signedIn->isAdmin) return std::nullopt;
+  return taken;
+}
+
+void clearSelectedStaffForOrders() { handOverSlot().reset(); }
+
+CashierOrderHistoryBloc::CashierOrderHistoryBloc(std::shared_ptr<IOrdersLocalRepository> orders)
+    : Bloc(CashierOrderHistoryState{}), m_orders(std::move(orders)) {
+  on<ev::Initialized>(&CashierOrderHistoryBloc::onInitialized);
+  on<ev::StaffSelected>(&CashierOrderHistoryBloc::onStaffSelected);
+  on<ev::FetchOrders>(&CashierOrderHistoryBloc::onFetchOrders);
+  on<ev::FetchAllOrders>(&CashierOrderHistoryBloc::onFetchAllOrders);
+}
+
+QCoro::Task<> CashierOrderHistoryBloc::onInitialized(ev::Initialized e, Emit emitter) {
+  devLog(QStringLiteral("Initialized triggered, staff: ") +
+             (e.staff ? QString::number(e.staff->id) : QStringLiteral("null")),
+         kSource);
+  if (e.staff && e.staff->isAdmin) {
+    add(ev::FetchAllOrders{true, 0});
+    co_return;
+  }
+  emitter.update([&](CashierOrderHistoryState& s) { s.selectedStaff = e.staff; });
+  if (e.staff) add(ev::FetchOrders{true, 0});
+}
+
+QCoro::Task<> CashierOrderHistoryBloc::onStaffSelected(ev::StaffSelected e, Emit emitter) {
+  emitter.update([&](CashierOrderHistoryState& s) { s.selectedStaff = e.staff; });
+  add(ev::FetchOrders{true, 0});
+  co_return;
+}
+
+QCoro::Task<> CashierOrderHistoryBloc::onFetchOrders(ev::FetchOrders e, Emit emitter) {
+  return fetch(e.page, false, std::move(emitter));
+}
+
+QCoro::Task<> CashierOrderHistoryBloc::onFetchAllOrders(ev::FetchAllOrders e, Emit emitter) {
+  return fetch(e.page, true, std::move(emitter));
+}
+
+QCoro::Task<> CashierOrderHistoryBloc::fetch(int page, bool allMode, Emit emitter) {
+  devLog(QStringLiteral("FetchOrders triggered, page: %1, reset: true").arg(page), kSource);
+  const quint64 ticket = ++m_lastFetch;
+  emitter.update([&](CashierOrderHistoryState& s) {
+    s.orders.clear();
+    s.isLoading = false;
+    s.isFailed = false;
+    s.errorMessage.clear();
+    s.offset = 0;
+    s.hasReachedEnd = false;
+    s.allOrdersLoaded = allMode;
+    if (allMode) s.selectedStaff.reset();
+  });
+  emitter.update([](CashierOrderHistoryState& s) { s.isLoading = true; });
+
+  const int offset = page * kPageSize;
+  const qint64 staffId = emitter.state().selectedStaff ? emitter.state().selectedStaff->id : 0;
+  auto orders = m_orders;
+  std::optional<OrderHistoryEntity> read;
+  QString failure;
+  try {
+    read = allMode ? co_await orders->getAllOrders(kPageSize, offset)
+                   : co_await orders->getCashierOrders(kPageSize, offset, staffId);
+  } catch (...) {
+    failure = errorText(std::current_exception());
+  }
+  // A newer page choice or mode owns the list now; this read would put a stale page there.
+  if (emitter.isDone() || ticket != m_lastFetch) co_return;
+
+  if (!read) {
+    devLogError(QStringLiteral("Error fetching orders: ") + failure, kSource);
+    emitter.update([&](CashierOrderHistoryState& s) {
+      s.isLoading = false;
+      s.isFailed = true;
+      s.errorMessage = failure;
+    });
+    co_return;
+  }
+  devLog(QStringLiteral("Fetched %1 orders, total count: %2")
+             .arg(read->orders.size())
+             .arg(read->count),
+         kSource);
+  emitter.update([&](CashierOrderHistoryState& s) {
+    s.currentPage = page;
+    s.totalOrdersCount = int(read->count);
+    s.isLoading = false;
+    s.orders = read->orders;
+    s.offset = offset + kPageSize;
+    s.hasReachedEnd = offset + kPageSize >= read->count;
+  });
+}
+
+}  // namespace kelvu

@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Messages
+import Kelvu.Orders
+import Kelvu.Widgets
+import "qrc:/presentation/settings"
+import "qrc:/presentation/terminal/order/order_list_cheque"
+
+// The full-window order history: a dark side panel to pick all orders or one staff member, and
+// the page of orders beside it.
+Page {
+    id: page
+    objectName: "ordersListPage2"
+    property var route
+    readonly property bool wide: width >= 800
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property var watcher: app.terminalWatcherBloc
+    readonly property bool isAdmin: watcher.hasStaff && watcher.staffIsAdmin
+    readonly property alias view: ordersView
+
+    OrdersHistoryView {
+        id: ordersView
+        terminal: app.terminalWatcherBloc
+        Component.onCompleted: start()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        Rectangle {
+            objectName: "ordersSidebar"
+            visible: page.wide
+            Layout.preferredWidth: 250
+            Layout.fillHeight: true
+            color: "#263238"
+            Flickable {
+                anchors.fill: parent
+                contentHeight: side.height + 40
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: side
+                    x: 16
+                    y: 20
+                    width: parent.width - 32
+                    spacing: 16
+                    RoundButton {
+                        objectName: "closePageButton"
+                        width: 40
+                        height: 40
+                        text: "✕"
+                        Material.background: Qt.rgba(1, 1, 1, 0.15)
+                        Material.foreground: "#FFFFFF"
+                        onClicked: app.router.pop()
+                    }
+                    Label {
+                        text: S.orderHistory
+                        color: "#FFFFFF"
+                        font.pixelSize: 20
+                        font.bold: true
+                    }
+                    Column {
+                        width: parent.width
+                        spacing: 8
+                        Entry {
+                            objectName: "allOrdersEntry"
+                            visible: page.isAdmin
+                            iconName: "view_list"
+                            label: S.allOrders
+                            selected: ordersView.allOrdersLoaded && ordersView.selectedStaffId < 0
+                            onClicked: ordersView.showAllOrders()
+                        }
+                        Repeater {
+                            model: page.isAdmin ? ordersView.staffMembers : []
+                            Entry {
+                                required property var modelData
+                                objectName: "staffEntry_" + modelData.id
+                                iconName: "person"
+                                label: modelData.fullName
+                                selected: ordersView.selectedStaffId === modelData.id
+                                onClicked: ordersView.showStaff(modelData.id)
+                            }
+                        }
+                        Entry {
+                            objectName: "ownEntry"
+                            visible: !page.isAdmin && ordersView.selectedStaffId >= 0
+                            iconName: "person"
+                            label: ordersView.selectedStaffName
+                            selected: true
+                        }
+                    }
+                }
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            spacing: 16
+            Label { text: S.orders; font.pixelSize: 24; font.bold: true }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    visible: ordersView.view === "empty"
+                    SettingsIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 48
+                        height: 48
+                        name: "history"
+                        color: WidgetPalette.disabled(page.dark)
+                    }
+                    Label {
+                        text: S.noOrderHistoryFound
+                        color: WidgetPalette.disabled(page.dark)
+                    }
+                }
+                Label {
+                    anchors.centerIn: parent
+                    visible: ordersView.view === "failed"
+                    text: ordersView.errorMessage
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: ordersView.view === "loading"
+                    running: visible
+                }
+                OrdersListCard {
+                    anchors.fill: parent
+                    visible: ordersView.view === "list"
+                    view: ordersView
+                    onOpenOrder: (orderId) => receipt.show(orderId)
+                }
+            }
+        }
+    }
+
+    OrderListChequeDialog { id: receipt }
+
+    component Entry: AbstractButton {
+        id: entry
+        property string iconName: ""
+        property string label: ""
+        property bool selected: false
+        width: parent ? parent.width : 200
+        implicitHeight: 44
+        hoverEnabled: true
+        background: Rectangle {
+            radius: 8
+            color: entry.selected ? entry.Material.primary : WidgetPalette.card(page.dark)
+        }
+        contentItem: Row {
+            spacing: 10
+            leftPadding: 12
+            SettingsIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                name: entry.iconName
+                color: entry.selected ? "#FFFFFF" : entry.Material.foreground
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                width: entry.width - 52
+                text: entry.label
+                elide: Text.ElideRight
+                font.pixelSize: 13
+                color: entry.selected ? "#FFFFFF" : entry.Material.foreground
+            }
+        }
+        onClicked: {}
+    }
+}

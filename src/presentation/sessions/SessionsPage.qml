@@ -1,0 +1,193 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Messages
+import Kelvu.Orders
+import Kelvu.Widgets
+import Kelvu.CartPanel
+
+// Every shift in a table, fifty to a page, with its orders' count and sum.
+Page {
+    id: page
+    objectName: "sessionsPage"
+    property var route
+    readonly property bool narrow: width < 800
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property var lang: Qt.locale(S.localeName)
+    readonly property var columns: narrow
+        ? [S.cashierName, S.startTime, S.duration, S.status, S.ordersCount, S.totalPrice]
+        : [S.cashierName, S.startTime, S.endTime, S.duration, S.status, S.ordersCount, S.totalPrice]
+    readonly property var widths: narrow ? [140, 170, 120, 90, 100, 140] : [170, 190, 190, 150, 100, 110, 150]
+    readonly property real spacingX: narrow ? 20 : 50
+
+    SessionsPageModel { id: sessions; Component.onCompleted: showPage(0) }
+
+    function when(date) {
+        return date ? date.toLocaleString(lang, "d MMM yyyy, HH:mm") : "—"
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        Rectangle {
+            visible: !page.narrow
+            Layout.preferredWidth: 250
+            Layout.fillHeight: true
+            color: "#263238"
+            Column {
+                x: 16
+                y: 20
+                spacing: 16
+                CloseBadge { onClicked: app.router.pop() }
+                Label {
+                    text: S.staffShifts
+                    color: "#FFFFFF"
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            spacing: 20
+            RowLayout {
+                spacing: 12
+                CloseBadge { visible: page.narrow; onClicked: app.router.pop(); dark: true }
+                Label { text: S.sessions; font.pixelSize: 24; font.bold: true }
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: sessions.loading
+                    running: visible
+                }
+                Flickable {
+                    id: table
+                    objectName: "sessionsTable"
+                    anchors.fill: parent
+                    visible: !sessions.loading
+                    clip: true
+                    contentWidth: tableColumn.width
+                    contentHeight: tableColumn.height
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.horizontal: ScrollBar {}
+                    Column {
+                        id: tableColumn
+                        Row {
+                            spacing: page.spacingX
+                            height: 48
+                            Repeater {
+                                model: page.columns
+                                Label {
+                                    required property string modelData
+                                    required property int index
+                                    width: page.widths[index]
+                                    height: 48
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: modelData
+                                    font.bold: true
+                                    elide: Text.ElideRight
+                                }
+                            }
+                        }
+                        Repeater {
+                            model: sessions.rows
+                            Rectangle {
+                                id: row
+                                required property string name
+                                required property var start
+                                required property var end
+                                required property bool active
+                                required property bool synced
+                                required property string durationText
+                                required property int orderCount
+                                required property double total
+                                objectName: "sessionRow"
+                                width: cells.width
+                                height: 48
+                                color: "transparent"
+                                Rectangle { width: parent.width; height: 1; color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35) }
+                                Row {
+                                    id: cells
+                                    spacing: page.spacingX
+                                    height: 48
+                                    Cell { w: 0; text: row.name }
+                                    Cell { w: 1; text: page.when(row.start) }
+                                    Item {
+                                        visible: !page.narrow
+                                        width: page.widths[2]
+                                        height: 48
+                                        Cell { visible: !row.active; w: 2; text: page.when(row.end) }
+                                        Rectangle {
+                                            visible: row.active
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            radius: 10
+                                            color: "#10B981"
+                                            implicitWidth: ongoing.implicitWidth + 16
+                                            implicitHeight: 22
+                                            Label {
+                                                id: ongoing
+                                                anchors.centerIn: parent
+                                                text: "◷ " + S.ongoing.toLowerCase()
+                                                color: "#FFFFFF"
+                                                font.pixelSize: 12
+                                                font.bold: true
+                                            }
+                                        }
+                                    }
+                                    Cell { w: page.narrow ? 2 : 3; text: row.durationText }
+                                    Cell {
+                                        w: page.narrow ? 3 : 4
+                                        text: row.synced ? S.synced : S.notSynced
+                                        font.bold: true
+                                        color: row.synced ? "#2E7D32" : "#1E88E5"
+                                    }
+                                    Cell { w: page.narrow ? 4 : 5; text: String(row.orderCount) }
+                                    Cell { w: page.narrow ? 5 : 6; text: CartFormat.number(row.total) + " " + S.uzs }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 6
+                Repeater {
+                    model: sessions.pageCount
+                    Button {
+                        required property int index
+                        objectName: "sessionsPage" + (index + 1)
+                        text: String(index + 1)
+                        Material.background: index === sessions.currentPage ? page.Material.primary : "#E0E0E0"
+                        Material.foreground: index === sessions.currentPage ? "#FFFFFF" : "#000000"
+                        onClicked: sessions.showPage(index)
+                    }
+                }
+            }
+        }
+    }
+
+    component Cell: Label {
+        property int w: 0
+        width: page.widths[w]
+        height: 48
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    component CloseBadge: RoundButton {
+        property bool dark: false
+        objectName: "closePageButton"
+        width: 40
+        height: 40
+        text: "✕"
+        Material.background: dark ? "#263238" : Qt.rgba(1, 1, 1, 0.15)
+        Material.foreground: "#FFFFFF"
+    }
+}

@@ -1,0 +1,197 @@
+#include "presentation/settings/logout/organization_logout.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+#include "application/auth/auth_bloc.h"
+#include "application/connectivity/connectivity_bloc.h"
+#include "application/sync/sync_bloc.h"
+#include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "core/error_text.h"
+#include "core/injector.h"
+#include "core/logging.h"
+#include "core/storage/storage_helper.h"
+#include "generated/messages.h"
+#include "infrastructure/datasources/app_database.h"
+#include "presentation/router/app_router.h"
+
+namespace kelvu {
+
+namespace {
+const QString kSource = QStringLiteral("OrganizationLogout");
+}
+
+QCoro::Task<qint64> unsyncedRecordCount() {
+  auto db = appInjector().get<AppDatabase>();
+  // The same rows the upload picks: rejected orders and shifts of staff without a server
+  // cashier id are never sent and so cannot hold the log-out back.
+  co_return co_await db->run([](db::Connection& c) {
+    return c
+        .selectOne(QStringLiteral(
+            "SELECT (SELECT count(*) FROM orders o WHERE o.external_id IS NULL AND"
+            "  o.invalidated = 0 AND EXISTS (SELECT 1 FROM orders_products l WHERE l.order_id = "
+            "o.id))"
+            " + (SELECT count(*) FROM clients WHERE external_id = 0 OR synced = 0)"
+            " + (SELECT count(*) FROM client_transactions WHERE synced = 0 AND order_id IS NULL)"
+            " + (SELECT count(*) FROM sessions s JOIN staff_members m ON m.id = s.staff_id"
+            "    WHERE s.synced = 0 AND m.cashier_external_id IS NOT NULL)"))
+        ->first()
+        .toLongLong();
+  });
+}
+
+OrganizationLogout::OrganizationLogout(QObject* parent) : QObject(parent) {}
+
+void OrganizationLogout::setSync(SyncBloc* sync) {
+  if (m_sync) disconnect(m_sync, nullptr, this, nullptr);
+  m_sync = sync;
+  if (m_sync) connect(m_sync, &BlocBase::stateChanged, this, &OrganizationLogout::onSyncState);
+  emit changed();
+}
+
+void OrganizationLogout::setConnectivity(ConnectivityBloc* connectivity) {
+  if (m_connectivity) disconnect(m_connectivity, nullptr, this, nullptr);
+  m_connectivity = connectivity;
+  if (m_connectivity)
+    connect(m_connectivity, &BlocBase::stateChanged, this, &OrganizationLogout::changed);
+  emit changed();
+}
+
+bool OrganizationLogout::syncing() const { return m_sync && m_sync->isSyncing(); }
+
+bool OrganizationLogout::online() const {
+  return m_connectivity && m_connectivity->status() == QStringLiteral("online");
+}
+
+void OrganizationLogout::say(const QString& text, bool error) {
+  m_message = text;
+  m_messageIsError = error;
+  emit changed();
+}
+
+void OrganizationLogout::syncAll() {
+  auto* auth = qobject_cast<AuthBloc*>(m_auth.data());
+  if (!auth || !m_sync || !m_terminal) return;
+  if (!m_terminal->state().terminal) {
+    say(S().errorOccurred(QStringLiteral("no terminal")), true);
+    return;
+  }
+  m_allowed = false;
+  say(QString(), false);
+  QPointer<OrganizationLogout> self(this);
+  auth->add(auth_event::LoggedOut{EventCallback([self] {
+    if (!self) return;
+    self->m_syncRequested = true;
+    self->startRun();
+  })});
+}
+
+void OrganizationLogout::startRun() {
+  if (!m_sync || !m_terminal) return;
+  // A run under way started before the press and may have missed what the session's end
+  // wrote; another one follows it.
+  if (m_sync->isSyncing()) {
+    m_run = Run::waitingForIdle;
+    emit changed();
+    return;
+  }
+  const auto& t = m_terminal->state();
+  if (!t.terminal) return;
+  m_lastUpdateAtRequest = m_sync->state().lastUpdateDate;
+  m_run = Run::requested;
+  m_sync->add(sync_event::TimerStarted{t.terminal->id, true, t.organization});
+  emit changed();
+}
+
+void OrganizationLogout::onSyncState() {
+  const bool running = m_sync->isSyncing();
+  switch (m_run) {
+    case Run::none:
+      break;
+    case Run::waitingForIdle:
+      if (!running) startRun();
+      break;
+    case Run::requested:
+      if (running) m_run = Run::running;
+      break;
+    case Run::running:
+      if (running) break;
+      m_run = Run::none;
+      if (m_sync->state().lastUpdateDate && m_sync->state().lastUpdateDate != m_lastUpdateAtRequest)
+        checkLeftovers();
+      else
+        say(m_sync->failureIsNoInternet() ? S().no_internet()
+                                          : S().errorOccurred(m_sync->failureMessage()),
+            true);
+      break;
+  }
+  emit changed();
+}
+
+QCoro::Task<> OrganizationLogout::checkLeftovers() {
+  QPointer<OrganizationLogout> self(this);
+  qint64 left = -1;
+  QString failure;
+  try {
+    left = co_await unsyncedRecordCount();
+  } catch (...) {
+    failure = errorText(std::current_exception());
+  }
+  if (!self) co_return;
+  if (!failure.isEmpty()) {
+    say(S().errorOccurred(failure), true);
+  } else if (left > 0) {
+    devLog(QStringLiteral("%1 records are still not synced").arg(left), kSource);
+    say(S().notSynced() + QStringLiteral(": ") + QString::number(left), true);
+  } else {
+    m_allowed = true;
+    say(S().allDataSynchronizedSuccessfully(), false);
+  }
+}
+
+void OrganizationLogout::logOut() {
+  if (!canLogOut()) return;
+  m_busy = true;
+  emit changed();
+  wipe();
+}
+
+QCoro::Task<> OrganizationLogout::wipe() {
+  QPointer<OrganizationLogout> self(this);
+  if (m_sync) m_sync->add(sync_event::TimerStopped{});
+  QString failure;
+  bool dataLeft = false;
+  try {
+    // Nothing may have been written since the check; a sale left now would be lost.
+    if (co_await unsyncedRecordCount() > 0) {
+      dataLeft = true;
+    } else {
+      co_await appInjector().get<AppDatabase>()->clearDatabase();
+      co_await appInjector().get<StorageHelper>()->clearAll();
+    }
+  } catch (...) {
+    failure = errorText(std::current_exception());
+  }
+  if (!self) co_return;
+  m_busy = false;
+  if (dataLeft || !failure.isEmpty()) {
+    devLogError(QStringLiteral("The log-out stopped: ") +
+                    (dataLeft ? QStringLiteral("unsynced records") : failure),
+                kSource);
+    m_allowed = false;
+    say(dataLeft ? S().notSynced() : S().errorOccurred(failure), true);
+    co_return;
+  }
+  emit changed();
+  emit loggedOut();
+  if (m_router) m_router->replaceAll(LoginFormRoute());
+}
+
+}  // namespace kelvu
+
+namespace {
+void registerOrganizationLogout() {
+  qmlRegisterType<kelvu::OrganizationLogout>("Kelvu.Settings", 1, 0, "OrganizationLogout");
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(registerOrganizationLogout)

@@ -1,0 +1,96 @@
+#pragma once
+// Behind the organisation log-out dialog: ending the session and synchronising everything
+// first, and wiping the terminal only when that left nothing behind.
+//
+// Log-out becomes possible once a synchronisation that started after the press has succeeded,
+// the terminal is online and nothing is left to upload (orders, customers, ledger entries,
+// shifts). The database is emptied first; a failure there stops before the settings go, so the
+// settings are never gone while the data remain. QML: import Kelvu.Settings, type
+// OrganizationLogout.
+
+#include <qcoro/qcorotask.h>
+
+#include "application/connectivity/connectivity_bloc.h"
+#include "application/sync/sync_bloc.h"
+#include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "presentation/router/app_router.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+namespace kelvu {
+
+
+class OrganizationLogout : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* auth MEMBER m_auth)
+  Q_PROPERTY(kelvu::SyncBloc* sync READ sync WRITE setSync)
+  Q_PROPERTY(kelvu::TerminalWatcherBloc* terminal MEMBER m_terminal)
+  Q_PROPERTY(kelvu::ConnectivityBloc* connectivity READ connectivity WRITE setConnectivity)
+  Q_PROPERTY(kelvu::AppRouter* router MEMBER m_router)
+  Q_PROPERTY(bool syncRequested READ syncRequested NOTIFY changed)
+  Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
+  Q_PROPERTY(bool online READ online NOTIFY changed)
+  Q_PROPERTY(bool canLogOut READ canLogOut NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // What the dialog says under its buttons; "error" kind in red.
+  Q_PROPERTY(QString message READ message NOTIFY changed)
+  Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY changed)
+
+ public:
+  explicit OrganizationLogout(QObject* parent = nullptr);
+
+  SyncBloc* sync() const { return m_sync; }
+  void setSync(SyncBloc* sync);
+  ConnectivityBloc* connectivity() const { return m_connectivity; }
+  void setConnectivity(ConnectivityBloc* connectivity);
+  bool syncRequested() const { return m_syncRequested; }
+  bool syncing() const;
+  bool online() const;
+  bool canLogOut() const { return m_allowed && online() && !m_busy && !syncing(); }
+  bool busy() const { return m_busy; }
+  QString message() const { return m_message; }
+  bool messageIsError() const { return m_messageIsError; }
+
+  // Ends the session cashier's session, then synchronises at once.
+  Q_INVOKABLE void syncAll();
+  // The dialog's result on Cancel: true (go to the cashier login) once the session has ended.
+  Q_INVOKABLE bool cancelResult() const { return m_syncRequested; }
+  // Stops the synchronisation, empties the database, then the settings, then opens the sign-in.
+  Q_INVOKABLE void logOut();
+
+ signals:
+  void changed();
+  // The database and the settings are empty; the sign-in follows.
+  void loggedOut();
+
+ private:
+  enum class Run { none, waitingForIdle, requested, running };
+  void startRun();
+  void onSyncState();
+  QCoro::Task<> checkLeftovers();
+  QCoro::Task<> wipe();
+  void say(const QString& text, bool error);
+
+  QPointer<QObject> m_auth;
+  QPointer<SyncBloc> m_sync;
+  QPointer<TerminalWatcherBloc> m_terminal;
+  QPointer<ConnectivityBloc> m_connectivity;
+  QPointer<AppRouter> m_router;
+  bool m_syncRequested = false;
+  bool m_allowed = false;
+  bool m_busy = false;
+  Run m_run = Run::none;
+  std::optional<QDateTime> m_lastUpdateAtRequest;
+  QString m_message;
+  bool m_messageIsError = false;
+};
+
+// How many records the synchronisation still has to upload: orders, customers, ledger entries
+// and shifts that it would send.
+QCoro::Task<qint64> unsyncedRecordCount();
+
+}  // namespace kelvu

@@ -1,0 +1,238 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Messages
+import Kelvu.Widgets
+import ".."
+
+// One shift: its cashier, order count and sum, the Orders button, its status, and when it ran.
+Item {
+    id: tile
+    required property string id
+    required property var staffId
+    required property string name
+    required property int orderCount
+    required property string sumText
+    required property var start
+    required property var end
+    required property bool active
+    required property bool synced
+    required property string durationText
+    property bool narrow: false
+    property string staffStatus: "ready"
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property color statusColor: active ? "#10B981" : synced ? "#3B82F6" : "#F59E0B"
+    signal ordersRequested(var staffId)
+
+    objectName: "shift_" + id
+    implicitHeight: column.implicitHeight + (narrow ? 20 : 28)
+
+    ColumnLayout {
+        id: column
+        x: tile.narrow ? 12 : 16
+        y: tile.narrow ? 10 : 14
+        width: tile.width - 2 * x
+        spacing: 10
+
+        Flow {
+            Layout.fillWidth: true
+            spacing: 12
+            RowLayout {
+                width: tile.narrow ? column.width : Math.min(implicitWidth, Math.max(180, column.width - stats.implicitWidth - 12))
+                spacing: 10
+                CustomAvatarWidget {
+                    firstName: tile.name
+                    lastName: ""
+                    avatarRadius: 14
+                    cornerRadius: 6
+                    fontSize: 10
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Label {
+                        objectName: "shiftCashier"
+                        Layout.fillWidth: true
+                        text: tile.name
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: tile.narrow ? 14 : 15
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        text: S.cashier
+                        font.pixelSize: 11
+                        color: WidgetPalette.grey
+                    }
+                }
+            }
+            Row {
+                id: stats
+                spacing: 8
+                Stat {
+                    anchors.verticalCenter: parent.verticalCenter
+                    objectName: "shiftOrderCount"
+                    iconName: "history"
+                    value: String(tile.orderCount)
+                    label: S.orders
+                    tint: tile.Material.primary
+                }
+                Stat {
+                    anchors.verticalCenter: parent.verticalCenter
+                    objectName: "shiftSum"
+                    iconName: "wallet"
+                    value: tile.sumText
+                    label: S.uzs
+                    tint: "#10B981"
+                }
+                AbstractButton {
+                    id: ordersButton
+                    objectName: "shiftOrdersButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    enabled: tile.staffStatus === "ready"
+                    implicitWidth: chip.implicitWidth + 16
+                    implicitHeight: 28
+                    hoverEnabled: true
+                    Accessible.name: S.orders
+                    onClicked: tile.ordersRequested(tile.staffId)
+                    background: Rectangle {
+                        radius: 8
+                        readonly property color base: tile.staffStatus === "failed" ? WidgetPalette.red : "#3B82F6"
+                        color: WidgetPalette.withAlpha(base, ordersButton.hovered ? 0.22 : 0.12)
+                        border.width: 1
+                        border.color: WidgetPalette.withAlpha(base, 0.4)
+                    }
+                    contentItem: Row {
+                        id: chip
+                        spacing: 4
+                        x: 8
+                        BusyIndicator {
+                            visible: tile.staffStatus === "loading"
+                            running: visible
+                            width: 16
+                            height: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        SettingsIcon {
+                            visible: tile.staffStatus !== "loading"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 14
+                            height: 14
+                            name: tile.staffStatus === "failed" ? "" : "history"
+                            color: "#3B82F6"
+                        }
+                        Label {
+                            visible: tile.staffStatus !== "loading"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: tile.staffStatus === "failed" ? "Error" : S.orders
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: tile.staffStatus === "failed" ? WidgetPalette.red : "#3B82F6"
+                        }
+                    }
+                }
+                Rectangle {
+                    objectName: "shiftStatus"
+                    anchors.verticalCenter: parent.verticalCenter
+                    radius: 8
+                    implicitWidth: badge.implicitWidth + 14
+                    implicitHeight: 24
+                    color: WidgetPalette.withAlpha(tile.statusColor, 0.12)
+                    border.width: 1
+                    border.color: WidgetPalette.withAlpha(tile.statusColor, 0.35)
+                    Row {
+                        id: badge
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: tile.statusColor
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: tile.active ? S.active : tile.synced ? S.synced : S.pending
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: tile.statusColor
+                        }
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            SettingsIcon {
+                width: 14
+                height: 14
+                name: "clock"
+                color: WidgetPalette.grey
+            }
+            Label {
+                objectName: "shiftTime"
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                textFormat: Text.StyledText
+                font.pixelSize: 12
+                color: WidgetPalette.grey
+                text: {
+                    if (!tile.start) return "—"
+                    const locale = Qt.locale(S.localeName)
+                    const from = tile.start.toLocaleString(locale, "MMM d, HH:mm")
+                    if (tile.active) return from + "<font color=\"#10B981\"> - Active</font>"
+                    return from + " - " + tile.end.toLocaleString(locale, "HH:mm")
+                }
+            }
+            Rectangle {
+                objectName: "shiftDuration"
+                visible: tile.durationText !== ""
+                radius: 6
+                implicitWidth: durationLabel.implicitWidth + 12
+                implicitHeight: 22
+                color: WidgetPalette.withAlpha(WidgetPalette.grey, 0.15)
+                Label {
+                    id: durationLabel
+                    anchors.centerIn: parent
+                    text: tile.durationText
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                }
+            }
+        }
+    }
+
+
+    component Stat: Column {
+        property string iconName: ""
+        property string value: ""
+        property string label: ""
+        property color tint
+        spacing: 0
+        Row {
+            spacing: 3
+            SettingsIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 12
+                height: 12
+                name: iconName
+                color: tint
+            }
+            Label {
+                text: value
+                font.pixelSize: tile.narrow ? 12 : 13
+                font.bold: true
+                color: tint
+            }
+        }
+        Label {
+            text: label
+            font.pixelSize: 10
+            color: WidgetPalette.grey
+        }
+    }
+}
