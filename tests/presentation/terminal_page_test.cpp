@@ -37,13 +37,39 @@ enum : qint64 {
   kNoCategory = 6,  // without a category
 };
 
+// A product photo stand-in: a package on a soft background, with the name's first letter.
 QString pictureUrl(const QString& dir, const QString& name, QColor colour) {
-  QImage image(160, 120, QImage::Format_RGB32);
-  image.fill(colour);
+  QImage image(320, 240, QImage::Format_RGB32);
   QPainter p(&image);
-  p.setBrush(colour.lighter(140));
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(QPointF(80, 60), 34, 34);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient background(0, 0, 0, 240);
+  background.setColorAt(0, colour.lighter(115));
+  background.setColorAt(1, colour.darker(110));
+  p.fillRect(image.rect(), background);
+  if (name == QLatin1String("placeholder")) {
+    // A picture sign: a frame, a sun and two hills.
+    p.setPen(QPen(QColor(0x78909C), 8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(100, 60, 120, 120), 14, 14);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x78909C));
+    p.drawEllipse(QPointF(180, 95), 12, 12);
+    p.drawPolygon(QPolygonF{{108, 172}, {145, 115}, {170, 150}, {185, 132}, {212, 172}});
+  } else {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawRoundedRect(QRectF(118, 62, 92, 150), 14, 14);
+    p.setBrush(colour.darker(160));
+    p.drawRoundedRect(QRectF(110, 50, 92, 150), 14, 14);
+    p.setBrush(QColor(255, 255, 255, 230));
+    p.drawRoundedRect(QRectF(122, 95, 68, 60), 8, 8);
+    p.setPen(colour.darker(180));
+    QFont font = p.font();
+    font.setPixelSize(40);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(122, 95, 68, 60), Qt::AlignCenter, name.left(1).toUpper());
+  }
   p.end();
   const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
   image.save(path);
@@ -57,7 +83,7 @@ class TerminalScreen : public ::testing::Test {
     fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
     fakes.secureStore->entries.insert(
         QStringLiteral("placeholderImageUrl"),
-        pictureUrl(pictures.path(), QStringLiteral("placeholder"), QColor(0xB0BEC5)));
+        pictureUrl(pictures.path(), QStringLiteral("placeholder"), QColor(0xECEFF1)));
   }
   ~TerminalScreen() override {
     shell.reset();
@@ -98,7 +124,9 @@ class TerminalScreen : public ::testing::Test {
     };
     product(kMilk, "Молоко 3,2% 1 л", 1, 12500, 40, "4600000000011", true, 0,
             pictureUrl(dir, "milk", QColor(0xE3F2FD)));
-    product(kBakedMilk, "Молоко топлёное", 1, 14000, 12, "4600000000028");
+    // A picture that cannot be loaded shows the photo sign.
+    product(kBakedMilk, "Молоко топлёное", 1, 14000, 12, "4600000000028", false, 0,
+            QUrl::fromLocalFile(dir + "/missing.png").toString());
     product(kKefir, "Kefir", 1, 9800, 5, "4600000000035", false, 0,
             pictureUrl(dir, "kefir", QColor(0xFFF3E0)));
     product(kCheese, "Cheese Gouda", 1, 98000, 0.4, "4600000000042", false, 1);
@@ -109,7 +137,8 @@ class TerminalScreen : public ::testing::Test {
                              "Lavash",   "Ciabatta",  "Bread with sunflower seeds and oat flakes"};
     for (int i = 0; i < breads.size(); ++i)
       product(100 + i, breads[i], 2, 4000 + 500 * i, 20 + i,
-              QStringLiteral("47000000%1").arg(100 + i), i == 2);
+              QStringLiteral("47000000%1").arg(100 + i), i == 2, 0,
+              i % 2 ? pictureUrl(dir, breads[i], QColor(0xFFE0B2)) : QString());
     for (int i = 0; i < 24; ++i)
       product(200 + i, QStringLiteral("Apples Golden %1").arg(i + 1), 3, 15000 + 250 * i, 1.5 + i,
               QStringLiteral("48000000%1").arg(200 + i), false, 1,
@@ -473,6 +502,77 @@ TEST_F(TerminalScreen, TheThemeButtonAndItsKeysSwitchAndStoreTheTheme) {
   ASSERT_TRUE(waitUntil([&] { return !app().terminalWatcherBloc()->isDarkTheme(); }));
   EXPECT_FALSE(app().theme()->isDarkTheme());
   EXPECT_EQ(model()->themeHotkeyText(), " (Win+T)");
+}
+
+TEST_F(TerminalScreen, TheLockButtonAndItsKeysLockTheTerminal) {
+  open();
+  auto* lock = app().bloc<LocalAuthBloc>().get();
+  ASSERT_TRUE(waitUntil([&] { return visible("lockButton"); }));
+  shell->click(find("lockButton"));
+  ASSERT_TRUE(waitUntil([&] { return lock->isLocked(); }));
+
+  lock->appUnlocked();
+  ASSERT_TRUE(waitUntil([&] { return !lock->isLocked(); }));
+  // Control with K does nothing; the Windows key with K locks.
+  QTest::keyClick(shell->window(), Qt::Key_K, Qt::ControlModifier);
+  test::pump(200ms);
+  EXPECT_FALSE(lock->isLocked());
+  QTest::keyClick(shell->window(), Qt::Key_K, Qt::MetaModifier);
+  EXPECT_TRUE(waitUntil([&] { return lock->isLocked(); }));
+  EXPECT_EQ(model()->lockHotkeyText(), " (Win+K)");
+}
+
+TEST_F(TerminalScreen, ThePriceTypeMenuMarksTheChoiceAndRepricesTheCart) {
+  open();
+  scan("4600000000011");
+  ASSERT_TRUE(waitUntil([&] { return inCart(kMilk) == 1.0; }));
+  const auto unitPrice = [&] {
+    auto* lines = app().cartWatcherBloc()->lines();
+    return lines->rowCount()
+               ? lines->data(lines->index(0, 0), lines->roleNames().key("unitPrice")).toDouble()
+               : 0.0;
+  };
+  ASSERT_TRUE(waitUntil([&] { return visible("priceTypeButton"); }));
+  EXPECT_FALSE(visible("priceTypeBadge"));
+
+  const auto choose = [&](const QString& item) {
+    shell->click(find("priceTypeButton"));
+    QQuickItem* entry = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (entry = find(item)) && entry->isVisible(); }));
+    test::pump(300ms);  // the menu has opened
+    shell->click(entry);
+  };
+  choose("priceTypeItem_9");
+  ASSERT_TRUE(waitUntil([&] { return app().priceTypeBloc()->selectedPriceTypeIdOrOwn() == 9; }));
+  EXPECT_TRUE(waitUntil([&] { return visible("priceTypeBadge") && unitPrice() == 11000; }));
+
+  choose("priceTypeItem_-1");
+  ASSERT_TRUE(waitUntil([&] { return app().priceTypeBloc()->selectedPriceTypeIdOrOwn() == -1; }));
+  EXPECT_TRUE(waitUntil([&] { return !visible("priceTypeBadge") && unitPrice() == 12500; }));
+}
+
+TEST_F(TerminalScreen, TheReloadButtonTurnsWhileASynchronisationRunsAndComesToRestUpright) {
+  auto gate = std::make_unique<test::Gate>();
+  int syncs = 0;
+  fakes.sync = [&](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
+    ++syncs;
+    co_await gate->wait();
+    co_return std::nullopt;
+  };
+  gate->open();
+  open();
+  ASSERT_TRUE(waitUntil([&] { return syncs > 0 && !app().syncBloc()->isSyncing(); }));
+  ASSERT_TRUE(waitUntil([&] { return app().connectivityBloc()->status() == "online"; }));
+  auto* icon = find("reloadIcon");
+  // At rest after the screen's own first synchronisation.
+  ASSERT_TRUE(waitUntil([&] { return icon->rotation() == 0; }));
+
+  gate = std::make_unique<test::Gate>();
+  shell->click(find("reloadButton"));
+  ASSERT_TRUE(waitUntil([&] { return app().syncBloc()->isSyncing() && icon->rotation() != 0; }));
+  gate->open();
+  ASSERT_TRUE(waitUntil([&] { return !app().syncBloc()->isSyncing(); }));
+  EXPECT_TRUE(waitUntil([&] { return icon->rotation() == 0; }));
 }
 
 TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {

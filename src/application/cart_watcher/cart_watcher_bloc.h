@@ -155,6 +155,8 @@ class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
   Q_PROPERTY(QString salesmanLastName READ salesmanLastName NOTIFY stateChanged)
   Q_PROPERTY(QString salesmanAvatar READ salesmanAvatar NOTIFY stateChanged)
   Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY stateChanged)
+  // While a line is being written.
+  Q_PROPERTY(bool isLoadingLines READ isLoadingLines NOTIFY stateChanged)
 
  public:
   explicit CartWatcherBloc(std::shared_ptr<IBuyersLocalRepository> repository);
@@ -168,6 +170,7 @@ class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
   double totalPrice() const { return state().cartTotalPrice(); }
   double totalPriceWithoutDiscount() const { return state().cartTotalPriceWithoutDiscount(); }
   bool hasSelectedCart() const { return state().selectedCart.has_value(); }
+  bool isLoadingLines() const { return !state().loadingProductIds.isEmpty(); }
   QString clientId() const;
   QString clientName() const;
   double clientBalance() const;

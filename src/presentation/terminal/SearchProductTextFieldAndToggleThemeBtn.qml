@@ -47,10 +47,12 @@ Item {
                 }
             }
         }
-        // On a desktop the field takes half of what the buttons leave.
+        // On a desktop the field takes half of what the buttons leave; a narrow window gives it
+        // all of it, or it would be too short to read.
         Item {
-            Layout.fillWidth: bar.desktopOs
-            Layout.preferredWidth: bar.desktopOs ? 1 : 10
+            readonly property bool half: bar.desktopOs && bar.width >= 600
+            Layout.fillWidth: half
+            Layout.preferredWidth: half ? 1 : 10
             Layout.fillHeight: true
         }
 

@@ -93,14 +93,10 @@ Item {
                 Loader {
                     anchors.fill: parent
                     anchors.margins: 1
-                    sourceComponent: root.cartPanel ? root.cartPanel : cartPanelPlaceholder
+                    sourceComponent: root.cartPanel
                 }
             }
         }
     }
 
-    Component {
-        id: cartPanelPlaceholder
-        CartPanelPlaceholder { terminal: root.terminal }
-    }
 }

@@ -143,13 +143,8 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 active: root.cartOpen
-                sourceComponent: root.cartPanel ? root.cartPanel : cartPanelPlaceholder
+                sourceComponent: root.cartPanel
             }
         }
-    }
-
-    Component {
-        id: cartPanelPlaceholder
-        CartPanelPlaceholder { terminal: root.terminal }
     }
 }

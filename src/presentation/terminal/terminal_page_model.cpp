@@ -19,9 +19,6 @@ namespace kelvu {
 
 namespace {
 
-// The shown time of the last synchronisation run.
-QString lastSyncText(const SyncState& s) { return s.formattedLastUpdateDate; }
-
 QString hotkeyText(QChar key) {
   // The modifier is the Windows key (Command on a Mac), whatever a user may expect of Control.
   const QString modifier = QGuiApplication::platformName() == QLatin1String("cocoa")
@@ -121,10 +118,6 @@ void TerminalPageModel::connectListeners() {
   m_lastTerminal = terminal->state().terminal;
   connect(terminal, &BlocBase::stateChanged, this, &TerminalPageModel::onTerminalState);
 
-  auto sync = root<SyncBloc>("syncBloc");
-  m_lastSyncDate = lastSyncText(sync->state());
-  connect(sync, &BlocBase::stateChanged, this, &TerminalPageModel::onSyncState);
-
   auto priceTypes = root<PriceTypeBloc>("priceTypeBloc");
   m_lastPriceTypeId = priceTypes->selectedPriceTypeIdOrOwn();
   connect(priceTypes, &BlocBase::stateChanged, this, &TerminalPageModel::onPriceTypeState);
@@ -167,25 +160,6 @@ void TerminalPageModel::onTerminalState() {
   e.refresh = false;
   e.organization = state.organization;
   root<SyncBloc>("syncBloc")->add(e);
-}
-
-void TerminalPageModel::onSyncState() {
-  const auto& state = root<SyncBloc>("syncBloc")->state();
-  // A run that reported changed price types: the selection may have vanished. The result stays
-  // until the next successful run, so later states reload again; the warning shows once, as the
-  // selection is the default price afterwards.
-  if (state.checkUpdatesData && state.checkUpdatesData->priceTypes > 0) {
-    QPointer<TerminalPageModel> self(this);
-    root<PriceTypeBloc>("priceTypeBloc")->add(price_type_event::Reloaded{[self] {
-      if (self) emit self->notice(QStringLiteral("warning"), S::current().priceTypesUpdated());
-    }});
-  }
-  const QString shown = lastSyncText(state);
-  if (shown == m_lastSyncDate) return;
-  m_lastSyncDate = shown;
-  terminal_watcher_event::OrganizationUpdated update;
-  if (state.checkUpdatesData) update.orgSettings = state.checkUpdatesData->orgSettings;
-  root<TerminalWatcherBloc>("terminalWatcherBloc")->add(update);
 }
 
 void TerminalPageModel::onPriceTypeState() {

@@ -1,7 +1,8 @@
 #pragma once
 // Beside the sales screen: the five state holders that live as long as it, the listeners that
-// turn the root holders' changes into theme changes, synchronisation starts, organisation
-// updates and repeated searches, the scanner's keystrokes turned into scans and their results
+// turn the root holders' changes into theme changes, synchronisation starts and repeated
+// searches (the root view's synchronisation follower updates the organisation and the price
+// types), the scanner's keystrokes turned into scans and their results
 // into cart changes and notices, and the tiles' cart facts and tap action.
 
 #include <QObject>
@@ -142,7 +143,6 @@ class TerminalPageModel : public QObject {
   QObject* theme() const;
   void connectListeners();
   void onTerminalState();
-  void onSyncState();
   void onPriceTypeState();
   void onScanState();
   void onCartState();
@@ -166,7 +166,6 @@ class TerminalPageModel : public QObject {
 
   // What the listeners compare against.
   std::optional<std::optional<Terminal>> m_lastTerminal;
-  QString m_lastSyncDate;
   qint64 m_lastPriceTypeId = -1;
   qint64 m_lastSelectedBuyer = -2;
   QList<CartItemWithProduct> m_lastCartList;

@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kelvu.Widgets
 import Kelvu.Messages
+import "qrc:/presentation/terminal"
 
 // Where the terminal stands: the connection, organisation and terminal, the last
 // synchronisation, the price type and the reload button.
@@ -71,33 +72,17 @@ Item {
             sourceComponent: header.panel.priceTypeSelector
             Layout.alignment: Qt.AlignVCenter
         }
-        CustomOutlinedButton {
+        ReloadButton {
             id: reloadButton
-            objectName: "reloadButton"
-            Layout.preferredWidth: 44
-            Layout.preferredHeight: 44
-            borderSideColor: WidgetPalette.withAlpha(header.stateColor, 0.6)
-            borderSideWidth: 1
-            pressAction: function() { header.reload() }
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 40
+            spinning: header.syncing
+            buttonColor: header.stateColor
+            tapAction: function() { header.reload() }
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: header.online ? S.lastUpdated(header.panel.syncBloc ? header.panel.syncBloc.formattedLastUpdateDate : "")
                                         : S.no_internet
-            SvgGenImage {
-                id: reloadIcon
-                width: 24
-                height: 24
-                path: "qrc:/presentation/terminal/cart_panel/icons/sync.svg"
-                color: header.stateColor
-                RotationAnimator on rotation {
-                    running: header.syncing
-                    loops: Animation.Infinite
-                    from: 0
-                    to: 360
-                    duration: 1000
-                    onRunningChanged: if (!running) reloadIcon.rotation = 0
-                }
-            }
         }
     }
     Rectangle {

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "application/cart_quantity_form/cart_quantity_form_bloc.h"
+#include "application/cashier_login_form/salesmen_list_counter/salesmen_list_counter_bloc.h"
+#include "application/clients/clients_bloc.h"
 #include "application/custom_price_form/custom_price_form_bloc.h"
 #include "application/order_history/order_detail_bloc.h"
 #include "application/order_history/order_history_bloc.h"
@@ -75,6 +77,10 @@ void RegistryBloc::make() {
     pair = made<OrderHistoryBloc>();
   else if (m_kind == QLatin1String("paymentMethods"))
     pair = made<PaymentMethodsBloc>();
+  else if (m_kind == QLatin1String("clients"))
+    pair = made<ClientsBloc>();
+  else if (m_kind == QLatin1String("salesmenListCounter"))
+    pair = made<SalesmenListCounterBloc>();
   else if (!m_kind.isEmpty())
     devLogError(QStringLiteral("no state holder named ") + m_kind, QStringLiteral("RegistryBloc"));
   m_bloc = pair.first;

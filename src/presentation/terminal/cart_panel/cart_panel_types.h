@@ -32,7 +32,7 @@ class CartFormat : public QObject {
 
 // A state holder made from the registry for the life of this object (a dialog, a button), and
 // closed with it. `kind`: "cartQuantityForm", "customPriceForm", "orderRemove",
-// "orderHistory" or "paymentMethods".
+// "orderHistory", "paymentMethods", "clients" or "salesmenListCounter".
 class RegistryBloc : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)

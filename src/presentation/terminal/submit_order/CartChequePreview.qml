@@ -1,0 +1,261 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Widgets
+import Kelvu.Messages
+import Kelvu.CartPanel
+
+// The selected cart as its receipt will read, on a strip of paper with serrated ends. Beside
+// the form the ink is fixed dark on white; in one column it takes the theme's colours.
+Item {
+    id: preview
+    objectName: "cartChequePreview"
+    property var cartBloc: app.cartWatcherBloc
+    property var terminalBloc: app.terminalWatcherBloc
+    property var flow: null
+    property bool fixedDarkText: true
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property color paper: fixedDarkText || !dark ? "#FFFFFF" : Qt.lighter(WidgetPalette.card(dark), 1.4)
+    readonly property color ink: fixedDarkText ? "#212121" : WidgetPalette.onSurface(dark)
+    readonly property color faint: fixedDarkText ? "#616161" : WidgetPalette.withAlpha(WidgetPalette.onSurface(dark), 0.7)
+    readonly property real total: cartBloc ? cartBloc.totalPrice : 0
+    readonly property real totalWithoutDiscount: cartBloc ? cartBloc.totalPriceWithoutDiscount : 0
+    // Taken again at each rebuild of the cart.
+    property string now: ""
+    function stamp() { now = Qt.formatDateTime(new Date(), "yyyy-MM-dd HH:mm") }
+    function money(x) { return CartFormat.number(x) + " " + S.uzs }
+    function quantity(q) {
+        const text = CartFormat.plain(q)
+        return text.indexOf(".") >= 0 ? text : text + ".0"
+    }
+    Component.onCompleted: stamp()
+    Connections {
+        target: preview.cartBloc
+        function onStateChanged() { preview.stamp() }
+    }
+
+    implicitHeight: paperBody.implicitHeight + 40 + 48
+
+    // The paper and its shadow, cut into teeth 12 wide and 6 deep at both ends.
+    Canvas {
+        id: shape
+        objectName: "serratedPaper"
+        anchors.fill: parent
+        anchors.margins: -8
+        property color fill: preview.paper
+        onFillChanged: requestPaint()
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            const w = width - 16, h = height - 16, n = Math.ceil(w / 12)
+            ctx.save()
+            ctx.beginPath()
+            ctx.rect(8, 0, w, height)
+            ctx.clip()
+            ctx.translate(8, 8)
+            ctx.beginPath()
+            ctx.moveTo(0, 6)
+            for (let i = 0; i < n; ++i) {
+                ctx.lineTo(12 * i + 6, 0)
+                ctx.lineTo(12 * (i + 1), 6)
+            }
+            ctx.lineTo(w, h - 6)
+            for (let j = 0; j < n; ++j) {
+                ctx.lineTo(w - (12 * j + 6), h)
+                ctx.lineTo(w - 12 * (j + 1), h - 6)
+            }
+            ctx.closePath()
+            ctx.shadowColor = Qt.rgba(0, 0, 0, 0.3)
+            ctx.shadowBlur = 8
+            ctx.shadowOffsetY = 2
+            ctx.fillStyle = fill
+            ctx.fill()
+            ctx.restore()
+        }
+    }
+
+    ColumnLayout {
+        id: paperBody
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        anchors.topMargin: 40
+        spacing: 0
+
+        Image {
+            objectName: "previewLogo"
+            visible: preview.flow && preview.flow.mainLogo !== ""
+            source: visible ? preview.flow.mainLogo : ""
+            asynchronous: true
+            fillMode: Image.PreserveAspectFit
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: parent.width
+            Layout.maximumHeight: 80
+            Layout.bottomMargin: 8
+        }
+        Label {
+            objectName: "previewOrganization"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: preview.terminalBloc ? preview.terminalBloc.organizationName : ""
+            font.pixelSize: 16
+            font.bold: true
+            wrapMode: Text.Wrap
+            color: preview.ink
+            Layout.bottomMargin: 12
+        }
+        PreviewRow { label: S.cashier; value: preview.flow ? preview.flow.staffName : "" }
+        PreviewRow {
+            objectName: "previewSalesman"
+            visible: preview.cartBloc && preview.cartBloc.salesmanId >= 0
+            label: S.salesman
+            value: preview.cartBloc ? preview.cartBloc.salesmanName : ""
+        }
+        PreviewRow {
+            objectName: "previewClient"
+            visible: preview.cartBloc && preview.cartBloc.clientId !== ""
+            label: S.client
+            value: preview.cartBloc ? preview.cartBloc.clientName : ""
+        }
+        PreviewRow { label: S.date; value: preview.now }
+
+        DashLineWidget { Layout.fillWidth: true; Layout.topMargin: 16; Layout.bottomMargin: 16; color: preview.faint }
+
+        Repeater {
+            model: preview.cartBloc ? preview.cartBloc.lines : null
+            delegate: RowLayout {
+                id: line
+                objectName: "previewLine_" + model.productId
+                required property int index
+                required property var model
+                readonly property real unitPrice: model.customPrice !== 0 ? model.customPrice : model.effectivePrice
+                readonly property bool repriced: model.customPrice !== 0 || model.effectivePrice !== model.defaultPrice
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
+                spacing: 8
+                Label {
+                    Layout.alignment: Qt.AlignTop
+                    text: (line.index + 1) + "."
+                    font.pixelSize: 13
+                    color: preview.ink
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        Layout.fillWidth: true
+                        text: line.model.name
+                        font.pixelSize: 13
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                        color: preview.ink
+                    }
+                    Label {
+                        objectName: "previewDefaultPrice"
+                        Layout.fillWidth: true
+                        text: preview.quantity(line.model.quantity) + " x " + CartFormat.number(line.model.defaultPrice)
+                              + " = " + preview.money(line.model.defaultPrice * line.model.quantity)
+                        font.pixelSize: 12
+                        font.strikeout: line.repriced
+                        opacity: line.repriced ? 0.5 : 0.7
+                        wrapMode: Text.Wrap
+                        color: preview.ink
+                    }
+                    Label {
+                        objectName: "previewPrice"
+                        visible: line.repriced
+                        Layout.fillWidth: true
+                        text: preview.quantity(line.model.quantity) + " x " + CartFormat.number(line.unitPrice)
+                              + " = " + preview.money(line.unitPrice * line.model.quantity)
+                        font.pixelSize: 12
+                        wrapMode: Text.Wrap
+                        color: preview.ink
+                    }
+                }
+            }
+        }
+
+        DashLineWidget { Layout.fillWidth: true; Layout.topMargin: 8; Layout.bottomMargin: 16; color: preview.faint }
+
+        PreviewRow {
+            objectName: "previewSubtotal"
+            visible: preview.totalWithoutDiscount !== preview.total
+            label: S.subtotal
+            value: preview.money(preview.totalWithoutDiscount)
+        }
+        PreviewRow {
+            objectName: "previewDiscount"
+            visible: preview.totalWithoutDiscount > preview.total
+            label: S.discount
+            value: "-" + preview.money(preview.totalWithoutDiscount - preview.total)
+            valueColor: "#D32F2F"
+        }
+        PreviewRow {
+            objectName: "previewMarkup"
+            visible: preview.totalWithoutDiscount < preview.total
+            label: S.markup
+            value: "+" + preview.money(preview.total - preview.totalWithoutDiscount)
+            valueColor: "#388E3C"
+        }
+        Item { visible: preview.totalWithoutDiscount !== preview.total; implicitHeight: 8 }
+        PreviewRow {
+            objectName: "previewTotal"
+            label: S.total
+            value: preview.money(preview.total)
+            bold: true
+            size: 15
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            horizontalAlignment: Text.AlignHCenter
+            text: S.thankYouForYourShopping
+            font.pixelSize: 12
+            font.italic: true
+            opacity: 0.5
+            wrapMode: Text.Wrap
+            color: preview.ink
+        }
+        Image {
+            visible: preview.flow && preview.flow.bottomImage !== ""
+            source: visible ? preview.flow.bottomImage : ""
+            asynchronous: true
+            fillMode: Image.PreserveAspectFit
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 16
+            Layout.maximumWidth: parent.width
+            Layout.maximumHeight: 80
+        }
+    }
+
+    component PreviewRow: RowLayout {
+        property string label: ""
+        property string value: ""
+        property color valueColor: preview.ink
+        property bool bold: false
+        property int size: 12
+        Layout.fillWidth: true
+        Layout.bottomMargin: 4
+        spacing: 8
+        Label {
+            text: parent.label
+            font.pixelSize: parent.size
+            font.bold: parent.bold
+            color: preview.faint
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignRight
+            text: parent.value
+            font.pixelSize: parent.size
+            font.bold: parent.bold
+            elide: Text.ElideRight
+            color: parent.valueColor
+        }
+    }
+}

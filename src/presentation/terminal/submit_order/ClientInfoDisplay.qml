@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Widgets
+import Kelvu.Messages
+import "qrc:/presentation/client"
+
+// The cart's customer: name, balance and picture.
+Rectangle {
+    id: card
+    objectName: "clientInfoDisplay"
+    property var cartBloc: app.cartWatcherBloc
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property bool present: cartBloc && cartBloc.clientId !== ""
+
+    implicitHeight: present ? 76 : 10
+    radius: 10
+    color: "transparent"
+    border.width: present ? 1 : 0
+    border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.6)
+
+    RowLayout {
+        visible: card.present
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 12
+        spacing: 12
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2
+            rowSpacing: 6
+            columnSpacing: 12
+            Label {
+                text: S.fullName
+                font.pixelSize: 12
+                color: WidgetPalette.grey
+            }
+            Label {
+                objectName: "clientFullName"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignRight
+                text: card.cartBloc ? card.cartBloc.clientName : ""
+                font.pixelSize: 14
+                font.bold: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Label {
+                text: S.balance
+                font.pixelSize: 12
+                color: WidgetPalette.grey
+            }
+            Row {
+                Layout.alignment: Qt.AlignRight
+                spacing: 6
+                SvgGenImage {
+                    width: 16
+                    height: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    path: "qrc:/presentation/client/icons/wallet.svg"
+                    color: WidgetPalette.grey
+                }
+                Label {
+                    objectName: "clientBalance"
+                    text: (card.cartBloc ? Math.round(card.cartBloc.clientBalance) : 0) + " " + S.uzs
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: card.cartBloc && card.cartBloc.clientBalance < 0 ? WidgetPalette.red
+                                                                             : WidgetPalette.onSurface(card.dark)
+                }
+            }
+        }
+        ClientAvatar {
+            radius: 24
+            client: card.cartBloc ? ({ firstName: card.cartBloc.clientName.split(" ")[0],
+                                       lastName: card.cartBloc.clientName.split(" ").slice(1).join(" ") }) : ({})
+        }
+    }
+}

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Widgets
+import Kelvu.Messages
+import Kelvu.CartPanel
+import Kelvu.SubmitOrder
+import "qrc:/presentation/terminal/cart_panel"
+
+// How much is paid with each chosen method: the paid sum against the total as a lack, change
+// or surplus, and Confirm only for a split that can be stored. Enter in a field confirms too.
+DialogFrame {
+    id: dialog
+    objectName: "orderPriceAmountForm"
+    property var flow: null
+    property real total: 0
+    property bool hasClient: false
+    property real clientBalance: 0
+    readonly property alias form: form
+
+    title: S.paymentByMethods
+    preferredWidth: 500
+
+    function money(x) { return CartFormat.number(x) + " " + S.uzs }
+    function confirm() {
+        if (form.confirm()) dialog.close()
+    }
+    function stopWriting() {
+        form.writingStopped()
+        catcher.forceActiveFocus()
+    }
+
+    PaymentAmountsForm {
+        id: form
+        total: dialog.total
+        hasClient: dialog.hasClient
+        clientBalance: dialog.clientBalance
+        flow: dialog.flow
+    }
+    onOpened: {
+        const first = fields.itemAt(0)
+        if (first) first.field.forceActiveFocus()
+    }
+
+    Item {
+        width: parent.width
+        implicitHeight: body.implicitHeight
+
+        // A tap beside the fields ends the editing.
+        MouseArea {
+            id: catcher
+            anchors.fill: parent
+            activeFocusOnTab: false
+            onPressed: function(mouse) { dialog.stopWriting(); mouse.accepted = false }
+        }
+
+        ColumnLayout {
+            id: body
+            width: parent.width
+            spacing: 10
+
+            Rectangle {
+                objectName: "amountsClientBalance"
+                visible: dialog.hasClient
+                Layout.fillWidth: true
+                implicitHeight: 44
+                radius: 8
+                color: "transparent"
+                border.width: 1
+                border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.6)
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    spacing: 8
+                    SvgGenImage {
+                        width: 20
+                        height: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        path: "qrc:/presentation/client/icons/wallet.svg"
+                        color: dialog.Material.primary
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: S.balance + ": " + Math.round(dialog.clientBalance) + " " + S.uzs
+                        font.pixelSize: 15
+                        font.bold: true
+                        color: dialog.clientBalance < 0 ? WidgetPalette.red : WidgetPalette.onSurface(dialog.dark)
+                    }
+                }
+            }
+
+            Label {
+                text: S.totalToBePaid
+                font.pixelSize: 13
+                color: WidgetPalette.withAlpha(WidgetPalette.onSurface(dialog.dark), 0.7)
+            }
+            Label {
+                objectName: "amountsTotal"
+                text: dialog.money(dialog.total)
+                font.pixelSize: 22
+                font.bold: true
+            }
+
+            Repeater {
+                id: fields
+                model: form.fields
+                delegate: FormField {
+                    objectName: "amountField_" + modelData.id
+                    required property var modelData
+                    readonly property var model: modelData
+                    Layout.fillWidth: true
+                    Layout.topMargin: index === 0 ? 6 : 0
+                    required property int index
+                    label: model.name
+                    hintText: S.pleaseEnterTheAmountOfTheMoney
+                    suffixText: S.uzs
+                    suffixBoxed: true
+                    onEdit: function(text) {
+                        const kept = form.filtered(text)
+                        if (kept !== text) {
+                            const at = Math.min(field.cursorPosition, kept.length)
+                            field.text = kept
+                            field.cursorPosition = at
+                        }
+                        form.amountChanged(model.id, kept)
+                    }
+                    onAccepted: dialog.confirm()
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                ColumnLayout {
+                    spacing: 2
+                    Label {
+                        text: S.paymentSum
+                        font.pixelSize: 13
+                        color: WidgetPalette.withAlpha(WidgetPalette.onSurface(dialog.dark), 0.7)
+                    }
+                    Label {
+                        objectName: "amountsPaidSum"
+                        text: dialog.money(form.paidSum)
+                        font.pixelSize: 18
+                        font.bold: true
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                Label {
+                    objectName: "amountsStatus"
+                    Layout.alignment: Qt.AlignBottom
+                    visible: form.status !== ""
+                    text: (form.status === "lack" ? S.lack : form.status === "change" ? S.change : S.surplus)
+                          + " " + dialog.money(form.statusDifference)
+                    font.pixelSize: 15
+                    font.bold: true
+                    color: form.status === "change" ? WidgetPalette.green : WidgetPalette.red
+                }
+            }
+            Label {
+                objectName: "amountsInsufficientBalance"
+                visible: form.balanceBroken
+                Layout.fillWidth: true
+                text: S.insufficientBalance
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: WidgetPalette.red
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 12
+                Item { Layout.fillWidth: true }
+                CustomOutlinedButton {
+                    objectName: "amountsCancel"
+                    Layout.preferredWidth: 120
+                    Layout.preferredHeight: 46
+                    pressAction: function() { dialog.close() }
+                    Label { text: S.cancel; font.pixelSize: 15 }
+                }
+                CustomFilledButton {
+                    objectName: "amountsConfirm"
+                    Layout.preferredWidth: 140
+                    Layout.preferredHeight: 46
+                    backgroundColor: WidgetPalette.green
+                    pressAction: form.canConfirm ? function() { dialog.confirm() } : null
+                    Label { text: S.confirm; font.pixelSize: 15; font.bold: true; color: "#FFFFFF" }
+                }
+            }
+        }
+    }
+}

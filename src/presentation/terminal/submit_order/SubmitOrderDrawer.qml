@@ -1,0 +1,283 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kelvu.Widgets
+import Kelvu.Messages
+import Kelvu.CartPanel
+import "qrc:/presentation/terminal/cart_panel"
+
+// Where a sale is finished: the receipt as it will read, the consultant, the customer, the
+// payment methods and the submit button. Beside each other from a window 600 wide, in one
+// column below. It closes itself once the order is stored.
+Drawer {
+    id: drawer
+    objectName: "submitOrderDrawer"
+    property var flow: null
+    property var methodsBloc: null
+    property var cartBloc: app.cartWatcherBloc
+    readonly property real windowWidth: parent ? parent.width : 1280
+    readonly property bool narrow: windowWidth < 600
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property bool canSubmit: cartBloc && !cartBloc.isEmpty && !(flow && flow.storing)
+
+    function submit() {
+        if (canSubmit && flow) flow.submit()
+    }
+
+    edge: Qt.RightEdge
+    parent: Overlay.overlay
+    width: narrow ? windowWidth * 0.9 : Math.min(900, windowWidth)
+    height: parent ? parent.height : 800
+    padding: 0
+    dragMargin: 0
+    focus: true
+    background: Rectangle { color: WidgetPalette.card(drawer.dark) }
+
+    onAboutToShow: if (flow) flow.drawerOpened()
+    // The footer takes the keyboard, unless a dialog opened over the drawer while it slid in.
+    onOpened: {
+        const window = footerButton.Window.window
+        for (let i = window ? window.activeFocusItem : null; i; i = i.parent) {
+            if (i === drawer.contentItem || i === drawer.contentItem.parent) break
+            if (i.parent === drawer.parent) return
+        }
+        footerButton.forceActiveFocus()
+    }
+    Connections {
+        target: drawer.flow
+        function onSubmitted() { drawer.close() }
+    }
+
+    contentItem: Item {
+        // Beside each other: the preview on a tinted strip, the choices on the right.
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+            visible: !drawer.narrow
+
+            Rectangle {
+                Layout.fillHeight: true
+                Layout.preferredWidth: parent.width * 0.4
+                color: WidgetPalette.withAlpha(drawer.Material.primary, drawer.dark ? 0.10 : 0.05)
+                Flickable {
+                    anchors.fill: parent
+                    contentHeight: widePreview.implicitHeight + 48
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    CartChequePreview {
+                        id: widePreview
+                        x: 24
+                        y: 24
+                        width: parent.width - 48
+                        flow: drawer.flow
+                        fixedDarkText: true
+                        visible: !drawer.narrow
+                    }
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+                Loader {
+                    Layout.fillWidth: true
+                    sourceComponent: header
+                }
+                Flickable {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    contentHeight: wideSections.implicitHeight + 32
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    Loader {
+                        id: wideSections
+                        x: 20
+                        y: 16
+                        width: parent.width - 40
+                        active: !drawer.narrow
+                        sourceComponent: sections
+                    }
+                }
+            }
+        }
+
+        // One column: the preview scrolls with the choices.
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+            visible: drawer.narrow
+            Loader {
+                Layout.fillWidth: true
+                sourceComponent: header
+            }
+            Flickable {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                contentHeight: narrowColumn.implicitHeight + 32
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                Column {
+                    id: narrowColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 16
+                    CartChequePreview {
+                        width: parent.width
+                        flow: drawer.flow
+                        fixedDarkText: false
+                        visible: drawer.narrow
+                    }
+                    Loader {
+                        width: parent.width
+                        active: drawer.narrow
+                        sourceComponent: sections
+                    }
+                }
+            }
+        }
+
+        // The footer, under both layouts' right-hand column.
+        Rectangle {
+            id: footer
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            width: drawer.narrow ? parent.width : parent.width * 0.6
+            height: 60 + 24 + 1
+            color: WidgetPalette.card(drawer.dark)
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.5)
+            }
+            CustomFilledButton {
+                id: footerButton
+                objectName: "drawerSubmitButton"
+                anchors.fill: parent
+                anchors.margins: 12
+                anchors.topMargin: 13
+                backgroundColor: WidgetPalette.green
+                focusPolicy: Qt.StrongFocus
+                pressAction: drawer.canSubmit ? function() { drawer.submit() } : null
+                Keys.onReturnPressed: drawer.submit()
+                Keys.onEnterPressed: drawer.submit()
+                Label {
+                    text: S.submitOrder
+                    font.pixelSize: 17
+                    font.bold: true
+                    color: "#FFFFFF"
+                }
+                BusyIndicator {
+                    visible: drawer.flow && drawer.flow.storing
+                    running: visible
+                    width: 24
+                    height: 24
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    Material.accent: "#FFFFFF"
+                }
+            }
+        }
+    }
+
+    Component {
+        id: header
+        Item {
+            implicitHeight: 60
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 20
+                anchors.rightMargin: 8
+                Label {
+                    objectName: "drawerTitle"
+                    Layout.fillWidth: true
+                    text: S.submitOrder
+                    font.pixelSize: 20
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+                ToolButton {
+                    objectName: "drawerClose"
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: S.close
+                    onClicked: drawer.close()
+                    contentItem: SvgGenImage {
+                        implicitWidth: 24
+                        implicitHeight: 24
+                        path: "close"
+                        color: WidgetPalette.onSurface(drawer.dark)
+                    }
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.5)
+            }
+        }
+    }
+
+    Component {
+        id: sections
+        ColumnLayout {
+            spacing: 20
+            // Room under the last section for the footer that floats over the list.
+            readonly property real footerRoom: 60 + 24
+
+            // Counted once per opening; no salesmen, no section.
+            RegistryBloc {
+                id: counter
+                kind: "salesmenListCounter"
+                onBlocChanged: if (bloc) bloc.salesmenListCounted()
+            }
+            AddSalesmanButton {
+                Layout.fillWidth: true
+                visible: counter.bloc ? counter.bloc.count > 0 : false
+            }
+            AddClientButton {
+                Layout.fillWidth: true
+                visible: drawer.flow ? drawer.flow.showsClients : true
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        Layout.fillWidth: true
+                        text: S.paymentByMethods
+                        font.pixelSize: 12
+                        color: WidgetPalette.grey
+                    }
+                    Label {
+                        text: S.multiple
+                        font.pixelSize: 13
+                        font.bold: multipleSwitch.checked
+                        color: multipleSwitch.checked ? drawer.Material.primary : WidgetPalette.grey
+                    }
+                    Switch {
+                        id: multipleSwitch
+                        objectName: "multipleSwitch"
+                        checked: drawer.methodsBloc ? drawer.methodsBloc.multipleMethods : false
+                        Accessible.name: S.multiple
+                        onToggled: {
+                            if (drawer.methodsBloc) drawer.methodsBloc.toggleMultiple()
+                            checked = Qt.binding(function() { return drawer.methodsBloc ? drawer.methodsBloc.multipleMethods : false })
+                        }
+                    }
+                }
+                PaymentMethodsListWidget {
+                    Layout.fillWidth: true
+                    methodsBloc: drawer.methodsBloc
+                }
+            }
+            Item { implicitHeight: footerRoom - 20 }
+        }
+    }
+}

@@ -1,0 +1,292 @@
+#include "presentation/terminal/submit_order/submit_order_flow.h"
+
+#include <QRegularExpression>
+
+#include "application/buyers_watcher/buyers_watcher_bloc.h"
+#include "application/cart_watcher/cart_watcher_bloc.h"
+#include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "generated/messages.h"
+
+namespace kelvu {
+
+SubmitOrderFlow::SubmitOrderFlow(QObject* parent) : QObject(parent) {}
+
+void SubmitOrderFlow::setOrdersBloc(QObject* bloc) {
+  auto* orders = qobject_cast<OrdersBloc*>(bloc);
+  if (orders == m_orders) return;
+  disconnect(m_ordersStates);
+  disconnect(m_ordersAmounts);
+  m_orders = orders;
+  if (orders) {
+    m_ordersStates =
+        connect(orders, &BlocBase::stateChanged, this, &SubmitOrderFlow::onOrdersState);
+    m_ordersAmounts = connect(orders, &OrdersBloc::paymentAmountsRequested, this,
+                              &SubmitOrderFlow::onAmountsRequested);
+  }
+  emit blocsChanged();
+}
+
+void SubmitOrderFlow::setPaymentMethodsBloc(QObject* bloc) {
+  m_methods = qobject_cast<PaymentMethodsBloc*>(bloc);
+  emit blocsChanged();
+}
+
+QObject* SubmitOrderFlow::cartBlocObject() const { return m_cart; }
+void SubmitOrderFlow::setCartBloc(QObject* bloc) {
+  m_cart = qobject_cast<CartWatcherBloc*>(bloc);
+  emit blocsChanged();
+}
+QObject* SubmitOrderFlow::buyersBlocObject() const { return m_buyers; }
+void SubmitOrderFlow::setBuyersBloc(QObject* bloc) {
+  m_buyers = qobject_cast<BuyersWatcherBloc*>(bloc);
+  emit blocsChanged();
+}
+QObject* SubmitOrderFlow::terminalBlocObject() const { return m_terminal; }
+void SubmitOrderFlow::setTerminalBloc(QObject* bloc) {
+  if (m_terminal) disconnect(m_terminal, nullptr, this, nullptr);
+  m_terminal = qobject_cast<TerminalWatcherBloc*>(bloc);
+  if (m_terminal)
+    connect(m_terminal, &BlocBase::stateChanged, this, &SubmitOrderFlow::blocsChanged);
+  emit blocsChanged();
+}
+
+QString SubmitOrderFlow::staffName() const {
+  if (m_staff) return m_staff->fullName();
+  if (m_terminal && m_terminal->state().staff) return m_terminal->state().staff->fullName();
+  return {};
+}
+
+QString SubmitOrderFlow::mainLogo() const {
+  if (!m_terminal || !m_terminal->state().organization) return {};
+  return m_terminal->state().organization->mainLogo.value_or(QString());
+}
+
+QString SubmitOrderFlow::bottomImage() const {
+  if (!m_terminal || !m_terminal->state().organization) return {};
+  return m_terminal->state().organization->bottomImage.value_or(QString());
+}
+
+bool SubmitOrderFlow::showsClients() const {
+  if (!m_terminal || !m_terminal->state().organization) return true;
+  return m_terminal->state().organization->hasClients;
+}
+
+void SubmitOrderFlow::drawerOpened() {
+  m_staff = m_terminal ? m_terminal->state().staff : std::nullopt;
+  emit staffChanged();
+}
+
+qint64 SubmitOrderFlow::staffId() const {
+  if (m_staff) return m_staff->id;
+  if (m_terminal && m_terminal->state().staff) return m_terminal->state().staff->id;
+  return 0;
+}
+
+bool SubmitOrderFlow::balanceRefused(const QList<PaymentMethod>& selected, bool hasClient,
+                                     double clientBalance, double total) {
+  const bool balanceChosen = std::any_of(selected.begin(), selected.end(), [](const auto& m) {
+    return m.id == PaymentMethod::kBalanceId;
+  });
+  if (!balanceChosen || !hasClient) return false;
+  return selected.size() == 1 && clientBalance < total;
+}
+
+bool SubmitOrderFlow::submit() {
+  if (!m_orders || !m_methods || !m_cart || !m_buyers) return false;
+  if (m_storing || m_formOpen || m_orders->isSubmitting()) return false;
+  const auto& cart = m_cart->state();
+  if (cart.cartList.isEmpty()) return false;
+  const auto& methods = m_methods->state();
+  const std::optional<QString> clientId =
+      cart.selectedCart ? cart.selectedCart->cart.clientId : std::nullopt;
+  const double total = cart.cartTotalPrice();
+  if (balanceRefused(methods.selectedMethods, clientId.has_value(), methods.clientBalance, total)) {
+    emit notice(QStringLiteral("error"), S().insufficientBalance());
+    return false;
+  }
+  if (methods.selectedMethods.isEmpty()) {
+    emit notice(QStringLiteral("error"),
+                QStringLiteral("Please select at least one payment method"));
+    return false;
+  }
+  const qint64 buyerId = m_buyers->selectedBuyerId();
+  const qint64 staff = staffId();
+  if (buyerId < 0 || staff == 0) return false;
+
+  orders_event::InitPaymentMethods request;
+  request.cartProducts = cart.cartList;
+  request.paymentMethods = methods.selectedMethods;
+  request.buyerId = buyerId;
+  request.clientId = clientId;
+  if (cart.selectedCart && cart.selectedCart->salesman)
+    request.salesmanId = cart.selectedCart->salesman->id;
+  request.totalAmount = total;
+  request.totalPriceWithoutDiscount = cart.cartTotalPriceWithoutDiscount();
+  request.staffId = staff;
+  // A single method other than cash is stored at once.
+  const bool storesAtOnce = methods.selectedMethods.size() == 1 &&
+                            methods.selectedMethods.first().paymentType != PaymentMethod::kCash;
+  if (storesAtOnce) setStoring(true);
+  m_orders->add(request);
+  return true;
+}
+
+void SubmitOrderFlow::onAmountsRequested() {
+  const auto* request = std::get_if<OrdersMultiplePaymentMethodsSelectedState>(&m_orders->state());
+  if (!request || m_formOpen) return;
+  m_requestedMethods = request->paymentMethods;
+  m_requestedSalesman = request->salesmanId;
+  setAmountsOpen(true);
+  const bool hasClient = m_methods && m_methods->hasSelectedClient();
+  emit amountsRequested(m_cart ? m_cart->state().cartTotalPrice() : request->totalAmount, hasClient,
+                        m_methods ? m_methods->clientBalance() : 0.0);
+}
+
+bool SubmitOrderFlow::confirmAmounts(const ConfirmedPayments& payments) {
+  if (m_storing || !m_orders || !m_cart || !m_buyers) return false;
+  const auto& cart = m_cart->state();
+  const qint64 buyerId = m_buyers->selectedBuyerId();
+  if (buyerId < 0 || cart.cartList.isEmpty()) return false;
+  orders_event::SubmittedOrder order;
+  order.cartItems = cart.cartList;
+  order.paymentMethods = payments.paymentMethods;
+  order.buyerId = buyerId;
+  order.clientId = cart.selectedCart ? cart.selectedCart->cart.clientId : std::nullopt;
+  order.salesmanId = m_requestedSalesman;
+  if (!order.salesmanId && cart.selectedCart && cart.selectedCart->salesman)
+    order.salesmanId = cart.selectedCart->salesman->id;
+  order.totalAmount = cart.cartTotalPrice();
+  order.totalPriceWithoutDiscount = cart.cartTotalPriceWithoutDiscount();
+  order.changeAmount = payments.changeAmount;
+  order.staffId =
+      m_terminal && m_terminal->state().staff ? m_terminal->state().staff->id : staffId();
+  setStoring(true);
+  setAmountsOpen(false);
+  m_orders->add(order);
+  return true;
+}
+
+void SubmitOrderFlow::onOrdersState() {
+  const auto& state = m_orders->state();
+  if (const auto* success = std::get_if<OrdersSubmittedSuccessState>(&state)) {
+    setStoring(false);
+    if (m_buyers) {
+      const qint64 sold = m_buyers->selectedBuyerId();
+      if (sold >= 0) m_buyers->removeBuyer(sold);
+    }
+    if (m_methods) m_methods->reset();
+    emit submitted(success->details.order.id);
+  } else if (const auto* failure = std::get_if<OrdersFailedToSubmitState>(&state)) {
+    setStoring(false);
+    emit notice(QStringLiteral("error"), failure->message);
+  } else if (std::holds_alternative<OrdersSubmittingState>(state)) {
+    setStoring(true);
+  }
+}
+
+void SubmitOrderFlow::setAmountsOpen(bool open) {
+  if (open == m_formOpen) return;
+  m_formOpen = open;
+  emit amountsOpenChanged();
+}
+
+void SubmitOrderFlow::setStoring(bool storing) {
+  if (storing == m_storing) return;
+  m_storing = storing;
+  emit storingChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PaymentAmountsForm::PaymentAmountsForm(QObject* parent)
+    : QObject(parent), m_bloc(std::make_shared<OrderPaymentFormBloc>()) {
+  connect(m_bloc.get(), &BlocBase::stateChanged, this, &PaymentAmountsForm::changed);
+  connect(m_bloc.get(), &OrderPaymentFormBloc::statusChanged, this, &PaymentAmountsForm::changed);
+}
+
+PaymentAmountsForm::~PaymentAmountsForm() {
+  if (m_flow && !m_confirmed) m_flow->amountsFormClosed();
+  m_bloc->close();
+}
+
+void PaymentAmountsForm::setFlow(QObject* flow) {
+  m_flow = qobject_cast<SubmitOrderFlow*>(flow);
+  if (m_flow) {
+    m_typed = m_flow->requestedMethods();
+    m_fieldMethods = m_typed;
+    m_bloc->add(order_payment_form_event::Initialized{m_typed});
+    emit fieldsChanged();
+  }
+  emit changed();
+}
+
+void PaymentAmountsForm::setTotal(double total) {
+  m_total = total;
+  emit changed();
+}
+void PaymentAmountsForm::setHasClient(bool hasClient) {
+  m_hasClient = hasClient;
+  emit changed();
+}
+void PaymentAmountsForm::setClientBalance(double balance) {
+  m_clientBalance = balance;
+  emit changed();
+}
+
+QAbstractItemModel* PaymentAmountsForm::methods() const { return m_bloc->methods(); }
+
+QVariantList PaymentAmountsForm::fields() const {
+  QVariantList out;
+  for (const auto& m : m_fieldMethods)
+    out << QVariantMap{{QStringLiteral("id"), m.id},
+                       {QStringLiteral("name"), m.name},
+                       {QStringLiteral("paymentType"), m.paymentType}};
+  return out;
+}
+
+double PaymentAmountsForm::paidSum() const {
+  const auto& s = m_bloc->state();
+  return s.paymentCashAmount + s.paymentBalanceAmount + s.paymentDebtAmount + s.paymentOtherAmount;
+}
+
+bool PaymentAmountsForm::balanceBroken() const {
+  if (!m_hasClient) return false;
+  for (const auto& m : m_bloc->state().paymentMethods)
+    if (m.id == PaymentMethod::kBalanceId && m.amount > 0 && m.amount > m_clientBalance)
+      return true;
+  return false;
+}
+
+bool PaymentAmountsForm::canConfirm() const {
+  return !m_confirmed && canConfirmPayment(m_bloc->state(), m_hasClient, m_clientBalance);
+}
+
+QString PaymentAmountsForm::status() const { return m_bloc->status(); }
+double PaymentAmountsForm::statusDifference() const { return m_bloc->statusDifference(); }
+
+QString PaymentAmountsForm::filtered(const QString& text) {
+  static const QRegularExpression leading(QStringLiteral("^\\d*\\.?\\d*"));
+  return leading.match(text).captured(0);
+}
+
+void PaymentAmountsForm::amountChanged(qint64 methodId, const QString& text) {
+  for (auto& m : m_typed)
+    if (m.id == methodId) m = m.withAmount(paymentAmountOf(text));
+  m_bloc->amountChanged(methodId, text, m_total);
+}
+
+void PaymentAmountsForm::writingStopped() { m_bloc->writingStopped(); }
+
+bool PaymentAmountsForm::confirm() {
+  if (m_confirmed || !m_flow) return false;
+  // The holder weighs each keystroke a moment later; an Enter right after the last one must
+  // weigh what was typed, not what the holder has seen so far.
+  const OrderPaymentFormState typed = m_bloc->state().weighed(m_typed, m_total);
+  if (!canConfirmPayment(typed, m_hasClient, m_clientBalance)) return false;
+  if (!m_flow->confirmAmounts(confirmPayment(typed, m_total))) return false;
+  m_confirmed = true;
+  emit changed();
+  return true;
+}
+
+}  // namespace kelvu

@@ -1,0 +1,186 @@
+#pragma once
+// The end of a sale on the sales screen: the drawer's checks before an order is asked for, the
+// payment amounts form when amounts must be typed, and what follows a stored or refused order.
+// One order is stored per confirmation: from the confirmation until the holder answers, further
+// submits and confirmations are ignored, so a burst of Enter presses stores one order.
+// "import Kelvu.SubmitOrder".
+
+#include <QAbstractItemModel>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <optional>
+
+#include "application/order_payment_form/order_payment_form_bloc.h"
+#include "application/orders/orders_bloc.h"
+#include "application/payment_methods/payment_methods_bloc.h"
+
+namespace kelvu {
+
+class CartWatcherBloc;
+class BuyersWatcherBloc;
+class TerminalWatcherBloc;
+
+class SubmitOrderFlow : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* ordersBloc READ ordersBlocObject WRITE setOrdersBloc NOTIFY blocsChanged)
+  Q_PROPERTY(QObject* paymentMethodsBloc READ paymentMethodsBlocObject WRITE setPaymentMethodsBloc
+                 NOTIFY blocsChanged)
+  Q_PROPERTY(QObject* cartBloc READ cartBlocObject WRITE setCartBloc NOTIFY blocsChanged)
+  Q_PROPERTY(QObject* buyersBloc READ buyersBlocObject WRITE setBuyersBloc NOTIFY blocsChanged)
+  Q_PROPERTY(
+      QObject* terminalBloc READ terminalBlocObject WRITE setTerminalBloc NOTIFY blocsChanged)
+  // From a confirmation (or a single non-cash method) until the order is stored or refused.
+  Q_PROPERTY(bool storing READ storing NOTIFY storingChanged)
+  // While the payment amounts form is open.
+  Q_PROPERTY(bool amountsOpen READ amountsOpen NOTIFY amountsOpenChanged)
+  // The staff member kept when the drawer opened, for the order and the preview.
+  Q_PROPERTY(QString staffName READ staffName NOTIFY staffChanged)
+  // The organisation's receipt pictures, empty without.
+  Q_PROPERTY(QString mainLogo READ mainLogo NOTIFY blocsChanged)
+  Q_PROPERTY(QString bottomImage READ bottomImage NOTIFY blocsChanged)
+  // The customer section: hidden only for a loaded organisation that works without customers.
+  Q_PROPERTY(bool showsClients READ showsClients NOTIFY blocsChanged)
+
+ public:
+  explicit SubmitOrderFlow(QObject* parent = nullptr);
+
+  QObject* ordersBlocObject() const { return m_orders; }
+  void setOrdersBloc(QObject* bloc);
+  QObject* paymentMethodsBlocObject() const { return m_methods; }
+  void setPaymentMethodsBloc(QObject* bloc);
+  QObject* cartBlocObject() const;
+  void setCartBloc(QObject* bloc);
+  QObject* buyersBlocObject() const;
+  void setBuyersBloc(QObject* bloc);
+  QObject* terminalBlocObject() const;
+  void setTerminalBloc(QObject* bloc);
+
+  bool storing() const { return m_storing; }
+  bool amountsOpen() const { return m_formOpen; }
+  QString staffName() const;
+  QString mainLogo() const;
+  QString bottomImage() const;
+  bool showsClients() const;
+
+  // The drawer opened: the signed-in staff member is kept for this sale.
+  Q_INVOKABLE void drawerOpened();
+  // The drawer's submit: the balance and method checks, then the order request. False when
+  // refused (a notice says why) or ignored while an order is being stored or amounts typed.
+  Q_INVOKABLE bool submit();
+
+  // The payment amounts form: the methods asked for, with their amounts, and the total.
+  Q_INVOKABLE void amountsFormClosed() { setAmountsOpen(false); }
+  // The form's confirmation: stores the order with these amounts once; false when ignored.
+  bool confirmAmounts(const ConfirmedPayments& payments);
+  const QList<PaymentMethod>& requestedMethods() const { return m_requestedMethods; }
+
+  // The customer balance check of the drawer: only the balance method alone is weighed.
+  static bool balanceRefused(const QList<PaymentMethod>& selected, bool hasClient,
+                             double clientBalance, double total);
+
+ signals:
+  void blocsChanged();
+  void storingChanged();
+  void amountsOpenChanged();
+  void staffChanged();
+  // kind: "error" (a refused submit or a failed write).
+  void notice(const QString& kind, const QString& message);
+  // Amounts must be typed: open the payment amounts form.
+  void amountsRequested(double total, bool hasClient, double clientBalance);
+  // The order is stored: the buyer is gone and the methods reset; show its receipt.
+  void submitted(const QString& orderId);
+
+ private:
+  void onOrdersState();
+  void onAmountsRequested();
+  void setStoring(bool storing);
+  void setAmountsOpen(bool open);
+  qint64 staffId() const;
+
+  QPointer<OrdersBloc> m_orders;
+  QPointer<PaymentMethodsBloc> m_methods;
+  QPointer<CartWatcherBloc> m_cart;
+  QPointer<BuyersWatcherBloc> m_buyers;
+  QPointer<TerminalWatcherBloc> m_terminal;
+  QMetaObject::Connection m_ordersStates, m_ordersAmounts;
+  std::optional<StaffUser> m_staff;
+  QList<PaymentMethod> m_requestedMethods;
+  std::optional<qint64> m_requestedSalesman;
+  bool m_storing = false;
+  bool m_formOpen = false;
+  bool m_lastWasSuccess = false;
+  bool m_lastWasFailure = false;
+};
+
+// One payment amounts form: the typed amounts weighed against the total, and the confirmation
+// handed to the flow once.
+class PaymentAmountsForm : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* flow READ flowObject WRITE setFlow NOTIFY changed)
+  Q_PROPERTY(double total READ total WRITE setTotal NOTIFY changed)
+  Q_PROPERTY(bool hasClient READ hasClient WRITE setHasClient NOTIFY changed)
+  Q_PROPERTY(double clientBalance READ clientBalance WRITE setClientBalance NOTIFY changed)
+  // Roles: id, name, paymentType, amount.
+  Q_PROPERTY(QAbstractItemModel* methods READ methods CONSTANT)
+  // One field per chosen method (id, name, paymentType), set once: fields are never rebuilt
+  // while the cashier types.
+  Q_PROPERTY(QVariantList fields READ fields NOTIFY fieldsChanged)
+  Q_PROPERTY(double paidSum READ paidSum NOTIFY changed)
+  // More from the customer's balance than the customer has.
+  Q_PROPERTY(bool balanceBroken READ balanceBroken NOTIFY changed)
+  Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
+  // "lack", "change", "surplus" or empty, refreshed once the cashier leaves a field.
+  Q_PROPERTY(QString status READ status NOTIFY changed)
+  Q_PROPERTY(double statusDifference READ statusDifference NOTIFY changed)
+  Q_PROPERTY(bool confirmed READ confirmed NOTIFY changed)
+
+ public:
+  explicit PaymentAmountsForm(QObject* parent = nullptr);
+  ~PaymentAmountsForm() override;
+
+  QObject* flowObject() const { return m_flow; }
+  void setFlow(QObject* flow);
+  double total() const { return m_total; }
+  void setTotal(double total);
+  bool hasClient() const { return m_hasClient; }
+  void setHasClient(bool hasClient);
+  double clientBalance() const { return m_clientBalance; }
+  void setClientBalance(double balance);
+  QAbstractItemModel* methods() const;
+  QVariantList fields() const;
+  double paidSum() const;
+  bool balanceBroken() const;
+  bool canConfirm() const;
+  QString status() const;
+  double statusDifference() const;
+  bool confirmed() const { return m_confirmed; }
+
+  // An amount field's text kept to its leading digits with at most one point: "12a" → "12",
+  // "1.2.3" → "1.2".
+  Q_INVOKABLE static QString filtered(const QString& text);
+  Q_INVOKABLE void amountChanged(qint64 methodId, const QString& text);
+  Q_INVOKABLE void writingStopped();
+  // Confirm or Enter: stores the order once when the amounts are valid.
+  Q_INVOKABLE bool confirm();
+
+  // For tests: the form's state holder.
+  OrderPaymentFormBloc& bloc() { return *m_bloc; }
+
+ signals:
+  void changed();
+  void fieldsChanged();
+
+ private:
+  QPointer<SubmitOrderFlow> m_flow;
+  std::shared_ptr<OrderPaymentFormBloc> m_bloc;
+  // The methods with the amounts as typed, ahead of the holder.
+  QList<PaymentMethod> m_typed;
+  QList<PaymentMethod> m_fieldMethods;
+  double m_total = 0;
+  bool m_hasClient = false;
+  double m_clientBalance = 0;
+  bool m_confirmed = false;
+};
+
+}  // namespace kelvu

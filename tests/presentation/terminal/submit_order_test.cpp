@@ -1,0 +1,580 @@
+// The end of a sale on the real sales screen over an encrypted database: the drawer with its
+// receipt preview, the payment methods, the amounts form and the customer picker, by mouse and
+// keyboard, each sale checked in the stored order, its payments and the customer's ledger.
+// ctest-label: ui
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "application/local_auth/local_auth_bloc.h"
+#include "application/payment_methods/payment_methods_bloc.h"
+#include "infrastructure/datasources/tables/table_writer.h"
+#include "infrastructure/datasources/tables/tables.h"
+#include "presentation/terminal/submit_order/submit_order_flow.h"
+#include "presentation/terminal/terminal_page_model.h"
+#include "presentation/widgets/notification_queue.h"
+#include "support/async.h"
+#include "support/cups_scheduler.h"
+#include "support/printer_socket.h"
+#include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
+#include "support/shell_window.h"
+
+using namespace kelvu;
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+namespace {
+
+enum : qint64 { kTea = 1, kApples = 123 };
+enum : qint64 { kCash = 1, kCard = 2 };
+
+// An EAN-13 of weighed goods: "2", the product id in six digits, the grams in five, the check
+// digit.
+QString weighedCode(qint64 productId, int grams) {
+  QString code = QStringLiteral("2%1%2")
+                     .arg(productId, 6, 10, QLatin1Char('0'))
+                     .arg(grams, 5, 10, QLatin1Char('0'));
+  int sum = 0;
+  for (int i = 0; i < 12; ++i) sum += code[i].digitValue() * (i % 2 ? 3 : 1);
+  return code + QString::number((10 - sum % 10) % 10);
+}
+
+class SubmitOrder : public ::testing::Test {
+ public:
+  SubmitOrder() {
+    fakes.secureStore->entries = test::signedInTerminalSettings();
+    fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
+    // The organisation works with customers, also after each synchronisation.
+    fakes.checkUpdates.orgSettings = OrgSettings{true, true, false, 3};
+  }
+  ~SubmitOrder() override {
+    shell.reset();
+    NotificationQueue::instance().clear();
+  }
+
+  void exec(const QString& sql, const QVariantList& params = {}) {
+    test::await(appInjector().get<AppDatabase>()->run(
+        [sql, params](db::Connection& c) { c.execute(sql, params); }));
+  }
+  QList<QVariantMap> rows(const QString& sql, const QVariantList& params = {}) {
+    return test::await(appInjector().get<AppDatabase>()->run(
+        [sql, params](db::Connection& c) { return c.select(sql, params); }));
+  }
+  double balance() {
+    return rows(
+               "SELECT COALESCE(SUM(amount), 0.0) AS b FROM client_transactions WHERE client_id "
+               "= ?",
+               {clientId})
+        .first()
+        .value("b")
+        .toDouble();
+  }
+
+  void seed() {
+    test::seedSignedInTerminal();
+    test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+      CategoriesCompanion row;
+      row.id = 1;
+      row.name = QStringLiteral("Drinks");
+      row.status = true;
+      db::insert(c, row);
+    }));
+    exec(
+        "INSERT INTO products (id, name, category_id, price, in_stock, measurement) VALUES "
+        "(?, 'Green tea', 1, 15000, 10, 0), (?, 'Apples Golden', 1, 8000, 20, 1)",
+        {kTea, kApples});
+    exec(
+        "INSERT INTO org_payment_methods (id, org_id, name, type, default_method) VALUES "
+        "(?, 1, 'Cash', 0, 1), (?, 1, 'Card', 3, 0)",
+        {kCash, kCard});
+    clientId = test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+      ClientsCompanion client;
+      client.firstName = QStringLiteral("Bob");
+      client.lastName = QStringLiteral("Stone");
+      client.barcodeId = QStringLiteral("77001");
+      client.phoneNumber = QStringLiteral("901234567");
+      const qint64 rowid = db::insert(c, client);
+      ClientsCompanion other;
+      other.firstName = QStringLiteral("Dilnoza");
+      other.lastName = QStringLiteral("Karimova");
+      db::insert(c, other);
+      return c.selectOne("SELECT id FROM clients WHERE rowid = ?", {rowid})->value("id").toString();
+    }));
+    addToBalance(50000);
+    exec(
+        "INSERT INTO users (id, username, first_name, last_name) VALUES (8, 'sam', 'Sam', 'Reed')");
+    exec(
+        "INSERT INTO staff_members (id, user_id, password, is_salesman, qrcode_id) "
+        "VALUES (8, 8, '', 1, 'SM12345')");
+  }
+  void addToBalance(double amount) {
+    test::await(appInjector().get<AppDatabase>()->run([&](db::Connection& c) {
+      ClientTransactionsCompanion entry;
+      entry.clientId = clientId;
+      entry.amount = amount;
+      db::insert(c, entry);
+    }));
+  }
+
+  void open(QSize size = {1280, 800}) {
+    shell = std::make_unique<test::ShellWindow>(fakes);
+    ASSERT_TRUE(shell->load());
+    seed();
+    shell->window()->resize(size);
+    app().router()->navigateNamed("/local-auth");
+    app().bloc<LocalAuthBloc>()->appUnlocked();
+    app().terminalWatcherBloc()->fetchTerminalAndStaffData();
+    ASSERT_TRUE(waitUntil([&] {
+      return find("cartPanel") && !app().bloc<LocalAuthBloc>()->isLocked() &&
+             app().buyersWatcherBloc()->selectedBuyerId() > 0 && model() &&
+             app().cartWatcherBloc()->buyerId() > 0 && app().terminalWatcherBloc()->hasStaff() &&
+             model()->paymentMethodsBloc()->methods()->rowCount() == 4 &&
+             find("page_TerminalRoute")->mapToScene({0, 0}) == QPointF(0, 0);
+    }));
+  }
+
+  AppWidget& app() { return shell->app(); }
+  QQuickItem* find(const QString& name) const { return shell->find(name); }
+  TerminalPageModel* model() const {
+    auto* page = find("page_TerminalRoute");
+    return page ? page->findChild<TerminalPageModel*>() : nullptr;
+  }
+  SubmitOrderFlow* flow() const {
+    auto* page = find("page_TerminalRoute");
+    return page ? page->findChild<SubmitOrderFlow*>() : nullptr;
+  }
+  PaymentMethodsBloc* methods() const { return model()->paymentMethodsBloc(); }
+  QObject* drawer() const {
+    auto* page = find("page_TerminalRoute");
+    return page ? page->findChild<QObject*>("submitOrderDrawer") : nullptr;
+  }
+  bool drawerOpen() const { return drawer() && drawer()->property("position").toDouble() == 1.0; }
+  bool drawerClosed() const { return drawer() && drawer()->property("position").toDouble() == 0.0; }
+  // The amounts form while it is open.
+  QObject* amountsForm() const {
+    auto* item = find("orderPriceAmountFormBody");
+    return item && item->isVisible() ? item : nullptr;
+  }
+  QString text(const QString& name) const {
+    auto* item = find(name);
+    return item ? item->property("text").toString() : QString();
+  }
+  bool shown(const QString& name) const {
+    auto* item = find(name);
+    for (auto* i = item; i; i = i->parentItem())
+      if (!i->isVisible() || i->opacity() == 0) return false;
+    return item != nullptr;
+  }
+  QStringList notices() const {
+    QStringList out;
+    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
+    return out;
+  }
+  void scan(const QString& code) {
+    for (const QChar c : code) QTest::keyClick(shell->window(), c.toLatin1());
+    QTest::keyClick(shell->window(), Qt::Key_Return);
+  }
+  double inCart(qint64 productId) {
+    const auto found = rows("SELECT quantity FROM cart_items WHERE product_id = ?", {productId});
+    return found.isEmpty() ? 0 : found.first().value("quantity").toDouble();
+  }
+  // The selected methods, by id, once they settled.
+  bool selected(const QList<qint64>& ids) const {
+    QList<qint64> now;
+    for (const auto& m : methods()->state().selectedMethods) now << m.id;
+    return now == ids;
+  }
+  void openDrawerByKeys() {
+    QTest::keyClick(shell->window(), Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return drawerOpen(); }));
+  }
+  // Typed into the focused amount field.
+  void typeAmount(const QString& field, const QString& amount) {
+    QQuickItem* item = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (item = find(field)) != nullptr; }));
+    QQuickItem* input = item->property("field").value<QQuickItem*>();
+    input->forceActiveFocus();
+    input->setProperty("text", QString());
+    typeText(amount);
+  }
+  void addTea(double inStock) {
+    model()->addToCart({{"productId", kTea},
+                        {"name", "Green tea"},
+                        {"inStock", inStock},
+                        {"effectivePrice", 15000.0},
+                        {"defaultPrice", 15000.0},
+                        {"measurement", 0}});
+  }
+  // Typed on the keyboard, letter by letter.
+  void typeText(const QString& text) {
+    for (const QChar c : text)
+      QTest::sendKeyEvent(QTest::Click, shell->window(), Qt::Key(c.toUpper().unicode()), QString(c),
+                          Qt::NoModifier);
+  }
+  void pressEnter() { QTest::keyClick(shell->window(), Qt::Key_Return); }
+  QList<QVariantMap> orders() { return rows("SELECT * FROM orders ORDER BY rowid"); }
+  QList<QVariantMap> payments() {
+    return rows(
+        "SELECT payment_method_id, amount FROM order_payment_methods ORDER BY payment_method_id");
+  }
+
+  test::ShellFakes fakes;
+  std::unique_ptr<test::ShellWindow> shell;
+  QString clientId;
+};
+
+// Tap sale, cash with change, print.
+class SubmitOrderPrinting : public SubmitOrder {
+ protected:
+  void SetUp() override {
+    if (!test::CupsScheduler::isInstalled()) GTEST_SKIP() << "cupsd is not installed";
+    ASSERT_TRUE(scheduler.start()) << scheduler.errorLog().toStdString();
+    qputenv("CUPS_SERVER", scheduler.serverAddress().toUtf8());
+    ASSERT_TRUE(scheduler.addRawQueue("Counter", printer.uri()));
+    fakes.printers->printers = {Printer{"Counter"}};
+  }
+  test::CupsScheduler scheduler;
+  test::PrinterSocket printer;
+};
+
+TEST_F(SubmitOrderPrinting, TapSaleCashWithChangeAndPrint) {
+  open();
+  QQuickItem* tile = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    QList<QQuickItem*> stack{shell->window()->contentItem()};
+    while (!stack.isEmpty()) {
+      auto* item = stack.takeLast();
+      if (item->objectName() == "categoryLabel" && item->property("text") == "Drinks" &&
+          item->isVisible())
+        return (tile = item) != nullptr;
+      stack << item->childItems();
+    }
+    return false;
+  }));
+  shell->click(tile);
+  ASSERT_TRUE(waitUntil([&] { return find("productGrid") && find("page_ProductsRoute"); }));
+  QQuickItem* tea = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    QList<QQuickItem*> stack{shell->window()->contentItem()};
+    while (!stack.isEmpty()) {
+      auto* item = stack.takeLast();
+      if (item->objectName() == "productName" && item->property("text") == "Green tea" &&
+          item->isVisible()) {
+        for (auto* p = item; p; p = p->parentItem())
+          if (p->objectName().startsWith("products") && p->objectName().endsWith("Tile"))
+            return (tea = p) != nullptr;
+      }
+      stack << item->childItems();
+    }
+    return false;
+  }));
+  test::pump(300ms);  // the page has slid in
+  shell->click(tea);
+  ASSERT_TRUE(waitUntil([&] { return inCart(kTea) == 1.0; }));
+  ASSERT_TRUE(waitUntil([&] { return !app().cartWatcherBloc()->isLoadingLines(); }));
+  shell->click(tea);
+  ASSERT_TRUE(waitUntil(
+      [&] { return inCart(kTea) == 2.0 && app().cartWatcherBloc()->totalPrice() == 30000; }));
+
+  // The cart's submit button opens the drawer with the preview.
+  ASSERT_TRUE(waitUntil([&] { return !app().cartWatcherBloc()->isLoadingLines(); }));
+  shell->click(find("submitOrderButton"));
+  ASSERT_TRUE(waitUntil([&] { return drawerOpen(); }));
+  EXPECT_TRUE(shell->showsText("2.0 x 15,000 = 30,000 sum"));
+  EXPECT_TRUE(selected({kCash}));
+
+  shell->click(find("drawerSubmitButton"));
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  EXPECT_EQ(text("amountsTotal"), "30,000 sum");
+  // Letters are dropped as they are typed.
+  typeAmount("amountField_1", "5000a0");
+  auto* field = find("amountField_1")->property("field").value<QQuickItem*>();
+  EXPECT_EQ(field->property("text").toString(), "50000");
+  ASSERT_TRUE(waitUntil([&] { return text("amountsPaidSum") == "50,000 sum"; }));
+  // The status line waits for the cashier to leave the field.
+  EXPECT_FALSE(shown("amountsStatus"));
+  shell->click(find("amountsTotal"));
+  ASSERT_TRUE(waitUntil([&] { return shown("amountsStatus"); }));
+  EXPECT_EQ(text("amountsStatus"), "Change: 20,000 sum");
+
+  shell->click(find("amountsConfirm"));
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return drawerClosed(); }));
+  QObject* receipt = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    receipt = find("page_TerminalRoute")->findChild<QObject*>("orderListChequeDialog");
+    auto* container = find("chequeContainer");
+    return receipt && receipt->property("opened").toBool() && container && container->isVisible() &&
+           !find("chequeSkeleton")->isVisible();
+  }));
+  const auto order = orders().first();
+  EXPECT_EQ(order.value("total_price").toDouble(), 30000);
+  EXPECT_EQ(order.value("change_amount").toDouble(), 20000);
+  EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 30000.0}}}));
+  // The sold cart is gone; the only buyer's place is taken by a new empty one.
+  ASSERT_TRUE(waitUntil([&] {
+    return app().buyersWatcherBloc()->buyerCount() == 1 && app().cartWatcherBloc()->isEmpty();
+  }));
+  EXPECT_EQ(rows("SELECT id FROM cart_items").size(), 0);
+  EXPECT_EQ(rows("SELECT in_stock FROM products WHERE id = ?", {kTea}).first().value("in_stock"),
+            8.0);
+
+  // Control+Enter prints it; the order is in the history tab.
+  QTest::keyClick(shell->window(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return printer.finishedJobs() == 1; }, 60s))
+      << scheduler.errorLog().toStdString();
+  EXPECT_FALSE(printer.jobs().first().isEmpty());
+  EXPECT_TRUE(waitUntil([&] { return model()->orderHistoryBloc()->orders()->rowCount() == 1; }));
+}
+
+TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(waitUntil([&] { return inCart(kTea) == 1.0; }));
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 2.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+
+  // Debt needs a customer.
+  EXPECT_FALSE(find("paymentMethod_-1")->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
+  shell->click(find("connectClient"));
+  QQuickItem* search = nullptr;
+  ASSERT_TRUE(
+      waitUntil([&] { return (search = find("clientSearchField")) && search->isVisible(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return find("clientList") && find("clientList")->property("count") == 2; }));
+  // The search field has the keyboard when the list opens.
+  ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
+  typeText("sTo");
+  ASSERT_TRUE(waitUntil([&] { return find("clientList")->property("count") == 1; }));
+  EXPECT_EQ(text("clientCount"), "1 Clients");
+  typeText("x");
+  ASSERT_TRUE(waitUntil([&] { return shown("noClientResults"); }));
+  EXPECT_TRUE(shell->showsText("\"sTox\""));
+  QTest::keyClick(shell->window(), Qt::Key_Backspace);
+  QQuickItem* bob = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] { return (bob = find("clientTile_" + clientId)) && shown("clientTile_" + clientId); }));
+  shell->click(bob);
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->clientId() == clientId; }));
+  ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
+  ASSERT_TRUE(waitUntil([&] { return !find("clientSelectionDialogBody"); }));
+  ASSERT_TRUE(waitUntil([&] { return shown("clientInfoDisplay"); }));
+  EXPECT_EQ(text("clientBalance"), "50000 sum");
+  EXPECT_TRUE(shown("previewClient"));
+
+  // A double tap switches to several methods; a tap adds Debt.
+  ASSERT_TRUE(waitUntil([&] { return find("paymentMethod_-1")->isEnabled(); }));
+  shell->click(find("paymentMethod_1"));
+  shell->click(find("paymentMethod_1"));
+  ASSERT_TRUE(waitUntil([&] { return methods()->multipleMethods(); }));
+  shell->click(find("paymentMethod_-1"));
+  ASSERT_TRUE(waitUntil([&] { return selected({kCash, PaymentMethod::kDebtId}); }));
+
+  shell->click(find("drawerSubmitButton"));
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  EXPECT_TRUE(waitUntil([&] { return shown("amountsClientBalance"); }));
+  typeAmount("amountField_1", "10000");
+  typeAmount("amountField_-1", "10000");
+  shell->click(find("amountsTotal"));
+  ASSERT_TRUE(waitUntil([&] { return text("amountsStatus") == "Lack: 10,000 sum"; }));
+  EXPECT_FALSE(find("amountsConfirm")->isEnabled());
+  typeAmount("amountField_-1", "20000");
+  ASSERT_TRUE(waitUntil([&] { return find("amountsConfirm")->isEnabled(); }));
+  shell->click(find("amountsConfirm"));
+
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
+  EXPECT_EQ(orders().first().value("client_id").toString(), clientId);
+  EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", -1}, {"amount", 20000.0}},
+                                            {{"payment_method_id", kCash}, {"amount", 10000.0}}}));
+  EXPECT_TRUE(waitUntil([&] { return balance() == 30000; }));
+  EXPECT_EQ(rows("SELECT amount FROM client_transactions WHERE order_id IS NOT NULL").size(), 1);
+  // The choice is back to the first method alone.
+  EXPECT_TRUE(waitUntil([&] { return selected({kCash}) && !methods()->multipleMethods(); }));
+}
+
+TEST_F(SubmitOrder, ScanSalePaidByBalance) {
+  open();
+  scan(weighedCode(kApples, 1250));
+  ASSERT_TRUE(waitUntil([&] { return inCart(kApples) == 1.25; }));
+  scan("377001");
+  ASSERT_TRUE(waitUntil([&] { return notices().contains("Client Bob added to cart"); }));
+  scan("SM12345");
+  ASSERT_TRUE(waitUntil([&] {
+    return notices().filter("Consultant").size() == 1 && app().cartWatcherBloc()->salesmanId() == 8;
+  }));
+  ASSERT_TRUE(waitUntil([&] {
+    return methods()->hasSelectedClient() && methods()->clientBalance() == 50000 &&
+           !app().cartWatcherBloc()->isLoadingLines();
+  }));
+  // Too little on the balance: refused by the drawer, nothing stored.
+  exec("DELETE FROM client_transactions");
+  addToBalance(9999);
+  ASSERT_TRUE(waitUntil([&] { return methods()->clientBalance() == 9999; }));
+  openDrawerByKeys();
+  EXPECT_TRUE(shown("previewSalesman"));
+  EXPECT_TRUE(shell->showsText("1.25 x 8,000 = 10,000 sum"));
+  shell->click(find("paymentMethod_0"));
+  ASSERT_TRUE(waitUntil([&] { return selected({PaymentMethod::kBalanceId}); }));
+  NotificationQueue::instance().clear();
+  shell->click(find("drawerSubmitButton"));
+  ASSERT_TRUE(
+      waitUntil([&] { return notices().contains("Insufficient balance to complete this order"); }));
+  test::pump(300ms);
+  EXPECT_TRUE(orders().isEmpty());
+  EXPECT_TRUE(drawerOpen());
+
+  // Exactly enough: stored at once, without the amounts form.
+  addToBalance(1);
+  ASSERT_TRUE(waitUntil([&] { return methods()->clientBalance() == 10000; }));
+  shell->click(find("drawerSubmitButton"));
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
+  EXPECT_FALSE(amountsForm());
+  const auto order = orders().first();
+  EXPECT_EQ(order.value("client_id").toString(), clientId);
+  EXPECT_EQ(order.value("salesman_id").toLongLong(), 8);
+  EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", 0}, {"amount", 10000.0}}}));
+  EXPECT_TRUE(waitUntil([&] { return balance() == 0; }));
+  EXPECT_TRUE(waitUntil([&] {
+    auto* receipt = find("page_TerminalRoute")->findChild<QObject*>("orderListChequeDialog");
+    return drawerClosed() && receipt && receipt->property("opened").toBool();
+  }));
+}
+
+// Enter pressed five times in a row on the amounts form and the drawer behind it.
+TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  // The drawer's submit has the keyboard: Enter asks for the amounts.
+  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  QQuickItem* field = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    auto* item = find("amountField_1");
+    field = item ? item->property("field").value<QQuickItem*>() : nullptr;
+    return field && field->hasActiveFocus();
+  }));
+  typeText("20000");
+  for (int i = 0; i < 5; ++i) pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
+  test::pump(500ms);
+  EXPECT_EQ(orders().size(), 1);
+  EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
+  EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000);
+
+  // A card alone is stored at once: five presses on the drawer, one order.
+  addTea(8);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  methods()->select(kCard);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  find("drawerSubmitButton")->forceActiveFocus();
+  for (int i = 0; i < 5; ++i) pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 2 && drawerClosed(); }));
+  test::pump(500ms);
+  EXPECT_EQ(orders().size(), 2);
+  EXPECT_FALSE(amountsForm());
+}
+
+// Pictures of the drawer and the amounts form in their states, at the three window sizes, in
+// both themes and in English and Russian, for a person to look at.
+TEST_F(SubmitOrder, Screenshots) {
+  if (qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR")) GTEST_SKIP() << "KELVU_SHOT_DIR is not set";
+  open();
+  exec("UPDATE products SET name = 'Green tea Ahmad, loose leaf, 250 g' WHERE id = ?", {kTea});
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  scan(weighedCode(kApples, 1250));
+  ASSERT_TRUE(waitUntil([&] { return inCart(kApples) == 1.25; }));
+  const auto shoot = [&](const QString& name) {
+    for (const char* language : {"en", "ru"}) {
+      app().theme()->changeLanguage(language);
+      test::saveScreenshotsAtDeviceSizes(*shell->window(), name + u'_' + language, [&](bool dark) {
+        dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
+      });
+    }
+    app().theme()->changeLanguage("en");
+    app().theme()->setLightTheme();
+    // Back to the wide layout, whose cart panel tells the payment methods about the customer.
+    shell->window()->resize(1280, 800);
+    ASSERT_TRUE(waitUntil([&] { return find("cartPanel") != nullptr; }));
+  };
+  const auto amounts = [&](const QList<std::pair<QString, QString>>& typed) {
+    shell->click(find("drawerSubmitButton"));
+    ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+    for (const auto& [field, amount] : typed) typeAmount(field, amount);
+    shell->click(find("amountsTotal"));
+    test::pump(300ms);
+  };
+  const auto closeAmounts = [&] {
+    shell->click(find("amountsCancel"));
+    ASSERT_TRUE(waitUntil([&] { return !amountsForm(); }));
+  };
+
+  openDrawerByKeys();
+  shoot("drawer_single");
+  amounts({{"amountField_1", "50000"}});
+  shoot("amounts_change");
+  closeAmounts();
+
+  app().cartWatcherBloc()->setClient(clientId);
+  app().cartWatcherBloc()->setSalesman(8);
+  ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
+  methods()->switchMultiple(kCash);
+  methods()->select(PaymentMethod::kDebtId);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCash, PaymentMethod::kDebtId}); }));
+  test::pump(400ms);
+  shoot("drawer_several_customer");
+  amounts({{"amountField_1", "10000"}, {"amountField_-1", "5000"}});
+  shoot("amounts_lack");
+  closeAmounts();
+
+  methods()->select(PaymentMethod::kDebtId);
+  methods()->select(PaymentMethod::kBalanceId);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCash, PaymentMethod::kBalanceId}); }));
+  amounts({{"amountField_0", "60000"}});
+  shoot("amounts_surplus_balance");
+  closeAmounts();
+}
+
+TEST(SubmitOrderChecks, TheDrawerWeighsOnlyTheBalanceMethodAlone) {
+  const PaymentMethod cash{1, "Cash", PaymentMethod::kCash, 0, true};
+  const PaymentMethod balance{PaymentMethod::kBalanceId, "Balance", PaymentMethod::kBalance, 0,
+                              false};
+  const PaymentMethod debt{PaymentMethod::kDebtId, "Debt", PaymentMethod::kDebt, 0, false};
+  struct Case {
+    const char* name;
+    QList<PaymentMethod> methods;
+    bool hasClient;
+    double balance;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"balance equal to the total", {balance}, true, 30000, false},
+      {"one below the total", {balance}, true, 29999, true},
+      {"balance beside another method", {balance, cash}, true, 0, false},
+      {"debt alone", {debt}, true, -5000, false},
+      {"no customer", {balance}, false, 0, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SubmitOrderFlow::balanceRefused(c.methods, c.hasClient, c.balance, 30000), c.refused)
+        << c.name;
+  EXPECT_EQ(PaymentAmountsForm::filtered("12a"), "12");
+  EXPECT_EQ(PaymentAmountsForm::filtered("1.2.3"), "1.2");
+  EXPECT_EQ(PaymentAmountsForm::filtered(".5"), ".5");
+  EXPECT_EQ(PaymentAmountsForm::filtered("a12"), "");
+}
+
+}  // namespace
