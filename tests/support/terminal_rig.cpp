@@ -170,7 +170,23 @@ QString TerminalRig::logIn(AppProcess& app, const QString& username) {
                        .match(QString::fromUtf8(list.readAll()));
   if (!pin.hasMatch()) return QStringLiteral("no PIN of %1 in the staff list").arg(username);
   KELVU_STEP(pressHolding(QLatin1Char('@') + username));
-  if (!typeText(pin.captured(1))) return QStringLiteral("cannot type the PIN");
+  // The pad shows a dot per digit taken. A digit typed before the pad holds the keyboard is
+  // lost, so each of the first three is typed again until its dot shows; the fourth logs in.
+  const QString digits = pin.captured(1);
+  const auto dots = [&] {
+    int n = 0;
+    for (const auto& node : m_desktop.nodes())
+      if (node.showing && node.name == QStringLiteral("\u2022")) ++n;
+    return n;
+  };
+  for (int i = 0; i < digits.size(); ++i) {
+    bool taken = i == digits.size() - 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!typeText(digits.mid(i, 1))) return QStringLiteral("cannot type the PIN");
+      if (taken || (taken = waitUntil([&] { return dots() > i; }, 5s))) break;
+    }
+    if (!taken) return QStringLiteral("the PIN pad takes no digit; the window shows:\n") + shown();
+  }
   // The sale's cart: the empty-cart notice of the cart panel, or the total of the plain cart
   // that stands in for it.
   if (!waitUntil(
