@@ -83,8 +83,11 @@ class CheckoutJourney : public ::testing::Test {
   // Scans a sale and pays it in cash with the keyboard: Shift+Enter opens the drawer, Enter
   // asks for the amounts, the cash handed over is typed, the confirm button stores the order.
   void sellForCash(const QList<QString>& scans, const QStringList& names, qint64 handedOver) {
-    for (const auto& code : scans) STEP(m_rig.scan(code));
-    for (const auto& name : names) ASSERT_NO_FATAL_FAILURE(waitForCartLine(name));
+    // A cashier scans the next item once the last one is in the cart.
+    for (qsizetype i = 0; i < scans.size(); ++i) {
+      STEP(m_rig.scan(scans[i]));
+      ASSERT_NO_FATAL_FAILURE(waitForCartLine(names[i]));
+    }
     ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
     // The drawer opens with its submit button holding the keyboard.
     STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::en("paymentByMethods")));
@@ -134,10 +137,11 @@ TEST_F(CheckoutJourney, SignsInDownloadsAndScansTwoProductsAndAWeighedCodeIntoTh
   const FakeProduct first = m_org.products.at(0);
   const FakeProduct second = m_org.products.at(1);
   STEP(m_rig.scan(first.barCode));
+  ASSERT_NO_FATAL_FAILURE(waitForCartLine(first.name));
   STEP(m_rig.scan(second.barCode));
+  ASSERT_NO_FATAL_FAILURE(waitForCartLine(second.name));
   STEP(m_rig.scan(kWeighedScan));
-  for (const auto& name : {first.name, second.name, kWeighedName})
-    ASSERT_NO_FATAL_FAILURE(waitForCartLine(name));
+  ASSERT_NO_FATAL_FAILURE(waitForCartLine(kWeighedName));
   // 1.500 kg of the weighed product, in the line's quantity button.
   STEP(m_rig.waitFor(QStringLiteral("push button"), QStringLiteral("1.500")));
   EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::en("cartIsEmpty")))
