@@ -8,12 +8,13 @@ demo="$build_dir/bin/kelvu_demo_back_office"
 export QT_QUICK_CONTROLS_STYLE=Material
 
 port_file=$(mktemp)
-"$demo" --port-file "$port_file" &
+time_file=$(mktemp)
+"$demo" --port-file "$port_file" --time-server-file "$time_file" &
 demo_pid=$!
 cleanup() {
   kill "$demo_pid" 2>/dev/null || true
   wait "$demo_pid" 2>/dev/null || true
-  rm -f "$port_file"
+  rm -f "$port_file" "$time_file"
 }
 trap cleanup EXIT
 for _ in $(seq 1 100); do
@@ -29,6 +30,9 @@ if [ ! -s "$port_file" ]; then
   exit 1
 fi
 export KELVU_API_URL="http://127.0.0.1:$(cat "$port_file")/api/"
+# The cashier login checks the clock against a time server: the demo answers, so that no public
+# one is needed.
+export KELVU_TIME_SERVER="$(cat "$time_file")"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$app"

@@ -6,6 +6,8 @@ build_dir=$(cd "${1:-build}" && pwd)
 shots="$build_dir/screenshots"
 rm -rf "$shots"
 mkdir -p "$shots"
+# The sales screen's and the drawer's picture tests save only when told where to.
+export KELVU_SHOT_DIR="$shots"
 # A failing test still leaves the screenshots it took; the index shows what there is.
 bash "$(dirname "$0")/run-tests.sh" "$build_dir" -L ui || echo "Some screen tests failed; the index shows what they saved." >&2
 

@@ -384,7 +384,7 @@ class AccountSignInScreens : public AccountSignIn {
 };
 
 TEST_F(AccountSignInScreens, Screenshots) {
-  for (const char* code : {"en", "ru"}) {
+  for (const char* code : {"en", "ru", "uz"}) {
     language = QString::fromLatin1(code);
     fakes.secureStore->entries.clear();
     fakes.secureStore->entries.insert(QStringLiteral("language"), language);

@@ -197,12 +197,14 @@ class ClientScreens : public ::testing::Test {
     window->window()->resize(width, 800);
     test::pump(300ms);
   }
-  void inRussianToo(const std::function<void()>& shots) {
+  void inRussianAndUzbekToo(const std::function<void()>& shots) {
     shots();
-    window->app().theme()->changeLanguage(QStringLiteral("ru"));
-    waitUntil([&] { return window->app().theme()->locale() == "ru"; });
-    test::pump(300ms);
-    shots();
+    for (const QString language : {QStringLiteral("ru"), QStringLiteral("uz")}) {
+      window->app().theme()->changeLanguage(language);
+      waitUntil([&] { return window->app().theme()->locale() == language; });
+      test::pump(300ms);
+      shots();
+    }
     window->app().theme()->changeLanguage(QStringLiteral("en"));
     waitUntil([&] { return window->app().theme()->locale() == "en"; });
     test::pump(300ms);
@@ -217,7 +219,7 @@ class ClientScreens : public ::testing::Test {
 TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   openSettings();
   ASSERT_TRUE(item("clientsEmpty"));
-  inRussianToo([&] { shoot("clients_empty"); });
+  inRussianAndUzbekToo([&] { shoot("clients_empty"); });
 
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
   const QString boris = addClient("Boris", "Chen", std::nullopt, 1, {}, 0);
@@ -226,7 +228,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   test::await(repository->updateClientBalance(boris, -50000, "", 7, std::nullopt));
   ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 Clients"; }))
       << text("clientsCount").toStdString();
-  inRussianToo([&] { shoot("clients_list"); });
+  inRussianAndUzbekToo([&] { shoot("clients_list"); });
 
   const struct {
     const char* query;
@@ -280,7 +282,7 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   EXPECT_EQ(text("headerPhone"), "90-123-45-67");
   EXPECT_EQ(item("infoBarcodeId")->property("value"), "31042");
   EXPECT_FALSE(shown("mainDataActions"));
-  inRussianToo([&] { shoot("client_details_main"); });
+  inRussianAndUzbekToo([&] { shoot("client_details_main"); });
 
   // A failed save keeps Reset and Save and says so once.
   type("firstNameField", "Anne ");
@@ -324,13 +326,13 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   const int reads = repository->historyReads;
   test::pump(500ms);
   EXPECT_EQ(repository->historyReads, reads);
-  inRussianToo([&] { shoot("client_details_balance"); });
+  inRussianAndUzbekToo([&] { shoot("client_details_balance"); });
   // Narrow and wide layouts came and went: the tab chosen is still the one shown.
   ASSERT_TRUE(waitUntil([&] { return item("balanceTab")->property("checked") == true; }));
 
   click("addFundsButton");
   ASSERT_TRUE(opens("balanceAdjustmentDialog"));
-  inRussianToo([&] { shoot("balance_dialog"); });
+  inRussianAndUzbekToo([&] { shoot("balance_dialog"); });
   type("amountField", "5x0-0.");
   EXPECT_EQ(text("amountField"), "500") << "only digits are taken";
   QTest::keyClick(window->window(), Qt::Key_Escape);
@@ -349,7 +351,7 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   window->click(codeButton);
 
   ASSERT_TRUE(opens("clientBarcodeQRDialog"));
-  inRussianToo([&] { shoot("client_card_barcode"); });
+  inRussianAndUzbekToo([&] { shoot("client_card_barcode"); });
   QTest::keyClick(window->window(), Qt::Key_Escape);
   ASSERT_TRUE(closes("clientBarcodeQRDialog"));
 
@@ -357,7 +359,7 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   ASSERT_TRUE(opens("clientAddDialog"));
   click("saveButton");
   ASSERT_TRUE(waitUntil([&] { return text("firstNameField") == ""; }));
-  inRussianToo([&] { shoot("client_add_form"); });
+  inRussianAndUzbekToo([&] { shoot("client_add_form"); });
 }
 
 }  // namespace

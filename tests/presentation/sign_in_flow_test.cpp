@@ -108,7 +108,7 @@ class SignInFlow : public ::testing::Test {
     dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
   }
   void shoot(const QString& name) {
-    for (const char* language : {"en", "ru"}) {
+    for (const char* language : {"en", "ru", "uz"}) {
       window->app().theme()->changeLanguage(language);
       EXPECT_EQ(saveScreenshotsAtDeviceSizes(*window->window(), name + "_" + language,
                                              [&](bool dark) { setDark(dark); })

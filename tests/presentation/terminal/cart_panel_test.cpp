@@ -774,7 +774,7 @@ TEST_F(CartPanelTest, Screenshots) {
     ASSERT_TRUE(waitUntil([&] { return dialogGone(name); }));
   };
 
-  for (const char* language : {"en", "ru"}) {
+  for (const char* language : {"en", "ru", "uz"}) {
     window->app().theme()->changeLanguage(QString::fromLatin1(language));
     test::pump(300ms);
     click(item("buyerButton2"));
@@ -837,7 +837,7 @@ TEST_F(CartPanelTest, Screenshots) {
     ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
     host->setProperty("showSalesman", false);
   }
-  EXPECT_EQ(saved.size(), 2 * 9 * 6);
+  EXPECT_EQ(saved.size(), 3 * 9 * 6);
 }
 
 }  // namespace

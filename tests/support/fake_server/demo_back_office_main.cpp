@@ -2,11 +2,15 @@
 // application out (`make run` starts it beside the application and stops it afterwards).
 #include <QBuffer>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QNetworkDatagram>
 #include <QPainter>
 #include <QTextStream>
+#include <QUdpSocket>
+#include <QtEndian>
 
 #include "support/fake_server/fake_back_office.h"
 
@@ -65,6 +69,36 @@ FakeOrganization demoShop(const QString& origin) {
   return org;
 }
 
+// Answers time requests on 127.0.0.1 with this machine's clock, so that a cashier can log in
+// on a machine that cannot reach a public time server.
+void answerTime(QUdpSocket& socket) {
+  constexpr qint64 kNtpToUnixSeconds = 2208988800LL;
+  while (socket.hasPendingDatagrams()) {
+    const QNetworkDatagram request = socket.receiveDatagram();
+    if (request.data().size() < 48) continue;
+    QByteArray out(48, '\0');
+    out[0] = char((4 << 3) | 4);                    // no leap warning, version 4, server mode
+    out[1] = char(2);                               // stratum 2
+    out.replace(24, 8, request.data().mid(40, 8));  // echoes the request's transmit stamp
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const quint64 stamp =
+        (quint64(ms / 1000 + kNtpToUnixSeconds) << 32) | ((quint64(ms % 1000) << 32) / 1000);
+    qToBigEndian(stamp, reinterpret_cast<uchar*>(out.data() + 32));
+    qToBigEndian(stamp, reinterpret_cast<uchar*>(out.data() + 40));
+    socket.writeDatagram(out, request.senderAddress(), quint16(request.senderPort()));
+  }
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QTextStream(stderr) << "Cannot write " << file.fileName() << '\n';
+    return false;
+  }
+  file.write(bytes);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +112,11 @@ int main(int argc, char** argv) {
                               QStringLiteral("Write the listening port into this file."),
                               QStringLiteral("path"));
   parser.addOption(portFile);
+  QCommandLineOption timeFile(QStringLiteral("time-server-file"),
+                              QStringLiteral("Answer time requests and write the time server's "
+                                             "address (host:port) into this file."),
+                              QStringLiteral("path"));
+  parser.addOption(timeFile);
   parser.process(app);
 
   FakeBackOffice server;
@@ -93,14 +132,22 @@ int main(int argc, char** argv) {
   server.route("GET", QRegularExpression(QStringLiteral("^/media/receipt_bottom\\.png$")),
                image(bottom), false);
 
-  if (parser.isSet(portFile)) {
-    QFile file(parser.value(portFile));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      QTextStream(stderr) << "Cannot write the port file " << file.fileName() << '\n';
+  QUdpSocket timeSocket;
+  if (parser.isSet(timeFile)) {
+    if (!timeSocket.bind(QHostAddress::LocalHost, 0)) {
+      QTextStream(stderr) << "Cannot open a time server socket\n";
       return 1;
     }
-    file.write(QByteArray::number(server.port()));
+    QObject::connect(&timeSocket, &QUdpSocket::readyRead,
+                     [&timeSocket] { answerTime(timeSocket); });
+    if (!writeFile(parser.value(timeFile),
+                   "127.0.0.1:" + QByteArray::number(timeSocket.localPort())))
+      return 1;
   }
+  // The port file comes last: whoever waits for it finds the time server's file written too.
+  if (parser.isSet(portFile) &&
+      !writeFile(parser.value(portFile), QByteArray::number(server.port())))
+    return 1;
   QTextStream out(stdout);
   out << "Demo back office: " << server.baseUrl() << '\n'
       << "  Sign in as \"" << kUser << "\" with the password \"" << kPassword << "\"\n"

@@ -95,7 +95,11 @@ SntpClient::SntpClient(std::function<TimeServer()> server, std::chrono::millisec
 
 std::shared_ptr<SntpClient> SntpClient::fromSettings(std::shared_ptr<StorageHelper> settings) {
   return std::make_shared<SntpClient>([settings] {
-    return TimeServer::parse(settings->getString(StorageKeys::timeServer).value_or(QString()));
+    QString text = settings->getString(StorageKeys::timeServer).value_or(QString());
+    // A machine without the public pool (the demo set-up, an end-to-end run) names its own
+    // server in KELVU_TIME_SERVER; the setting, once made, still wins.
+    if (text.trimmed().isEmpty()) text = qEnvironmentVariable("KELVU_TIME_SERVER");
+    return TimeServer::parse(text);
   });
 }
 

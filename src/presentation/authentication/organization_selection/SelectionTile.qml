@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Kelvu.Widgets
 
 // A tappable card of the selection sheet: an icon, the name in bold with anything below it,
-// and a small forward arrow; outlined in the primary colour when selected.
+// and a small forward arrow; outlined in the primary colour when selected or focused by the
+// keyboard.
 ItemDelegate {
     id: tile
     property string icon_: ""
@@ -14,6 +15,12 @@ ItemDelegate {
     default property alias below: extra.data
     readonly property var palette_: app.theme.theme
 
+    // Reachable with Tab and chosen with Enter or Space, and found by name by screen readers.
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: tile.name
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
+
     width: parent ? parent.width : 300
     height: Math.max(64, row.implicitHeight + 24)
     padding: 0
@@ -21,7 +28,7 @@ ItemDelegate {
     background: Rectangle {
         radius: 10
         color: tile.palette_.card
-        border.width: tile.selected ? 2 : 0
+        border.width: tile.selected || tile.visualFocus ? 2 : 0
         border.color: tile.palette_.primary
         layer.enabled: tile.shadow
         layer.effect: ElevationShadow { elevation: 1 }

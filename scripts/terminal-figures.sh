@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Start-up, memory and first-download figures of the real program, measured from outside under
+# a virtual X server (bench/terminal_figures_bench.cpp); extra arguments go to the benchmark.
+set -euo pipefail
+build_dir=${1:-build}
+shift || true
+cmake --build "$build_dir" --target terminal_figures_bench kelvu -j "${JOBS:-$(nproc)}"
+exec xvfb-run -a -s "-screen 0 1280x800x24" "$build_dir/bin/terminal_figures_bench" "$@"

@@ -1,0 +1,279 @@
+#include "support/desktop_session.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "support/async.h"
+
+namespace kelvu::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+
+// Only what the accessibility bus needs: no service is started on demand, so the program finds
+// no keyring on this bus and keeps its settings as it does with no session bus at all.
+const char kBusConfig[] =
+    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+// Bits of the state set.
+constexpr int kEnabled = 8;
+constexpr int kFocused = 12;
+constexpr int kShowing = 25;
+
+struct Reference {
+  QString service;
+  QString path;
+};
+
+QList<Reference> readReferences(const QDBusArgument& arg) {
+  QList<Reference> out;
+  arg.beginArray();
+  while (!arg.atEnd()) {
+    QString service;
+    QDBusObjectPath path;
+    arg.beginStructure();
+    arg >> service >> path;
+    arg.endStructure();
+    out.append({service, path.path()});
+  }
+  arg.endArray();
+  return out;
+}
+
+QDBusMessage call(const QDBusConnection& bus, const QString& service, const QString& path,
+                  const QString& interface, const QString& method, const QVariantList& args = {}) {
+  auto message = QDBusMessage::createMethodCall(service, path, interface, method);
+  message.setArguments(args);
+  return bus.call(message, QDBus::Block, 10000);
+}
+
+bool runXdotool(const QStringList& args) {
+  return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+}  // namespace
+
+bool DesktopSession::isInstalled() {
+  return !QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty() &&
+         QFile::exists(kLauncher) &&
+         !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+DesktopSession::DesktopSession() = default;
+
+DesktopSession::~DesktopSession() {
+  QDBusConnection::disconnectFromBus(QStringLiteral("kelvu-a11y"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("kelvu-session"));
+  for (QProcess* p : {&m_launcher, &m_bus}) {
+    if (p->state() == QProcess::NotRunning) continue;
+    p->terminate();
+    if (!p->waitForFinished(5000)) {
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+}
+
+bool DesktopSession::start() {
+  const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+  QFile file(config);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(QString::fromLatin1(kBusConfig).arg(m_dir.path()).toUtf8()) < 0) {
+    m_error = QStringLiteral("cannot write the bus configuration");
+    return false;
+  }
+  file.close();
+  m_bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+               QStringLiteral("--config-file=") + config});
+  if (!waitUntil([&] { return m_bus.canReadLine() || m_bus.state() == QProcess::NotRunning; },
+                 20s) ||
+      !m_bus.canReadLine()) {
+    m_error = QStringLiteral("the session bus did not start");
+    return false;
+  }
+  m_sessionAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
+
+  // The launcher keeps its bus's socket under the home and runtime folders it is given.
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionAddress);
+  env.insert(QStringLiteral("HOME"), m_dir.path());
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+  m_launcher.setProcessEnvironment(env);
+  m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  m_launcher.setStandardOutputFile(QProcess::nullDevice());
+  m_launcher.start(kLauncher, {QStringLiteral("--launch-immediately")});
+
+  const auto session =
+      QDBusConnection::connectToBus(m_sessionAddress, QStringLiteral("kelvu-session"));
+  QString a11yAddress;
+  waitUntil(
+      [&] {
+        const auto reply =
+            call(session, QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                 QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+          a11yAddress = reply.arguments().first().toString();
+        return !a11yAddress.isEmpty() || m_launcher.state() == QProcess::NotRunning;
+      },
+      20s);
+  if (a11yAddress.isEmpty()) {
+    m_error = QStringLiteral("the accessibility bus did not start");
+    return false;
+  }
+  m_a11y = QDBusConnection::connectToBus(a11yAddress, QStringLiteral("kelvu-a11y"));
+  if (!m_a11y.isConnected()) {
+    m_error =
+        QStringLiteral("cannot connect to the accessibility bus: ") + m_a11y.lastError().message();
+    return false;
+  }
+  return true;
+}
+
+void DesktopSession::prepare(QProcessEnvironment& env) const {
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionAddress);
+  env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+}
+
+QList<DesktopNode> DesktopSession::nodes(const QString& application) const {
+  QList<DesktopNode> out;
+  std::function<void(const Reference&, int)> walk = [&](const Reference& ref, int depth) {
+    const auto state = call(m_a11y, ref.service, ref.path, kAccessible, QStringLiteral("GetState"));
+    const auto name =
+        call(m_a11y, ref.service, ref.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
+    const auto role =
+        call(m_a11y, ref.service, ref.path, kAccessible, QStringLiteral("GetRoleName"));
+    if (state.type() != QDBusMessage::ReplyMessage || name.type() != QDBusMessage::ReplyMessage ||
+        role.type() != QDBusMessage::ReplyMessage)
+      return;  // the item went away while it was read
+    quint64 bits = 0;
+    const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
+    for (int i = 0; i < words.size() && i < 2; ++i) bits |= quint64(words[i]) << (32 * i);
+    const auto has = [bits](int bit) { return (bits >> bit & 1) != 0; };
+    DesktopNode node;
+    node.service = ref.service;
+    node.path = ref.path;
+    node.role = role.arguments().first().toString();
+    node.name = qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString();
+    node.depth = depth;
+    node.showing = has(kShowing);
+    node.focused = has(kFocused);
+    node.enabled = has(kEnabled);
+    out.append(node);
+    const auto children =
+        call(m_a11y, ref.service, ref.path, kAccessible, QStringLiteral("GetChildren"));
+    if (children.type() != QDBusMessage::ReplyMessage) return;
+    for (const auto& child : readReferences(children.arguments().first().value<QDBusArgument>()))
+      walk(child, depth + 1);
+  };
+  const auto apps = call(m_a11y, QStringLiteral("org.a11y.atspi.Registry"),
+                         QStringLiteral("/org/a11y/atspi/accessible/root"), kAccessible,
+                         QStringLiteral("GetChildren"));
+  if (apps.type() != QDBusMessage::ReplyMessage) return out;
+  for (const auto& app : readReferences(apps.arguments().first().value<QDBusArgument>())) {
+    const auto name =
+        call(m_a11y, app.service, app.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
+    if (name.type() == QDBusMessage::ReplyMessage &&
+        qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString() == application)
+      walk(app, 0);
+  }
+  return out;
+}
+
+std::optional<DesktopNode> DesktopSession::find(const QString& role, const QString& name) const {
+  std::optional<DesktopNode> scrolledAway;
+  for (const auto& node : nodes()) {
+    if (node.role != role || node.name != name) continue;
+    if (node.showing) return node;
+    if (!scrolledAway) scrolledAway = node;
+  }
+  return scrolledAway;
+}
+
+std::optional<DesktopNode> DesktopSession::findHolding(const QStringList& roles,
+                                                       const QString& text) const {
+  const auto all = nodes();
+  std::optional<DesktopNode> scrolledAway;
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    if (!roles.contains(all[i].role)) continue;
+    for (qsizetype j = i + 1; j < all.size() && all[j].depth > all[i].depth; ++j) {
+      if (all[j].name != text) continue;
+      if (all[i].showing) return all[i];
+      if (!scrolledAway) scrolledAway = all[i];
+    }
+  }
+  return scrolledAway;
+}
+
+bool DesktopSession::hasText(const QString& text) const {
+  for (const auto& node : nodes())
+    if (node.showing && node.name == text) return true;
+  return false;
+}
+
+bool DesktopSession::focus(const DesktopNode& node) const {
+  const auto reply = call(m_a11y, node.service, node.path,
+                          QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments().first().toBool();
+}
+
+bool DesktopSession::click(const DesktopNode& node) const {
+  const auto reply =
+      call(m_a11y, node.service, node.path, QStringLiteral("org.a11y.atspi.Component"),
+           QStringLiteral("GetExtents"), {uint(0)});  // in screen coordinates
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  int x = 0, y = 0, width = 0, height = 0;
+  const auto box = reply.arguments().first().value<QDBusArgument>();
+  box.beginStructure();
+  box >> x >> y >> width >> height;
+  box.endStructure();
+  if (width <= 0 || height <= 0) return false;
+  return runXdotool({QStringLiteral("mousemove"), QString::number(x + width / 2),
+                     QString::number(y + height / 2), QStringLiteral("click"),
+                     QStringLiteral("1")});
+}
+
+QString DesktopSession::text(const DesktopNode& node) const {
+  const auto reply = call(m_a11y, node.service, node.path, QStringLiteral("org.a11y.atspi.Text"),
+                          QStringLiteral("GetText"), {0, -1});
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+             ? reply.arguments().first().toString()
+             : QString();
+}
+
+bool typeText(const QString& text) {
+  return runXdotool(
+      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+}
+
+bool pressKeys(const QString& chord) { return runXdotool({QStringLiteral("key"), chord}); }
+
+bool focusWindow(quint64 window) {
+  return runXdotool({QStringLiteral("windowfocus"), QString::number(window)});
+}
+
+}  // namespace kelvu::test

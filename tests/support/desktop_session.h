@@ -1,0 +1,76 @@
+#pragma once
+// A desktop for driving the real application from outside, the way a screen reader and a
+// keyboard reach it: a private session bus with the accessibility bus (AT-SPI) beside it, whose
+// tree of the application's controls is read over D-Bus, and keys typed through the X server's
+// test extension (xdotool) into the window that has the focus.
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+#include <optional>
+
+namespace kelvu::test {
+
+struct DesktopNode {
+  QString service;
+  QString path;
+  QString role;  // the role's name as the bus gives it: "push button", "text", "label", …
+  QString name;
+  int depth = 0;
+  bool showing = false;
+  bool focused = false;
+  bool enabled = false;
+};
+
+class DesktopSession {
+ public:
+  // dbus-daemon, the accessibility bus launcher and xdotool are all on this machine.
+  static bool isInstalled();
+
+  DesktopSession();
+  ~DesktopSession();
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
+
+  // Starts the session bus and the accessibility bus and connects to the latter.
+  bool start();
+  QString error() const { return m_error; }
+  // What a program needs to show its window's controls on the accessibility bus.
+  void prepare(QProcessEnvironment& env) const;
+
+  // Every node under the application of this name, depth first. Hidden ones are there too: a
+  // control scrolled out of view can be reported as hidden.
+  QList<DesktopNode> nodes(const QString& application = QStringLiteral("Kelvu")) const;
+  // The first showing node with this role and exact name, else the first one that is not (a
+  // control scrolled out of view, which a key still reaches once it has the focus).
+  std::optional<DesktopNode> find(const QString& role, const QString& name) const;
+  // Likewise a node of one of `roles` whose subtree holds a node named `text` (a button or a
+  // list row that carries its text in its children).
+  std::optional<DesktopNode> findHolding(const QStringList& roles, const QString& text) const;
+  bool hasText(const QString& text) const;  // a showing node of any role with this exact name
+  bool focus(const DesktopNode& node) const;
+  // A mouse click in the middle of the node, for the toolkit's folder dialog, whose rows and
+  // buttons the keyboard reaches but cannot choose.
+  bool click(const DesktopNode& node) const;
+  QString text(const DesktopNode& node) const;  // what an editable field holds
+
+ private:
+  QTemporaryDir m_dir;
+  QProcess m_bus;
+  QProcess m_launcher;
+  QString m_sessionAddress;
+  QDBusConnection m_a11y{QString()};
+  QString m_error;
+};
+
+// Keys through the X server's test extension, to the window with the focus; a scanner does the
+// same: it types its code and Enter.
+bool typeText(const QString& text);
+// One chord in xdotool's names: "Return", "shift+Return", "ctrl+Return", "Tab".
+bool pressKeys(const QString& chord);
+// Gives the keyboard focus to an X window (Xvfb runs no window manager that would).
+bool focusWindow(quint64 window);
+
+}  // namespace kelvu::test

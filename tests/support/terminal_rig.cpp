@@ -1,0 +1,207 @@
+#include "support/terminal_rig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "support/async.h"
+#include "support/paths.h"
+
+namespace kelvu::test {
+
+using namespace std::chrono_literals;
+
+QString TerminalRig::missingTools() {
+  if (!DesktopSession::isInstalled())
+    return QStringLiteral("needs dbus-daemon, at-spi2-core and xdotool (scripts/install-deps.sh)");
+  if (!CupsScheduler::isInstalled()) return QStringLiteral("needs cupsd (scripts/install-deps.sh)");
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) return QStringLiteral("needs an X display (Xvfb)");
+  return {};
+}
+
+QString TerminalRig::en(const char* key) {
+  static const QJsonObject table = [] {
+    QFile file(sourceDir() + QStringLiteral("/src/generated/messages/en.json"));
+    if (!file.open(QIODevice::ReadOnly)) return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+  }();
+  return table.value(QLatin1String(key)).toString();
+}
+
+TerminalRig::TerminalRig() = default;
+
+QString TerminalRig::start(FakeOrganization org) {
+  m_server.call([&org](FakeBackOffice& server) {
+    server.addAccount(kUser, kPassword);
+    server.serve(std::move(org));
+  });
+  if (!m_cups.start())
+    return QStringLiteral("the print scheduler did not start: ") + m_cups.errorLog();
+  if (!m_cups.addRawQueue(kQueue, m_printer.uri(), true))
+    return QStringLiteral("cannot add the print queue: ") + m_cups.errorLog();
+  if (!m_desktop.start()) return m_desktop.error();
+  return {};
+}
+
+QString TerminalRig::launch(AppProcess& app) {
+  auto& env = app.environment();
+  env.insert(QStringLiteral("KELVU_API_URL"), m_server.baseUrl());
+  env.insert(QStringLiteral("KELVU_TIME_SERVER"), m_ntp.address());
+  env.insert(QStringLiteral("CUPS_SERVER"), m_cups.serverAddress());
+  m_desktop.prepare(env);
+  app.start();
+  if (!app.process().waitForStarted(10000)) return QStringLiteral("the program did not start");
+  quint64 window = 0;
+  if (!waitUntil([&] { return (window = AppProcess::findWindow(QStringLiteral("Kelvu"))) != 0; },
+                 30s))
+    return QStringLiteral("no window titled Kelvu appeared");
+  if (!focusWindow(window)) return QStringLiteral("cannot give the window the keyboard");
+  return {};
+}
+
+QString TerminalRig::shown() const {
+  QStringList lines;
+  for (const auto& node : m_desktop.nodes())
+    if (node.showing && !node.name.isEmpty())
+      lines << QStringLiteral("%1 '%2'%3")
+                   .arg(node.role, node.name,
+                        node.focused ? QStringLiteral(" (focused)") : QString());
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString TerminalRig::waitFor(const QString& role, const QString& name,
+                             std::chrono::milliseconds timeout, DesktopNode* found) {
+  std::optional<DesktopNode> node;
+  if (!waitUntil([&] { return (node = m_desktop.find(role, name)).has_value(); }, timeout))
+    return QStringLiteral("no %1 '%2' showed up; the window shows:\n%3").arg(role, name, shown());
+  if (found) *found = *node;
+  return {};
+}
+
+QString TerminalRig::waitForHolding(const QString& text, std::chrono::milliseconds timeout,
+                                    DesktopNode* found) {
+  const QStringList roles{QStringLiteral("push button"), QStringLiteral("list item")};
+  std::optional<DesktopNode> node;
+  if (!waitUntil([&] { return (node = m_desktop.findHolding(roles, text)).has_value(); }, timeout))
+    return QStringLiteral("no control holding '%1' showed up; the window shows:\n%2")
+        .arg(text, shown());
+  if (found) *found = *node;
+  return {};
+}
+
+QString TerminalRig::press(const DesktopNode& node, const QString& key) {
+  const auto isFocused = [&] {
+    for (const auto& n : m_desktop.nodes())
+      if (n.path == node.path) return n.focused;
+    return false;
+  };
+  if (!waitUntil([&] { return m_desktop.focus(node); }, 10s))
+    return QStringLiteral("cannot focus %1 '%2'; the window shows:\n%3")
+        .arg(node.role, node.name, shown());
+  // The buttons of the toolkit's own dialogs take the focus without saying so on the bus.
+  waitUntil(isFocused, 3s);
+  if (!pressKeys(key)) return QStringLiteral("cannot press ") + key;
+  return {};
+}
+
+QString TerminalRig::pressButton(const QString& name, std::chrono::milliseconds timeout) {
+  DesktopNode node;
+  if (auto failed = waitFor(QStringLiteral("push button"), name, timeout, &node); !failed.isEmpty())
+    return failed;
+  return press(node);
+}
+
+QString TerminalRig::pressHolding(const QString& text, const QString& key) {
+  DesktopNode node;
+  if (auto failed = waitForHolding(text, 60s, &node); !failed.isEmpty()) return failed;
+  return press(node, key);
+}
+
+#define KELVU_STEP(step)                                           \
+  do {                                                             \
+    if (QString failed = (step); !failed.isEmpty()) return failed; \
+  } while (false)
+
+QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organization,
+                                       const QString& terminal,
+                                       const std::function<void()>& downloaded) {
+  KELVU_STEP(launch(app));
+  KELVU_STEP(pressButton(QStringLiteral("English")));
+  KELVU_STEP(waitFor(QStringLiteral("label"), en("logInToYourProfile")));
+  DesktopNode user;
+  KELVU_STEP(waitFor(QStringLiteral("text"), en("username"), 60s, &user));
+  KELVU_STEP(press(user, QStringLiteral("End")));
+  if (!typeText(kUser) || !pressKeys(QStringLiteral("Tab")) || !typeText(kPassword) ||
+      !pressKeys(QStringLiteral("Return")))
+    return QStringLiteral("cannot type the account");
+
+  KELVU_STEP(pressHolding(organization, QStringLiteral("Return")));
+  KELVU_STEP(pressHolding(terminal, QStringLiteral("Return")));
+  KELVU_STEP(pressButton(en("startSynchronizingData")));
+  // The first download ends on the offer to save the staff list with its PINs.
+  KELVU_STEP(waitFor(QStringLiteral("push button"), en("downloadStaffList"), 10min));
+  if (downloaded) downloaded();
+  // The folder dialog opens on the working folder; it chooses only a folder picked in its list,
+  // and only the mouse picks one.
+  QDir(app.workDir()).mkpath(QStringLiteral("staff"));
+  KELVU_STEP(pressButton(en("downloadStaffList")));
+  DesktopNode folder, open;
+  KELVU_STEP(waitForHolding(QStringLiteral("staff"), 30s, &folder));
+  if (!m_desktop.click(folder)) return QStringLiteral("cannot click the folder");
+  KELVU_STEP(waitFor(QStringLiteral("push button"), QStringLiteral("Open"), 30s, &open));
+  if (!m_desktop.click(open)) return QStringLiteral("cannot click Open");
+  if (!waitUntil([&] { return QFile::exists(staffList(app)); }, 30s))
+    return QStringLiteral("the staff list was not saved; the window shows:\n") + shown();
+  KELVU_STEP(pressButton(en("allDone")));
+  return waitFor(QStringLiteral("label"), en("selectAProfile"));
+}
+
+QString TerminalRig::staffList(AppProcess& app) {
+  return app.workDir() + QStringLiteral("/staff/cashiers_list.txt");
+}
+
+QString TerminalRig::logIn(AppProcess& app, const QString& username) {
+  QFile list(staffList(app));
+  if (!list.open(QIODevice::ReadOnly)) return QStringLiteral("no staff list in the working folder");
+  const auto pin = QRegularExpression(QStringLiteral("\\(%1\\)[^\\n]*\\n[^\\n]*\\nPinkod: (\\d{4})")
+                                          .arg(QRegularExpression::escape(username)))
+                       .match(QString::fromUtf8(list.readAll()));
+  if (!pin.hasMatch()) return QStringLiteral("no PIN of %1 in the staff list").arg(username);
+  KELVU_STEP(pressHolding(QLatin1Char('@') + username));
+  // The pad shows a dot per digit taken. A digit typed before the pad holds the keyboard is
+  // lost, so each of the first three is typed again until its dot shows; the fourth logs in.
+  const QString digits = pin.captured(1);
+  const auto dots = [&] {
+    int n = 0;
+    for (const auto& node : m_desktop.nodes())
+      if (node.showing && node.name == QStringLiteral("\u2022")) ++n;
+    return n;
+  };
+  for (int i = 0; i < digits.size(); ++i) {
+    bool taken = i == digits.size() - 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!typeText(digits.mid(i, 1))) return QStringLiteral("cannot type the PIN");
+      if (taken || (taken = waitUntil([&] { return dots() > i; }, 5s))) break;
+    }
+    if (!taken) return QStringLiteral("the PIN pad takes no digit; the window shows:\n") + shown();
+  }
+  // The sale's cart: the empty-cart notice of the cart panel, or the total of the plain cart
+  // that stands in for it.
+  if (!waitUntil(
+          [&] {
+            return m_desktop.hasText(en("cartIsEmpty")) || m_desktop.hasText(en("totalPrice"));
+          },
+          60s))
+    return QStringLiteral("the sale did not open after the PIN; the window shows:\n") + shown();
+  return {};
+}
+
+QString TerminalRig::scan(const QString& code) {
+  if (!typeText(code) || !pressKeys(QStringLiteral("Return")))
+    return QStringLiteral("cannot type the scan ") + code;
+  return {};
+}
+
+}  // namespace kelvu::test

@@ -1,0 +1,82 @@
+#pragma once
+// Everything around the real program for a run from outside: the fake back office on its own
+// thread, a time server, a print scheduler with one raw queue whose bytes arrive here, and the
+// desktop the window is driven through. The steps a cashier and an admin take are here too, so
+// that the end-to-end test and the start-up and memory figures walk the same way.
+//
+// Steps return an empty text when they succeeded, or what went wrong with what the window
+// showed at the time.
+
+#include <QString>
+#include <chrono>
+#include <functional>
+
+#include "support/app_process.h"
+#include "support/cups_scheduler.h"
+#include "support/desktop_session.h"
+#include "support/fake_server/fake_back_office_thread.h"
+#include "support/ntp_responder.h"
+#include "support/printer_socket.h"
+
+namespace kelvu::test {
+
+class TerminalRig {
+ public:
+  static inline const QString kUser = QStringLiteral("owner");
+  static inline const QString kPassword = QStringLiteral("owner-pass-1");
+  static inline const QString kQueue = QStringLiteral("Receipts");
+
+  // Why the rig cannot run on this machine, or an empty text.
+  static QString missingTools();
+  // The program's own text of `key` in English, the language the rig switches to first.
+  static QString en(const char* key);
+
+  TerminalRig();
+  // Serves `org` under the rig's account, starts the scheduler and the desktop.
+  QString start(FakeOrganization org);
+
+  // Starts the program as `make run` does, with its configuration in the environment, and
+  // gives its window the keyboard.
+  QString launch(AppProcess& app);
+  // From the sign-in page of a fresh home to the cashier login page: English, sign in, the
+  // organisation and its terminal, the first download, the staff list saved to the program's
+  // working folder (staffList()). `downloaded` runs when the first download has finished.
+  QString signInAndDownload(AppProcess& app, const QString& organization, const QString& terminal,
+                            const std::function<void()>& downloaded = {});
+  // Where signInAndDownload() saves the staff list with the PINs.
+  static QString staffList(AppProcess& app);
+  // Logs the cashier in with the PIN the saved staff list gives them; ends on the empty sale.
+  QString logIn(AppProcess& app, const QString& username);
+  // A scanner types its code and Enter.
+  QString scan(const QString& code);
+
+  QString waitFor(const QString& role, const QString& name,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                  DesktopNode* found = nullptr);
+  // A control that carries its text in its children (a list row, a card button).
+  QString waitForHolding(const QString& text,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                         DesktopNode* found = nullptr);
+  // Moves the keyboard focus to the control and presses it with `key`, as a keyboard user does
+  // after tabbing there.
+  QString press(const DesktopNode& node, const QString& key = QStringLiteral("space"));
+  // waitFor() or waitForHolding(), then press().
+  QString pressButton(const QString& name,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  QString pressHolding(const QString& text, const QString& key = QStringLiteral("space"));
+  // The showing named nodes, one a line.
+  QString shown() const;
+
+  FakeBackOfficeThread& server() { return m_server; }
+  DesktopSession& desktop() { return m_desktop; }
+  PrinterSocket& printer() { return m_printer; }
+
+ private:
+  FakeBackOfficeThread m_server;
+  NtpResponder m_ntp;
+  CupsScheduler m_cups;
+  PrinterSocket m_printer;
+  DesktopSession m_desktop;
+};
+
+}  // namespace kelvu::test
