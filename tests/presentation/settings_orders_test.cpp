@@ -94,7 +94,9 @@ class SettingsOrders : public ::testing::Test {
       }));
     }
     window->window()->resize(size);
-    window->app().router()->push(SettingsRoute());
+    // As at the till: the start-up decision has replaced the splash page, which would
+    // otherwise follow the session's end from beneath.
+    window->app().router()->replaceAll(SettingsRoute());
     ASSERT_TRUE(waitUntil([&] {
       auto* page = window->find(QStringLiteral("page_SettingsRoute"));
       return page && window->app().terminalWatcherBloc()->hasStaff();
@@ -204,9 +206,7 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   EXPECT_EQ(orders()->filterValue(), "8");
 }
 
-// Off: once SYNC ALL MY DATA has ended the session, the settings page and its log-out dialog
-// are taken off the screen, so the log-out cannot be finished from the dialog yet.
-TEST_F(SettingsOrders, DISABLED_LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAfterwards) {
+TEST_F(SettingsOrders, LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAfterwards) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
   click(QStringLiteral("logoutOrganizationTile"));
@@ -247,9 +247,7 @@ TEST_F(SettingsOrders, DISABLED_LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAft
   EXPECT_FALSE(window->app().syncBloc()->timerMinutes().has_value());
 }
 
-// Off: once SYNC ALL MY DATA has ended the session, the settings page and its log-out dialog
-// are taken off the screen, so the log-out cannot be finished from the dialog yet.
-TEST_F(SettingsOrders, DISABLED_OfflineTheLogOutStaysOffAndCancelGoesToTheCashierLogin) {
+TEST_F(SettingsOrders, OfflineTheLogOutStaysOffAndCancelGoesToTheCashierLogin) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
   fakes.reachability->set({ConnectivityResult::none});
