@@ -109,18 +109,7 @@ class SettingsOrders : public ::testing::Test {
     return await(
         db()->run([sql](db::Connection& c) { return c.selectOne(sql)->first().toLongLong(); }));
   }
-  QQuickItem* shownItem(const QString& name) const {
-    QList<QQuickItem*> items{window->window()->contentItem()};
-    for (int i = 0; i < items.size(); ++i) {
-      items << items[i]->childItems();
-      if (items[i]->objectName() != name) continue;
-      bool visible = true;
-      for (auto* a = items[i]; a && visible; a = a->parentItem())
-        visible = a->isVisible() && a->opacity() > 0;
-      if (visible) return items[i];
-    }
-    return nullptr;
-  }
+  QQuickItem* shownItem(const QString& name) const { return window->shownItem(name); }
   bool shown(const QString& name) const { return shownItem(name) != nullptr; }
   void click(const QString& name) {
     ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();

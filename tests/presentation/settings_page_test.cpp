@@ -79,18 +79,7 @@ class SettingsPage : public ::testing::Test {
   QQuickItem* find(const QString& name) const { return window->find(name); }
   // Whether an item of that name is on screen (others of the name may be hidden).
   bool shown(const QString& name) const { return shownItem(name) != nullptr; }
-  QQuickItem* shownItem(const QString& name) const {
-    QList<QQuickItem*> items{window->window()->contentItem()};
-    for (int i = 0; i < items.size(); ++i) {
-      items << items[i]->childItems();
-      if (items[i]->objectName() != name) continue;
-      bool visible = true;
-      for (auto* a = items[i]; a && visible; a = a->parentItem())
-        visible = a->isVisible() && a->opacity() > 0;
-      if (visible) return items[i];
-    }
-    return nullptr;
-  }
+  QQuickItem* shownItem(const QString& name) const { return window->shownItem(name); }
   // Scrolls the lists around the item so that it is in the window.
   void reveal(QQuickItem* item) {
     for (auto* a = item->parentItem(); a; a = a->parentItem()) {

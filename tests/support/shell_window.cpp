@@ -153,6 +153,16 @@ bool effectivelyVisible(const QQuickItem* item) {
 }
 }  // namespace
 
+// Breadth first: of several shown items of one name, the one nearest the top of the tree.
+QQuickItem* ShellWindow::shownItem(const QString& objectName) const {
+  QList<QQuickItem*> items{m_window->contentItem()};
+  for (int i = 0; i < items.size(); ++i) {
+    items << items[i]->childItems();
+    if (items[i]->objectName() == objectName && effectivelyVisible(items[i])) return items[i];
+  }
+  return nullptr;
+}
+
 bool ShellWindow::showsText(const QString& text) const {
   for (auto* item : allItems(m_window)) {
     const QVariant value = item->property("text");

@@ -61,6 +61,8 @@ class ShellWindow {
   QQuickItem* find(const QString& objectName) const;
   // A visible item with this object name whose text is shown, or null.
   bool showsText(const QString& text) const;
+  // The first item of that name that is on screen (others of the name may be hidden), or null.
+  QQuickItem* shownItem(const QString& objectName) const;
   // Clicks at the centre of the item.
   void click(QQuickItem* item);
 
