@@ -1,14 +1,18 @@
 // The real program from outside, as a shop meets it: the first download of a large organisation
 // (100,000 products with three price types, 1,000 categories, 10,000 customers) through the
-// screens, the memory the program holds afterwards, and a cold start of the binary with that
-// database to the cashier login page. Needs an X display and the desktop tools of the
-// end-to-end test; scripts/terminal-figures.sh runs it under Xvfb.
+// screens, the memory the program holds afterwards and after a day's worth of sales made with
+// the keyboard, and a cold start of the binary with that database to the cashier login page. Needs
+// an X display and the desktop tools of the end-to-end test; scripts/terminal-figures.sh runs it
+// under Xvfb.
 //
 // The products step is timed by the fake back office's view: from the first request for
 // products to the first request of the step after it, which starts once every page is stored.
+// The fake back office serves one request at a time on a thread of its own, so the pages part
+// includes its time to make each page.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <atomic>
@@ -23,17 +27,60 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Resident and peak resident memory of a process, in MB.
-std::pair<double, double> memoryOf(qint64 pid) {
+// Resident memory of a process in MB: all of it, its peak, and the part that is the program's
+// own (anonymous) rather than pages of mapped files such as the libraries.
+struct Memory {
+  double rss = 0, peak = 0, anonymous = 0;
+};
+
+Memory memoryOf(qint64 pid) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  double rss = 0, peak = 0;
-  if (!status.open(QIODevice::ReadOnly)) return {rss, peak};
+  Memory m;
+  if (!status.open(QIODevice::ReadOnly)) return m;
   for (const QByteArray& line : status.readAll().split('\n')) {
     const auto kb = [&] { return line.simplified().split(' ').value(1).toDouble() / 1024.0; };
-    if (line.startsWith("VmRSS:")) rss = kb();
-    if (line.startsWith("VmHWM:")) peak = kb();
+    if (line.startsWith("VmRSS:")) m.rss = kb();
+    if (line.startsWith("VmHWM:")) m.peak = kb();
+    if (line.startsWith("RssAnon:")) m.anonymous = kb();
   }
-  return {rss, peak};
+  return m;
+}
+
+// Logs a cashier in and sells one of each code for cash, through the keyboard as in a shop:
+// scan, Shift+Enter opens the drawer, Enter asks for the amounts, the cash is typed and
+// confirmed, Escape leaves the receipt for the next sale.
+QString sell(TerminalRig& rig, AppProcess& app, const QStringList& codes) {
+  if (const QString f = rig.logIn(app, QStringLiteral("cashier1")); !f.isEmpty()) return f;
+  const auto& desktop = rig.desktop();
+  const QString empty = TerminalRig::en("cartIsEmpty");
+  for (qsizetype i = 0; i < codes.size(); ++i) {
+    const QString sale = QStringLiteral("sale %1 of %2: ").arg(i + 1).arg(codes.size());
+    if (QString f = rig.waitFor(QStringLiteral("label"), empty, 60s); !f.isEmpty()) return sale + f;
+    if (QString f = rig.scan(codes[i]); !f.isEmpty()) return sale + f;
+    if (!waitUntil([&] { return !desktop.hasText(empty); }, 60s))
+      return sale + QStringLiteral("the scan did not reach the cart:\n") + rig.shown();
+    if (!pressKeys(QStringLiteral("shift+Return"))) return sale + QStringLiteral("no keyboard");
+    if (!waitUntil(
+            [&] {
+              for (const auto& node : desktop.nodes())
+                if (node.focused && node.role == QStringLiteral("push button") &&
+                    node.name == TerminalRig::en("submitOrder"))
+                  return true;
+              return false;
+            },
+            60s))
+      return sale + QStringLiteral("the drawer did not open:\n") + rig.shown();
+    if (!pressKeys(QStringLiteral("Return"))) return sale + QStringLiteral("no keyboard");
+    if (QString f = rig.waitFor(QStringLiteral("label"), TerminalRig::en("totalToBePaid"), 60s);
+        !f.isEmpty())
+      return sale + f;
+    if (!typeText(QStringLiteral("1000000"))) return sale + QStringLiteral("no keyboard");
+    if (QString f = rig.pressHolding(TerminalRig::en("confirm")); !f.isEmpty()) return sale + f;
+    if (!waitUntil([&] { return desktop.hasText(TerminalRig::en("refund")); }, 60s))
+      return sale + QStringLiteral("no receipt view:\n") + rig.shown();
+    if (!pressKeys(QStringLiteral("Escape"))) return sale + QStringLiteral("no keyboard");
+  }
+  return rig.waitFor(QStringLiteral("label"), empty, 60s);
 }
 
 void BM_TerminalFromOutside(benchmark::State& state) {
@@ -49,6 +96,12 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     shape.priceTypes = 3;
     FakeOrganization org = FakeOrganization::generate(shape);
     const QString organization = org.name;
+    // Plain products a cashier can sell one of, for the sales after the download.
+    QStringList codes;
+    for (const FakeProduct& p : org.products)
+      if (codes.size() < state.range(1) && p.status && !p.isDeleted && p.inStock >= 1 &&
+          p.measurement == 0 && p.price > 0 && p.price < 100000 && !p.barCode.isEmpty())
+        codes << p.barCode;
     const QString terminal = org.terminals.first().name;
     TerminalRig rig;
     if (const QString failed = rig.start(std::move(org)); !failed.isEmpty()) {
@@ -59,7 +112,8 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     // The back office's view of the download, sampled on a thread of its own so that reading
     // the window does not blur it.
     std::atomic<bool> stop = false;
-    std::atomic<qint64> productsFirst = -1, nextStepFirst = -1;
+    const int productPages = (shape.products + 199) / 200;
+    std::atomic<qint64> productsFirst = -1, productsLast = -1, nextStepFirst = -1;
     QElapsedTimer clock;
     clock.start();
     std::thread probe([&] {
@@ -70,13 +124,14 @@ void BM_TerminalFromOutside(benchmark::State& state) {
           next = server.countOf(FakeEndpoint::paymentMethods);
         });
         if (products > 0 && productsFirst < 0) productsFirst = clock.elapsed();
+        if (products >= productPages && productsLast < 0) productsLast = clock.elapsed();
         if (next > 0 && nextStepFirst < 0) nextStepFirst = clock.elapsed();
         std::this_thread::sleep_for(5ms);
       }
     });
 
     AppProcess first;
-    std::pair<double, double> downloaded;
+    Memory downloaded;
     const QString failed = rig.signInAndDownload(
         first, organization, terminal, [&] { downloaded = memoryOf(first.process().processId()); });
     stop = true;
@@ -109,21 +164,41 @@ void BM_TerminalFromOutside(benchmark::State& state) {
       return;
     }
     const qint64 loginMs = cold.elapsed();
+    const Memory started = memoryOf(second.process().processId());
+
+    // The sales, in the program started cold: a day at the till after a restart.
+    QDir(second.workDir()).mkpath(QStringLiteral("staff"));
+    QFile::copy(TerminalRig::staffList(first), TerminalRig::staffList(second));
+    if (const QString f = sell(rig, second, codes); !f.isEmpty()) {
+      state.SkipWithError(f.toUtf8().constData());
+      return;
+    }
+    const Memory afterSales = memoryOf(second.process().processId());
 
     state.counters["products_step_s"] = (nextStepFirst - productsFirst) / 1000.0;
-    state.counters["rss_after_download_MB"] = downloaded.first;
-    state.counters["peak_rss_during_download_MB"] = downloaded.second;
-    state.counters["rss_at_cashier_login_MB"] = atLogin.first;
+    // Split at the last page's request: before it the pages come in, after it they are stored.
+    state.counters["products_pages_s"] = (productsLast - productsFirst) / 1000.0;
+    state.counters["products_store_s"] = (nextStepFirst - productsLast) / 1000.0;
+    state.counters["rss_after_download_MB"] = downloaded.rss;
+    state.counters["anon_after_download_MB"] = downloaded.anonymous;
+    state.counters["peak_rss_during_download_MB"] = downloaded.peak;
+    state.counters["rss_at_cashier_login_MB"] = atLogin.rss;
+    state.counters["sales"] = double(codes.size());
+    state.counters["rss_after_sales_MB"] = afterSales.rss;
+    state.counters["anon_after_sales_MB"] = afterSales.anonymous;
     state.counters["cold_start_window_ms"] = double(windowMs);
     state.counters["cold_start_cashier_login_ms"] = double(loginMs);
-    state.counters["cold_start_rss_MB"] = memoryOf(second.process().processId()).first;
+    state.counters["cold_start_rss_MB"] = started.rss;
+    state.counters["cold_start_anon_MB"] = started.anonymous;
   }
 }
 
 }  // namespace
 
+// Arguments: products in the catalogue, sales made after the download.
 BENCHMARK(BM_TerminalFromOutside)
-    ->Arg(100000)
+    ->Args({100000, 500})
+    ->Args({2000, 5})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

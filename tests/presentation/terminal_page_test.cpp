@@ -579,8 +579,9 @@ TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
   struct Key {
     int key;
     QString text;
-    qint64 at;  // ms
+    qint64 at;  // ms, when the key is handled
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    ulong stamp = 0;  // ms, when the window system says the key was pressed; 0: not said
   };
   struct Case {
     const char* name;
@@ -608,6 +609,15 @@ TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
         {Qt::Key_Enter, "\r", 30, Qt::KeypadModifier},
         enter(40)},
        {"7"}},
+      {"keys handled late count by the window system's time",
+       {{'4', "4", 0, {}, 1000},
+        {'6', "6", 300, {}, 1010},
+        {'0', "0", 600, {}, 1020},
+        {Qt::Key_Return, "\r", 900, {}, 1030}},
+       {"460"}},
+      {"a pause by the window system's time restarts the scan",
+       {{'1', "1", 0, {}, 1000}, {'2', "2", 10, {}, 1200}, {Qt::Key_Return, "\r", 20, {}, 1210}},
+       {"2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -619,7 +629,9 @@ TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
                      [&](const QString& text) { scans << text; });
     for (const auto& k : c.keys) {
       now = k.at;
-      listener.keyReleased(QKeyEvent(QEvent::KeyRelease, k.key, k.modifiers, k.text));
+      QKeyEvent event(QEvent::KeyRelease, k.key, k.modifiers, k.text);
+      if (k.stamp) event.setTimestamp(k.stamp);
+      listener.keyReleased(event);
     }
     EXPECT_EQ(scans, c.scans);
   }

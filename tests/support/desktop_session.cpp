@@ -5,6 +5,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -157,6 +158,14 @@ void DesktopSession::prepare(QProcessEnvironment& env) const {
 }
 
 QList<DesktopNode> DesktopSession::nodes(const QString& application) const {
+  // The program answers every question about its tree on its UI thread. Callers poll this in
+  // loops, so walks are spaced out: back to back they would keep the program too busy to do the
+  // work that is being waited for.
+  if (m_lastWalk.isValid()) {
+    const qint64 wait = kWalkSpacingMs - m_lastWalk.elapsed();
+    if (wait > 0) pump(std::chrono::milliseconds(wait));
+  }
+  const auto stamp = qScopeGuard([this] { m_lastWalk.start(); });
   QList<DesktopNode> out;
   std::function<void(const Reference&, int)> walk = [&](const Reference& ref, int depth) {
     const auto state = call(m_a11y, ref.service, ref.path, kAccessible, QStringLiteral("GetState"));

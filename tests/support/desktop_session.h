@@ -5,6 +5,7 @@
 // test extension (xdotool) into the window that has the focus.
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -63,6 +64,8 @@ class DesktopSession {
   QString m_sessionAddress;
   QDBusConnection m_a11y{QString()};
   QString m_error;
+  static constexpr qint64 kWalkSpacingMs = 100;
+  mutable QElapsedTimer m_lastWalk;
 };
 
 // Keys through the X server's test extension, to the window with the focus; a scanner does the

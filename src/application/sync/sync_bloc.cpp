@@ -1,6 +1,7 @@
 #include "application/sync/sync_bloc.h"
 
 #include "core/error_text.h"
+#include "core/memory_release.h"
 #include "core/logging.h"
 #include "core/utils/iso_date_time.h"
 
@@ -124,6 +125,8 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
     failed.networkException = outcome->error();
     emitter(failed);
   }
+  // A pass that downloaded a changed catalogue freed its lists by now.
+  releaseFreedMemory();
 }
 
 QCoro::Task<> SyncBloc::onTimerStopped(sync_event::TimerStopped, Emit) {

@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "core/bloc.h"
+#include "core/memory_release.h"
 #include "core/value_text.h"
 #include "domain/authentication/tokens.h"
 #include "domain/organizations/organization.h"
@@ -230,6 +231,8 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
   void endChain() {
     m_chainRunning = false;
     emit chainRunningChanged();
+    // The chain's lists are gone by now; without this the process keeps their peak.
+    releaseFreedMemory();
   }
 
   std::shared_ptr<IOrganizationsRemoteRepository> m_remote;

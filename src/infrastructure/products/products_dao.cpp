@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <functional>
 
 #include "infrastructure/datasources/like_pattern.h"
 #include "infrastructure/datasources/tables/table_writer.h"
@@ -115,10 +116,12 @@ QString jsonIdList(const QList<qint64>& ids) {
   return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-// Sends `rows` (each `perRow` values) as multi-row statements "prefix (?, ...), (?, ...) suffix",
-// as many rows per statement as the limit on bound parameters allows.
+// Sends rows of `perRow` values as multi-row statements "prefix (?, ...), (?, ...) suffix", as
+// many rows per statement as the limit on bound parameters allows. `next` appends the values of
+// the next row and answers false when there is none: the rows are made one statement at a time,
+// never for the whole catalogue at once.
 void insertInChunks(db::Connection& c, const QString& prefix, const QString& suffix, int perRow,
-                    const QList<QVariantList>& rows) {
+                    const std::function<bool(QVariantList&)>& next) {
   const int perStatement = std::min(kMaxRowsPerStatement, kMaxBoundParameters / perRow);
   QStringList marks;
   for (int i = 0; i < perRow; ++i) marks << QStringLiteral("?");
@@ -132,14 +135,31 @@ void insertInChunks(db::Connection& c, const QString& prefix, const QString& suf
     }
     return sql + QLatin1Char(' ') + suffix;
   };
-  const QString fullChunk = rows.size() >= perStatement ? statementFor(perStatement) : QString();
-  for (qsizetype start = 0; start < rows.size(); start += perStatement) {
-    const qsizetype n = std::min<qsizetype>(perStatement, rows.size() - start);
-    QVariantList params;
-    params.reserve(n * perRow);
-    for (qsizetype i = start; i < start + n; ++i) params += rows[i];
-    c.execute(n == perStatement ? fullChunk : statementFor(n), params);
+  QString fullChunk;
+  QVariantList params;
+  for (;;) {
+    params.clear();
+    params.reserve(qsizetype(perStatement) * perRow);
+    qsizetype n = 0;
+    while (n < perStatement && next(params)) ++n;
+    if (n == 0) return;
+    if (n < perStatement) {
+      c.execute(statementFor(n), params);
+      return;
+    }
+    if (fullChunk.isEmpty()) fullChunk = statementFor(perStatement);
+    c.execute(fullChunk, params);
   }
+}
+
+// A row source over a list, for insertInChunks.
+template <typename T, typename Append>
+std::function<bool(QVariantList&)> rowsOf(const QList<T>& items, Append append) {
+  return [&items, append, i = qsizetype(0)](QVariantList& params) mutable {
+    if (i >= items.size()) return false;
+    append(items[i++], params);
+    return true;
+  };
 }
 
 QVariant nullable(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
@@ -168,22 +188,14 @@ void writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products
     }
   }
   if (!typeOrder.isEmpty()) {
-    QList<QVariantList> rows;
-    for (qint64 id : typeOrder) rows.append({id, db::toSql(typeNames.value(id))});
     insertInChunks(c, QStringLiteral("INSERT INTO org_price_types (id, name) VALUES "),
-                   QStringLiteral("ON CONFLICT(id) DO UPDATE SET name = excluded.name"), 2, rows);
+                   QStringLiteral("ON CONFLICT(id) DO UPDATE SET name = excluded.name"), 2,
+                   rowsOf(typeOrder, [&](qint64 id, QVariantList& row) {
+                     row << id << db::toSql(typeNames.value(id));
+                   }));
   }
 
   if (!kept.isEmpty()) {
-    QList<QVariantList> rows;
-    rows.reserve(kept.size());
-    for (const auto* p : kept) {
-      rows.append({p->id, db::toSql(p->name), p->price, p->inStock, db::toSql(p->barCode),
-                   db::toSql(p->isPinned), p->measurement, db::toSql(p->mainImage),
-                   db::toSql(p->description),
-                   p->category ? QVariant::fromValue<qint64>(p->category->id) : QVariant(),
-                   db::toSql(p->status)});
-    }
     insertInChunks(
         c,
         QStringLiteral("INSERT INTO products ( id, name, price, in_stock, bar_code, is_pinned, "
@@ -194,7 +206,13 @@ void writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products
                        "excluded.measurement, image = excluded.image, description = "
                        "excluded.description, category_id = excluded.category_id, status = "
                        "excluded.status"),
-        11, rows);
+        11, rowsOf(kept, [](const RemoteProductEntity* p, QVariantList& row) {
+          row << p->id << db::toSql(p->name) << p->price << p->inStock << db::toSql(p->barCode)
+              << db::toSql(p->isPinned) << p->measurement << db::toSql(p->mainImage)
+              << db::toSql(p->description)
+              << (p->category ? QVariant::fromValue<qint64>(p->category->id) : QVariant())
+              << db::toSql(p->status);
+        }));
   }
 
   // Price entries and cart lines go with the products through their foreign keys.
@@ -222,20 +240,25 @@ void writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products
                              "FROM json_each(?))"),
               {jsonIdList(keptIds)});
 
-    QList<QVariantList> rows;
-    for (const auto* p : kept) {
-      for (const auto& entry : p->priceTypes)
-        rows.append({entry.id, p->id, entry.orgPriceType.id, nullable(entry.price)});
-    }
-    if (!rows.isEmpty()) {
-      insertInChunks(
-          c,
-          QStringLiteral(
-              "INSERT INTO product_price_types (id, product_id, price_type_id, price) VALUES "),
-          QStringLiteral("ON CONFLICT(id) DO UPDATE SET product_id = excluded.product_id, "
-                         "price_type_id = excluded.price_type_id, price = excluded.price"),
-          4, rows);
-    }
+    // Walks the price lists of the kept products in order.
+    qsizetype product = 0, entry = 0;
+    insertInChunks(
+        c,
+        QStringLiteral(
+            "INSERT INTO product_price_types (id, product_id, price_type_id, price) VALUES "),
+        QStringLiteral("ON CONFLICT(id) DO UPDATE SET product_id = excluded.product_id, "
+                       "price_type_id = excluded.price_type_id, price = excluded.price"),
+        4, [&](QVariantList& row) {
+          while (product < kept.size() && entry >= kept[product]->priceTypes.size()) {
+            ++product;
+            entry = 0;
+          }
+          if (product >= kept.size()) return false;
+          const RemoteProductEntity* p = kept[product];
+          const auto& e = p->priceTypes[entry++];
+          row << e.id << p->id << e.orgPriceType.id << nullable(e.price);
+          return true;
+        });
   }
 }
 

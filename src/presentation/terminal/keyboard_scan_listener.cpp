@@ -89,9 +89,15 @@ void KeyboardScanListener::keyReleased(const QKeyEvent& e) {
   const QChar c = (enter || shift) ? QChar() : characterOf(e);
   if (!enter && !shift && c.isNull()) return;
 
-  const qint64 at = now();
-  if (m_lastKeyAt >= 0 && at - m_lastKeyAt > kBufferMs) m_buffer.clear();
+  // The window system's time of the key, where it gives one: the time the key is handled here
+  // can lag by a whole search and redraw when the keys also go into a field, which would break
+  // a scan into pieces.
+  const bool stamped = e.timestamp() != 0;
+  const qint64 at = stamped ? qint64(e.timestamp()) : now();
+  if (m_lastKeyAt >= 0 && (stamped != m_lastKeyStamped || at - m_lastKeyAt > kBufferMs))
+    m_buffer.clear();
   m_lastKeyAt = at;
+  m_lastKeyStamped = stamped;
   if (enter) {
     const QString text = m_buffer;
     m_buffer.clear();

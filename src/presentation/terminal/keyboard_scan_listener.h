@@ -33,7 +33,7 @@ class KeyboardScanListener : public QObject {
   // by their place on the keyboard. Null for a key that does not count.
   static QChar characterOf(const QKeyEvent& event);
 
-  // For tests: the clock in milliseconds.
+  // For tests: the clock in milliseconds, for keys that carry no time of their own.
   void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
  signals:
@@ -47,6 +47,7 @@ class KeyboardScanListener : public QObject {
   qint64 now() const;
   QString m_buffer;
   qint64 m_lastKeyAt = -1;
+  bool m_lastKeyStamped = false;
   bool m_started = false;
   std::function<qint64()> m_clock;
   QElapsedTimer m_elapsed;
