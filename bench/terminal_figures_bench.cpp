@@ -49,16 +49,21 @@ Memory memoryOf(qint64 pid) {
 // Logs a cashier in and sells one of each code for cash, through the keyboard as in a shop:
 // scan, Shift+Enter opens the drawer, Enter asks for the amounts, the cash is typed and
 // confirmed, Escape leaves the receipt for the next sale.
-QString sell(TerminalRig& rig, AppProcess& app, const QStringList& codes) {
+QString sell(TerminalRig& rig, AppProcess& app, const QStringList& codes, int& lostScans) {
   if (const QString f = rig.logIn(app, QStringLiteral("cashier1")); !f.isEmpty()) return f;
   const auto& desktop = rig.desktop();
   const QString empty = TerminalRig::en("cartIsEmpty");
   for (qsizetype i = 0; i < codes.size(); ++i) {
     const QString sale = QStringLiteral("sale %1 of %2: ").arg(i + 1).arg(codes.size());
     if (QString f = rig.waitFor(QStringLiteral("label"), empty, 60s); !f.isEmpty()) return sale + f;
-    if (QString f = rig.scan(codes[i]); !f.isEmpty()) return sale + f;
-    if (!waitUntil([&] { return !desktop.hasText(empty); }, 60s))
-      return sale + QStringLiteral("the scan did not reach the cart:\n") + rig.shown();
+    // A scan that does not reach the cart is counted and made again, as a cashier would.
+    bool inCart = false;
+    for (int attempt = 0; attempt < 3 && !inCart; ++attempt) {
+      if (QString f = rig.scan(codes[i]); !f.isEmpty()) return sale + f;
+      inCart = waitUntil([&] { return !desktop.hasText(empty); }, 20s);
+      if (!inCart) ++lostScans;
+    }
+    if (!inCart) return sale + QStringLiteral("the scan did not reach the cart:\n") + rig.shown();
     if (!pressKeys(QStringLiteral("shift+Return"))) return sale + QStringLiteral("no keyboard");
     if (!waitUntil(
             [&] {
@@ -168,12 +173,14 @@ void BM_TerminalFromOutside(benchmark::State& state) {
 
     // The sales, in the program started cold: a day at the till after a restart.
     QDir(second.workDir()).mkpath(QStringLiteral("staff"));
+    int lostScans = 0;
     QFile::copy(TerminalRig::staffList(first), TerminalRig::staffList(second));
-    if (const QString f = sell(rig, second, codes); !f.isEmpty()) {
+    if (const QString f = sell(rig, second, codes, lostScans); !f.isEmpty()) {
       state.SkipWithError(f.toUtf8().constData());
       return;
     }
     const Memory afterSales = memoryOf(second.process().processId());
+    state.counters["scans_made_again"] = lostScans;
 
     state.counters["products_step_s"] = (nextStepFirst - productsFirst) / 1000.0;
     // Split at the last page's request: before it the pages come in, after it they are stored.
@@ -199,6 +206,7 @@ void BM_TerminalFromOutside(benchmark::State& state) {
 BENCHMARK(BM_TerminalFromOutside)
     ->Args({100000, 500})
     ->Args({2000, 5})
+    ->Args({100000, 2})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
