@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include "core/folder_picker.h"
 #include "core/logging.h"
@@ -23,7 +22,7 @@
 #include "support/fake_server/fake_back_office.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
-#include "support/shell_window.h"
+#include "support/settings_screen.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -78,7 +77,7 @@ test::FakeStaffMember signedInMember() {
   return ann;
 }
 
-class SettingsLists : public ::testing::Test {
+class SettingsLists : public test::SettingsScreen {
  public:
   SettingsLists() {
     http::ApiConfig::current().apiEndpoint = server.baseUrl();
@@ -88,28 +87,19 @@ class SettingsLists : public ::testing::Test {
     refresh = tokens.refresh;
     server.organization().staff.append(signedInMember());
   }
-  ~SettingsLists() override {
-    window.reset();
-    NotificationQueue::instance().clear();
-    http::ApiConfig::current() = savedConfig;
-  }
+  ~SettingsLists() override { http::ApiConfig::current() = savedConfig; }
 
   // The settings over the sales screen at `section`, for a signed-in staff member.
   void open(Who who, int section, QSize size = {1280, 800}) {
     SettingsSectionIndex::instance().setSelectedSectionIndex(section);
-    fakes.secureStore->entries = test::signedInTerminalSettings();
-    fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
-    fakes.secureStore->entries.insert(QStringLiteral("secondsForLock"), QStringLiteral("-1"));
-    fakes.secureStore->entries.insert(QStringLiteral("accessToken"), access);
-    fakes.secureStore->entries.insert(QStringLiteral("refreshToken"), refresh);
-    window = std::make_unique<test::ShellWindow>(fakes);
+    startTerminal(
+        {{QStringLiteral("accessToken"), access}, {QStringLiteral("refreshToken"), refresh}});
     auto& injector = appInjector();
     registerSyncApi(injector);
     auto real = injector.get<ISyncRepository>();
     injector.registerFactory<ISyncRepository>(
         [real] { return std::make_shared<BackOfficeDownloads>(real); });
     injector.registerSingleton<FolderPicker>(std::static_pointer_cast<FolderPicker>(picker));
-    test::seedSignedInTerminal();
     // The categories came with the first download; the products point at them.
     QList<RemoteCategoryEntity> categories;
     for (const auto& c : server.organization().categories)
@@ -120,35 +110,10 @@ class SettingsLists : public ::testing::Test {
       c.execute(QStringLiteral("UPDATE staff_members SET password = ?, is_admin = ?"),
                 {QString::fromLatin1(kPin), admin ? 1 : 0});
     }));
-    ASSERT_TRUE(window->load());
-    QObject* lock = window->app().localAuthBloc();
-    if (lock->metaObject()->indexOfMethod("appUnlocked()") >= 0) {
-      QMetaObject::invokeMethod(lock, "appUnlocked");
-      ASSERT_TRUE(waitUntil([&] {
-        return lock->property("isKnown").toBool() && !lock->property("isLocked").toBool();
-      }));
-    }
-    window->window()->resize(size);
-    window->app().router()->push(SettingsRoute());
-    ASSERT_TRUE(waitUntil([&] {
-      auto* page = find(QStringLiteral("page_SettingsRoute"));
-      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
-    }));
+    ASSERT_NO_FATAL_FAILURE(loadUnlocked(size));
+    pushSettings();
   }
 
-  bool settled(QQuickItem* page) const {
-    if (page->mapToScene({0, 0}).x() != 0) return false;
-    test::pump(350ms);
-    return page->mapToScene({0, 0}).x() == 0;
-  }
-  QQuickItem* find(const QString& name) const { return window->find(name); }
-  // The first item of that name that is on screen.
-  QQuickItem* shownItem(const QString& name) const { return window->shownItem(name); }
-  bool shown(const QString& name) const { return shownItem(name) != nullptr; }
-  void click(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
-    window->click(shownItem(name));
-  }
   bool enabled(const QString& name) const {
     auto* item = shownItem(name);
     return item && item->isEnabled();
@@ -166,12 +131,7 @@ class SettingsLists : public ::testing::Test {
   }
   void type(const QString& field, const QString& text) {
     click(field);
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
-  }
-  QStringList notices() const {
-    QStringList out;
-    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
-    return out;
+    typeText(text);
   }
   QVariant scalar(const QString& sql) {
     return test::await(appInjector().get<AppDatabase>()->run([sql](db::Connection& c) {
@@ -186,8 +146,6 @@ class SettingsLists : public ::testing::Test {
   QString refresh;
   QTemporaryDir folder;
   std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
-  test::ShellFakes fakes;
-  std::unique_ptr<test::ShellWindow> window;
 };
 
 const QString kProducts = QStringLiteral("productsSettingsSection");

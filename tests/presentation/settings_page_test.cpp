@@ -20,7 +20,7 @@
 #include "support/async.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
-#include "support/shell_window.h"
+#include "support/settings_screen.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -30,56 +30,23 @@ namespace {
 
 enum class Who { admin, cashier };
 
-class SettingsPage : public ::testing::Test {
+class SettingsPage : public test::SettingsScreen {
  public:
-  ~SettingsPage() override {
-    window.reset();
-    NotificationQueue::instance().clear();
-  }
-
   // The settings over the sales screen, for a signed-in staff member whose PIN is 1234.
   void open(Who who, QSize size = {1280, 800}, bool withClients = true) {
+    // A test that opens twice starts again on an empty database.
     fakes.documents = std::make_shared<QTemporaryDir>();
-    fakes.secureStore->entries = test::signedInTerminalSettings();
-    fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
-    // A test window may lose the focus: the terminal must not lock itself meanwhile.
-    fakes.secureStore->entries.insert(QStringLiteral("secondsForLock"), QStringLiteral("-1"));
-    window = std::make_unique<test::ShellWindow>(fakes);
-    test::seedSignedInTerminal();
+    startTerminal();
     const bool admin = who == Who::admin;
     test::await(appInjector().get<AppDatabase>()->run([admin, withClients](db::Connection& c) {
       c.execute(QStringLiteral("UPDATE staff_members SET password = '1234', is_admin = ?"),
                 {admin ? 1 : 0});
       c.execute(QStringLiteral("UPDATE organizations SET has_clients = ?"), {withClients ? 1 : 0});
     }));
-    ASSERT_TRUE(window->load());
-    // The signed-in staff member has unlocked the terminal.
-    QObject* lock = window->app().localAuthBloc();
-    if (lock->metaObject()->indexOfMethod("appUnlocked()") >= 0) {
-      QMetaObject::invokeMethod(lock, "appUnlocked");
-      ASSERT_TRUE(waitUntil([&] {
-        return lock->property("isKnown").toBool() && !lock->property("isLocked").toBool();
-      }));
-    }
-    window->window()->resize(size);
-    window->app().router()->push(SettingsRoute());
-    ASSERT_TRUE(waitUntil([&] {
-      auto* page = window->find(QStringLiteral("page_SettingsRoute"));
-      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
-    }));
+    ASSERT_NO_FATAL_FAILURE(loadUnlocked(size));
+    pushSettings();
   }
 
-  // In place, the push transition over: a page still sliding takes no clicks.
-  bool settled(QQuickItem* page) const {
-    if (page->mapToScene({0, 0}).x() != 0) return false;
-    test::pump(350ms);
-    return page->mapToScene({0, 0}).x() == 0;
-  }
-
-  QQuickItem* find(const QString& name) const { return window->find(name); }
-  // Whether an item of that name is on screen (others of the name may be hidden).
-  bool shown(const QString& name) const { return shownItem(name) != nullptr; }
-  QQuickItem* shownItem(const QString& name) const { return window->shownItem(name); }
   // Scrolls the lists around the item so that it is in the window.
   void reveal(QQuickItem* item) {
     for (auto* a = item->parentItem(); a; a = a->parentItem()) {
@@ -108,9 +75,6 @@ class SettingsPage : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
     reveal(shownItem(name));
     click(shownItem(name));
-  }
-  void typeText(const QString& text) {
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
   }
   bool tileSelected(int index) const {
     auto* tile = find(QStringLiteral("settingsTile_%1").arg(index));
@@ -155,15 +119,7 @@ class SettingsPage : public ::testing::Test {
           .toString();
     }));
   }
-  QStringList notices() const {
-    QStringList out;
-    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
-    return out;
-  }
   TerminalLayoutBloc& layouts() { return *window->app().bloc<TerminalLayoutBloc>(); }
-
-  test::ShellFakes fakes;
-  std::unique_ptr<test::ShellWindow> window;
 };
 
 // Types a PIN on one step of the open PIN change dialog.
