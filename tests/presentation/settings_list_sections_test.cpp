@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -20,7 +19,6 @@
 #include "support/async.h"
 #include "support/catalogue_db.h"
 #include "support/fake_server/fake_back_office.h"
-#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 #include "support/settings_screen.h"
 
@@ -351,8 +349,6 @@ TEST_F(SettingsLists, Screenshots) {
   server.serve(test::FakeOrganization::generate(shape));
   server.organization().staff.append(signedInMember());
   open(Who::admin, 4);
-  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
-  QDir().mkpath(dir);
   AppWidget& app = window->app();
 
   // Everything downloaded once, so that every list has rows.
@@ -367,15 +363,6 @@ TEST_F(SettingsLists, Screenshots) {
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypeRow_1")); }, 20s));
   NotificationQueue::instance().clear();
 
-  const auto save = [&](const QString& name, QSize size, bool dark, const QString& language) {
-    test::pump(450ms);
-    window->window()->grabWindow().save(
-        QStringLiteral("%1/%2_%3x%4_%5_%6.png")
-            .arg(dir, name)
-            .arg(size.width())
-            .arg(size.height())
-            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
-  };
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     test::await(app.theme()->changeLang(language));
     for (const bool dark : {false, true}) {
@@ -405,7 +392,7 @@ TEST_F(SettingsLists, Screenshots) {
                    shown(QStringLiteral("priceTypesTable")) ||
                    shown(QStringLiteral("accountsTable"));
           }));
-          save(name, size, dark, language);
+          saveShot(name, size, dark, language);
           if (narrow) {
             app.router()->pop();
             ASSERT_TRUE(

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QQuickItem>
 #include <QTest>
 
@@ -18,7 +17,6 @@
 #include "presentation/settings/staff_shifts/staff_shifts_view.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
-#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 #include "support/settings_screen.h"
 
@@ -249,17 +247,7 @@ TEST_F(SettingsOrders, AFailedSynchronisationWipesNothingAndTheSaleGoesUpLater) 
 TEST_F(SettingsOrders, Screenshots) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(6);
   open();
-  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
-  QDir().mkpath(dir);
   AppWidget& app = window->app();
-  const auto save = [&](const QString& name, QSize size, bool dark, const QString& language) {
-    test::pump(450ms);
-    window->window()->grabWindow().save(QStringLiteral("%1/%2_%3x%4_%5_%6.png")
-                                            .arg(dir, name)
-                                            .arg(size.width())
-                                            .arg(size.height())
-                                            .arg(dark ? "dark" : "light", language));
-  };
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     await(app.theme()->changeLang(language));
     for (const bool dark : {false, true}) {
@@ -276,14 +264,14 @@ TEST_F(SettingsOrders, Screenshots) {
           SettingsSectionIndex::instance().setSelectedSectionIndex(6);
         }
         ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob")); }));
-        save(QStringLiteral("staff_shifts"), size, dark, language);
+        saveShot(QStringLiteral("staff_shifts"), size, dark, language);
         if (narrow) {
           app.router()->pop();
           test::pump(400ms);
         } else {
           click(QStringLiteral("logoutOrganizationTile"));
           ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
-          save(QStringLiteral("logout_dialog"), size, dark, language);
+          saveShot(QStringLiteral("logout_dialog"), size, dark, language);
           press(QStringLiteral("logoutCancelButton"));
           ASSERT_TRUE(waitUntil([&] { return logout() == nullptr; }));
         }
@@ -291,7 +279,7 @@ TEST_F(SettingsOrders, Screenshots) {
           app.router()->pushNamed(QString::fromLatin1(route));
           const QString page = route == QByteArray("SessionsRoute") ? "sessionRow" : "order_0001";
           ASSERT_TRUE(waitUntil([&] { return shown(page); })) << route;
-          save(QString::fromLatin1(route), size, dark, language);
+          saveShot(QString::fromLatin1(route), size, dark, language);
           app.router()->pop();
           test::pump(400ms);
         }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,7 +17,6 @@
 #include "presentation/settings/settings_section_index.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
-#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 #include "support/settings_screen.h"
 
@@ -387,19 +385,8 @@ TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
 TEST_F(SettingsPage, Screenshots) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open(Who::admin);
-  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
-  QDir().mkpath(dir);
   AppWidget& app = window->app();
   const QSize sizes[] = {{1280, 800}, {800, 1280}, {400, 800}};
-  const auto save = [&](const QString& name, QSize size, bool dark, const QString& language) {
-    test::pump(450ms);
-    window->window()->grabWindow().save(
-        QStringLiteral("%1/%2_%3x%4_%5_%6.png")
-            .arg(dir, name)
-            .arg(size.width())
-            .arg(size.height())
-            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
-  };
   const auto sectionPageShown = [&] { return find(QStringLiteral("page_SettingsSectionRoute")); };
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     test::await(app.theme()->changeLang(language));
@@ -413,7 +400,7 @@ TEST_F(SettingsPage, Screenshots) {
         const bool narrow = size.width() < 800;
         if (narrow) {
           ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsMobilePage")); }));
-          save(QStringLiteral("menu"), size, dark, language);
+          saveShot(QStringLiteral("menu"), size, dark, language);
         }
         for (const int section : {0, 2, 1}) {
           const QString name = QStringLiteral("section%1").arg(section);
@@ -427,7 +414,7 @@ TEST_F(SettingsPage, Screenshots) {
           } else {
             SettingsSectionIndex::instance().setSelectedSectionIndex(section);
           }
-          save(name, size, dark, language);
+          saveShot(name, size, dark, language);
           if (section == 2) {
             // The rest of the long section, scrolled to its end.
             for (const char* list : {"allSettingsSection", "preferencesContentSection"})
@@ -435,20 +422,20 @@ TEST_F(SettingsPage, Screenshots) {
                 flick->setProperty(
                     "contentY",
                     std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
-            save(name + QStringLiteral("_end"), size, dark, language);
+            saveShot(name + QStringLiteral("_end"), size, dark, language);
             for (const char* list : {"allSettingsSection", "preferencesContentSection"})
               if (auto* flick = shownItem(QString::fromLatin1(list)))
                 flick->setProperty("contentY", 0);
             if (size.width() != 800) {
               click(QStringLiteral("changePincodeButton"));
               waitForDialog(QStringLiteral("pincodeChangeDialog"));
-              save(QStringLiteral("pin_dialog"), size, dark, language);
+              saveShot(QStringLiteral("pin_dialog"), size, dark, language);
               QTest::keyClick(window->window(), Qt::Key_Escape);
               ASSERT_TRUE(waitForNoPopup());
               if (!narrow) {
                 click(QStringLiteral("addPercentage"));
                 waitForDialog(QStringLiteral("percentageField"));
-                save(QStringLiteral("percentage_dialog"), size, dark, language);
+                saveShot(QStringLiteral("percentage_dialog"), size, dark, language);
                 QTest::keyClick(window->window(), Qt::Key_Escape);
                 ASSERT_TRUE(waitForNoPopup());
               }
@@ -462,7 +449,7 @@ TEST_F(SettingsPage, Screenshots) {
         if (size.width() == 1280 || narrow) {
           click(narrow ? QStringLiteral("menuEndSession") : QStringLiteral("endSessionTile"));
           waitForDialog(QStringLiteral("endSessionDialog"));
-          save(QStringLiteral("end_session_dialog"), size, dark, language);
+          saveShot(QStringLiteral("end_session_dialog"), size, dark, language);
           QTest::keyClick(window->window(), Qt::Key_Escape);
           ASSERT_TRUE(waitForNoPopup());
         }

@@ -1,9 +1,11 @@
 #include "support/settings_screen.h"
 
+#include <QDir>
 #include <QTest>
 
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/paths.h"
 
 namespace kelvu::test {
 
@@ -63,6 +65,19 @@ QStringList SettingsScreen::notices() const {
   QStringList out;
   for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
   return out;
+}
+
+void SettingsScreen::saveShot(const QString& name, QSize size, bool dark,
+                              const QString& language) const {
+  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", screenshotDir());
+  QDir().mkpath(dir);
+  pump(450ms);
+  window->window()->grabWindow().save(
+      QStringLiteral("%1/%2_%3x%4_%5_%6.png")
+          .arg(dir, name)
+          .arg(size.width())
+          .arg(size.height())
+          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
 }
 
 }  // namespace kelvu::test

@@ -38,6 +38,9 @@ class SettingsScreen : public ::testing::Test {
   void click(const QString& name);
   void typeText(const QString& text);
   QStringList notices() const;
+  // Saves what the window shows, once it has come to rest, for a person to look at:
+  // "<name>_<width>x<height>_<light|dark>_<language>.png" in the screenshot folder.
+  void saveShot(const QString& name, QSize size, bool dark, const QString& language) const;
 
   ShellFakes fakes;
   std::unique_ptr<ShellWindow> window;
