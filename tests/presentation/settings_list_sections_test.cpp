@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QQuickItem>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include "core/folder_picker.h"
 #include "core/logging.h"
@@ -21,9 +19,8 @@
 #include "support/async.h"
 #include "support/catalogue_db.h"
 #include "support/fake_server/fake_back_office.h"
-#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
-#include "support/shell_window.h"
+#include "support/settings_screen.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -78,7 +75,7 @@ test::FakeStaffMember signedInMember() {
   return ann;
 }
 
-class SettingsLists : public ::testing::Test {
+class SettingsLists : public test::SettingsScreen {
  public:
   SettingsLists() {
     http::ApiConfig::current().apiEndpoint = server.baseUrl();
@@ -88,28 +85,19 @@ class SettingsLists : public ::testing::Test {
     refresh = tokens.refresh;
     server.organization().staff.append(signedInMember());
   }
-  ~SettingsLists() override {
-    window.reset();
-    NotificationQueue::instance().clear();
-    http::ApiConfig::current() = savedConfig;
-  }
+  ~SettingsLists() override { http::ApiConfig::current() = savedConfig; }
 
   // The settings over the sales screen at `section`, for a signed-in staff member.
   void open(Who who, int section, QSize size = {1280, 800}) {
     SettingsSectionIndex::instance().setSelectedSectionIndex(section);
-    fakes.secureStore->entries = test::signedInTerminalSettings();
-    fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
-    fakes.secureStore->entries.insert(QStringLiteral("secondsForLock"), QStringLiteral("-1"));
-    fakes.secureStore->entries.insert(QStringLiteral("accessToken"), access);
-    fakes.secureStore->entries.insert(QStringLiteral("refreshToken"), refresh);
-    window = std::make_unique<test::ShellWindow>(fakes);
+    startTerminal(
+        {{QStringLiteral("accessToken"), access}, {QStringLiteral("refreshToken"), refresh}});
     auto& injector = appInjector();
     registerSyncApi(injector);
     auto real = injector.get<ISyncRepository>();
     injector.registerFactory<ISyncRepository>(
         [real] { return std::make_shared<BackOfficeDownloads>(real); });
     injector.registerSingleton<FolderPicker>(std::static_pointer_cast<FolderPicker>(picker));
-    test::seedSignedInTerminal();
     // The categories came with the first download; the products point at them.
     QList<RemoteCategoryEntity> categories;
     for (const auto& c : server.organization().categories)
@@ -120,35 +108,10 @@ class SettingsLists : public ::testing::Test {
       c.execute(QStringLiteral("UPDATE staff_members SET password = ?, is_admin = ?"),
                 {QString::fromLatin1(kPin), admin ? 1 : 0});
     }));
-    ASSERT_TRUE(window->load());
-    QObject* lock = window->app().localAuthBloc();
-    if (lock->metaObject()->indexOfMethod("appUnlocked()") >= 0) {
-      QMetaObject::invokeMethod(lock, "appUnlocked");
-      ASSERT_TRUE(waitUntil([&] {
-        return lock->property("isKnown").toBool() && !lock->property("isLocked").toBool();
-      }));
-    }
-    window->window()->resize(size);
-    window->app().router()->push(SettingsRoute());
-    ASSERT_TRUE(waitUntil([&] {
-      auto* page = find(QStringLiteral("page_SettingsRoute"));
-      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
-    }));
+    ASSERT_NO_FATAL_FAILURE(loadUnlocked(size));
+    pushSettings();
   }
 
-  bool settled(QQuickItem* page) const {
-    if (page->mapToScene({0, 0}).x() != 0) return false;
-    test::pump(350ms);
-    return page->mapToScene({0, 0}).x() == 0;
-  }
-  QQuickItem* find(const QString& name) const { return window->find(name); }
-  // The first item of that name that is on screen.
-  QQuickItem* shownItem(const QString& name) const { return window->shownItem(name); }
-  bool shown(const QString& name) const { return shownItem(name) != nullptr; }
-  void click(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
-    window->click(shownItem(name));
-  }
   bool enabled(const QString& name) const {
     auto* item = shownItem(name);
     return item && item->isEnabled();
@@ -166,12 +129,7 @@ class SettingsLists : public ::testing::Test {
   }
   void type(const QString& field, const QString& text) {
     click(field);
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
-  }
-  QStringList notices() const {
-    QStringList out;
-    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
-    return out;
+    typeText(text);
   }
   QVariant scalar(const QString& sql) {
     return test::await(appInjector().get<AppDatabase>()->run([sql](db::Connection& c) {
@@ -186,8 +144,6 @@ class SettingsLists : public ::testing::Test {
   QString refresh;
   QTemporaryDir folder;
   std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
-  test::ShellFakes fakes;
-  std::unique_ptr<test::ShellWindow> window;
 };
 
 const QString kProducts = QStringLiteral("productsSettingsSection");
@@ -393,8 +349,6 @@ TEST_F(SettingsLists, Screenshots) {
   server.serve(test::FakeOrganization::generate(shape));
   server.organization().staff.append(signedInMember());
   open(Who::admin, 4);
-  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
-  QDir().mkpath(dir);
   AppWidget& app = window->app();
 
   // Everything downloaded once, so that every list has rows.
@@ -409,15 +363,6 @@ TEST_F(SettingsLists, Screenshots) {
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypeRow_1")); }, 20s));
   NotificationQueue::instance().clear();
 
-  const auto save = [&](const QString& name, QSize size, bool dark, const QString& language) {
-    test::pump(450ms);
-    window->window()->grabWindow().save(
-        QStringLiteral("%1/%2_%3x%4_%5_%6.png")
-            .arg(dir, name)
-            .arg(size.width())
-            .arg(size.height())
-            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
-  };
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     test::await(app.theme()->changeLang(language));
     for (const bool dark : {false, true}) {
@@ -447,7 +392,7 @@ TEST_F(SettingsLists, Screenshots) {
                    shown(QStringLiteral("priceTypesTable")) ||
                    shown(QStringLiteral("accountsTable"));
           }));
-          save(name, size, dark, language);
+          saveShot(name, size, dark, language);
           if (narrow) {
             app.router()->pop();
             ASSERT_TRUE(

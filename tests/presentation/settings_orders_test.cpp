@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QQuickItem>
 #include <QTest>
 
@@ -18,9 +17,8 @@
 #include "presentation/settings/staff_shifts/staff_shifts_view.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
-#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
-#include "support/shell_window.h"
+#include "support/settings_screen.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -29,18 +27,10 @@ using test::waitUntil;
 
 namespace {
 
-class SettingsOrders : public ::testing::Test {
+class SettingsOrders : public test::SettingsScreen {
  public:
-  ~SettingsOrders() override {
-    window.reset();
-    NotificationQueue::instance().clear();
-  }
-
   // The settings of an administrator (Ann Lee, 7) with a cashier Bob Stone (8) and their sales.
   void open(QSize size = {1280, 800}) {
-    fakes.secureStore->entries = test::signedInTerminalSettings();
-    fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
-    fakes.secureStore->entries.insert(QStringLiteral("secondsForLock"), QStringLiteral("-1"));
     fakes.sync = [this](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
       ++syncRuns;
       if (failSync) co_return NetworkFailure(CustomMessageException("Server error 500"));
@@ -53,8 +43,7 @@ class SettingsOrders : public ::testing::Test {
       });
       co_return std::nullopt;
     };
-    window = std::make_unique<test::ShellWindow>(fakes);
-    test::seedSignedInTerminal();
+    startTerminal();
     await(db()->run([](db::Connection& c) {
       c.execute(
           QStringLiteral("UPDATE staff_members SET password = '1234', is_admin = 1, "
@@ -85,15 +74,7 @@ class SettingsOrders : public ::testing::Test {
                                "end_session_time, synced) VALUES ('s-bob', 8, ?, ?, 0)"),
                 {now - 7200, now - 60});
     }));
-    ASSERT_TRUE(window->load());
-    QObject* lock = window->app().localAuthBloc();
-    if (lock->metaObject()->indexOfMethod("appUnlocked()") >= 0) {
-      QMetaObject::invokeMethod(lock, "appUnlocked");
-      ASSERT_TRUE(waitUntil([&] {
-        return lock->property("isKnown").toBool() && !lock->property("isLocked").toBool();
-      }));
-    }
-    window->window()->resize(size);
+    ASSERT_NO_FATAL_FAILURE(loadUnlocked(size));
     // As at the till: the start-up decision has replaced the splash page, which would
     // otherwise follow the session's end from beneath.
     window->app().router()->replaceAll(SettingsRoute());
@@ -108,12 +89,6 @@ class SettingsOrders : public ::testing::Test {
   qint64 count(const QString& sql) {
     return await(
         db()->run([sql](db::Connection& c) { return c.selectOne(sql)->first().toLongLong(); }));
-  }
-  QQuickItem* shownItem(const QString& name) const { return window->shownItem(name); }
-  bool shown(const QString& name) const { return shownItem(name) != nullptr; }
-  void click(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
-    window->click(shownItem(name));
   }
   OrdersHistoryView* orders() {
     auto* screen = shownItem(QStringLiteral("ordersListScreen"));
@@ -132,12 +107,7 @@ class SettingsOrders : public ::testing::Test {
     auto* top = window->app().router()->root()->top();
     return top ? top->property("name").toString() : QString();
   }
-  void typeText(const QString& text) {
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
-  }
 
-  test::ShellFakes fakes;
-  std::unique_ptr<test::ShellWindow> window;
   int syncRuns = 0;
   bool failSync = false;
 };
@@ -277,17 +247,7 @@ TEST_F(SettingsOrders, AFailedSynchronisationWipesNothingAndTheSaleGoesUpLater) 
 TEST_F(SettingsOrders, Screenshots) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(6);
   open();
-  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
-  QDir().mkpath(dir);
   AppWidget& app = window->app();
-  const auto save = [&](const QString& name, QSize size, bool dark, const QString& language) {
-    test::pump(450ms);
-    window->window()->grabWindow().save(QStringLiteral("%1/%2_%3x%4_%5_%6.png")
-                                            .arg(dir, name)
-                                            .arg(size.width())
-                                            .arg(size.height())
-                                            .arg(dark ? "dark" : "light", language));
-  };
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     await(app.theme()->changeLang(language));
     for (const bool dark : {false, true}) {
@@ -304,14 +264,14 @@ TEST_F(SettingsOrders, Screenshots) {
           SettingsSectionIndex::instance().setSelectedSectionIndex(6);
         }
         ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob")); }));
-        save(QStringLiteral("staff_shifts"), size, dark, language);
+        saveShot(QStringLiteral("staff_shifts"), size, dark, language);
         if (narrow) {
           app.router()->pop();
           test::pump(400ms);
         } else {
           click(QStringLiteral("logoutOrganizationTile"));
           ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
-          save(QStringLiteral("logout_dialog"), size, dark, language);
+          saveShot(QStringLiteral("logout_dialog"), size, dark, language);
           press(QStringLiteral("logoutCancelButton"));
           ASSERT_TRUE(waitUntil([&] { return logout() == nullptr; }));
         }
@@ -319,7 +279,7 @@ TEST_F(SettingsOrders, Screenshots) {
           app.router()->pushNamed(QString::fromLatin1(route));
           const QString page = route == QByteArray("SessionsRoute") ? "sessionRow" : "order_0001";
           ASSERT_TRUE(waitUntil([&] { return shown(page); })) << route;
-          save(QString::fromLatin1(route), size, dark, language);
+          saveShot(QString::fromLatin1(route), size, dark, language);
           app.router()->pop();
           test::pump(400ms);
         }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,9 +17,8 @@
 #include "presentation/settings/settings_section_index.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
-#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
-#include "support/shell_window.h"
+#include "support/settings_screen.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -30,56 +28,23 @@ namespace {
 
 enum class Who { admin, cashier };
 
-class SettingsPage : public ::testing::Test {
+class SettingsPage : public test::SettingsScreen {
  public:
-  ~SettingsPage() override {
-    window.reset();
-    NotificationQueue::instance().clear();
-  }
-
   // The settings over the sales screen, for a signed-in staff member whose PIN is 1234.
   void open(Who who, QSize size = {1280, 800}, bool withClients = true) {
+    // A test that opens twice starts again on an empty database.
     fakes.documents = std::make_shared<QTemporaryDir>();
-    fakes.secureStore->entries = test::signedInTerminalSettings();
-    fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
-    // A test window may lose the focus: the terminal must not lock itself meanwhile.
-    fakes.secureStore->entries.insert(QStringLiteral("secondsForLock"), QStringLiteral("-1"));
-    window = std::make_unique<test::ShellWindow>(fakes);
-    test::seedSignedInTerminal();
+    startTerminal();
     const bool admin = who == Who::admin;
     test::await(appInjector().get<AppDatabase>()->run([admin, withClients](db::Connection& c) {
       c.execute(QStringLiteral("UPDATE staff_members SET password = '1234', is_admin = ?"),
                 {admin ? 1 : 0});
       c.execute(QStringLiteral("UPDATE organizations SET has_clients = ?"), {withClients ? 1 : 0});
     }));
-    ASSERT_TRUE(window->load());
-    // The signed-in staff member has unlocked the terminal.
-    QObject* lock = window->app().localAuthBloc();
-    if (lock->metaObject()->indexOfMethod("appUnlocked()") >= 0) {
-      QMetaObject::invokeMethod(lock, "appUnlocked");
-      ASSERT_TRUE(waitUntil([&] {
-        return lock->property("isKnown").toBool() && !lock->property("isLocked").toBool();
-      }));
-    }
-    window->window()->resize(size);
-    window->app().router()->push(SettingsRoute());
-    ASSERT_TRUE(waitUntil([&] {
-      auto* page = window->find(QStringLiteral("page_SettingsRoute"));
-      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
-    }));
+    ASSERT_NO_FATAL_FAILURE(loadUnlocked(size));
+    pushSettings();
   }
 
-  // In place, the push transition over: a page still sliding takes no clicks.
-  bool settled(QQuickItem* page) const {
-    if (page->mapToScene({0, 0}).x() != 0) return false;
-    test::pump(350ms);
-    return page->mapToScene({0, 0}).x() == 0;
-  }
-
-  QQuickItem* find(const QString& name) const { return window->find(name); }
-  // Whether an item of that name is on screen (others of the name may be hidden).
-  bool shown(const QString& name) const { return shownItem(name) != nullptr; }
-  QQuickItem* shownItem(const QString& name) const { return window->shownItem(name); }
   // Scrolls the lists around the item so that it is in the window.
   void reveal(QQuickItem* item) {
     for (auto* a = item->parentItem(); a; a = a->parentItem()) {
@@ -108,9 +73,6 @@ class SettingsPage : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
     reveal(shownItem(name));
     click(shownItem(name));
-  }
-  void typeText(const QString& text) {
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
   }
   bool tileSelected(int index) const {
     auto* tile = find(QStringLiteral("settingsTile_%1").arg(index));
@@ -155,15 +117,7 @@ class SettingsPage : public ::testing::Test {
           .toString();
     }));
   }
-  QStringList notices() const {
-    QStringList out;
-    for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
-    return out;
-  }
   TerminalLayoutBloc& layouts() { return *window->app().bloc<TerminalLayoutBloc>(); }
-
-  test::ShellFakes fakes;
-  std::unique_ptr<test::ShellWindow> window;
 };
 
 // Types a PIN on one step of the open PIN change dialog.
@@ -431,19 +385,8 @@ TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
 TEST_F(SettingsPage, Screenshots) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open(Who::admin);
-  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", test::screenshotDir());
-  QDir().mkpath(dir);
   AppWidget& app = window->app();
   const QSize sizes[] = {{1280, 800}, {800, 1280}, {400, 800}};
-  const auto save = [&](const QString& name, QSize size, bool dark, const QString& language) {
-    test::pump(450ms);
-    window->window()->grabWindow().save(
-        QStringLiteral("%1/%2_%3x%4_%5_%6.png")
-            .arg(dir, name)
-            .arg(size.width())
-            .arg(size.height())
-            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
-  };
   const auto sectionPageShown = [&] { return find(QStringLiteral("page_SettingsSectionRoute")); };
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     test::await(app.theme()->changeLang(language));
@@ -457,7 +400,7 @@ TEST_F(SettingsPage, Screenshots) {
         const bool narrow = size.width() < 800;
         if (narrow) {
           ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsMobilePage")); }));
-          save(QStringLiteral("menu"), size, dark, language);
+          saveShot(QStringLiteral("menu"), size, dark, language);
         }
         for (const int section : {0, 2, 1}) {
           const QString name = QStringLiteral("section%1").arg(section);
@@ -471,7 +414,7 @@ TEST_F(SettingsPage, Screenshots) {
           } else {
             SettingsSectionIndex::instance().setSelectedSectionIndex(section);
           }
-          save(name, size, dark, language);
+          saveShot(name, size, dark, language);
           if (section == 2) {
             // The rest of the long section, scrolled to its end.
             for (const char* list : {"allSettingsSection", "preferencesContentSection"})
@@ -479,20 +422,20 @@ TEST_F(SettingsPage, Screenshots) {
                 flick->setProperty(
                     "contentY",
                     std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
-            save(name + QStringLiteral("_end"), size, dark, language);
+            saveShot(name + QStringLiteral("_end"), size, dark, language);
             for (const char* list : {"allSettingsSection", "preferencesContentSection"})
               if (auto* flick = shownItem(QString::fromLatin1(list)))
                 flick->setProperty("contentY", 0);
             if (size.width() != 800) {
               click(QStringLiteral("changePincodeButton"));
               waitForDialog(QStringLiteral("pincodeChangeDialog"));
-              save(QStringLiteral("pin_dialog"), size, dark, language);
+              saveShot(QStringLiteral("pin_dialog"), size, dark, language);
               QTest::keyClick(window->window(), Qt::Key_Escape);
               ASSERT_TRUE(waitForNoPopup());
               if (!narrow) {
                 click(QStringLiteral("addPercentage"));
                 waitForDialog(QStringLiteral("percentageField"));
-                save(QStringLiteral("percentage_dialog"), size, dark, language);
+                saveShot(QStringLiteral("percentage_dialog"), size, dark, language);
                 QTest::keyClick(window->window(), Qt::Key_Escape);
                 ASSERT_TRUE(waitForNoPopup());
               }
@@ -506,7 +449,7 @@ TEST_F(SettingsPage, Screenshots) {
         if (size.width() == 1280 || narrow) {
           click(narrow ? QStringLiteral("menuEndSession") : QStringLiteral("endSessionTile"));
           waitForDialog(QStringLiteral("endSessionDialog"));
-          save(QStringLiteral("end_session_dialog"), size, dark, language);
+          saveShot(QStringLiteral("end_session_dialog"), size, dark, language);
           QTest::keyClick(window->window(), Qt::Key_Escape);
           ASSERT_TRUE(waitForNoPopup());
         }

@@ -67,118 +67,95 @@ void ClientDetailsBloc::deleteClient(const QString& clientId) {
                        }});
 }
 
-void ClientDetailsBloc::fail(const Emit& emitter, const QString& message,
-                             const std::function<void(ClientDetailsState&)>& reset) {
-  emitter.update([&](ClientDetailsState& s) {
-    if (reset) reset(s);
-    s.errorMessage = message;
-  });
-  if (!emitter.isDone()) emit failed(message);
-}
-
-QCoro::Task<> ClientDetailsBloc::onLoad(ev::LoadClient e, Emit emitter) {
-  emitter.update([](ClientDetailsState& s) {
-    s.isLoading = true;
-    s.errorMessage.reset();
-  });
-  auto repository = m_repository;
+QCoro::Task<bool> ClientDetailsBloc::whileBusy(Emit emitter, bool ClientDetailsState::*busy,
+                                               std::function<QCoro::Task<>()> work,
+                                               QString logPrefix) {
+  if (busy) {
+    emitter.update([busy](ClientDetailsState& s) {
+      s.*busy = true;
+      s.errorMessage.reset();
+    });
+  }
   QString error;
   try {
-    const auto client = co_await repository->getClientById(e.clientId);
-    if (client) {
-      const double balance = co_await repository->getClientBalance(e.clientId);
-      emitter.update([&](ClientDetailsState& s) {
-        s.client = client;
-        s.isLoading = false;
-        s.currentBalance = balance;
-      });
-      co_return;
-    }
-    error = QStringLiteral("Client not found");
+    co_await work();
+    co_return true;
   } catch (...) {
     error = errorText(std::current_exception());
   }
-  fail(emitter, error, [](ClientDetailsState& s) { s.isLoading = false; });
+  if (!logPrefix.isEmpty()) devLog(logPrefix + error, QStringLiteral("ClientDetailsBloc"));
+  emitter.update([&](ClientDetailsState& s) {
+    if (busy) s.*busy = false;
+    s.errorMessage = error;
+  });
+  if (!emitter.isDone()) emit failed(error);
+  co_return false;
+}
+
+QCoro::Task<> ClientDetailsBloc::onLoad(ev::LoadClient e, Emit emitter) {
+  auto repository = m_repository;
+  co_await whileBusy(emitter, &ClientDetailsState::isLoading, [&]() -> QCoro::Task<> {
+    const auto client = co_await repository->getClientById(e.clientId);
+    if (!client) throw std::runtime_error("Client not found");
+    const double balance = co_await repository->getClientBalance(e.clientId);
+    emitter.update([&](ClientDetailsState& s) {
+      s.client = client;
+      s.isLoading = false;
+      s.currentBalance = balance;
+    });
+  });
 }
 
 QCoro::Task<> ClientDetailsBloc::onUpdate(ev::UpdateClient e, Emit emitter) {
-  emitter.update([](ClientDetailsState& s) {
-    s.isSaving = true;
-    s.errorMessage.reset();
-  });
   auto repository = m_repository;
-  QString error;
-  try {
+  co_await whileBusy(emitter, &ClientDetailsState::isSaving, [&]() -> QCoro::Task<> {
     co_await repository->updateClient(e.client);
     emitter.update([&](ClientDetailsState& s) {
       s.client = e.client;
       s.isSaving = false;
     });
-    co_return;
-  } catch (...) {
-    error = errorText(std::current_exception());
-  }
-  fail(emitter, error, [](ClientDetailsState& s) { s.isSaving = false; });
+  });
 }
 
 QCoro::Task<> ClientDetailsBloc::onDelete(ev::DeleteClient e, Emit emitter) {
-  emitter.update([](ClientDetailsState& s) {
-    s.isDeleting = true;
-    s.errorMessage.reset();
-  });
   auto repository = m_repository;
-  QString error;
-  try {
-    co_await repository->deleteClient(e.clientId);
-  } catch (...) {
-    error = errorText(std::current_exception());
-    fail(emitter, error, [](ClientDetailsState& s) { s.isDeleting = false; });
-    co_return;
-  }
-  emitter.update([](ClientDetailsState& s) { s.isDeleting = false; });
-  if (e.onDeleteSuccess) e.onDeleteSuccess();
+  const bool deleted =
+      co_await whileBusy(emitter, &ClientDetailsState::isDeleting, [&]() -> QCoro::Task<> {
+        co_await repository->deleteClient(e.clientId);
+        emitter.update([](ClientDetailsState& s) { s.isDeleting = false; });
+      });
+  if (deleted && e.onDeleteSuccess) e.onDeleteSuccess();
 }
 
 QCoro::Task<> ClientDetailsBloc::onLoadHistory(ev::LoadBalanceHistory e, Emit emitter) {
   auto repository = m_repository;
-  QString error;
-  try {
+  co_await whileBusy(emitter, nullptr, [&]() -> QCoro::Task<> {
     auto withStaff = co_await repository->getClientBalanceHistoryWithStaff(e.clientId);
     auto plain = co_await repository->getClientBalanceHistory(e.clientId);
     emitter.update([&](ClientDetailsState& s) {
       s.balanceHistory = std::move(plain);
       s.balanceHistoryWithStaff = std::move(withStaff);
     });
-    co_return;
-  } catch (...) {
-    error = errorText(std::current_exception());
-  }
-  fail(emitter, error, {});
+  });
 }
 
 QCoro::Task<> ClientDetailsBloc::onUpdateBalance(ev::UpdateBalance e, Emit emitter) {
-  emitter.update([](ClientDetailsState& s) {
-    s.isSaving = true;
-    s.errorMessage.reset();
-  });
   auto repository = m_repository;
-  QString error;
-  try {
-    // An infinite or undefined amount would make every later balance of the customer the same.
-    if (!std::isfinite(e.amount)) throw std::invalid_argument("the amount is not a number");
-    co_await repository->updateClientBalance(e.clientId, e.amount, e.description, e.staffId,
-                                             e.accountId);
-    const double balance = co_await repository->getClientBalance(e.clientId);
-    emitter.update([&](ClientDetailsState& s) {
-      s.isSaving = false;
-      s.currentBalance = balance;
-    });
-    co_return;
-  } catch (...) {
-    error = errorText(std::current_exception());
-  }
-  devLog(QStringLiteral("Error updating balance: ") + error, QStringLiteral("ClientDetailsBloc"));
-  fail(emitter, error, [](ClientDetailsState& s) { s.isSaving = false; });
+  co_await whileBusy(
+      emitter, &ClientDetailsState::isSaving,
+      [&]() -> QCoro::Task<> {
+        // An infinite or undefined amount would make every later balance of the customer the
+        // same.
+        if (!std::isfinite(e.amount)) throw std::invalid_argument("the amount is not a number");
+        co_await repository->updateClientBalance(e.clientId, e.amount, e.description, e.staffId,
+                                                 e.accountId);
+        const double balance = co_await repository->getClientBalance(e.clientId);
+        emitter.update([&](ClientDetailsState& s) {
+          s.isSaving = false;
+          s.currentBalance = balance;
+        });
+      },
+      QStringLiteral("Error updating balance: "));
 }
 
 }  // namespace kelvu

@@ -129,9 +129,12 @@ class ClientDetailsBloc : public Bloc<ClientDetailsEvent, ClientDetailsState> {
   QCoro::Task<> onDelete(client_details_event::DeleteClient e, Emit emitter);
   QCoro::Task<> onLoadHistory(client_details_event::LoadBalanceHistory e, Emit emitter);
   QCoro::Task<> onUpdateBalance(client_details_event::UpdateBalance e, Emit emitter);
-  // Writes the error and, while the holder is open, announces it.
-  void fail(const Emit& emitter, const QString& message,
-            const std::function<void(ClientDetailsState&)>& reset);
+  // Runs `work` with the `busy` flag set and the last error cleared; `work` clears the flag
+  // itself along with what it publishes. Without a flag nothing is published first. A failure
+  // clears the flag, writes the error, logs it after `logPrefix` when one is given and, while
+  // the holder is open, announces it. False after a failure.
+  QCoro::Task<bool> whileBusy(Emit emitter, bool ClientDetailsState::*busy,
+                              std::function<QCoro::Task<>()> work, QString logPrefix = {});
   void refreshHistory();
 
   std::shared_ptr<IClientsLocalRepository> m_repository;

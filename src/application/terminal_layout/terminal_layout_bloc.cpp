@@ -150,17 +150,13 @@ QCoro::Task<> TerminalLayoutBloc::onLayoutLoadedFromTerminal(
   }
 }
 
-QCoro::Task<> TerminalLayoutBloc::onProductLayoutChanged(
-    terminal_layout_event::ProductLayoutChanged e, Emit emitter) {
-  auto layouts = m_layouts;
-  auto terminals = m_terminals;
+QCoro::Task<> TerminalLayoutBloc::storeLayout(Emit emitter, std::function<QCoro::Task<>()> write,
+                                              std::function<void(TerminalLayoutState&)> choose) {
   emitLoading(emitter);
   try {
-    co_await layouts->setProductLayout(e.layoutType);
-    if (const auto id = heldTerminalId())
-      co_await terminals->updateTerminalProductLayout(*id, layoutValue(e.layoutType));
+    co_await write();
     auto s = emitter.state();
-    s.setLayouts(s.currentCategoryLayout, e.layoutType);
+    choose(s);
     s.isLoading = false;
     s.hasError = false;
     emitter(s);
@@ -170,24 +166,34 @@ QCoro::Task<> TerminalLayoutBloc::onProductLayoutChanged(
   }
 }
 
+QCoro::Task<> TerminalLayoutBloc::onProductLayoutChanged(
+    terminal_layout_event::ProductLayoutChanged e, Emit emitter) {
+  auto layouts = m_layouts;
+  auto terminals = m_terminals;
+  const auto type = e.layoutType;
+  co_await storeLayout(
+      emitter,
+      [&]() -> QCoro::Task<> {
+        co_await layouts->setProductLayout(type);
+        if (const auto id = heldTerminalId())
+          co_await terminals->updateTerminalProductLayout(*id, layoutValue(type));
+      },
+      [type](TerminalLayoutState& s) { s.setLayouts(s.currentCategoryLayout, type); });
+}
+
 QCoro::Task<> TerminalLayoutBloc::onCategoryLayoutChanged(
     terminal_layout_event::CategoryLayoutChanged e, Emit emitter) {
   auto layouts = m_layouts;
   auto terminals = m_terminals;
-  emitLoading(emitter);
-  try {
-    co_await layouts->setCategoryLayout(e.layoutType);
-    if (const auto id = heldTerminalId())
-      co_await terminals->updateTerminalCategoryLayout(*id, layoutValue(e.layoutType));
-    auto s = emitter.state();
-    s.setLayouts(e.layoutType, s.currentProductLayout);
-    s.isLoading = false;
-    s.hasError = false;
-    emitter(s);
-  } catch (...) {
-    emitFailure(emitter, std::current_exception(), true);
-    if (!emitter.isDone()) emit writeFailed();
-  }
+  const auto type = e.layoutType;
+  co_await storeLayout(
+      emitter,
+      [&]() -> QCoro::Task<> {
+        co_await layouts->setCategoryLayout(type);
+        if (const auto id = heldTerminalId())
+          co_await terminals->updateTerminalCategoryLayout(*id, layoutValue(type));
+      },
+      [type](TerminalLayoutState& s) { s.setLayouts(type, s.currentProductLayout); });
 }
 
 QCoro::Task<> TerminalLayoutBloc::onResetToDefault(terminal_layout_event::ResetToDefault,

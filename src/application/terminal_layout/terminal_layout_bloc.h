@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -138,6 +139,10 @@ class TerminalLayoutBloc : public Bloc<TerminalLayoutEvent, TerminalLayoutState>
 
   // The id of the terminal the paired watcher holds, if any.
   std::optional<qint64> heldTerminalId() const;
+  // Runs `write`, which stores one layout choice, with the loading flag set; then `choose` puts
+  // the choice in the state. A failure keeps the previous choice and is announced.
+  QCoro::Task<> storeLayout(Emit emitter, std::function<QCoro::Task<>()> write,
+                            std::function<void(TerminalLayoutState&)> choose);
 
   std::shared_ptr<ITerminalLayoutService> m_layouts;
   std::shared_ptr<ITerminalLocalRepository> m_terminals;

@@ -29,6 +29,16 @@ QList<Client> selectClients(db::Connection& c, const QString& where, const QVari
                     [](const db::SqlRow& row) { return Client::fromRow(row); });
 }
 
+// The customers that `where` keeps, read again on every write to them.
+db::Subscription watchClients(AppDatabase& db, const QString& where, QObject* receiver,
+                              ClientsDao::OnData<QList<Client>> onData,
+                              ClientsDao::OnError onError) {
+  return db.watch<QList<Client>>(
+      {QStringLiteral("clients")},
+      [where](db::Connection& c) { return selectClients(c, where, {}); }, receiver,
+      std::move(onData), std::move(onError));
+}
+
 std::optional<Client> firstClient(db::Connection& c, const QString& where,
                                   const QVariantList& params) {
   const auto rows = selectClients(c, where + QStringLiteral(" LIMIT 1"), params);
@@ -150,28 +160,17 @@ ClientsDao::ClientsDao(std::shared_ptr<AppDatabase> db) : m_db(std::move(db)) {}
 
 db::Subscription ClientsDao::watchAllClients(QObject* receiver, OnData<QList<Client>> onData,
                                              OnError onError) {
-  return m_db->watch<QList<Client>>(
-      {QStringLiteral("clients")},
-      [](db::Connection& c) {
-        return selectClients(c,
-                             QStringLiteral("is_deleted = 0 ORDER BY first_name ASC, "
-                                            "last_name ASC"),
-                             {});
-      },
-      receiver, std::move(onData), std::move(onError));
+  return watchClients(*m_db,
+                      QStringLiteral("is_deleted = 0 ORDER BY first_name ASC, last_name ASC"),
+                      receiver, std::move(onData), std::move(onError));
 }
 
 db::Subscription ClientsDao::watchActiveClients(QObject* receiver, OnData<QList<Client>> onData,
                                                 OnError onError) {
-  return m_db->watch<QList<Client>>(
-      {QStringLiteral("clients")},
-      [](db::Connection& c) {
-        return selectClients(c,
-                             QStringLiteral("is_deleted = 0 AND status = 1 ORDER BY first_name "
-                                            "ASC, last_name ASC"),
-                             {});
-      },
-      receiver, std::move(onData), std::move(onError));
+  return watchClients(*m_db,
+                      QStringLiteral("is_deleted = 0 AND status = 1 ORDER BY first_name ASC, "
+                                     "last_name ASC"),
+                      receiver, std::move(onData), std::move(onError));
 }
 
 db::Subscription ClientsDao::watchActiveClientsWithBalance(QObject* receiver,

@@ -136,11 +136,15 @@ void TerminalPageModel::connectListeners() {
 void TerminalPageModel::start() {
   if (!m_app) return;
   root<BuyersWatcherBloc>("buyersWatcherBloc")->watch();
+  startSync(true);
+}
+
+void TerminalPageModel::startSync(bool refresh) {
   const auto& state = root<TerminalWatcherBloc>("terminalWatcherBloc")->state();
   if (!state.terminal) return;
   sync_event::TimerStarted e;
   e.posId = state.terminal->id;
-  e.refresh = true;
+  e.refresh = refresh;
   e.organization = state.organization;
   root<SyncBloc>("syncBloc")->add(e);
 }
@@ -153,13 +157,8 @@ void TerminalPageModel::onTerminalState() {
     QMetaObject::invokeMethod(theme(), "setDarkTheme");
   else
     QMetaObject::invokeMethod(theme(), "setLightTheme");
-  if (!state.terminal) return;
   // The synchronisation restarts only when the terminal or its interval really changed.
-  sync_event::TimerStarted e;
-  e.posId = state.terminal->id;
-  e.refresh = false;
-  e.organization = state.organization;
-  root<SyncBloc>("syncBloc")->add(e);
+  startSync(false);
 }
 
 void TerminalPageModel::onPriceTypeState() {
@@ -337,15 +336,8 @@ void TerminalPageModel::syncNow() {
     emit notice(QStringLiteral("error"), S::current().no_internet());
     return;
   }
-  auto* sync = root<SyncBloc>("syncBloc");
-  if (sync->isSyncing()) return;
-  const auto& state = root<TerminalWatcherBloc>("terminalWatcherBloc")->state();
-  if (!state.terminal) return;
-  sync_event::TimerStarted e;
-  e.posId = state.terminal->id;
-  e.refresh = true;
-  e.organization = state.organization;
-  sync->add(e);
+  if (root<SyncBloc>("syncBloc")->isSyncing()) return;
+  startSync(true);
 }
 
 void TerminalPageModel::registerHotkeys() {

@@ -143,6 +143,8 @@ class TerminalPageModel : public QObject {
   QObject* theme() const;
   void connectListeners();
   void onTerminalState();
+  // Synchronises the held terminal, if any; `refresh` even if nothing changed.
+  void startSync(bool refresh);
   void onPriceTypeState();
   void onScanState();
   void onCartState();

@@ -1,0 +1,83 @@
+#include "support/settings_screen.h"
+
+#include <QDir>
+#include <QTest>
+
+#include "presentation/widgets/notification_queue.h"
+#include "support/async.h"
+#include "support/paths.h"
+
+namespace kelvu::test {
+
+using namespace std::chrono_literals;
+
+void SettingsScreen::TearDown() {
+  window.reset();
+  NotificationQueue::instance().clear();
+}
+
+void SettingsScreen::startTerminal(const QHash<QString, QString>& settings) {
+  fakes.secureStore->entries = signedInTerminalSettings();
+  fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
+  // A test window may lose the focus: the terminal must not lock itself meanwhile.
+  fakes.secureStore->entries.insert(QStringLiteral("secondsForLock"), QStringLiteral("-1"));
+  fakes.secureStore->entries.insert(settings);
+  window = std::make_unique<ShellWindow>(fakes);
+  seedSignedInTerminal();
+}
+
+void SettingsScreen::loadUnlocked(QSize size) {
+  ASSERT_TRUE(window->load());
+  QObject* lock = window->app().localAuthBloc();
+  if (lock->metaObject()->indexOfMethod("appUnlocked()") >= 0) {
+    QMetaObject::invokeMethod(lock, "appUnlocked");
+    ASSERT_TRUE(waitUntil([&] {
+      return lock->property("isKnown").toBool() && !lock->property("isLocked").toBool();
+    }));
+  }
+  window->window()->resize(size);
+}
+
+void SettingsScreen::pushSettings() {
+  window->app().router()->push(SettingsRoute());
+  ASSERT_TRUE(waitUntil([&] {
+    auto* page = find(QStringLiteral("page_SettingsRoute"));
+    return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
+  }));
+}
+
+bool SettingsScreen::settled(QQuickItem* page) const {
+  if (page->mapToScene({0, 0}).x() != 0) return false;
+  pump(350ms);
+  return page->mapToScene({0, 0}).x() == 0;
+}
+
+void SettingsScreen::click(const QString& name) {
+  ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+  window->click(shownItem(name));
+}
+
+void SettingsScreen::typeText(const QString& text) {
+  for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+}
+
+QStringList SettingsScreen::notices() const {
+  QStringList out;
+  for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
+  return out;
+}
+
+void SettingsScreen::saveShot(const QString& name, QSize size, bool dark,
+                              const QString& language) const {
+  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", screenshotDir());
+  QDir().mkpath(dir);
+  pump(450ms);
+  window->window()->grabWindow().save(
+      QStringLiteral("%1/%2_%3x%4_%5_%6.png")
+          .arg(dir, name)
+          .arg(size.width())
+          .arg(size.height())
+          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
+}
+
+}  // namespace kelvu::test
