@@ -212,6 +212,10 @@ TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
     tap(QStringLiteral("startSynchronizingButton"));
     ASSERT_TRUE(waitUntil([&] { return currentNames().contains("SyncDataRoute"); }));
     EXPECT_EQ(window->app().router()->root()->depth(), 1) << "nothing leads back";
+    // The first step names the organisation chosen in the sheet.
+    ASSERT_TRUE(waitUntil([&] {
+      return showsTextContaining("stepTitle", server.organization().name.toUtf8().constData());
+    })) << server.organization().name.toStdString();
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
     EXPECT_EQ(item("progressPercent")->property("text").toString(), "100%");
     EXPECT_EQ(setting("selectedOrganizationId"), "1");
@@ -435,6 +439,7 @@ TEST_F(AccountSignInScreens, Screenshots) {
                                                      choice.posTerminal, choice.organizations,
                                                      choice.posTerminals, true));
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("migrationView")); }));
+    EXPECT_EQ(showsTextContaining("migrationText", "improvements"), language == "en");
     shots(QStringLiteral("migration"));
     window->app().router()->replaceAll(SyncSuccessRoute());
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }));

@@ -282,7 +282,26 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   EXPECT_EQ(text("headerPhone"), "90-123-45-67");
   EXPECT_EQ(item("infoBarcodeId")->property("value"), "31042");
   EXPECT_FALSE(shown("mainDataActions"));
-  inRussianAndUzbekToo([&] { shoot("client_details_main"); });
+  inRussianAndUzbekToo([&] {
+    shoot("client_details_main");
+    // On a phone's width every label of the information card is read whole, and the values
+    // start in one column.
+    window->window()->resize(400, 800);
+    qreal column = -1;
+    for (const char* row : {"infoClientId", "infoBarcodeId", "infoCreated", "infoUpdated"}) {
+      QQuickItem* label = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        auto* shownRow = shown(row);
+        label = shownRow ? shownRow->findChild<QQuickItem*>("label") : nullptr;
+        return label && shownRow->width() < 400;
+      })) << row;
+      EXPECT_FALSE(label->property("truncated").toBool()) << row;
+      EXPECT_LE(label->property("lineCount").toInt(), 2) << row;
+      if (column < 0) column = label->width();
+      EXPECT_EQ(label->width(), column) << row;
+    }
+    window->window()->resize(1280, 800);
+  });
 
   // A failed save keeps Reset and Save and says so once.
   type("firstNameField", "Anne ");

@@ -168,11 +168,12 @@ Page {
                 font.pixelSize: 22
             }
             Label {
+                objectName: "migrationText"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: WidgetPalette.grey
-                text: "We've made some improvements to your workspace. To continue using the application, we need to synchronize your data. This may take a few moments."
+                text: S.workspaceImprovedSyncNeeded
             }
             Item { width: 1; height: 8 }
             CustomFilledButton {

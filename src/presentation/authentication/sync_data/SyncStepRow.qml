@@ -6,7 +6,8 @@ import Kelvu.Widgets
 
 // One step of the download: its state icon, its title and, while it waits, "Please wait...";
 // a failed step shows its error under the title. A step not reached yet keeps its place
-// invisible and fades in when it is.
+// invisible and fades in when it is. Titles wrap rather than elide: a narrow window in Russian
+// or Uzbek has no room for a long title beside "Please wait...", which then goes under it.
 Item {
     id: row
     property var step: ({})
@@ -14,8 +15,11 @@ Item {
     readonly property string kind: step.loading ? "loading" : step.failed ? "failed"
         : step.loaded ? "loaded" : "waiting"
     readonly property bool strong: kind === "loading" || kind === "loaded"
+    readonly property string title: (step.key ? S.text(step.key) : "") + (step.detail || "")
+    readonly property bool waitBeside: titleMetrics.advanceWidth + waitMetrics.advanceWidth + 24 + 12 + 16 <= width
 
-    implicitHeight: Math.max(40, texts.implicitHeight + 16)
+    visible: !step.omitted
+    implicitHeight: visible ? Math.max(40, texts.implicitHeight + 16) : 0
     opacity: step.shown ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 500 } }
 
@@ -70,12 +74,20 @@ Item {
         anchors.topMargin: 10
         spacing: 2
         Label {
+            id: titleLabel
             objectName: "stepTitle"
             width: parent.width
-            text: row.step.key ? S.text(row.step.key) : ""
+            text: row.title
             font.bold: row.strong
             color: row.strong ? row.palette_.onSurface : WidgetPalette.grey
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "stepWaitBelow"
+            visible: row.kind === "loading" && !row.waitBeside
+            text: S.pleaseWait
+            color: WidgetPalette.grey
+            font.pixelSize: 13
         }
         Label {
             objectName: "stepError"
@@ -89,12 +101,24 @@ Item {
     }
     Label {
         id: wait
-        visible: row.kind === "loading"
+        visible: row.kind === "loading" && row.waitBeside
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.topMargin: 10
         text: S.pleaseWait
         color: WidgetPalette.grey
         font.pixelSize: 13
+    }
+    TextMetrics {
+        id: titleMetrics
+        text: row.title
+        font.family: titleLabel.font.family
+        font.pixelSize: titleLabel.font.pixelSize
+        font.bold: true
+    }
+    TextMetrics {
+        id: waitMetrics
+        text: wait.text
+        font: wait.font
     }
 }

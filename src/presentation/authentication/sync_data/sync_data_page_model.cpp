@@ -117,10 +117,16 @@ QVariantList SyncDataPageModel::steps() const {
   QVariantList out;
   bool previousLoaded = true;
   const auto groups = shownGroups();
+  // The organisation's title ends in a colon: it reads as a label of the chosen organisation,
+  // and without a name to follow it the row says nothing.
+  const QString organization = m_args ? m_args->organization.name.trimmed() : QString();
   for (std::size_t i = 0; i < kSteps.size(); ++i) {
     const auto& g = groups[i];
+    const bool isOrganization = kSteps[i].group == SyncGroup::Organization;
     out << QVariantMap{
         {QStringLiteral("key"), QString::fromLatin1(kSteps[i].key)},
+        {QStringLiteral("detail"), isOrganization ? organization : QString()},
+        {QStringLiteral("omitted"), isOrganization && organization.isEmpty()},
         {QStringLiteral("loading"), g.loading},
         {QStringLiteral("loaded"), g.loaded},
         {QStringLiteral("failed"), g.failed},

@@ -23,8 +23,9 @@ class SyncDataPageModel : public QObject {
   Q_PROPERTY(kelvu::RouteEntry* route READ route WRITE setRoute NOTIFY routeChanged)
   Q_PROPERTY(bool isMigration READ isMigration NOTIFY routeChanged)
   Q_PROPERTY(bool syncStarted READ syncStarted NOTIFY changed)
-  // One map per step in the order shown: key (the title's message key), loading, loaded,
-  // failed, error and shown (whether the row is visible).
+  // One map per step in the order shown: key (the title's message key), detail (what follows
+  // the title: the organisation's name), omitted (the row is left out: no name to show),
+  // loading, loaded, failed, error and shown (whether the row is visible).
   Q_PROPERTY(QVariantList steps READ steps NOTIFY changed)
   Q_PROPERTY(bool anyFailed READ anyFailed NOTIFY changed)
   Q_PROPERTY(bool allLoaded READ allLoaded NOTIFY changed)

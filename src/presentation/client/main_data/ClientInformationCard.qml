@@ -12,6 +12,12 @@ Rectangle {
     id: card
     property var client: ({})
     readonly property bool dark: Material.theme === Material.Dark
+    // The labels share one column as wide as the longest of them, up to 45% of the card: past
+    // that a label wraps (the Russian and Uzbek "last updated" on a phone) rather than elides.
+    readonly property real labelWidth: Math.ceil(Math.min(
+        Math.max(idRow.naturalLabelWidth, barcodeRow.naturalLabelWidth,
+                 createdRow.naturalLabelWidth, updatedRow.naturalLabelWidth),
+        column.width * 0.45))
 
     implicitHeight: column.implicitHeight + 32
     radius: 12
@@ -41,44 +47,64 @@ Rectangle {
         }
 
         InfoRow {
+            id: idRow
+            labelWidth: card.labelWidth
             objectName: "infoClientId"
             label: S.clientId
             value: card.client.id || ""
         }
         InfoRow {
+            id: barcodeRow
+            labelWidth: card.labelWidth
             objectName: "infoBarcodeId"
             label: S.barcodeId
             value: card.client.barcodeId ? ClientFormats.barcodeText(card.client.barcodeId) : "-"
         }
         InfoRow {
+            id: createdRow
+            labelWidth: card.labelWidth
             objectName: "infoCreated"
             label: S.created
             value: card.client.createdAt ? ClientFormats.dateTime(card.client.createdAt) : ""
         }
         InfoRow {
+            id: updatedRow
+            labelWidth: card.labelWidth
             objectName: "infoUpdated"
             label: S.lastUpdatedLabel
             value: card.client.updatedAt ? ClientFormats.dateTime(card.client.updatedAt) : ""
         }
     }
 
-    component InfoRow: RowLayout {
+    component InfoRow: Item {
+        id: infoRow
         property string label: ""
         property string value: ""
+        property real labelWidth: 100
+        // The label's width on one line.
+        readonly property real naturalLabelWidth: metrics.advanceWidth
         Layout.fillWidth: true
-        spacing: 12
+        implicitHeight: Math.max(labelText.implicitHeight, valueText.implicitHeight)
         Label {
-            Layout.preferredWidth: 100
-            Layout.alignment: Qt.AlignTop
-            text: parent.label
+            id: labelText
+            objectName: "label"
+            width: infoRow.labelWidth
+            text: infoRow.label
             color: WidgetPalette.grey
             font.pixelSize: 13
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
+        }
+        TextMetrics {
+            id: metrics
+            text: labelText.text
+            font: labelText.font
         }
         Label {
+            id: valueText
             objectName: "value"
-            Layout.fillWidth: true
-            text: parent.value
+            x: infoRow.labelWidth + 12
+            width: Math.max(0, infoRow.width - x)
+            text: infoRow.value
             font.family: "monospace"
             font.pixelSize: 13
             wrapMode: Text.WrapAnywhere
