@@ -475,6 +475,12 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
     return field && field->hasActiveFocus();
   }));
   typeText("20000");
+  // Tab leaves the field as a tap beside it does: the change shows before Confirm.
+  QTest::keyClick(shell->window(), Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return shown("amountsStatus") && !field->hasActiveFocus(); }));
+  EXPECT_EQ(text("amountsStatus"), "Change: 5,000 sum");
+  QTest::keyClick(shell->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
   for (int i = 0; i < 5; ++i) pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
   test::pump(500ms);
