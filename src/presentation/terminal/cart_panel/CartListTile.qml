@@ -90,6 +90,7 @@ Item {
                         textFormat: Text.StyledText
                         text: "<font color=\"" + WidgetPalette.disabled(tile.dark) + "\">"
                               + (tile.index + 1) + ". </font>" + tile.escaped(tile.name)
+                        Accessible.name: (tile.index + 1) + ". " + tile.name
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: 15
@@ -149,6 +150,7 @@ Item {
 
             StepButton {
                 objectName: "minusButton"
+                text: "-"
                 iconPath: "qrc:/presentation/terminal/cart_panel/icons/minus.svg"
                 pressAction: tile.canDecrement ? function() {
                     if (!tile.busy) tile.cart.decrement(tile.productId)
@@ -186,6 +188,7 @@ Item {
             }
             StepButton {
                 objectName: "plusButton"
+                text: "+"
                 iconPath: "qrc:/presentation/terminal/cart_panel/icons/plus.svg"
                 pressAction: tile.canIncrement ? function() {
                     if (!tile.busy) tile.cart.increment(tile.productId)
@@ -207,6 +210,7 @@ Item {
             }
             CustomOutlinedButton {
                 objectName: "customPriceButton"
+                text: S.settingCustomPrice
                 visible: tile.customPrices
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 36
@@ -221,6 +225,7 @@ Item {
             }
             CustomOutlinedButton {
                 objectName: "deleteLineButton"
+                text: S.delete_
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 36
                 borderSideWidth: 1
