@@ -516,17 +516,37 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
 TEST_F(SubmitOrder, EveryShownControlHasAPlainNameAndItsPressActionWorks) {
   QAccessible::setActive(true);
   open();
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  ASSERT_TRUE(waitUntil([&] { return shell->shownItem("lineTitle") != nullptr; }));
+  // The shown item of that object name that a screen reader calls `name`.
+  const auto named = [&](const QString& objectName, const QString& name) -> QQuickItem* {
+    QList<QQuickItem*> stack{shell->window()->contentItem()};
+    while (!stack.isEmpty()) {
+      auto* item = stack.takeLast();
+      if (!item->isVisible()) continue;
+      if (item->objectName() == objectName) {
+        auto* iface = QAccessible::queryAccessibleInterface(item);
+        if (iface && iface->text(QAccessible::Name) == name) return item;
+      }
+      stack << item->childItems();
+    }
+    return nullptr;
+  };
   const auto audit = [&] {
     return test::badlyNamedControlsInEveryLanguage(
                shell->window()->contentItem(),
                [&](const QString& language) { app().theme()->changeLanguage(language); })
         .join(u'\n');
   };
-  EXPECT_EQ(audit(), "") << "the sales screen";
+  EXPECT_EQ(audit(), "") << "the categories";
+
+  // A category and a product tile are pressed as a tap would.
+  ASSERT_TRUE(waitUntil([&] { return named("categoryPressArea", "Drinks"); }));
+  ASSERT_TRUE(test::pressAccessibly(named("categoryPressArea", "Drinks")));
+  ASSERT_TRUE(waitUntil([&] { return named("tilePressArea", "Green tea"); }));
+  ASSERT_TRUE(test::pressAccessibly(named("tilePressArea", "Green tea")));
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  ASSERT_TRUE(waitUntil([&] { return shell->shownItem("lineTitle") != nullptr; }));
+  EXPECT_EQ(audit(), "") << "the products and the cart";
 
   openDrawerByKeys();
   EXPECT_EQ(audit(), "") << "the drawer";
