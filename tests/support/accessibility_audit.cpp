@@ -53,7 +53,8 @@ QString whereOf(QQuickItem* item) {
 QList<AccessibleControl> accessibleControls(QQuickItem* root) {
   QList<AccessibleControl> out;
   visitShown(root, [&](QQuickItem* item, QAccessibleInterface* iface) {
-    if (isControlRole(iface->role()))
+    // A page holds controls; it is not one (but shares the role of a tab).
+    if (isControlRole(iface->role()) && !item->inherits("QQuickPage"))
       out.append({iface->role(), iface->text(QAccessible::Name), nearestName(item), whereOf(item)});
   });
   return out;
@@ -62,20 +63,13 @@ QList<AccessibleControl> accessibleControls(QQuickItem* root) {
 QStringList badlyNamedControls(QQuickItem* root) {
   static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/!][^>]*>|&[a-zA-Z]+;|&#"));
   QStringList lines;
-  visitShown(root, [&](QQuickItem* item, QAccessibleInterface* iface) {
-    const QAccessible::Role role = iface->role();
-    const bool control = isControlRole(role);
-    if (!control && role != QAccessible::StaticText) return;
-    // A page holds controls; it is not one (but shares the role of a tab).
-    if (item->inherits("QQuickPage")) return;
-    const QString name = iface->text(QAccessible::Name);
-    // A field shows what was typed: its text is the cashier's, not a name.
-    const bool typed = role == QAccessible::EditableText;
-    if (control && name.trimmed().isEmpty())
-      lines << QStringLiteral("role %1 without a name: %2").arg(int(role)).arg(whereOf(item));
-    else if (!typed && name.contains(markup))
-      lines << QStringLiteral("role %1 named \"%2\": %3").arg(int(role)).arg(name, whereOf(item));
-  });
+  for (const auto& c : accessibleControls(root)) {
+    if (c.name.trimmed().isEmpty())
+      lines << QStringLiteral("role %1 without a name: %2").arg(int(c.role)).arg(c.where);
+    // A field's text is what was typed, not a name.
+    else if (c.role != QAccessible::EditableText && c.name.contains(markup))
+      lines << QStringLiteral("role %1 named \"%2\": %3").arg(int(c.role)).arg(c.name, c.where);
+  }
   return lines;
 }
 

@@ -21,9 +21,8 @@ struct AccessibleControl {
 // radio buttons, fields), with the name the accessibility layer gives it.
 QList<AccessibleControl> accessibleControls(QQuickItem* root);
 
-// What a screen reader could not read out under `root`, one line each: a control with an empty
-// name, or a control or a shown text whose name holds markup ("<b>", "&amp;") that would be
-// spelled out.
+// The controls of accessibleControls() that a screen reader could not read out, one line each:
+// an empty name, or a name holding markup ("<b>", "&amp;") that would be spelled out.
 QStringList badlyNamedControls(QQuickItem* root);
 
 // Presses the control through its accessible press action, as a screen reader or a desktop test
