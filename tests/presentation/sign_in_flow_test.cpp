@@ -4,6 +4,7 @@
 // ctest-label: ui
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/first_download_rig.h"
@@ -146,7 +148,29 @@ TEST_F(SignInFlow, ASetUpTerminalAsksForACashierAndOnlyTheRightPinOpensIt) {
   ASSERT_NO_FATAL_FAILURE(setUpTerminal());
   ASSERT_TRUE(open());
   ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }, 20s));
-  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+  // A screen reader or a desktop test tool finds a cashier's card by a plain name and opens it
+  // by its press action.
+  QAccessible::setActive(true);
+  ASSERT_TRUE(waitUntil([&] { return shown("cashierTile_cashier1"); }, 30s));
+  const auto audit = [&] {
+    return badlyNamedControlsInEveryLanguage(
+               window->window()->contentItem(),
+               [&](const QString& language) { window->app().theme()->changeLanguage(language); })
+        .join(u'\n');
+  };
+  EXPECT_EQ(audit(), "") << "the cashier list";
+  const QString fullName = tdb.scalar(
+                                  "SELECT u.first_name || ' ' || u.last_name FROM users u "
+                                  "WHERE u.username = 'cashier1'")
+                               .toString();
+  EXPECT_EQ(
+      QAccessible::queryAccessibleInterface(item("cashierTile_cashier1"))->text(QAccessible::Name),
+      fullName + " (cashier1)");
+  ASSERT_TRUE(pressAccessibly(item("cashierTile_cashier1")));
+  ASSERT_TRUE(waitUntil([&] {
+    return item("cashierTile_cashier1")->property("selected").toBool() && shown("cashierPinPad");
+  }));
+  EXPECT_EQ(audit(), "") << "the PIN pad";
   const QString pin = pinOf("cashier1");
   ASSERT_EQ(pin.size(), 4);
   QString wrong = pin;

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kelvu::test {
 
@@ -20,7 +21,18 @@ struct AccessibleControl {
 // radio buttons, fields), with the name the accessibility layer gives it.
 QList<AccessibleControl> accessibleControls(QQuickItem* root);
 
-// The controls of accessibleControls() that have an empty name, one line each.
-QStringList unnamedControls(QQuickItem* root);
+// The controls of accessibleControls() that a screen reader could not read out, one line each:
+// an empty name, or a name holding markup ("<b>", "&amp;") that would be spelled out.
+QStringList badlyNamedControls(QQuickItem* root);
+
+// Presses the control through its accessible press action, as a screen reader or a desktop test
+// tool does; false when the control offers no such action.
+bool pressAccessibly(QQuickItem* control);
+
+// badlyNamedControls() in English, Russian and Uzbek, switched by `setLanguage`, each line
+// headed by its language; the window is back in English after it. Names follow a switch at
+// once, but lists may build their rows again: each language gets a while to come clean.
+QStringList badlyNamedControlsInEveryLanguage(
+    QQuickItem* root, const std::function<void(const QString& language)>& setLanguage);
 
 }  // namespace kelvu::test

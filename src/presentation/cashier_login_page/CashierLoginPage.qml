@@ -160,6 +160,7 @@ Page {
                             Material.elevation: 1
                             ToolTip.visible: hovered
                             ToolTip.text: S.clearSelection
+                            Accessible.name: S.clearSelection
                             contentItem: Item {
                                 SvgGenImage {
                                     anchors.centerIn: parent
@@ -451,6 +452,7 @@ Page {
         id: action
         property string iconName: ""
         property color tint: page.Material.primary
+        Accessible.name: text
         height: 44
         hoverEnabled: true
         background: Rectangle {
@@ -488,6 +490,11 @@ Page {
         signal tapped()
         onClicked: tile.tapped()
         objectName: "cashierTile_" + modelData.username
+        // Two members may share a name: the username tells them apart.
+        Accessible.name: (modelData.fullName.trim() !== ""
+                          ? modelData.fullName.trim() + " (" + modelData.username + ")"
+                          : modelData.username)
+                         + (modelData.isAdmin ? ", " + S.admin : "")
         height: 76
         hoverEnabled: true
         background: Rectangle {

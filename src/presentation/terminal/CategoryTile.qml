@@ -27,6 +27,9 @@ Item {
         z: 10
         cursorShape: Qt.PointingHandCursor
         onClicked: tile.opened()
+        Accessible.role: Accessible.Button
+        Accessible.name: tile.label
+        Accessible.onPressAction: tile.opened()
         Rectangle {
             anchors.fill: parent
             radius: 12

@@ -15,6 +15,7 @@ Row {
 
     CustomOutlinedButton {
         objectName: "closeProductsButton"
+        text: S.close
         width: 40
         height: 40
         radius: 10

@@ -21,6 +21,7 @@ ButtonBase {
     borderColor: WidgetPalette.withAlpha(WidgetPalette.grey, 0.3)
     borderWidth: 1
     Material.foreground: palette_.onSurface
+    text: tip
 
     SvgGenImage {
         width: 22

@@ -1,5 +1,6 @@
 import QtQuick
 import Kelvu.Widgets
+import Kelvu.Messages
 
 // The synchronisation button: a white sync icon that turns while a synchronisation runs and,
 // when it ends, finishes its turn smoothly within half a second.
@@ -13,6 +14,7 @@ CustomSquareButton {
     property bool turning: false
     backgroundColor: buttonColor
     pressAction: tapAction
+    text: S.reload
     focusPolicy: Qt.NoFocus
 
     SvgGenImage {

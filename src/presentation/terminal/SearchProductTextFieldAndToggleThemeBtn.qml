@@ -71,6 +71,7 @@ Item {
             iconName: "lock"
             tip: "Lock Screen"
             tipKeys: bar.terminal.lockHotkeyText
+            text: S.lockScreen
             pressAction: function() { bar.terminal.lock() }
         }
     }

@@ -11,6 +11,10 @@ MouseArea {
     enabled: facts.tappable
     cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
     onClicked: facts.tap()
+    // The tile itself is only a picture: the press area is what a screen reader offers.
+    Accessible.role: Accessible.Button
+    Accessible.name: facts.product ? facts.product.name : ""
+    Accessible.onPressAction: facts.tap()
     Rectangle {
         anchors.fill: parent
         radius: area.radius

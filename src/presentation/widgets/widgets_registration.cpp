@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 
 #include "generated/messages_qml.h"
+#include "presentation/widgets/button_press_action.h"
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/dashed_painters.h"
@@ -33,6 +34,7 @@ void registerWidgetTypes() {
   done = true;
   // The controls take their texts from S.
   registerMessagesForQml();
+  installButtonPressActions();
 
   registerSingleton<CustomNotification>("CustomNotification");
   registerSingleton<PaginationRules>("PaginationRules");

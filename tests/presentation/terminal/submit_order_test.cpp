@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "presentation/terminal/submit_order/submit_order_flow.h"
 #include "presentation/terminal/terminal_page_model.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cups_scheduler.h"
 #include "support/printer_socket.h"
@@ -475,6 +477,12 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
     return field && field->hasActiveFocus();
   }));
   typeText("20000");
+  // Tab leaves the field as a tap beside it does: the change shows before Confirm.
+  QTest::keyClick(shell->window(), Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return shown("amountsStatus") && !field->hasActiveFocus(); }));
+  EXPECT_EQ(text("amountsStatus"), "Change: 5,000 sum");
+  QTest::keyClick(shell->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
   for (int i = 0; i < 5; ++i) pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
   test::pump(500ms);
@@ -501,6 +509,66 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   test::pump(500ms);
   EXPECT_EQ(orders().size(), 2);
   EXPECT_FALSE(amountsForm());
+}
+
+// A screen reader or a desktop test tool finds each control of a sale by a plain name, in every
+// language, and presses it as a tap would.
+TEST_F(SubmitOrder, EveryShownControlHasAPlainNameAndItsPressActionWorks) {
+  QAccessible::setActive(true);
+  open();
+  // The shown item of that object name that a screen reader calls `name`.
+  const auto named = [&](const QString& objectName, const QString& name) -> QQuickItem* {
+    QList<QQuickItem*> stack{shell->window()->contentItem()};
+    while (!stack.isEmpty()) {
+      auto* item = stack.takeLast();
+      if (!item->isVisible()) continue;
+      if (item->objectName() == objectName) {
+        auto* iface = QAccessible::queryAccessibleInterface(item);
+        if (iface && iface->text(QAccessible::Name) == name) return item;
+      }
+      stack << item->childItems();
+    }
+    return nullptr;
+  };
+  const auto audit = [&] {
+    return test::badlyNamedControlsInEveryLanguage(
+               shell->window()->contentItem(),
+               [&](const QString& language) { app().theme()->changeLanguage(language); })
+        .join(u'\n');
+  };
+  EXPECT_EQ(audit(), "") << "the categories";
+
+  // A category and a product tile are pressed as a tap would.
+  ASSERT_TRUE(waitUntil([&] { return named("categoryPressArea", "Drinks"); }));
+  ASSERT_TRUE(test::pressAccessibly(named("categoryPressArea", "Drinks")));
+  ASSERT_TRUE(waitUntil([&] { return named("tilePressArea", "Green tea"); }));
+  ASSERT_TRUE(test::pressAccessibly(named("tilePressArea", "Green tea")));
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  ASSERT_TRUE(waitUntil([&] { return shell->shownItem("lineTitle") != nullptr; }));
+  EXPECT_EQ(audit(), "") << "the products and the cart";
+
+  openDrawerByKeys();
+  EXPECT_EQ(audit(), "") << "the drawer";
+
+  ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
+  ASSERT_TRUE(test::pressAccessibly(find("connectClient")));
+  ASSERT_TRUE(waitUntil([&] {
+    return shown("clientSearchField") && find("clientList") &&
+           find("clientList")->property("count") == 2;
+  }));
+  EXPECT_EQ(audit(), "") << "the customer picker";
+  QTest::keyClick(shell->window(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return !find("clientSelectionDialogBody"); }));
+
+  ASSERT_TRUE(test::pressAccessibly(find("drawerSubmitButton")));
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  typeAmount("amountField_1", "20000");
+  ASSERT_TRUE(waitUntil([&] { return find("amountsConfirm")->isEnabled(); }));
+  EXPECT_EQ(audit(), "") << "the amounts form";
+  ASSERT_TRUE(test::pressAccessibly(find("amountsConfirm")));
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
+  EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000);
 }
 
 TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidth) {

@@ -371,7 +371,7 @@ TEST_F(ControlsGallery, EveryControlHasAnAccessibleName) {
   auto view = test::showControlsGallery(1280, false);
   const auto controls = test::accessibleControls(view->rootObject());
   EXPECT_GE(controls.size(), 12);
-  EXPECT_EQ(test::unnamedControls(view->rootObject()), QStringList{});
+  EXPECT_EQ(test::badlyNamedControls(view->rootObject()), QStringList{});
 
   std::map<QString, QString> names;
   for (const auto& c : controls) names[c.objectName] = c.name;
@@ -379,4 +379,47 @@ TEST_F(ControlsGallery, EveryControlHasAnAccessibleName) {
   EXPECT_EQ(names["squareButton"], "Delete");                  // an icon button: what it does
   EXPECT_EQ(names["nameField"], "First name");                 // the label above the field
   EXPECT_EQ(names["searchField"], "Name, barcode, category");  // a field with a hint only
+}
+
+// A screen reader or a desktop test tool presses a button through its accessible press action:
+// it must do what a tap does, on every kind of button the screens are built from.
+TEST_F(ControlsGallery, ThePressActionDoesWhatATapDoes) {
+  QAccessible::setActive(true);
+  auto view = test::showControlsGallery(1280, false);
+  QObject* root = view->rootObject();
+  struct Case {
+    const char* owner;  // the item holding the button, or null for the gallery itself
+    const char* button;
+    const char* counter;  // the gallery's property that a tap changes
+    QVariant after;
+  };
+  const Case cases[] = {
+      {nullptr, "filledButton", "clicks", 1},
+      {nullptr, "outlinedButton", "clicks", 2},
+      {nullptr, "squareButton", "clicks", 3},
+      {"emptyWithAction", "emptyStateAction", "clicks", 4},
+      {"pinInput", "pinKey_7", "lastDigit", "7"},
+      {"pinInput", "pinKey_clear", "clears", 1},
+      {"pagination", "pageButton2", "lastPage", 2},
+      {"pagination", "lastPageButton", "lastPage", 4},
+  };
+  for (const auto& c : cases) {
+    QQuickItem* owner = c.owner ? item(*view, c.owner) : view->rootObject();
+    QQuickItem* button = owner ? find(owner, QString::fromLatin1(c.button)) : nullptr;
+    ASSERT_TRUE(button) << c.button;
+    ASSERT_TRUE(test::pressAccessibly(button)) << c.button << " has no press action";
+    EXPECT_TRUE(test::waitUntil([&] { return prop(root, c.counter) == c.after; }))
+        << c.button << ": " << prop(root, c.counter).toString().toStdString();
+  }
+  // A button without an action stays inert, as under a tap.
+  test::pressAccessibly(item(*view, "disabledFilledButton"));
+  test::pump(50ms);
+  EXPECT_EQ(prop(root, "clicks").toInt(), 4);
+
+  auto* controller = root->findChild<ConfirmationController*>("confirmationController");
+  controller->show();
+  QQuickItem* stack = item(*view, "confirmationStack");
+  ASSERT_TRUE(test::waitUntil([&] { return find(stack, "confirmationLayer")->isVisible(); }));
+  ASSERT_TRUE(test::pressAccessibly(find(stack, "confirmationYes")));
+  EXPECT_TRUE(test::waitUntil([&] { return prop(root, "confirms").toInt() == 1; }));
 }

@@ -55,7 +55,7 @@ Column {
                     }
                     AbstractButton {
                         objectName: "deletePercentage"
-                        text: S.delete + " " + chip.label
+                        text: S.delete_ + " " + chip.label
                         anchors.verticalCenter: parent.verticalCenter
                         width: 20
                         height: 20

@@ -49,6 +49,7 @@ ColumnLayout {
         }
         AbstractButton {
             objectName: "removeSalesman"
+            Accessible.name: S.removeConsultant
             visible: section.hasSalesman
             onClicked: section.choose(-1)
             contentItem: Row {
@@ -85,6 +86,7 @@ ColumnLayout {
         }
         AbstractButton {
             objectName: "connectSalesman"
+            Accessible.name: S.connectConsultant
             width: parent.width
             height: 56
             opacity: section.hasSalesman ? 0 : 1

@@ -181,7 +181,7 @@ Rectangle {
         width: 160
         MenuItem {
             objectName: "deleteBuyer"
-            text: S.delete
+            text: S.delete_
             icon.source: "qrc:/presentation/terminal/cart_panel/icons/delete_outline.svg"
             icon.color: WidgetPalette.red
             onTriggered: bar.buyersBloc.removeBuyer(menu.buyerId)

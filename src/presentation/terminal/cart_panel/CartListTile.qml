@@ -149,6 +149,7 @@ Item {
 
             StepButton {
                 objectName: "minusButton"
+                text: "-"
                 iconPath: "qrc:/presentation/terminal/cart_panel/icons/minus.svg"
                 pressAction: tile.canDecrement ? function() {
                     if (!tile.busy) tile.cart.decrement(tile.productId)
@@ -186,6 +187,7 @@ Item {
             }
             StepButton {
                 objectName: "plusButton"
+                text: "+"
                 iconPath: "qrc:/presentation/terminal/cart_panel/icons/plus.svg"
                 pressAction: tile.canIncrement ? function() {
                     if (!tile.busy) tile.cart.increment(tile.productId)
@@ -207,6 +209,7 @@ Item {
             }
             CustomOutlinedButton {
                 objectName: "customPriceButton"
+                text: S.settingCustomPrice
                 visible: tile.customPrices
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 36
@@ -221,6 +224,7 @@ Item {
             }
             CustomOutlinedButton {
                 objectName: "deleteLineButton"
+                text: S.delete_
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 36
                 borderSideWidth: 1

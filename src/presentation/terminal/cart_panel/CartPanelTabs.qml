@@ -25,6 +25,7 @@ Item {
 
             component PanelTab: TabButton {
                 id: tab
+                Accessible.name: text
                 property bool dot: false
                 font.pixelSize: 14
                 font.bold: checked

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
+import Kelvu.Messages
 
 // The card of the cart's dialogs: modal, at the top centre of the window, a title with a close
 // button above the content. It destroys itself once closed.
@@ -50,6 +51,7 @@ Popup {
             ToolButton {
                 id: closeButton
                 objectName: "dialogClose"
+                Accessible.name: S.close
                 anchors.right: parent.right
                 anchors.rightMargin: -8
                 anchors.verticalCenter: parent.verticalCenter

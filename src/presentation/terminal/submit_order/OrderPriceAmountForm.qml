@@ -107,6 +107,7 @@ DialogFrame {
                 id: fields
                 model: form.fields
                 delegate: FormField {
+                    id: amountField
                     objectName: "amountField_" + modelData.id
                     required property var modelData
                     readonly property var model: modelData
@@ -127,6 +128,14 @@ DialogFrame {
                         form.amountChanged(model.id, kept)
                     }
                     onAccepted: dialog.confirm()
+                    // Tab or a tap on a button leaves the field as surely as a tap beside it,
+                    // and the cashier wants the change to hand back before pressing Confirm.
+                    Connections {
+                        target: amountField.field
+                        function onActiveFocusChanged() {
+                            if (!amountField.field.activeFocus) form.writingStopped()
+                        }
+                    }
                 }
             }
 

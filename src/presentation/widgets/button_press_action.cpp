@@ -1,0 +1,75 @@
+#include "presentation/widgets/button_press_action.h"
+
+#include <QAccessible>
+#include <QMetaMethod>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+
+namespace kelvu {
+
+namespace {
+
+// Lives beside the button and taps it when the accessibility layer asks for a press.
+class PressRelay : public QObject {
+  Q_OBJECT
+ public:
+  explicit PressRelay(QQuickItem* button) : QObject(button), m_button(button) {}
+
+ public slots:
+  void press() {
+    // A disabled or hidden button ignores a tap; so it ignores the press.
+    if (!m_button->isEnabled() || !m_button->isVisible()) return;
+    // As under a tap, a checked button of an exclusive set stays checked.
+    const bool keepsChecked =
+        m_button->property("checked").toBool() && m_button->property("autoExclusive").toBool();
+    if (m_button->property("checkable").toBool() && !keepsChecked) {
+      QMetaObject::invokeMethod(m_button, "toggle");
+      QMetaObject::invokeMethod(m_button, "toggled");
+    }
+    QMetaObject::invokeMethod(m_button, "clicked");
+  }
+
+ private:
+  QQuickItem* m_button;
+};
+
+QObject* accessibleAttached(QObject* item) {
+  for (QObject* child : item->children())
+    if (child->inherits("QQuickAccessibleAttached")) return child;
+  return nullptr;
+}
+
+// Asked for every object that gets an accessible interface, before Qt Quick's own factory: it
+// makes no interface itself, it only ties the press action of each button to a tap the first
+// time the accessibility layer meets the button.
+QAccessibleInterface* tieButtonPresses(const QString&, QObject* object) {
+  auto* button = qobject_cast<QQuickItem*>(object);
+  if (!button || !button->inherits("QQuickAbstractButton") || button->findChild<PressRelay*>())
+    return nullptr;
+  QObject* attached = accessibleAttached(button);
+  if (!attached) {
+    // Reading an attached property makes the attached object.
+    QQmlProperty(button, QStringLiteral("Accessible.role"), qmlContext(button)).read();
+    attached = accessibleAttached(button);
+  }
+  if (!attached) return nullptr;
+  const QMetaObject* meta = attached->metaObject();
+  const QMetaMethod signal = meta->method(meta->indexOfSignal("pressAction()"));
+  auto* relay = new PressRelay(button);
+  const QMetaMethod slot = relay->metaObject()->method(relay->metaObject()->indexOfSlot("press()"));
+  if (!signal.isValid() || !QObject::connect(attached, signal, relay, slot)) delete relay;
+  return nullptr;
+}
+
+}  // namespace
+
+void installButtonPressActions() {
+  // Installed last, a factory is asked first.
+  QAccessible::removeFactory(tieButtonPresses);
+  QAccessible::installFactory(tieButtonPresses);
+}
+
+}  // namespace kelvu
+
+#include "button_press_action.moc"
