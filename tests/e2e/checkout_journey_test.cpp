@@ -71,7 +71,7 @@ class CheckoutJourney : public ::testing::Test {
     const auto shown = [&] {
       for (const auto& node : m_rig.desktop().nodes())
         if (node.showing && node.role == QStringLiteral("label") &&
-            node.name.endsWith(QStringLiteral("</font>") + name))
+            node.name.endsWith(QStringLiteral(". ") + name))
           return true;
       return false;
     };

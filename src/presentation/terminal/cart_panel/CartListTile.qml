@@ -90,6 +90,7 @@ Item {
                         textFormat: Text.StyledText
                         text: "<font color=\"" + WidgetPalette.disabled(tile.dark) + "\">"
                               + (tile.index + 1) + ". </font>" + tile.escaped(tile.name)
+                        Accessible.name: (tile.index + 1) + ". " + tile.name
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: 15
