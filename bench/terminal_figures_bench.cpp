@@ -3,7 +3,7 @@
 // screens, the memory the program holds afterwards and after a day's worth of sales made with
 // the keyboard, and a cold start of the binary with that database to the cashier login page. Needs
 // an X display and the desktop tools of the end-to-end test; scripts/terminal-figures.sh runs it
-// under Xvfb.
+// under Xvfb. The 500 sales take the better part of an hour.
 //
 // The products step is timed by the fake back office's view: from the first request for
 // products to the first request of the step after it, which starts once every page is stored.
@@ -205,8 +205,6 @@ void BM_TerminalFromOutside(benchmark::State& state) {
 // Arguments: products in the catalogue, sales made after the download.
 BENCHMARK(BM_TerminalFromOutside)
     ->Args({100000, 500})
-    ->Args({2000, 5})
-    ->Args({100000, 2})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
