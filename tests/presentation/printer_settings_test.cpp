@@ -3,6 +3,8 @@
 // ctest-label: ui
 #include <gtest/gtest.h>
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -333,15 +335,19 @@ TEST_F(PrinterSettingsPrinting, ACodeTableIsCheckedBeforeItIsStoredAndThenPrints
     field = window->find("customCodeTableField");
     return field && field->hasActiveFocus();
   }));
+  // Its buttons are laid out only once the opening has run; a press before that lands beside them.
+  QObject* dialog = qmlContext(field)->objectForName("dialog");
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
   EXPECT_EQ(field->property("text").toString(), "CP866");
   field->setProperty("text", "");
   type("CP 866/x");
   EXPECT_EQ(field->property("text").toString(), "CP866x");
   click("customCodeTableSave");
-  EXPECT_TRUE(window->showsText("The printer profile has no code table CP866x"));
+  EXPECT_TRUE(waitUntil([&] { return window->showsText("The printer profile has no code table CP866x"); }));
   field->setProperty("text", "");
   click("customCodeTableSave");
-  EXPECT_TRUE(window->showsText("Enter a code table"));
+  EXPECT_TRUE(waitUntil([&] { return window->showsText("Enter a code table"); }));
   field->forceActiveFocus();
   type("CP437");
   click("customCodeTableSave");
