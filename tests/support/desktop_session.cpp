@@ -5,8 +5,8 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
-#include <QScopeGuard>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include "support/async.h"
@@ -277,6 +277,13 @@ QString DesktopSession::text(const DesktopNode& node) const {
 bool typeText(const QString& text) {
   return runXdotool(
       {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+}
+
+bool typeLine(const QString& text) {
+  // "type" takes every argument after it as text, so the Return rides along as a carriage
+  // return (a line feed would arrive as the Linefeed key).
+  return runXdotool(
+      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text + u'\r'});
 }
 
 bool pressKeys(const QString& chord) { return runXdotool({QStringLiteral("key"), chord}); }

@@ -68,9 +68,11 @@ class DesktopSession {
   mutable QElapsedTimer m_lastWalk;
 };
 
-// Keys through the X server's test extension, to the window with the focus; a scanner does the
-// same: it types its code and Enter.
+// Keys through the X server's test extension, to the window with the focus.
 bool typeText(const QString& text);
+// Types the text and presses Return in one go, as a barcode scanner does: the Return must not
+// trail the last character by more than a scanner's pause.
+bool typeLine(const QString& text);
 // One chord in xdotool's names: "Return", "shift+Return", "ctrl+Return", "Tab".
 bool pressKeys(const QString& chord);
 // Gives the keyboard focus to an X window (Xvfb runs no window manager that would).

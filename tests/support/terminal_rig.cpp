@@ -199,8 +199,7 @@ QString TerminalRig::logIn(AppProcess& app, const QString& username) {
 }
 
 QString TerminalRig::scan(const QString& code) {
-  if (!typeText(code) || !pressKeys(QStringLiteral("Return")))
-    return QStringLiteral("cannot type the scan ") + code;
+  if (!typeLine(code)) return QStringLiteral("cannot type the scan ") + code;
   return {};
 }
 
