@@ -5,6 +5,7 @@
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "core/memory_release.h"
 #include "generated/messages.h"
 
 namespace kelvu {
@@ -175,6 +176,9 @@ void SubmitOrderFlow::onOrdersState() {
       if (sold >= 0) m_buyers->removeBuyer(sold);
     }
     if (m_methods) m_methods->reset();
+    // The last sale's drawer, forms and receipt view are gone by now; without this the C library
+    // keeps their pages, and a day of sales would leave the till holding hundreds of megabytes.
+    releaseFreedMemory();
     emit submitted(success->details.order.id);
   } else if (const auto* failure = std::get_if<OrdersFailedToSubmitState>(&state)) {
     setStoring(false);
