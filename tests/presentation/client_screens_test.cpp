@@ -13,6 +13,7 @@
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/file_saver.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/flaky_clients_repository.h"
 #include "support/paths.h"
@@ -229,6 +230,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 Clients"; }))
       << text("clientsCount").toStdString();
   inRussianAndUzbekToo([&] { shoot("clients_list"); });
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the list";
 
   const struct {
     const char* query;
@@ -348,6 +350,7 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   inRussianAndUzbekToo([&] { shoot("client_details_balance"); });
   // Narrow and wide layouts came and went: the tab chosen is still the one shown.
   ASSERT_TRUE(waitUntil([&] { return item("balanceTab")->property("checked") == true; }));
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the balance";
 
   click("addFundsButton");
   ASSERT_TRUE(opens("balanceAdjustmentDialog"));
@@ -371,6 +374,7 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
 
   ASSERT_TRUE(opens("clientBarcodeQRDialog"));
   inRussianAndUzbekToo([&] { shoot("client_card_barcode"); });
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the card";
   QTest::keyClick(window->window(), Qt::Key_Escape);
   ASSERT_TRUE(closes("clientBarcodeQRDialog"));
 
@@ -379,6 +383,7 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   click("saveButton");
   ASSERT_TRUE(waitUntil([&] { return text("firstNameField") == ""; }));
   inRussianAndUzbekToo([&] { shoot("client_add_form"); });
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the add form";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "infrastructure/orders/orders_repository.h"
 #include "infrastructure/sync/sync_module.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cups_scheduler.h"
 #include "support/escpos_bytes.h"
@@ -189,6 +190,7 @@ TEST_F(ReceiptView, ASaleWithTwoPaymentsShowsEveryRowAndControlEnterPrintsIt) {
   EXPECT_TRUE(shown("refundButton"));
   EXPECT_FALSE(shown("refundedLabel"));
   shoot(QStringLiteral("receipt_sale"));
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   // A burst of presses while the first receipt prints gives one receipt, one drawer kick.
   pressPrint();
@@ -211,6 +213,7 @@ TEST_F(ReceiptView, RefundAfterConfirmationShowsTheRefundedReceipt) {
   ASSERT_TRUE(show(sale.order.id));
   window->click(window->find("refundButton"));
   ASSERT_TRUE(waitUntil([&] { return shown("confirmationYes"); }));
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the refund question";
   window->click(window->find("confirmationYes"));
   ASSERT_TRUE(waitUntil([&] { return shown("refundedLabel"); }));
   EXPECT_TRUE(await(data.db->run([](db::Connection& c) {
@@ -231,6 +234,7 @@ TEST_F(ReceiptView, AFailedLoadShowsItsErrorAndNoInventedDataAndPrintsNothing) {
   EXPECT_FALSE(shown("refundButton"));
   EXPECT_TRUE(shown("closeButton"));
   shoot(QStringLiteral("receipt_not_loaded"));
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   pressPrint();
   window->click(window->find("printButton"));
   test::pump(300ms);

@@ -16,6 +16,7 @@
 #include "presentation/settings/settings_section_index.h"
 #include "presentation/settings/settings_utils/settings_utils.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/catalogue_db.h"
 #include "support/fake_server/fake_back_office.h"
@@ -167,6 +168,7 @@ TEST_F(SettingsLists, ProductsAreDownloadedSearchedAndPaged) {
   EXPECT_EQ(text(QStringLiteral("paginationInfo")),
             QStringLiteral("Showing 1-50 of 120 Products (Page 1 of 3)"));
   EXPECT_FALSE(enabled(QStringLiteral("syncProductsButton"))) << "until the section is left";
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   click(QStringLiteral("pageButton2"));
   ASSERT_TRUE(waitUntil([&] {
@@ -221,6 +223,7 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   EXPECT_TRUE(window->showsText(QStringLiteral("Inactive")));
   const auto active = window->app().priceTypeBloc()->availablePriceTypes();
   EXPECT_EQ(active.size(), 2) << "the inactive one is not offered for sale";
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   // Each success shows its own notice.
   click(QStringLiteral("syncPriceTypesButton"));
@@ -275,6 +278,7 @@ TEST_F(SettingsLists, AccountsDownloadRunsToItsEndWhenTheSectionIsLeft) {
   click(QStringLiteral("settingsTile_8"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountRow_1")); }));
   ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncAccountsButton")); }));
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   EXPECT_FALSE(log.contains(access));
   EXPECT_FALSE(log.contains(refresh));
 }
@@ -298,6 +302,7 @@ TEST_F(SettingsLists, AdminRefreshesTheStaffAndExportsThePins) {
             QString::fromLatin1(kPin))
       << "the PIN stored here is kept";
   EXPECT_EQ(server.countOf(FakeEndpoint::staff), 1) << "a second press while it runs is dropped";
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   type(QStringLiteral("staffSearch"), QStringLiteral("KARIMOVA"));
   ASSERT_TRUE(waitUntil([&] { return text(QStringLiteral("staffCount")) == "1 Staff Member"; }));

@@ -16,6 +16,7 @@
 #include "presentation/settings/settings_section_index.h"
 #include "presentation/settings/staff_shifts/staff_shifts_view.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 #include "support/settings_screen.h"
@@ -157,6 +158,7 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   auto* shifts =
       shownItem(QStringLiteral("staffShiftsSection"))->property("view").value<StaffShiftsView*>();
   ASSERT_TRUE(waitUntil([&] { return shifts->staffStatus() == "ready"; }));
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the shifts";
   click(QStringLiteral("shiftOrdersButton"));
   ASSERT_TRUE(
       waitUntil([&] { return SettingsSectionIndex::instance().selectedSectionIndex() == 1; }));
@@ -172,6 +174,7 @@ TEST_F(SettingsOrders, LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAfterwards) 
   ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
   EXPECT_FALSE(logout()->canLogOut());
   EXPECT_FALSE(logout()->cancelResult()) << "nothing happened yet";
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the log-out";
 
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 1);
 

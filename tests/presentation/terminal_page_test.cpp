@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -502,6 +503,18 @@ TEST_F(TerminalScreen, TheThemeButtonAndItsKeysSwitchAndStoreTheTheme) {
   ASSERT_TRUE(waitUntil([&] { return !app().terminalWatcherBloc()->isDarkTheme(); }));
   EXPECT_FALSE(app().theme()->isDarkTheme());
   EXPECT_EQ(model()->themeHotkeyText(), " (Win+T)");
+
+  // A screen reader reads the icon out in the cashier's language.
+  QAccessible::setActive(true);
+  for (const auto& [language, name] :
+       {std::pair{"ru", "Сменить тему"}, std::pair{"uz", "Mavzuni almashtirish"},
+        std::pair{"en", "Switch theme"}}) {
+    app().theme()->changeLanguage(QString::fromLatin1(language));
+    EXPECT_TRUE(waitUntil([&, name = name] {
+      return QAccessible::queryAccessibleInterface(find("themeButton"))->text(QAccessible::Name) ==
+             QString::fromUtf8(name);
+    })) << language;
+  }
 }
 
 TEST_F(TerminalScreen, TheLockButtonAndItsKeysLockTheTerminal) {

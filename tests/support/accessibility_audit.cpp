@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "support/async.h"
+#include "support/shell_window.h"
+#include "theme.h"
 
 namespace kelvu::test {
 
@@ -44,7 +46,10 @@ void visitShown(QQuickItem* item,
 
 QString whereOf(QQuickItem* item) {
   QString where = QString::fromLatin1(item->metaObject()->className());
-  if (!item->objectName().isEmpty()) where += QStringLiteral(" \"%1\"").arg(item->objectName());
+  if (!item->objectName().isEmpty())
+    where += QStringLiteral(" \"%1\"").arg(item->objectName());
+  else if (const QString around = nearestName(item); !around.isEmpty())
+    where += QStringLiteral(" in \"%1\"").arg(around);
   return where;
 }
 
@@ -94,6 +99,14 @@ QStringList badlyNamedControlsInEveryLanguage(
   }
   setLanguage(QStringLiteral("en"));
   return lines;
+}
+
+QString badlyNamedControlsInEveryLanguage(ShellWindow& window) {
+  QAccessible::setActive(true);
+  return badlyNamedControlsInEveryLanguage(
+             window.window()->contentItem(),
+             [&](const QString& language) { window.app().theme()->changeLanguage(language); })
+      .join(u'\n');
 }
 
 }  // namespace kelvu::test

@@ -10,6 +10,8 @@
 
 namespace kelvu::test {
 
+class ShellWindow;
+
 struct AccessibleControl {
   QAccessible::Role role = QAccessible::NoRole;
   QString name;
@@ -34,5 +36,9 @@ bool pressAccessibly(QQuickItem* control);
 // once, but lists may build their rows again: each language gets a while to come clean.
 QStringList badlyNamedControlsInEveryLanguage(
     QQuickItem* root, const std::function<void(const QString& language)>& setLanguage);
+
+// The same for the whole of a shell window, its language switched as the cashier switches it, with
+// the accessibility layer turned on first: one line per fault, empty when every name is plain.
+QString badlyNamedControlsInEveryLanguage(ShellWindow& window);
 
 }  // namespace kelvu::test

@@ -36,6 +36,7 @@ Column {
         id: field
         width: root.width
         placeholderText: root.hint
+        Accessible.name: root.label !== "" ? root.label : root.hint
         placeholderTextColor: WidgetPalette.hint()
         font.pixelSize: 14
         topPadding: 10

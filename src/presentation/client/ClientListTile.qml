@@ -117,6 +117,7 @@ Rectangle {
                 implicitWidth: statusRow.implicitWidth + 16
                 implicitHeight: 26
                 hoverEnabled: true
+                Accessible.name: S.status + ": " + (root.active ? S.active : S.inactive)
                 onClicked: if (root.bloc) root.bloc.toggleStatus(root.clientId, root.status)
                 readonly property color tint: root.active ? (root.dark ? "#4CAF50" : WidgetPalette.green)
                                                           : WidgetPalette.grey
@@ -159,6 +160,7 @@ Rectangle {
             // A customer made on this terminal has no bar code until the server gives it one.
             enabled: root.barcodeId !== ""
             padding: 8
+            Accessible.name: S.qrCode
             contentItem: ClientIcon {
                 name: "qr_code_scanner"
                 color: codeButton.enabled ? codeButton.Material.primary : WidgetPalette.grey

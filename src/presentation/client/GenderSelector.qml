@@ -24,6 +24,7 @@ Column {
     ComboBox {
         id: combo
         objectName: "genderCombo"
+        Accessible.name: root.label !== "" ? root.label : S.gender
         width: root.width
         height: 44
         topInset: 0

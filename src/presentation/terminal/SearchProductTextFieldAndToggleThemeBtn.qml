@@ -60,7 +60,7 @@ Item {
             objectName: "themeButton"
             buttonHeight: bar.fieldHeight
             iconName: app.theme.isDarkTheme ? "light_mode" : "dark_mode"
-            tip: "Theme"
+            tip: S.switchTheme
             tipKeys: bar.terminal.themeHotkeyText
             pressAction: function() { bar.terminal.toggleTheme() }
         }
@@ -69,7 +69,7 @@ Item {
             objectName: "lockButton"
             buttonHeight: bar.fieldHeight
             iconName: "lock"
-            tip: "Lock Screen"
+            tip: S.lockScreen
             tipKeys: bar.terminal.lockHotkeyText
             text: S.lockScreen
             pressAction: function() { bar.terminal.lock() }

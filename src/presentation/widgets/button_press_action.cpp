@@ -5,6 +5,8 @@
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <functional>
+#include <memory>
 
 namespace kelvu {
 
@@ -34,10 +36,39 @@ class PressRelay : public QObject {
   QQuickItem* m_button;
 };
 
+// Runs a function when a signal without arguments comes (the old connect syntax reaches signals
+// known only by name).
+class Follower : public QObject {
+  Q_OBJECT
+ public:
+  Follower(QObject* parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+
+ public slots:
+  void run() { m_run(); }
+
+ private:
+  std::function<void()> m_run;
+};
+
 QObject* accessibleAttached(QObject* item) {
   for (QObject* child : item->children())
     if (child->inherits("QQuickAccessibleAttached")) return child;
   return nullptr;
+}
+
+// A button made before the accessibility layer was switched on (a screen reader started after
+// the till, a test tool attached later) never learns its text as its name, and stays unnamed
+// through every change of language. One named in QML keeps its name.
+void nameAfterText(QQuickItem* button, QObject* attached) {
+  if (!attached->property("name").toString().isEmpty()) return;
+  const auto follow = [button, attached, last = std::make_shared<QString>()] {
+    // A name set since is not ours to replace.
+    if (attached->property("name").toString() != *last) return;
+    *last = button->property("text").toString();
+    attached->setProperty("name", *last);
+  };
+  follow();
+  QObject::connect(button, SIGNAL(textChanged()), new Follower(button, follow), SLOT(run()));
 }
 
 // Asked for every object that gets an accessible interface, before Qt Quick's own factory: it
@@ -54,6 +85,7 @@ QAccessibleInterface* tieButtonPresses(const QString&, QObject* object) {
     attached = accessibleAttached(button);
   }
   if (!attached) return nullptr;
+  nameAfterText(button, attached);
   const QMetaObject* meta = attached->metaObject();
   const QMetaMethod signal = meta->method(meta->indexOfSignal("pressAction()"));
   auto* relay = new PressRelay(button);

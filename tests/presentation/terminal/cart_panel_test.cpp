@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
@@ -311,6 +312,7 @@ TEST_F(CartPanelTest, LinesShowPricesStepsAndStock) {
   addLine(c, 3, 2);
   addLine(c, 4, 9, 2500);
   ASSERT_TRUE(waitUntil([&] { return line(1) && line(2) && line(3) && line(4); }));
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   struct Case {
     qint64 product;
@@ -620,6 +622,7 @@ TEST_F(CartPanelTest, OrderHistoryTabListsRemovesAndOpensOrders) {
   auto* bad = item("order_00000000bad1");
   EXPECT_TRUE(child(bad, "invalidBadge"));
   ASSERT_TRUE(child(bad, "removeOrderButton"));
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   QSignalSpy opened(panel(), SIGNAL(receiptRequested(QString)));
   click(sold);
@@ -672,6 +675,7 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   ASSERT_TRUE(waitUntil([&] { return dialogOpen("salesmanSelectionDialog"); }));
   auto* d = dialog("salesmanSelectionDialog");
   ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 Consultant"; }));
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   struct Case {
     const char* search;
     const char* count;  // null: nothing found

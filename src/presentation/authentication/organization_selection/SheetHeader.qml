@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
+import Kelvu.Messages
 
 // The top of a page of the selection sheet: back (when the page can go back), the title
 // centred, and close.
@@ -37,6 +38,7 @@ Item {
         objectName: "sheetBackButton"
         visible: header.canGoBack
         icon_: "chevron_left"
+        Accessible.name: S.back
         anchors.left: parent.left
         anchors.leftMargin: 6
         anchors.verticalCenter: parent.verticalCenter
@@ -55,6 +57,7 @@ Item {
     IconButton {
         objectName: "sheetCloseButton"
         icon_: "close"
+        Accessible.name: S.close
         anchors.right: parent.right
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter

@@ -146,6 +146,7 @@ Page {
 
     RoundButton {
         objectName: "closeButton"
+        Accessible.name: S.close
         x: 16
         y: 16
         width: 44

@@ -23,6 +23,7 @@ RowLayout {
         padding: 10
         ToolTip.visible: hovered
         ToolTip.text: S.back
+        Accessible.name: S.back
         hoverEnabled: true
         contentItem: ClientIcon { name: "arrow_back"; color: WidgetPalette.onSurface(header.dark) }
         onClicked: app.router.pop()

@@ -58,6 +58,7 @@ Popup {
             objectName: "percentageField"
             width: parent.width
             placeholderText: S.enterPercentageValue
+            Accessible.name: S.addPercentage
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             rightPadding: suffix.width + 16
             onAccepted: root.confirm()

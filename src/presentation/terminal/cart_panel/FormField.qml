@@ -36,6 +36,7 @@ Column {
         id: field
         width: root.width
         placeholderText: root.hintText
+        Accessible.name: root.label !== "" ? root.label : root.hintText
         placeholderTextColor: WidgetPalette.hint()
         font.pixelSize: 16
         selectByMouse: true

@@ -55,6 +55,7 @@ SettingsCard {
         ComboBox {
             id: selector
             objectName: "codeTableSelector"
+            Accessible.name: S.codeTable
             // The dialog opens once the list has closed: the closing list hands the focus back
             // to the selector and would take it from the dialog's field.
             property bool customPending: false

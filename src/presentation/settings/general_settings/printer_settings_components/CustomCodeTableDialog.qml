@@ -87,6 +87,7 @@ Dialog {
             property string errorText: ""
             Layout.fillWidth: true
             placeholderText: S.egCp866Utf8
+            Accessible.name: S.codeTable
             leftPadding: 40
             selectByMouse: true
             onTextEdited: {

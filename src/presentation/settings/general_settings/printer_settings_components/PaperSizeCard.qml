@@ -64,6 +64,7 @@ SettingsCard {
                         required property var modelData
                         readonly property bool selected: modelData.value === root.paperSize
                         objectName: "paperSize_" + modelData.label
+                        Accessible.name: modelData.label
                         width: (segments.width - 6) / 3
                         height: segments.height
                         checkable: false

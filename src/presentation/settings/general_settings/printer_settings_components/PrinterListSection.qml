@@ -42,6 +42,7 @@ SettingsCard {
                 padding: 0
                 ToolTip.visible: hovered
                 ToolTip.text: S.refresh
+                Accessible.name: S.refresh
                 onClicked: listState.load()
                 PanelIcon {
                     anchors.centerIn: parent
