@@ -12,6 +12,7 @@
 
 #include "presentation/terminal/order/platform_service/platform_service.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cups_scheduler.h"
 #include "support/printer_socket.h"
@@ -184,6 +185,7 @@ TEST_F(PrinterSettings, ListsThePrintersAndATapChoosesOne) {
   EXPECT_TRUE(window->showsText("Local Raw Printer"));
   EXPECT_TRUE(item("printerRow_Counter")->property("selected").toBool());
   EXPECT_EQ(item("printerCard")->height(), 2 * 56);
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   click("printerRow_Kitchen");
   ASSERT_TRUE(waitUntil([&] { return settings->printer() == "Kitchen"; }));
@@ -344,7 +346,8 @@ TEST_F(PrinterSettingsPrinting, ACodeTableIsCheckedBeforeItIsStoredAndThenPrints
   type("CP 866/x");
   EXPECT_EQ(field->property("text").toString(), "CP866x");
   click("customCodeTableSave");
-  EXPECT_TRUE(waitUntil([&] { return window->showsText("The printer profile has no code table CP866x"); }));
+  EXPECT_TRUE(
+      waitUntil([&] { return window->showsText("The printer profile has no code table CP866x"); }));
   field->setProperty("text", "");
   click("customCodeTableSave");
   EXPECT_TRUE(waitUntil([&] { return window->showsText("Enter a code table"); }));

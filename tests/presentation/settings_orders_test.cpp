@@ -121,6 +121,7 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   EXPECT_EQ(orders()->filterValue(), "all");
   EXPECT_TRUE(shown(QStringLiteral("cashierFilter")));
   EXPECT_FALSE(shown(QStringLiteral("ordersPagination"))) << "three orders fit one page";
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the orders";
 
   orders()->chooseFilter(QStringLiteral("8"));
   ASSERT_TRUE(

@@ -16,6 +16,7 @@
 #include "generated/messages.h"
 #include "presentation/settings/settings_section_index.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 #include "support/settings_screen.h"
@@ -140,6 +141,7 @@ TEST_F(SettingsPage, AdminConfiguresTheTerminal) {
   click(QStringLiteral("settingsTile_2"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("allSettingsSection")); }));
   EXPECT_EQ(SettingsSectionIndex::instance().selectedSectionIndex(), 2);
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   // The whole application in Russian, plurals included.
   click(QStringLiteral("languageSegment_ru"));
@@ -313,6 +315,7 @@ TEST_F(SettingsPage, TheNarrowMenuOpensOnePageAndWideningHandsTheSectionToTheSid
   QTest::mouseClick(window->window(), Qt::LeftButton, {}, centre);
   QTest::mouseClick(window->window(), Qt::LeftButton, {}, centre);
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("preferencesContentSection")); }));
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   test::pump(300ms);
   EXPECT_EQ(window->app().router()->currentNames().count("SettingsSectionRoute"), 1);
   EXPECT_EQ(SettingsSectionIndex::instance().selectedSectionIndex(), 2);

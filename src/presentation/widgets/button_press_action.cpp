@@ -56,39 +56,56 @@ QObject* accessibleAttached(QObject* item) {
   return nullptr;
 }
 
-// A button made before the accessibility layer was switched on (a screen reader started after
+// The item's Accessible attached object, made when it does not exist yet.
+QObject* attachedOf(QQuickItem* item) {
+  if (QObject* attached = accessibleAttached(item)) return attached;
+  // Reading an attached property makes the attached object.
+  QQmlProperty(item, QStringLiteral("Accessible.role"), qmlContext(item)).read();
+  return accessibleAttached(item);
+}
+
+// An item made before the accessibility layer was switched on (a screen reader started after
 // the till, a test tool attached later) never learns its text as its name, and stays unnamed
-// through every change of language. One named in QML keeps its name.
-void nameAfterText(QQuickItem* button, QObject* attached) {
-  if (!attached->property("name").toString().isEmpty()) return;
-  const auto follow = [button, attached, last = std::make_shared<QString>()] {
+// through every change of language. `source`'s `property` becomes the name of `item`, and
+// follows it; one named in QML keeps its name.
+void nameAfter(QQuickItem* item, QObject* source, const char* property, const char* signal) {
+  QObject* attached = attachedOf(item);
+  if (!attached || !attached->property("name").toString().isEmpty() ||
+      item->findChild<Follower*>(QString(), Qt::FindDirectChildrenOnly))
+    return;
+  const auto follow = [source, property, attached, last = std::make_shared<QString>()] {
     // A name set since is not ours to replace.
     if (attached->property("name").toString() != *last) return;
-    *last = button->property("text").toString();
+    *last = source->property(property).toString();
     attached->setProperty("name", *last);
   };
   follow();
-  QObject::connect(button, SIGNAL(textChanged()), new Follower(button, follow), SLOT(run()));
+  QObject::connect(source, signal, new Follower(item, follow), SLOT(run()));
 }
 
 // Asked for every object that gets an accessible interface, before Qt Quick's own factory: it
 // makes no interface itself, it only ties the press action of each button to a tap the first
 // time the accessibility layer meets the button.
 QAccessibleInterface* tieButtonPresses(const QString&, QObject* object) {
-  auto* button = qobject_cast<QQuickItem*>(object);
-  if (!button || !button->inherits("QQuickAbstractButton") || button->findChild<PressRelay*>())
+  auto* item = qobject_cast<QQuickItem*>(object);
+  if (!item) return nullptr;
+  // A drop-down reads out what it shows, and so does the field inside it that shows it.
+  if (item->inherits("QQuickComboBox")) {
+    nameAfter(item, item, "displayText", SIGNAL(displayTextChanged()));
     return nullptr;
-  QObject* attached = accessibleAttached(button);
-  if (!attached) {
-    // Reading an attached property makes the attached object.
-    QQmlProperty(button, QStringLiteral("Accessible.role"), qmlContext(button)).read();
-    attached = accessibleAttached(button);
   }
+  if (QQuickItem* box = item->parentItem();
+      box && box->inherits("QQuickComboBox") && item->inherits("QQuickTextInput")) {
+    nameAfter(item, box, "displayText", SIGNAL(displayTextChanged()));
+    return nullptr;
+  }
+  if (!item->inherits("QQuickAbstractButton") || item->findChild<PressRelay*>()) return nullptr;
+  QObject* attached = attachedOf(item);
   if (!attached) return nullptr;
-  nameAfterText(button, attached);
+  nameAfter(item, item, "text", SIGNAL(textChanged()));
   const QMetaObject* meta = attached->metaObject();
   const QMetaMethod signal = meta->method(meta->indexOfSignal("pressAction()"));
-  auto* relay = new PressRelay(button);
+  auto* relay = new PressRelay(item);
   const QMetaMethod slot = relay->metaObject()->method(relay->metaObject()->indexOfSlot("press()"));
   if (!signal.isValid() || !QObject::connect(attached, signal, relay, slot)) delete relay;
   return nullptr;
