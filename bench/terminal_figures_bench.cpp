@@ -202,9 +202,17 @@ void BM_TerminalFromOutside(benchmark::State& state) {
 
 }  // namespace
 
-// Arguments: products in the catalogue, sales made after the download.
+// Arguments: products in the catalogue, sales made after the download. KELVU_FIGURES_PRODUCTS and
+// KELVU_FIGURES_SALES set others for a quicker look (memory per sale from two runs of different
+// lengths); the published figures come from the defaults.
+static int figuresArgument(const char* name, int fallback) {
+  const int value = qEnvironmentVariableIntValue(name);
+  return value > 0 ? value : fallback;
+}
+
 BENCHMARK(BM_TerminalFromOutside)
-    ->Args({100000, 500})
+    ->Args({figuresArgument("KELVU_FIGURES_PRODUCTS", 100000),
+            figuresArgument("KELVU_FIGURES_SALES", 500)})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
