@@ -223,20 +223,23 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   EXPECT_TRUE(window->showsText(QStringLiteral("Inactive")));
   const auto active = window->app().priceTypeBloc()->availablePriceTypes();
   EXPECT_EQ(active.size(), 2) << "the inactive one is not offered for sale";
-  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
-  // Each success shows its own notice.
+  // Each success shows its own notice (a notice lasts a few seconds: start from none).
+  NotificationQueue::instance().clear();
   click(QStringLiteral("syncPriceTypesButton"));
-  ASSERT_TRUE(waitUntil([&] { return notices().count(QStringLiteral("All done")) == 2; }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return notices().count(QStringLiteral("All done")) == 1; }, 20s));
 
   // A failure says so, and the button may be pressed again.
   test::FakeFault refused;
   refused.reply = test::FakeReply::detail(500, QStringLiteral("Price lists are locked"));
   server.addFault(FakeEndpoint::priceTypes, refused);
+  NotificationQueue::instance().clear();
   click(QStringLiteral("syncPriceTypesButton"));
-  ASSERT_TRUE(waitUntil([&] { return notices().size() == 3; }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return notices().size() == 1; }, 20s));
   EXPECT_NE(notices().last(), QStringLiteral("All done"));
   ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncPriceTypesButton")); }));
+  // Last: switching through the languages takes long enough for notices to expire.
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 }
 
 TEST_F(SettingsLists, AccountsDownloadRunsToItsEndWhenTheSectionIsLeft) {
