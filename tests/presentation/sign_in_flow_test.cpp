@@ -152,12 +152,7 @@ TEST_F(SignInFlow, ASetUpTerminalAsksForACashierAndOnlyTheRightPinOpensIt) {
   // by its press action.
   QAccessible::setActive(true);
   ASSERT_TRUE(waitUntil([&] { return shown("cashierTile_cashier1"); }, 30s));
-  const auto audit = [&] {
-    return badlyNamedControlsInEveryLanguage(
-               window->window()->contentItem(),
-               [&](const QString& language) { window->app().theme()->changeLanguage(language); })
-        .join(u'\n');
-  };
+  const auto audit = [&] { return badlyNamedControlsInEveryLanguage(*window); };
   EXPECT_EQ(audit(), "") << "the cashier list";
   const QString fullName = tdb.scalar(
                                   "SELECT u.first_name || ' ' || u.last_name FROM users u "

@@ -84,8 +84,8 @@ void nameAfter(QQuickItem* item, QObject* source, const char* property, const ch
 }
 
 // Asked for every object that gets an accessible interface, before Qt Quick's own factory: it
-// makes no interface itself, it only ties the press action of each button to a tap the first
-// time the accessibility layer meets the button.
+// makes no interface itself, it only names buttons and drop-downs that have no name and ties the
+// press action of each button to a tap, the first time the accessibility layer meets them.
 QAccessibleInterface* tieButtonPresses(const QString&, QObject* object) {
   auto* item = qobject_cast<QQuickItem*>(object);
   if (!item) return nullptr;

@@ -530,12 +530,7 @@ TEST_F(SubmitOrder, EveryShownControlHasAPlainNameAndItsPressActionWorks) {
     }
     return nullptr;
   };
-  const auto audit = [&] {
-    return test::badlyNamedControlsInEveryLanguage(
-               shell->window()->contentItem(),
-               [&](const QString& language) { app().theme()->changeLanguage(language); })
-        .join(u'\n');
-  };
+  const auto audit = [&] { return test::badlyNamedControlsInEveryLanguage(*shell); };
   EXPECT_EQ(audit(), "") << "the categories";
 
   // A category and a product tile are pressed as a tap would.
