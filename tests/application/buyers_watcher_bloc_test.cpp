@@ -75,6 +75,34 @@ TEST_F(BuyersWatcherTest, RemovingSelectsTheNeighbourAndTheLastRemovalStartsAgai
   EXPECT_TRUE(log.contains("_RemovedBuyer called"));
 }
 
+TEST_F(BuyersWatcherTest, ACartEndedByItsSaleGivesWayToItsNeighbourAndOtherSelectionsStay) {
+  const qint64 one = data.addCart("Buyer 1"), two = data.addCart("Buyer 2"),
+               three = data.addCart("Buyer 3");
+  auto endCart = [&](qint64 id) {
+    test::await(data.db->run(
+        [id](db::Connection& c) { c.execute(QStringLiteral("DELETE FROM carts WHERE id = ?"), {id}); }));
+  };
+  bloc->watch();
+  ASSERT_TRUE(settled(3));
+  bloc->selectBuyer(two);
+  ASSERT_TRUE(waitUntil([&] { return bloc->selectedBuyerId() == two; }));
+  // The sale's transaction ends the cart: the list alone moves the selection on.
+  endCart(two);
+  ASSERT_TRUE(waitUntil([&] { return bloc->buyerCount() == 2 && bloc->selectedBuyerId() == three; }));
+  // The screen's removal of the sold cart that follows changes nothing more.
+  bloc->removeBuyer(two);
+  ASSERT_TRUE(settled(2));
+  EXPECT_EQ(bloc->selectedBuyerId(), three);
+
+  // A sale of buyer 3 told after buyer 1 was selected keeps buyer 1.
+  bloc->selectBuyer(one);
+  ASSERT_TRUE(waitUntil([&] { return bloc->selectedBuyerId() == one; }));
+  endCart(three);
+  bloc->removeBuyer(three);
+  ASSERT_TRUE(settled(1));
+  EXPECT_EQ(bloc->selectedBuyerId(), one);
+}
+
 TEST_F(BuyersWatcherTest, AnAddedBuyerIsSelectedAndAChangedRowKeepsTheSelection) {
   data.addCart("Buyer 1");
   const qint64 second = data.addCart("Buyer 2");
