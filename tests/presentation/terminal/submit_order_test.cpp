@@ -461,6 +461,52 @@ TEST_F(SubmitOrder, ScanSalePaidByBalance) {
 }
 
 // Enter pressed five times in a row on the amounts form and the drawer behind it.
+// The amounts form follows the cart while it is open: a price that the synchronisation changes
+// meanwhile is what must be paid, and what is stored is what the form showed at Confirm.
+TEST_F(SubmitOrder, APriceChangedWhileTheAmountsAreTypedIsWhatIsPaidAndStored) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  QQuickItem* field = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    auto* item = find("amountField_1");
+    field = item ? item->property("field").value<QQuickItem*>() : nullptr;
+    return field && field->hasActiveFocus();
+  }));
+  typeText("15000");
+  QTest::keyClick(shell->window(), Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return !field->hasActiveFocus(); }));
+
+  auto price = [&](double p) { exec("UPDATE products SET price = ? WHERE id = ?", {p, kTea}); };
+  price(20000);
+  ASSERT_TRUE(waitUntil([&] {
+    return text("amountsTotal") == "20,000 sum" && shown("amountsStatus") &&
+           text("amountsStatus") == "Lack: 5,000 sum";
+  }));
+  field->forceActiveFocus();
+  pressEnter();
+  EXPECT_FALSE(flow()->storing()) << "an amount short of the cart as it is now stores nothing";
+  EXPECT_TRUE(amountsForm());
+
+  price(12000);
+  ASSERT_TRUE(waitUntil([&] {
+    return text("amountsTotal") == "12,000 sum" && text("amountsStatus") == "Change: 3,000 sum";
+  }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
+  const auto order = orders().first();
+  EXPECT_EQ(order.value("total_price").toDouble(), 12000);
+  EXPECT_EQ(order.value("change_amount").toDouble(), 3000);
+  EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 12000.0}}}));
+  EXPECT_EQ(rows("SELECT product_price FROM orders_products").first().value("product_price"),
+            12000.0);
+}
+
 TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   open();
   addTea(10);
