@@ -353,9 +353,11 @@ TEST_F(SettingsLists, AdminRefreshesTheStaffAndExportsThePins) {
 
 TEST_F(SettingsLists, ACashierCannotReachTheStaffOrTheExport) {
   open(Who::cashier, 5);
-  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("terminalInfoWidget")); }));
+  // The held index shows an empty area to a cashier.
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
   EXPECT_FALSE(shown(QStringLiteral("settingsTile_5")));
   EXPECT_EQ(find(QStringLiteral("staffSectionContent")), nullptr);
+  EXPECT_FALSE(shown(QStringLiteral("terminalInfoWidget")));
 
   // Nor through a section page reached directly in the narrow layout.
   window->window()->resize(400, 800);
