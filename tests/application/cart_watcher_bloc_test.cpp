@@ -253,6 +253,29 @@ TEST_F(CartWatcherTest, ScansStopAtTheStockButAddTheWholeWeight) {
   EXPECT_EQ(data.cartQuantity(cart, 2), 3);
 }
 
+TEST_F(CartWatcherTest, TwoScansOfTheLastPieceAddItOnce) {
+  data.addProduct(4, 50, 1);
+  data.addProduct(5, 50, 1.5);
+  watch();
+  QStringList failures;
+  auto onFailure = [&](const QString& m) { failures << m; };
+  // Sent together: neither sees the other's line in the list on screen.
+  bloc->add(ProductFoundByBarCode{product(4, 1), 1000, cart, {}, onFailure});
+  bloc->add(ProductFoundByBarCode{product(4, 1), 1000, cart, {}, onFailure});
+  for (int i = 0; i < 3; ++i)
+    bloc->add(ProductFoundByBarCode{product(5, 1.5), 1000, cart, {}, onFailure});
+  ASSERT_TRUE(waitUntil([&] { return failures.size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return bloc->state().loadingProductIds.isEmpty(); }));
+  EXPECT_EQ(failures, QStringList({"No more products left", "No more products left"}));
+  EXPECT_EQ(data.cartQuantity(cart, 4), 1);
+  EXPECT_EQ(data.cartQuantity(cart, 5), 2) << "below the stock a scan adds its whole quantity";
+  // The stock as it is now, not as the scan found it: a sale elsewhere that took the rest.
+  data.addProduct(6, 50, 0);
+  bloc->add(ProductFoundByBarCode{product(6, 3), 1000, cart, {}, onFailure});
+  ASSERT_TRUE(waitUntil([&] { return failures.size() == 3; }));
+  EXPECT_FALSE(data.cartQuantity(cart, 6).has_value());
+}
+
 TEST_F(CartWatcherTest, AnAddKeepsTheCustomPriceAndADeleteRemovesTheLine) {
   data.addCartItem(cart, 1, 1);
   test::await(data.db->run([&](db::Connection& c) {

@@ -187,4 +187,23 @@ TEST_F(ClientDetailsBlocTest, AdjustmentsWriteOneEntryEachAndTheBalanceIsTheLedg
   EXPECT_EQ(s().balanceHistoryWithStaff->first().staff->fullName(), "Dilnoza Lee");
 }
 
+TEST_F(ClientDetailsBlocTest, AnAdjustmentWrittenIsDoneEvenWhenTheBalanceCannotBeReadAgain) {
+  run(ev::LoadClient{QStringLiteral("c-1")});
+  run(ev::UpdateBalance{QStringLiteral("c-1"), 100, QString(), 1, std::nullopt});
+  QStringList unread;
+  QObject::connect(bloc.get(), &ClientDetailsBloc::balanceNotRead,
+                   [&](const QString& m) { unread << m; });
+  repository->failBalanceReads = true;
+  run(ev::UpdateBalance{QStringLiteral("c-1"), 30, QString(), 1, std::nullopt});
+  EXPECT_EQ(ledgerSum(), 130.0) << "the entry is written";
+  EXPECT_FALSE(s().errorMessage.has_value()) << "the adjustment is not reported as failed";
+  EXPECT_TRUE(failures.isEmpty());
+  EXPECT_EQ(unread, QStringList{QStringLiteral("database disk image is malformed")})
+      << "the unread balance is told on its own";
+  EXPECT_EQ(s().currentBalance, 100.0) << "the last balance read stays";
+  repository->failBalanceReads = false;
+  run(ev::LoadClient{QStringLiteral("c-1")});
+  EXPECT_EQ(s().currentBalance, 130.0);
+}
+
 }  // namespace

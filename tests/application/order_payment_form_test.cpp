@@ -98,6 +98,13 @@ TEST(PaymentForm, OnlyAFormThatPaysTheTotalFromWhatTheCustomerHasCanBeConfirmed)
   EXPECT_TRUE(can({balance(0.1 + 0.2), debt(0.7)}, 1, true, 0.3)) << "compared in thousandths";
   EXPECT_FALSE(can({debt(100)}, 100, false, 0)) << "a customer's method without a customer";
   EXPECT_TRUE(can({debt(0), cash(100)}, 100, false, 0));
+  // A customer in debt (a negative balance) still pays in cash or on more debt: the balance rule
+  // weighs only what is taken from the balance.
+  EXPECT_TRUE(can({cash(100)}, 100, true, -2500)) << "cash alone, customer in debt";
+  EXPECT_TRUE(can({balance(0), cash(150)}, 100, true, -2500)) << "balance listed, nothing taken";
+  EXPECT_TRUE(can({debt(100)}, 100, true, -2500)) << "more debt";
+  EXPECT_FALSE(can({balance(10), cash(90)}, 100, true, -2500)) << "taken from a negative balance";
+  EXPECT_FALSE(can({balance(10), cash(90)}, 100, true, 0)) << "taken from an empty balance";
 }
 
 TEST(PaymentForm, AnAmountFieldsTextIsMoneyOrNothing) {

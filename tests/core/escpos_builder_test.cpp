@@ -84,19 +84,72 @@ TEST(CodePageConverter, ConvertsToTheTableAndKnowsWhereEachCharacterStarts) {
   }
 }
 
-TEST(CodePageConverter, ACharacterTheTableLacksOrAnUnknownTableIsAnError) {
-  CodePageConverter ascii("ASCII");
-  const std::string error = errorOf([&] { ascii.encode(QStringLiteral("Способ оплаты:")); });
-  EXPECT_NE(error.find("\"ASCII\""), std::string::npos) << error;
-  EXPECT_NE(error.find("Способ оплаты:"), std::string::npos) << error;
-  EXPECT_THROW(ascii.encode(QStringLiteral("Способ")), CodePageConversionError);
-  // The converter stays usable after a failure.
-  EXPECT_EQ(ascii.encode("OK").bytes, "OK");
+// The fallback chain, character class by character class, on tables that hold the character and
+// on tables that do not.
+TEST(CodePageConverter, ACharacterTheTableLacksPrintsAsTheClosestThingItHolds) {
+  struct Case {
+    const char* charset;
+    const char* text;
+    const char* printed;
+  };
+  const Case cases[] = {
+      // The table's own character first.
+      {"CP1251", "«Ref» №1 — ‘a’…", "«Ref» №1 — ‘a’…"},
+      {"CP866", "№1", "№1"},
+      // Quotation marks, apostrophes, dashes, the ellipsis, "№".
+      {"CP866", "ООО «Ref Savdo» „x“ “y”", "ООО \"Ref Savdo\" \"x\" \"y\""},
+      {"ASCII", "Oʻzbek ‘a’ ʼb – c — d… №7", "O'zbek 'a' 'b - c - d... N7"},
+      // Other spaces become a plain one; controls too, so that a name sends no command.
+      {"CP1252", "1\u202F000\u2009x\u3000y", "1 000 x y"},
+      {"ASCII",
+       "a\x1b\x1d"
+       "V0\tb\nc\u2028d",
+       "a  V0 b c d"},
+      {"CP866",
+       "a\x7f"
+       "b",
+       "a b"},
+      // Uzbek Cyrillic letters: a table's own where it has them (Ў in CP866 and CP1251), the
+      // Russian letter where not, Uzbek Latin where the table has no Cyrillic at all.
+      {"CP866", "Қовун ғалла Ҳилола ўрик Ўзбек", "Ковун галла Хилола ўрик Ўзбек"},
+      {"CP1251", "ҚҒҲ қғҳ", "КГХ кгх"},
+      {"ASCII", "Қовун ғалла Ҳилола Ўрик", "Qovun g'alla Hilola O'rik"},
+      // Latin letters with diacritics: the table's own, else the base letter or ASCII spelling.
+      {"CP1252", "Crème brûlée Łódź Straße", "Crème brûlée Lódz Straße"},
+      {"CP866", "Crème brûlée Łódź Straße", "Creme brulee Lodz Strasse"},
+      {"ISO-8859-2", "Crème brûlée Łódź", "Creme brulée Łódź"},
+      // A letter and a separate accent become the table's one character.
+      {"CP1252", "Cre\u0300me", "Crème"},
+      // Other Cyrillic letters: Latin transliteration, each letter of it through the chain.
+      {"ASCII", "Борщ украинский, Хлеб чёрный, ЩИ, Детский",
+       "Borshch ukrainskiy, Khleb chernyy, SHCHI, Detskiy"},
+      {"CP1252", "Ёлка", "Yëlka"},
+      // Nothing close: "?"; invisible characters are dropped.
+      {"CP866", "Tort 🎂 €5 字", "Tort ? ?5 ?"},
+      {"CP1252", "a\u200Db\u00ADc\uFEFF", "abc"},
+      // UTF-8 holds every character.
+      {"UTF-8", "ООО «Ref» Қ ʻ — 🎂", "ООО «Ref» Қ ʻ — 🎂"},
+  };
+  for (const auto& c : cases) {
+    CodePageConverter converter(c.charset);
+    const QString text = QString::fromUtf8(c.text);
+    const QString printed = QString::fromUtf8(c.printed);
+    EXPECT_EQ(converter.printable(text), printed) << c.charset << " " << c.text;
+    const EncodedText out = converter.encode(text);
+    EXPECT_EQ(out.length(), printed.toUcs4().size()) << c.charset << " " << c.text;
+    // What is sent reads back as the printable text: nothing was lost or substituted on the way.
+    EXPECT_EQ(decoded(c.charset, out.bytes), printed) << c.charset << " " << c.text;
+  }
+}
 
-  CodePageConverter cp866("CP866");
-  EXPECT_THROW(cp866.encode(QStringLiteral("€")), CodePageConversionError);
+TEST(CodePageConverter, AnUnknownTableIsAnErrorThatNamesIt) {
   CodePageConverter unknown("NOPE-42");
-  EXPECT_THROW(unknown.encode("A"), CodePageConversionError);
+  try {
+    unknown.encode("A");
+    FAIL() << "converted to an unknown table";
+  } catch (const CodePageConversionError& e) {
+    EXPECT_EQ(e.codeTable(), "NOPE-42");
+  }
 }
 
 TEST(EscPosBuilder, SimpleCommands) {
@@ -107,7 +160,19 @@ TEST(EscPosBuilder, SimpleCommands) {
   EXPECT_EQ(b.feed(3), feed(3));
   EXPECT_EQ(b.cut(), cut);
   EXPECT_EQ(b.drawer(), drawer);
-  EXPECT_THROW(b.setGlobalCodeTable("KOI8-R"), EscPosError);
+  EXPECT_THROW(b.setGlobalCodeTable("KOI8-R"), UnknownCodeTableError);
+}
+
+TEST(EscPosBuilder, UTF8SwitchesThePrinterToUTF8AndIsOfferedForIt) {
+  const QByteArray utf8 = table(0) + seq({0x1c, 0x28, 0x43, 0x02, 0x00, 0x30, 0x02});
+  EscPosBuilder b(PaperSize::mm80, profile());
+  EXPECT_EQ(b.setGlobalCodeTable("UTF-8"), utf8);
+  EXPECT_EQ(b.reset(), seq({0x1b, 0x40}) + utf8);
+  // Before each text only the table is chosen again: the printer stays in UTF-8 until a reset.
+  EXPECT_TRUE(sameBytes(b.text(latin1("A"), PosStyles{}), at(0) + FS_DOT + table(0) + "A" + LF));
+  EXPECT_EQ(profile().offeredCodeTables(),
+            QStringList({"CP866", "CP1251", "UTF-8", "ASCII", "CP850", "CP852", "CP858", "CP1252",
+                         "ISO-8859-1", "ISO-8859-2"}));
 }
 
 TEST(EscPosBuilder, TextsSendOnlyTheStyleChangesThenTheCodeTable) {

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <cmath>
 #include <stdexcept>
 
@@ -20,6 +21,26 @@ using namespace kelvu;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The language's own date and time forms, as the sessions page shows a shift's start.
+TEST(Formatting, DatesAndTimesTakeTheLanguagesOwnForms) {
+  const QDateTime afternoon(QDate(2024, 1, 5), QTime(15, 45), QTimeZone(3600 * 5));
+  const QDateTime morning(QDate(2024, 11, 25), QTime(9, 5), QTimeZone(0));
+  const struct {
+    QDateTime when;
+    const char* language;
+    const char* text;
+  } cases[] = {
+      {afternoon, "en", "Jan 5, 2024 3:45 PM"},
+      {morning, "en", "Nov 25, 2024 9:05 AM"},
+      {afternoon, "ru", "5 янв. 2024 г. 15:45"},
+      {morning, "uz", "25-noy, 2024 09:05"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(formatDateAndTime(c.when, QString::fromLatin1(c.language)), QString::fromUtf8(c.text))
+        << c.language;
+  EXPECT_EQ(formatDateAndTime(QDateTime(), "en"), "");
+}
 
 TEST(Formatting, FormatNumberUsesTheUsPatternInEveryLanguage) {
   const std::pair<double, const char*> cases[] = {

@@ -166,7 +166,7 @@ TEST_F(Messages, TextsWithParticularCharacters) {
       {"en", &S::organization, "Organization: "},
       {"en", &S::allYourDataWillBeDeletedIfYouLogOut,
        "\u26A0\uFE0F All your data will be deleted if you log out of the organization."},
-      {"en", &S::payment_method, "Способ оплаты:"},
+      {"en", &S::payment_method, "Payment method:"},
       {"en", &S::orderId, "Sale ID:"},
       {"en", &S::discoutPriceInfo, "* Products with discounts or promotions"},
       {"en", &S::pleaseDontCloseOrExitThisScreenPleaseWait,

@@ -84,6 +84,13 @@ TEST_F(Validators, QuantityConvertsToTheBaseUnitAndChecksTheBounds) {
       {"0", Measurement::piece, 10, zero(0.0)},
       {"0.5", Measurement::g, 10, 0.0005},
       {"11", Measurement::piece, 10, invalidDouble(11.0, std::nullopt)},
+      // The stock as the dialog offers it, in three decimals of the unit shown, is accepted
+      // and never puts more than the stock in the cart.
+      {"1001", Measurement::g, 1.001, 1.001},
+      {"300", Measurement::milliliter, 0.3, 0.3},
+      {"0.700", Measurement::kg, 0.7, 0.7},
+      {"1.001", Measurement::kg, 1.0005, 1.0005},
+      {"1.002", Measurement::kg, 1.001, invalidDouble(1.002, std::nullopt)},
   };
   for (const auto& c : cases)
     EXPECT_EQ(validateQuantity(QString::fromUtf8(c.input), c.unit, c.maximum), c.expected)
@@ -109,6 +116,18 @@ TEST_F(Validators, MoneyAmountTypedInsteadOfAQuantity) {
   EXPECT_EQ(validatePrice(text("50"), 0.4, 100), invalidText(text("50"), std::nullopt));
   EXPECT_EQ(validatePrice(text("50"), 0.5, 100), TextResult(text("50")));
   EXPECT_EQ(validatePrice(text("50.00"), 0.5, 100), TextResult(text("50.00")));
+  // The maximum amount the dialog offers (price × stock in three decimals) is accepted,
+  // a thousandth more is not.
+  struct Max {
+    const char* amount;
+    double stock, price;
+    bool accepted;
+  };
+  for (const Max& m : {Max{"2302.300", 1.001, 2300, true}, Max{"2302.301", 1.001, 2300, false},
+                       Max{"3996", 0.333, 12000, true}, Max{"0.300", 0.1, 3, true},
+                       Max{"690.900", 0.3, 2303, true}}) {
+    EXPECT_EQ(validatePrice(text(m.amount), m.stock, m.price).isOk(), m.accepted) << m.amount;
+  }
   for (const char* input : {"0", "-5"})
     EXPECT_EQ(validatePrice(text(input), 1, 100),
               TextResult(failure(ValueFailure<QString>(ZeroQuantity<QString>{text(input)}))));

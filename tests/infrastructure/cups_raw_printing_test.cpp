@@ -91,6 +91,46 @@ TEST_F(CupsRawPrinting, TheReceiptArrivesWholeAndUnchanged) {
   EXPECT_TRUE(test::escpos::sameBytes(printer.jobs().first(), receipt));
 }
 
+// The first sale of a Russian shop whose name is in « », on the default table, which has no « ».
+TEST_F(CupsRawPrinting, ARussianReceiptWithGuillemetsArrivesExactlyAsLaidOut) {
+  S::load(QStringLiteral("ru"));
+  OrderWithDetails order;
+  order.order.id = QStringLiteral("3f2a9c1e-7b4d-4e8a-b1c2-d3e4f5a6b7c8");
+  order.order.date = QDateTime(QDate(2025, 3, 21), QTime(18, 45, 3));
+  order.cashier = StaffUser{};
+  order.cashier->firstName = QStringLiteral("Ольга");
+  order.cashier->lastName = QStringLiteral("Ким");
+  OrdersProduct line;
+  line.productName = QStringLiteral("Молоко «Простоквашино» 1 л");
+  line.productPrice = 14500;
+  line.quantity = 2;
+  order.products = {line};
+  OrderPaymentMethod cash;
+  cash.paymentMethod = QStringLiteral("Наличные");
+  cash.amount = 29000;
+  order.payments = {cash};
+  LOrganization shop;
+  shop.name = QStringLiteral("ООО «Ref Savdo» (1)");
+  auto settings = test::makeTestSettings();
+  const QByteArray receipt = test::await(
+      ReceiptGenerator::create(order, shop, *settings.helper, std::make_shared<NoImages>())
+          ->generate());
+  S::load(QStringLiteral("en"));
+  // The name is there, in CP866 ("ООО" is 8E 8E 8E), with straight quotation marks.
+  using namespace test::escpos;
+  ASSERT_TRUE(
+      receipt.contains(FS_DOT + table(17) + seq({0x8e, 0x8e, 0x8e}) + " \"Ref Savdo\" (1)" + LF))
+      << escaped(receipt).toStdString();
+
+  PlatformService service;
+  EXPECT_TRUE(test::await(service.printDirectWindows(receipt, "Counter")));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return printer.finishedJobs() == 1; }, std::chrono::seconds(60)))
+      << scheduler.errorLog().toStdString();
+  ASSERT_EQ(printer.jobs().size(), 1);
+  EXPECT_TRUE(test::escpos::sameBytes(printer.jobs().first(), receipt));
+}
+
 TEST_F(CupsRawPrinting, AMissingPrinterAStoppedQueueOrNoSchedulerPrintsNothing) {
   PlatformService service;
   {

@@ -150,3 +150,21 @@ TEST(PlatformService, RunsTheJobOffTheCallersThreadAndNeverRaises) {
 }
 
 }  // namespace
+
+TEST(RawPrintJob, EverySuccessfulIppStatusCountsAsTakenAndNoOtherDoes) {
+  const std::pair<int, bool> cases[] = {
+      {0x0000, true},   // successful-ok
+      {0x0001, true},   // successful-ok-ignored-or-substituted-attributes
+      {0x0002, true},   // successful-ok-conflicting-attributes
+      {0x0007, true},   // successful-ok-events-complete
+      {0x00FF, true},   // the class's last value
+      {0x0100, false},  // informational
+      {0x0300, false},  // redirection
+      {0x0400, false},  // client-error-bad-request
+      {0x0406, false},  // client-error-not-found
+      {0x0500, false},  // server-error-internal-error
+      {-1, false},
+  };
+  for (const auto& [status, accepted] : cases)
+    EXPECT_EQ(ippStatusAccepted(status), accepted) << std::hex << status;
+}

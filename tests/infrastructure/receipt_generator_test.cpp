@@ -42,9 +42,7 @@ QByteArray raster(int columns, int strips, bool black) {
   return out + seq({0x1b, 0x32});
 }
 
-// "Способ оплаты:" in CP866.
-const QByteArray kPaymentMethodCp866 =
-    seq({0x91, 0xaf, 0xae, 0xe1, 0xae, 0xa1, 0x20, 0xae, 0xaf, 0xab, 0xa0, 0xe2, 0xeb, 0x3a});
+const QByteArray kPaymentMethod = "Payment method:";
 const QByteArray T = table(17);  // CP866
 
 QByteArray line(const QByteArray& styles, const QByteArray& text) {
@@ -125,7 +123,7 @@ TEST_F(ReceiptGeneratorTest, PaperSizeAndCodeTableComeFromTheSettings) {
   }
 }
 
-// One line, one payment (its Cyrillic label in CP866, the default table), no images.
+// One line, one payment, no images, in CP866 (the default table).
 TEST_F(ReceiptGeneratorTest, AWholeReceiptOnEachPaperSize) {
   const QByteArray tea =
       line(alignLeft + boldOn, "Tea") + line(boldOff, "   3 x 12,000 = 36,000 sum");
@@ -135,10 +133,10 @@ TEST_F(ReceiptGeneratorTest, AWholeReceiptOnEachPaperSize) {
   // 80 mm: body in font A (48 characters, 12 dots each), title double-size in font B.
   const QByteArray mm80 =
       T + line(alignCenter + boldOn + fontB + doubleSize, "Corner Shop") + init(17) +
-      line({}, QByteArray(48, '-')) +                                                     //
-      column(0, fontA, "Sale ID:") + column(414, alignRight, "#a1b2c3d4e5f6") + LF +      //
-      column(0, alignLeft, "Staff") + column(474, alignRight, "Anna Lee") + LF +          //
-      column(0, alignLeft, kPaymentMethodCp866) + column(522, alignRight, "Cash") + LF +  //
+      line({}, QByteArray(48, '-')) +                                                 //
+      column(0, fontA, "Sale ID:") + column(414, alignRight, "#a1b2c3d4e5f6") + LF +  //
+      column(0, alignLeft, "Staff") + column(474, alignRight, "Anna Lee") + LF +      //
+      column(0, alignLeft, kPaymentMethod) + column(522, alignRight, "Cash") + LF +   //
       column(0, alignLeft, "Date:") + column(342, alignRight, "2024-03-05 14:07:09") + LF +
       line({}, QByteArray(48, '-')) + tea + line({}, QByteArray(48, '-')) +
       column(0, boldOn + fontB + doubleSize, "TOTAL") + column(390, alignRight, "36,000 sum") + LF +
@@ -147,10 +145,10 @@ TEST_F(ReceiptGeneratorTest, AWholeReceiptOnEachPaperSize) {
   // 58 mm: body in font B (42 characters of 9.14 dots), title at normal size in font A.
   const QByteArray mm58 =
       T + line(alignCenter + boldOn + fontA, "Corner Shop") + init(17) +
-      line({}, QByteArray(32, '-')) +                                                     //
-      column(0, fontB, "Sale ID:") + column(259, alignRight, "#a1b2c3d4e5f6") + LF +      //
-      column(0, alignLeft, "Staff") + column(304, alignRight, "Anna Lee") + LF +          //
-      column(0, alignLeft, kPaymentMethodCp866) + column(341, alignRight, "Cash") + LF +  //
+      line({}, QByteArray(32, '-')) +                                                 //
+      column(0, fontB, "Sale ID:") + column(259, alignRight, "#a1b2c3d4e5f6") + LF +  //
+      column(0, alignLeft, "Staff") + column(304, alignRight, "Anna Lee") + LF +      //
+      column(0, alignLeft, kPaymentMethod) + column(341, alignRight, "Cash") + LF +   //
       column(0, alignLeft, "Date:") + column(204, alignRight, "2024-03-05 14:07:09") + LF +
       line({}, QByteArray(42, '-')) + tea + line({}, QByteArray(42, '-')) +
       column(0, boldOn + fontA, "TOTAL") + column(258, alignRight, "36,000 sum") + LF + init(17) +
@@ -159,10 +157,10 @@ TEST_F(ReceiptGeneratorTest, AWholeReceiptOnEachPaperSize) {
   // 72 mm: body in font A (42 characters of 12.19 dots), title double-size in font B.
   const QByteArray mm72 =
       T + line(alignCenter + boldOn + fontB + doubleSize, "Corner Shop") + init(17) +
-      line({}, QByteArray(42, '-')) +                                                     //
-      column(0, fontA, "Sale ID:") + column(347, alignRight, "#a1b2c3d4e5f6") + LF +      //
-      column(0, alignLeft, "Staff") + column(408, alignRight, "Anna Lee") + LF +          //
-      column(0, alignLeft, kPaymentMethodCp866) + column(457, alignRight, "Cash") + LF +  //
+      line({}, QByteArray(42, '-')) +                                                 //
+      column(0, fontA, "Sale ID:") + column(347, alignRight, "#a1b2c3d4e5f6") + LF +  //
+      column(0, alignLeft, "Staff") + column(408, alignRight, "Anna Lee") + LF +      //
+      column(0, alignLeft, kPaymentMethod) + column(457, alignRight, "Cash") + LF +   //
       column(0, alignLeft, "Date:") + column(274, alignRight, "2024-03-05 14:07:09") + LF +
       line({}, QByteArray(42, '-')) + tea + line({}, QByteArray(42, '-')) +
       column(0, boldOn + fontB + doubleSize, "TOTAL") + column(323, alignRight, "36,000 sum") + LF +
@@ -178,7 +176,7 @@ TEST_F(ReceiptGeneratorTest, PaymentsShowAsOneDetailRowOrAsRowsUnderTheTotal) {
   // Several payments: no payment-method row, one row each after the total.
   order.payments = {payment("Cash", 20000), payment("Card", 16000)};
   QByteArray receipt = generate();
-  EXPECT_FALSE(receipt.contains(kPaymentMethodCp866));
+  EXPECT_FALSE(receipt.contains(kPaymentMethod));
   EXPECT_TRUE(receipt.contains(
       init(17) + column(0, fontA, "Cash") + column(450, alignRight, "20,000 sum") + LF +
       column(0, alignLeft, "Card") + column(450, alignRight, "16,000 sum") + LF + feed(2)))
@@ -187,7 +185,7 @@ TEST_F(ReceiptGeneratorTest, PaymentsShowAsOneDetailRowOrAsRowsUnderTheTotal) {
   // None: neither.
   order.payments = {};
   receipt = generate();
-  EXPECT_FALSE(receipt.contains(kPaymentMethodCp866));
+  EXPECT_FALSE(receipt.contains(kPaymentMethod));
   EXPECT_TRUE(receipt.contains("36,000 sum" + LF + init(17) + feed(2)));
 }
 
@@ -273,22 +271,21 @@ TEST_F(ReceiptGeneratorTest, CyrillicNamesPrintThroughTheCodeTable) {
                                line(boldOff, "   0.250 x 1,500.5 = 375.125 sum")));
 }
 
-TEST_F(ReceiptGeneratorTest, ACodeTableThatCannotPrintTheReceiptStopsIt) {
-  // The payment-method label is Cyrillic in every language's receipt.
-  try {
-    generate({{"globalCodeTable", "ASCII"}});
-    FAIL() << "printed in ASCII";
-  } catch (const escpos::CodePageConversionError& e) {
-    EXPECT_NE(std::string(e.what()).find("Способ оплаты:"), std::string::npos) << e.what();
-  }
-  order.payments = {};
-  EXPECT_TRUE(generate({{"globalCodeTable", "ASCII"}}).startsWith(table(0)));
+TEST_F(ReceiptGeneratorTest,
+       ATableWithoutTheLettersPrintsTheirClosestEquivalentsAndAnUnknownOneStops) {
+  // Cyrillic names on an ASCII printer: transliterated, the receipt prints.
+  order.products = {product(QStringLiteral("Хлеб «Бородинский»"), 12000, 3)};
+  const QByteArray ascii = generate({{"globalCodeTable", "ASCII"}});
+  EXPECT_TRUE(ascii.startsWith(table(0)));
+  EXPECT_TRUE(ascii.contains(boldOn + FS_DOT + table(0) + "Khleb \"Borodinskiy\"" + LF))
+      << escaped(ascii).toStdString();
 
   try {
     generate({{"globalCodeTable", "CP437x"}});
     FAIL() << "printed with an unknown code table";
-  } catch (const escpos::EscPosError& e) {
+  } catch (const escpos::UnknownCodeTableError& e) {
     EXPECT_STREQ(e.what(), "Code Page 'CP437x' isn't defined for this profile");
+    EXPECT_EQ(e.codeTable(), "CP437x");
   }
 }
 

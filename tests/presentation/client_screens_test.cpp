@@ -12,6 +12,9 @@
 #include "application/local_auth/local_auth_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/file_saver.h"
+#include "core/storage/storage_helper.h"
+#include "domain/core/network_exception.h"
+#include "infrastructure/organizations/organizations_repository.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
@@ -47,6 +50,23 @@ class RecordingFileSaver : public FileSaver {
   std::unique_ptr<test::Gate> gate;
   bool cancel = false;
   QTemporaryDir dir;
+};
+
+// The back office's customer list, held back until the test opens the gate, then refused.
+class HeldClientsDownload : public OrganizationsRepository {
+ public:
+  HeldClientsDownload(std::shared_ptr<OrganizationsApiService> api, test::Gate* gate)
+      : OrganizationsRepository(std::move(api)), m_gate(gate) {}
+  QCoro::Task<NetworkResult<RemoteClientsEntity>> fetchAllClientsList(
+      qint64, Tokens, std::optional<QString>) override {
+    ++calls;
+    if (!m_gate->isOpen()) co_await m_gate->wait();
+    co_return failure(UnknownNetworkException());
+  }
+  static inline int calls = 0;
+
+ private:
+  test::Gate* m_gate;
 };
 
 class ClientScreens : public ::testing::Test {
@@ -360,6 +380,39 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   QTest::keyClick(window->window(), Qt::Key_Escape);
   ASSERT_TRUE(closes("balanceAdjustmentDialog"));
   EXPECT_EQ(repository->balanceWrites, 2) << "closing writes nothing";
+}
+
+// While a pull runs, its own button shows a spinner where the sync icon was, beside "Syncing...";
+// the empty view's button, with a pull of its own, stays as it was.
+TEST_F(ClientScreens, TheSyncButtonSpinsInPlaceOfItsIcon) {
+  test::Gate gate;
+  appInjector().registerFactory<IOrganizationsRemoteRepository>([&gate] {
+    return std::make_shared<HeldClientsDownload>(appInjector().get<OrganizationsApiService>(),
+                                                 &gate);
+  });
+  HeldClientsDownload::calls = 0;
+  openSettings();
+  test::await(appInjector().get<StorageHelper>()->setSecureString(QStringLiteral("accessToken"),
+                                                                  QStringLiteral("token")));
+  ASSERT_TRUE(item("clientsEmpty"));
+  const auto part = [&](const char* button, const char* name) -> QQuickItem* {
+    auto* b = shown(QString::fromLatin1(button));
+    auto* found = b ? b->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+    return found && found->isVisible() ? found : nullptr;
+  };
+  ASSERT_TRUE(part("headerSyncButton", "buttonIcon"));
+  EXPECT_FALSE(part("headerSyncButton", "iconSpinner"));
+  click("headerSyncButton");
+  ASSERT_TRUE(waitUntil([&] { return HeldClientsDownload::calls == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return part("headerSyncButton", "iconSpinner") != nullptr; }));
+  EXPECT_FALSE(part("headerSyncButton", "buttonIcon"));
+  EXPECT_TRUE(window->showsText("Syncing..."));
+  EXPECT_TRUE(part("emptySyncButton", "buttonIcon"));
+  EXPECT_FALSE(part("emptySyncButton", "iconSpinner"));
+  gate.open();
+  ASSERT_TRUE(waitUntil([&] { return part("headerSyncButton", "buttonIcon") != nullptr; }));
+  EXPECT_FALSE(part("headerSyncButton", "iconSpinner"));
+  EXPECT_TRUE(waitUntil([&] { return notices().size() == 1; })) << "the refusal is told";
 }
 
 TEST_F(ClientScreens, TheCardAndTheAddForm) {

@@ -246,7 +246,8 @@ TEST_F(PrinterSettings, EachLanguagePrintsOnItsOwnAndSaysHowItEnded) {
       waitUntil([&] { return window->app().settingsPageBloc()->globalCodeTable() == "XYZ"; }));
   click("englishTestButton");
   EXPECT_TRUE(noticeShown(
-      "Failed to print English test receipt: Code Page 'XYZ' isn't defined for this profile"));
+      "Failed to print English test receipt: the printer profile has no code table XYZ; choose "
+      "another one in the printer settings (Code Page 'XYZ' isn't defined for this profile)"));
 }
 
 TEST_F(PrinterSettings, APrintThatEndsAfterTheScreenWentSaysNothing) {

@@ -250,13 +250,22 @@ TEST_F(ReceiptView, WhatStopsAPrintIsShownInADialog) {
     QStringList printers;
     QString chosen;
     QString message;
+    const char* language = "en";
   };
   const std::vector<Case> cases{
       {"a code table the printer profile lacks",
        "XYZ",
        {"Counter"},
        "Counter",
-       "Error while printing: Code Page 'XYZ' isn't defined for this profile"},
+       "Error while printing: the printer profile has no code table XYZ; choose another one in "
+       "the printer settings (Code Page 'XYZ' isn't defined for this profile)"},
+      {"the same on a Russian screen",
+       "XYZ",
+       {"Counter"},
+       "Counter",
+       "Ошибка при печати: в профиле принтера нет кодовой таблицы XYZ; выберите другую в "
+       "настройках принтера (Code Page 'XYZ' isn't defined for this profile)",
+       "ru"},
       {"a printer that does not take the job",
        "CP866",
        {"Counter"},
@@ -267,6 +276,7 @@ TEST_F(ReceiptView, WhatStopsAPrintIsShownInADialog) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fakes.secureStore->entries.insert("globalCodeTable", c.codeTable);
+    fakes.secureStore->entries.insert("language", c.language);
     fakes.printers->printers.clear();
     for (const auto& name : c.printers) fakes.printers->printers.append(Printer{name});
     open();

@@ -216,13 +216,32 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   open(Who::cashier, 7);
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypesEmpty")); }));
 
+  auto* priceTypes = window->app().priceTypeBloc();
   click(QStringLiteral("syncPriceTypesButton"));
   ASSERT_TRUE(waitUntil([&] { return notices().count(QStringLiteral("All done")) == 1; }, 20s));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypeRow_2")); }));
+  // The list read again after the download is no second outcome.
+  EXPECT_EQ(notices().count(QStringLiteral("All done")), 1);
   EXPECT_FALSE(shown(QStringLiteral("priceTypesEmpty")));
   EXPECT_TRUE(window->showsText(QStringLiteral("Inactive")));
-  const auto active = window->app().priceTypeBloc()->availablePriceTypes();
-  EXPECT_EQ(active.size(), 2) << "the inactive one is not offered for sale";
+  const auto active = priceTypes->availablePriceTypes();
+  ASSERT_EQ(active.size(), 2) << "the inactive one is not offered for sale";
+
+  // Notices follow the outcome only: a selection elsewhere, or the section opened again over
+  // an outcome already shown, says nothing.
+  const auto selectQuietly = [&](int which) {
+    NotificationQueue::instance().clear();
+    const qint64 id = active[which].toMap().value(QStringLiteral("id")).toLongLong();
+    priceTypes->selectPriceType(id);
+    ASSERT_TRUE(waitUntil([&] { return priceTypes->selectedPriceTypeIdOrOwn() == id; }));
+    EXPECT_EQ(notices(), QStringList{});
+  };
+  selectQuietly(0);
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("priceTypesTable")); }));
+  SettingsSectionIndex::instance().setSelectedSectionIndex(7);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypeRow_2")); }));
+  selectQuietly(1);
 
   // Each success shows its own notice (a notice lasts a few seconds: start from none).
   NotificationQueue::instance().clear();
@@ -238,6 +257,8 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   ASSERT_TRUE(waitUntil([&] { return notices().size() == 1; }, 20s));
   EXPECT_NE(notices().last(), QStringLiteral("All done"));
   ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncPriceTypesButton")); }));
+  // The failure is not repeated by later changes.
+  selectQuietly(0);
   // Last: switching through the languages takes long enough for notices to expire.
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 }
@@ -332,9 +353,11 @@ TEST_F(SettingsLists, AdminRefreshesTheStaffAndExportsThePins) {
 
 TEST_F(SettingsLists, ACashierCannotReachTheStaffOrTheExport) {
   open(Who::cashier, 5);
-  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("terminalInfoWidget")); }));
+  // The held index shows an empty area to a cashier.
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
   EXPECT_FALSE(shown(QStringLiteral("settingsTile_5")));
   EXPECT_EQ(find(QStringLiteral("staffSectionContent")), nullptr);
+  EXPECT_FALSE(shown(QStringLiteral("terminalInfoWidget")));
 
   // Nor through a section page reached directly in the narrow layout.
   window->window()->resize(400, 800);

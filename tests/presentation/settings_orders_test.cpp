@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "application/cashier_order_history/cashier_order_history_bloc.h"
@@ -166,6 +168,112 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   ASSERT_TRUE(waitUntil(
       [&] { return orders() && orders()->selectedStaffId() == 8 && orders()->shownCount() == 2; }));
   EXPECT_EQ(orders()->filterValue(), "8");
+
+  // A shift whose staff row came after the section read its staff list is matched by name.
+  orders()->chooseFilter(QStringLiteral("all"));
+  ASSERT_TRUE(waitUntil([&] { return orders()->selectedStaffId() < 0 && !orders()->isLoading(); }));
+  SettingsSectionIndex::instance().setSelectedSectionIndex(6);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob")); }));
+  shifts =
+      shownItem(QStringLiteral("staffShiftsSection"))->property("view").value<StaffShiftsView*>();
+  ASSERT_TRUE(waitUntil([&] { return shifts->staffStatus() == "ready"; }));
+  await(db()->run([](db::Connection& c) {
+    c.execute(
+        QStringLiteral("INSERT INTO staff_members (id, user_id, password, is_admin) "
+                       "VALUES (9, 8, '', 0)"));
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, start_session_time, synced) "
+                             "VALUES ('s-bob2', 9, ?, 0)"),
+              {QDateTime::currentSecsSinceEpoch() - 30});
+  }));
+  shifts->refresh();
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob2")); }));
+  auto* button = shownItem(QStringLiteral("shift_s-bob2"))
+                     ->findChild<QQuickItem*>(QStringLiteral("shiftOrdersButton"));
+  ASSERT_NE(button, nullptr);
+  window->click(button);
+  ASSERT_TRUE(
+      waitUntil([&] { return SettingsSectionIndex::instance().selectedSectionIndex() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return orders() && !orders()->isLoading(); }));
+  EXPECT_TRUE(waitUntil([&] { return orders()->selectedStaffId() == 8; }))
+      << orders()->selectedStaffId();
+}
+
+// The stand-alone orders page: a tap on the entry already selected reads nothing again, so the
+// page shown stays; another entry starts at its first page.
+TEST_F(SettingsOrders, TheOrdersPageIgnoresATapOnItsSelectedEntry) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  await(db()->run([](db::Connection& c) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < 60; ++i)
+      c.execute(
+          QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                         "total_price_without_discount, date) VALUES (?, ?, 7, 100, 100, ?)"),
+          {QStringLiteral("dd44-%1").arg(i, 4, 10, QLatin1Char('0')), 500 + i, now - 5000 - i});
+  }));
+  window->app().router()->pushNamed(QStringLiteral("OrdersListRoute2"));
+  OrdersHistoryView* view = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    auto* page = shownItem(QStringLiteral("ordersListPage2"));
+    view = page ? page->property("view").value<OrdersHistoryView*>() : nullptr;
+    return view && view->allOrdersLoaded() && view->totalCount() == 63 && !view->isLoading();
+  }));
+  // Slid in: clicks go where the entries end up.
+  ASSERT_TRUE(waitUntil([&] { return settled(window->find(QStringLiteral("ordersListPage2"))); }));
+  // Events queued by a tap, and those their handlers queue, have all been handled.
+  const auto handleQueued = [] {
+    for (int round = 0; round < 3; ++round) {
+      bool reached = false;
+      QMetaObject::invokeMethod(
+          qApp, [&] { reached = true; }, Qt::QueuedConnection);
+      ASSERT_TRUE(waitUntil([&] { return reached; }));
+    }
+  };
+  struct Case {
+    const char* entry;
+    qint64 staffId;  // -1: all orders
+  };
+  for (const Case& k : {Case{"allOrdersEntry", -1}, Case{"staffEntry_7", 7}}) {
+    SCOPED_TRACE(k.entry);
+    if (view->selectedStaffId() != k.staffId) {
+      click(QString::fromLatin1(k.entry));
+      ASSERT_TRUE(waitUntil([&] {
+        return view->selectedStaffId() == k.staffId && view->currentPage() == 0 &&
+               !view->isLoading() && view->totalCount() > 50;
+      }));
+    }
+    view->goToPage(1);
+    ASSERT_TRUE(waitUntil([&] { return view->currentPage() == 1 && !view->isLoading(); }));
+    QSignalSpy reads(view, &OrdersHistoryView::changed);
+    click(QString::fromLatin1(k.entry));
+    handleQueued();
+    EXPECT_EQ(reads.count(), 0);
+    EXPECT_EQ(view->currentPage(), 1);
+  }
+}
+
+// The sessions page writes a shift's start in the language's own date and time forms.
+TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  window->app().router()->pushNamed(QStringLiteral("SessionsRoute"));
+  const auto start = [&] {
+    auto* cell = shownItem(QStringLiteral("sessionStart"));
+    return cell ? cell->property("text").toString() : QString();
+  };
+  const struct {
+    const char* language;
+    const char* form;
+  } cases[] = {
+      {"en", R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d{2} (AM|PM)$)"},
+      {"ru", R"(^\d{1,2} \S+ \d{4} г\. \d{2}:\d{2}$)"},
+  };
+  for (const auto& c : cases) {
+    await(window->app().theme()->changeLang(QString::fromLatin1(c.language)));
+    const QRegularExpression form(QString::fromUtf8(c.form));
+    EXPECT_TRUE(waitUntil([&] { return form.match(start()).hasMatch(); }))
+        << c.language << ": " << start().toStdString();
+  }
 }
 
 TEST_F(SettingsOrders, LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAfterwards) {

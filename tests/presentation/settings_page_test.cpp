@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +75,23 @@ class SettingsPage : public test::SettingsScreen {
     ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
     reveal(shownItem(name));
     click(shownItem(name));
+  }
+  // The sidebar entries shown marked as the selected section.
+  QList<int> markedTiles() const {
+    QList<int> marked;
+    for (int i = 0; i <= 8; ++i) {
+      auto* tile = shownItem(QStringLiteral("settingsTile_%1").arg(i));
+      if (tile && tile->property("selected").toBool()) marked << i;
+    }
+    return marked;
+  }
+  // Nothing beside the sidebar: no section built and no placeholder.
+  bool wideSectionEmpty() const {
+    auto* section = find(QStringLiteral("wideSection"));
+    auto* loader =
+        section ? SettingsPage::within(section, QStringLiteral("sectionLoader")) : nullptr;
+    return loader && !loader->property("item").value<QObject*>() &&
+           !shown(QStringLiteral("sectionPlaceholder"));
   }
   bool tileSelected(int index) const {
     auto* tile = find(QStringLiteral("settingsTile_%1").arg(index));
@@ -252,15 +270,22 @@ TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
 
 // Administrator content is built for administrators only, in the sidebar and in the narrow
 // menu and its pages; the narrow form still offers the printer card. A section left selected
-// by an administrator does not greet a cashier with an empty area.
+// by an administrator shows a cashier an empty area, with no entry marked.
 TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
   for (const Who who : {Who::admin, Who::cashier}) {
     SCOPED_TRACE(who == Who::admin ? "admin" : "cashier");
     const bool admin = who == Who::admin;
     SettingsSectionIndex::instance().setSelectedSectionIndex(8);
     open(who);
-    ASSERT_TRUE(waitUntil([&] { return tileSelected(admin ? 8 : 0); }));
-    EXPECT_EQ(shown(QStringLiteral("terminalInfoWidget")), !admin);
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
+    if (admin) {
+      ASSERT_TRUE(waitUntil([&] { return markedTiles() == QList<int>{8}; }));
+      EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountsSettingsWidget")); }));
+    } else {
+      EXPECT_TRUE(wideSectionEmpty());
+      EXPECT_EQ(markedTiles(), QList<int>{});
+    }
+    EXPECT_FALSE(shown(QStringLiteral("terminalInfoWidget")));
     for (const char* name : {"settingsTile_8", "staffGroupHeader"})
       EXPECT_EQ(shown(QString::fromLatin1(name)), admin) << name;
     EXPECT_FALSE(shown(QStringLiteral("settingsTile_5")));  // collapsed
@@ -358,14 +383,37 @@ TEST_F(SettingsPage, AFailedSettingsWriteShowsANoticeAndKeepsTheChoice) {
   EXPECT_TRUE(prop(QStringLiteral("productLayout_gridSmall"), "isSelected").toBool());
 }
 
-// Without customers the Clients entry is not offered, but a held index still shows its section.
+// An index without a section shows nothing and marks no entry, until one is picked.
+TEST_F(SettingsPage, AnIndexWithoutASectionShowsAnEmptyArea) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(42);
+  open(Who::admin);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
+  EXPECT_TRUE(wideSectionEmpty());
+  EXPECT_EQ(markedTiles(), QList<int>{});
+  click(QStringLiteral("settingsTile_4"));
+  ASSERT_TRUE(waitUntil([&] { return markedTiles() == QList<int>{4}; }));
+  EXPECT_FALSE(wideSectionEmpty());
+}
+
+// Without customers the Clients entry is not offered, but a held index still shows its section,
+// which measures its own width rather than taking the page's compact flag.
 TEST_F(SettingsPage, ClientsAreOfferedOnlyWhenTheOrganisationWorksWithCustomers) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(3);
   open(Who::admin, {1280, 800}, false);
+  QStringList qmlWarnings;
+  QObject::connect(qmlEngine(window->window()), &QQmlEngine::warnings, window->window(),
+                   [&](const QList<QQmlError>& warnings) {
+                     for (const auto& w : warnings) qmlWarnings << w.toString();
+                   });
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
   EXPECT_FALSE(shown(QStringLiteral("settingsTile_3")));
   // The held index still opens the customers page; only the tile is hidden.
   EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("clientsSettingsWidget")); }));
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("terminalInfoWidget")); }));
+  SettingsSectionIndex::instance().setSelectedSectionIndex(3);
+  EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("clientsSettingsWidget")); }));
+  EXPECT_EQ(qmlWarnings, QStringList{});
   window->window()->resize(400, 800);
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("menuTile_0")); }));
   EXPECT_FALSE(shown(QStringLiteral("menuTile_3")));

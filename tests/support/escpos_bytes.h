@@ -3,6 +3,7 @@
 // byte that differs, for byte-exact receipt tests.
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <initializer_list>
 #include <ostream>
+#include <vector>
 
 namespace kelvu::test::escpos {
 
@@ -47,6 +49,18 @@ inline QByteArray png(const QImage& image) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
+}
+
+// Bytes read back through a code table, as the printer would read them.
+inline QString decoded(const QString& charset, const QByteArray& bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(charset.toUtf8().constData(), &status);
+  if (U_FAILURE(status)) return QStringLiteral("<no converter for %1>").arg(charset);
+  std::vector<UChar> out(size_t(bytes.size()) * 2 + 2);
+  const int32_t length = ucnv_toUChars(converter, out.data(), int32_t(out.size()),
+                                       bytes.constData(), int32_t(bytes.size()), &status);
+  ucnv_close(converter);
+  return QString(reinterpret_cast<const QChar*>(out.data()), length);
 }
 
 inline QString escaped(const QByteArray& bytes) {

@@ -50,6 +50,11 @@ class FlakyClientsRepository : public ClientsRepository {
     if (failReads) throw LocalFailureException(QStringLiteral("database disk image is malformed"));
     co_return co_await ClientsRepository::getClientBalanceHistoryWithStaff(std::move(clientId));
   }
+  QCoro::Task<double> getClientBalance(QString clientId) override {
+    if (failBalanceReads)
+      throw LocalFailureException(QStringLiteral("database disk image is malformed"));
+    co_return co_await ClientsRepository::getClientBalance(std::move(clientId));
+  }
   db::Subscription watchClientsWithBalance(QObject* receiver,
                                            OnData<QList<ClientWithBalance>> onData,
                                            OnError onError) override {
@@ -67,6 +72,8 @@ class FlakyClientsRepository : public ClientsRepository {
 
   bool failWrites = false;
   bool failReads = false;
+  // Reads of the balance (the ledger's sum) fail.
+  bool failBalanceReads = false;
   // Writes wait here while it is set and closed.
   Gate* gate = nullptr;
   int balanceWrites = 0;

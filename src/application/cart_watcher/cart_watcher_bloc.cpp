@@ -170,14 +170,31 @@ QCoro::Task<> CartWatcherBloc::onAddedProductToCart(ev::AddedProductToCart e, Em
 }
 
 QCoro::Task<> CartWatcherBloc::onProductFoundByBarCode(ev::ProductFoundByBarCode e, Emit emitter) {
-  const auto* line = lineOfProduct(emitter.state(), e.product.id);
-  const double inCart = line ? line->cartItem.quantity : 0.0;
-  if (e.product.inStock > inCart) {
-    add(ev::AddedProductToCart{e.product, e.quantity / 1000, e.buyerId, e.priceTypeId});
-  } else if (e.onFailure) {
-    e.onFailure(S().noProductLeft());
+  const qint64 productId = e.product.id;
+  mark(emitter, productId);
+  ScanAddOutcome outcome = ScanAddOutcome::Missing;
+  try {
+    // The stock is weighed against the cart's quantity as stored, in the same step as the add:
+    // the list on screen may not show yet a scan of the same product that landed a moment ago.
+    outcome = co_await m_repository->addScannedProductToCart(e.buyerId, productId,
+                                                             double(e.quantity) / 1000);
+  } catch (...) {
+    unmark(emitter, productId);
+    throw;
   }
-  co_return;
+  if (outcome == ScanAddOutcome::Added)
+    emitter.update([&](CartWatcherState& s) {
+      dropForcedChanges(s, [&](const CartItemUI& u) {
+        return u.cartId == e.buyerId && u.productId == productId;
+      });
+    });
+  unmark(emitter, productId);
+  if (outcome == ScanAddOutcome::NoneLeft && e.onFailure) e.onFailure(S().noProductLeft());
+  if (outcome == ScanAddOutcome::Added)
+    devLog(QStringLiteral("_AddedProductToCart handled safely for product: %1 with type: %2")
+               .arg(productId)
+               .arg(valueText(e.priceTypeId)),
+           kLogSource);
 }
 
 QCoro::Task<> CartWatcherBloc::onIncrement(ev::IncrementProductQuantity e, Emit emitter) {

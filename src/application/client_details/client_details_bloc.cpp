@@ -141,7 +141,7 @@ QCoro::Task<> ClientDetailsBloc::onLoadHistory(ev::LoadBalanceHistory e, Emit em
 
 QCoro::Task<> ClientDetailsBloc::onUpdateBalance(ev::UpdateBalance e, Emit emitter) {
   auto repository = m_repository;
-  co_await whileBusy(
+  const bool written = co_await whileBusy(
       emitter, &ClientDetailsState::isSaving,
       [&]() -> QCoro::Task<> {
         // An infinite or undefined amount would make every later balance of the customer the
@@ -149,13 +149,25 @@ QCoro::Task<> ClientDetailsBloc::onUpdateBalance(ev::UpdateBalance e, Emit emitt
         if (!std::isfinite(e.amount)) throw std::invalid_argument("the amount is not a number");
         co_await repository->updateClientBalance(e.clientId, e.amount, e.description, e.staffId,
                                                  e.accountId);
-        const double balance = co_await repository->getClientBalance(e.clientId);
-        emitter.update([&](ClientDetailsState& s) {
-          s.isSaving = false;
-          s.currentBalance = balance;
-        });
       },
       QStringLiteral("Error updating balance: "));
+  if (!written) co_return;
+  // The entry is written: the adjustment is done whatever follows. A balance that cannot be
+  // read again is told on its own, never as a failed adjustment that the cashier would repeat.
+  std::optional<double> balance;
+  QString readError;
+  try {
+    balance = co_await repository->getClientBalance(e.clientId);
+  } catch (...) {
+    readError = errorText(std::current_exception());
+    devLog(QStringLiteral("Balance not read after an adjustment: ") + readError,
+           QStringLiteral("ClientDetailsBloc"));
+  }
+  if (!balance && !emitter.isDone()) emit balanceNotRead(readError);
+  emitter.update([&](ClientDetailsState& s) {
+    s.isSaving = false;
+    if (balance) s.currentBalance = *balance;
+  });
 }
 
 }  // namespace kelvu

@@ -122,6 +122,9 @@ class ClientDetailsBloc : public Bloc<ClientDetailsEvent, ClientDetailsState> {
   // A handler failed (the not-found load included); once per failure, with the error's text.
   // Screens show this instead of watching errorMessage, which stays set across later states.
   void failed(const QString& message);
+  // A balance adjustment was written but the balance could not be read again afterwards; the
+  // adjustment itself succeeded and currentBalance keeps its earlier value.
+  void balanceNotRead(const QString& message);
 
  private:
   QCoro::Task<> onLoad(client_details_event::LoadClient e, Emit emitter);

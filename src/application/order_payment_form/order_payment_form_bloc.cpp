@@ -94,7 +94,9 @@ bool canConfirmPayment(const OrderPaymentFormState& state, bool hasClient, doubl
     if (m.isCustomerMethod()) byCustomer += Money::fromDouble(m.amount);
   }
   if (!hasClient) return milli(byCustomer) == 0;
-  return milli(fromBalance) <= milli(Money::fromDouble(clientBalance));
+  // Only what is taken from the balance is weighed against it: a customer in debt (a negative
+  // balance) still pays in cash or on more debt.
+  return milli(fromBalance) <= 0 || milli(fromBalance) <= milli(Money::fromDouble(clientBalance));
 }
 
 ConfirmedPayments confirmPayment(const OrderPaymentFormState& state, double totalPrice) {

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "core/escpos/printable_text.h"
+
 namespace kelvu::escpos {
 
 void CodePageConverter::Close::operator()(UConverter* c) const { ucnv_close(c); }
@@ -13,47 +15,51 @@ CodePageConverter::CodePageConverter(QString charset) : m_charset(std::move(char
 
 CodePageConverter::~CodePageConverter() = default;
 
-EncodedText CodePageConverter::encode(const QString& text) {
+UConverter* CodePageConverter::converter() {
+  if (m_converter) return m_converter.get();
+  // Opened on first use, so that an unknown name fails where a text is converted.
   UErrorCode status = U_ZERO_ERROR;
-  if (!m_converter) {
-    // Opened on first use, so that an unknown name fails where a text is converted.
-    m_converter.reset(ucnv_open(m_charset.toUtf8().constData(), &status));
-    if (U_FAILURE(status) || !m_converter) {
-      m_converter.reset();
-      throw CodePageConversionError(QStringLiteral("Unknown code table \"%1\" (%2)")
-                                        .arg(m_charset, u_errorName(status))
-                                        .toStdString());
-    }
-    ucnv_setFromUCallBack(m_converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                          &status);
+  m_converter.reset(ucnv_open(m_charset.toUtf8().constData(), &status));
+  if (U_FAILURE(status) || !m_converter) {
+    m_converter.reset();
+    throw CodePageConversionError(m_charset,
+                                  QStringLiteral("Unknown code table \"%1\" (%2)")
+                                      .arg(m_charset, QString::fromLatin1(u_errorName(status)))
+                                      .toStdString());
   }
+  // Texts reach the converter already made printable; should anything still be missing, it
+  // prints as "?" rather than as the table's own substitute, which is often a control byte.
+  status = U_ZERO_ERROR;
+  ucnv_setSubstString(m_converter.get(), u"?", 1, &status);
+  status = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(m_converter.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr,
+                        nullptr, &status);
+  m_printable = std::make_unique<PrintableText>(m_converter.get());
+  return m_converter.get();
+}
+
+QString CodePageConverter::printable(const QString& text) {
+  converter();
+  return (*m_printable)(text);
+}
+
+EncodedText CodePageConverter::encode(const QString& text) {
+  UConverter* conv = converter();
   EncodedText out;
   if (text.isEmpty()) return out;
+  const QString printed = (*m_printable)(text);
+  if (printed.isEmpty()) return out;
 
-  UConverter* converter = m_converter.get();
-  ucnv_resetFromUnicode(converter);
+  ucnv_resetFromUnicode(conv);
   const auto size =
-      qsizetype(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(converter)));
+      qsizetype(UCNV_GET_MAX_BYTES_FOR_STRING(printed.size(), ucnv_getMaxCharSize(conv)));
   out.bytes.resize(size);
   std::vector<int32_t> sourceIndex(size_t(size), -1);
-  const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+  const auto* source = reinterpret_cast<const UChar*>(printed.utf16());
   char* target = out.bytes.data();
-  status = U_ZERO_ERROR;
-  ucnv_fromUnicode(converter, &target, target + size, &source, source + text.size(),
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_fromUnicode(conv, &target, target + size, &source, source + printed.size(),
                    sourceIndex.data(), true, &status);
-  if (U_FAILURE(status)) {
-    UChar bad[4] = {};
-    int8_t badLength = 4;
-    UErrorCode ignored = U_ZERO_ERROR;
-    ucnv_getInvalidUChars(converter, bad, &badLength, &ignored);
-    const QString character = U_SUCCESS(ignored) && badLength > 0
-                                  ? QString(reinterpret_cast<const QChar*>(bad), badLength)
-                                  : QString();
-    throw CodePageConversionError(
-        QStringLiteral("The code table \"%1\" cannot hold \"%2\" in \"%3\" (%4)")
-            .arg(m_charset, character, text, QString::fromLatin1(u_errorName(status)))
-            .toStdString());
-  }
   const qsizetype written = target - out.bytes.data();
   out.bytes.truncate(written);
   // A byte starts a character when it comes from another source character than the byte

@@ -1,6 +1,6 @@
 #pragma once
-// Receipt texts in the printer's code table, converted by ICU. A character the table lacks is
-// an error, never a silent "?": a receipt with wrong names or prices must not print.
+// Receipt texts in the printer's code table, converted by ICU. A character the table lacks
+// never stops a receipt: it prints as the closest thing the table holds (printable_text.h).
 
 #include <QString>
 #include <memory>
@@ -12,9 +12,17 @@ struct UConverter;
 
 namespace kelvu::escpos {
 
+class PrintableText;
+
+// A code-table name that ICU does not know.
 class CodePageConversionError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  CodePageConversionError(QString codeTable, const std::string& what)
+      : std::runtime_error(what), m_codeTable(std::move(codeTable)) {}
+  const QString& codeTable() const { return m_codeTable; }
+
+ private:
+  QString m_codeTable;
 };
 
 class CodePageConverter {
@@ -26,15 +34,20 @@ class CodePageConverter {
   CodePageConverter& operator=(const CodePageConverter&) = delete;
 
   const QString& charset() const { return m_charset; }
-  // Throws CodePageConversionError for an unknown charset or a character it cannot hold.
+  // The text as the table prints it; throws CodePageConversionError only for an unknown
+  // charset.
   EncodedText encode(const QString& text);
+  // What `encode` converts: the text with every character the table lacks replaced.
+  QString printable(const QString& text);
 
  private:
   struct Close {
     void operator()(UConverter* c) const;
   };
+  UConverter* converter();
   QString m_charset;
   std::unique_ptr<UConverter, Close> m_converter;
+  std::unique_ptr<PrintableText> m_printable;
 };
 
 }  // namespace kelvu::escpos

@@ -58,14 +58,14 @@ int EscPosBuilder::charsPerLine(const PosStyles& styles) const {
 
 QByteArray EscPosBuilder::reset() {
   m_current = PosStyles{};
-  QByteArray out = bytes({ESC, '@'});
-  if (m_codeTable) out += bytes({ESC, 't', *m_codeTable});
-  return out;
+  return bytes({ESC, '@'}) + m_tableSelection;
 }
 
 QByteArray EscPosBuilder::setGlobalCodeTable(const QString& name) {
-  m_codeTable = m_profile.codePageId(name);
-  return bytes({ESC, 't', *m_codeTable});
+  const auto& page = m_profile.codePage(name);
+  m_codeTable = page.id;
+  m_tableSelection = bytes({ESC, 't', page.id}) + page.encodingCommand;
+  return m_tableSelection;
 }
 
 QByteArray EscPosBuilder::feed(int lines) { return bytes({ESC, 'd', std::clamp(lines, 0, 255)}); }

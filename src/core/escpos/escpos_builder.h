@@ -66,9 +66,10 @@ class EscPosBuilder {
   PaperSize paperSize() const { return m_paper; }
   const PosStyles& currentStyles() const { return m_current; }
 
-  // ESC @, then ESC t n again once a code table is chosen.
+  // ESC @, then the code table's selection again once one is chosen.
   QByteArray reset();
-  // ESC t n; throws EscPosError for a table the profile does not list.
+  // ESC t n, and the command that makes the printer read the table's bytes where the profile
+  // has one (UTF-8); throws EscPosError for a table the profile does not list.
   QByteArray setGlobalCodeTable(const QString& name);
   QByteArray feed(int lines);
   // A line of `ch` as wide as the current font allows, in the current style.
@@ -93,6 +94,7 @@ class EscPosBuilder {
   const CapabilityProfile& m_profile;
   PosStyles m_current;
   std::optional<int> m_codeTable;
+  QByteArray m_tableSelection;
 };
 
 }  // namespace kelvu::escpos

@@ -1,7 +1,11 @@
 #include "core/l10n/formatting.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/dcfmtsym.h>
 #include <unicode/decimfmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/simpletz.h>
+#include <unicode/smpdtfmt.h>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -41,7 +45,37 @@ QString format(const char* pattern, double x) {
   return text;
 }
 
+QString fromIcu(const icu::UnicodeString& text) {
+  return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// The best pattern of a skeleton in a language, formatted in the local time zone.
+QString formatSkeleton(const QDateTime& when, const char* skeleton, const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
+  if (U_FAILURE(status)) return {};
+  const icu::UnicodeString pattern =
+      generator->getBestPattern(icu::UnicodeString::fromUTF8(skeleton), status);
+  icu::SimpleDateFormat format(pattern, locale, status);
+  if (U_FAILURE(status)) return {};
+  // The instant's own offset: the time shown is the one `when` reads.
+  format.adoptTimeZone(new icu::SimpleTimeZone(when.offsetFromUtc() * 1000, "when"));
+  icu::UnicodeString out;
+  format.format(static_cast<UDate>(when.toMSecsSinceEpoch()), out);
+  return fromIcu(out);
+}
+
 }  // namespace
+
+QString formatDateAndTime(const QDateTime& when, const QString& languageCode) {
+  if (!when.isValid()) return {};
+  const icu::Locale locale(languageCode.toLatin1().constData());
+  QString text =
+      formatSkeleton(when, "yMMMd", locale) + QLatin1Char(' ') + formatSkeleton(when, "jm", locale);
+  text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+  return text;
+}
 
 QString formatNumber(double x) { return format("#,##0.###", x); }
 

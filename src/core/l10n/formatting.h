@@ -1,6 +1,7 @@
 #pragma once
 // Number and duration texts shared by the screens, the receipts and the state holders.
 
+#include <QDateTime>
 #include <QString>
 #include <chrono>
 
@@ -18,5 +19,10 @@ QString showAsIntString(double x);
 // before the messages are loaded): days, hours, minutes and seconds, the longest form that
 // applies.
 QString formatDuration(std::chrono::milliseconds duration);
+
+// A date and time in a language's own forms: its date skeleton "yMMMd", a blank, its time
+// skeleton "jm" ("en": "Jan 5, 2024 3:45 PM"; "ru": "5 янв. 2024 г. 15:45"). Narrow and plain
+// no-break spaces become blanks, so every font draws them.
+QString formatDateAndTime(const QDateTime& when, const QString& languageCode);
 
 }  // namespace kelvu

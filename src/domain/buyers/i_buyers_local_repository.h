@@ -15,6 +15,15 @@
 
 namespace kelvu {
 
+// What became of a scanned product.
+enum class ScanAddOutcome {
+  Added,
+  // The cart already holds the whole stock: nothing is written.
+  NoneLeft,
+  // The cart or the product no longer exists: nothing is written.
+  Missing,
+};
+
 class IBuyersLocalRepository {
  public:
   using OnError = std::function<void(const LocalFailureException&)>;
@@ -42,6 +51,11 @@ class IBuyersLocalRepository {
   // Adds the line, or adds the quantity to the cart's line of that product. False, with
   // nothing written, when the cart or the product no longer exists.
   virtual QCoro::Task<bool> addOrUpdateProductToCart(CartItemsCompanion item) = 0;
+  // A scan: adds the whole quantity when the product's stock is above what the cart holds of
+  // it, judged and written in one step on the database, so two scans of the last piece cannot
+  // both pass.
+  virtual QCoro::Task<ScanAddOutcome> addScannedProductToCart(qint64 cartId, qint64 productId,
+                                                              double quantity) = 0;
   virtual QCoro::Task<> updateCartItem(CartItem item) = 0;
   // Moves the quantity of the cart's line of the product by `delta` in one step on the
   // database, at most to the product's stock; a result below zero writes nothing. False when

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "domain/core/money.h"
 #include "generated/messages.h"
 
 namespace kelvu {
@@ -55,11 +56,16 @@ Result<double, ValueFailure<double>> validateQuantity(const QString& input, Meas
   using F = ValueFailure<double>;
   if (!isPlainNumber(input))
     return failure(F(InvalidQuantityOrOverflow<double>{-1.0, notANumberMessage()}));
-  const double quantity = readNumber(input) / divisorOf(unit);
+  const double typed = readNumber(input);
+  const double quantity = typed / divisorOf(unit);
   if (quantity <= 0) return failure(F(ZeroQuantity<double>{quantity}));
-  if (quantity > maximum)
+  // Weighed in whole thousandths of the unit typed in, the grain in which the dialog shows the
+  // stock: the stock it offers (1.001 kg as 1001 g) is always accepted, never a residue above.
+  if (!std::isfinite(typed) ||
+      Money::fromDouble(typed).thousandths() > Money::times(maximum, divisorOf(unit)).thousandths())
     return failure(F(InvalidQuantityOrOverflow<double>{quantity, std::nullopt}));
-  return quantity;
+  // Within half a thousandth of the stock: no more than the stock is put in the cart.
+  return std::min(quantity, maximum);
 }
 
 Result<QString, ValueFailure<QString>> validatePrice(const QString& input, double maximum,
@@ -68,9 +74,13 @@ Result<QString, ValueFailure<QString>> validatePrice(const QString& input, doubl
   if (productPrice == 0) return failure(F(ProductPriceZero<QString>{input}));
   if (!isPlainNumber(input))
     return failure(F(InvalidQuantityOrOverflow<QString>{input, notANumberMessage()}));
-  const double quantity = readNumber(input) / productPrice;
+  const double amount = readNumber(input);
+  const double quantity = amount / productPrice;
   if (quantity <= 0) return failure(F(ZeroQuantity<QString>{input}));
-  if (quantity > maximum)
+  // The amount against what the whole stock costs, in whole thousandths: the maximum amount the
+  // dialog offers (2,300 × 1.001 kg as 2302.300) is always accepted.
+  if (!std::isfinite(amount) ||
+      Money::fromDouble(amount).thousandths() > Money::times(productPrice, maximum).thousandths())
     return failure(F(InvalidQuantityOrOverflow<QString>{input, std::nullopt}));
   return input;
 }

@@ -45,6 +45,12 @@ QCoro::Task<bool> BuyersRepository::addOrUpdateProductToCart(CartItemsCompanion 
   co_return co_await m_dao->insertOrUpdateCartItem(std::move(item));
 }
 
+QCoro::Task<ScanAddOutcome> BuyersRepository::addScannedProductToCart(qint64 cartId,
+                                                                      qint64 productId,
+                                                                      double quantity) {
+  co_return co_await m_dao->addScannedCartItem(cartId, productId, quantity);
+}
+
 QCoro::Task<> BuyersRepository::updateCartItem(CartItem item) {
   co_await m_dao->updateCartItem(std::move(item));
 }

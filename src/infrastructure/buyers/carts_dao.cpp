@@ -1,6 +1,7 @@
 #include "infrastructure/buyers/carts_dao.h"
 
 #include "core/logging.h"
+#include "domain/core/money.h"
 #include "domain/products/product_with_price.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/staff/staff_mapper.h"
@@ -167,6 +168,38 @@ QCoro::Task<bool> CartsDao::insertOrUpdateCartItem(CartItemsCompanion item) {
       return false;
     }
     return true;
+  });
+}
+
+QCoro::Task<ScanAddOutcome> CartsDao::addScannedCartItem(qint64 cartId, qint64 productId,
+                                                         double quantity) {
+  co_return co_await m_db->run([=](Connection& c) {
+    ScanAddOutcome outcome = ScanAddOutcome::Missing;
+    c.transaction([&] {
+      const auto product =
+          c.selectOne(QStringLiteral("SELECT in_stock FROM products WHERE id = ?"), {productId});
+      const auto cart = c.selectOne(QStringLiteral("SELECT id FROM carts WHERE id = ?"), {cartId});
+      if (!product || !cart) {
+        devLog(QStringLiteral("CartsDao: Ignoring cart item update/insert due to missing "
+                              "cart/product (FK failed)"),
+               QStringLiteral("database"));
+        return;
+      }
+      const auto line = c.selectOne(
+          QStringLiteral("SELECT quantity FROM cart_items WHERE cart_id = ? AND product_id = ?"),
+          {cartId, productId});
+      const double inCart = line ? line->value(QStringLiteral("quantity")).toDouble() : 0.0;
+      if (compareAmounts(product->value(QStringLiteral("in_stock")).toDouble(), inCart) <= 0) {
+        outcome = ScanAddOutcome::NoneLeft;
+        return;
+      }
+      c.execute(QStringLiteral("INSERT INTO cart_items (cart_id, product_id, quantity)"
+                               " VALUES (?, ?, ?) ON CONFLICT (cart_id, product_id)"
+                               " DO UPDATE SET quantity = quantity + excluded.quantity"),
+                {cartId, productId, quantity});
+      outcome = ScanAddOutcome::Added;
+    });
+    return outcome;
   });
 }
 

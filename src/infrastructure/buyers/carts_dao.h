@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "domain/buyers/cart_records.h"
+#include "domain/buyers/i_buyers_local_repository.h"
 #include "infrastructure/datasources/app_database.h"
 
 namespace kelvu {
@@ -36,6 +37,9 @@ class CartsDao {
   // Adds the line, or adds the quantity to the cart's line of that product, in one
   // statement. False when the cart or the product no longer exists: nothing is written.
   QCoro::Task<bool> insertOrUpdateCartItem(CartItemsCompanion item);
+  // Adds the quantity only while the product's stock is above the cart's quantity of it; the
+  // stock and the line are read and written in one step.
+  QCoro::Task<ScanAddOutcome> addScannedCartItem(qint64 cartId, qint64 productId, double quantity);
   QCoro::Task<bool> updateCartItem(CartItem item);
   // Moves the quantity of the cart's line of the product by `delta` in one statement, capped at
   // the product's stock; a result below zero writes nothing. False when nothing was written.

@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
-// A button's label with an optional icon, or a small spinner in its place while busy.
+// A button's label with an optional icon, or a small spinner in its place while busy. With
+// `iconBusy` the spinner takes the icon's place only and the label stays.
 Item {
     id: root
     property string text: ""
     property string icon: ""
     property bool busy: false
+    property bool iconBusy: false
     property color color: "#FFFFFF"
     property int fontSize: 14
 
@@ -20,12 +22,23 @@ Item {
         visible: !root.busy
         spacing: 8
         ClientIcon {
-            visible: root.icon !== ""
+            objectName: "buttonIcon"
+            visible: root.icon !== "" && !root.iconBusy
             name: root.icon
             width: 18
             height: 18
             color: root.color
             anchors.verticalCenter: parent.verticalCenter
+        }
+        BusyIndicator {
+            objectName: "iconSpinner"
+            visible: root.iconBusy
+            running: visible
+            width: 18
+            height: 18
+            padding: 0
+            anchors.verticalCenter: parent.verticalCenter
+            Material.accent: root.color
         }
         Label {
             text: root.text

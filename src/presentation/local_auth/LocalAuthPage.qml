@@ -98,6 +98,8 @@ Page {
                                 page.lock.passwordChecked(function() {
                                     field.text = ""
                                     page.lock.passwordCleared()
+                                    // The screens behind the lock show who is signed in now.
+                                    page.terminal.fetchTerminalAndStaffData()
                                 })
                         }
                     }

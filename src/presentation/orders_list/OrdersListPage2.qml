@@ -70,7 +70,7 @@ Page {
                             iconName: "view_list"
                             label: S.allOrders
                             selected: ordersView.allOrdersLoaded && ordersView.selectedStaffId < 0
-                            onClicked: ordersView.showAllOrders()
+                            onTapped: ordersView.showAllOrders()
                         }
                         Repeater {
                             model: page.isAdmin ? ordersView.staffMembers : []
@@ -80,7 +80,7 @@ Page {
                                 iconName: "person"
                                 label: modelData.fullName
                                 selected: ordersView.selectedStaffId === modelData.id
-                                onClicked: ordersView.showStaff(modelData.id)
+                                onTapped: ordersView.showStaff(modelData.id)
                             }
                         }
                         Entry {
@@ -141,11 +141,13 @@ Page {
 
     OrderListChequeDialog { id: receipt }
 
+    // A selected entry does nothing when tapped: reading the same list again takes a page change.
     component Entry: AbstractButton {
         id: entry
         property string iconName: ""
         property string label: ""
         property bool selected: false
+        signal tapped()
         width: parent ? parent.width : 200
         implicitHeight: 44
         hoverEnabled: true
@@ -172,6 +174,6 @@ Page {
                 color: entry.selected ? "#FFFFFF" : entry.Material.foreground
             }
         }
-        onClicked: {}
+        onClicked: if (!entry.selected) entry.tapped()
     }
 }

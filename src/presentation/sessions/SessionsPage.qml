@@ -14,7 +14,6 @@ Page {
     property var route
     readonly property bool narrow: width < 800
     readonly property bool dark: Material.theme === Material.Dark
-    readonly property var lang: Qt.locale(S.localeName)
     readonly property var columns: narrow
         ? [S.cashierName, S.startTime, S.duration, S.status, S.ordersCount, S.totalPrice]
         : [S.cashierName, S.startTime, S.endTime, S.duration, S.status, S.ordersCount, S.totalPrice]
@@ -24,7 +23,7 @@ Page {
     SessionsPageModel { id: sessions; Component.onCompleted: showPage(0) }
 
     function when(date) {
-        return date ? date.toLocaleString(lang, "d MMM yyyy, HH:mm") : "—"
+        return date ? sessions.dateText(date, S.localeName) : "—"
     }
 
     RowLayout {
@@ -118,7 +117,7 @@ Page {
                                     spacing: page.spacingX
                                     height: 48
                                     Cell { w: 0; text: row.name }
-                                    Cell { w: 1; text: page.when(row.start) }
+                                    Cell { objectName: "sessionStart"; w: 1; text: page.when(row.start) }
                                     Item {
                                         visible: !page.narrow
                                         width: page.widths[2]

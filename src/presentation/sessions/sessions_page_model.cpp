@@ -6,6 +6,7 @@
 
 #include "core/error_text.h"
 #include "core/injector.h"
+#include "core/l10n/formatting.h"
 #include "core/logging.h"
 #include "domain/sessions/i_sessions_repository.h"
 #include "presentation/settings/staff_shifts/staff_shifts_view.h"
@@ -17,6 +18,10 @@ SessionsPageModel::SessionsPageModel(QObject* parent)
       m_rows(new DiffingListModel(
           {"id", "name", "start", "end", "active", "synced", "durationText", "orderCount", "total"},
           this)) {}
+
+QString SessionsPageModel::dateText(const QDateTime& when, const QString& languageCode) const {
+  return formatDateAndTime(when, languageCode);
+}
 
 void SessionsPageModel::showPage(int page) {
   m_page = page;

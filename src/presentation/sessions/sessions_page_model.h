@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QAbstractItemModel>
+#include <QDateTime>
 #include <QObject>
 
 #include "core/list_model/diffing_list_model.h"
@@ -30,6 +31,8 @@ class SessionsPageModel : public QObject {
 
   // Makes the page current and reads it; a page pressed meanwhile wins over this one.
   Q_INVOKABLE void showPage(int page);
+  // A shift's time in the language's date and time forms ("Jan 5, 2024 3:45 PM").
+  Q_INVOKABLE QString dateText(const QDateTime& when, const QString& languageCode) const;
 
  signals:
   void changed();

@@ -23,7 +23,8 @@ Item {
         source: root.source
         active: root.source !== ""
         onLoaded: {
-            if ("compact" in item) item.compact = Qt.binding(function() { return root.compact })
+            if (root.form === "wide" && !root.section.ownCompact && "compact" in item)
+                item.compact = Qt.binding(function() { return root.compact })
             if ("isDesktop" in item) item.isDesktop = Qt.binding(function() { return root.isDesktop })
         }
     }

@@ -5,7 +5,6 @@ import Kelvu.Messages
 import Kelvu.Widgets
 import Kelvu.Settings
 import "mobile"
-import "settings_sections.js" as Sections
 
 // The settings over the sales screen: below 800 pixels of width the narrow menu, else a sidebar
 // (compact below 1200) beside the selected section.
@@ -21,13 +20,10 @@ Page {
     readonly property bool isAdmin: watcher.hasStaff && watcher.staffIsAdmin
     readonly property bool hasClients: watcher.hasClients
 
-    // The section chosen here or elsewhere.
+    // The section chosen here or elsewhere. A held index this staff member may not open (an
+    // administrator's choice left from an earlier session), or one without a section, shows an
+    // empty area with no entry marked until a section is picked.
     property int selectedIndex: SettingsSectionIndex.selectedSectionIndex
-    // What is shown: a held index this staff member may not open (an administrator's choice
-    // left from an earlier session) gives way to the terminal information, which everyone may
-    // open.
-    readonly property int shownIndex: Sections.mayOpen(selectedIndex, isAdmin)
-                                      ? selectedIndex : 0
 
     function changeSection(index) {
         page.selectedIndex = index
@@ -62,7 +58,7 @@ Page {
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.bottom: parent.bottom
-            index: page.narrow ? -1 : page.shownIndex
+            index: page.narrow ? -1 : page.selectedIndex
             compact: page.compact
             isAdmin: page.isAdmin
         }
@@ -72,7 +68,7 @@ Page {
             width: page.compact ? 200 : 250
             height: parent.height
             compact: page.compact
-            selectedIndex: page.shownIndex
+            selectedIndex: page.selectedIndex
             isAdmin: page.isAdmin
             hasClients: page.hasClients
             onSectionChanged: function(index) { page.changeSection(index) }

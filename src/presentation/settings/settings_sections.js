@@ -4,7 +4,8 @@
 // `compact`), `narrow` the body of its section page (it may declare `isDesktop`); an empty one
 // is not built yet and shows a placeholder. `shown`: "always", "clients" (the organisation
 // works with customers) or "admin". Sections without `narrow` are not offered in the narrow
-// menu.
+// menu. `ownCompact`: the wide component measures its own width and is not handed the page's
+// compact flag.
 
 var base = "qrc:/presentation/settings/"
 
@@ -19,7 +20,7 @@ var sections = [
       wide: base + "general_settings/AllSettingsSection.qml",
       narrow: base + "general_settings/PreferencesContentSection.qml", inNarrowMenu: true },
     { index: 3, title: "clients", icon: "group", shown: "clients",
-      wide: base + "clients/ClientsSettingsWidget.qml",
+      wide: base + "clients/ClientsSettingsWidget.qml", ownCompact: true,
       narrow: base + "clients/ClientsSettingsMobileWidget.qml", inNarrowMenu: true },
     { index: 4, title: "products", icon: "inventory", shown: "always",
       wide: base + "products/ProductsSettingsSection.qml",

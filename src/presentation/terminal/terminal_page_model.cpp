@@ -117,6 +117,12 @@ void TerminalPageModel::connectListeners() {
   auto terminal = root<TerminalWatcherBloc>("terminalWatcherBloc");
   m_lastTerminal = terminal->state().terminal;
   connect(terminal, &BlocBase::stateChanged, this, &TerminalPageModel::onTerminalState);
+  // Whatever route opened the sales screen (the first download's "All done", a PIN, a restart,
+  // a new sign-in), the terminal, the cashier and the organisation are read again: the root
+  // view's watcher may have been filled before anyone was signed in, or for someone else.
+  m_fetchPending = true;
+  m_sawFetchLoading = terminal->state().isLoading;
+  terminal->fetchTerminalAndStaffData();
 
   auto priceTypes = root<PriceTypeBloc>("priceTypeBloc");
   m_lastPriceTypeId = priceTypes->selectedPriceTypeIdOrOwn();
@@ -135,8 +141,10 @@ void TerminalPageModel::connectListeners() {
 
 void TerminalPageModel::start() {
   if (!m_app) return;
+  m_started = true;
   root<BuyersWatcherBloc>("buyersWatcherBloc")->watch();
-  startSync(true);
+  // With the terminal still being read, the first synchronisation waits for it.
+  if (!m_fetchPending) startSync(true);
 }
 
 void TerminalPageModel::startSync(bool refresh) {
@@ -151,14 +159,27 @@ void TerminalPageModel::startSync(bool refresh) {
 
 void TerminalPageModel::onTerminalState() {
   const auto& state = root<TerminalWatcherBloc>("terminalWatcherBloc")->state();
-  if (m_lastTerminal && *m_lastTerminal == state.terminal) return;
-  m_lastTerminal = state.terminal;
-  if (state.terminal && state.terminal->themeMode == QLatin1String("dark"))
-    QMetaObject::invokeMethod(theme(), "setDarkTheme");
-  else
-    QMetaObject::invokeMethod(theme(), "setLightTheme");
-  // The synchronisation restarts only when the terminal or its interval really changed.
-  startSync(false);
+  bool fetched = false;
+  if (m_fetchPending) {
+    if (state.isLoading) {
+      m_sawFetchLoading = true;
+    } else if (m_sawFetchLoading) {
+      m_fetchPending = false;
+      fetched = true;
+    }
+  }
+  // The page's first synchronisation, held back until the terminal was read.
+  const bool firstSync = fetched && m_started;
+  if (!m_lastTerminal || *m_lastTerminal != state.terminal) {
+    m_lastTerminal = state.terminal;
+    if (state.terminal && state.terminal->themeMode == QLatin1String("dark"))
+      QMetaObject::invokeMethod(theme(), "setDarkTheme");
+    else
+      QMetaObject::invokeMethod(theme(), "setLightTheme");
+    // The synchronisation restarts only when the terminal or its interval really changed.
+    if (!firstSync) startSync(false);
+  }
+  if (firstSync) startSync(true);
 }
 
 void TerminalPageModel::onPriceTypeState() {

@@ -168,6 +168,10 @@ class TerminalPageModel : public QObject {
 
   // What the listeners compare against.
   std::optional<std::optional<Terminal>> m_lastTerminal;
+  // The page's own read of the terminal watcher: sent, and whether its loading state was seen.
+  bool m_fetchPending = false;
+  bool m_sawFetchLoading = false;
+  bool m_started = false;
   qint64 m_lastPriceTypeId = -1;
   qint64 m_lastSelectedBuyer = -2;
   QList<CartItemWithProduct> m_lastCartList;

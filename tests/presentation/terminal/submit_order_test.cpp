@@ -12,6 +12,7 @@
 
 #include "application/local_auth/local_auth_bloc.h"
 #include "application/payment_methods/payment_methods_bloc.h"
+#include "core/storage/storage_helper.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/datasources/tables/tables.h"
 #include "presentation/terminal/submit_order/submit_order_flow.h"
@@ -122,7 +123,7 @@ class SubmitOrder : public ::testing::Test {
     }));
   }
 
-  void open(QSize size = {1280, 800}) {
+  void open(QSize size = {1280, 800}, bool needsStaff = true) {
     shell = std::make_unique<test::ShellWindow>(fakes);
     ASSERT_TRUE(shell->load());
     seed();
@@ -133,7 +134,8 @@ class SubmitOrder : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] {
       return find("cartPanel") && !app().bloc<LocalAuthBloc>()->isLocked() &&
              app().buyersWatcherBloc()->selectedBuyerId() > 0 && model() &&
-             app().cartWatcherBloc()->buyerId() > 0 && app().terminalWatcherBloc()->hasStaff() &&
+             app().cartWatcherBloc()->buyerId() > 0 &&
+             (app().terminalWatcherBloc()->hasStaff() || !needsStaff) &&
              model()->paymentMethodsBloc()->methods()->rowCount() == 4 &&
              find("page_TerminalRoute")->mapToScene({0, 0}) == QPointF(0, 0);
     }));
@@ -509,6 +511,64 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   test::pump(500ms);
   EXPECT_EQ(orders().size(), 2);
   EXPECT_FALSE(amountsForm());
+}
+
+// The first download ends with the cashier's shift started and "All done" opens the sales
+// screen directly: the root view's terminal watcher was filled at start-up, before anybody was
+// signed in. The screen still comes up whole and sells, without a restart or a PIN.
+TEST_F(SubmitOrder, TheSalesScreenComesUpWholeWhenOpenedStraightAfterTheFirstDownload) {
+  // At start-up the stored ids name rows that the download has not written yet.
+  fakes.secureStore->entries.insert(QStringLiteral("sessionUserId"), QStringLiteral("99"));
+  shell = std::make_unique<test::ShellWindow>(fakes);
+  ASSERT_TRUE(shell->load());
+  ASSERT_TRUE(waitUntil([&] { return !app().terminalWatcherBloc()->isLoading(); }));
+  ASSERT_FALSE(app().terminalWatcherBloc()->hasTerminal());
+  seed();
+  // The download stored the signed-in account's cashier as the session cashier.
+  test::await(appInjector().get<StorageHelper>()->setSecureString("sessionUserId", "7"));
+  app().bloc<LocalAuthBloc>()->appUnlocked();
+  app().router()->replaceAll(TerminalRoute());
+  ASSERT_TRUE(waitUntil([&] {
+    return find("cartPanel") && app().buyersWatcherBloc()->selectedBuyerId() > 0 && model() &&
+           app().cartWatcherBloc()->buyerId() > 0;
+  }));
+  ASSERT_TRUE(waitUntil([&] { return app().terminalWatcherBloc()->hasStaff(); }));
+  EXPECT_EQ(app().terminalWatcherBloc()->staffName(), "Ann Lee");
+  EXPECT_EQ(app().terminalWatcherBloc()->organizationName(), "Shop");
+  // The periodic synchronisation runs for the terminal.
+  ASSERT_TRUE(waitUntil([&] { return fakes.syncedOrganization.has_value(); }));
+  EXPECT_EQ(fakes.syncedOrganization->name, "Shop");
+
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  methods()->select(kCard);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  ASSERT_TRUE(flow()->submit());
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
+  EXPECT_EQ(orders().first().value("staff_id").toLongLong(), 7);
+}
+
+// A submit that cannot go on says why in the cashier's language; it never does nothing.
+TEST_F(SubmitOrder, ASubmitThatCannotGoOnSaysWhy) {
+  // The stored session cashier has no staff row.
+  fakes.secureStore->entries.insert(QStringLiteral("sessionUserId"), QStringLiteral("99"));
+  open({1280, 800}, /*needsStaff=*/false);
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  methods()->select(kCard);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  app().theme()->changeLanguage("ru");
+  NotificationQueue::instance().clear();
+  EXPECT_FALSE(flow()->submit());
+  EXPECT_TRUE(waitUntil([&] {
+    return notices().contains(
+        "На этой кассе не выполнен вход кассира. Заблокируйте экран и введите ПИН-код кассира.");
+  })) << notices().join('\n').toStdString();
+  EXPECT_TRUE(orders().isEmpty());
 }
 
 // A screen reader or a desktop test tool finds each control of a sale by a plain name, in every

@@ -11,7 +11,8 @@ namespace {
 
 // One raw job through the CUPS API on a connection of its own: the job is created, its only
 // document sent as "application/vnd.cups-raw" and finished. A job whose data did not arrive
-// whole is cancelled rather than finished, so a printer never gets half a receipt.
+// whole, or that the scheduler answered with an error, is cancelled rather than finished, so a
+// printer never gets half a receipt.
 class CupsRawPrintSpooler final : public RawPrintSpooler {
  public:
   ~CupsRawPrintSpooler() override { closePrinter(); }
@@ -60,7 +61,8 @@ class CupsRawPrintSpooler final : public RawPrintSpooler {
   bool endPage() override {
     if (!m_sending) return false;
     m_sending = false;
-    m_finished = cupsFinishDocument(m_http, m_name.constData()) == IPP_STATUS_OK;
+    // A scheduler that substituted or ignored an attribute still printed the job.
+    m_finished = ippStatusAccepted(cupsFinishDocument(m_http, m_name.constData()));
     return m_finished;
   }
 

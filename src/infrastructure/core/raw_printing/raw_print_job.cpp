@@ -8,6 +8,8 @@ const QString kSource = QStringLiteral("PlatformService");
 void fail(const char* step) { devLogError(QString::fromLatin1(step), kSource); }
 }  // namespace
 
+bool ippStatusAccepted(int status) { return status >= 0 && status <= 0x00FF; }
+
 bool printRawJob(RawPrintSpooler& spooler, const QByteArray& data, const QString& printerName) {
   bool open = false;
   const auto close = [&] {

@@ -24,6 +24,11 @@ class RawPrintSpooler {
   virtual void closePrinter() = 0;
 };
 
+// Whether an IPP answer's status means the request was taken: any status of the successful
+// class (0x0000 to 0x00FF), such as "successful-ok-ignored-or-substituted-attributes", and not
+// only "successful-ok". Informational, redirection and error statuses are not.
+bool ippStatusAccepted(int status);
+
 // The spooler of this platform.
 std::unique_ptr<RawPrintSpooler> makeSystemRawPrintSpooler();
 

@@ -2,9 +2,9 @@
 // One stored order as the bytes of one ESC/POS receipt, laid out for the paper size and code
 // table of the settings store ("pageSize", "globalCodeTable").
 //
-// Errors that stop the receipt (a code table the printer profile lacks, a character the code
-// table cannot hold) reach the caller as exceptions whose text is meant for the cashier; image
-// problems never stop it: the image is left out and the log says why.
+// Only a code table that the printer profile lacks (or that has no converter) stops the
+// receipt, as an exception for the caller to explain; a character the table lacks prints as the
+// closest thing the table holds, and image problems leave the image out, with a log line.
 
 #include <qcoro/qcorotask.h>
 

@@ -17,6 +17,9 @@ BalanceAdjustmentForm::BalanceAdjustmentForm(QObject* parent)
     emit notice(QStringLiteral("error"), message);
     emit stateChanged();
   });
+  // Told before the adjustment's end closes the dialog.
+  connect(m_details.get(), &ClientDetailsBloc::balanceNotRead, this,
+          [this](const QString& message) { emit notice(QStringLiteral("error"), message); });
   connect(m_accounts.get(), &BlocBase::stateChanged, this, &BalanceAdjustmentForm::accountsChanged);
   m_accounts->started();
 }

@@ -29,17 +29,7 @@ CustomOutlinedButton {
         id: content
         text: root.sync && root.sync.isLoading ? S.syncing : S.syncClients
         icon: "sync"
-        busy: false
+        iconBusy: root.sync ? root.sync.isLoading : false
         color: root.Material.primary
-        BusyIndicator {
-            visible: root.sync && root.sync.isLoading
-            running: visible
-            width: 18
-            height: 18
-            padding: 0
-            x: -4
-            anchors.verticalCenter: parent.verticalCenter
-            Material.accent: root.Material.primary
-        }
     }
 }

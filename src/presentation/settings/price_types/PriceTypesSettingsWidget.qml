@@ -17,17 +17,25 @@ Item {
     readonly property bool dark: Material.theme === Material.Dark
     readonly property var priceTypes: app.priceTypeBloc
 
-    Component.onCompleted: priceTypes.loadAll()
-
-    // Notices follow changes only: a result left from an earlier visit shows nothing.
+    // Notices follow changes of the outcome only: the holder announces every change of its
+    // state, so the outcome seen last is kept, and one left from an earlier visit counts as
+    // seen.
+    property string seenOutcome: ""
+    Component.onCompleted: {
+        seenOutcome = priceTypes.syncOutcome
+        priceTypes.loadAll()
+    }
     Connections {
         target: root.priceTypes
         function onSyncOutcomeChanged() {
-            if (root.priceTypes.syncOutcome === "success") {
+            const outcome = root.priceTypes.syncOutcome
+            if (outcome === root.seenOutcome) return
+            root.seenOutcome = outcome
+            if (outcome === "success") {
                 CustomNotification.showSuccess(root, S.allDone)
                 // Price types added or renamed on the server show at once.
                 root.priceTypes.loadAll()
-            } else if (root.priceTypes.syncOutcome === "failure") {
+            } else if (outcome === "failure") {
                 CustomNotification.showError(root, root.priceTypes.syncFailureMessage)
             }
         }

@@ -23,7 +23,7 @@ Item {
     property string staffStatus: "ready"
     readonly property bool dark: Material.theme === Material.Dark
     readonly property color statusColor: active ? "#10B981" : synced ? "#3B82F6" : "#F59E0B"
-    signal ordersRequested(var staffId)
+    signal ordersRequested(var staffId, string name)
 
     objectName: "shift_" + id
     implicitHeight: column.implicitHeight + (narrow ? 20 : 28)
@@ -95,7 +95,7 @@ Item {
                     implicitHeight: 28
                     hoverEnabled: true
                     Accessible.name: S.orders
-                    onClicked: tile.ordersRequested(tile.staffId)
+                    onClicked: tile.ordersRequested(tile.staffId, tile.name)
                     background: Rectangle {
                         radius: 8
                         readonly property color base: tile.staffStatus === "failed" ? WidgetPalette.red : "#3B82F6"

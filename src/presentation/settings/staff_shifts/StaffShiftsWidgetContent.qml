@@ -29,8 +29,8 @@ Item {
         search.text = ""
         shiftsView.search("")
     }
-    function openOrdersOf(staffId) {
-        shiftsView.handOverOrdersOf(staffId)
+    function openOrdersOf(staffId, name) {
+        shiftsView.handOverOrdersOf(staffId, name)
         const window = root.Window.window
         if ((window ? window.width : root.width) >= 800)
             SettingsSectionIndex.setSelectedSectionIndex(1)
@@ -193,7 +193,7 @@ Item {
                         width: list.width
                         narrow: root.narrow
                         staffStatus: shiftsView.staffStatus
-                        onOrdersRequested: (staffId) => root.openOrdersOf(staffId)
+                        onOrdersRequested: (staffId, name) => root.openOrdersOf(staffId, name)
                         Rectangle {
                             anchors.bottom: parent.bottom
                             width: parent.width

@@ -80,21 +80,43 @@ QString StaffShiftsView::staffStatus() const {
   return QStringLiteral("ready");
 }
 
-bool StaffShiftsView::handOverOrdersOf(qint64 staffId) {
-  const auto& members = m_staff->state().staffMembers;
-  devLog(QStringLiteral("Orders button pressed for session: %1, staff: %2")
+bool StaffShiftsView::handOverOrdersOf(qint64 staffId, const QString& name) {
+  const auto& staff = m_staff->state();
+  const auto& members = staff.staffMembers;
+  devLog(QStringLiteral("Orders button pressed for session: %1, staff: %2, loading: %3, "
+                        "failed: %4")
              .arg(staffId)
-             .arg(members.size()),
+             .arg(members.size())
+             .arg(staff.isLoading)
+             .arg(staff.isFailed),
          QStringLiteral("StaffShifts"));
-  // By id only: two staff members may share a display name.
+  if (members.isEmpty()) {
+    devLog(QStringLiteral("No staff found in database, proceeding without staff filter"),
+           QStringLiteral("StaffShifts"));
+    return false;
+  }
+  const StaffUser* found = nullptr;
   for (const auto& m : members)
     if (m.id == staffId) {
-      setSelectedStaffForOrders(m);
-      return true;
+      found = &m;
+      break;
     }
-  devLog(QStringLiteral("No matching staff found for id: %1").arg(staffId),
+  // The list read when the section opened may predate the shift's staff row.
+  if (!found)
+    for (const auto& m : members)
+      if (m.fullName().trimmed() == name.trimmed()) {
+        found = &m;
+        break;
+      }
+  if (!found) {
+    devLog(QStringLiteral("No matching staff found for id: %1, name: %2").arg(staffId).arg(name),
+           QStringLiteral("StaffShifts"));
+    return false;
+  }
+  devLog(QStringLiteral("Orders handed over for staff: %1").arg(found->id),
          QStringLiteral("StaffShifts"));
-  return false;
+  setSelectedStaffForOrders(*found);
+  return true;
 }
 
 void StaffShiftsView::refreshRows() {

@@ -61,9 +61,10 @@ class StaffShiftsView : public QObject {
   Q_INVOKABLE void search(const QString& query);
   Q_INVOKABLE void refresh();
   Q_INVOKABLE void goToPage(int page);
-  // Hands the shift's staff member, found by id, to the orders section; false (nothing handed
-  // over) when no staff member has that id.
-  Q_INVOKABLE bool handOverOrdersOf(qint64 staffId);
+  // Hands the shift's staff member to the orders section: the one with the shift's staff id,
+  // else the first whose full name, trimmed, is the shift's display name, trimmed; false
+  // (nothing handed over) when neither is found.
+  Q_INVOKABLE bool handOverOrdersOf(qint64 staffId, const QString& name);
 
  signals:
   void changed();

@@ -95,8 +95,7 @@ DialogFrame {
         }
         if (form.listenQuantityChanges) {
             if (form.quantityValid)
-                moneyField.text = pieces ? CartFormat.number(form.quantity * unitPrice)
-                                         : CartFormat.quantity(form.quantity * unitPrice)
+                moneyField.text = CartFormat.quantity(form.quantity * unitPrice)
             else if (form.quantityOverStock)
                 resetToStock()
         } else if (form.listenPriceChanges && form.priceOverStock) {

@@ -93,10 +93,17 @@ bool SubmitOrderFlow::balanceRefused(const QList<PaymentMethod>& selected, bool 
 }
 
 bool SubmitOrderFlow::submit() {
-  if (!m_orders || !m_methods || !m_cart || !m_buyers) return false;
+  // A submit that cannot go on says why; only one already under way is passed over quietly.
+  if (!m_orders || !m_methods || !m_cart || !m_buyers || !m_terminal) {
+    emit notice(QStringLiteral("error"), S().submitNotReady());
+    return false;
+  }
   if (m_storing || m_formOpen || m_orders->isSubmitting()) return false;
   const auto& cart = m_cart->state();
-  if (cart.cartList.isEmpty()) return false;
+  if (cart.cartList.isEmpty()) {
+    emit notice(QStringLiteral("error"), S().cartIsEmpty());
+    return false;
+  }
   const auto& methods = m_methods->state();
   const std::optional<QString> clientId =
       cart.selectedCart ? cart.selectedCart->cart.clientId : std::nullopt;
@@ -111,8 +118,15 @@ bool SubmitOrderFlow::submit() {
     return false;
   }
   const qint64 buyerId = m_buyers->selectedBuyerId();
+  if (buyerId < 0) {
+    emit notice(QStringLiteral("error"), S().submitNeedsBuyer());
+    return false;
+  }
   const qint64 staff = staffId();
-  if (buyerId < 0 || staff == 0) return false;
+  if (staff == 0) {
+    emit notice(QStringLiteral("error"), S().submitNeedsCashier());
+    return false;
+  }
 
   orders_event::InitPaymentMethods request;
   request.cartProducts = cart.cartList;

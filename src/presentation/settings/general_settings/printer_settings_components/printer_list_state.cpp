@@ -53,13 +53,7 @@ QCoro::Task<> PrinterListState::loadPrinters() {
   emit loadingChanged();
 }
 
-// The profile lists the settings' ten tables first.
-QStringList CodeTables::offered() {
-  QStringList names;
-  for (const auto& page : escpos::CapabilityProfile::load().codePages().mid(0, 10))
-    names << page.name;
-  return names;
-}
+QStringList CodeTables::offered() { return escpos::CapabilityProfile::load().offeredCodeTables(); }
 
 bool CodeTables::isKnown(const QString& name) {
   for (const auto& page : escpos::CapabilityProfile::load().codePages())

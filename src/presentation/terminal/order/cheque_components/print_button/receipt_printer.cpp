@@ -1,8 +1,11 @@
 #include "presentation/terminal/order/cheque_components/print_button/receipt_printer.h"
 
 #include "core/error_text.h"
+#include "core/escpos/capability_profile.h"
+#include "core/escpos/code_page_converter.h"
 #include "core/injector.h"
 #include "core/logging.h"
+#include "generated/messages.h"
 #include "presentation/terminal/order/cheque_components/receipt_order.h"
 #include "presentation/terminal/order/platform_service/platform_service.h"
 #include "presentation/terminal/order/terminal_of_receipt.h"
@@ -11,6 +14,25 @@ namespace kelvu {
 
 namespace {
 const QString kLogSource = QStringLiteral("ReceiptPrinter");
+
+QString withDetail(const QString& sentence, const char* detail) {
+  return sentence + QStringLiteral(" (") + QString::fromUtf8(detail) + QLatin1Char(')');
+}
+}  // namespace
+
+QString ReceiptPrinter::failureText(const std::exception_ptr& error) {
+  const S& s = S::current();
+  try {
+    std::rethrow_exception(error);
+  } catch (const escpos::UnknownCodeTableError& e) {
+    return withDetail(s.codeTableNotInPrinterProfile(e.codeTable()), e.what());
+  } catch (const escpos::CodePageConversionError& e) {
+    return withDetail(s.codeTableNotInPrinterProfile(e.codeTable()), e.what());
+  } catch (const std::exception& e) {
+    return withDetail(s.receiptCouldNotBeMade(), e.what());
+  } catch (...) {
+  }
+  return s.receiptCouldNotBeMade();
 }
 
 ReceiptPrinter::ReceiptPrinter(QObject* parent) : QObject(parent) {}
@@ -51,7 +73,8 @@ QCoro::Task<> ReceiptPrinter::printOrder(OrderWithDetails order, QString printer
       printed = co_await service->printDirectWindows(bytes, printerName);
     }
   } catch (...) {
-    error = errorText(std::current_exception());
+    devLogError(errorText(std::current_exception()), kLogSource);
+    error = failureText(std::current_exception());
   }
   if (!printed) devLog(QStringLiteral("error print ===================="), kLogSource);
   if (!self) co_return;

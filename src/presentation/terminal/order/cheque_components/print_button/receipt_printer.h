@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <optional>
 
 #include "domain/orders/order_with_details.h"
@@ -32,6 +33,8 @@ class ReceiptPrinter : public QObject {
   Q_INVOKABLE bool print(QObject* order, const QString& printerName);
   // The whole print, awaited; the outcome is also signalled.
   QCoro::Task<> printOrder(OrderWithDetails order, QString printerName);
+  // What `failed` says about an error of laying the receipt out.
+  static QString failureText(const std::exception_ptr& error);
 
  signals:
   void terminalWatcherChanged();
@@ -39,7 +42,8 @@ class ReceiptPrinter : public QObject {
   void printed();
   // No printer is chosen, or the printer did not take the job (the log says why).
   void refused(bool noPrinter);
-  // The receipt could not be laid out; the text is meant for the cashier.
+  // The receipt could not be laid out; the text is meant for the cashier: a sentence in the
+  // interface's language, the technical detail in brackets after it.
   void failed(const QString& error);
 
  private:
