@@ -28,6 +28,7 @@ inline constexpr char kSearchTable[] = "products_search";
 inline constexpr char kCountsTable[] = "category_sellable_counts";
 
 // The sales search reads its results in this index's order and stops after a page.
+inline constexpr char kSearchOrderIndex[] = "idx_products_pinned_name";
 inline constexpr char kSearchOrderIndexSql[] =
     "CREATE INDEX IF NOT EXISTS idx_products_pinned_name ON products (is_pinned DESC, name)";
 
