@@ -46,6 +46,7 @@
 #include "infrastructure/buyers/buyers_repository.h"
 #include "infrastructure/clients/clients_repository.h"
 #include "infrastructure/clients/clients_sync_dao.h"
+#include "infrastructure/sync/sync_gate.h"
 #include "infrastructure/core/http/dio_module.h"
 #include "infrastructure/core/native_logging/native_logging_service.h"
 #include "infrastructure/core/network_time/sntp_client.h"
@@ -387,9 +388,11 @@ QCoro::Task<> configureInjection(Injector& injector,
     return std::make_shared<SyncDataInfoBloc>(injector.get<IOrganizationsRemoteRepository>());
   });
   injector.registerFactory<ClientsListSyncBloc>([&injector] {
-    return std::make_shared<ClientsListSyncBloc>(injector.get<IOrganizationsRemoteRepository>(),
-                                                 injector.get<StorageHelper>(),
-                                                 injector.get<IClientsLocalRepository>());
+    auto gate = injector.get<SyncGate>();
+    return std::make_shared<ClientsListSyncBloc>(
+        injector.get<IOrganizationsRemoteRepository>(), injector.get<StorageHelper>(),
+        injector.get<IClientsLocalRepository>(), ClientsListSyncBloc::kResultHold,
+        [gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate->enter(); });
   });
 }
 
