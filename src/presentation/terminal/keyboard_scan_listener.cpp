@@ -142,8 +142,9 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
   if (!enter && !shift && c.isNull()) return false;
   const bool stamped = e.timestamp() != 0;
   const qint64 at = stamped ? qint64(e.timestamp()) : now();
-  const bool continues =
-      m_lastPressAt >= 0 && stamped == m_lastPressStamped && at - m_lastPressAt <= kBufferMs;
+  // A key from another clock (one that runs backwards from here) starts a new burst.
+  const bool continues = m_lastPressAt >= 0 && stamped == m_lastPressStamped &&
+                         at >= m_lastPressAt && at - m_lastPressAt <= kBufferMs;
   m_lastPressAt = at;
   m_lastPressStamped = stamped;
   if (enter) {

@@ -508,7 +508,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
     field = item ? item->property("field").value<QQuickItem*>() : nullptr;
     return field && field->hasActiveFocus();
   }));
-  typeText("20000");
+  typeAsAPerson("20000");
   // Tab leaves the field as a tap beside it does: the change shows before Confirm.
   QTest::keyClick(shell->window(), Qt::Key_Tab);
   ASSERT_TRUE(waitUntil([&] { return shown("amountsStatus") && !field->hasActiveFocus(); }));
