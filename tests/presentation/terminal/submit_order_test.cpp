@@ -21,6 +21,7 @@
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cups_scheduler.h"
+#include "support/lock_probe.h"
 #include "support/printer_socket.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
@@ -748,6 +749,96 @@ TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidt
 
 // Pictures of the drawer and the amounts form in their states, at the three window sizes, in
 // both themes and in English and Russian, for a person to look at.
+// The passcode lock over each dialog of a sale, put on by the button, the hotkey and the
+// auto-lock timer: clicks at the dialog's controls, keys, a scan and the hotkeys reach nothing,
+// nothing is stored, and after the PIN the dialog is there as it was.
+TEST_F(SubmitOrder, TheLockLetsNothingThroughToAnOpenDialog) {
+  open();
+  exec("UPDATE staff_members SET password = '2468' WHERE id = 7");
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  exec(
+      "INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
+      "date, external_id) VALUES ('aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f', 900, 7, 15000, 15000, "
+      "?, 4411)",
+      {now - 600});
+  exec(
+      "INSERT INTO orders_products (cart_id, product_id, product_price, product_name, quantity, "
+      "order_id, date) VALUES (900, ?, 15000, 'Green tea', 1, "
+      "'aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f', ?)",
+      {kTea, now - 600});
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+
+  const auto probe = [&](const char* what, const QStringList& controls) {
+    for (const auto way : {test::LockWay::button, test::LockWay::hotkey, test::LockWay::timer}) {
+      SCOPED_TRACE(std::string(what) + " locked by " + test::lockWayName(way));
+      QList<QQuickItem*> targets;
+      for (const auto& name : controls) {
+        auto* target = shell->shownItem(name);
+        ASSERT_TRUE(target) << name.toStdString();
+        targets << target;
+      }
+      EXPECT_EQ(test::pokeThroughTheLock(*shell, way, targets, "2468").toStdString(), "");
+    }
+  };
+
+  // The quantity of a cart line.
+  ASSERT_TRUE(waitUntil([&] { return shell->shownItem("quantityButton"); }));
+  shell->click(shell->shownItem("quantityButton"));
+  ASSERT_TRUE(waitUntil([&] { return shell->shownItem("updateButton"); }));
+  probe("the quantity dialog", {"updateButton", "cancelButton"});
+  shell->click(shell->shownItem("cancelButton"));
+  ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("updateButton"); }));
+
+  // The drawer, the customer picker over it and the amounts form.
+  openDrawerByKeys();
+  probe("the submit drawer", {"drawerSubmitButton", "paymentMethod_2"});
+  ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
+  shell->click(find("connectClient"));
+  ASSERT_TRUE(waitUntil(
+      [&] { return find("clientList") && find("clientList")->property("count") == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return shown("clientTile_" + clientId); }));
+  probe("the customer picker", {"clientTile_" + clientId});
+  EXPECT_EQ(app().cartWatcherBloc()->clientId(), QString());
+  QTest::keyClick(shell->window(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return !find("clientSelectionDialogBody"); }));
+  shell->click(find("paymentMethod_1"));
+  shell->click(find("paymentMethod_1"));
+  ASSERT_TRUE(waitUntil([&] { return methods()->multipleMethods(); }));
+  shell->click(find("paymentMethod_2"));
+  ASSERT_TRUE(waitUntil([&] { return selected({kCash, kCard}); }));
+  shell->click(find("drawerSubmitButton"));
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  typeAmount("amountField_1", "15000");
+  ASSERT_TRUE(waitUntil([&] { return find("amountsConfirm")->isEnabled(); }));
+  probe("the amounts form", {"amountsConfirm", "amountsCancel"});
+  shell->click(find("amountsCancel"));
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() == nullptr; }));
+  QTest::keyClick(shell->window(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return drawerClosed(); }));
+
+  // The receipt of a sale, then its refund question.
+  // The drawer's modal layer fades out first; until then the tab is out of reach.
+  ASSERT_TRUE(waitUntil([&] {
+    if (!shown("order_1a2b3c4d5e6f")) shell->click(find("orderHistoryTab"));
+    return shown("order_1a2b3c4d5e6f");
+  }));
+  shell->click(find("order_1a2b3c4d5e6f"));
+  ASSERT_TRUE(waitUntil([&] { return shown("refundButton"); }));
+  probe("the receipt", {"refundButton", "printButton", "closeButton"});
+  shell->click(find("refundButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("confirmationYes"); }));
+  probe("the refund question", {"confirmationYes"});
+  EXPECT_EQ(rows("SELECT is_refunded FROM orders").first().value("is_refunded").toInt(), 0);
+  shell->click(find("confirmationNo"));
+  ASSERT_TRUE(waitUntil([&] { return !shown("confirmationYes"); }));
+  shell->click(find("closeButton"));
+  ASSERT_TRUE(waitUntil([&] { return !test::openOnScreen(*shell).contains("Popup"); }));
+
+  EXPECT_EQ(orders().size(), 1) << "only the sale from before";
+}
+
 TEST_F(SubmitOrder, Screenshots) {
   if (qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR")) GTEST_SKIP() << "KELVU_SHOT_DIR is not set";
   open();
