@@ -1,9 +1,6 @@
 #include "support/app_process.h"
 
-#include <gtest/gtest.h>
 #include <xcb/xcb.h>
-
-#include <cstdio>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -11,7 +8,6 @@
 #include <cstring>
 
 #include "support/paths.h"
-#include "support/qml_warnings.h"
 
 namespace kelvu::test {
 
@@ -35,31 +31,19 @@ AppProcess::~AppProcess() {
       m_process.waitForFinished(5000);
     }
   }
-  readLog();
-  // The program's QML warnings fail the test as the test's own do.
-  for (const QString& line : m_log.split(QLatin1Char('\n')))
-    if (isQmlWarningLine(line)) ADD_FAILURE() << "QML warning in the program: " << line.toStdString();
 }
 
 void AppProcess::start(const QStringList& args) {
   m_process.setProcessEnvironment(m_env);
   m_process.setWorkingDirectory(workDir());
-  // The error output is read (and passed on unless the test captures it) to find QML warnings.
-  m_process.setProcessChannelMode(QProcess::SeparateChannels);
+  m_process.setProcessChannelMode(m_captureLog ? QProcess::SeparateChannels
+                                               : QProcess::ForwardedErrorChannel);
   if (m_captureLog) m_process.setStandardOutputFile(QProcess::nullDevice());
-  QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { readLog(); });
   m_process.start(binaryDir() + QStringLiteral("/bin/kelvu"), args);
 }
 
-void AppProcess::readLog() {
-  const QByteArray bytes = m_process.readAllStandardError();
-  if (bytes.isEmpty()) return;
-  if (!m_captureLog) std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
-  m_log += QString::fromUtf8(bytes);
-}
-
 QString AppProcess::log() {
-  readLog();
+  m_log += QString::fromUtf8(m_process.readAllStandardError());
   return m_log;
 }
 

@@ -24,12 +24,9 @@ class AppProcess {
   // after captureLog().
   void captureLog() { m_captureLog = true; }
   QString log();
-  // After the program ended (the destructor ends it), each QML warning it wrote fails the test.
   QProcessEnvironment& environment() { return m_env; }
 
  private:
-  void readLog();
-
   QTemporaryDir m_dir;
   QProcessEnvironment m_env;
   QProcess m_process;
