@@ -283,7 +283,7 @@ TEST_F(ForgotPasswordPage, ClosedWhileThePickerIsOpenStillSavesButShowsNothing) 
   ASSERT_TRUE(waitUntil([&] { return !pageShown(); }));
   gate.open();
   ASSERT_TRUE(waitUntil([&] { return savedList().startsWith(QStringLiteral("1.\n")); }));
-  test::pump(100ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(notices().isEmpty()) << notices().join(" | ").toStdString();
 }
 
