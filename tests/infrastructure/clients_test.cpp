@@ -291,8 +291,9 @@ TEST_F(ClientsTest, LocalWritesMarkTheCustomerUnsyncedAndWatchesFollow) {
           .withGender(2)
           .withStatus(0)
           .withSynced(true);
-  tdb.exec(QStringLiteral("UPDATE clients SET external_id = 77, barcode_id = 'S-77', "
-                          "qr_code_id = 'q-77', is_deleted = 1, synced = 1 WHERE id = 'a'"));
+  tdb.exec(
+      QStringLiteral("UPDATE clients SET external_id = 77, barcode_id = 'S-77', "
+                     "qr_code_id = 'q-77', is_deleted = 1, synced = 1 WHERE id = 'a'"));
   await(repo.updateClient(a));
   const Client saved = stored(QStringLiteral("a"));
   EXPECT_EQ(saved.firstName, QStringLiteral("Anne"));

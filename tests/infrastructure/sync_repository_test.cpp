@@ -223,8 +223,9 @@ TEST_F(SyncRepositoryTest, ARefundWhileItsOrderIsOnItsWayGoesUpToo) {
   const QString order = h.sell(std::nullopt, {{1, 40.0}});
   std::function<void()> release;
   h.server.addFault(FakeEndpoint::ordersUpload,
-                    {std::nullopt, 0ms, false, 1, {}, false,
-                     [&](std::function<void()> send) { release = std::move(send); }});
+                    {std::nullopt, 0ms, false, 1, {}, false, [&](std::function<void()> send) {
+                       release = std::move(send);
+                     }});
   auto pass = h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
   ASSERT_TRUE(waitUntil([&] { return bool(release); }));
   h.refund(order);
@@ -245,8 +246,9 @@ TEST_F(SyncRepositoryTest, AnOrderGoesUpOnlyWithItsCustomersServerId) {
   h.server.refuseCustomer = [&](const QString& id) { return id == refused; };
   std::function<void()> release;
   h.server.addFault(FakeEndpoint::customersUpload,
-                    {std::nullopt, 0ms, false, 1, {}, false,
-                     [&](std::function<void()> send) { release = std::move(send); }});
+                    {std::nullopt, 0ms, false, 1, {}, false, [&](std::function<void()> send) {
+                       release = std::move(send);
+                     }});
   auto pass = h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
   ASSERT_TRUE(waitUntil([&] { return bool(release); }));
   const QString late = h.addCustomer("Late");
@@ -273,8 +275,9 @@ TEST_F(SyncRepositoryTest, ADownloadKeepsARefundsCreditUntilTheRefundIsUp) {
   h.topUp(customer, 100.0);
   const QString order = h.sell(customer, {{0, 70.0}});
   ASSERT_TRUE(sync().isOk());
-  EXPECT_EQ(h.server.organization().balanceOf(*h.server.organization().customerByOfflineId(customer)),
-            30.0);
+  EXPECT_EQ(
+      h.server.organization().balanceOf(*h.server.organization().customerByOfflineId(customer)),
+      30.0);
   h.refund(order);
   EXPECT_EQ(localBalance(customer), 100.0);
   download(customer);  // the server still says 30: the refund has not gone up
@@ -282,8 +285,9 @@ TEST_F(SyncRepositoryTest, ADownloadKeepsARefundsCreditUntilTheRefundIsUp) {
   ASSERT_TRUE(sync().isOk());
   download(customer);
   EXPECT_EQ(localBalance(customer), 100.0);
-  EXPECT_EQ(h.server.organization().balanceOf(*h.server.organization().customerByOfflineId(customer)),
-            100.0);
+  EXPECT_EQ(
+      h.server.organization().balanceOf(*h.server.organization().customerByOfflineId(customer)),
+      100.0);
 }
 
 TEST_F(SyncRepositoryTest, ATopUpWhoseAnswerWasLostIsCountedOnce) {

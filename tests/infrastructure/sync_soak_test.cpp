@@ -13,8 +13,8 @@
 
 #include "application/clients_list_sync/clients_list_sync_bloc.h"
 #include "application/sync/sync_bloc.h"
-#include "domain/organizations/i_organizations_remote_repository.h"
 #include "core/logging.h"
+#include "domain/organizations/i_organizations_remote_repository.h"
 #include "infrastructure/clients/clients_dao.h"
 #include "infrastructure/organizations/organization_local_repository.h"
 #include "infrastructure/products/products_dao.h"
@@ -257,14 +257,12 @@ class SyncModel {
 
 void SyncModel::install() {
   h.api.config.receiveTimeout = 400ms;  // read when the services make their clients
-  h.server.route(
-      "GET", QStringLiteral("/v1.0/account/"),
-      [](const FakeRequest&) {
-        return FakeReply::json(QJsonObject{{"id", 1001},
-                                           {"first_name", "Dilnoza"},
-                                           {"last_name", "Karimova"},
-                                           {"date_joined", "2024-03-01T09:00:00Z"}});
-      });
+  h.server.route("GET", QStringLiteral("/v1.0/account/"), [](const FakeRequest&) {
+    return FakeReply::json(QJsonObject{{"id", 1001},
+                                       {"first_name", "Dilnoza"},
+                                       {"last_name", "Karimova"},
+                                       {"date_joined", "2024-03-01T09:00:00Z"}});
+  });
   auto is = [this](Trouble t) { return [this, t](const FakeRequest&) { return current == t; }; };
   // The first fault draws what happens to the request; the others read the draw.
   h.server.addFault("/api/", {FakeReply::detail(500, "Server error"), 0ms, false, -1,
@@ -467,11 +465,9 @@ void SyncModel::settle() {
   faults = false;
   current = Trouble::none;
   say(QStringLiteral("faults stop"));
-  for (auto& bloc : downloads)
-    ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
+  for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
   for (int i = 0; i < 3; ++i) pass(false);
-  for (auto& bloc : downloads)
-    ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
+  for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
   downloads.clear();
 }
 
@@ -495,8 +491,7 @@ void SyncModel::check() {
     const qint64 sentCustomer = it->body.value("client_id").toInteger(0);
     if (order.customer) {
       const auto* remote = org.customerByOfflineId(*order.customer);
-      EXPECT_TRUE(remote && sentCustomer == remote->id)
-          << "customer of " << order.id.toStdString();
+      EXPECT_TRUE(remote && sentCustomer == remote->id) << "customer of " << order.id.toStdString();
     } else {
       EXPECT_TRUE(it->body.value("client_id").isNull()) << order.id.toStdString();
     }
@@ -581,8 +576,8 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
     }
     if (::testing::Test::HasFailure()) break;
   }
-  std::cout << "sync model: " << runs << " seeds from " << first << ", " << steps
-            << " steps each, " << failedRuns << " failed\n";
+  std::cout << "sync model: " << runs << " seeds from " << first << ", " << steps << " steps each, "
+            << failedRuns << " failed\n";
 }
 
 }  // namespace

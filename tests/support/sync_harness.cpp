@@ -129,8 +129,9 @@ QString SyncHarness::sell(std::optional<QString> clientId,
   QList<OrderPaymentMethodsCompanion> rows;
   for (const auto& [method, amount] : payments) {
     OrderPaymentMethodsCompanion row;
-    row.paymentMethod = method == 0 ? QStringLiteral("Balance")
-                                    : (method < 0 ? QStringLiteral("Debt") : QStringLiteral("Cash"));
+    row.paymentMethod = method == 0
+                            ? QStringLiteral("Balance")
+                            : (method < 0 ? QStringLiteral("Debt") : QStringLiteral("Cash"));
     row.paymentMethodId = method;
     row.amount = amount;
     rows.append(row);

@@ -48,7 +48,7 @@ QCoro::Task<OrderWithDetails> OrderDao::getOrderWithDetails(Order order) {
 }
 
 QCoro::Task<> OrderDao::updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders,
-                                                   QList<Order> sent) {
+                                                  QList<Order> sent) {
   QHash<QString, Order> asSent;
   for (const auto& row : sent) asSent.insert(row.id, row);
   co_await m_db->run([&](Connection& c) {

@@ -247,8 +247,7 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOr
   co_return upload->answers;
 }
 
-QCoro::Task<NetworkResult<SyncRepository::OrderUpload>> SyncRepository::uploadOrders(
-    qint64 posId) {
+QCoro::Task<NetworkResult<SyncRepository::OrderUpload>> SyncRepository::uploadOrders(qint64 posId) {
   auto dao = m.orderDao;
   QStringList deferred;
   if (m.gate) deferred = QStringList(m.gate->deferredOrders.begin(), m.gate->deferredOrders.end());
