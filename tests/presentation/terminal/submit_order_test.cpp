@@ -471,7 +471,7 @@ TEST_F(SubmitOrder, ScanSalePaidByBalance) {
   shell->click(find("drawerSubmitButton"));
   ASSERT_TRUE(
       waitUntil([&] { return notices().contains("Insufficient balance to complete this order"); }));
-  test::pump(300ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(orders().isEmpty());
   EXPECT_TRUE(drawerOpen());
 
@@ -565,7 +565,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
   for (int i = 0; i < 5; ++i) pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
-  test::pump(500ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(orders().size(), 1);
   EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
   EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000);
@@ -586,7 +586,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   find("drawerSubmitButton")->forceActiveFocus();
   for (int i = 0; i < 5; ++i) pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 2 && drawerClosed(); }));
-  test::pump(500ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(orders().size(), 2);
   EXPECT_FALSE(amountsForm());
 }
