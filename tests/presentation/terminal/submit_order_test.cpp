@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "application/local_auth/local_auth_bloc.h"
@@ -226,6 +227,36 @@ class SubmitOrder : public ::testing::Test {
                           Qt::NoModifier);
   }
   void pressEnter() { QTest::keyClick(shell->window(), Qt::Key_Return); }
+  // One key pressed and let go at the window, at a time the window system gives it: a person
+  // types a key every 150 ms or so, a scanner one every few.
+  void keyAt(int key, const QString& text, ulong gapMs) {
+    stamp += gapMs;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    press.setTimestamp(stamp);
+    QCoreApplication::sendEvent(shell->window(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    release.setTimestamp(stamp + 1);
+    QCoreApplication::sendEvent(shell->window(), &release);
+  }
+  void typeAsAPerson(const QString& text) {
+    for (const QChar c : text) keyAt(c.toUpper().unicode(), QString(c), 150);
+  }
+  void scanAsAScanner(const QString& code) {
+    keyAt(0, QString(), 200);  // a pause before the scan
+    for (const QChar c : code) keyAt(c.toUpper().unicode(), QString(c), 4);
+    keyAt(Qt::Key_Return, "\r", 4);
+  }
+  // The amounts form's cash field, once it holds the keyboard.
+  QQuickItem* focusedCashField() {
+    QQuickItem* field = nullptr;
+    waitUntil([&] {
+      auto* item = find("amountField_1");
+      field = item ? item->property("field").value<QQuickItem*>() : nullptr;
+      return field && field->hasActiveFocus();
+    });
+    return field;
+  }
+  ulong stamp = 1000000;
   QList<QVariantMap> orders() { return rows("SELECT * FROM orders ORDER BY rowid"); }
   QList<QVariantMap> payments() {
     return rows(
@@ -440,7 +471,7 @@ TEST_F(SubmitOrder, ScanSalePaidByBalance) {
   shell->click(find("drawerSubmitButton"));
   ASSERT_TRUE(
       waitUntil([&] { return notices().contains("Insufficient balance to complete this order"); }));
-  test::pump(300ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(orders().isEmpty());
   EXPECT_TRUE(drawerOpen());
 
@@ -479,7 +510,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
     field = item ? item->property("field").value<QQuickItem*>() : nullptr;
     return field && field->hasActiveFocus();
   }));
-  typeText("20000");
+  typeAsAPerson("20000");
   // Tab leaves the field as a tap beside it does: the change shows before Confirm.
   QTest::keyClick(shell->window(), Qt::Key_Tab);
   ASSERT_TRUE(waitUntil([&] { return shown("amountsStatus") && !field->hasActiveFocus(); }));
@@ -488,7 +519,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
   for (int i = 0; i < 5; ++i) pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
-  test::pump(500ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(orders().size(), 1);
   EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
   EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000);
@@ -509,7 +540,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   find("drawerSubmitButton")->forceActiveFocus();
   for (int i = 0; i < 5; ++i) pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 2 && drawerClosed(); }));
-  test::pump(500ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(orders().size(), 2);
   EXPECT_FALSE(amountsForm());
 }
@@ -549,6 +580,62 @@ TEST_F(SubmitOrder, TheSalesScreenComesUpWholeWhenOpenedStraightAfterTheFirstDow
   ASSERT_TRUE(flow()->submit());
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
   EXPECT_EQ(orders().first().value("staff_id").toLongLong(), 7);
+}
+
+// A scanner's burst while the amounts form is open confirms nothing and leaves nothing in the
+// cash field: the cashier's amount stays, the scan is refused with a notice and the cart is
+// unchanged; the cashier's own Enter then stores the sale as typed.
+TEST_F(SubmitOrder, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashField) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  QQuickItem* field = focusedCashField();
+  ASSERT_TRUE(field);
+  typeAsAPerson("20000");
+  ASSERT_EQ(field->property("text").toString(), "20000");
+  NotificationQueue::instance().clear();
+  scanAsAScanner(weighedCode(kApples, 1500));
+  scanAsAScanner("4600000000011");
+  EXPECT_TRUE(waitUntil([&] {
+    return notices().contains("A scan was ignored: close the open window first.");
+  })) << notices().join('\n').toStdString();
+  EXPECT_EQ(field->property("text").toString(), "20000");
+  EXPECT_TRUE(amountsForm());
+  EXPECT_TRUE(orders().isEmpty());
+  EXPECT_EQ(inCart(kApples), 0.0);
+  keyAt(Qt::Key_Return, "\r", 150);
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
+  EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000);
+  EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
+}
+
+// An amount field refuses a keystroke that would make an amount money cannot hold, and says so;
+// nothing saturates.
+TEST_F(SubmitOrder, AnAmountFieldRefusesANumberMoneyCannotHold) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  QQuickItem* field = focusedCashField();
+  ASSERT_TRUE(field);
+  NotificationQueue::instance().clear();
+  typeAsAPerson("99999999999999999");
+  EXPECT_EQ(field->property("text").toString(), "999999999999");
+  EXPECT_TRUE(waitUntil([&] { return notices().contains("This amount is too large."); }))
+      << notices().join('\n').toStdString();
+  EXPECT_EQ(notices().count("This amount is too large."), 1);
+  keyAt(Qt::Key_Return, "\r", 150);
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
+  EXPECT_EQ(orders().first().value("change_amount").toString().toStdString(), "999999984999");
 }
 
 // A submit that cannot go on says why in the cashier's language; it never does nothing.
@@ -635,17 +722,28 @@ TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidt
       {app().buyersWatcherBloc()->selectedBuyerId(), kTea});
   exec("INSERT INTO cart_items (cart_id, product_id, quantity, custom_price) VALUES (?, ?, 0.5, 0)",
        {app().buyersWatcherBloc()->selectedBuyerId(), kApples});
-  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->totalPrice() == 28000; }));
+  // A price with a fraction counts whole; a custom price above it does not count at all.
+  exec(
+      "INSERT INTO products (id, name, category_id, price, in_stock) VALUES (3, 'Bread', 1, "
+      "4999.6, 5)");
+  exec(
+      "INSERT INTO cart_items (cart_id, product_id, quantity, custom_price) VALUES (?, 3, 1, "
+      "6000)",
+      {app().buyersWatcherBloc()->selectedBuyerId()});
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->totalPrice() == 33000; }));
   openDrawerByKeys();
   // A custom price: the default price struck through, then the price charged; a plain line once.
   EXPECT_TRUE(shell->showsText("2.0 x 15,000 = 30,000 sum"));
   EXPECT_TRUE(shell->showsText("2.0 x 12,000 = 24,000 sum"));
   EXPECT_TRUE(shell->showsText("0.5 x 8,000 = 4,000 sum"));
+  // The lines add up to the total: the prices the cart counts, not those stored.
+  EXPECT_TRUE(shell->showsText("1.0 x 5,000 = 5,000 sum"));
+  EXPECT_FALSE(shell->showsText("1.0 x 6,000 = 6,000 sum"));
   EXPECT_TRUE(shown("previewSubtotal"));
   EXPECT_TRUE(shown("previewDiscount"));
   EXPECT_FALSE(shown("previewMarkup"));
   EXPECT_TRUE(shell->showsText("-6,000 sum"));
-  EXPECT_TRUE(shell->showsText("28,000 sum"));
+  EXPECT_TRUE(shell->showsText("33,000 sum"));
 
   struct Case {
     int windowWidth;
@@ -659,6 +757,64 @@ TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidt
              drawer()->property("narrow").toBool() == c.oneColumn;
     })) << c.windowWidth;
   }
+}
+
+// Every opening counts the salesmen again and dates the preview then.
+TEST_F(SubmitOrder, EachOpeningCountsTheSalesmenAndDatesThePreview) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
+  // Both layouts' previews, the drawer being in the window's overlay.
+  QQuickItem* top = shell->window()->contentItem();
+  while (top->parentItem()) top = top->parentItem();
+  QList<QQuickItem*> previews, todo{top};
+  while (!todo.isEmpty()) {
+    auto* item = todo.takeFirst();
+    if (item->objectName() == "cartChequePreview") previews << item;
+    todo << item->childItems();
+  }
+  ASSERT_EQ(previews.size(), 2);
+  for (auto* p : previews) p->setProperty("now", "stale");
+  QMetaObject::invokeMethod(drawer(), "close");
+  ASSERT_TRUE(waitUntil([&] { return drawerClosed(); }));
+
+  exec("UPDATE staff_members SET is_salesman = 0");
+  openDrawerByKeys();
+  EXPECT_TRUE(waitUntil([&] { return !shown("connectSalesman"); })) << "no salesman any more";
+  const QRegularExpression minute(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"));
+  for (auto* p : previews)
+    EXPECT_TRUE(minute.match(p->property("now").toString()).hasMatch())
+        << p->property("now").toString().toStdString();
+}
+
+// The customer's card shows the customer's picture; a picker without active customers offers
+// to add one, whatever is typed into its search.
+TEST_F(SubmitOrder, TheCustomerCardShowsThePictureAndAnEmptyPickerOffersToAdd) {
+  open();
+  const QString picture = QStringLiteral("http://127.0.0.1:9/media/clients/bob.png");
+  exec("UPDATE clients SET avatar = ? WHERE id = ?", {picture, clientId});
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  app().cartWatcherBloc()->setClient(clientId);
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->clientId() == clientId; }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return shown("clientInfoAvatar"); }));
+  EXPECT_EQ(find("clientInfoAvatar")->property("picture").toString(), picture);
+
+  app().cartWatcherBloc()->setClient(QString());
+  exec("UPDATE clients SET status = 0");
+  ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
+  shell->click(find("connectClient"));
+  ASSERT_TRUE(waitUntil([&] { return shown("noClients"); }));
+  ASSERT_TRUE(waitUntil([&] { return find("clientSearchField")->hasActiveFocus(); }));
+  typeText("bo");
+  ASSERT_TRUE(waitUntil([&] { return find("noClientResults")->property("query") == "bo"; }));
+  EXPECT_TRUE(shown("noClients"));
+  EXPECT_FALSE(shown("noClientResults"));
 }
 
 // Pictures of the drawer and the amounts form in their states, at the three window sizes, in
