@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -49,12 +51,21 @@ QString weighedCode(qint64 productId, int grams) {
 }
 
 class SubmitOrder : public ::testing::Test {
+  QTemporaryDir pictures;
+
  public:
   SubmitOrder() {
     fakes.secureStore->entries = test::signedInTerminalSettings();
     fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
     // The organisation works with customers, also after each synchronisation.
     fakes.checkUpdates.orgSettings = OrgSettings{true, true, false, 3};
+    // Tiles without a picture show a local placeholder: a load from the network fails here.
+    QImage placeholder(8, 8, QImage::Format_RGB32);
+    placeholder.fill(0xECEFF1);
+    const QString path = pictures.filePath(QStringLiteral("placeholder.png"));
+    placeholder.save(path);
+    fakes.secureStore->entries.insert(QStringLiteral("placeholderImageUrl"),
+                                      QUrl::fromLocalFile(path).toString());
   }
   ~SubmitOrder() override {
     shell.reset();
