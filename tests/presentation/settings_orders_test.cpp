@@ -221,15 +221,6 @@ TEST_F(SettingsOrders, TheOrdersPageIgnoresATapOnItsSelectedEntry) {
   }));
   // Slid in: clicks go where the entries end up.
   ASSERT_TRUE(waitUntil([&] { return settled(window->find(QStringLiteral("ordersListPage2"))); }));
-  // Events queued by a tap, and those their handlers queue, have all been handled.
-  const auto handleQueued = [] {
-    for (int round = 0; round < 3; ++round) {
-      bool reached = false;
-      QMetaObject::invokeMethod(
-          qApp, [&] { reached = true; }, Qt::QueuedConnection);
-      ASSERT_TRUE(waitUntil([&] { return reached; }));
-    }
-  };
   struct Case {
     const char* entry;
     qint64 staffId;  // -1: all orders
@@ -247,7 +238,7 @@ TEST_F(SettingsOrders, TheOrdersPageIgnoresATapOnItsSelectedEntry) {
     ASSERT_TRUE(waitUntil([&] { return view->currentPage() == 1 && !view->isLoading(); }));
     QSignalSpy reads(view, &OrdersHistoryView::changed);
     click(QString::fromLatin1(k.entry));
-    handleQueued();
+    ASSERT_TRUE(test::waitIdle());
     EXPECT_EQ(reads.count(), 0);
     EXPECT_EQ(view->currentPage(), 1);
   }

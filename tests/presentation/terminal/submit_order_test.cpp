@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "application/local_auth/local_auth_bloc.h"
@@ -635,17 +636,28 @@ TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidt
       {app().buyersWatcherBloc()->selectedBuyerId(), kTea});
   exec("INSERT INTO cart_items (cart_id, product_id, quantity, custom_price) VALUES (?, ?, 0.5, 0)",
        {app().buyersWatcherBloc()->selectedBuyerId(), kApples});
-  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->totalPrice() == 28000; }));
+  // A price with a fraction counts whole; a custom price above it does not count at all.
+  exec(
+      "INSERT INTO products (id, name, category_id, price, in_stock) VALUES (3, 'Bread', 1, "
+      "4999.6, 5)");
+  exec(
+      "INSERT INTO cart_items (cart_id, product_id, quantity, custom_price) VALUES (?, 3, 1, "
+      "6000)",
+      {app().buyersWatcherBloc()->selectedBuyerId()});
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->totalPrice() == 33000; }));
   openDrawerByKeys();
   // A custom price: the default price struck through, then the price charged; a plain line once.
   EXPECT_TRUE(shell->showsText("2.0 x 15,000 = 30,000 sum"));
   EXPECT_TRUE(shell->showsText("2.0 x 12,000 = 24,000 sum"));
   EXPECT_TRUE(shell->showsText("0.5 x 8,000 = 4,000 sum"));
+  // The lines add up to the total: the prices the cart counts, not those stored.
+  EXPECT_TRUE(shell->showsText("1.0 x 5,000 = 5,000 sum"));
+  EXPECT_FALSE(shell->showsText("1.0 x 6,000 = 6,000 sum"));
   EXPECT_TRUE(shown("previewSubtotal"));
   EXPECT_TRUE(shown("previewDiscount"));
   EXPECT_FALSE(shown("previewMarkup"));
   EXPECT_TRUE(shell->showsText("-6,000 sum"));
-  EXPECT_TRUE(shell->showsText("28,000 sum"));
+  EXPECT_TRUE(shell->showsText("33,000 sum"));
 
   struct Case {
     int windowWidth;
@@ -659,6 +671,64 @@ TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidt
              drawer()->property("narrow").toBool() == c.oneColumn;
     })) << c.windowWidth;
   }
+}
+
+// Every opening counts the salesmen again and dates the preview then.
+TEST_F(SubmitOrder, EachOpeningCountsTheSalesmenAndDatesThePreview) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
+  // Both layouts' previews, the drawer being in the window's overlay.
+  QQuickItem* top = shell->window()->contentItem();
+  while (top->parentItem()) top = top->parentItem();
+  QList<QQuickItem*> previews, todo{top};
+  while (!todo.isEmpty()) {
+    auto* item = todo.takeFirst();
+    if (item->objectName() == "cartChequePreview") previews << item;
+    todo << item->childItems();
+  }
+  ASSERT_EQ(previews.size(), 2);
+  for (auto* p : previews) p->setProperty("now", "stale");
+  QMetaObject::invokeMethod(drawer(), "close");
+  ASSERT_TRUE(waitUntil([&] { return drawerClosed(); }));
+
+  exec("UPDATE staff_members SET is_salesman = 0");
+  openDrawerByKeys();
+  EXPECT_TRUE(waitUntil([&] { return !shown("connectSalesman"); })) << "no salesman any more";
+  const QRegularExpression minute(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"));
+  for (auto* p : previews)
+    EXPECT_TRUE(minute.match(p->property("now").toString()).hasMatch())
+        << p->property("now").toString().toStdString();
+}
+
+// The customer's card shows the customer's picture; a picker without active customers offers
+// to add one, whatever is typed into its search.
+TEST_F(SubmitOrder, TheCustomerCardShowsThePictureAndAnEmptyPickerOffersToAdd) {
+  open();
+  const QString picture = QStringLiteral("http://127.0.0.1:9/media/clients/bob.png");
+  exec("UPDATE clients SET avatar = ? WHERE id = ?", {picture, clientId});
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  app().cartWatcherBloc()->setClient(clientId);
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->clientId() == clientId; }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return shown("clientInfoAvatar"); }));
+  EXPECT_EQ(find("clientInfoAvatar")->property("picture").toString(), picture);
+
+  app().cartWatcherBloc()->setClient(QString());
+  exec("UPDATE clients SET status = 0");
+  ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
+  shell->click(find("connectClient"));
+  ASSERT_TRUE(waitUntil([&] { return shown("noClients"); }));
+  ASSERT_TRUE(waitUntil([&] { return find("clientSearchField")->hasActiveFocus(); }));
+  typeText("bo");
+  ASSERT_TRUE(waitUntil([&] { return find("noClientResults")->property("query") == "bo"; }));
+  EXPECT_TRUE(shown("noClients"));
+  EXPECT_FALSE(shown("noClientResults"));
 }
 
 // With a customer the row holds four methods, in Russian and under the organisation's own
