@@ -41,7 +41,7 @@ TEST_F(BuyersWatcherTest, AnEmptyTableGetsOneInitialBuyerHoweverOftenItIsSeenEmp
   bloc->add(BuyersListUpdated{{}});
   bloc->add(BuyersListUpdated{{}});
   ASSERT_TRUE(settled(1));
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(data.count("carts"), 1);
   EXPECT_EQ(names(), QStringList{"Initial Buyer"});
   EXPECT_EQ(bloc->selectedBuyerName(), "Initial Buyer");
@@ -89,7 +89,7 @@ TEST_F(BuyersWatcherTest, AnAddedBuyerIsSelectedAndAChangedRowKeepsTheSelection)
   int changes = 0;
   QObject::connect(bloc.get(), &BlocBase::stateChanged, [&] { ++changes; });
   bloc->selectBuyer(second);
-  test::pump(std::chrono::milliseconds(30));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(changes, 0) << "a tap on the selected buyer";
 
   const Cart selected = *bloc->state().selectedBuyer;

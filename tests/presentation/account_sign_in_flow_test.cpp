@@ -346,7 +346,7 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
   open(SyncDataRoute(choice.tokens, choice.organization, choice.posTerminal, choice.organizations,
                      choice.posTerminals, true));
   EXPECT_TRUE(shown(QStringLiteral("migrationView")));
-  test::pump(500ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(server.requests().isEmpty()) << "nothing is fetched before the start";
 
   server.addFault(
