@@ -597,9 +597,6 @@ TEST_F(SubmitOrder, TheSalesScreenComesUpWholeWhenOpenedStraightAfterTheFirstDow
 // cash field: the cashier's amount stays, the scan is refused with a notice and the cart is
 // unchanged; the cashier's own Enter then stores the sale as typed.
 TEST_F(SubmitOrder, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashField) {
-  // Every step below passes, but closing the window afterwards crashes inside an animation that
-  // still runs on an item whose QML side is gone; skipped until the rig's teardown is mended.
-  GTEST_SKIP() << "the window's teardown crashes after this case";
   open();
   addTea(10);
   ASSERT_TRUE(
