@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -49,12 +51,21 @@ QString weighedCode(qint64 productId, int grams) {
 }
 
 class SubmitOrder : public ::testing::Test {
+  QTemporaryDir pictures;
+
  public:
   SubmitOrder() {
     fakes.secureStore->entries = test::signedInTerminalSettings();
     fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
     // The organisation works with customers, also after each synchronisation.
     fakes.checkUpdates.orgSettings = OrgSettings{true, true, false, 3};
+    // Tiles without a picture show a local placeholder: a load from the network fails here.
+    QImage placeholder(8, 8, QImage::Format_RGB32);
+    placeholder.fill(0xECEFF1);
+    const QString path = pictures.filePath(QStringLiteral("placeholder.png"));
+    placeholder.save(path);
+    fakes.secureStore->entries.insert(QStringLiteral("placeholderImageUrl"),
+                                      QUrl::fromLocalFile(path).toString());
   }
   ~SubmitOrder() override {
     shell.reset();
@@ -861,6 +872,62 @@ TEST_F(SubmitOrder, TheCustomerCardShowsThePictureAndAnEmptyPickerOffersToAdd) {
   ASSERT_TRUE(waitUntil([&] { return find("noClientResults")->property("query") == "bo"; }));
   EXPECT_TRUE(shown("noClients"));
   EXPECT_FALSE(shown("noClientResults"));
+}
+
+// With a customer the row holds four methods, in Russian and under the organisation's own
+// names; every one of them stays inside the row and the window at each device size, so paying
+// from the balance or on debt is one click away on a desktop, a tablet and a phone.
+TEST_F(SubmitOrder, EveryPaymentMethodIsWithinReachWithACustomerAtEachSize) {
+  open();
+  exec("UPDATE org_payment_methods SET name = ? WHERE id = ?", {"Наличные деньги", kCash});
+  exec("UPDATE org_payment_methods SET name = ? WHERE id = ?", {"Пластиковая карта (терминал)", kCard});
+  app().theme()->changeLanguage("ru");
+  methods()->load();
+  ASSERT_TRUE(waitUntil([&] {
+    QStringList names;
+    for (int i = 0; i < methods()->methods()->rowCount(); ++i)
+      names << methods()->methods()->value(i, "name").toString();
+    return names.contains("Пластиковая карта (терминал)") && names.contains("Долг");
+  }));
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  app().cartWatcherBloc()->setClient(clientId);
+  ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
+  openDrawerByKeys();
+
+  const QList<qint64> ids{kCash, kCard, PaymentMethod::kDebtId, PaymentMethod::kBalanceId};
+  for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+    shell->window()->resize(size);
+    const QRectF window(QPointF(0, 0), QSizeF(size));
+    QString outside;
+    const bool fits = waitUntil([&] {
+      outside.clear();
+      auto* row = find("paymentMethodsRow");
+      if (!row || !drawerOpen() || qAbs(drawer()->property("width").toDouble() -
+                                        (size.width() < 600 ? size.width() * 0.9
+                                                            : qMin(900, size.width()))) > 0.01)
+        return false;
+      const QRectF rowRect = row->mapRectToScene(row->boundingRect());
+      for (const qint64 id : ids) {
+        auto* button = find("paymentMethod_" + QString::number(id));
+        const QRectF r = button ? button->mapRectToScene(button->boundingRect()) : QRectF();
+        const bool inside = button && button->isEnabled() && shown(button->objectName()) &&
+                            r.width() > 0 && r.left() >= rowRect.left() - 0.5 &&
+                            r.right() <= rowRect.right() + 0.5 && r.left() >= 0 &&
+                            r.right() <= window.right() + 0.5;
+        if (!inside)
+          outside += QStringLiteral(" %1 at x %2..%3 (row %4..%5)")
+                         .arg(id)
+                         .arg(r.left())
+                         .arg(r.right())
+                         .arg(rowRect.left())
+                         .arg(rowRect.right());
+      }
+      return outside.isEmpty() && methods()->hasSelectedClient();
+    });
+    EXPECT_TRUE(fits) << size.width() << "x" << size.height() << ":" << outside.toStdString();
+  }
 }
 
 // Pictures of the drawer and the amounts form in their states, at the three window sizes, in
