@@ -521,7 +521,7 @@ TEST_F(SubmitOrder, APriceChangedWhileTheAmountsAreTypedIsWhatIsPaidAndStored) {
     field = item ? item->property("field").value<QQuickItem*>() : nullptr;
     return field && field->hasActiveFocus();
   }));
-  typeText("15000");
+  typeAsAPerson("15000");
   QTest::keyClick(shell->window(), Qt::Key_Tab);
   ASSERT_TRUE(waitUntil([&] { return !field->hasActiveFocus(); }));
 
