@@ -21,6 +21,7 @@
 #include "theme.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/datasources/tables/tables.h"
+#include "presentation/core/sync_followers.h"
 #include "presentation/terminal/keyboard_scan_listener.h"
 #include "presentation/terminal/terminal_page_model.h"
 #include "presentation/widgets/notification_queue.h"
@@ -714,57 +715,107 @@ TEST(KeyboardScanListener, KeysOfACyrillicLayoutCountByTheirPlace) {
   EXPECT_EQ(KeyboardScanListener::characterOf(m), QChar('M'));
 }
 
+// The page's model over the real root state holders of a signed-in terminal, without a window.
+struct PageOverRealHolders {
+  PageOverRealHolders() {
+    for (auto [name, bloc] : std::initializer_list<std::pair<const char*, QObject*>>{
+             {"terminalWatcherBloc", terminal.get()},
+             {"priceTypeBloc", priceTypes.get()},
+             {"cartWatcherBloc", cart.get()},
+             {"buyersWatcherBloc", buyers.get()},
+             {"syncBloc", sync.get()},
+             {"theme", theme.get()}})
+      app.setProperty(name, QVariant::fromValue(bloc));
+  }
+  ~PageOverRealHolders() {
+    terminal->close();
+    priceTypes->close();
+    cart->close();
+    buyers->close();
+    sync->close();
+  }
+  std::shared_ptr<AppDatabase> db() const { return appInjector().get<AppDatabase>(); }
+
+  test::ShellFakes fakes;
+  // The registry and the database come before the state holders taken from them.
+  bool registered = [this] {
+    fakes.secureStore->entries = test::signedInTerminalSettings();
+    test::configureShellRegistry(fakes);
+    test::seedSignedInTerminal();
+    return true;
+  }();
+  std::shared_ptr<TerminalWatcherBloc> terminal = appInjector().get<TerminalWatcherBloc>();
+  std::shared_ptr<PriceTypeBloc> priceTypes = appInjector().get<PriceTypeBloc>();
+  std::shared_ptr<CartWatcherBloc> cart = appInjector().get<CartWatcherBloc>();
+  std::shared_ptr<BuyersWatcherBloc> buyers = appInjector().get<BuyersWatcherBloc>();
+  std::shared_ptr<SyncBloc> sync = appInjector().get<SyncBloc>();
+  std::shared_ptr<AppTheme> theme = appInjector().get<AppTheme>();
+  QObject app;
+};
+
 // Right after the sales screen opens no buyer may be chosen yet: a product scanned then goes
 // into the cart once there is one, instead of being lost without a word.
 TEST(TerminalPageModel, AScanFoundBeforeABuyerIsWatchedLandsInTheCart) {
-  test::ShellFakes fakes;
-  fakes.secureStore->entries = test::signedInTerminalSettings();
-  test::configureShellRegistry(fakes);
-  test::seedSignedInTerminal();
-  const auto db = appInjector().get<AppDatabase>();
+  PageOverRealHolders page;
+  const auto db = page.db();
   test::await(db->run([](db::Connection& c) {
     c.execute(
         "INSERT INTO products (id, name, price, in_stock, bar_code, measurement) VALUES "
         "(1, 'Milk', 12500, 40, '4600000000011', 0)");
   }));
-  const auto terminal = appInjector().get<TerminalWatcherBloc>();
-  const auto priceTypes = appInjector().get<PriceTypeBloc>();
-  const auto cart = appInjector().get<CartWatcherBloc>();
-  const auto buyers = appInjector().get<BuyersWatcherBloc>();
-  const auto sync = appInjector().get<SyncBloc>();
-  const auto theme = appInjector().get<AppTheme>();
-  QObject app;
-  for (auto [name, bloc] : std::initializer_list<std::pair<const char*, QObject*>>{
-           {"terminalWatcherBloc", terminal.get()},
-           {"priceTypeBloc", priceTypes.get()},
-           {"cartWatcherBloc", cart.get()},
-           {"buyersWatcherBloc", buyers.get()},
-           {"syncBloc", sync.get()},
-           {"theme", theme.get()}})
-    app.setProperty(name, QVariant::fromValue(bloc));
-  {
+  TerminalPageModel model;
+  model.setAppWidget(&page.app);
+  model.scan("4600000000011");
+  ASSERT_TRUE(waitUntil([&] {
+    return std::holds_alternative<barcode_scan_listener_state::ProductFound>(
+        model.barcodeScanListenerBloc()->state());
+  }));
+  EXPECT_EQ(page.buyers->selectedBuyerId(), -1);
+  // The buyers arrive after the scan's result.
+  page.buyers->watch();
+  EXPECT_TRUE(waitUntil([&] {
+    const auto rows = test::await(db->run([](db::Connection& c) {
+      return c.select("SELECT quantity FROM cart_items WHERE product_id = 1");
+    }));
+    return rows.size() == 1 && rows.first().value("quantity").toDouble() == 1.0;
+  }));
+}
+
+// The organisation's row says 3 minutes; the back office's update check says another interval.
+// The periodic timer takes the back office's at once, not after a full period of the old one.
+TEST(TerminalPageModel, TheBackOfficesSynchronisationIntervalTakesEffectAtOnce) {
+  for (const qint64 minutes : {1, 7}) {
+    SCOPED_TRACE(minutes);
+    PageOverRealHolders page;
+    const auto db = page.db();
+    page.fakes.checkUpdates.orgSettings.appSyncInterval = minutes;
+    int passes = 0;
+    // As a real pass does, the organisation's row keeps the server's interval.
+    page.fakes.sync = [&, db](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
+      ++passes;
+      co_await db->run([minutes](db::Connection& c) {
+        c.execute("UPDATE organizations SET app_sync_interval = ?", {minutes});
+      });
+      co_return std::nullopt;
+    };
+    // As the root view has it: a successful pass's settings reach the terminal watcher.
+    SyncFollower follower(page.sync.get(), page.priceTypes.get(), page.terminal.get(), {});
     TerminalPageModel model;
-    model.setAppWidget(&app);
-    model.scan("4600000000011");
-    ASSERT_TRUE(waitUntil([&] {
-      return std::holds_alternative<barcode_scan_listener_state::ProductFound>(
-          model.barcodeScanListenerBloc()->state());
-    }));
-    EXPECT_EQ(buyers->selectedBuyerId(), -1);
-    // The buyers arrive after the scan's result.
-    buyers->watch();
-    EXPECT_TRUE(waitUntil([&] {
-      const auto rows = test::await(db->run([](db::Connection& c) {
-        return c.select("SELECT quantity FROM cart_items WHERE product_id = 1");
-      }));
-      return rows.size() == 1 && rows.first().value("quantity").toDouble() == 1.0;
-    }));
+    model.setAppWidget(&page.app);
+    model.start();
+    ASSERT_TRUE(waitUntil([&] { return passes > 0 && page.sync->timerMinutes(); }));
+    EXPECT_TRUE(waitUntil([&] { return page.sync->timerMinutes() == minutes; }))
+        << "the timer kept " << *page.sync->timerMinutes() << " minutes";
+    ASSERT_TRUE(waitUntil([&] { return !page.sync->isSyncing(); }));
+    test::waitIdle();
+    // Told once: the next passes bring the same interval and restart nothing.
+    const int settled = passes;
+    page.sync->add(sync_event::Synced{5, page.terminal->state().organization});
+    ASSERT_TRUE(waitUntil([&] { return passes > settled && !page.sync->isSyncing(); }));
+    test::waitIdle();
+    EXPECT_EQ(passes, settled + 1);
+    EXPECT_EQ(page.sync->timerMinutes(), minutes);
   }
-  terminal->close();
-  priceTypes->close();
-  cart->close();
-  buyers->close();
-  sync->close();
 }
 
 TEST(TerminalPageModel, BadgeQuantities) {
