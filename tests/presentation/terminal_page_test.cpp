@@ -326,6 +326,53 @@ TEST_F(TerminalScreen, OpeningACategoryAndTappingATileFillsTheCart) {
   EXPECT_TRUE(waitUntil([&] { return !find("page_ProductsRoute") && visible("categoryGrid"); }));
 }
 
+// Categories and products without a picture show the placeholder: the one the settings name,
+// or else the one that comes with the program, never one fetched from a fixed internet host.
+TEST_F(TerminalScreen, PicturelessTilesShowThePlaceholderThatLoadsOffline) {
+  const QString configured = fakes.secureStore->entries.value("placeholderImageUrl");
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored ? "placeholder in the settings" : "no placeholder in the settings");
+    if (!stored) {
+      fakes.secureStore->entries.remove("placeholderImageUrl");
+      fakes.documents = std::make_shared<QTemporaryDir>();
+    }
+    const QString expected = stored ? configured : "qrc:/assets/images/placeholder-image.svg";
+    const QString ownPictures = QUrl::fromLocalFile(pictures.path()).toString();
+    ASSERT_NO_FATAL_FAILURE(open());
+    // Every picture on show that is not a tile's own is the placeholder, loaded.
+    QStringList others;
+    const auto loadedPlaceholders = [&](QQuickItem* root) {
+      int count = 0;
+      others.clear();
+      QList<QQuickItem*> stack{root};
+      while (!stack.isEmpty()) {
+        auto* item = stack.takeLast();
+        stack << item->childItems();
+        if (item->objectName() != "productImage" || !item->parentItem()->isVisible()) continue;
+        const QString source = item->property("source").toUrl().toString();
+        if (source == expected) {
+          if (item->property("status").toInt() == 1) ++count;
+        } else if (!source.startsWith(ownPictures)) {
+          others << source;
+        }
+      }
+      return count;
+    };
+    int loaded = 0;
+    EXPECT_TRUE(waitUntil([&] { return (loaded = loadedPlaceholders(find("categoryGrid"))) == 4; }))
+        << loaded << " loaded; Bakery, two named others and household; other pictures: "
+        << others.join(", ").toStdString();
+    openCategory("Bakery");
+    EXPECT_TRUE(
+        waitUntil([&] { return (loaded = loadedPlaceholders(find("page_ProductsRoute"))) == 3; }))
+        << loaded << " loaded; three breads without a picture; other pictures: "
+        << others.join(", ").toStdString();
+    EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
+    shell.reset();
+    NotificationQueue::instance().clear();
+  }
+}
+
 TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   open();
   openCategory("Dairy");
