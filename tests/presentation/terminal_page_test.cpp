@@ -28,6 +28,7 @@
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 #include "support/shell_window.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -265,25 +266,12 @@ class TerminalScreen : public ::testing::Test {
     for (const QChar c : code) QTest::keyClick(shell->window(), c.toLatin1());
     QTest::keyClick(shell->window(), Qt::Key_Return);
   }
-  // One key pressed and let go at the window, at a time the window system gives it: a person
-  // types a key every 150 ms or so, a scanner one every few.
+  // Keys at a person's or a scanner's pace.
   void keyAt(int key, const QString& text, ulong gapMs) {
-    stamp += gapMs;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    press.setTimestamp(stamp);
-    QCoreApplication::sendEvent(shell->window(), &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    release.setTimestamp(stamp + 1);
-    QCoreApplication::sendEvent(shell->window(), &release);
+    test::keyAt(shell->window(), key, text, gapMs);
   }
-  void typeAsAPerson(const QString& text) {
-    for (const QChar c : text) keyAt(c.toUpper().unicode(), QString(c), 150);
-  }
-  void scanAsAScanner(const QString& code) {
-    keyAt(0, QString(), 200);  // a pause before the scan
-    for (const QChar c : code) keyAt(c.toUpper().unicode(), QString(c), 4);
-    keyAt(Qt::Key_Return, "\r", 4);
-  }
+  void typeAsAPerson(const QString& text) { test::typeAsAPerson(shell->window(), text); }
+  void scanAsAScanner(const QString& code) { test::scanAsAScanner(shell->window(), code); }
   // Typed on the keyboard, letter by letter.
   void type(const QString& text) {
     for (const QChar c : text)
@@ -296,7 +284,6 @@ class TerminalScreen : public ::testing::Test {
     return out;
   }
 
-  ulong stamp = 1000000;
   test::ShellFakes fakes;
   QTemporaryDir pictures;
   std::unique_ptr<test::ShellWindow> shell;
