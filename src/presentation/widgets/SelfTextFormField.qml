@@ -50,7 +50,10 @@ Column {
         property string errorText: ""
         width: root.width
         focus: root.autofocus
-        Accessible.name: root.label !== "" ? root.label : root.hintText
+        // Read by the accessible interface of a password field, whose Accessible.name the
+        // toolkit empties.
+        readonly property string accessibleName: root.label !== "" ? root.label : root.hintText
+        Accessible.name: accessibleName
         echoMode: root.obscureText ? TextInput.Password : TextInput.Normal
         placeholderText: root.hintText
         placeholderTextColor: WidgetPalette.hint()
