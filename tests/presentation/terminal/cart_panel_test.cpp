@@ -329,7 +329,7 @@ TEST_F(CartPanelTest, LinesShowPricesStepsAndStock) {
       {2, "300 sum", "0.750", "In stock: 4.250 kg", false, true},
       // 0.5 m left: the plus of a metre product still works, the state holder caps it.
       {3, "3,000 sum", "2", "In stock: 0.500 m", true, true},
-      {4, "22,500 sum", "9", "In stock: 1 ", true, true},
+      {4, "22,500 sum", "9", "In stock: 1 pcs", true, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.product);
