@@ -429,9 +429,13 @@ TEST_F(CartPanelTest, AdjustALineByMoneyUnitsStockCustomPriceAndClear) {
   EXPECT_EQ(lineText(2, "lineTotal"), "20 sum");
   EXPECT_EQ(item("cartTotal")->property("text").toString(), "20 sum");
 
-  // Clear and confirm: the empty cart.
+  // Clear and confirm: the empty cart. A line's open question gives way to the cart's, so
+  // that two questions never stack.
+  click(child(line(2), "deleteLineButton"));
+  ASSERT_TRUE(waitUntil([&] { return child(line(2), "deleteLineConfirmation") != nullptr; }));
   click(item("clearCartButton"));
   ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
+  EXPECT_EQ(child(line(2), "deleteLineConfirmation"), nullptr);
   click(child(item("clearCartConfirmation"), "coverYes"));
   ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
   EXPECT_FALSE(shown("clearCartConfirmation"));
@@ -836,7 +840,6 @@ TEST_F(CartPanelTest, Screenshots) {
     ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
     shoot(QStringLiteral("clear_question"));
     click(child(item("clearCartConfirmation"), "coverNo"));
-    click(child(child(line(5), "deleteLineConfirmation"), "coverNo"));
 
     click(item("orderHistoryTab"));
     ASSERT_TRUE(waitUntil([&] { return shown("order_1a2b3c4d5e6f"); }));

@@ -40,6 +40,13 @@ Item {
         : S.inStock + " " + Format.quantityWithUnit(remaining, measurement)
     // The delete question of this line; kept while lines above come and go.
     property bool askingToDelete: false
+    // One question at a time: asking to clear the whole cart drops this line's question.
+    Connections {
+        target: tile.panel
+        function onClearAskedForChanged() {
+            if (tile.panel.clearAskedFor >= 0) tile.askingToDelete = false
+        }
+    }
 
     function priceUnit(code) {
         switch (code) {
