@@ -405,7 +405,7 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
   typeText("sTo");
   ASSERT_TRUE(waitUntil([&] { return find("clientList")->property("count") == 1; }));
-  EXPECT_EQ(text("clientCount"), "1 Clients");
+  EXPECT_EQ(text("clientCount"), "1 client");
   typeText("x");
   ASSERT_TRUE(waitUntil([&] { return shown("noClientResults"); }));
   EXPECT_TRUE(shell->showsText("\"sTox\""));
