@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "support/async.h"
 #include "support/paths.h"
@@ -45,8 +47,38 @@ QString TerminalRig::start(FakeOrganization org) {
   return {};
 }
 
+namespace {
+// The picture of products and categories without one of their own is configurable; the
+// program's default lies on an internet host, which a test machine does not reach. A fresh home
+// gets a local one in its settings file (the one used without a keyring, as here).
+QString seedLocalPlaceholder(const QProcessEnvironment& env) {
+  const QString data = env.value(QStringLiteral("XDG_DATA_HOME"));
+  if (data.isEmpty()) return QStringLiteral("the program has no data folder");
+  const QString folder = data + QStringLiteral("/Kelvu/Kelvu");
+  const QString settings = folder + QStringLiteral("/secure_settings.json");
+  if (QFile::exists(settings)) return {};
+  if (!QDir().mkpath(folder) ||
+      !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner))
+    return QStringLiteral("cannot make ") + folder;
+  QImage placeholder(8, 8, QImage::Format_RGB32);
+  placeholder.fill(0xECEFF1);
+  const QString picture = data + QStringLiteral("/placeholder.png");
+  if (!placeholder.save(picture)) return QStringLiteral("cannot write ") + picture;
+  QFile file(settings);
+  if (!file.open(QIODevice::WriteOnly) ||
+      !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    return QStringLiteral("cannot write ") + settings;
+  QJsonObject entries;
+  entries.insert(QStringLiteral("placeholderImageUrl"), QUrl::fromLocalFile(picture).toString());
+  file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+  return {};
+}
+}  // namespace
+
 QString TerminalRig::launch(AppProcess& app) {
   auto& env = app.environment();
+  if (const QString failed = seedLocalPlaceholder(env); !failed.isEmpty()) return failed;
   env.insert(QStringLiteral("KELVU_API_URL"), m_server.baseUrl());
   env.insert(QStringLiteral("KELVU_TIME_SERVER"), m_ntp.address());
   env.insert(QStringLiteral("CUPS_SERVER"), m_cups.serverAddress());
