@@ -1,4 +1,6 @@
 // ctest-label: ui
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
@@ -234,6 +236,22 @@ TEST(RootView, Screenshots) {
   area.fakes.reachability->set({R::none});
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "offlineMessage"); }));
   EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_cover_offline", setDark).size(), test::shotsPerScreen());
+}
+
+// The picture smoke test draws each screen: a screen with a QML error fails it.
+TEST(RootView, ScreenshotsFailOnAQmlError) {
+  WorkingArea area({{"language", "en"}});
+  ASSERT_TRUE(area.shell.load());
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+    area.shell.create("import QtQuick\nRectangle { color: app.noSuchPart.colour }");
+    test::saveScreenshots(*area.shell.window(), "shell_broken", [](bool) {});
+  }
+  ASSERT_GE(failures.size(), 1);
+  EXPECT_THAT(failures.GetTestPartResult(0).message(), ::testing::HasSubstr("QML warning"));
+  EXPECT_THAT(failures.GetTestPartResult(0).message(), ::testing::HasSubstr("colour"));
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 void reportQmlWarning(const QString& origin, const QString& message) {
   if (!g_installed || excused(message, origin)) return;
-  ++g_count;
-  // A failure outside a test (static teardown) still makes the program exit non-zero: test_main
+  // One outside a test (static teardown) still makes the program exit non-zero: test_main
   // checks qmlWarningCount().
+  if (!::testing::UnitTest::GetInstance()->current_test_info()) ++g_count;
   ADD_FAILURE() << "QML warning: " << (origin.isEmpty() ? "" : origin.toStdString() + ": ")
                 << message.toStdString();
 }

@@ -19,7 +19,7 @@ bool failingOnQmlWarnings();
 void reportQmlWarning(const QString& origin, const QString& message);
 // Whether a line of a log is a QML engine's warning or error.
 bool isQmlWarningLine(const QString& line);
-// QML warnings seen in this process so far (also those outside any test).
+// QML warnings seen in this process outside any test (each one inside a test failed it).
 int qmlWarningCount();
 
 // While alive, QML warnings containing `needle` (and, when given, `source`: the QML file that
