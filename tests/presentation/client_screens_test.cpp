@@ -248,7 +248,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   addClient(QString::fromUtf8("Мария"), QString::fromUtf8("Петрова"), "93-555-01-90", 0, "77");
   test::await(repository->updateClientBalance(anna, 1234567, "Top-up", 7, std::nullopt));
   test::await(repository->updateClientBalance(boris, -50000, "", 7, std::nullopt));
-  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 Clients"; }))
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 clients"; }))
       << text("clientsCount").toStdString();
   inRussianAndUzbekToo([&] { shoot("clients_list"); });
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the list";
@@ -256,7 +256,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   const struct {
     const char* query;
     QString count;
-  } searches[] = {{"ANNA", "1 Clients"}, {"90", "2 Clients"}, {"anna ", ""}};
+  } searches[] = {{"ANNA", "1 client"}, {"90", "2 clients"}, {"anna ", ""}};
   for (const auto& s : searches) {
     type("clientsSearch", s.query);
     if (s.count.isEmpty()) {
@@ -271,7 +271,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   // The screenshots' narrow width made the page anew, with an empty search.
   type("clientsSearch", "anna ");
   click("clearSearchButton");
-  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 Clients"; }));
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 clients"; }));
   EXPECT_EQ(text("clientsSearch"), "");
 
   // The status chip switches the customer; the row follows the watched list.
@@ -519,7 +519,7 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
   addClient("Boris", "Chen", std::nullopt, 1);
   openSettings();
-  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "2 Clients"; }));
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "2 clients"; }));
 
   auto* codeButton = item("clientTile_" + anna)->findChild<QQuickItem*>("codeButton");
   ASSERT_TRUE(codeButton && codeButton->isEnabled());
