@@ -2,11 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include "support/async.h"
 #include "support/paths.h"
@@ -47,38 +45,8 @@ QString TerminalRig::start(FakeOrganization org) {
   return {};
 }
 
-namespace {
-// The picture of products and categories without one of their own is configurable; the
-// program's default lies on an internet host, which a test machine does not reach. A fresh home
-// gets a local one in its settings file (the one used without a keyring, as here).
-QString seedLocalPlaceholder(const QProcessEnvironment& env) {
-  const QString data = env.value(QStringLiteral("XDG_DATA_HOME"));
-  if (data.isEmpty()) return QStringLiteral("the program has no data folder");
-  const QString folder = data + QStringLiteral("/Kelvu/Kelvu");
-  const QString settings = folder + QStringLiteral("/secure_settings.json");
-  if (QFile::exists(settings)) return {};
-  if (!QDir().mkpath(folder) ||
-      !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                         QFileDevice::ExeOwner))
-    return QStringLiteral("cannot make ") + folder;
-  QImage placeholder(8, 8, QImage::Format_RGB32);
-  placeholder.fill(0xECEFF1);
-  const QString picture = data + QStringLiteral("/placeholder.png");
-  if (!placeholder.save(picture)) return QStringLiteral("cannot write ") + picture;
-  QFile file(settings);
-  if (!file.open(QIODevice::WriteOnly) ||
-      !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-    return QStringLiteral("cannot write ") + settings;
-  QJsonObject entries;
-  entries.insert(QStringLiteral("placeholderImageUrl"), QUrl::fromLocalFile(picture).toString());
-  file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
-  return {};
-}
-}  // namespace
-
 QString TerminalRig::launch(AppProcess& app) {
   auto& env = app.environment();
-  if (const QString failed = seedLocalPlaceholder(env); !failed.isEmpty()) return failed;
   env.insert(QStringLiteral("KELVU_API_URL"), m_server.baseUrl());
   env.insert(QStringLiteral("KELVU_TIME_SERVER"), m_ntp.address());
   env.insert(QStringLiteral("CUPS_SERVER"), m_cups.serverAddress());
@@ -158,16 +126,18 @@ QString TerminalRig::pressHolding(const QString& text, const QString& key) {
 
 QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organization,
                                        const QString& terminal,
-                                       const std::function<void()>& downloaded) {
+                                       const std::function<void()>& downloaded,
+                                       const std::function<QString()>& passwordTyped) {
   KELVU_STEP(launch(app));
   KELVU_STEP(pressButton(QStringLiteral("English")));
   KELVU_STEP(waitFor(QStringLiteral("label"), en("logInToYourProfile")));
   DesktopNode user;
   KELVU_STEP(waitFor(QStringLiteral("text"), en("username"), 60s, &user));
   KELVU_STEP(press(user, QStringLiteral("End")));
-  if (!typeText(kUser) || !pressKeys(QStringLiteral("Tab")) || !typeText(kPassword) ||
-      !pressKeys(QStringLiteral("Return")))
+  if (!typeText(kUser) || !pressKeys(QStringLiteral("Tab")) || !typeText(kPassword))
     return QStringLiteral("cannot type the account");
+  if (passwordTyped) KELVU_STEP(passwordTyped());
+  if (!pressKeys(QStringLiteral("Return"))) return QStringLiteral("cannot send the account");
 
   KELVU_STEP(pressHolding(organization, QStringLiteral("Return")));
   KELVU_STEP(pressHolding(terminal, QStringLiteral("Return")));
