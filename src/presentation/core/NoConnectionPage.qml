@@ -163,7 +163,7 @@ Page {
             Label {
                 objectName: "errorText"
                 text: "Error: " + page.sync.failureMessage
-                color: "#F44336"
+                color: WidgetPalette.readable("#F44336", Material.theme === Material.Dark)
                 font.pixelSize: 12
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
