@@ -329,7 +329,7 @@ TEST_F(CartPanelTest, LinesShowPricesStepsAndStock) {
       {2, "300 sum", "0.750", "In stock: 4.250 kg", false, true},
       // 0.5 m left: the plus of a metre product still works, the state holder caps it.
       {3, "3,000 sum", "2", "In stock: 0.500 m", true, true},
-      {4, "22,500 sum", "9", "In stock: 1 ", true, true},
+      {4, "22,500 sum", "9", "In stock: 1 pcs", true, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.product);
@@ -691,7 +691,7 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   click(item("connectSalesman"));
   ASSERT_TRUE(waitUntil([&] { return dialogOpen("salesmanSelectionDialog"); }));
   auto* d = dialog("salesmanSelectionDialog");
-  ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 Consultant"; }));
+  ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 consultants"; }));
   ASSERT_TRUE(waitUntil([&] { return child(d, "salesman_tim") != nullptr; }));
   EXPECT_EQ(picture(child(d, "salesman_tim")), timPicture);
   EXPECT_EQ(picture(child(d, "salesman_dilya")), "") << "no picture stored";
@@ -701,8 +701,8 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
     const char* count;  // null: nothing found
   };
   for (const Case& k :
-       {Case{"KARIMOVA", "1 Consultant"}, Case{"111 22", "1 Consultant"},
-        Case{"noza kar", "1 Consultant"}, Case{"TIM", "1 Consultant"}, Case{"bossov", nullptr}}) {
+       {Case{"KARIMOVA", "1 consultant"}, Case{"111 22", "1 consultant"},
+        Case{"noza kar", "1 consultant"}, Case{"TIM", "1 consultant"}, Case{"bossov", nullptr}}) {
     SCOPED_TRACE(k.search);
     auto* input = child(d, "salesmanSearch");
     input->forceActiveFocus();
@@ -716,7 +716,7 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   }
   EXPECT_TRUE(showsText("Nothing found here"));
   click(child(child(d, "salesmanSearch"), "clearButton"));
-  ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 Consultant"; }));
+  ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 consultants"; }));
   // The list is rebuilt after the clear: wait for the row before pressing it.
   ASSERT_TRUE(waitUntil([&] { return child(d, "salesman_tim") != nullptr; }));
   click(child(d, "salesman_tim"));
