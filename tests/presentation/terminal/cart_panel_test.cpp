@@ -11,12 +11,14 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/paths.h"
+#include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
@@ -205,8 +207,8 @@ class CartPanelTest : public ::testing::Test {
   }
   void click(QQuickItem* target) {
     ASSERT_TRUE(target);
-    // Lists lay their rows out on the next frame: click where the row really is.
-    test::pump(50ms);
+    // Lists lay their rows out when the window polishes: click where the row really is.
+    ASSERT_TRUE(waitUntil([&] { return !QQuickTest::qIsPolishScheduled(window->window()); }));
     window->click(target);
   }
   QQuickItem* line(qint64 productId) const {
@@ -636,8 +638,13 @@ TEST_F(CartPanelTest, OrderHistoryTabListsRemovesAndOpensOrders) {
   ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
   EXPECT_EQ(opened.first().first().toString(), "aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f");
   // The receipt view opens over the panel; a tap beside it closes it.
-  ASSERT_TRUE(waitUntil([&] { return child(root(), "orderListCheque") != nullptr; }));
-  test::pump(300ms);
+  // Open, faded and scaled fully in: the tap goes to the overlay around it.
+  ASSERT_TRUE(waitUntil([&] {
+    auto* cheque = child(root(), "orderListCheque");
+    for (auto* i = cheque; i; i = i->parentItem())
+      if (i->opacity() < 0.999 || std::abs(i->scale() - 1) > 0.001) return false;
+    return cheque != nullptr;
+  }));
   QTest::mouseClick(window->window(), Qt::LeftButton, {}, QPoint(5, 400));
   ASSERT_TRUE(waitUntil([&] {
     const auto all = itemsBelow(root());
@@ -681,6 +688,9 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   http::ApiConfig::current().apiEndpoint = QStringLiteral("http://127.0.0.1:9/api/");
   const auto restore = qScopeGuard([&] { http::ApiConfig::current() = savedConfig; });
   const QString timPicture = QStringLiteral("http://127.0.0.1:9/media/avatars/tim.png");
+  // Nothing answers there: the avatar shows the initials instead of the picture.
+  test::ExpectedQmlWarning unreachablePicture(QStringLiteral("QQuickImage: Connection refused"),
+                                              QStringLiteral("CustomAvatarWidget.qml"));
   const auto picture = [&](QQuickItem* scope) {
     auto* avatar = child(scope, QStringLiteral("salesmanAvatar"));
     return avatar ? avatar->property("imageUrl").toString() : QStringLiteral("(none)");
@@ -801,7 +811,7 @@ TEST_F(CartPanelTest, Screenshots) {
 
   for (const char* language : {"en", "ru", "uz"}) {
     window->app().theme()->changeLanguage(QString::fromLatin1(language));
-    test::pump(300ms);
+    ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == language; }));
     click(item("buyerButton2"));
     ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
     shoot(QStringLiteral("empty"));

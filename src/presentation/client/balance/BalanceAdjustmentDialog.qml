@@ -147,7 +147,7 @@ Popup {
                         Label {
                             id: currency
                             anchors.centerIn: parent
-                            text: S.uzsCurrency
+                            text: S.uzs
                             color: WidgetPalette.readable(dialog.tint, Material.theme === Material.Dark)
                             font.pixelSize: 14
                             font.weight: Font.Bold
