@@ -364,6 +364,9 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   ASSERT_TRUE(waitUntil([&] { return text("currentBalanceText") == "117,500 sum"; }))
       << text("currentBalanceText").toStdString();
   ASSERT_TRUE(waitUntil([&] { return item("ledgerList")->property("count") == 2; }));
+  // On a wide window the card opens at a third of the tab, beside the ledger, not under it.
+  EXPECT_GT(item("balanceCard")->width(), 300);
+  EXPECT_GE(item("ledgerPanel")->x(), item("balanceCard")->width());
   // The ledger writes its amounts as the balance above and the sales screen do.
   EXPECT_TRUE(window->showsText("+120,000 sum"));
   EXPECT_TRUE(window->showsText("-2,500 sum"));

@@ -65,22 +65,21 @@ Item {
             }
         }
 
-        GridLayout {
+        // The card beside the ledger, or above it on a narrow window. Placed by hand: a grid
+        // in a hidden tab kept the card's width from before it was shown, and the card opened
+        // folded to nothing under the ledger, which then took the card's presses.
+        Item {
+            id: cards
             Layout.fillWidth: true
             Layout.fillHeight: true
-            columns: tab.isMobile ? 1 : 2
-            columnSpacing: 16
-            rowSpacing: 16
 
             // The balance card.
             Rectangle {
                 id: balanceCard
                 objectName: "balanceCard"
-                Layout.alignment: Qt.AlignTop
-                Layout.fillWidth: tab.isMobile
-                Layout.preferredWidth: tab.isMobile ? -1 : (parent.width - 16) / 3
-                Layout.maximumHeight: tab.isDesktop ? 400 : -1
+                width: tab.isMobile ? cards.width : (cards.width - 16) / 3
                 implicitHeight: cardColumn.implicitHeight + (tab.isDesktop ? 48 : 32)
+                height: tab.isDesktop ? Math.min(implicitHeight, 400) : implicitHeight
                 radius: 14
                 color: WidgetPalette.withAlpha(tab.balancePositive ? tab.green : WidgetPalette.red, 0.08)
                 border.width: 1
@@ -152,10 +151,10 @@ Item {
             // The ledger.
             Rectangle {
                 objectName: "ledgerPanel"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.alignment: Qt.AlignTop
-                Layout.minimumHeight: 240
+                x: tab.isMobile ? 0 : balanceCard.width + 16
+                y: tab.isMobile ? balanceCard.height + 16 : 0
+                width: cards.width - x
+                height: Math.max(240, cards.height - y)
                 radius: 14
                 color: WidgetPalette.card(tab.dark)
                 border.width: 1
