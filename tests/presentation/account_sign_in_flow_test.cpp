@@ -25,6 +25,7 @@
 #include "support/first_download_rig.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/temp_app_database.h"
 
@@ -395,9 +396,9 @@ class AccountSignInScreens : public AccountSignIn {
  public:
   void shots(const QString& name) {
     auto* shown = window->window();
-    for (bool dark : {false, true}) {
+    for (bool dark : test::shotThemes()) {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
-      for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      for (const QSize size : test::shotSizes()) {
         shown->resize(size);
         test::pump(450ms);
         const QImage image = shown->grabWindow();

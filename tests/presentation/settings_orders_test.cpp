@@ -22,6 +22,7 @@
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/settings_screen.h"
 
 using namespace kelvu;
@@ -367,7 +368,7 @@ TEST_F(SettingsOrders, Screenshots) {
   AppWidget& app = window->app();
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     await(app.theme()->changeLang(language));
-    for (const bool dark : {false, true}) {
+    for (const bool dark : test::shotThemes()) {
       if (dark)
         app.theme()->setDarkTheme();
       else
