@@ -154,8 +154,7 @@ DialogFrame {
         Label {
             objectName: "stock"
             Layout.fillWidth: true
-            text: CartFormat.quantity(dialog.line.inStock || 0)
-                  + (dialog.pieces || dialog.type.stockUnit === "" ? "" : " " + dialog.type.stockUnit)
+            text: Format.quantityWithUnit(dialog.line.inStock || 0, dialog.line.measurement || 0)
             font.pixelSize: 14
             font.bold: true
         }
