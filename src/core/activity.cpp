@@ -13,13 +13,15 @@ std::atomic<int> g_counts[2];
 
 std::atomic<int>& count(Source source) { return g_counts[static_cast<int>(source)]; }
 
+// Never destroyed: a state holder kept by a global (the registry) ends after every function
+// static made later, and still notes itself idle then.
 QMutex& holdersMutex() {
-  static QMutex mutex;
-  return mutex;
+  static auto* mutex = new QMutex;
+  return *mutex;
 }
 QSet<const QObject*>& holders() {
-  static QSet<const QObject*> set;
-  return set;
+  static auto* set = new QSet<const QObject*>;
+  return *set;
 }
 }  // namespace
 
