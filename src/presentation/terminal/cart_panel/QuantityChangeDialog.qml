@@ -233,7 +233,7 @@ DialogFrame {
         wrapMode: Text.Wrap
         text: dialog.form ? dialog.form.failureMessage : ""
         font.pixelSize: 12
-        color: WidgetPalette.red
+        color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
     }
 
     DialogButtons {
