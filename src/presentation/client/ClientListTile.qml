@@ -103,7 +103,7 @@ Rectangle {
                     id: balanceText
                     objectName: "balanceText"
                     anchors.centerIn: parent
-                    text: ClientFormats.listBalance(root.balance, S.uzs)
+                    text: Format.money(root.balance)
                     color: root.negative ? WidgetPalette.red : (root.dark ? "#4CAF50" : WidgetPalette.green)
                     font.pixelSize: 13
                     font.weight: Font.DemiBold

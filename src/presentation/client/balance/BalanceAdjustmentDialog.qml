@@ -145,7 +145,7 @@ Popup {
                         Label {
                             id: currency
                             anchors.centerIn: parent
-                            text: S.uzsCurrency
+                            text: S.uzs
                             color: dialog.tint
                             font.pixelSize: 14
                             font.weight: Font.Bold

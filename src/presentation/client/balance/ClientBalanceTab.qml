@@ -120,7 +120,7 @@ Item {
                         objectName: "currentBalanceText"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
-                        text: ClientFormats.wholeMoney(tab.balance, S.uzsCurrency)
+                        text: Format.money(tab.balance)
                         color: tab.balancePositive ? tab.green : WidgetPalette.red
                         font.pixelSize: tab.isDesktop ? 30 : 24
                         font.weight: Font.Bold

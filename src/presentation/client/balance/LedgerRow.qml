@@ -70,7 +70,7 @@ Rectangle {
                     objectName: "entryTime"
                     height: 22
                     verticalAlignment: Text.AlignVCenter
-                    text: ClientFormats.dateTime(row.createdAt)
+                    text: Format.dateTime(row.createdAt)
                     color: WidgetPalette.grey
                     font.pixelSize: 12
                 }
@@ -121,7 +121,7 @@ Rectangle {
         Label {
             objectName: "entryAmount"
             Layout.alignment: Qt.AlignVCenter
-            text: (row.positive ? "+" : "") + ClientFormats.wholeMoney(row.amount, S.uzsCurrency)
+            text: (row.positive ? "+" : "") + Format.money(row.amount)
             color: row.tint
             font.pixelSize: 15
             font.weight: Font.Bold
