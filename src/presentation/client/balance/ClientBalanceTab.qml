@@ -56,7 +56,7 @@ Item {
                 name: "wallet"
                 width: tab.isDesktop ? 24 : 20
                 height: width
-                color: tab.Material.primary
+                color: WidgetPalette.accentText(tab.Material.theme === Material.Dark)
             }
             Label {
                 text: S.balanceManagement
@@ -172,7 +172,7 @@ Item {
                             name: "history"
                             width: 20
                             height: 20
-                            color: tab.Material.primary
+                            color: WidgetPalette.accentText(tab.Material.theme === Material.Dark)
                         }
                         Label {
                             Layout.fillWidth: true

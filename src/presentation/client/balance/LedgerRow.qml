@@ -47,7 +47,7 @@ Rectangle {
                 objectName: "entrySign"
                 anchors.centerIn: parent
                 name: row.positive ? "plus" : "remove"
-                color: row.tint
+                color: WidgetPalette.readable(row.tint, Material.theme === Material.Dark)
             }
         }
 
@@ -95,12 +95,12 @@ Rectangle {
                                 name: "receipt"
                                 width: 13
                                 height: 13
-                                color: row.Material.primary
+                                color: WidgetPalette.accentText(row.Material.theme === Material.Dark)
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Label {
                                 text: "#" + ClientFormats.orderChip(row.orderId)
-                                color: row.Material.primary
+                                color: WidgetPalette.accentText(row.Material.theme === Material.Dark)
                                 font.pixelSize: 12
                                 font.weight: Font.Medium
                                 anchors.verticalCenter: parent.verticalCenter
@@ -122,7 +122,7 @@ Rectangle {
             objectName: "entryAmount"
             Layout.alignment: Qt.AlignVCenter
             text: (row.positive ? "+" : "") + Format.money(row.amount)
-            color: row.tint
+            color: WidgetPalette.readable(row.tint, Material.theme === Material.Dark)
             font.pixelSize: 15
             font.weight: Font.Bold
         }

@@ -37,7 +37,7 @@ Rectangle {
                 name: "info"
                 width: 18
                 height: 18
-                color: card.Material.primary
+                color: WidgetPalette.accentText(card.Material.theme === Material.Dark)
             }
             Label {
                 text: S.clientInformation

@@ -120,7 +120,7 @@ Item {
                             width: 14
                             height: 14
                             name: tile.staffStatus === "failed" ? "" : "history"
-                            color: "#3B82F6"
+                            color: WidgetPalette.readable("#3B82F6", Material.theme === Material.Dark)
                         }
                         Label {
                             visible: tile.staffStatus !== "loading"
@@ -157,7 +157,7 @@ Item {
                             text: tile.active ? S.active : tile.synced ? S.synced : S.pending
                             font.pixelSize: 11
                             font.weight: Font.DemiBold
-                            color: tile.statusColor
+                            color: WidgetPalette.readable(tile.statusColor, Material.theme === Material.Dark)
                         }
                     }
                 }
