@@ -13,8 +13,8 @@ std::atomic<int> g_counts[2];
 
 std::atomic<int>& count(Source source) { return g_counts[static_cast<int>(source)]; }
 
-// Never destroyed: a state holder kept by a global (the registry) ends after every function
-// static made later, and still notes itself idle then.
+// Never destroyed: state holders kept in static registries end at exit, possibly after
+// these would have, and still note themselves idle.
 QMutex& holdersMutex() {
   static auto* mutex = new QMutex;
   return *mutex;

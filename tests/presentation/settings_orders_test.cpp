@@ -87,9 +87,8 @@ class SettingsOrders : public test::SettingsScreen {
     window->app().router()->replaceAll(SettingsRoute());
     ASSERT_TRUE(waitUntil([&] {
       auto* page = window->find(QStringLiteral("page_SettingsRoute"));
-      return page && window->app().terminalWatcherBloc()->hasStaff();
+      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
     }));
-    test::pump(400ms);
   }
 
   std::shared_ptr<AppDatabase> db() { return appInjector().get<AppDatabase>(); }
