@@ -1,8 +1,9 @@
 // ctest-label: ui
 // The first sale of a new till, from outside: the real program with a fresh home against the
 // fake back office, driven through its window. The signed-in account is a cashier, an admin, or
-// both; the back office changes the synchronisation interval after the first download, and the
-// sale must reach it once, by the next synchronisation at that interval.
+// both. The terminal keeps 3 minutes between synchronisations until the back office's update
+// check names the organisation's interval (1 minute here); the sale must reach the back office
+// once, by the next synchronisation at that interval.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -25,13 +26,11 @@ const QString kWeighedName = QStringLiteral("Apples Golden");
 const QString kWeighedScan = QStringLiteral("2000123015002");
 // The user of the signed-in account, and with it of its staff record.
 constexpr qint64 kAccountUser = 4242;
-// The interval the organisation has at the first download, and the one the back office sets
-// right after it.
-constexpr int kDownloadedInterval = 5;
+// The organisation's interval, which only the update check tells.
 constexpr int kServerInterval = 1;
-// The next pass at the server's interval comes within a minute; the one at the downloaded
-// interval could take five.
-constexpr auto kUploadDeadline = 150s;
+// The next pass at the server's interval comes within a minute; at the terminal's own 3 minutes
+// it would come well after this, as the sale is confirmed some 20 s after the first pass.
+constexpr auto kUploadDeadline = 110s;
 
 struct Account {
   const char* name;
@@ -47,7 +46,7 @@ FakeOrganization shop(const Account& account) {
   shape.cashiers = 2;
   FakeOrganization org = FakeOrganization::generate(shape);
   org.name = kShop;
-  org.appSyncInterval = kDownloadedInterval;
+  org.appSyncInterval = kServerInterval;
   for (auto& p : org.products) p.inStock = 50;
   if (auto* weighed = org.product(kWeighedId)) {
     weighed->name = kWeighedName;
@@ -88,13 +87,7 @@ class FirstSaleBase : public ::testing::Test {
   // From a fresh home to the sale: the first download goes straight to it for an account that
   // is a cashier; any other account's till asks for a cashier first.
   void reachTheSale(AppProcess& app, const Account& account) {
-    STEP(m_rig.signInAndDownload(app, kShop, kTill, [&] {
-      m_rig.server().call([](FakeBackOffice& server) {
-        auto& org = server.organization();
-        org.appSyncInterval = kServerInterval;
-        org.settingsUpdatedAt = QDateTime::currentDateTime();
-      });
-    }));
+    STEP(m_rig.signInAndDownload(app, kShop, kTill));
     if (account.cashier) {
       ASSERT_TRUE(m_rig.showsTheSale())
           << "the first download of a cashier's account goes to the sale; the window shows:\n"
@@ -230,8 +223,8 @@ TEST_P(FirstSale, ScansKeepTheSearchAndTheSaleReachesTheBackOfficeOnceAtItsInter
   // Uploaded by the next synchronisation, at the interval the back office set.
   QList<FakeUploadedRecord> orders;
   ASSERT_TRUE(waitUntil([&] { return !(orders = uploadedOrders()).isEmpty(); }, kUploadDeadline))
-      << "the sale did not reach the back office within a minute and a half of its "
-      << kServerInterval << "-minute interval";
+      << "the sale did not reach the back office within " << kUploadDeadline.count()
+      << " s at its " << kServerInterval << "-minute interval";
   // Once: the next pass sends nothing again.
   const int checks = updateChecks();
   ASSERT_TRUE(waitUntil([&] { return updateChecks() > checks; }, kUploadDeadline));

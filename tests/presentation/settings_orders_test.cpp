@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -84,9 +86,8 @@ class SettingsOrders : public test::SettingsScreen {
     window->app().router()->replaceAll(SettingsRoute());
     ASSERT_TRUE(waitUntil([&] {
       auto* page = window->find(QStringLiteral("page_SettingsRoute"));
-      return page && window->app().terminalWatcherBloc()->hasStaff();
+      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
     }));
-    test::pump(400ms);
   }
 
   std::shared_ptr<AppDatabase> db() { return appInjector().get<AppDatabase>(); }
@@ -131,6 +132,12 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
       waitUntil([&] { return orders()->selectedStaffId() == 8 && !orders()->isLoading(); }));
   ASSERT_TRUE(waitUntil([&] { return orders()->shownCount() == 2; }));
   EXPECT_EQ(orders()->filterValue(), "8");
+  // A screen reader reads out the cashier chosen, as the filter shows it.
+  QAccessible::setActive(true);
+  QQuickItem* filter = shownItem(QStringLiteral("cashierFilter"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(filter)->text(QAccessible::Name),
+            filter->property("displayText").toString());
+  EXPECT_NE(filter->property("displayText").toString(), "All orders");
 
   // The search matches what the rows show; a field name of the stored row matches nothing.
   click(QStringLiteral("ordersSearch"));
