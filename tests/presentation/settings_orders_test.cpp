@@ -91,6 +91,14 @@ class SettingsOrders : public test::SettingsScreen {
     }));
   }
 
+  // The page popped has gone and the settings are in place again.
+  bool backOnSettings(const QString& popped) {
+    return waitUntil([&] {
+      auto* settings = window->find(QStringLiteral("page_SettingsRoute"));
+      return !window->find(popped) && settings && settled(settings);
+    });
+  }
+
   std::shared_ptr<AppDatabase> db() { return appInjector().get<AppDatabase>(); }
   qint64 count(const QString& sql) {
     return await(
@@ -400,7 +408,7 @@ TEST_F(SettingsOrders, Screenshots) {
         saveShot(QStringLiteral("staff_shifts"), size, dark, language);
         if (narrow) {
           app.router()->pop();
-          test::pump(400ms);
+          ASSERT_TRUE(backOnSettings(QStringLiteral("page_SettingsSectionRoute")));
         } else {
           click(QStringLiteral("logoutOrganizationTile"));
           ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
@@ -414,7 +422,7 @@ TEST_F(SettingsOrders, Screenshots) {
           ASSERT_TRUE(waitUntil([&] { return shown(page); })) << route;
           saveShot(QString::fromLatin1(route), size, dark, language);
           app.router()->pop();
-          test::pump(400ms);
+          ASSERT_TRUE(backOnSettings(QStringLiteral("page_") + QString::fromLatin1(route)));
         }
       }
     }
