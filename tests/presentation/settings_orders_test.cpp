@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -22,6 +24,7 @@
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/settings_screen.h"
 
 using namespace kelvu;
@@ -84,9 +87,16 @@ class SettingsOrders : public test::SettingsScreen {
     window->app().router()->replaceAll(SettingsRoute());
     ASSERT_TRUE(waitUntil([&] {
       auto* page = window->find(QStringLiteral("page_SettingsRoute"));
-      return page && window->app().terminalWatcherBloc()->hasStaff();
+      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
     }));
-    test::pump(400ms);
+  }
+
+  // The page popped has gone and the settings are in place again.
+  bool backOnSettings(const QString& popped) {
+    return waitUntil([&] {
+      auto* settings = window->find(QStringLiteral("page_SettingsRoute"));
+      return !window->find(popped) && settings && settled(settings);
+    });
   }
 
   std::shared_ptr<AppDatabase> db() { return appInjector().get<AppDatabase>(); }
@@ -131,6 +141,12 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
       waitUntil([&] { return orders()->selectedStaffId() == 8 && !orders()->isLoading(); }));
   ASSERT_TRUE(waitUntil([&] { return orders()->shownCount() == 2; }));
   EXPECT_EQ(orders()->filterValue(), "8");
+  // A screen reader reads out the cashier chosen, as the filter shows it.
+  QAccessible::setActive(true);
+  QQuickItem* filter = shownItem(QStringLiteral("cashierFilter"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(filter)->text(QAccessible::Name),
+            filter->property("displayText").toString());
+  EXPECT_NE(filter->property("displayText").toString(), "All orders");
 
   // The search matches what the rows show; a field name of the stored row matches nothing.
   click(QStringLiteral("ordersSearch"));
@@ -375,7 +391,7 @@ TEST_F(SettingsOrders, Screenshots) {
   AppWidget& app = window->app();
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     await(app.theme()->changeLang(language));
-    for (const bool dark : {false, true}) {
+    for (const bool dark : test::shotThemes()) {
       if (dark)
         app.theme()->setDarkTheme();
       else
@@ -392,7 +408,7 @@ TEST_F(SettingsOrders, Screenshots) {
         saveShot(QStringLiteral("staff_shifts"), size, dark, language);
         if (narrow) {
           app.router()->pop();
-          test::pump(400ms);
+          ASSERT_TRUE(backOnSettings(QStringLiteral("page_SettingsSectionRoute")));
         } else {
           click(QStringLiteral("logoutOrganizationTile"));
           ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
@@ -406,7 +422,7 @@ TEST_F(SettingsOrders, Screenshots) {
           ASSERT_TRUE(waitUntil([&] { return shown(page); })) << route;
           saveShot(QString::fromLatin1(route), size, dark, language);
           app.router()->pop();
-          test::pump(400ms);
+          ASSERT_TRUE(backOnSettings(QStringLiteral("page_") + QString::fromLatin1(route)));
         }
       }
     }
