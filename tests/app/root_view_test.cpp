@@ -125,7 +125,7 @@ TEST(RootView, AFailedSynchronisationCoversThePageAndBlocksItsClicks) {
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "noConnectionCover"); }));
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "errorBody"); }));
   EXPECT_TRUE(area.shell.showsText("Что-то пошло не так."));
-  EXPECT_TRUE(area.shell.showsText("Error: Server error 500"));
+  EXPECT_TRUE(area.shell.showsText("Ошибка: Server error 500"));
   area.clickPage();
   EXPECT_EQ(area.clicks(), 1) << "the cover takes the click";
 

@@ -288,7 +288,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   repository->failWrites = true;
   window->click(item("clientTile_" + boris)->findChild<QQuickItem*>("statusChip"));
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices(), QStringList{"Error: disk I/O error"});
+  EXPECT_EQ(notices(), QStringList{"Something went wrong (disk I/O error)"});
   EXPECT_EQ(stored(boris).status, 1);
   repository->failWrites = false;
   NotificationQueue::instance().clear();  // out of the way of the header's buttons
@@ -333,7 +333,7 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   click("saveChangesButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
   test::pump(200ms);
-  EXPECT_EQ(notices(), QStringList{"Error: disk I/O error"}) << "the tab and the page: one notice";
+  EXPECT_EQ(notices(), QStringList{"Something went wrong (disk I/O error)"}) << "the tab and the page: one notice";
   EXPECT_TRUE(shown("mainDataActions"));
   EXPECT_EQ(stored(anna).firstName, "Anna");
 

@@ -162,7 +162,8 @@ Page {
             Item { implicitHeight: 16 }
             Label {
                 objectName: "errorText"
-                text: "Error: " + page.sync.failureMessage
+                // The title above already says that something went wrong: here only the detail.
+                text: S.error + ": " + page.sync.failureMessage
                 color: "#F44336"
                 font.pixelSize: 12
                 horizontalAlignment: Text.AlignHCenter
