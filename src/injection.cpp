@@ -63,6 +63,7 @@
 #include "infrastructure/sessions/sessions_repository.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
+#include "infrastructure/sync/sync_gate.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "infrastructure/terminal_layout/terminal_layout_service.h"
 #include "presentation/core/qml_file_saver.h"
@@ -387,9 +388,11 @@ QCoro::Task<> configureInjection(Injector& injector,
     return std::make_shared<SyncDataInfoBloc>(injector.get<IOrganizationsRemoteRepository>());
   });
   injector.registerFactory<ClientsListSyncBloc>([&injector] {
-    return std::make_shared<ClientsListSyncBloc>(injector.get<IOrganizationsRemoteRepository>(),
-                                                 injector.get<StorageHelper>(),
-                                                 injector.get<IClientsLocalRepository>());
+    auto gate = injector.get<SyncGate>();
+    return std::make_shared<ClientsListSyncBloc>(
+        injector.get<IOrganizationsRemoteRepository>(), injector.get<StorageHelper>(),
+        injector.get<IClientsLocalRepository>(), ClientsListSyncBloc::kResultHold,
+        [gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate->enter(); });
   });
 }
 

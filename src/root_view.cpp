@@ -52,7 +52,14 @@ void AppWidget::enterTerminal() {
   kelvu::enterTerminal(*bloc<LocalAuthBloc>(), *bloc<TerminalWatcherBloc>(), *m_router);
 }
 
-void AppWidget::endSession() { SettingsUtils::endSession(*bloc<AuthBloc>(), *m_router); }
+void AppWidget::endSession() {
+  QPointer<AppWidget> self(this);
+  SettingsUtils::endSession(*bloc<AuthBloc>(), *m_router, [self](const QString& reason) {
+    if (self)
+      CustomNotification::show(self->windowItem(), NotificationKind::Error,
+                               S::current().errorOccurred(reason));
+  });
+}
 
 // The first events; the cart watcher and the synchronisation get theirs from their screens.
 void AppWidget::sendFirstEvent(BuyersWatcherBloc& b) {

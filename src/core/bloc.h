@@ -11,6 +11,9 @@
 //   Debounced   - only the newest event of a 250 ms burst runs, as if restartable.
 // A state equal to the current one is not published; nothing is published after close().
 // While a handler runs, the bloc keeps itself alive if it is owned by a std::shared_ptr.
+// Queued events, a debounced one and running handlers count as pending work (core/activity.h)
+// until they are handled, dropped or the bloc is gone; an event waiting behind a running
+// handler of its type is covered by that handler, which starts it before it ends.
 
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -26,6 +30,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/activity.h"
 #include "core/logging.h"
 
 namespace kelvu {
@@ -35,14 +40,23 @@ class BlocBase : public QObject {
   Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
  public:
   using QObject::QObject;
+  ~BlocBase() override;
   bool isClosed() const { return m_closed; }
+  // Events queued or debounced and handlers running.
+  int pendingWork() const { return m_pending.load(std::memory_order_acquire); }
 
  signals:
   void stateChanged();
   void closedChanged();
 
  protected:
+  void workQueued();
+  void workDone();
+
   bool m_closed = false;
+
+ private:
+  std::atomic<int> m_pending{0};
 };
 
 enum class EventMode { Concurrent, Sequential, Droppable, Restartable, Debounced };
@@ -113,6 +127,7 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
   // Queues the event; its handler starts from the UI thread's event loop.
   void add(Event event) {
     if (m_closed) return;
+    workQueued();
     QMetaObject::invokeMethod(
         this, [this, event = std::move(event)]() mutable { dispatch(std::move(event)); },
         Qt::QueuedConnection);
@@ -166,12 +181,22 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
     for (auto& [_, reg] : m_registrations) {
       reg.waiting.clear();
       if (reg.debounce) reg.debounce->stop();
+      if (reg.debounced) {
+        reg.debounced.reset();
+        workDone();
+      }
       for (auto& c : reg.channels) c->cancelled = true;
     }
     emit closedChanged();
   }
 
+  // Runs from the event loop for every add(); the queued event's share of work ends here (a
+  // handler it starts, or the debounced event it leaves, counts on its own).
   void dispatch(Event event) {
+    struct Handled {
+      Bloc* bloc;
+      ~Handled() { bloc->workDone(); }
+    } handled{this};
     if (m_closed) return;
     auto it = m_registrations.find(event.index());
     if (it == m_registrations.end()) {
@@ -198,6 +223,7 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
         start(reg, std::move(event));
         break;
       case EventMode::Debounced:
+        if (!reg.debounced) workQueued();
         reg.debounced = std::move(event);
         if (!reg.debounce) {
           reg.debounce = std::make_unique<QTimer>();
@@ -209,6 +235,7 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
             auto e = std::move(*reg.debounced);
             reg.debounced.reset();
             start(reg, std::move(e));
+            workDone();
           });
         }
         reg.debounce->start();
@@ -226,6 +253,7 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
     channel->blocClosed = [this, guard] { return !guard || m_closed; };
     reg.channels.push_back(channel);
     ++reg.running;
+    workQueued();
     std::shared_ptr<void> keepAlive;
     if (auto self = this->weak_from_this().lock()) keepAlive = self;
     run(std::move(keepAlive), guard, &reg, reg.handler(std::move(event), Emit(channel)), channel);
@@ -243,6 +271,7 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
       devLogError(QStringLiteral("unhandled error in event handler"));
     }
     channel->finished = true;
+    // A bloc destroyed meanwhile gave back all its pending work.
     if (!guard) co_return;
     auto* self = static_cast<Bloc*>(guard.data());
     std::erase(reg->channels, channel);
@@ -253,6 +282,7 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
       reg->waiting.pop_front();
       self->start(*reg, std::move(next));
     }
+    self->workDone();
   }
 
   State m_state;

@@ -165,7 +165,7 @@ TEST_F(AuthBlocTest, AMigratedDatabaseAsksForTheStoredOrganisationAndTerminal) {
   EXPECT_EQ(migration->organizations.size(), 1);
 }
 
-TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndEverySetting) {
+TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndTheSettings) {
   struct Case {
     const char* name;
     QStringList dropped;
@@ -187,12 +187,15 @@ TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndEverySetting) {
     tdb.exec("INSERT OR REPLACE INTO carts (id, name) VALUES (1, 'Buyer 1')");
     auto stored = kSetUp;
     stored.insert("language", "uz");
+    // The installation's own configuration is no sign-in data and stays.
+    stored.insert("databasePassphrase", "orchid-lantern-93");
     for (const auto& key : c.dropped) stored.remove(key);
     start(stored);
     EXPECT_EQ(decide(), "AuthState.unauthenticated()");
     EXPECT_EQ(rowsOf("carts"), 0);
     EXPECT_EQ(rowsOf("terminals"), 0);
-    EXPECT_TRUE(settings.store->entries.isEmpty());
+    EXPECT_EQ(settings.store->entries,
+              (QHash<QString, QString>{{"databasePassphrase", "orchid-lantern-93"}}));
   }
 }
 
@@ -272,6 +275,21 @@ TEST_F(AuthBlocTest, EndingASessionForgetsTheCashierEndsTheShiftAndCallsBack) {
   int again = 0;
   bloc->add(auth_event::LoggedOut{EventCallback([&] { ++again; })});
   EXPECT_TRUE(waitUntil([&] { return again == 1; }));
+
+  // A store that refuses to forget the cashier: the caller is told why, and nothing moves on.
+  auto stored = kSetUp;
+  stored.insert("sessionUserId", "2");
+  start(stored);
+  settings.store->failWrites = true;
+  int successes = 0;
+  QStringList failures;
+  bloc->add(auth_event::LoggedOut{EventCallback([&] { ++successes; }),
+                                  FailureCallback([&](QString why) { failures << why; })});
+  ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+  EXPECT_EQ(failures, QStringList{"store refused the change"});
+  EXPECT_EQ(successes, 0);
+  EXPECT_EQ(bloc->status(), "initial");
+  EXPECT_EQ(settings.store->entries.value("sessionUserId"), "2");
 }
 
 }  // namespace

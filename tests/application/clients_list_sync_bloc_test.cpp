@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/organizations/i_organizations_remote_repository.h"
+#include "infrastructure/clients/clients_dao.h"
 #include "infrastructure/clients/clients_repository.h"
 #include "support/api_harness.h"
 #include "support/async.h"
@@ -72,6 +73,27 @@ TEST_F(ClientsListSyncTest, WithoutAnOrganisationOrTokenNothingIsAsked) {
                                    "ClientsListSyncState.failed(errorMessage: Access token or "
                                    "organization ID is null)"}));
   }
+}
+
+TEST_F(ClientsListSyncTest, ADownloadWaitsUntilNoSynchronisationRuns) {
+  Gate passRunning;
+  bool inside = false;
+  auto waiting = std::make_shared<ClientsListSyncBloc>(
+      appInjector().get<IOrganizationsRemoteRepository>(), api.settings,
+      std::make_shared<ClientsRepository>(std::make_shared<ClientsDao>(data.db)), 0ms,
+      [&]() -> QCoro::Task<std::shared_ptr<void>> {
+        co_await passRunning.wait();
+        inside = true;
+        co_return std::shared_ptr<void>(nullptr, [&](void*) { inside = false; });
+      });
+  waiting->fetchAllClientsList();
+  ASSERT_TRUE(waitIdle());
+  EXPECT_TRUE(waiting->isLoading());
+  EXPECT_EQ(api.server.countOf(FakeEndpoint::customers), 0) << "nothing asked while a pass runs";
+  passRunning.open();
+  ASSERT_TRUE(waitUntil([&] { return !waiting->isLoading(); }));
+  EXPECT_EQ(storedClients(), api.server.organization().customers.size());
+  EXPECT_FALSE(inside) << "others may go once the list is written";
 }
 
 // The service takes its time-outs when it is made.

@@ -6,7 +6,9 @@
 
 #include "application/organization_list/organization_list_bloc.h"
 #include "application/pos_terminals/pos_terminals_bloc.h"
+#include "application/sync_data_info/sync_data_info_bloc.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
+#include "presentation/authentication/organization_selection/selection_sheet_model.h"
 #include "support/api_harness.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
@@ -117,6 +119,42 @@ TEST_F(OrganizationChoice, TerminalsOfTheChosenOrganisation) {
   ASSERT_TRUE(waitUntil([&] { return bloc->hasResult() && bloc->posTerminals().isEmpty(); }));
   EXPECT_FALSE(bloc->state().selectedPosTerminal.has_value());
   EXPECT_EQ(bloc->failureMessage(), QString());
+}
+
+TEST_F(OrganizationChoice, ATerminalIsChosenOnlyFromTheListOfTheOrganisationShown) {
+  auto& registry = appInjector();
+  registry.registerFactory<OrganizationListBloc>(
+      [&] { return std::make_shared<OrganizationListBloc>(repository()); });
+  registry.registerFactory<PosTerminalsBloc>(
+      [&] { return std::make_shared<PosTerminalsBloc>(repository()); });
+  registry.registerFactory<SyncDataInfoBloc>(
+      [&] { return std::make_shared<SyncDataInfoBloc>(repository()); });
+  SelectionSheetModel sheet(tokens);
+  sheet.fetchOrganizations();
+  ASSERT_TRUE(waitUntil([&] { return sheet.organizationList()->organizations().size() == 2; }));
+  ASSERT_FALSE(sheet.chooseOrganization(1).isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return sheet.posTerminals()->organizationId() == 1; }));
+  ASSERT_FALSE(sheet.chooseTerminal(11).isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return sheet.summaryStatus() == "summary"; }));
+
+  // Back, and the second organisation: while its fetch waits out its debounce, the first one's
+  // terminals and summary are still held, and neither may be taken for its own. The server
+  // lists no terminals for it.
+  ASSERT_FALSE(sheet.chooseOrganization(2).isEmpty());
+  EXPECT_TRUE(sheet.chooseTerminal(11).isEmpty());
+  EXPECT_EQ(sheet.summaryStatus(), "loading");
+  EXPECT_TRUE(sheet.summary().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return sheet.posTerminals()->organizationId() == 2; }));
+  EXPECT_FALSE(sheet.posTerminals()->failureMessage().isEmpty());
+
+  // The first one again, and another of its terminals: the summary asked is for that pair, and
+  // the one held before does not stand in for it meanwhile.
+  ASSERT_FALSE(sheet.chooseOrganization(1).isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return sheet.posTerminals()->organizationId() == 1; }));
+  ASSERT_FALSE(sheet.chooseTerminal(12).isEmpty());
+  EXPECT_EQ(sheet.summaryStatus(), "loading");
+  ASSERT_TRUE(waitUntil([&] { return sheet.summaryStatus() == "summary"; }));
+  EXPECT_TRUE(sheet.syncDataInfo()->answers(1, 12));
 }
 
 }  // namespace

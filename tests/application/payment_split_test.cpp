@@ -115,7 +115,8 @@ TEST(PaymentSplits, ConfirmedSplitsPayExactlyTheTotalAndTheLedgerFollows) {
     const bool surplus = listsCash ? nonCash >= totalMilli : nonCash > totalMilli;
     const bool change = nonCash < totalMilli && cash > totalMilli - nonCash;
     const qint64 balanceBefore = milli(data.balance(client));
-    const bool enoughBalance = !hasClient || fromBalance <= balanceBefore;
+    // Only what is taken from the balance is weighed: a customer in debt still pays otherwise.
+    const bool enoughBalance = !hasClient || fromBalance == 0 || fromBalance <= balanceBefore;
 
     const auto state = OrderPaymentFormState::initial().weighed(methods, total);
     ASSERT_EQ(state.isLack, lack);

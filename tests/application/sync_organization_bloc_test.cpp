@@ -207,9 +207,48 @@ TEST_F(FirstDownloadTest, AFailedStepStopsTheChainAndAReloadRunsItAgainFromTheTo
   EXPECT_TRUE(bloc->state().isOrganizationLoaded);
   EXPECT_EQ(rig.scalar("SELECT name FROM organizations WHERE id = 1").toString(), "Renamed shop");
   EXPECT_EQ(rig.scalar("SELECT multi_buyer FROM organizations WHERE id = 1").toInt(), 0);
-  // The reset ran again.
-  EXPECT_EQ(rig.count("carts"), 0);
+  // The reset ran again; the open cart is kept.
+  EXPECT_EQ(rig.count("carts"), 1);
   EXPECT_EQ(rig.count("products"), org().products.size());
+}
+
+TEST_F(FirstDownloadTest, SigningInAgainKeepsTheWorkThatHasNotGoneUp) {
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*rig.makeBloc(), choice));
+  // Made before the sign-in expired: a closed shift of cashier 3, a sale by cashier 2 with
+  // salesman 4, a top-up by cashier 3, all unsynced, and a cart with a line and a salesman.
+  rig.exec(
+      "INSERT INTO sessions (id, staff_id, start_session_time, end_session_time, synced) "
+      "VALUES ('shift-3', 3, 1000, 2000, 0)");
+  rig.exec(
+      "INSERT INTO orders (id, cart_id, staff_id, salesman_id, total_price, "
+      "total_price_without_discount, date) VALUES ('order-1', 77, 2, 4, 10, 10, 3000)");
+  rig.exec(
+      "INSERT INTO orders_products (cart_id, product_id, product_price, product_name, "
+      "quantity, order_id, date) VALUES (77, 1, 10, 'P', 1, 'order-1', 3000)");
+  rig.exec(
+      "INSERT INTO client_transactions (id, client_id, staff_id, amount, created_at, "
+      "synced) VALUES ('entry-1', 'reversed_1', 3, 25, 3000, 0)");
+  rig.exec("INSERT INTO carts (id, name, salesman_id) VALUES (5, 'Buyer 5', 4)");
+  rig.exec("INSERT INTO cart_items (cart_id, product_id, quantity) VALUES (5, 7, 2)");
+  const QString order = "SELECT staff_id || '/' || salesman_id FROM orders WHERE id = 'order-1'";
+  org().products.removeIf([](const FakeProduct& p) { return p.id == 7; });
+
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*rig.makeBloc(), choice));
+  EXPECT_EQ(rig.scalar("SELECT COUNT(*) FROM sessions WHERE id = 'shift-3' AND synced = 0").toInt(),
+            1);
+  EXPECT_EQ(rig.scalar(order).toString(), "2/4");
+  EXPECT_EQ(rig.scalar("SELECT staff_id FROM client_transactions WHERE id = 'entry-1'").toInt(), 3);
+  EXPECT_EQ(rig.scalar("SELECT salesman_id FROM carts WHERE id = 5").toInt(), 4);
+  EXPECT_EQ(
+      rig.scalar("SELECT quantity FROM cart_items WHERE cart_id = 5 AND product_id = 7").toDouble(),
+      2.0)
+      << "a product the server no longer lists stays while a cart holds it";
+  // The people they name are whole again after the staff download.
+  EXPECT_EQ(rig.scalar("SELECT COUNT(*) FROM staff_members s JOIN users u ON u.id = s.user_id "
+                       "WHERE s.id IN (2, 3, 4)")
+                .toInt(),
+            3);
 }
 
 TEST_F(FirstDownloadTest, WithoutTheAccountInformationTheChainStillRunsToTheStaff) {

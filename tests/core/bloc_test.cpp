@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <map>
 
+#include "core/activity.h"
 #include "core/bloc.h"
 #include "support/async.h"
 
@@ -63,15 +65,14 @@ TEST_P(BlocModes, HandlesOverlappingEventsByMode) {
   // Let the queued events reach their handlers (debounced ones wait for the quiet period).
   const int expectedStarts = c.mode == EventMode::Debounced ? 1 : 1;
   ASSERT_TRUE(waitUntil([&] { return bloc->started >= expectedStarts; }));
-  test::pump(20ms);
+  ASSERT_TRUE(test::waitIdle());
   std::map<int, Gate*> gates{{1, &g1}, {2, &g2}, {3, &g3}};
   for (int id : c.opens) {
     gates.at(id)->open();
-    test::pump(5ms);
+    ASSERT_TRUE(test::waitIdle());
   }
-  ASSERT_TRUE(waitUntil([&] { return bloc->state().size() >= c.expected.size(); }));
-  test::pump(50ms);
   EXPECT_EQ(bloc->state(), c.expected);
+  EXPECT_EQ(bloc->pendingWork(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +116,7 @@ TEST(Bloc, NothingIsPublishedAfterClose) {
   bloc->close();
   g1.open();
   bloc->add(Set{"late"});
-  test::pump(50ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(bloc->state().isEmpty());
   EXPECT_TRUE(bloc->isClosed());
 }
@@ -130,6 +131,47 @@ TEST(Bloc, OwnerDroppingTheBlocWhileAHandlerWaitsIsSafe) {
   EXPECT_FALSE(weak.expired()) << "a running handler keeps its bloc alive";
   g1.open();
   EXPECT_TRUE(waitUntil([&] { return weak.expired(); }));
+}
+
+// Tests wait for idle state holders before checking that nothing (more) happened: the count
+// must cover an event from add() to the end of its handler, without a gap between a finished
+// handler and the waiting one it starts, and must be given back by a closed or destroyed bloc.
+TEST(Bloc, CountsItsWorkUntilEveryEventIsHandled) {
+  using activity::Source;
+  const int before = activity::pending(Source::StateHolder);
+  Gate g1, g2;
+  auto bloc = std::make_shared<TestBloc>(EventMode::Sequential, std::map<int, Gate*>{{1, &g1}, {2, &g2}});
+  bloc->add(Go{1});
+  bloc->add(Go{2});
+  EXPECT_EQ(bloc->pendingWork(), 2) << "queued events";
+  EXPECT_FALSE(test::isIdle());
+  ASSERT_TRUE(waitUntil([&] { return bloc->started == 1; }));
+  EXPECT_EQ(bloc->pendingWork(), 1) << "the running handler, covering the waiting event";
+  ASSERT_TRUE(test::waitIdle()) << "a handler parked on a gate is no work";
+  g1.open();
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(bloc->started, 2);
+  EXPECT_EQ(bloc->state(), QStringList{"1"});
+  g2.open();
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(bloc->state(), (QStringList{"1", "2"}));
+  EXPECT_EQ(bloc->pendingWork(), 0);
+  EXPECT_EQ(activity::pending(Source::StateHolder), before);
+
+  auto debounced = std::make_shared<TestBloc>(EventMode::Debounced, std::map<int, Gate*>{{1, &g1}});
+  debounced->add(Go{1});
+  QCoreApplication::sendPostedEvents(debounced.get());
+  EXPECT_EQ(debounced->pendingWork(), 1) << "the debounced event";
+  EXPECT_FALSE(test::isIdle());
+  debounced->close();
+  EXPECT_EQ(debounced->pendingWork(), 0);
+
+  auto dropped = std::make_unique<TestBloc>(EventMode::Concurrent, std::map<int, Gate*>{});
+  dropped->add(Set{"never"});
+  dropped->add(Set{"handled"});
+  dropped.reset();
+  EXPECT_EQ(activity::pending(Source::StateHolder), before);
+  EXPECT_TRUE(test::waitIdle());
 }
 
 TEST(Bloc, AFailingHandlerIsLoggedAndTheBlocGoesOn) {

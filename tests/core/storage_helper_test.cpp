@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/logging.h"
+#include "infrastructure/datasources/app_database.h"
+#include "infrastructure/products/products_dao.h"
 #include "support/async.h"
 #include "support/in_memory_secure_store.h"
 
@@ -181,6 +183,37 @@ TEST(StorageHelper, AfterClearAllEveryGetterAnswersNull) {
 
   EXPECT_TRUE(test::await(s.helper->setString(StorageKeys::language, "ru")));
   EXPECT_EQ(s.helper->getString(StorageKeys::language), "ru");
+}
+
+TEST(StorageHelper, ClearAllKeepsTheInstallationsConfiguration) {
+  // What the device was set up with, under the names its readers use.
+  const QHash<QString, QString> installation{
+      {QString::fromLatin1(kDatabasePassphraseKey), "orchid-lantern-93"},
+      {StorageKeys::timeServer, "ntp.shop.example:1230"},
+      {StorageKeys::crashReportEndpoint, "https://0a1b2c@reports.example/7"},
+      {QString::fromLatin1(kPlaceholderImageUrlKey), "https://img.example/none.png"}};
+  auto entries = installation;
+  entries.insert({{"accessToken", "eyJ.a.b"},
+                  {"sessionUserId", "4"},
+                  {"selectedOrganizationId", "12"},
+                  {"language", "uz"},
+                  {"resizable_widget_width", "320"}});
+  auto s = test::makeTestSettings(entries);
+  EXPECT_TRUE(s.helper->getString(StorageKeys::timeServer));
+
+  test::await(s.helper->clearAll());
+  EXPECT_EQ(s.store->entries, installation);
+  EXPECT_EQ(databasePassphrase(*s.helper), "orchid-lantern-93");
+  EXPECT_EQ(s.helper->crashReportEndpoint(), "https://0a1b2c@reports.example/7");
+  EXPECT_EQ(test::await(s.helper->getSecureString(StorageKeys::accessToken)), std::nullopt);
+  EXPECT_EQ(s.helper->getString(StorageKeys::language), std::nullopt);
+
+  // A store that refuses a deletion half-way keeps the configuration all the same.
+  auto failing = test::makeTestSettings(entries);
+  failing.store->failWrites = true;
+  EXPECT_THROW(test::await(failing.helper->clearAll()), SecureStoreError);
+  for (auto it = installation.begin(); it != installation.end(); ++it)
+    EXPECT_EQ(failing.store->entries.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST(StorageHelper, CrashReportEndpointIsOffUntilSet) {

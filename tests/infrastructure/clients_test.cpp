@@ -283,15 +283,28 @@ TEST_F(ClientsTest, LocalWritesMarkTheCustomerUnsyncedAndWatchesFollow) {
   EXPECT_FALSE(entry.synced);
   expectBalancesAreLedgerSums();
 
-  // Updates: the whole row as passed, stamped now and unsynced; unknown ids change nothing.
+  // Updates write what the customer form edits, stamped now and unsynced, over a row that a
+  // synchronisation changed since the form read it; unknown ids change nothing.
   a = stored(QStringLiteral("a"))
           .withFirstName(QStringLiteral("Anne"))
+          .withLastName(QStringLiteral("Berg"))
+          .withGender(2)
           .withStatus(0)
           .withSynced(true);
+  tdb.exec(
+      QStringLiteral("UPDATE clients SET external_id = 77, barcode_id = 'S-77', "
+                     "qr_code_id = 'q-77', is_deleted = 1, synced = 1 WHERE id = 'a'"));
   await(repo.updateClient(a));
-  EXPECT_EQ(stored(QStringLiteral("a")).firstName, QStringLiteral("Anne"));
-  EXPECT_EQ(stored(QStringLiteral("a")).status, 0);
-  EXPECT_FALSE(stored(QStringLiteral("a")).synced);
+  const Client saved = stored(QStringLiteral("a"));
+  EXPECT_EQ(saved.firstName, QStringLiteral("Anne"));
+  EXPECT_EQ(saved.lastName, QStringLiteral("Berg"));
+  EXPECT_EQ(saved.gender, 2);
+  EXPECT_FALSE(saved.synced);
+  EXPECT_EQ(saved.externalId, 77);
+  EXPECT_EQ(saved.barcodeId, QStringLiteral("S-77"));
+  EXPECT_EQ(saved.qrCodeId, QStringLiteral("q-77"));
+  EXPECT_TRUE(saved.isDeleted) << "a deletion from the server is not undone";
+  EXPECT_EQ(saved.status, 1) << "the status has its own write";
   EXPECT_FALSE(await(dao->updateClientStatus(QStringLiteral("zz"), 1)));
   EXPECT_FALSE(await(dao->deleteClient(QStringLiteral("zz"))));
   Client ghost = a;

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "core/activity.h"
 #include "infrastructure/datasources/database.h"
 #include "infrastructure/datasources/sqlite_connection.h"
 #include "support/async.h"
@@ -213,7 +214,7 @@ TEST_F(DatabaseAccessTest, WatchEmitsOnSubscribeAndAfterCommittedWritesToItsTabl
       c.execute("INSERT INTO other (id) VALUES (2)");
     });
   }));
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(seen.size(), 1);
 
   // A committed transaction announces once, after its commit.
@@ -248,7 +249,7 @@ TEST_F(DatabaseAccessTest, WatchHearsOfCascadedWritesAndStopsWhenCancelled) {
 
   sub.cancel();
   await(db->run([](Connection& c) { c.execute("DELETE FROM children"); }));
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(counts.size(), 2);
 }
 
@@ -262,9 +263,32 @@ TEST_F(DatabaseAccessTest, BurstOfWritesReRunsTheQueryLessOftenThanItWrites) {
     writes.push_back(db->run(
         [i](Connection& c) { c.execute("INSERT INTO parents (id, name) VALUES (?, 'x')", {i}); }));
   for (auto& w : writes) await(std::move(w));
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_GE(runs.load(), 2);
   EXPECT_LT(runs.load(), 51);
+}
+
+// Tests wait for an idle database thread before checking that nothing (more) was delivered: a
+// call counts until its caller resumed, a write until the watches it touched delivered, and
+// calls a stopped database never runs are given back.
+TEST_F(DatabaseAccessTest, CountsCallsAndDeliveriesUntilTheyAreDone) {
+  using activity::Source;
+  QList<QStringList> seen;
+  auto sub = watchNames(seen);
+  EXPECT_GT(activity::pending(Source::Database), 0);
+  ASSERT_TRUE(test::waitIdle());
+  ASSERT_EQ(seen.size(), 1);
+
+  auto write = db->run([](Connection& c) { c.execute("UPDATE parents SET name = 'uno' WHERE id = 1"); });
+  EXPECT_GT(activity::pending(Source::Database), 0);
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(seen.size(), 2) << "idle only after the watch delivered";
+  EXPECT_EQ(activity::pending(Source::Database), 0);
+
+  for (int i = 0; i < 5; ++i) (void)db->run([](Connection& c) { c.selectOne("SELECT 1"); });
+  db.reset();
+  EXPECT_EQ(activity::pending(Source::Database), 0) << "a stopped database keeps no work";
+  EXPECT_TRUE(test::waitIdle());
 }
 
 TEST_F(DatabaseAccessTest, WatchErrorsReachTheErrorCallback) {

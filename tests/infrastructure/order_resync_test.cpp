@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "application/order_resync/order_resync_action_bloc.h"
+#include "generated/messages.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 #include "support/sync_harness.h"
@@ -64,6 +65,22 @@ TEST_F(OrderResyncTest, FailuresLeaveTheOrderInvalid) {
       {FakeReply::json(QJsonArray{QJsonObject{{"products", QJsonArray{}}}}, 400), 0ms, false, 1});
   EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Failed{"[{products: []}]"}));
   EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {order}), 1);
+}
+
+TEST_F(OrderResyncTest, AnAnswerWithoutTheServersIdIsNoSuccess) {
+  const QString order = h.addOrder(1, 30);
+  h.scalar("UPDATE orders SET invalidated = 1 WHERE id = ?", {order});
+  h.server.answerOrderWithoutId = [](const QString&) { return true; };
+  S::load(QStringLiteral("en"));
+  const auto failed = resend(order);
+  ASSERT_TRUE(std::holds_alternative<order_resync_state::Failed>(failed));
+  EXPECT_EQ(std::get<order_resync_state::Failed>(failed).errorMessage,
+            S::current().orderNotTakenByServer());
+  EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ? AND external_id IS NULL", {order}),
+            1)
+      << "still marked, so that it can be sent again";
+  h.server.answerOrderWithoutId = nullptr;
+  EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Success{}));
 }
 
 TEST_F(OrderResyncTest, ASecondTapWhileTheOrderIsOnItsWayIsDropped) {

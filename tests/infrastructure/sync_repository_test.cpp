@@ -28,6 +28,23 @@ class SyncRepositoryTest : public ::testing::Test {
   QJsonArray lastUpload(const QString& endpoint) {
     return h.server.requestsTo(endpoint).last().json().toArray();
   }
+  // What a customer download outside a pass writes: the server's view of one customer.
+  void download(const QString& customer) {
+    auto& org = h.server.organization();
+    const auto* c = org.customerByOfflineId(customer);
+    RemoteClientEntity remote;
+    remote.id = c->id;
+    remote.firstName = c->firstName;
+    remote.lastName = c->lastName;
+    remote.balance = org.balanceOf(*c);
+    remote.offlineId = customer;
+    remote.barcodeId = c->barcodeId;
+    await(h.clients()->updateAllClients({remote}));
+  }
+  double localBalance(const QString& customer) {
+    return h.scalar("SELECT SUM(amount) FROM client_transactions WHERE client_id = ?", {customer})
+        .toDouble();
+  }
   qint64 unsyncedOrders() {
     return h.count("SELECT COUNT(*) FROM orders WHERE external_id IS NULL");
   }
@@ -170,7 +187,7 @@ TEST_F(SyncRepositoryTest, AFailedCheckKeepsWhatWentUpAndAllZeroDownloadsNothing
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM organizations"), 0) << "no organisation given";
 }
 
-TEST_F(SyncRepositoryTest, CustomerAnswersWithoutABarcodeKeepTheStoredOne) {
+TEST_F(SyncRepositoryTest, CustomerAnswersGiveTheBarcodeTheServerHoldsEvenWhenNone) {
   const QString customer = h.addCustomer("Madina");
   const QString other = h.addCustomer("Timur");
   h.scalar("UPDATE clients SET barcode_id = 'LOCAL-1' WHERE id = ?", {customer});
@@ -181,8 +198,8 @@ TEST_F(SyncRepositoryTest, CustomerAnswersWithoutABarcodeKeepTheStoredOne) {
                        201),
        0ms, false, 1});
   ASSERT_TRUE(sync().isOk());
-  EXPECT_EQ(h.scalar("SELECT barcode_id FROM clients WHERE id = ?", {customer}).toString(),
-            "LOCAL-1");
+  EXPECT_EQ(h.scalar("SELECT barcode_id FROM clients WHERE id = ?", {customer}).toString(), "")
+      << "a card the server does not hold no longer finds the customer";
   EXPECT_EQ(h.count("SELECT external_id FROM clients WHERE id = ?", {customer}), 41);
   EXPECT_EQ(h.scalar("SELECT barcode_id FROM clients WHERE id = ?", {other}).toString(), "S-2");
 }
@@ -200,6 +217,95 @@ TEST_F(SyncRepositoryTest, ARefusedCustomerHoldsBackNoOtherCustomer) {
   h.server.refuseCustomer = nullptr;
   ASSERT_TRUE(sync().isOk());
   EXPECT_TRUE(h.server.organization().customerByOfflineId(refused));
+}
+
+TEST_F(SyncRepositoryTest, ARefundWhileItsOrderIsOnItsWayGoesUpToo) {
+  const QString order = h.sell(std::nullopt, {{1, 40.0}});
+  std::function<void()> release;
+  h.server.addFault(FakeEndpoint::ordersUpload,
+                    {std::nullopt, 0ms, false, 1, {}, false, [&](std::function<void()> send) {
+                       release = std::move(send);
+                     }});
+  auto pass = h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
+  ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+  h.refund(order);
+  release();
+  ASSERT_TRUE(await(std::move(pass)).isOk());
+  EXPECT_EQ(unsyncedOrders(), 1) << "the answer was for the order before its refund";
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_EQ(unsyncedOrders(), 0);
+  const auto& onServer = h.server.organization().orders[order];
+  EXPECT_FALSE(onServer.body.value("refund_datetime").isNull());
+  EXPECT_EQ(h.count("SELECT external_id FROM orders WHERE id = ?", {order}), onServer.id);
+}
+
+TEST_F(SyncRepositoryTest, AnOrderGoesUpOnlyWithItsCustomersServerId) {
+  // A customer the server refuses, and one made while the customers were on their way.
+  const QString refused = h.addCustomer("Refused");
+  const QString first = h.sell(refused, {{1, 10.0}});
+  h.server.refuseCustomer = [&](const QString& id) { return id == refused; };
+  std::function<void()> release;
+  h.server.addFault(FakeEndpoint::customersUpload,
+                    {std::nullopt, 0ms, false, 1, {}, false, [&](std::function<void()> send) {
+                       release = std::move(send);
+                     }});
+  auto pass = h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
+  ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+  const QString late = h.addCustomer("Late");
+  const QString second = h.sell(late, {{1, 20.0}, {0, 5.0}});
+  release();
+  ASSERT_TRUE(await(std::move(pass)).isOk());
+  EXPECT_FALSE(h.server.organization().orders.contains(first));
+  EXPECT_FALSE(h.server.organization().orders.contains(second));
+  for (const auto& order : h.server.organization().orders)
+    EXPECT_GT(order.body.value("client_id").toInteger(), 0);
+  h.server.refuseCustomer = nullptr;
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_EQ(unsyncedOrders(), 0);
+  auto& org = h.server.organization();
+  EXPECT_EQ(org.orders[first].body.value("client_id").toInteger(),
+            org.customerByOfflineId(refused)->id);
+  EXPECT_EQ(org.orders[second].body.value("client_id").toInteger(),
+            org.customerByOfflineId(late)->id);
+  EXPECT_EQ(org.balanceOf(*org.customerByOfflineId(late)), -5.0);
+}
+
+TEST_F(SyncRepositoryTest, ADownloadKeepsARefundsCreditUntilTheRefundIsUp) {
+  const QString customer = h.addCustomer("Nodira");
+  h.topUp(customer, 100.0);
+  const QString order = h.sell(customer, {{0, 70.0}});
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_EQ(
+      h.server.organization().balanceOf(*h.server.organization().customerByOfflineId(customer)),
+      30.0);
+  h.refund(order);
+  EXPECT_EQ(localBalance(customer), 100.0);
+  download(customer);  // the server still says 30: the refund has not gone up
+  EXPECT_EQ(localBalance(customer), 100.0);
+  ASSERT_TRUE(sync().isOk());
+  download(customer);
+  EXPECT_EQ(localBalance(customer), 100.0);
+  EXPECT_EQ(
+      h.server.organization().balanceOf(*h.server.organization().customerByOfflineId(customer)),
+      100.0);
+}
+
+TEST_F(SyncRepositoryTest, ATopUpWhoseAnswerWasLostIsCountedOnce) {
+  const QString customer = h.addCustomer("Rustam");
+  h.topUp(customer, 100.0);
+  ASSERT_TRUE(sync().isOk());
+  h.topUp(customer, 50.0);
+  // The server takes the top-up; its answer never arrives.
+  h.server.addFault(FakeEndpoint::customersUpload, {std::nullopt, 0ms, false, 1, {}, true});
+  ASSERT_TRUE(sync().hasError());
+  download(customer);  // the server says 150, with the top-up that is unsynced here
+  EXPECT_EQ(localBalance(customer), 150.0);
+  ASSERT_TRUE(sync().isOk());
+  download(customer);
+  EXPECT_EQ(localBalance(customer), 150.0);
+  const auto* remote = h.server.organization().customerByOfflineId(customer);
+  EXPECT_EQ(h.server.organization().balanceOf(*remote), 150.0);
+  EXPECT_EQ(remote->history.size(), 2) << "the top-up once there";
 }
 
 TEST_F(SyncRepositoryTest, OrdersTakenWithoutAnIdGoAgainBehindNewerOrders) {

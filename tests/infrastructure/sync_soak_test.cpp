@@ -8,11 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <iostream>
 
+#include "application/clients_list_sync/clients_list_sync_bloc.h"
 #include "application/sync/sync_bloc.h"
 #include "core/logging.h"
+#include "domain/organizations/i_organizations_remote_repository.h"
+#include "infrastructure/clients/clients_dao.h"
+#include "infrastructure/organizations/organization_local_repository.h"
+#include "infrastructure/products/products_dao.h"
+#include "infrastructure/products/products_repository.h"
+#include "infrastructure/sessions/user_sessions_local_repository.h"
+#include "infrastructure/staff/staff_repository.h"
+#include "infrastructure/sync/sync_gate.h"
+#include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
+#include "support/first_download_rig.h"
 #include "support/sync_harness.h"
 
 using namespace kelvu;
@@ -173,6 +185,399 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
             << expiries << " token expiries; " << orders << " orders, " << customers.size()
             << " customers, " << entries << " ledger entries (" << topUps << " top-ups), " << edits
             << " edits, " << shifts.size() << " shifts\n";
+}
+
+// The model-based test: a seeded random run of what a till does (sales with and without
+// customers, paid in cash, from the balance or on debt; refunds, also while their order is on
+// its way; customers made and edited from a stale form; top-ups; "Sync Clients"; periodic
+// passes; signing in again with its first download; shifts) while the back office fails
+// (500s, closed connections, answers lost after it applied the request, stalls past the
+// time-out, a refused customer batch) and answers are held back while the till goes on. After
+// the faults stop and passes settle, the till and the back office must agree on everything.
+// KELVU_SYNC_MODEL_SEED picks the first seed (fixed otherwise) and KELVU_SYNC_MODEL_RUNS the
+// number of seeds run one after the other; a failure prints the seed and the steps.
+
+enum class Trouble { none, error500, closed, lost, stalled, refused, held };
+
+struct ModelCustomer {
+  QString id;
+  QString lastName;
+  int ownEntries = 0;  // top-ups made here
+  Client form;         // the row as the customer form last loaded it
+};
+
+struct ModelOrder {
+  QString id;
+  std::optional<QString> customer;
+  bool refunded = false;
+};
+
+class SyncModel {
+ public:
+  explicit SyncModel(quint32 seed) : rng(seed), seed(seed) {}
+
+  void install();
+  void run(int steps);
+  void settle();
+  void check();
+
+  QRandomGenerator rng;
+  quint32 seed;
+  QStringList log;
+
+ private:
+  void step(bool duringPass);
+  void sale();
+  void refund();
+  void newCustomer();
+  void edit();
+  void topUp();
+  void shift();
+  void syncClients();
+  void pass(bool faults);
+  void signInAgain();
+  void draw(const FakeRequest& r);
+  void say(const QString& what) { log << what; }
+  template <typename T>
+  const T& pick(const QList<T>& list) {
+    return list[rng.bounded(int(list.size()))];
+  }
+
+  SyncHarness h;
+  bool faults = false;
+  Trouble current = Trouble::none;
+  std::function<void()> release;
+  QList<ModelCustomer> customers;
+  QList<ModelOrder> orders;
+  QStringList shifts;
+  QStringList openShifts;
+  QList<std::shared_ptr<ClientsListSyncBloc>> downloads;
+  int passes = 0;
+};
+
+void SyncModel::install() {
+  h.api.config.receiveTimeout = 400ms;  // read when the services make their clients
+  h.server.route("GET", QStringLiteral("/v1.0/account/"), [](const FakeRequest&) {
+    return FakeReply::json(QJsonObject{{"id", 1001},
+                                       {"first_name", "Dilnoza"},
+                                       {"last_name", "Karimova"},
+                                       {"date_joined", "2024-03-01T09:00:00Z"}});
+  });
+  auto is = [this](Trouble t) { return [this, t](const FakeRequest&) { return current == t; }; };
+  // The first fault draws what happens to the request; the others read the draw.
+  h.server.addFault("/api/", {FakeReply::detail(500, "Server error"), 0ms, false, -1,
+                              [this](const FakeRequest& r) {
+                                draw(r);
+                                return current == Trouble::error500;
+                              }});
+  h.server.addFault("/api/", {std::nullopt, 0ms, true, -1, is(Trouble::closed)});
+  h.server.addFault("/api/", {std::nullopt, 0ms, false, -1, is(Trouble::lost), true});
+  h.server.addFault("/api/", {std::nullopt, 700ms, false, -1, is(Trouble::stalled)});
+  h.server.addFault("/api/", {std::nullopt, 0ms, false, -1, is(Trouble::held), false,
+                              [this](std::function<void()> send) { release = std::move(send); }});
+  h.server.refuseCustomer = [this](const QString&) { return current == Trouble::refused; };
+}
+
+void SyncModel::draw(const FakeRequest& r) {
+  current = Trouble::none;
+  if (!faults || r.path.contains("/account/")) return;
+  const bool upload = r.method == "POST";
+  const int roll = rng.bounded(100);
+  if (roll < 5)
+    current = Trouble::error500;
+  else if (roll < 9)
+    current = Trouble::closed;
+  else if (roll < 15 && upload)
+    current = Trouble::lost;
+  else if (roll < 18)
+    current = Trouble::stalled;
+  else if (roll < 22 && r.path.contains(FakeEndpoint::customersUpload))
+    current = Trouble::refused;
+  else if (roll < 45 && upload)
+    current = Trouble::held;
+  if (current != Trouble::none)
+    say(QStringLiteral("  server: %1 %2")
+            .arg(int(current))
+            .arg(r.path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty)));
+}
+
+void SyncModel::run(int steps) {
+  install();
+  faults = true;
+  for (int i = 0; i < steps; ++i) step(false);
+}
+
+void SyncModel::step(bool duringPass) {
+  const int roll = rng.bounded(duringPass ? 90 : 100);
+  if (roll < 20)
+    sale();
+  else if (roll < 30)
+    refund();
+  else if (roll < 40)
+    newCustomer();
+  else if (roll < 48)
+    edit();
+  else if (roll < 58)
+    topUp();
+  else if (roll < 66)
+    shift();
+  else if (roll < 72)
+    syncClients();
+  else if (roll < 90)
+    duringPass ? sale() : pass(true);
+  else if (roll < 97)
+    pass(true);
+  else
+    signInAgain();
+}
+
+void SyncModel::sale() {
+  std::optional<QString> customer;
+  QList<QPair<qint64, double>> payments;
+  const double amount = 10.0 * (1 + rng.bounded(9));
+  if (!customers.isEmpty() && rng.bounded(2)) {
+    customer = pick(customers).id;
+    switch (rng.bounded(4)) {
+      case 0:
+        payments = {{1, amount}};
+        break;
+      case 1:
+        payments = {{0, amount}};
+        break;
+      case 2:
+        payments = {{1, amount}, {0, 10.0}};
+        break;
+      default:
+        payments = {{-1, amount}};
+    }
+  } else {
+    payments = {{1, amount}};
+  }
+  const QString id = h.sell(customer, payments);
+  orders.append({id, customer, false});
+  QStringList paid;
+  for (const auto& [method, sum] : payments) paid << QStringLiteral("%1:%2").arg(method).arg(sum);
+  say(QStringLiteral("sale %1 to %2 paid %3")
+          .arg(id.left(8), customer.value_or("nobody").left(8), paid.join(',')));
+}
+
+void SyncModel::refund() {
+  QList<int> open;
+  for (int i = 0; i < orders.size(); ++i)
+    if (!orders[i].refunded) open << i;
+  if (open.isEmpty()) return;
+  auto& order = orders[pick(open)];
+  h.refund(order.id);
+  order.refunded = true;
+  say(QStringLiteral("refund %1").arg(order.id.left(8)));
+}
+
+void SyncModel::newCustomer() {
+  const QString id = h.addCustomer(QStringLiteral("C%1").arg(customers.size()));
+  customers.append({id, QStringLiteral("Soak"), 0, *await(h.clients()->getClientById(id))});
+  say(QStringLiteral("customer %1").arg(id.left(8)));
+}
+
+void SyncModel::edit() {
+  if (customers.isEmpty()) return;
+  auto& c = customers[rng.bounded(int(customers.size()))];
+  // Half the time the form still shows the row as it was loaded long ago.
+  if (rng.bounded(2)) {
+    if (auto fresh = await(h.clients()->getClientById(c.id))) c.form = *fresh;
+  }
+  c.lastName = QStringLiteral("Edited %1").arg(rng.bounded(1000));
+  await(h.clients()->updateClient(c.form.withLastName(c.lastName)));
+  say(QStringLiteral("edit %1 to %2").arg(c.id.left(8), c.lastName));
+}
+
+void SyncModel::topUp() {
+  if (customers.isEmpty()) return;
+  auto& c = customers[rng.bounded(int(customers.size()))];
+  const double amount = 5.0 * (1 + rng.bounded(20)) * (rng.bounded(4) ? 1 : -1);
+  h.topUp(c.id, amount);
+  ++c.ownEntries;
+  say(QStringLiteral("top-up %1 by %2").arg(c.id.left(8)).arg(amount));
+}
+
+void SyncModel::shift() {
+  if (openShifts.isEmpty() || rng.bounded(2)) {
+    openShifts << h.addShift(60, false);
+    shifts << openShifts.last();
+    say(QStringLiteral("shift opened %1").arg(openShifts.last().left(8)));
+  } else {
+    const QString id = openShifts.takeFirst();
+    h.closeShift(id);
+    say(QStringLiteral("shift closed %1").arg(id.left(8)));
+  }
+}
+
+void SyncModel::syncClients() {
+  auto gate = appInjector().get<SyncGate>();
+  auto bloc = std::make_shared<ClientsListSyncBloc>(
+      appInjector().get<IOrganizationsRemoteRepository>(), h.api.settings, h.clients(), 0ms,
+      [gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate->enter(); });
+  bloc->fetchAllClientsList();
+  downloads << bloc;
+  say(QStringLiteral("Sync Clients"));
+}
+
+void SyncModel::pass(bool withFaults) {
+  faults = withFaults;
+  say(QStringLiteral("pass %1").arg(++passes));
+  bool done = false;
+  auto runner = [&]() -> QCoro::Task<> {
+    co_await h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
+    done = true;
+  };
+  auto running = runner();
+  while (!done) {
+    ASSERT_TRUE(waitUntil([&] { return done || bool(release); }, 30s)) << "a pass never ended";
+    if (!release) continue;
+    // An answer is held back: the till goes on meanwhile.
+    say(QStringLiteral("  while an answer is held:"));
+    for (int i = rng.bounded(3); i > 0; --i) step(true);
+    std::exchange(release, nullptr)();
+  }
+}
+
+void SyncModel::signInAgain() {
+  say(QStringLiteral("sign in again"));
+  const bool wereOn = faults;
+  faults = false;
+  const auto pair = h.server.issueTokens();
+  const Tokens tokens{pair.refresh, pair.access};
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  auto db = h.data.db;
+  auto clock = std::make_shared<LocalNetworkClock>();
+  auto bloc = std::make_shared<SyncOrganizationBloc>(
+      appInjector().get<IOrganizationsRemoteRepository>(),
+      std::make_shared<ProductsRepository>(db, std::make_shared<ProductsDao>(db)),
+      std::make_shared<StaffRepository>(db), h.clients(), db,
+      std::make_shared<UserSessionsLocalRepository>(db, clock),
+      std::make_shared<OrganizationLocalRepository>(db),
+      std::make_shared<TerminalRepositoryImpl>(db), h.api.settings);
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
+  ASSERT_TRUE(bloc->state().isAllDataSaved);
+  faults = wereOn;
+}
+
+void SyncModel::settle() {
+  faults = false;
+  current = Trouble::none;
+  say(QStringLiteral("faults stop"));
+  for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
+  for (int i = 0; i < 3; ++i) pass(false);
+  for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
+  downloads.clear();
+}
+
+void SyncModel::check() {
+  auto& org = h.server.organization();
+  // Orders: each on the server once, with its refund state and its customer.
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), orders.size()) << "no order lost";
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE external_id IS NULL OR external_id < 1"), 0);
+  EXPECT_EQ(org.orders.size(), orders.size());
+  for (const auto& order : orders) {
+    const auto it = org.orders.constFind(order.id);
+    if (it == org.orders.constEnd()) {
+      ADD_FAILURE() << "order not on the server: " << order.id.toStdString();
+      continue;
+    }
+    EXPECT_EQ(h.count("SELECT external_id FROM orders WHERE id = ?", {order.id}), it->id);
+    EXPECT_EQ(!it->body.value("refund_datetime").isNull(), order.refunded)
+        << "refund state of " << order.id.toStdString();
+    EXPECT_EQ(h.count("SELECT is_refunded FROM orders WHERE id = ?", {order.id}),
+              order.refunded ? 1 : 0);
+    const qint64 sentCustomer = it->body.value("client_id").toInteger(0);
+    if (order.customer) {
+      const auto* remote = org.customerByOfflineId(*order.customer);
+      EXPECT_TRUE(remote && sentCustomer == remote->id) << "customer of " << order.id.toStdString();
+    } else {
+      EXPECT_TRUE(it->body.value("client_id").isNull()) << order.id.toStdString();
+    }
+  }
+  // Customers, their ledgers and balances.
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE synced = 0 OR external_id < 1"), 0);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM client_transactions WHERE synced = 0 AND order_id IS "
+                    "NULL"),
+            0);
+  for (const auto& c : customers) {
+    const auto* remote = org.customerByOfflineId(c.id);
+    if (!remote) {
+      ADD_FAILURE() << "customer not on the server: " << c.id.toStdString();
+      continue;
+    }
+    EXPECT_EQ(h.count("SELECT external_id FROM clients WHERE id = ?", {c.id}), remote->id);
+    EXPECT_EQ(h.scalar("SELECT barcode_id FROM clients WHERE id = ?", {c.id}).toString(),
+              remote->barcodeId);
+    EXPECT_EQ(h.scalar("SELECT last_name FROM clients WHERE id = ?", {c.id}).toString(),
+              c.lastName);
+    EXPECT_EQ(remote->lastName, c.lastName);
+    QSet<QString> entryIds;
+    for (const auto& e : remote->history) entryIds.insert(e.offlineId);
+    EXPECT_EQ(entryIds.size(), remote->history.size()) << "no ledger entry twice";
+    EXPECT_EQ(remote->history.size(), c.ownEntries) << c.id.toStdString();
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM client_transactions WHERE client_id = ? AND "
+                      "order_id IS NULL AND description != 'Balance sync from backend'",
+                      {c.id}),
+              c.ownEntries)
+        << "no top-up lost";
+    const double local =
+        h.scalar("SELECT COALESCE(SUM(amount), 0) FROM client_transactions WHERE client_id = ?",
+                 {c.id})
+            .toDouble();
+    EXPECT_NEAR(local, org.balanceOf(*remote), 1e-6) << "balance of " << c.id.toStdString();
+    // Made here, so every cent of it was made here: no correction was ever needed.
+    EXPECT_NEAR(h.scalar("SELECT COALESCE(SUM(amount), 0) FROM client_transactions WHERE "
+                         "client_id = ? AND description = 'Balance sync from backend'",
+                         {c.id})
+                    .toDouble(),
+                0.0, 1e-6)
+        << "corrections of " << c.id.toStdString();
+  }
+  // Shifts: every one here is there, once.
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE synced = 0"), 0);
+  for (const auto& id : shifts) {
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE id = ?", {id}), 1) << "shift kept";
+    ASSERT_TRUE(org.shifts.contains(id));
+    EXPECT_EQ(org.shifts[id].body.value("finished_at").isNull(), openShifts.contains(id));
+  }
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions"), org.shifts.size());
+}
+
+int envNumber(const char* name, int fallback) {
+  bool ok = false;
+  const int value = qEnvironmentVariableIntValue(name, &ok);
+  return ok ? value : fallback;
+}
+
+TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
+  const quint32 first = quint32(envNumber("KELVU_SYNC_MODEL_SEED", 20261215));
+  const int runs = envNumber("KELVU_SYNC_MODEL_RUNS", 1);
+  const int steps = envNumber("KELVU_SYNC_MODEL_STEPS", 40);
+  int failedRuns = 0;
+  for (int run = 0; run < runs; ++run) {
+    const quint32 seed = first + quint32(run);
+    const bool failedBefore = ::testing::Test::HasFailure();
+    {
+      SyncModel model(seed);
+      model.run(steps);
+      if (!::testing::Test::HasFatalFailure()) model.settle();
+      if (!::testing::Test::HasFatalFailure()) model.check();
+      if (qEnvironmentVariableIsSet("KELVU_SYNC_MODEL_LOG"))
+        std::cout << "sync model: seed " << seed << ":\n"
+                  << model.log.join('\n').toStdString() << "\n";
+      if (::testing::Test::HasFailure() && !failedBefore) {
+        ++failedRuns;
+        std::cout << "sync model: seed " << seed << " failed after these steps:\n"
+                  << model.log.join('\n').toStdString() << "\n";
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::cout << "sync model: " << runs << " seeds from " << first << ", " << steps << " steps each, "
+            << failedRuns << " failed\n";
 }
 
 }  // namespace

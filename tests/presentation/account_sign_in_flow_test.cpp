@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
@@ -273,6 +274,16 @@ TEST_F(AccountSignIn, TheSheetStartsAfreshAndShowsFailures) {
   tap(QStringLiteral("sheetBackButton"));
   tap(QStringLiteral("organization_1"));
   ASSERT_TRUE(waitUntil([&] { return window->find(QStringLiteral("terminal_11")) != nullptr; }));
+  // The title is read out as the words it shows, without the markup that makes them bold.
+  QAccessible::setActive(true);
+  QQuickItem* title = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    title = window->shownItem(QStringLiteral("sheetTitle"));
+    return title && title->property("text").toString().contains(QStringLiteral("<b>"));
+  }));
+  const QString spoken = QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name);
+  EXPECT_TRUE(spoken.endsWith(QStringLiteral(": Kelvu Test Shop")) && !spoken.contains(u'<'))
+      << spoken.toStdString();
 
   // Closing the sheet keeps the form; signing in again opens a new sheet with a new fetch.
   const int fetchesBefore = server.requestsTo(QStringLiteral("/v1.0/orgs/")).size();

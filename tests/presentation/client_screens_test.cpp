@@ -415,6 +415,105 @@ TEST_F(ClientScreens, TheSyncButtonSpinsInPlaceOfItsIcon) {
   EXPECT_TRUE(waitUntil([&] { return notices().size() == 1; })) << "the refusal is told";
 }
 
+// With accounts and none chosen, the drop-down asks for one, as Save does; the one chosen is
+// the one written.
+TEST_F(ClientScreens, TheAdjustmentAsksForAnAccountUntilOneIsChosen) {
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+    c.execute(
+        QStringLiteral("INSERT INTO accounts (id, name, type) VALUES (31, 'Cash desk', 1), "
+                       "(32, 'Bank', 2)"));
+  }));
+  openDetails(anna);
+  click("balanceTab");
+  click("addFundsButton");
+  ASSERT_TRUE(opens("balanceAdjustmentDialog"));
+  QQuickItem* combo = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    combo = shown("accountCombo");
+    return combo && combo->property("count").toInt() == 2;
+  }));
+  EXPECT_EQ(combo->property("displayText").toString(), "Select Account");
+  type("amountField", "500");
+  click("saveButton");
+  ASSERT_TRUE(waitUntil([&] { return text("accountError") == "Please select an account"; }));
+  EXPECT_EQ(combo->property("displayText").toString(), "Select Account");
+  EXPECT_EQ(repository->balanceWrites, 0);
+
+  // The keyboard picks the first account; that one is written.
+  combo->forceActiveFocus();
+  QTest::keyClick(window->window(), Qt::Key_Down);
+  ASSERT_TRUE(waitUntil([&] { return combo->property("displayText") == "Cash desk"; }));
+  click("saveButton");
+  ASSERT_TRUE(closes("balanceAdjustmentDialog"));
+  const auto account = test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+    return c.selectOne(QStringLiteral("SELECT account_id FROM client_transactions"))->first();
+  }));
+  EXPECT_EQ(account.toLongLong(), 31);
+}
+
+// A choice left in the gender drop-down before the dialog closed is gone when it opens again
+// (also after several openings):
+// it shows what the new form holds, and what it shows is what is stored.
+TEST_F(ClientScreens, TheAddFormShowsTheGenderItStores) {
+  openSettings();
+  // The dialog gone with its modal cover, so the next click reaches the page.
+  const auto coverGone = [&] {
+    QQuickItem* root = window->window()->contentItem();
+    while (root->parentItem()) root = root->parentItem();
+    for (auto* child : root->childItems())
+      if (child->inherits("QQuickOverlay")) return !child->isVisible();
+    return true;
+  };
+  const auto pick = [&](int presses) {
+    auto* combo = item("genderCombo");
+    ASSERT_TRUE(combo);
+    combo->forceActiveFocus();
+    for (int i = 0; i < presses; ++i) QTest::keyClick(window->window(), Qt::Key_Down);
+  };
+  // Two openings, each closed with a choice left in the drop-down.
+  for (const int presses : {2, 1}) {
+    click("headerAddButton");
+    ASSERT_TRUE(opens("clientAddDialog"));
+    pick(presses);
+    ASSERT_TRUE(
+        waitUntil([&] { return item("genderCombo")->property("currentIndex") == presses; }));
+    QTest::keyClick(window->window(), Qt::Key_Escape);
+    ASSERT_TRUE(closes("clientAddDialog"));
+    ASSERT_TRUE(waitUntil(coverGone));
+  }
+
+  click("headerAddButton");
+  ASSERT_TRUE(opens("clientAddDialog"));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(item("genderCombo")->property("displayText").toString(), "Not specified");
+  type("firstNameField", "Vera");
+  click("saveButton");
+  ASSERT_TRUE(closes("clientAddDialog"));
+  const auto genders = [] {
+    return test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+      QMap<QString, qint64> out;
+      for (const auto& row : c.select(QStringLiteral("SELECT first_name, gender FROM clients")))
+        out.insert(row.value("first_name").toString(), row.value("gender").toLongLong());
+      return out;
+    }));
+  };
+  ASSERT_TRUE(waitUntil([&] { return genders().contains("Vera"); }));
+  EXPECT_EQ(genders().value("Vera"), 0);
+  ASSERT_TRUE(waitUntil(coverGone));
+
+  // A choice made now is the one stored.
+  click("headerAddButton");
+  ASSERT_TRUE(opens("clientAddDialog"));
+  pick(1);
+  ASSERT_TRUE(waitUntil([&] { return item("genderCombo")->property("displayText") == "Male"; }));
+  type("firstNameField", "Oleg");
+  click("saveButton");
+  ASSERT_TRUE(closes("clientAddDialog"));
+  ASSERT_TRUE(waitUntil([&] { return genders().contains("Oleg"); }));
+  EXPECT_EQ(genders().value("Oleg"), 1);
+}
+
 TEST_F(ClientScreens, TheCardAndTheAddForm) {
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
   addClient("Boris", "Chen", std::nullopt, 1);

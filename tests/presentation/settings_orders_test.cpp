@@ -11,6 +11,7 @@
 
 #include "application/cashier_order_history/cashier_order_history_bloc.h"
 #include "domain/core/network_exception.h"
+#include "core/storage/storage_helper.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
 #include "presentation/orders_list/orders_history_view.h"
@@ -220,15 +221,6 @@ TEST_F(SettingsOrders, TheOrdersPageIgnoresATapOnItsSelectedEntry) {
   }));
   // Slid in: clicks go where the entries end up.
   ASSERT_TRUE(waitUntil([&] { return settled(window->find(QStringLiteral("ordersListPage2"))); }));
-  // Events queued by a tap, and those their handlers queue, have all been handled.
-  const auto handleQueued = [] {
-    for (int round = 0; round < 3; ++round) {
-      bool reached = false;
-      QMetaObject::invokeMethod(
-          qApp, [&] { reached = true; }, Qt::QueuedConnection);
-      ASSERT_TRUE(waitUntil([&] { return reached; }));
-    }
-  };
   struct Case {
     const char* entry;
     qint64 staffId;  // -1: all orders
@@ -246,7 +238,7 @@ TEST_F(SettingsOrders, TheOrdersPageIgnoresATapOnItsSelectedEntry) {
     ASSERT_TRUE(waitUntil([&] { return view->currentPage() == 1 && !view->isLoading(); }));
     QSignalSpy reads(view, &OrdersHistoryView::changed);
     click(QString::fromLatin1(k.entry));
-    handleQueued();
+    ASSERT_TRUE(test::waitIdle());
     EXPECT_EQ(reads.count(), 0);
     EXPECT_EQ(view->currentPage(), 1);
   }
@@ -295,7 +287,11 @@ TEST_F(SettingsOrders, LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAfterwards) 
   EXPECT_FALSE(fakes.secureStore->entries.contains(QStringLiteral("sessionUserId")));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 0);
 
-  // Emptying the database fails: the settings stay, and so does every row.
+  // Emptying the database fails: the settings stay, and so does every row; the theme and the
+  // periodic synchronisation are as they were.
+  window->app().theme()->setDarkTheme();
+  const auto syncMinutes = window->app().syncBloc()->timerMinutes();
+  ASSERT_TRUE(syncMinutes.has_value());
   await(db()->run([](db::Connection& c) { c.execute(QStringLiteral("PRAGMA query_only = ON")); }));
   press(QStringLiteral("logOutOrganizationButton"));
   ASSERT_TRUE(
@@ -303,9 +299,16 @@ TEST_F(SettingsOrders, LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAfterwards) 
   EXPECT_TRUE(fakes.secureStore->entries.contains(QStringLiteral("selectedPosTerminalId")));
   await(db()->run([](db::Connection& c) { c.execute(QStringLiteral("PRAGMA query_only = OFF")); }));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 3);
+  EXPECT_TRUE(window->app().theme()->isDarkTheme());
+  EXPECT_TRUE(waitUntil([&] { return window->app().syncBloc()->timerMinutes() == syncMinutes; }));
 
-  // Synchronised again, then wiped: the sign-in page over an empty terminal, light theme.
-  window->app().theme()->setDarkTheme();
+  // Synchronised again, then wiped: the sign-in page over an empty terminal, light theme; the
+  // installation's own configuration stays.
+  const QHash<QString, QString> installation{{"databasePassphrase", "orchid-lantern-93"},
+                                             {"timeServer", "ntp.shop.example"},
+                                             {"crashReportEndpoint", ""}};
+  for (auto it = installation.begin(); it != installation.end(); ++it)
+    await(appInjector().get<StorageHelper>()->setString(it.key(), it.value()));
   press(QStringLiteral("syncAllMyDataButton"));
   ASSERT_TRUE(waitUntil([&] { return logout() && logout()->canLogOut(); }, 20s));
   press(QStringLiteral("logOutOrganizationButton"));
@@ -314,6 +317,8 @@ TEST_F(SettingsOrders, LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAfterwards) 
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 0);
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM staff_members")), 0);
   EXPECT_FALSE(fakes.secureStore->entries.contains(QStringLiteral("selectedPosTerminalId")));
+  for (auto it = installation.begin(); it != installation.end(); ++it)
+    EXPECT_EQ(fakes.secureStore->entries.value(it.key()), it.value()) << it.key().toStdString();
   EXPECT_FALSE(window->app().theme()->isDarkTheme());
   EXPECT_FALSE(window->app().syncBloc()->timerMinutes().has_value());
 }

@@ -259,6 +259,21 @@ TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionButton"); }));
   window->click(item("endSessionButton"));
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionDialog"); }));
+  // A settings store that refuses the change: the reason is shown and the lock stays.
+  fakes.secureStore->failWrites = true;
+  window->click(item("endSessionYes"));
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& n : NotificationQueue::instance().notices())
+      if (n.kind == NotificationKind::Error && n.message.contains("store refused the change")) return true;
+    return false;
+  })) << "no error notice";
+  EXPECT_TRUE(shown("lockCover"));
+  EXPECT_TRUE(names().contains("TerminalRoute"));
+  EXPECT_EQ(await(settings()->getSecureString("sessionUserId")), "2");
+
+  fakes.secureStore->failWrites = false;
+  window->click(item("endSessionButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("endSessionDialog"); }));
   window->click(item("endSessionYes"));
   ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }));
   EXPECT_EQ(await(settings()->getSecureString("sessionUserId")), std::nullopt);

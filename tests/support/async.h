@@ -49,27 +49,34 @@ T await(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = 20s) {
 }
 
 // Processes events until the condition holds; false when it still fails after `timeout`.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = 10s) {
-  QDeadlineTimer deadline(timeout);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
+// Between checks it sleeps until an event comes (or 5 ms pass), leaving the cores to the
+// threads it waits for.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
 
-// Processes events for a while (for checks that something did NOT happen).
+// Whether the state holders and the database thread are idle: every queued event handled, no
+// handler running (except those parked on a Gate, which only the test opens), no database call
+// queued or running, no watched query's value on its way.
+bool isIdle();
+
+// Processes events until the program is idle (isIdle() twice in a row, with the events that
+// came meanwhile processed in between); fails the current test, naming what was still busy,
+// when it is not idle after `timeout`. Use it before checking that something did NOT happen.
+// Returns whether it became idle, for callers that must stop on failure.
+bool waitIdle(std::chrono::milliseconds timeout = 10s);
+
+// Processes events for a while. Not for checks that something did NOT happen: wait with
+// waitIdle() (or for a condition) instead.
 inline void pump(std::chrono::milliseconds duration) {
   QDeadlineTimer deadline(duration);
   while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// A gate a fake handler can wait on; the test opens it.
+// A gate a fake handler can wait on; the test opens it. A handler parked on a closed gate does
+// not keep waitIdle() waiting.
 class Gate : public QObject {
   Q_OBJECT
  public:
+  ~Gate() override;
   QCoro::Task<> wait();
   void open();
   bool isOpen() const { return m_open; }
@@ -78,6 +85,7 @@ class Gate : public QObject {
 
  private:
   bool m_open = false;
+  int m_parked = 0;
 };
 
 }  // namespace kelvu::test

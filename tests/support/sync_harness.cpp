@@ -6,6 +6,8 @@
 #include "infrastructure/clients/clients_sync_dao.h"
 #include "infrastructure/core/network_time/network_clock.h"
 #include "infrastructure/orders/order_dao.h"
+#include "infrastructure/orders/orders_dao.h"
+#include "infrastructure/orders/orders_repository.h"
 #include "infrastructure/organizations/organization_local_repository.h"
 #include "infrastructure/products/products_dao.h"
 #include "infrastructure/products/products_repository.h"
@@ -97,6 +99,50 @@ QString SyncHarness::addOrder(int lines, qint64 secondsAgo, std::optional<QStrin
     });
   }));
   return id;
+}
+
+QString SyncHarness::sell(std::optional<QString> clientId,
+                          const QList<QPair<qint64, double>>& payments) {
+  double total = 0.0;
+  for (const auto& [method, amount] : payments) total += amount;
+  const QDateTime now = QDateTime::currentDateTime();
+  OrdersCompanion order;
+  order.id = newId();
+  order.cartId = ++m_cart + 1000000;
+  order.clientId = clientId;
+  order.salesmanId = std::optional<qint64>();
+  order.staffId = std::optional<qint64>(kStaffId);
+  order.totalPrice = total;
+  order.totalPriceWithoutDiscount = total;
+  order.changeAmount = std::optional<double>();
+  order.date = now;
+  OrdersProductsCompanion line;
+  line.cartId = order.cartId.value();
+  line.productId = 1;
+  line.productPrice = total;
+  line.customProductPrice = total;
+  line.effectiveProductPrice = std::optional<double>(total);
+  line.productName = QStringLiteral("P");
+  line.quantity = 1.0;
+  line.priceTypeId = std::optional<qint64>();
+  line.date = now;
+  QList<OrderPaymentMethodsCompanion> rows;
+  for (const auto& [method, amount] : payments) {
+    OrderPaymentMethodsCompanion row;
+    row.paymentMethod = method == 0
+                            ? QStringLiteral("Balance")
+                            : (method < 0 ? QStringLiteral("Debt") : QStringLiteral("Cash"));
+    row.paymentMethodId = method;
+    row.amount = amount;
+    rows.append(row);
+  }
+  OrdersDao dao(data.db);
+  return await(dao.submitOrderEfficiently(order, {line}, rows)).order.id;
+}
+
+void SyncHarness::refund(const QString& orderId) {
+  OrdersRepository orders(data.db, std::make_shared<OrdersDao>(data.db));
+  await(orders.refundOrder(orderId));
 }
 
 QString SyncHarness::addCustomer(const QString& firstName) {

@@ -28,6 +28,12 @@ class SyncHarness {
 
   // An order of `lines` products 1, 2, ... paid in cash (method 1), dated `secondsAgo` ago.
   QString addOrder(int lines = 1, qint64 secondsAgo = 0, std::optional<QString> clientId = {});
+  // A sale stored as the sales screen stores it (with the customer's ledger entries for what
+  // is paid from the balance, method 0, or on debt, method -1): one line of product 1 at a
+  // custom price equal to the sum of the payments, given as (method id, amount).
+  QString sell(std::optional<QString> clientId, const QList<QPair<qint64, double>>& payments);
+  // The refund as the order history makes it (the money back to the customer's ledger).
+  void refund(const QString& orderId);
   // A customer made on the terminal, unsynced.
   QString addCustomer(const QString& firstName);
   void topUp(const QString& clientId, double amount);

@@ -168,9 +168,9 @@ QCoro::Task<> AuthBloc::onLoggedOut(auth_event::LoggedOut e, Emit emitter) {
       }
     }
   } catch (...) {
-    devLogError(
-        QStringLiteral("The session could not be ended: ") + errorText(std::current_exception()),
-        kLogSource);
+    const QString message = errorText(std::current_exception());
+    devLogError(QStringLiteral("The session could not be ended: ") + message, kLogSource);
+    e.onFailure(message);
     co_return;
   }
   e.onSuccess();

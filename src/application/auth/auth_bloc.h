@@ -33,8 +33,10 @@ struct CheckedAuth {
 };
 struct LoggedOut {
   EventCallback onSuccess;
+  // Called instead of onSuccess when the session could not be ended; the cashier stays.
+  FailureCallback onFailure;
   bool operator==(const LoggedOut&) const = default;
-  KELVU_VALUE_TEXT("AuthEvent.loggedOut", onSuccess)
+  KELVU_VALUE_TEXT("AuthEvent.loggedOut", onSuccess, onFailure)
 };
 }  // namespace auth_event
 using AuthEvent = std::variant<auth_event::CheckedAuth, auth_event::LoggedOut>;

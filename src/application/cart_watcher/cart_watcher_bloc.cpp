@@ -288,6 +288,16 @@ QString CartWatcherBloc::clientName() const {
   return (c.firstName + QLatin1Char(' ') + c.lastName).trimmed();
 }
 
+QVariantMap CartWatcherBloc::client() const {
+  const auto& cart = state().selectedCart;
+  if (!cart || !cart->client) return {};
+  const auto& c = cart->client->client;
+  return {{QStringLiteral("id"), c.id},
+          {QStringLiteral("firstName"), c.firstName},
+          {QStringLiteral("lastName"), c.lastName},
+          {QStringLiteral("avatar"), c.avatar.value_or(QString())}};
+}
+
 double CartWatcherBloc::clientBalance() const {
   const auto& cart = state().selectedCart;
   return cart && cart->client ? cart->client->balance : 0.0;

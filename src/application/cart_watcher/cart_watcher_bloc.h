@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -148,6 +149,9 @@ class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
   Q_PROPERTY(QString clientId READ clientId NOTIFY stateChanged)
   Q_PROPERTY(QString clientName READ clientName NOTIFY stateChanged)
   Q_PROPERTY(double clientBalance READ clientBalance NOTIFY stateChanged)
+  // The cart's customer as an avatar reads it: id, firstName, lastName, avatar ("" without
+  // one); empty without a customer.
+  Q_PROPERTY(QVariantMap client READ client NOTIFY stateChanged)
   Q_PROPERTY(qint64 salesmanId READ salesmanId NOTIFY stateChanged)
   Q_PROPERTY(QString salesmanName READ salesmanName NOTIFY stateChanged)
   Q_PROPERTY(QString salesmanUsername READ salesmanUsername NOTIFY stateChanged)
@@ -174,6 +178,7 @@ class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
   QString clientId() const;
   QString clientName() const;
   double clientBalance() const;
+  QVariantMap client() const;
   // -1 without a salesman.
   qint64 salesmanId() const;
   QString salesmanName() const;

@@ -110,8 +110,10 @@ QCoro::Task<> ClientDetailsBloc::onUpdate(ev::UpdateClient e, Emit emitter) {
   auto repository = m_repository;
   co_await whileBusy(emitter, &ClientDetailsState::isSaving, [&]() -> QCoro::Task<> {
     co_await repository->updateClient(e.client);
+    // The row as stored: what a synchronisation wrote meanwhile, with the edited fields.
+    const auto saved = co_await repository->getClientById(e.client.id);
     emitter.update([&](ClientDetailsState& s) {
-      s.client = e.client;
+      s.client = saved ? *saved : e.client;
       s.isSaving = false;
     });
   });

@@ -123,6 +123,8 @@ class ClientsBloc : public Bloc<ClientsEvent, ClientsState> {
   // A list with balances has arrived (it may be empty).
   Q_PROPERTY(
       bool hasReceivedClientsWithBalance READ hasReceivedClientsWithBalance NOTIFY stateChanged)
+  // The number of customers in the list that arrived, before any search; 0 before one.
+  Q_PROPERTY(int receivedClientsCount READ receivedClientsCount NOTIFY stateChanged)
 
  public:
   explicit ClientsBloc(std::shared_ptr<IClientsLocalRepository> repository);
@@ -136,6 +138,9 @@ class ClientsBloc : public Bloc<ClientsEvent, ClientsState> {
   QString searchQuery() const { return state().searchQuery; }
   DiffingListModel* clientsWithBalanceModel() const { return m_clientsWithBalance; }
   bool hasReceivedClientsWithBalance() const { return state().clientsWithBalance.has_value(); }
+  int receivedClientsCount() const {
+    return state().clientsWithBalance ? int(state().clientsWithBalance->size()) : 0;
+  }
 
   // The live subscriptions, for tests: at most one of each kind.
   bool plainWatchActive() const { return m_plain.isActive(); }

@@ -20,12 +20,14 @@ QString ClientsListSyncLoadedState::toString() const {
 ClientsListSyncBloc::ClientsListSyncBloc(std::shared_ptr<IOrganizationsRemoteRepository> remote,
                                          std::shared_ptr<StorageHelper> settings,
                                          std::shared_ptr<IClientsLocalRepository> clients,
-                                         std::chrono::milliseconds resultHold)
+                                         std::chrono::milliseconds resultHold,
+                                         ExclusiveAccess exclusive)
     : Bloc(ClientsListSyncInitialState{}),
       m_remote(std::move(remote)),
       m_settings(std::move(settings)),
       m_clients(std::move(clients)),
-      m_resultHold(resultHold) {
+      m_resultHold(resultHold),
+      m_exclusive(std::move(exclusive)) {
   on<clients_list_sync_event::FetchAllClientsList>(&ClientsListSyncBloc::onFetch);
 }
 
@@ -49,6 +51,11 @@ QCoro::Task<> ClientsListSyncBloc::onFetch(clients_list_sync_event::FetchAllClie
           ClientsListSyncFailedState{QStringLiteral("Access token or organization ID is null")});
       co_return;
     }
+    // A synchronisation between its customer upload and the marking of what went up would
+    // let this download count an entry twice, or cancel it: the download waits for it and
+    // keeps it out until the list is written.
+    std::shared_ptr<void> alone;
+    if (m_exclusive) alone = co_await m_exclusive();
     const auto downloaded =
         co_await m_remote->fetchAllClientsList(*organizationId, Tokens{{}, *accessToken});
     if (!downloaded) {
@@ -57,8 +64,10 @@ QCoro::Task<> ClientsListSyncBloc::onFetch(clients_list_sync_event::FetchAllClie
     }
     try {
       co_await m_clients->updateAllClients(downloaded->results);
+      alone.reset();
       emitter(ClientsListSyncLoadedSuccessIdleState{});
     } catch (...) {
+      alone.reset();
       emitter(ClientsListSyncFailedState{errorText(std::current_exception())});
     }
     co_await QCoro::sleepFor(m_resultHold);

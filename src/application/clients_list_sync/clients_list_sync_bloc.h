@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -61,10 +62,14 @@ class ClientsListSyncBloc : public Bloc<ClientsListSyncEvent, ClientsListSyncSta
  public:
   static constexpr std::chrono::milliseconds kResultHold{5000};
 
+  // Waits until no synchronisation runs and keeps others out while the result is alive.
+  using ExclusiveAccess = std::function<QCoro::Task<std::shared_ptr<void>>()>;
+
   ClientsListSyncBloc(std::shared_ptr<IOrganizationsRemoteRepository> remote,
                       std::shared_ptr<StorageHelper> settings,
                       std::shared_ptr<IClientsLocalRepository> clients,
-                      std::chrono::milliseconds resultHold = kResultHold);
+                      std::chrono::milliseconds resultHold = kResultHold,
+                      ExclusiveAccess exclusive = {});
 
   bool isLoading() const { return std::holds_alternative<ClientsListSyncLoadingState>(state()); }
   bool isBusy() const;
@@ -78,6 +83,7 @@ class ClientsListSyncBloc : public Bloc<ClientsListSyncEvent, ClientsListSyncSta
   std::shared_ptr<StorageHelper> m_settings;
   std::shared_ptr<IClientsLocalRepository> m_clients;
   std::chrono::milliseconds m_resultHold;
+  ExclusiveAccess m_exclusive;
 };
 
 }  // namespace kelvu

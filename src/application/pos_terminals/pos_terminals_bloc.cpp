@@ -13,6 +13,7 @@ QString PosTerminalsState::toString() const {
   return ValueTextBuilder("PosTerminalsState")
       .field("failureOrSuccess", outcomeText(failureOrSuccess))
       .field("selectedPosTerminal", selectedPosTerminal)
+      .field("organizationId", organizationId)
       .str();
 }
 
@@ -43,11 +44,15 @@ QCoro::Task<> PosTerminalsBloc::onFetched(ev::FetchedPosTerminals e, Emit emitte
   emitter.update([](PosTerminalsState& s) {
     s.failureOrSuccess.reset();
     s.selectedPosTerminal.reset();
+    s.organizationId.reset();
   });
   auto repository = m_repository;
   auto answer = co_await repository->fetchPosTerminals(e.organizationId, e.tokens);
   // A tile tapped while the fetch ran stays selected.
-  emitter.update([&answer](PosTerminalsState& s) { s.failureOrSuccess = std::move(answer); });
+  emitter.update([&answer, &e](PosTerminalsState& s) {
+    s.failureOrSuccess = std::move(answer);
+    s.organizationId = e.organizationId;
+  });
 }
 
 QCoro::Task<> PosTerminalsBloc::onSelected(ev::PosTerminalSelected e, Emit emitter) {

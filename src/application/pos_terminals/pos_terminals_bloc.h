@@ -39,6 +39,8 @@ struct PosTerminalsState {
   // The outcome of the last completed fetch; none while a fetch runs.
   std::optional<NetworkResult<QList<PosTerminal>>> failureOrSuccess;
   std::optional<PosTerminal> selectedPosTerminal;
+  // The organisation whose terminals failureOrSuccess holds.
+  std::optional<qint64> organizationId;
 
   bool operator==(const PosTerminalsState&) const = default;
   QString toString() const;
@@ -50,10 +52,13 @@ class PosTerminalsBloc : public Bloc<PosTerminalsEvent, PosTerminalsState> {
   Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY stateChanged)
   // One map per terminal in the server's order: id, name and selected.
   Q_PROPERTY(QVariantList posTerminals READ posTerminalsForView NOTIFY stateChanged)
+  // The organisation whose list (or failure) is held; -1 without one.
+  Q_PROPERTY(qint64 organizationId READ organizationId NOTIFY stateChanged)
  public:
   explicit PosTerminalsBloc(std::shared_ptr<IOrganizationsRemoteRepository> repository);
 
   bool hasResult() const { return state().failureOrSuccess.has_value(); }
+  qint64 organizationId() const { return state().organizationId.value_or(-1); }
   QString failureMessage() const;
   // The list of the last fetch when it succeeded, else empty.
   QList<PosTerminal> posTerminals() const;

@@ -43,6 +43,10 @@ void SyncBloc::close() {
   Bloc::close();
 }
 
+void SyncBloc::resumeTimer() {
+  if (m_timer && !m_timer->isActive()) m_timer->start();
+}
+
 std::optional<qint64> SyncBloc::timerMinutes() const {
   if (!m_timer || !m_timer->isActive()) return std::nullopt;
   return m_timer->interval() / 60000;

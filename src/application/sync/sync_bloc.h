@@ -76,6 +76,9 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
            std::shared_ptr<IOrganizationsLocalRepository> organizations);
   void close() override;
 
+  // Starts a stopped periodic timer again, from a full interval, without a pass now: the
+  // log-out stops it and gives it back when it does not happen. Nothing without a timer.
+  void resumeTimer();
   bool isSyncing() const { return state().isSyncing; }
   bool stopAppUsage() const { return state().stopAppUsage; }
   bool hasFailure() const { return state().networkException.has_value(); }

@@ -35,7 +35,7 @@ QCoro::Task<> SyncDataInfoBloc::onFetched(sync_data_info_event::FetchedSyncDataI
                                           Emit emitter) {
   emitter(SyncDataInfoState::initial());
   auto answer = co_await m_repository->fetchSyncDataInfo(e.organizationId, e.terminalId, e.tokens);
-  emitter(SyncDataInfoState{std::move(answer)});
+  emitter(SyncDataInfoState{std::move(answer), e.organizationId, e.terminalId});
 }
 
 }  // namespace kelvu

@@ -32,6 +32,9 @@ using SyncDataInfoEvent = std::variant<sync_data_info_event::FetchedSyncDataInfo
 struct SyncDataInfoState {
   // None while no answer is there: at the start and while a check runs.
   std::optional<NetworkResult<AboutSyncDataEntity>> failureOrSuccess;
+  // The organisation and terminal the answer is about; 0 without one.
+  qint64 organizationId = 0;
+  qint64 terminalId = 0;
 
   static SyncDataInfoState initial() { return {}; }
   bool operator==(const SyncDataInfoState&) const = default;
@@ -51,6 +54,11 @@ class SyncDataInfoBloc : public Bloc<SyncDataInfoEvent, SyncDataInfoState> {
   QString failureMessage() const;
   // The answer of a successful check.
   std::optional<AboutSyncDataEntity> syncData() const;
+  // Whether the answer held is about this organisation and terminal.
+  bool answers(qint64 organizationId, qint64 terminalId) const {
+    return hasAnswer() && state().organizationId == organizationId &&
+           state().terminalId == terminalId;
+  }
 
  private:
   QCoro::Task<> onFetched(sync_data_info_event::FetchedSyncDataInfo e, Emit emitter);

@@ -48,11 +48,24 @@ const std::array<Fields, kSyncGroupCount> kGroupFields{{
     {&S::isAccountsLoading, &S::isAccountsLoaded, &S::isAccountsFailed, &S::accountsErrorMessage},
 }};
 
-// The tables the first download empties before it fills them again, children first.
+// What the first download empties before it fills the tables again, children first. Work
+// the terminal has not handed on is kept with everything it points to, since the foreign keys
+// would otherwise take it along (a signing-in again must not cost a shift, an order's cashier
+// or an open cart): open carts and their products, and every staff member that a shift, an
+// order, a ledger entry or a cart names. The staff download then updates the staff kept, and
+// their PINs come from it as for a new member.
 const QStringList kResetStatements{
-    QStringLiteral("DELETE FROM cart_items"), QStringLiteral("DELETE FROM staff_members"),
-    QStringLiteral("DELETE FROM users"),      QStringLiteral("DELETE FROM products"),
-    QStringLiteral("DELETE FROM categories"), QStringLiteral("DELETE FROM carts"),
+    QStringLiteral("DELETE FROM products WHERE id NOT IN (SELECT product_id FROM cart_items)"),
+    QStringLiteral("DELETE FROM categories WHERE id NOT IN (SELECT category_id FROM products "
+                   "WHERE category_id IS NOT NULL)"),
+    QStringLiteral("DELETE FROM staff_members WHERE id NOT IN ("
+                   "SELECT staff_id FROM sessions WHERE staff_id IS NOT NULL "
+                   "UNION SELECT staff_id FROM orders WHERE staff_id IS NOT NULL "
+                   "UNION SELECT salesman_id FROM orders WHERE salesman_id IS NOT NULL "
+                   "UNION SELECT staff_id FROM client_transactions WHERE staff_id IS NOT NULL "
+                   "UNION SELECT salesman_id FROM carts WHERE salesman_id IS NOT NULL)"),
+    QStringLiteral("UPDATE staff_members SET password = ''"),
+    QStringLiteral("DELETE FROM users WHERE id NOT IN (SELECT user_id FROM staff_members)"),
 };
 
 QString currentErrorText() { return errorText(std::current_exception()); }

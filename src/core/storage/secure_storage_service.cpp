@@ -145,6 +145,19 @@ QCoro::Task<> SecureStorageService::deleteAll() {
   std::rethrow_exception(failure);
 }
 
+QCoro::Task<> SecureStorageService::deleteAllExcept(QStringList keep) {
+  co_await waitForInitialization();
+  QStringList keys = m_cache.keys();
+  try {
+    for (const auto& key : (co_await m_backend->readAll()).keys())
+      if (!keys.contains(key)) keys << key;
+  } catch (...) {
+    // The copy's keys are what is known to be there; the deletions below report failures.
+  }
+  for (const auto& key : keys)
+    if (!keep.contains(key)) co_await deleteKey(key);
+}
+
 QCoro::Task<bool> SecureStorageService::isHealthy() {
   static const QString probe = QStringLiteral("test_value");
   try {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -47,6 +48,9 @@ class SecureStorageService : public QObject, public StorageHealth {
   QCoro::Task<> write(QString key, QString value);
   QCoro::Task<> deleteKey(QString key);
   QCoro::Task<> deleteAll();
+  // Deletes every entry but those of `keep`, one at a time, so that a failure half-way never
+  // takes a kept one with it; entries the store holds past this copy go too.
+  QCoro::Task<> deleteAllExcept(QStringList keep);
 
   // Writes, reads back and deletes a probe key; never raises.
   QCoro::Task<bool> isHealthy() override;

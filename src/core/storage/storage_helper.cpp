@@ -99,7 +99,7 @@ QCoro::Task<> StorageHelper::removeSecure(QString key) {
 }
 
 QCoro::Task<> StorageHelper::clearAll() {
-  co_await m_storage->deleteAll();
+  co_await m_storage->deleteAllExcept(StorageKeys::installation);
   m_cache.clear();
 }
 

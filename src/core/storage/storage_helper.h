@@ -45,6 +45,16 @@ inline const QString sessionUserId = QStringLiteral("sessionUserId");
 inline const QString crashReportEndpoint = QStringLiteral("crashReportEndpoint");
 // The network time server, "host" or "host:port"; absent or empty: a public NTP server.
 inline const QString timeServer = QStringLiteral("timeServer");
+// The database's passphrase; absent or empty: the built-in one.
+inline const QString databasePassphrase = QStringLiteral("databasePassphrase");
+// The picture shown for a product without one.
+inline const QString placeholderImageUrl = QStringLiteral("placeholderImageUrl");
+
+// The installation's own configuration: set up with the device, not by an organisation or a
+// user, so a wipe of the terminal leaves it. Without its passphrase the next start could not
+// open its own database.
+inline const QStringList installation{databasePassphrase, timeServer, crashReportEndpoint,
+                                      placeholderImageUrl};
 }  // namespace StorageKeys
 
 class StorageHelper {
@@ -73,7 +83,8 @@ class StorageHelper {
   QCoro::Task<std::optional<QString>> getSecureString(QString key);
   QCoro::Task<> setSecureString(QString key, QString value);
   QCoro::Task<> removeSecure(QString key);
-  // Deletes every entry of the store, including those written past this layer.
+  // Deletes every entry of the store, including those written past this layer, except the
+  // installation's configuration (StorageKeys::installation).
   QCoro::Task<> clearAll();
 
   QString crashReportEndpoint();

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QUuid>
 #include <cmath>
+#include <optional>
 
 #include "core/logging.h"
 #include "infrastructure/datasources/like_pattern.h"
@@ -66,26 +67,37 @@ QList<ClientWithBalance> clientsWithBalance(db::Connection& c, std::optional<int
   });
 }
 
-// Sums of the ledger per customer, for customers that have entries.
-// The balances the server can know of: without the customer's own entries that have not gone
-// up yet, and without the entries of orders the server has not received. A download compares
-// its balances with these, so that it never cancels what is still on its way.
-QHash<QString, double> settledBalances(db::Connection& c, const QStringList& clientIds) {
-  QHash<QString, double> sums;
+// The balances the server can know of, per customer with entries; none for a customer with an
+// entry still on its way (their own entry not yet uploaded, or an entry of an order the server
+// has not taken in its present state, a refund among them). Such a customer is not reconciled
+// until everything has gone up: the server's balance may or may not hold the entry already (an
+// answer can be lost after the server applied it), so no difference can be trusted. Entries of
+// orders the server refused are not counted: it holds none of them.
+QHash<QString, std::optional<double>> settledBalances(db::Connection& c,
+                                                      const QStringList& clientIds) {
+  QHash<QString, std::optional<double>> sums;
   for (qsizetype start = 0; start < clientIds.size(); start += kIdsPerQuery) {
     const QStringList chunk = clientIds.mid(start, kIdsPerQuery);
     QVariantList params;
     for (const auto& id : chunk) params << id;
-    const auto rows =
-        c.select(QStringLiteral("SELECT t.client_id, t.amount FROM client_transactions t "
-                                "LEFT JOIN orders o ON o.id = t.order_id WHERE t.client_id IN (") +
-                     placeholders(chunk.size()) +
-                     QStringLiteral(") AND NOT (t.order_id IS NULL AND t.synced = 0) "
-                                    "AND NOT (o.id IS NOT NULL AND o.external_id IS NULL)"),
-                 params);
-    for (const auto& row : rows)
-      sums[row.value(QStringLiteral("client_id")).toString()] +=
-          row.value(QStringLiteral("amount")).toDouble();
+    const auto rows = c.select(
+        QStringLiteral(
+            "SELECT t.client_id, "
+            "SUM(CASE WHEN o.id IS NOT NULL AND o.external_id IS NULL THEN 0.0 ELSE t.amount END)"
+            " AS settled, "
+            "SUM(CASE WHEN (t.order_id IS NULL AND t.synced = 0) OR (o.id IS NOT NULL AND "
+            "o.external_id IS NULL AND o.invalidated = 0) THEN 1 ELSE 0 END) AS pending "
+            "FROM client_transactions t LEFT JOIN orders o ON o.id = t.order_id "
+            "WHERE t.client_id IN (") +
+            placeholders(chunk.size()) + QStringLiteral(") GROUP BY t.client_id"),
+        params);
+    for (const auto& row : rows) {
+      const QString id = row.value(QStringLiteral("client_id")).toString();
+      if (row.value(QStringLiteral("pending")).toLongLong() > 0)
+        sums.insert(id, std::nullopt);
+      else
+        sums.insert(id, row.value(QStringLiteral("settled")).toDouble());
+    }
   }
   return sums;
 }
@@ -146,7 +158,9 @@ void syncBalances(db::Connection& c, const QList<RemoteClientEntity>& kept) {
   for (qsizetype i = 0; i < kept.size(); ++i) {
     const QString id = kept[i].generateLocalId();
     if (lastIndex.value(id) != i) continue;
-    const double difference = kept[i].balance - balances.value(id, 0.0);
+    const auto local = balances.value(id, 0.0);
+    if (!local) continue;
+    const double difference = kept[i].balance - *local;
     if (std::abs(difference) < ClientsDao::kBalanceTolerance) continue;
     entries.append(
         {sql, {QUuid::createUuid().toString(QUuid::WithoutBraces), id, difference, now()}});
@@ -271,8 +285,15 @@ QCoro::Task<qint64> ClientsDao::insertClient(ClientsCompanion companion) {
 }
 
 QCoro::Task<bool> ClientsDao::updateClient(Client client) {
-  const Client changed = client.withUpdatedAt(QDateTime::currentDateTime()).withSynced(false);
-  co_return co_await m_db->run([&](db::Connection& c) { return db::replace(c, changed); });
+  // Only what the customer form edits: the server's id, card codes, status and deletion may
+  // have been written by a synchronisation since the form read the row.
+  co_return co_await m_db->run([&](db::Connection& c) {
+    c.execute(QStringLiteral("UPDATE clients SET first_name = ?, last_name = ?, phone_number = ?, "
+                             "gender = ?, updated_at = ?, synced = 0 WHERE id = ?"),
+              {db::toSql(client.firstName), db::toSql(client.lastName),
+               db::toSql(client.phoneNumber), client.gender, now(), client.id});
+    return c.changes() > 0;
+  });
 }
 
 QCoro::Task<bool> ClientsDao::deleteClient(QString clientId) {

@@ -59,7 +59,8 @@ class ClientsDao {
 
   // Returns the new row's rowid. first_name and last_name must be present.
   QCoro::Task<qint64> insertClient(ClientsCompanion companion);
-  // Replaces the whole row, stamped now and unsynced.
+  // Writes the fields the customer form edits (names, phone, gender), stamped now and
+  // unsynced; every other column stays as stored.
   QCoro::Task<bool> updateClient(Client client);
   // Soft deletion: the row and its ledger stay.
   QCoro::Task<bool> deleteClient(QString clientId);

@@ -45,11 +45,10 @@ QCoro::Task<> ClientsSyncDao::updateClientExternalIds(QList<SyncedClientsEntity>
   co_await m_db->run([&](db::Connection& c) {
     c.transaction([&] {
       for (const auto& answer : syncedClients) {
-        c.execute(QStringLiteral("UPDATE clients SET external_id = ? WHERE id = ?"),
-                  {answer.externalId, answer.offlineId});
-        if (!answer.barcodeId.isEmpty())
-          c.execute(QStringLiteral("UPDATE clients SET barcode_id = ? WHERE id = ?"),
-                    {answer.barcodeId, answer.offlineId});
+        // The server's card code replaces ours, also when it has none: a card the server
+        // no longer knows must not go on finding the customer.
+        c.execute(QStringLiteral("UPDATE clients SET external_id = ?, barcode_id = ? WHERE id = ?"),
+                  {answer.externalId, answer.barcodeId, answer.offlineId});
         const auto it = asSent.constFind(answer.offlineId);
         if (it == asSent.constEnd()) {
           c.execute(QStringLiteral("UPDATE clients SET synced = 1 WHERE id = ?"),

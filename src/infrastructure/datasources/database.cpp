@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include "core/activity.h"
+
 #include "infrastructure/datasources/cipher_vfs.h"
 #include "infrastructure/datasources/sqlite_connection.h"
 
@@ -55,13 +57,18 @@ void Database::stopWorker() {
   m_thread.wait();
 }
 
+// Every function posted between the threads counts as pending work until it ran or was
+// discarded; one posted from inside another is counted before the outer one ends, so a call,
+// the refresh of the watches it touched and their deliveries count without a gap.
 void Database::postToWorker(std::function<void()> fn) {
   if (!m_thread.isRunning()) return;
-  QMetaObject::invokeMethod(m_worker, std::move(fn), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      m_worker, [mark = activity::Mark(), fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
 }
 
 void Database::postToOwner(std::function<void()> fn) {
-  QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [mark = activity::Mark(), fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
 }
 
 void Database::submit(Job job, Done done) {

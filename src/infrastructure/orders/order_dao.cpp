@@ -1,5 +1,6 @@
 #include "infrastructure/orders/order_dao.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -21,6 +22,9 @@ QCoro::Task<QList<OrderWithDetails>> OrderDao::getUnSyncedOrders(QStringList put
     const auto pending = c.selectAs(
         QStringLiteral("SELECT * FROM orders o WHERE o.external_id IS NULL AND o.invalidated = 0"
                        " AND EXISTS (SELECT 1 FROM orders_products l WHERE l.order_id = o.id)"
+                       // The server knows a customer only by its id: an order waits for it.
+                       " AND NOT EXISTS (SELECT 1 FROM clients k WHERE k.id = o.client_id"
+                       " AND (k.external_id IS NULL OR k.external_id <= 0))"
                        " ORDER BY o.id IN (SELECT value FROM json_each(?)) ASC, o.date ASC"
                        " LIMIT ?"),
         {last, kUploadPageSize}, [](const db::SqlRow& r) { return Order::fromRow(r); });
@@ -43,7 +47,10 @@ QCoro::Task<OrderWithDetails> OrderDao::getOrderWithDetails(Order order) {
   co_return co_await m_db->run([&](Connection& c) { return orders::readOrderDetails(c, order); });
 }
 
-QCoro::Task<> OrderDao::updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders) {
+QCoro::Task<> OrderDao::updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders,
+                                                  QList<Order> sent) {
+  QHash<QString, Order> asSent;
+  for (const auto& row : sent) asSent.insert(row.id, row);
   co_await m_db->run([&](Connection& c) {
     c.transaction([&] {
       for (const auto& answer : orders) {
@@ -52,7 +59,17 @@ QCoro::Task<> OrderDao::updateExternalIdsWithList(QList<SyncOrderRequestEntity> 
         changes.externalId = std::optional<qint64>(answer.externalId);
         changes.invalidated = false;
         changes.isHidden = false;
-        db::update(c, changes, QStringLiteral("id = ?"), {answer.offlineId});
+        const auto it = asSent.constFind(answer.offlineId);
+        if (it == asSent.constEnd()) {
+          db::update(c, changes, QStringLiteral("id = ?"), {answer.offlineId});
+          continue;
+        }
+        // A refund sets both columns in one statement; unchanged, the server holds this state.
+        db::update(c, changes,
+                   QStringLiteral("id = ? AND external_id IS ? AND is_refunded = ? AND "
+                                  "refund_date_time IS ?"),
+                   {answer.offlineId, db::toSql(it->externalId), db::toSql(it->isRefunded),
+                    db::toSql(it->refundDateTime)});
       }
     });
   });

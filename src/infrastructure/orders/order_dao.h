@@ -26,14 +26,17 @@ class OrderDao {
   // with its details. Orders without lines are never uploaded, so they are passed over before
   // the 50 are counted and cannot hold up the others. The orders named in `putLast` (sent
   // before and taken without an id) come after all the others, so that they cannot hold back
-  // newer orders either.
+  // newer orders either. An order whose customer the server has not given an id yet waits
+  // for it, so that it never goes up without its customer.
   QCoro::Task<QList<OrderWithDetails>> getUnSyncedOrders(QStringList putLast = {});
   QCoro::Task<std::optional<OrderWithDetails>> getOrderById(QString orderId);
   QCoro::Task<OrderWithDetails> getOrderWithDetails(Order order);
   // In one transaction, for each answer that carries the server's id: the order gets that id
   // and is valid and visible again. An answer without an id (-1) leaves its order waiting for
-  // the next upload.
-  QCoro::Task<> updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders);
+  // the next upload. With the rows as they were sent, an answer marks its order only while it
+  // is still as sent: an order refunded while the upload was on its way goes up again.
+  QCoro::Task<> updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders,
+                                          QList<Order> sent = {});
   // Marks the orders as rejected by the server; gives the number of rows changed.
   QCoro::Task<int> updateInvalidatedOrders(QList<QString> orderIds);
 

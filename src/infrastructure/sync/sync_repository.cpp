@@ -3,10 +3,12 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
+#include <algorithm>
 
 #include "core/error_text.h"
 #include "core/logging.h"
 #include "core/utils/iso_date_time.h"
+#include "generated/messages.h"
 
 namespace kelvu {
 
@@ -85,9 +87,9 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
     if (customersStored.hasError()) co_return failure(customersStored.error());
   }
 
-  auto orders = co_await syncOrders(posId);
+  auto orders = co_await uploadOrders(posId);
   if (orders.hasError()) co_return failure(orders.error());
-  const auto ordersStored = co_await updateLocalSyncOrders(*orders);
+  const auto ordersStored = co_await storeOrderAnswers(orders->answers, orders->sent);
   if (ordersStored.hasError()) co_return failure(ordersStored.error());
 
   // Taken before the check: whatever changes on the server from now on is asked for next time.
@@ -240,6 +242,12 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncClients(
 
 QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOrders(qint64 posId) {
   const auto alive = keepAlive();
+  auto upload = co_await uploadOrders(posId);
+  if (upload.hasError()) co_return failure(upload.error());
+  co_return upload->answers;
+}
+
+QCoro::Task<NetworkResult<SyncRepository::OrderUpload>> SyncRepository::uploadOrders(qint64 posId) {
   auto dao = m.orderDao;
   QStringList deferred;
   if (m.gate) deferred = QStringList(m.gate->deferredOrders.begin(), m.gate->deferredOrders.end());
@@ -251,13 +259,18 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOr
   auto api = m.api;
   auto reply = co_await makeRestApiListRequest(
       api->syncOrders(QStringLiteral("Bearer ") + token, orders, posId));
-  if (reply.isOk()) co_return reply;
+  if (reply.isOk()) {
+    QList<Order> sent;
+    sent.reserve(pending.size());
+    for (const auto& order : pending) sent.append(order.order);
+    co_return OrderUpload{*reply, sent};
+  }
 
   const auto* refusal = reply.error().as<BadRequestException>();
-  if (!refusal) co_return reply;
+  if (!refusal) co_return failure(reply.error());
   const QJsonValue body = refusal->body().value_or(QJsonValue());
   devLog(QStringLiteral("Error data -> ") + jsonValueText(body), kSource);
-  if (!body.isArray()) co_return reply;
+  if (!body.isArray()) co_return failure(reply.error());
   QStringList rejected;
   try {
     rejected = ErrorResponse::convert(body.toArray()).orderOfflineIds();
@@ -267,14 +280,19 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOr
         kSource);
   }
   if (!rejected.isEmpty()) co_await dao->updateInvalidatedOrders(rejected);
-  co_return reply;
+  co_return failure(reply.error());
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncOrders(
     QList<SyncOrderRequestEntity> orders) {
   const auto alive = keepAlive();
+  co_return co_await storeOrderAnswers(std::move(orders), {});
+}
+
+QCoro::Task<NetworkResult<Unit>> SyncRepository::storeOrderAnswers(
+    QList<SyncOrderRequestEntity> orders, QList<Order> sent) {
   auto dao = m.orderDao;
-  const auto stored = co_await written(dao->updateExternalIdsWithList(orders));
+  const auto stored = co_await written(dao->updateExternalIdsWithList(orders, sent));
   if (stored.isOk() && m.gate) {
     // An order taken without an id goes again, behind the orders that never went.
     for (const auto& answer : orders) {
@@ -366,14 +384,37 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOr
   co_return co_await caught(step());
 }
 
+QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::sendOneOrder(
+    QString orderId, qint64 posId, std::optional<Order>* sent) {
+  auto dao = m.orderDao;
+  const auto order = co_await dao->getOrderById(orderId);
+  if (!order) co_return failure(customFailure(QStringLiteral("Order not found")));
+  *sent = order->order;
+  const auto record = toSyncOrderRequestDto(*order);
+  const QString token = co_await accessToken();
+  auto api = m.api;
+  co_return co_await makeRestApiListRequest(
+      api->syncOrders(QStringLiteral("Bearer ") + token, {record}, posId));
+}
+
 QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qint64 posId) {
   const auto alive = keepAlive();
   auto gate = m.gate;
   SyncGate::Pass pass;
   if (gate) pass = co_await gate->enter();
-  const auto reply = co_await syncOrder(orderId, posId);
+  std::optional<Order> sent;
+  const auto reply = co_await caught(sendOneOrder(orderId, posId, &sent));
   if (reply.hasError()) co_return failure(reply.error());
-  co_return co_await updateLocalSyncOrders(*reply);
+  QList<Order> asSent;
+  if (sent) asSent.append(*sent);
+  const auto stored = co_await storeOrderAnswers(*reply, asSent);
+  if (stored.hasError()) co_return stored;
+  // Only an answer that gives the order the server's id means the server took it.
+  const bool taken = std::any_of(reply->begin(), reply->end(), [&](const auto& answer) {
+    return answer.offlineId == orderId && answer.externalId >= 0;
+  });
+  if (!taken) co_return failure(customFailure(S::current().orderNotTakenByServer()));
+  co_return Unit{};
 }
 
 }  // namespace kelvu

@@ -71,6 +71,17 @@ class SyncRepository : public ISyncRepository,
   };
   QCoro::Task<NetworkResult<CustomerUpload>> uploadCustomers(qint64 posId);
   QCoro::Task<NetworkResult<CustomerUpload>> sendCustomers(qint64 posId, QList<Client> rows);
+  struct OrderUpload {
+    QList<SyncOrderRequestEntity> answers;
+    QList<Order> sent;  // the rows as they were read for the upload
+  };
+  QCoro::Task<NetworkResult<OrderUpload>> uploadOrders(qint64 posId);
+  // Stores the answers for the orders as they were sent: an order changed meanwhile (refunded
+  // while it was on its way) keeps waiting, so that its new state goes up too.
+  QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> sendOneOrder(
+      QString orderId, qint64 posId, std::optional<Order>* sent);
+  QCoro::Task<NetworkResult<Unit>> storeOrderAnswers(QList<SyncOrderRequestEntity> answers,
+                                                     QList<Order> sent);
   struct ShiftUpload {
     QList<SyncedSessionsEntity> answers;
     QList<Session> sent;

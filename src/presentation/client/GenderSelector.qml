@@ -11,6 +11,10 @@ Column {
     property int gender: 0
     readonly property bool dark: Material.theme === Material.Dark
     signal chosen(int gender)
+    readonly property int shownIndex: Math.max(0, Math.min(2, gender))
+    // A choice sets the drop-down itself; every change of the form's value (a new form on
+    // reopening included) sets it again, so it never shows another value than the form holds.
+    onShownIndexChanged: combo.currentIndex = shownIndex
 
     spacing: 4
 
@@ -37,7 +41,7 @@ Column {
             { value: 1, text: S.male },
             { value: 2, text: S.female }
         ]
-        currentIndex: Math.max(0, Math.min(2, root.gender))
+        currentIndex: root.shownIndex
         onActivated: (index) => root.chosen(index)
         font.pixelSize: 14
         Material.background: root.dark ? "#333333" : "#F7F8F9"

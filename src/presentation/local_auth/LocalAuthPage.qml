@@ -42,110 +42,130 @@ Page {
         allowed: cover
     }
 
-    FocusScope {
-        id: cover
-        objectName: "lockCover"
-        anchors.fill: parent
+    // On the window's popup layer, above every dialog, drawer and menu that was open when the
+    // lock came on: those stay as they were, under the cover, and take nothing until the PIN
+    // is entered. Its own modal layer is opaque, so nothing beneath shows either.
+    Popup {
+        id: coverPopup
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        z: 1000000
+        padding: 0
+        modal: true
+        dim: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
         visible: page.covered
-        z: 10
+        enter: Transition {}
+        exit: Transition {}
+        background: null
+        Overlay.modal: Rectangle { color: page.palette_.scaffoldBackground }
+        onOpened: Qt.callLater(page.takeFocus)
 
-        onVisibleChanged: if (visible) Qt.callLater(page.takeFocus)
-        // Nothing typed here goes anywhere else.
-        Keys.onPressed: (event) => event.accepted = true
-        Keys.onReleased: (event) => event.accepted = true
+        contentItem: FocusScope {
+            id: cover
+            objectName: "lockCover"
+            // Nothing typed here goes anywhere else.
+            Keys.onPressed: (event) => event.accepted = true
+            Keys.onReleased: (event) => event.accepted = true
 
-        Rectangle {
-            anchors.fill: parent
-            color: page.palette_.scaffoldBackground
-        }
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true
-            preventStealing: true
-            acceptedButtons: Qt.AllButtons
-            onWheel: (wheel) => wheel.accepted = true
-            onPressed: page.takeFocus()
-        }
+            Rectangle {
+                anchors.fill: parent
+                color: page.palette_.scaffoldBackground
+            }
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                preventStealing: true
+                acceptedButtons: Qt.AllButtons
+                onWheel: (wheel) => wheel.accepted = true
+                onPressed: page.takeFocus()
+            }
 
-        Flickable {
-            id: scroller
-            anchors.fill: parent
-            visible: page.lock.isLocked
-            contentWidth: width
-            contentHeight: Math.max(height, pad.implicitHeight + 48)
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
+            Flickable {
+                id: scroller
+                anchors.fill: parent
+                visible: page.lock.isLocked
+                contentWidth: width
+                contentHeight: Math.max(height, pad.implicitHeight + 48)
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
 
-            ReusablePinInputWidget {
-                id: pad
-                objectName: "lockPad"
-                anchors.centerIn: parent
-                width: Math.min(340, scroller.width - 32)
-                height: implicitHeight
-                padWidth: width
-                backgroundColor: "transparent"
-                title: S.enterPinCode
-                showStaffCard: true
-                staffMember: page.cashierName.length > 0 ? ({ fullName: page.cashierName }) : null
-                pinField: Component {
-                    PinEntryField {
-                        id: field
-                        error: page.lock.showPasswordError
-                        Component.onCompleted: page.field = field
-                        onChanged: (text) => {
-                            page.lock.passwordChanged(text)
-                            if (text.length >= 4)
-                                page.lock.passwordChecked(function() {
-                                    field.text = ""
-                                    page.lock.passwordCleared()
-                                    // The screens behind the lock show who is signed in now.
-                                    page.terminal.fetchTerminalAndStaffData()
-                                })
+                ReusablePinInputWidget {
+                    id: pad
+                    objectName: "lockPad"
+                    anchors.centerIn: parent
+                    width: Math.min(340, scroller.width - 32)
+                    height: implicitHeight
+                    padWidth: width
+                    backgroundColor: "transparent"
+                    title: S.enterPinCode
+                    showStaffCard: true
+                    staffMember: page.cashierName.length > 0 ? ({ fullName: page.cashierName }) : null
+                    pinField: Component {
+                        PinEntryField {
+                            id: field
+                            error: page.lock.showPasswordError
+                            Component.onCompleted: page.field = field
+                            onChanged: (text) => {
+                                page.lock.passwordChanged(text)
+                                if (text.length >= 4)
+                                    page.lock.passwordChecked(function() {
+                                        field.text = ""
+                                        page.lock.passwordCleared()
+                                        // The screens behind the lock show who is signed in now.
+                                        page.terminal.fetchTerminalAndStaffData()
+                                    })
+                            }
                         }
                     }
-                }
-                onNumberPressed: (digit) => {
-                    if (page.field && page.field.text.length < 4)
-                        page.field.text = page.field.text + digit
-                }
-                onBackspacePressed: {
-                    if (page.field && page.field.text.length > 0)
-                        page.field.text = page.field.text.slice(0, -1)
-                }
-                onClearPressed: {
-                    if (page.field)
-                        page.field.text = ""
-                    page.lock.passwordCleared()
-                }
-                underPad: Component {
-                    AbstractButton {
-                        objectName: "endSessionButton"
-                        height: 44
-                        hoverEnabled: true
-                        onClicked: endSession.open()
-                        background: Rectangle {
-                            radius: 8
-                            color: WidgetPalette.withAlpha(WidgetPalette.red, parent.hovered ? 0.08 : 0)
-                        }
-                        contentItem: Label {
-                            text: S.endThisSession
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            color: WidgetPalette.red
-                            font.pixelSize: 15
-                            font.bold: true
+                    onNumberPressed: (digit) => {
+                        if (page.field && page.field.text.length < 4)
+                            page.field.text = page.field.text + digit
+                    }
+                    onBackspacePressed: {
+                        if (page.field && page.field.text.length > 0)
+                            page.field.text = page.field.text.slice(0, -1)
+                    }
+                    onClearPressed: {
+                        if (page.field)
+                            page.field.text = ""
+                        page.lock.passwordCleared()
+                    }
+                    underPad: Component {
+                        AbstractButton {
+                            objectName: "endSessionButton"
+                            height: 44
+                            hoverEnabled: true
+                            onClicked: endSession.open()
+                            background: Rectangle {
+                                radius: 8
+                                color: WidgetPalette.withAlpha(WidgetPalette.red, parent.hovered ? 0.08 : 0)
+                            }
+                            contentItem: Label {
+                                text: S.endThisSession
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                color: WidgetPalette.red
+                                font.pixelSize: 15
+                                font.bold: true
+                            }
                         }
                     }
                 }
             }
+
+            EndSessionDialog {
+                id: endSession
+                anchors.fill: parent
+                cashierName: page.cashierName
+                onConfirmed: app.endSession()
+            }
         }
 
-        EndSessionDialog {
-            id: endSession
-            anchors.fill: parent
-            cashierName: page.cashierName
-            onConfirmed: app.endSession()
-        }
     }
 
     property var field: null

@@ -8,9 +8,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "infrastructure/core/http/api_config.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
@@ -460,8 +462,7 @@ TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
   };
   for (const Case& k : {Case{"1,5", "Only numbers can be written here.", nullptr},
                         Case{"0", "Value must be greater than or equal to 1.", nullptr},
-                        Case{"1200", "", "12000000"},
-                        Case{"1.5", "", "15000"}}) {
+                        Case{"1200", "", "12000000"}, Case{"1.5", "", "15000"}}) {
     SCOPED_TRACE(k.typed);
     type(field(d, "quantityField"), QString::fromLatin1(k.typed));
     ASSERT_TRUE(waitUntil([&] { return textOf(d, "fieldError") == k.message; }));
@@ -670,6 +671,16 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   staff(20, "dilya", "Dilnoza", "Karimova", "+998 90 111 22 33", true);
   staff(21, "tim", "Timur", "Aliev", nullptr, true);
   staff(22, "boss", "Karim", "Bossov", "+998 90 999", false);
+  // Pictures lie on the back office's host, under the stored path.
+  exec(QStringLiteral("UPDATE users SET avatar_url = '/media/avatars/tim.png' WHERE id = 21"));
+  const auto savedConfig = http::ApiConfig::current();
+  http::ApiConfig::current().apiEndpoint = QStringLiteral("http://127.0.0.1:9/api/");
+  const auto restore = qScopeGuard([&] { http::ApiConfig::current() = savedConfig; });
+  const QString timPicture = QStringLiteral("http://127.0.0.1:9/media/avatars/tim.png");
+  const auto picture = [&](QQuickItem* scope) {
+    auto* avatar = child(scope, QStringLiteral("salesmanAvatar"));
+    return avatar ? avatar->property("imageUrl").toString() : QStringLiteral("(none)");
+  };
   open();
   host->setProperty("showSalesman", true);
   ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
@@ -677,6 +688,9 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   ASSERT_TRUE(waitUntil([&] { return dialogOpen("salesmanSelectionDialog"); }));
   auto* d = dialog("salesmanSelectionDialog");
   ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 Consultant"; }));
+  ASSERT_TRUE(waitUntil([&] { return child(d, "salesman_tim") != nullptr; }));
+  EXPECT_EQ(picture(child(d, "salesman_tim")), timPicture);
+  EXPECT_EQ(picture(child(d, "salesman_dilya")), "") << "no picture stored";
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   struct Case {
     const char* search;
@@ -705,6 +719,7 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   ASSERT_TRUE(waitUntil([&] { return dialogGone("salesmanSelectionDialog"); }));
   ASSERT_TRUE(waitUntil([&] { return textOf(root(), "salesmanFullName") == "Timur Aliev"; }));
   EXPECT_EQ(textOf(root(), "salesmanUsername"), "tim");
+  EXPECT_EQ(picture(item("salesmanInfo")), timPicture);
   EXPECT_EQ(scalar(QStringLiteral("SELECT salesman_id FROM carts WHERE id = ?"), {firstCart()})
                 .toLongLong(),
             21);

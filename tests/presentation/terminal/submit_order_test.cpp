@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "application/local_auth/local_auth_bloc.h"
@@ -21,6 +22,7 @@
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cups_scheduler.h"
+#include "support/lock_probe.h"
 #include "support/printer_socket.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
@@ -634,17 +636,28 @@ TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidt
       {app().buyersWatcherBloc()->selectedBuyerId(), kTea});
   exec("INSERT INTO cart_items (cart_id, product_id, quantity, custom_price) VALUES (?, ?, 0.5, 0)",
        {app().buyersWatcherBloc()->selectedBuyerId(), kApples});
-  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->totalPrice() == 28000; }));
+  // A price with a fraction counts whole; a custom price above it does not count at all.
+  exec(
+      "INSERT INTO products (id, name, category_id, price, in_stock) VALUES (3, 'Bread', 1, "
+      "4999.6, 5)");
+  exec(
+      "INSERT INTO cart_items (cart_id, product_id, quantity, custom_price) VALUES (?, 3, 1, "
+      "6000)",
+      {app().buyersWatcherBloc()->selectedBuyerId()});
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->totalPrice() == 33000; }));
   openDrawerByKeys();
   // A custom price: the default price struck through, then the price charged; a plain line once.
   EXPECT_TRUE(shell->showsText("2.0 x 15,000 = 30,000 sum"));
   EXPECT_TRUE(shell->showsText("2.0 x 12,000 = 24,000 sum"));
   EXPECT_TRUE(shell->showsText("0.5 x 8,000 = 4,000 sum"));
+  // The lines add up to the total: the prices the cart counts, not those stored.
+  EXPECT_TRUE(shell->showsText("1.0 x 5,000 = 5,000 sum"));
+  EXPECT_FALSE(shell->showsText("1.0 x 6,000 = 6,000 sum"));
   EXPECT_TRUE(shown("previewSubtotal"));
   EXPECT_TRUE(shown("previewDiscount"));
   EXPECT_FALSE(shown("previewMarkup"));
   EXPECT_TRUE(shell->showsText("-6,000 sum"));
-  EXPECT_TRUE(shell->showsText("28,000 sum"));
+  EXPECT_TRUE(shell->showsText("33,000 sum"));
 
   struct Case {
     int windowWidth;
@@ -660,8 +673,156 @@ TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidt
   }
 }
 
+// Every opening counts the salesmen again and dates the preview then.
+TEST_F(SubmitOrder, EachOpeningCountsTheSalesmenAndDatesThePreview) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
+  // Both layouts' previews, the drawer being in the window's overlay.
+  QQuickItem* top = shell->window()->contentItem();
+  while (top->parentItem()) top = top->parentItem();
+  QList<QQuickItem*> previews, todo{top};
+  while (!todo.isEmpty()) {
+    auto* item = todo.takeFirst();
+    if (item->objectName() == "cartChequePreview") previews << item;
+    todo << item->childItems();
+  }
+  ASSERT_EQ(previews.size(), 2);
+  for (auto* p : previews) p->setProperty("now", "stale");
+  QMetaObject::invokeMethod(drawer(), "close");
+  ASSERT_TRUE(waitUntil([&] { return drawerClosed(); }));
+
+  exec("UPDATE staff_members SET is_salesman = 0");
+  openDrawerByKeys();
+  EXPECT_TRUE(waitUntil([&] { return !shown("connectSalesman"); })) << "no salesman any more";
+  const QRegularExpression minute(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"));
+  for (auto* p : previews)
+    EXPECT_TRUE(minute.match(p->property("now").toString()).hasMatch())
+        << p->property("now").toString().toStdString();
+}
+
+// The customer's card shows the customer's picture; a picker without active customers offers
+// to add one, whatever is typed into its search.
+TEST_F(SubmitOrder, TheCustomerCardShowsThePictureAndAnEmptyPickerOffersToAdd) {
+  open();
+  const QString picture = QStringLiteral("http://127.0.0.1:9/media/clients/bob.png");
+  exec("UPDATE clients SET avatar = ? WHERE id = ?", {picture, clientId});
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  app().cartWatcherBloc()->setClient(clientId);
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->clientId() == clientId; }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return shown("clientInfoAvatar"); }));
+  EXPECT_EQ(find("clientInfoAvatar")->property("picture").toString(), picture);
+
+  app().cartWatcherBloc()->setClient(QString());
+  exec("UPDATE clients SET status = 0");
+  ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
+  shell->click(find("connectClient"));
+  ASSERT_TRUE(waitUntil([&] { return shown("noClients"); }));
+  ASSERT_TRUE(waitUntil([&] { return find("clientSearchField")->hasActiveFocus(); }));
+  typeText("bo");
+  ASSERT_TRUE(waitUntil([&] { return find("noClientResults")->property("query") == "bo"; }));
+  EXPECT_TRUE(shown("noClients"));
+  EXPECT_FALSE(shown("noClientResults"));
+}
+
 // Pictures of the drawer and the amounts form in their states, at the three window sizes, in
 // both themes and in English and Russian, for a person to look at.
+// The passcode lock over each dialog of a sale, put on by the button, the hotkey and the
+// auto-lock timer: clicks at the dialog's controls, keys, a scan and the hotkeys reach nothing,
+// nothing is stored, and after the PIN the dialog is there as it was.
+TEST_F(SubmitOrder, TheLockLetsNothingThroughToAnOpenDialog) {
+  open();
+  exec("UPDATE staff_members SET password = '2468' WHERE id = 7");
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  exec(
+      "INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
+      "date, external_id) VALUES ('aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f', 900, 7, 15000, 15000, "
+      "?, 4411)",
+      {now - 600});
+  exec(
+      "INSERT INTO orders_products (cart_id, product_id, product_price, product_name, quantity, "
+      "order_id, date) VALUES (900, ?, 15000, 'Green tea', 1, "
+      "'aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f', ?)",
+      {kTea, now - 600});
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+
+  const auto probe = [&](const char* what, const QStringList& controls) {
+    for (const auto way : {test::LockWay::button, test::LockWay::hotkey, test::LockWay::timer}) {
+      SCOPED_TRACE(std::string(what) + " locked by " + test::lockWayName(way));
+      QList<QQuickItem*> targets;
+      for (const auto& name : controls) {
+        auto* target = shell->shownItem(name);
+        ASSERT_TRUE(target) << name.toStdString();
+        targets << target;
+      }
+      EXPECT_EQ(test::pokeThroughTheLock(*shell, way, targets, "2468").toStdString(), "");
+    }
+  };
+
+  // The quantity of a cart line.
+  ASSERT_TRUE(waitUntil([&] { return shell->shownItem("quantityButton"); }));
+  shell->click(shell->shownItem("quantityButton"));
+  ASSERT_TRUE(waitUntil([&] { return shell->shownItem("updateButton"); }));
+  probe("the quantity dialog", {"updateButton", "cancelButton"});
+  shell->click(shell->shownItem("cancelButton"));
+  ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("updateButton"); }));
+
+  // The drawer, the customer picker over it and the amounts form.
+  openDrawerByKeys();
+  probe("the submit drawer", {"drawerSubmitButton", "paymentMethod_2"});
+  ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
+  shell->click(find("connectClient"));
+  ASSERT_TRUE(waitUntil(
+      [&] { return find("clientList") && find("clientList")->property("count") == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return shown("clientTile_" + clientId); }));
+  probe("the customer picker", {"clientTile_" + clientId});
+  EXPECT_EQ(app().cartWatcherBloc()->clientId(), QString());
+  QTest::keyClick(shell->window(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return !find("clientSelectionDialogBody"); }));
+  shell->click(find("paymentMethod_1"));
+  shell->click(find("paymentMethod_1"));
+  ASSERT_TRUE(waitUntil([&] { return methods()->multipleMethods(); }));
+  shell->click(find("paymentMethod_2"));
+  ASSERT_TRUE(waitUntil([&] { return selected({kCash, kCard}); }));
+  shell->click(find("drawerSubmitButton"));
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  typeAmount("amountField_1", "15000");
+  ASSERT_TRUE(waitUntil([&] { return find("amountsConfirm")->isEnabled(); }));
+  probe("the amounts form", {"amountsConfirm", "amountsCancel"});
+  shell->click(find("amountsCancel"));
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() == nullptr; }));
+  QTest::keyClick(shell->window(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return drawerClosed(); }));
+
+  // The receipt of a sale, then its refund question.
+  // The drawer's modal layer fades out first; until then the tab is out of reach.
+  ASSERT_TRUE(waitUntil([&] {
+    if (!shown("order_1a2b3c4d5e6f")) shell->click(find("orderHistoryTab"));
+    return shown("order_1a2b3c4d5e6f");
+  }));
+  shell->click(find("order_1a2b3c4d5e6f"));
+  ASSERT_TRUE(waitUntil([&] { return shown("refundButton"); }));
+  probe("the receipt", {"refundButton", "printButton", "closeButton"});
+  shell->click(find("refundButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("confirmationYes"); }));
+  probe("the refund question", {"confirmationYes"});
+  EXPECT_EQ(rows("SELECT is_refunded FROM orders").first().value("is_refunded").toInt(), 0);
+  shell->click(find("confirmationNo"));
+  ASSERT_TRUE(waitUntil([&] { return !shown("confirmationYes"); }));
+  shell->click(find("closeButton"));
+  ASSERT_TRUE(waitUntil([&] { return !test::openOnScreen(*shell).contains("Popup"); }));
+
+  EXPECT_EQ(orders().size(), 1) << "only the sale from before";
+}
+
 TEST_F(SubmitOrder, Screenshots) {
   if (qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR")) GTEST_SKIP() << "KELVU_SHOT_DIR is not set";
   open();

@@ -316,6 +316,14 @@ bool FakeBackOffice::handleRequest(const QHttpServerRequest& request, QTcpSocket
     socket->disconnectFromHost();
     return true;
   }
+  if (fault && fault->hold) {
+    QPointer<QTcpSocket> guarded(socket);
+    fault->hold([guarded, reply] {
+      if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+        writeReply(guarded, reply);
+    });
+    return true;
+  }
   if (fault && fault->delay.count() > 0) {
     QPointer<QTcpSocket> guarded(socket);
     QTimer::singleShot(fault->delay, socket, [guarded, reply] {

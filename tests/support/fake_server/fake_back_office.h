@@ -91,6 +91,10 @@ struct FakeFault {
   // Answer the endpoint's own reply after it has been handled, but cut the body short: the
   // server keeps what it received while the caller gets a broken reply.
   bool truncateReply = false;
+  // Handle the request, then hand the sending of the reply to this function instead of sending
+  // it: the test decides when the answer leaves (release() does nothing once the connection
+  // is gone).
+  std::function<void(std::function<void()> release)> hold;
 };
 
 struct TokenPair {
@@ -146,7 +150,8 @@ class FakeBackOffice : public QAbstractHttpServer {
   bool cacheProductJson = false;
   // Orders the server accepts without giving them an id in its reply.
   std::function<bool(const QString& offlineId)> answerOrderWithoutId;
-  // Customers the server refuses; the whole upload is refused with a list naming them.
+  // Customers the server refuses; the whole upload is refused (400) with a list naming them,
+  // whose text says "validation".
   std::function<bool(const QString& offlineId)> refuseCustomer;
 
   // What was received.

@@ -261,6 +261,52 @@ FakeCustomer* FakeOrganization::customerByOfflineId(const QString& offlineId) {
   return nullptr;
 }
 
+FakeCustomer* FakeOrganization::customerById(qint64 id) {
+  for (auto& c : customers)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+double FakeOrganization::paidOnAccount(const QJsonObject& order) const {
+  const QString methods = order.value(QLatin1String("payment_method_id")).toString();
+  auto onAccount = [](qint64 method) { return method == 0 || method == -1; };
+  if (methods.contains(QLatin1Char(':'))) {
+    double sum = 0.0;
+    for (const auto& part : methods.split(QLatin1Char(','))) {
+      const auto pair = part.split(QLatin1Char(':'));
+      if (pair.size() == 2 && onAccount(pair[0].toLongLong())) sum += pair[1].toDouble();
+    }
+    return sum;
+  }
+  if (methods.isEmpty() || !onAccount(methods.toLongLong())) return 0.0;
+  // One payment: the whole order, priced as its lines say.
+  double total = 0.0;
+  for (const auto& value : order.value(QLatin1String("products")).toArray()) {
+    const auto line = value.toObject();
+    double price = line.value(QLatin1String("custom_price")).toDouble();
+    if (price <= 0.0) {
+      const auto* p = const_cast<FakeOrganization*>(this)->product(
+          line.value(QLatin1String("product_id")).toInteger());
+      price = p ? p->price : 0.0;
+    }
+    total += price * line.value(QLatin1String("qty")).toDouble();
+  }
+  return total;
+}
+
+double FakeOrganization::balanceOf(const FakeCustomer& c) const {
+  double sum = c.balance();
+  for (const auto& order : orders) {
+    const auto& body = order.body;
+    if (body.value(QLatin1String("client_id")).toInteger(0) != c.id) continue;
+    if (!body.value(QLatin1String("refund_datetime")).isNull() &&
+        !body.value(QLatin1String("refund_datetime")).isUndefined())
+      continue;
+    sum -= paidOnAccount(body);
+  }
+  return sum;
+}
+
 qint64 FakeOrganization::nextId(const char* kind) {
   const QString key = QString::fromLatin1(kind);
   qint64 start = 0;
@@ -323,7 +369,7 @@ QJsonObject FakeOrganization::customerJson(const FakeCustomer& c) const {
           {QStringLiteral("last_name"), c.lastName},
           {QStringLiteral("phone"), optional(c.phone)},
           {QStringLiteral("gender"), optional(c.gender)},
-          {QStringLiteral("balance"), round2(c.balance())},
+          {QStringLiteral("balance"), round2(balanceOf(c))},
           {QStringLiteral("offline_id"), optional(c.offlineId)},
           {QStringLiteral("status"), c.status},
           {QStringLiteral("date"), c.date},

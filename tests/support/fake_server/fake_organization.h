@@ -166,6 +166,12 @@ struct FakeOrganization {
   const FakePriceType* priceType(qint64 id) const;
   FakeProduct* product(qint64 id);
   FakeCustomer* customerByOfflineId(const QString& offlineId);
+  FakeCustomer* customerById(qint64 id);
+  // What the customer holds here: their ledger, and what their orders took from the balance
+  // (method 0) or on debt (method -1) unless the order was refunded.
+  double balanceOf(const FakeCustomer& c) const;
+  // What an uploaded order took from its customer's account (0 for none).
+  double paidOnAccount(const QJsonObject& order) const;
   qint64 nextId(const char* kind);
 
   QJsonObject organizationJson() const;

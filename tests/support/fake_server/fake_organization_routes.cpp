@@ -263,12 +263,20 @@ void FakeBackOffice::installUploadRoutes() {
       auto order = value.toObject();
       const QString offlineId = optionalText(order, "offline_id");
       auto it = org.orders.find(offlineId);
+      // A customer whose balance the order changes shows up in the next customer download.
+      auto touch = [&](const QJsonObject& body) {
+        if (org.paidOnAccount(body) == 0.0) return;
+        if (auto* c = org.customerById(body.value(QLatin1String("client_id")).toInteger(0)))
+          c->updatedAt = QDateTime::currentDateTime();
+      };
       if (it == org.orders.end()) {
         it = org.orders.insert(offlineId, FakeUploadedRecord{org.nextId("order"), order, 1});
       } else {
+        touch(it->body);
         it->body = order;
         ++it->receipts;
       }
+      touch(order);
       if (answerOrderWithoutId && answerOrderWithoutId(offlineId))
         order.remove(QStringLiteral("id"));
       else
@@ -285,7 +293,7 @@ void FakeBackOffice::installUploadRoutes() {
       const QString offlineId = optionalText(value.toObject(), "offline_id");
       if (refuseCustomer && refuseCustomer(offlineId))
         refused.append(
-            QJsonObject{{QStringLiteral("message"), QStringLiteral("The customer cannot be saved")},
+            QJsonObject{{QStringLiteral("message"), QStringLiteral("Client validation failed")},
                         {QStringLiteral("meta"),
                          QJsonObject{{QStringLiteral("client_offline_id"), offlineId}}}});
     }

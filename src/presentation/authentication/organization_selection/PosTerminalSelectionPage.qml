@@ -41,11 +41,13 @@ Item {
                 onReloadPressed: page.onFetchTerminals()
             }
             SheetBody {
+                id: body
                 width: parent.width
-                hasResult: page.bloc.hasResult
+                // The list held may still be the organisation's before: it is not shown.
+                hasResult: page.bloc.hasResult && page.bloc.organizationId === page.organization.id
                 failureMessage: page.bloc.failureMessage
                 Repeater {
-                    model: page.bloc.posTerminals
+                    model: body.hasResult ? page.bloc.posTerminals : []
                     delegate: SelectionTile {
                         required property var modelData
                         objectName: "terminal_" + modelData.id

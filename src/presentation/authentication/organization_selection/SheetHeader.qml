@@ -52,6 +52,8 @@ Item {
         elide: Text.ElideRight
         textFormat: Text.StyledText
         text: header.title
+        // Read out as the words shown, not as the markup that makes them bold.
+        Accessible.name: header.title.replace(/<[^>]*>/g, "")
         font.pixelSize: 16
     }
     IconButton {

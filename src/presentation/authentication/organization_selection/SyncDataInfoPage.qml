@@ -16,9 +16,10 @@ Item {
     readonly property var palette_: app.theme.theme
     readonly property var info: model ? model.syncDataInfo : null
     readonly property var summary: model ? model.summary : ({})
-    readonly property bool hasSummary: info !== null && info.hasAnswer && info.isSuccess
-    // "loading", "failure" or "summary": the part shown, cross-faded when it changes.
-    readonly property string shown: !info || !info.hasAnswer ? "loading" : info.isSuccess ? "summary" : "failure"
+    // "loading", "failure" or "summary": the part shown, cross-faded when it changes. An answer
+    // about an earlier choice counts as none.
+    readonly property string shown: model ? model.summaryStatus : "loading"
+    readonly property bool hasSummary: shown === "summary"
 
     function onFetchSyncDataInfo() { page.model.fetchSyncDataInfo() }
 

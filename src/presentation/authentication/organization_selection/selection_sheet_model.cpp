@@ -23,8 +23,18 @@ void SelectionSheetModel::close() {
   m_syncDataInfo->close();
 }
 
+bool SelectionSheetModel::summaryIsCurrent() const {
+  return m_organization && m_terminal &&
+         m_syncDataInfo->answers(m_organization->id, m_terminal->id);
+}
+
+QString SelectionSheetModel::summaryStatus() const {
+  if (!summaryIsCurrent()) return QStringLiteral("loading");
+  return m_syncDataInfo->isSuccess() ? QStringLiteral("summary") : QStringLiteral("failure");
+}
+
 QVariantMap SelectionSheetModel::summary() const {
-  const auto data = m_syncDataInfo->syncData();
+  const auto data = summaryIsCurrent() ? m_syncDataInfo->syncData() : std::nullopt;
   if (!data) return {};
   return {{QStringLiteral("products"), data->products},
           {QStringLiteral("categories"), data->categories},
@@ -40,6 +50,8 @@ QVariantMap SelectionSheetModel::chooseOrganization(qint64 organizationId) {
   for (const auto& o : m_organizations->organizations()) {
     if (o.id != organizationId) continue;
     m_organization = o;
+    m_terminal.reset();
+    emit summaryChanged();
     m_organizations->add(organization_list_event::OrganizationSelected{o});
     fetchTerminals();
     return {{QStringLiteral("id"), o.id}, {QStringLiteral("name"), o.name}};
@@ -53,11 +65,14 @@ void SelectionSheetModel::fetchTerminals() {
 }
 
 QVariantMap SelectionSheetModel::chooseTerminal(qint64 terminalId) {
+  // Until the chosen organisation's own list is in, the list held is the one before.
+  if (!m_organization || m_terminals->state().organizationId != m_organization->id) return {};
   for (const auto& t : m_terminals->posTerminals()) {
     if (t.id != terminalId) continue;
     m_terminal = t;
     m_terminals->add(pos_terminals_event::PosTerminalSelected{t});
     fetchSyncDataInfo();
+    emit summaryChanged();
     return {{QStringLiteral("id"), t.id}, {QStringLiteral("name"), t.name}};
   }
   return {};
@@ -72,8 +87,10 @@ void SelectionSheetModel::fetchSyncDataInfo() {
 void SelectionSheetModel::startDownload() {
   if (!m_organization || !m_terminal) return;
   Organization organization = *m_organization;
-  // Without a summary the download starts with the default settings.
-  const auto data = m_syncDataInfo->syncData();
+  if (m_terminals->state().organizationId != m_organization->id) return;
+  // Without a summary the download starts with the default settings; a summary of another
+  // choice counts as none.
+  const auto data = summaryIsCurrent() ? m_syncDataInfo->syncData() : std::nullopt;
   organization.orgSettings = data ? data->orgSettings : OrgSettings{};
   appInjector().get<AppRouter>()->replaceAll(SyncDataRoute(m_tokens, organization, *m_terminal,
                                                            m_organizations->organizations(),

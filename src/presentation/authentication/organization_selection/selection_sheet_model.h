@@ -24,6 +24,8 @@ class SelectionSheetModel : public QObject {
   Q_PROPERTY(kelvu::SyncDataInfoBloc* syncDataInfo READ syncDataInfo CONSTANT)
   // The counts of the summary: products, categories, clients, cashiers; empty without one.
   Q_PROPERTY(QVariantMap summary READ summary NOTIFY summaryChanged)
+  // "loading", "failure" or "summary": the summary page's part, for the terminal chosen last.
+  Q_PROPERTY(QString summaryStatus READ summaryStatus NOTIFY summaryChanged)
  public:
   // Takes its three state holders from the registry.
   explicit SelectionSheetModel(Tokens tokens, QObject* parent = nullptr);
@@ -33,13 +35,15 @@ class SelectionSheetModel : public QObject {
   PosTerminalsBloc* posTerminals() const { return m_terminals.get(); }
   SyncDataInfoBloc* syncDataInfo() const { return m_syncDataInfo.get(); }
   QVariantMap summary() const;
+  QString summaryStatus() const;
 
   Q_INVOKABLE void fetchOrganizations();
   // Selects the listed organisation and fetches its terminals; answers its id and name for the
   // next page (empty when it is no longer listed).
   Q_INVOKABLE QVariantMap chooseOrganization(qint64 organizationId);
   Q_INVOKABLE void fetchTerminals();
-  // Selects the listed terminal and asks for the summary; answers its id and name.
+  // Selects the terminal listed for the chosen organisation and asks for the summary; answers
+  // its id and name (empty while the list shown is another organisation's).
   Q_INVOKABLE QVariantMap chooseTerminal(qint64 terminalId);
   Q_INVOKABLE void fetchSyncDataInfo();
   // Replaces every page by the first download of the chosen organisation and terminal.
@@ -57,6 +61,9 @@ class SelectionSheetModel : public QObject {
   std::shared_ptr<SyncDataInfoBloc> m_syncDataInfo;
   std::optional<Organization> m_organization;
   std::optional<PosTerminal> m_terminal;
+
+  // The summary's answer when it is about the chosen organisation and terminal.
+  bool summaryIsCurrent() const;
 };
 
 }  // namespace kelvu

@@ -177,15 +177,22 @@ Popup {
                         model: dialog.form ? dialog.form.accounts : []
                         textRole: "name"
                         valueRole: "id"
-                        currentIndex: -1
-                        displayText: currentIndex < 0
-                                     ? (dialog.form && dialog.form.accountsLoading ? S.loadingPleaseWait : S.selectAccount)
-                                     : currentText
-                        onActivated: (index) => dialog.selectedAccount = model[index].id
-                        Connections {
-                            target: dialog
-                            function onClosed() { accountCombo.currentIndex = -1 }
+                        // What it shows follows the account chosen, never the index the drop-down
+                        // gives itself when the accounts arrive: with none chosen it asks for one,
+                        // as Save does.
+                        readonly property int chosenIndex: {
+                            const list = dialog.form ? dialog.form.accounts : []
+                            for (let i = 0; i < list.length; ++i)
+                                if (list[i].id === dialog.selectedAccount) return i
+                            return -1
                         }
+                        currentIndex: -1
+                        displayText: chosenIndex < 0
+                                     ? (dialog.form && dialog.form.accountsLoading ? S.loadingPleaseWait : S.selectAccount)
+                                     : model[chosenIndex].name
+                        onActivated: (index) => dialog.selectedAccount = model[index].id
+                        onChosenIndexChanged: currentIndex = chosenIndex
+                        onCountChanged: Qt.callLater(function() { accountCombo.currentIndex = accountCombo.chosenIndex })
                         background: Rectangle {
                             radius: 8
                             color: dialog.dark ? "#333333" : "#F7F8F9"

@@ -60,7 +60,6 @@ Popup {
         firstName.text = ""
         lastName.text = ""
         phone.setDigits("")
-        gender.gender = 0
         firstName.errorText = ""
         phone.errorText = ""
     }

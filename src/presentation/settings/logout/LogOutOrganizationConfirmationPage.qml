@@ -27,6 +27,7 @@ Rectangle {
         terminal: app.terminalWatcherBloc
         connectivity: app.connectivityBloc
         router: app.router
+        onLoggedOut: app.theme.setLightTheme()
     }
 
     ColumnLayout {
@@ -107,10 +108,7 @@ Rectangle {
                 text: S.logOut.toUpperCase()
                 Material.background: WidgetPalette.red
                 Material.foreground: "#FFFFFF"
-                onClicked: {
-                    app.theme.setLightTheme()
-                    controller.logOut()
-                }
+                onClicked: controller.logOut()
                 contentItem: Row {
                     spacing: 8
                     BusyIndicator {

@@ -80,10 +80,13 @@ void OrganizationLogout::syncAll() {
   say(QString(), false);
   QPointer<OrganizationLogout> self(this);
   auth->add(auth_event::LoggedOut{EventCallback([self] {
-    if (!self) return;
-    self->m_syncRequested = true;
-    self->startRun();
-  })});
+                                    if (!self) return;
+                                    self->m_syncRequested = true;
+                                    self->startRun();
+                                  }),
+                                  FailureCallback([self](const QString& reason) {
+                                    if (self) self->say(S().errorOccurred(reason), true);
+                                  })});
 }
 
 void OrganizationLogout::startRun() {
@@ -158,6 +161,9 @@ void OrganizationLogout::logOut() {
 
 QCoro::Task<> OrganizationLogout::wipe() {
   QPointer<OrganizationLogout> self(this);
+  // The periodic synchronisation stops during the wipe and comes back when the wipe is refused
+  // or fails: the till is then left as it was.
+  const bool periodicSync = m_sync && m_sync->timerMinutes().has_value();
   if (m_sync) m_sync->add(sync_event::TimerStopped{});
   QString failure;
   bool dataLeft = false;
@@ -180,6 +186,8 @@ QCoro::Task<> OrganizationLogout::wipe() {
                 kSource);
     m_allowed = false;
     say(dataLeft ? S().notSynced() : S().errorOccurred(failure), true);
+    // The stop was handled while the database answered.
+    if (periodicSync && m_sync) m_sync->resumeTimer();
     co_return;
   }
   emit changed();

@@ -64,7 +64,8 @@ class OrganizationLogout : public QObject {
 
  signals:
   void changed();
-  // The database and the settings are empty; the sign-in follows.
+  // The database and the settings are empty; the sign-in follows. The light theme is put on
+  // here, not at the press, so that a refused log-out changes nothing.
   void loggedOut();
 
  private:

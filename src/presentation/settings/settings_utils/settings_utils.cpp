@@ -12,11 +12,13 @@
 
 namespace kelvu {
 
-void SettingsUtils::endSession(AuthBloc& auth, AppRouter& router) {
+void SettingsUtils::endSession(AuthBloc& auth, AppRouter& router,
+                               std::function<void(QString)> onFailure) {
   QPointer<AppRouter> target(&router);
   auth.add(auth_event::LoggedOut{EventCallback([target] {
-    if (target) target->replaceAll(CashierLoginRoute());
-  })});
+                                   if (target) target->replaceAll(CashierLoginRoute());
+                                 }),
+                                 FailureCallback(std::move(onFailure))});
 }
 
 QCoro::Task<QString> SettingsUtils::generateCashierList() {

@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <functional>
 
 namespace kelvu {
 
@@ -14,8 +15,10 @@ class AuthBloc;
 class SettingsUtils {
  public:
   // Ends the session cashier's shift and forgets the cashier; then the cashier login alone
-  // takes the screen. Returns at once.
-  static void endSession(AuthBloc& auth, AppRouter& router);
+  // takes the screen. Returns at once; `onFailure` gets the reason when the session could not
+  // be ended, and the screen stays.
+  static void endSession(AuthBloc& auth, AppRouter& router,
+                         std::function<void(QString)> onFailure);
 
   // Writes every stored staff member with the PIN into "cashiers_list.txt" in a folder the
   // user picks. Only for an administrator's session: anyone else gets the reason and no

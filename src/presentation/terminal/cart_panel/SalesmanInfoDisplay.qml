@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kelvu.Widgets
 import Kelvu.Messages
+import Kelvu.CartPanel
 
 // The card of the selected cart's salesman: full name and user name, the avatar at the right.
 Rectangle {
@@ -58,9 +59,10 @@ Rectangle {
             }
         }
         CustomAvatarWidget {
+            objectName: "salesmanAvatar"
             firstName: card.cartBloc ? card.cartBloc.salesmanFirstName : ""
             lastName: card.cartBloc ? card.cartBloc.salesmanLastName : ""
-            imageUrl: card.cartBloc ? card.cartBloc.salesmanAvatar : ""
+            imageUrl: card.cartBloc ? CartFormat.avatarUrl(card.cartBloc.salesmanAvatar) : ""
             avatarRadius: 24
         }
     }

@@ -122,6 +122,7 @@ DialogFrame {
                 contentItem: RowLayout {
                     spacing: 12
                     CustomAvatarWidget {
+                        objectName: "salesmanAvatar"
                         firstName: row.modelData.firstName
                         lastName: row.modelData.lastName
                         imageUrl: row.modelData.avatar

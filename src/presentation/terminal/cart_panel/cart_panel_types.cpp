@@ -17,6 +17,7 @@
 #include "core/l10n/formatting.h"
 #include "core/logging.h"
 #include "domain/staff/i_staff_local_repository.h"
+#include "presentation/cashier_login_page/cashier_login_page_model.h"
 
 namespace kelvu {
 
@@ -38,6 +39,8 @@ QString CartFormat::plain(double x) const {
   }
   return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
+
+QString CartFormat::avatarUrl(const QString& path) const { return staffAvatarUrl(path); }
 
 RegistryBloc::RegistryBloc(QObject* parent) : QObject(parent) {}
 
@@ -127,13 +130,14 @@ QVariantList SalesmanList::matches() const {
   QVariantList out;
   for (const auto& member : m_staff) {
     if (!matchesSearch(member, m_search)) continue;
-    out << QVariantMap{{QStringLiteral("id"), member.id},
-                       {QStringLiteral("fullName"), member.fullName()},
-                       {QStringLiteral("firstName"), member.firstName},
-                       {QStringLiteral("lastName"), member.lastName},
-                       {QStringLiteral("username"), member.username},
-                       {QStringLiteral("phoneNumber"), member.phoneNumber.value_or(QString())},
-                       {QStringLiteral("avatar"), member.avatarUrl.value_or(QString())}};
+    out << QVariantMap{
+        {QStringLiteral("id"), member.id},
+        {QStringLiteral("fullName"), member.fullName()},
+        {QStringLiteral("firstName"), member.firstName},
+        {QStringLiteral("lastName"), member.lastName},
+        {QStringLiteral("username"), member.username},
+        {QStringLiteral("phoneNumber"), member.phoneNumber.value_or(QString())},
+        {QStringLiteral("avatar"), staffAvatarUrl(member.avatarUrl.value_or(QString()))}};
   }
   return out;
 }

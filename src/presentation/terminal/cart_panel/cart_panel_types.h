@@ -15,7 +15,7 @@
 
 namespace kelvu {
 
-// Money and quantity texts of the cart screens.
+// Money and quantity texts of the cart screens, and the addresses of staff pictures.
 class CartFormat : public QObject {
   Q_OBJECT
  public:
@@ -28,6 +28,9 @@ class CartFormat : public QObject {
   Q_INVOKABLE double parse(const QString& text) const;
   // Full precision without exponent or trailing zeros: 250 → "250", 0.25 → "0.25".
   Q_INVOKABLE QString plain(double x) const;
+  // A staff member's avatar address from its stored path, on the back office's media host;
+  // empty for none.
+  Q_INVOKABLE QString avatarUrl(const QString& path) const;
 };
 
 // A state holder made from the registry for the life of this object (a dialog, a button), and
@@ -68,7 +71,8 @@ class SalesmanList : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
-  // Maps with id, fullName, firstName, lastName, username, phoneNumber, avatar.
+  // Maps with id, fullName, firstName, lastName, username, phoneNumber, avatar (the picture's
+  // address on the media host, empty for none).
   Q_PROPERTY(QVariantList matches READ matches NOTIFY changed)
  public:
   explicit SalesmanList(QObject* parent = nullptr);

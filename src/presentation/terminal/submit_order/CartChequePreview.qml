@@ -21,7 +21,7 @@ Item {
     readonly property color faint: fixedDarkText ? "#616161" : WidgetPalette.withAlpha(WidgetPalette.onSurface(dark), 0.7)
     readonly property real total: cartBloc ? cartBloc.totalPrice : 0
     readonly property real totalWithoutDiscount: cartBloc ? cartBloc.totalPriceWithoutDiscount : 0
-    // Taken again at each rebuild of the cart.
+    // Taken again at each rebuild of the cart and at each opening of the drawer.
     property string now: ""
     function stamp() { now = Qt.formatDateTime(new Date(), "yyyy-MM-dd HH:mm") }
     function money(x) { return CartFormat.number(x) + " " + S.uzs }
@@ -133,8 +133,10 @@ Item {
                 objectName: "previewLine_" + model.productId
                 required property int index
                 required property var model
-                readonly property real unitPrice: model.customPrice !== 0 ? model.customPrice : model.effectivePrice
-                readonly property bool repriced: model.customPrice !== 0 || model.effectivePrice !== model.defaultPrice
+                // The whole prices the cart counts, so that the lines add up to the total below:
+                // a custom price only where it lowers the price, as the cart takes it.
+                readonly property real unitPrice: model.unitPrice
+                readonly property bool repriced: model.discounted || model.effectivePrice !== model.defaultPrice
                 Layout.fillWidth: true
                 Layout.bottomMargin: 8
                 spacing: 8

@@ -72,9 +72,9 @@ Rectangle {
             }
         }
         ClientAvatar {
+            objectName: "clientInfoAvatar"
             radius: 24
-            client: card.cartBloc ? ({ firstName: card.cartBloc.clientName.split(" ")[0],
-                                       lastName: card.cartBloc.clientName.split(" ").slice(1).join(" ") }) : ({})
+            client: card.cartBloc ? card.cartBloc.client : ({})
         }
     }
 }

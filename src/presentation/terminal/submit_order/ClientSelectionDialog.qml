@@ -63,18 +63,19 @@ DialogFrame {
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                readonly property bool received: dialog.bloc && dialog.bloc.hasReceivedClientsWithBalance
                 readonly property bool loading: dialog.bloc ? dialog.bloc.isLoading : true
+                // No customer known: no list yet, or an empty one, whatever the search.
+                readonly property bool none: !dialog.bloc || dialog.bloc.receivedClientsCount === 0
 
                 BusyIndicator {
                     anchors.centerIn: parent
-                    visible: !parent.received && parent.loading
+                    visible: parent.none && parent.loading
                     running: visible
                 }
                 EmptyStateWidget {
                     objectName: "noClients"
                     anchors.fill: parent
-                    visible: parent.received && !parent.loading && dialog.bloc.searchQuery === "" && dialog.shownCount === 0
+                    visible: parent.none && !parent.loading
                     icon: "qrc:/presentation/client/icons/people.svg"
                     title: S.noClientsFound
                     subtitle: S.addClient
@@ -84,7 +85,7 @@ DialogFrame {
                 ClientsSettings.NoSearchResultsWidget {
                     objectName: "noClientResults"
                     anchors.fill: parent
-                    visible: parent.received && dialog.bloc.searchQuery !== "" && dialog.shownCount === 0
+                    visible: !parent.none && dialog.shownCount === 0
                     query: dialog.bloc ? dialog.bloc.searchQuery : ""
                     clearAction: function() { dialog.clearSearch() }
                 }

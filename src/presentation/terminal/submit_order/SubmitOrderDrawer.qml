@@ -34,7 +34,17 @@ Drawer {
     focus: true
     background: Rectangle { color: WidgetPalette.card(drawer.dark) }
 
-    onAboutToShow: if (flow) flow.drawerOpened()
+    // Each opening counts the salesmen again and dates the preview anew.
+    onAboutToShow: {
+        if (flow) flow.drawerOpened()
+        if (salesmen.bloc) salesmen.bloc.salesmenListCounted()
+        widePreview.stamp()
+        narrowPreview.stamp()
+    }
+    RegistryBloc {
+        id: salesmen
+        kind: "salesmenListCounter"
+    }
     // The footer takes the keyboard, unless a dialog opened over the drawer while it slid in.
     onOpened: {
         const window = footerButton.Window.window
@@ -127,6 +137,7 @@ Drawer {
                     width: parent.width - 32
                     spacing: 16
                     CartChequePreview {
+                        id: narrowPreview
                         width: parent.width
                         flow: drawer.flow
                         fixedDarkText: false
@@ -230,15 +241,10 @@ Drawer {
             // Room under the last section for the footer that floats over the list.
             readonly property real footerRoom: 60 + 24
 
-            // Counted once per opening; no salesmen, no section.
-            RegistryBloc {
-                id: counter
-                kind: "salesmenListCounter"
-                onBlocChanged: if (bloc) bloc.salesmenListCounted()
-            }
+            // Counted at each opening; no salesmen, no section.
             AddSalesmanButton {
                 Layout.fillWidth: true
-                visible: counter.bloc ? counter.bloc.count > 0 : false
+                visible: salesmen.bloc ? salesmen.bloc.count > 0 : false
             }
             AddClientButton {
                 Layout.fillWidth: true
