@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 
+#include "application/search_product/search_product_bloc.h"
 #include "bench_support.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "infrastructure/products/products_dao.h"
@@ -86,21 +87,13 @@ Catalogue& filled() {
   return *c;
 }
 
-// With the argument 0 the search index and the category counts are taken away first, so the
-// difference between the two is what keeping them costs.
+// The first download of the whole catalogue into an empty file, search index and category
+// counts included.
 void BM_FirstDownload100k(benchmark::State& state) {
   const auto& products = allProducts();
   for (auto _ : state) {
     state.PauseTiming();
     auto c = std::make_unique<Catalogue>();
-    if (state.range(0) == 0) {
-      await(c->db->run([](db::Connection& conn) {
-        for (const char* trigger :
-             {"products_search_insert", "products_search_delete", "products_search_update",
-              "category_counts_insert", "category_counts_delete", "category_counts_update"})
-          conn.execute(QStringLiteral("DROP TRIGGER ") + QLatin1String(trigger));
-      }));
-    }
     state.ResumeTiming();
     await(c->dao->updateAllProductsUltraEfficient(products));
     state.PauseTiming();
@@ -108,6 +101,7 @@ void BM_FirstDownload100k(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kProducts);
+  state.counters["aim_ms"] = 1000;
 }
 
 // A catalogue of 100,000 shop-like products: Russian and Latin names built from kinds, brands
@@ -175,6 +169,22 @@ void BM_SalesSearch(benchmark::State& state) {
   state.SetLabel((byCode ? "code \"" : "name \"") + text.toStdString() + "\"");
   qsizetype hits = 0;
   for (auto _ : state) {
+    auto found = await(c.dao->searchProductsWithPricePage(2, text, std::nullopt,
+                                                          SearchProductBloc::kPageSize));
+    hits = found.size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["shown"] = double(hits);
+  state.counters["aim_ms"] = 16;
+}
+
+// Every result at once, as the search read them before it read them a page at a time.
+void BM_SalesSearchEveryResult(benchmark::State& state) {
+  auto& c = shop();
+  const QString text = shopProducts()[4241].name.left(int(state.range(0)));
+  state.SetLabel("name \"" + text.toStdString() + "\"");
+  qsizetype hits = 0;
+  for (auto _ : state) {
     auto found = await(c.dao->searchProductsWithPrice(2, text));
     hits = found.size();
     benchmark::DoNotOptimize(found);
@@ -193,6 +203,7 @@ void BM_SettingsSearch(benchmark::State& state) {
     benchmark::DoNotOptimize(page);
     state.counters["hits"] = count;
   }
+  state.counters["aim_ms"] = 16;
 }
 
 void BM_SearchByName(benchmark::State& state) {
@@ -279,8 +290,6 @@ void BM_CategoryGridQuery(benchmark::State& state) {
 BENCHMARK(BM_OneProductWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CategoryGridQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstDownload100k)
-    ->Arg(0)
-    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
@@ -291,6 +300,10 @@ BENCHMARK(BM_SalesSearch)
     ->Arg(13)
     ->Arg(15)
     ->Arg(18)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SalesSearchEveryResult)
+    ->DenseRange(1, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SettingsSearch)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -109,7 +109,8 @@ class ControlledProducts : public IProductsLocalRepository {
   QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(std::optional<qint64>, QString text,
                                                                SearchSuperseded) override {
     if (auto it = searchGates.find(text); it != searchGates.end()) co_await it->second->wait();
-    co_return results[text];
+    // A copy: the coroutine's return moves from what it is given.
+    co_return QList<ProductWithPrice>(results[text]);
   }
 
   QCoro::Task<QList<Product>> getPaginatedProducts(int, int) override { co_return {}; }
@@ -204,6 +205,36 @@ TEST(CatalogueHolders, OnlyTheNewestSearchTextIsShown) {
 
   bloc->add(SearchedProducts{"  ", std::nullopt});  // blanks are searched as typed
   ASSERT_TRUE(waitUntil([&] { return idsOf(bloc->state().foundedProducts) == QList<qint64>{5}; }));
+}
+
+// One letter may match most of a catalogue: the grid gets a page and asks for the next ones as
+// it scrolls to its end, until the last page.
+TEST(CatalogueHolders, TheSearchShowsAPageAndTheGridAsksForMore) {
+  auto repository = std::make_shared<ControlledProducts>();
+  const int total = 2 * SearchProductBloc::kPageSize + 10;
+  QList<qint64> all;
+  for (int id = 1; id <= total; ++id) all << id;
+  repository->results = {{"a", products(all)}, {"b", products({7})}};
+  auto bloc = std::make_shared<SearchProductBloc>(repository);
+  auto* model = bloc->foundedProducts();
+
+  bloc->search(QStringLiteral("a"));
+  ASSERT_TRUE(waitUntil([&] { return model->rowCount() == SearchProductBloc::kPageSize; }));
+  EXPECT_EQ(idsOf(bloc->state().foundedProducts), all.mid(0, SearchProductBloc::kPageSize));
+  for (const int shown : {2 * SearchProductBloc::kPageSize, total}) {
+    ASSERT_TRUE(model->canFetchMore({}));
+    model->fetchMore({});
+    EXPECT_FALSE(model->canFetchMore({})) << "one page at a time";
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount() == shown; }));
+  }
+  EXPECT_EQ(idsOf(bloc->state().foundedProducts), all);
+  ASSERT_TRUE(waitUntil([&] { return !bloc->state().hasMore; }));
+  EXPECT_FALSE(model->canFetchMore({}));
+
+  // A new text starts from its own first page.
+  bloc->search(QStringLiteral("b"));
+  ASSERT_TRUE(waitUntil([&] { return idsOf(bloc->state().foundedProducts) == QList<qint64>{7}; }));
+  EXPECT_FALSE(model->canFetchMore({}));
 }
 
 }  // namespace

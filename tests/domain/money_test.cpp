@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kelvu;
 
 namespace {
@@ -30,6 +32,19 @@ TEST(Money, WholePricesRoundHalvesAwayFromZero) {
 TEST(Money, AmountsBeyondAnyTillSaturateInsteadOfWrapping) {
   EXPECT_GT(Money::fromDouble(1e300), Money::fromDouble(1e12));
   EXPECT_LT(Money::fromDouble(-1e300), Money::fromDouble(-1e12));
+}
+
+// Every amount a field lets through comes back from money as the same decimal, to the last
+// digit; beyond that a field refuses it.
+TEST(Money, EveryAmountMoneyHoldsComesBackExactly) {
+  for (double amount : {999999999999.0, 999999984999.0, 123456789012.5, 9007199254.741, -5e11})
+    EXPECT_EQ(Money::fromDouble(amount).toDouble(), amount) << std::fixed << amount;
+  EXPECT_EQ((Money::fromDouble(999999999999) - Money::fromDouble(15000)).toDouble(),
+            999999984999.0);
+  for (double amount : {1e12, -1e12, 1e300, std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_FALSE(moneyHolds(amount)) << amount;
+  EXPECT_TRUE(moneyHolds(999999999999.999));
 }
 
 }  // namespace

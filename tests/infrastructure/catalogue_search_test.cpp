@@ -122,6 +122,92 @@ TEST_F(CatalogueSearchTest, TheIndexFollowsEveryWriteInItsTransaction) {
   EXPECT_EQ(sales(QStringLiteral("pie")), QList<qint64>{2});
 }
 
+// The sales grid reads its results a page at a time: the pages, read one after the other,
+// are the whole list, in its order (pinned first, then by name, then by id), whatever the text.
+TEST_F(CatalogueSearchTest, PagesOfTheSalesSearchMakeUpTheWholeListInItsOrder) {
+  await(dao->updateAllCategoriesEfficiently({remoteCategory(1, QStringLiteral("Apples"))}));
+  QList<RemoteProductEntity> products;
+  const char* names[] = {"apple", "Apple", "apple", "banana", "Яблоко", "apricot", "apple pie",
+                         "grape", "APPLE", "pear"};
+  for (int i = 0; i < 30; ++i) {
+    // Found through the category's name as well.
+    auto p = remoteProduct(100 - i, QString::fromUtf8(names[i % 10]),
+                           i % 7 == 0 ? std::optional<qint64>(1) : std::nullopt);
+    p.isPinned = i % 4 == 0;
+    if (i % 9 == 5) p.inStock = 0;  // not sellable
+    products << p;
+  }
+  store(products);
+  for (const char* text : {"a", "p", "ap", "apple", "APPLES", "я", "x"}) {
+    SCOPED_TRACE(text);
+    const auto whole = await(dao->searchProductsWithPrice(std::nullopt, QString::fromUtf8(text)));
+    for (qsizetype i = 1; i < whole.size(); ++i) {
+      const auto &a = whole[i - 1], &b = whole[i];
+      EXPECT_TRUE(a.isPinned > b.isPinned ||
+                  (a.isPinned == b.isPinned &&
+                   (a.name < b.name || (a.name == b.name && a.id < b.id))))
+          << a.id << " before " << b.id;
+    }
+    for (const int limit : {1, 4}) {
+      QList<ProductWithPrice> paged;
+      std::optional<ProductSearchKey> after;
+      for (;;) {
+        const auto page = await(dao->searchProductsWithPricePage(
+            std::nullopt, QString::fromUtf8(text), after, limit));
+        paged += page;
+        if (page.size() < limit) break;
+        after = ProductSearchKey::of(page.last());
+      }
+      EXPECT_EQ(idsOf(paged), idsOf(whole)) << "pages of " << limit;
+    }
+  }
+}
+
+// A first download writes the catalogue without the per-row upkeep and builds the search index
+// and the counts once; afterwards every write keeps them again.
+TEST_F(CatalogueSearchTest, ABulkDownloadBuildsTheIndexAndCountsAndSmallWritesKeepThem) {
+  await(dao->updateAllCategoriesEfficiently({remoteCategory(1), remoteCategory(2)}));
+  QList<RemoteProductEntity> catalogue;
+  const qsizetype size = catalogue_indices::kBulkRows + 10;
+  for (qint64 id = 1; id <= size; ++id) {
+    auto p = remoteProduct(id, QStringLiteral("Item %1 Тест").arg(id), id % 3 ? 1 : 2);
+    p.inStock = id % 5 ? 10 : 0;
+    catalogue << p;
+  }
+  store(catalogue);
+  const auto counted = [&] {
+    return t.rows(QStringLiteral(
+        "SELECT COALESCE(category_id, -1) AS category_id, COUNT(*) AS product_count FROM products "
+        "WHERE status = 1 AND in_stock > 0 GROUP BY 1 ORDER BY 1"));
+  };
+  const auto kept = [&] {
+    return t.rows(
+        QStringLiteral("SELECT category_id, product_count FROM category_sellable_counts "
+                       "WHERE product_count <> 0 ORDER BY category_id"));
+  };
+  EXPECT_EQ(kept(), counted());
+  EXPECT_EQ(sales(QStringLiteral("item 1234 тест")), QList<qint64>{1234});
+  EXPECT_EQ(t.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND "
+                                  "(name LIKE 'products_search%' OR name LIKE 'category_counts%')"))
+                .size(),
+            6);
+
+  // One product renamed and one sold out: the triggers are back.
+  auto renamed = remoteProduct(1234, QStringLiteral("Renamed"), 1);
+  t.exec(QStringLiteral("UPDATE products SET in_stock = 0 WHERE id = 1"));
+  store({renamed});
+  EXPECT_EQ(sales(QStringLiteral("item 1234 ")), QList<qint64>{});
+  EXPECT_EQ(sales(QStringLiteral("renamed")), QList<qint64>{1234});
+  EXPECT_EQ(kept(), counted());
+
+  // A complete list that drops most of the catalogue is a bulk write too.
+  await(dao->syncOrgProducts(catalogue.mid(0, 2) + catalogue.mid(3, catalogue_indices::kBulkRows)));
+  EXPECT_EQ(sales(QStringLiteral("item 3 тест")), QList<qint64>{});
+  EXPECT_EQ(sales(QStringLiteral("item 4 тест")), QList<qint64>{4});
+  EXPECT_EQ(sales(QStringLiteral("item 2009 ")), QList<qint64>{}) << "deleted";
+  EXPECT_EQ(kept(), counted());
+}
+
 TEST_F(CatalogueSearchTest, AFileWithoutTheIndexAndCountsGetsThemWhenOpened) {
   await(dao->updateAllCategoriesEfficiently({remoteCategory(1)}));
   store({remoteProduct(1, QStringLiteral("Кефир"), 1), remoteProduct(2, QStringLiteral("Кефир"))});

@@ -12,7 +12,13 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include "application/buyers_watcher/buyers_watcher_bloc.h"
+#include "application/cart_watcher/cart_watcher_bloc.h"
 #include "application/local_auth/local_auth_bloc.h"
+#include "application/price_type/price_type_bloc.h"
+#include "application/sync/sync_bloc.h"
+#include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "theme.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/datasources/tables/tables.h"
 #include "presentation/terminal/keyboard_scan_listener.h"
@@ -258,6 +264,25 @@ class TerminalScreen : public ::testing::Test {
     for (const QChar c : code) QTest::keyClick(shell->window(), c.toLatin1());
     QTest::keyClick(shell->window(), Qt::Key_Return);
   }
+  // One key pressed and let go at the window, at a time the window system gives it: a person
+  // types a key every 150 ms or so, a scanner one every few.
+  void keyAt(int key, const QString& text, ulong gapMs) {
+    stamp += gapMs;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    press.setTimestamp(stamp);
+    QCoreApplication::sendEvent(shell->window(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    release.setTimestamp(stamp + 1);
+    QCoreApplication::sendEvent(shell->window(), &release);
+  }
+  void typeAsAPerson(const QString& text) {
+    for (const QChar c : text) keyAt(c.toUpper().unicode(), QString(c), 150);
+  }
+  void scanAsAScanner(const QString& code) {
+    keyAt(0, QString(), 200);  // a pause before the scan
+    for (const QChar c : code) keyAt(c.toUpper().unicode(), QString(c), 4);
+    keyAt(Qt::Key_Return, "\r", 4);
+  }
   // Typed on the keyboard, letter by letter.
   void type(const QString& text) {
     for (const QChar c : text)
@@ -270,6 +295,7 @@ class TerminalScreen : public ::testing::Test {
     return out;
   }
 
+  ulong stamp = 1000000;
   test::ShellFakes fakes;
   QTemporaryDir pictures;
   std::unique_ptr<test::ShellWindow> shell;
@@ -385,6 +411,35 @@ TEST_F(TerminalScreen, ScansGoIntoTheSelectedBuyersCartOrShowTheirResult) {
   }
   EXPECT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->clientName().startsWith("Bob"); }));
   EXPECT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->salesmanId() == 8; }));
+}
+
+// A cashier scans while a search is shown: the products go into the cart and the search field
+// keeps the search, as it was before each scan.
+TEST_F(TerminalScreen, ScansLeaveTheFocusedSearchFieldAsItWas) {
+  open();
+  auto* field = find("searchField");
+  ASSERT_TRUE(field);
+  field->forceActiveFocus();
+  typeAsAPerson(QStringLiteral("молоко"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* grid = find("searchResultGrid");
+    return grid && grid->property("count").toInt() == 2;
+  }));
+  scanAsAScanner("4600000000011");
+  scanAsAScanner("2000004002509");  // 250 g of the weighed cheese
+  scanAsAScanner("4600000000035");
+  ASSERT_TRUE(waitUntil(
+      [&] { return inCart(kMilk) == 1.0 && inCart(kCheese) == 0.25 && inCart(kKefir) == 1.0; }));
+  EXPECT_EQ(field->property("text").toString(), "молоко");
+  EXPECT_TRUE(field->hasActiveFocus());
+  EXPECT_TRUE(waitUntil([&] {
+    auto* grid = find("searchResultGrid");
+    return model()->searchText() == "молоко" && grid && grid->property("count").toInt() == 2;
+  }));
+  // At a person's speed the keys and the Enter stay with the field.
+  typeAsAPerson(QStringLiteral(" 3"));
+  keyAt(Qt::Key_Return, "\r", 150);
+  EXPECT_EQ(field->property("text").toString(), "молоко 3");
 }
 
 TEST_F(TerminalScreen, ScansThatFollowEachOtherClosely_AreAllKept) {
@@ -657,6 +712,59 @@ TEST(KeyboardScanListener, KeysOfACyrillicLayoutCountByTheirPlace) {
   const QKeyEvent m(QEvent::KeyRelease, 0x42C, Qt::NoModifier, 58, 0x6d8, 0, "ь");
   EXPECT_EQ(KeyboardScanListener::characterOf(s), QChar('S'));
   EXPECT_EQ(KeyboardScanListener::characterOf(m), QChar('M'));
+}
+
+// Right after the sales screen opens no buyer may be chosen yet: a product scanned then goes
+// into the cart once there is one, instead of being lost without a word.
+TEST(TerminalPageModel, AScanFoundBeforeABuyerIsWatchedLandsInTheCart) {
+  test::ShellFakes fakes;
+  fakes.secureStore->entries = test::signedInTerminalSettings();
+  test::configureShellRegistry(fakes);
+  test::seedSignedInTerminal();
+  const auto db = appInjector().get<AppDatabase>();
+  test::await(db->run([](db::Connection& c) {
+    c.execute(
+        "INSERT INTO products (id, name, price, in_stock, bar_code, measurement) VALUES "
+        "(1, 'Milk', 12500, 40, '4600000000011', 0)");
+  }));
+  const auto terminal = appInjector().get<TerminalWatcherBloc>();
+  const auto priceTypes = appInjector().get<PriceTypeBloc>();
+  const auto cart = appInjector().get<CartWatcherBloc>();
+  const auto buyers = appInjector().get<BuyersWatcherBloc>();
+  const auto sync = appInjector().get<SyncBloc>();
+  const auto theme = appInjector().get<AppTheme>();
+  QObject app;
+  for (auto [name, bloc] : std::initializer_list<std::pair<const char*, QObject*>>{
+           {"terminalWatcherBloc", terminal.get()},
+           {"priceTypeBloc", priceTypes.get()},
+           {"cartWatcherBloc", cart.get()},
+           {"buyersWatcherBloc", buyers.get()},
+           {"syncBloc", sync.get()},
+           {"theme", theme.get()}})
+    app.setProperty(name, QVariant::fromValue(bloc));
+  {
+    TerminalPageModel model;
+    model.setAppWidget(&app);
+    model.scan("4600000000011");
+    ASSERT_TRUE(waitUntil([&] {
+      return std::holds_alternative<barcode_scan_listener_state::ProductFound>(
+          model.barcodeScanListenerBloc()->state());
+    }));
+    EXPECT_EQ(buyers->selectedBuyerId(), -1);
+    // The buyers arrive after the scan's result.
+    buyers->watch();
+    EXPECT_TRUE(waitUntil([&] {
+      const auto rows = test::await(db->run([](db::Connection& c) {
+        return c.select("SELECT quantity FROM cart_items WHERE product_id = 1");
+      }));
+      return rows.size() == 1 && rows.first().value("quantity").toDouble() == 1.0;
+    }));
+  }
+  terminal->close();
+  priceTypes->close();
+  cart->close();
+  buyers->close();
+  sync->close();
 }
 
 TEST(TerminalPageModel, BadgeQuantities) {

@@ -148,8 +148,8 @@ QStringList legacySchemaSql(int version, bool cashierIsSalesman, bool ordersHave
 }
 
 // Tables with their columns (any order: added columns come last in an upgraded file), foreign
-// keys and unique keys; and the indices. The catalogue's search index and counts, which every
-// opening adds beside the schema, are left out.
+// keys and unique keys; and the indices. The catalogue's search index, search order index and
+// counts, which every opening adds beside the schema, are left out.
 QMap<QString, QStringList> schemaShape(db::Connection& c) {
   QMap<QString, QStringList> shape;
   for (const auto& t : c.select("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
@@ -157,7 +157,8 @@ QMap<QString, QStringList> schemaShape(db::Connection& c) {
     const QString name = t["name"].toString();
     if (t["type"].toString() == "trigger" ||
         name.startsWith(QLatin1String(catalogue_indices::kSearchTable)) ||
-        name == QLatin1String(catalogue_indices::kCountsTable))
+        name == QLatin1String(catalogue_indices::kCountsTable) ||
+        name == QLatin1String(catalogue_indices::kSearchOrderIndex))
       continue;
     if (t["type"].toString() == "index") {
       shape["indices"] << t["sql"].toString();

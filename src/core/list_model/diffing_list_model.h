@@ -18,6 +18,7 @@
 #include <QList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 
 namespace kelvu {
 
@@ -55,6 +56,19 @@ class DiffingListModel : public QAbstractListModel {
   // The row that holds the key, or -1.
   Q_INVOKABLE int indexOfKey(const QVariant& key) const;
 
+  // A list read in pages: a view asks whether more rows may follow and for the next page when
+  // it shows the last row. Without these the list is whole.
+  void setFetchMore(std::function<bool()> canFetch, std::function<void()> fetch) {
+    m_canFetchMore = std::move(canFetch);
+    m_fetchMore = std::move(fetch);
+  }
+  bool canFetchMore(const QModelIndex& parent) const override {
+    return !parent.isValid() && m_canFetchMore && m_canFetchMore();
+  }
+  void fetchMore(const QModelIndex& parent) override {
+    if (!parent.isValid() && m_fetchMore) m_fetchMore();
+  }
+
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
@@ -65,6 +79,8 @@ class DiffingListModel : public QAbstractListModel {
  private:
   QList<QByteArray> m_roleNames;
   QList<Row> m_rows;
+  std::function<bool()> m_canFetchMore;
+  std::function<void()> m_fetchMore;
 };
 
 }  // namespace kelvu

@@ -37,7 +37,16 @@ qint64 Money::thousandths() const {
 
 double Money::toDouble() const {
   // One correctly rounded division: the double nearest to the decimal amount.
-  return static_cast<double>(m_millionths) / 1e6;
+  constexpr qint64 kExactInDouble = qint64(1) << 53;
+  if (m_millionths > -kExactInDouble && m_millionths < kExactInDouble)
+    return static_cast<double>(m_millionths) / 1e6;
+  // Beyond nine thousand million the millionths no longer fit a double: divided as they are,
+  // 999,999,984,999 would come back as 999,999,984,999.0001.
+  return static_cast<double>(static_cast<long double>(m_millionths) / 1e6L);
+}
+
+bool moneyHolds(double amount) {
+  return std::isfinite(amount) && std::fabs(amount) < kMaxMoneyAmount;
 }
 
 double roundHalfAwayFromZero(double value) { return std::round(value); }

@@ -43,6 +43,11 @@ class Money {
   qint64 m_millionths = 0;
 };
 
+// Whether an amount typed or received is one that money can hold exactly to the thousandth
+// (below a trillion either way): beyond it sums would saturate or lose their last digits.
+constexpr double kMaxMoneyAmount = 1e12;
+bool moneyHolds(double amount);
+
 // A whole number, halves away from zero: 2.5 → 3, -2.5 → -3.
 double roundHalfAwayFromZero(double value);
 

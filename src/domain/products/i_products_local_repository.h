@@ -24,6 +24,15 @@ namespace kelvu {
 // run yet is skipped and one that runs stops; either answers an empty list.
 using SearchSuperseded = std::shared_ptr<const std::atomic<bool>>;
 
+// Where a page of search results ends: the order key of its last product.
+struct ProductSearchKey {
+  bool isPinned = false;
+  QString name;
+  qint64 id = 0;
+  static ProductSearchKey of(const ProductWithPrice& p) { return {p.isPinned, p.name, p.id}; }
+  bool operator==(const ProductSearchKey&) const = default;
+};
+
 template <typename T>
 using OnWatchData = std::function<void(const T&)>;
 using OnWatchError = std::function<void(const LocalFailureException&)>;
@@ -46,9 +55,15 @@ class IProductsLocalRepository {
   virtual QCoro::Task<std::optional<ProductWithPrice>> getProduct(std::optional<qint64> priceTypeId,
                                                                   qint64 productId) = 0;
 
-  // Sales: sellable products only.
+  // Sales: sellable products only, pinned first, then by name (and id among equal names).
   virtual QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(
       std::optional<qint64> priceTypeId, QString text, SearchSuperseded superseded = {}) = 0;
+  // At most `limit` of the same results, those that come after `after` (from the start when
+  // none): a grid reads what it shows and asks for more as it scrolls. The default reads every
+  // result and cuts the page out; the database reads only the page.
+  virtual QCoro::Task<QList<ProductWithPrice>> searchProductsWithPricePage(
+      std::optional<qint64> priceTypeId, QString text, std::optional<ProductSearchKey> after,
+      int limit, SearchSuperseded superseded = {});
   // categoryId -1: the products without a category.
   virtual db::Subscription watchProductsWithPriceByCategoryId(
       qint64 categoryId, std::optional<qint64> priceTypeId, QObject* receiver,
@@ -68,5 +83,22 @@ class IProductsLocalRepository {
   virtual QCoro::Task<> addAllPaymentMethods(QList<RemotePaymentMethodsEntity> methods,
                                              qint64 organizationId) = 0;
 };
+
+inline QCoro::Task<QList<ProductWithPrice>> IProductsLocalRepository::searchProductsWithPricePage(
+    std::optional<qint64> priceTypeId, QString text, std::optional<ProductSearchKey> after,
+    int limit, SearchSuperseded superseded) {
+  const auto all = co_await searchProductsWithPrice(priceTypeId, text, superseded);
+  qsizetype from = 0;
+  if (after) {
+    from = all.size();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+      if (all[i].id == after->id) {
+        from = i + 1;
+        break;
+      }
+    }
+  }
+  co_return all.mid(from, limit);
+}
 
 }  // namespace kelvu

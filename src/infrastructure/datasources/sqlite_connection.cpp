@@ -100,8 +100,17 @@ int SqliteConnection::authorize(void* self, int action, const char* a, const cha
 
 void SqliteConnection::onUpdate(void* self, int, const char*, const char* table, qint64) {
   // Catches rows that triggers and foreign-key actions change beyond the statement's target.
+  // Called for every row: a bulk write of 100,000 rows names the same table 100,000 times.
   auto* me = static_cast<SqliteConnection*>(self);
-  if (me->m_collecting && table) me->m_collecting->insert(QString::fromUtf8(table).toLower());
+  if (!me->m_collecting || !table) return;
+  if (!me->m_lastUpdated.isEmpty() && qstrcmp(me->m_lastUpdated.constData(), table) == 0) return;
+  me->m_lastUpdated = table;
+  me->m_collecting->insert(QString::fromUtf8(table).toLower());
+}
+
+void SqliteConnection::collectInto(QSet<QString>* writes) {
+  m_collecting = writes;
+  m_lastUpdated.clear();
 }
 
 void SqliteConnection::onRollback(void* self) {
@@ -130,7 +139,7 @@ SqliteConnection::Cached SqliteConnection::prepare(const QString& sql, bool& cac
   Cached c;
   const QByteArray text = sql.toUtf8();
   const char* tail = nullptr;
-  m_collecting = &c.writes;
+  collectInto(&c.writes);
   const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
                                     cacheable ? SQLITE_PREPARE_PERSISTENT : 0, &c.stmt, &tail);
   m_collecting = nullptr;
@@ -235,7 +244,7 @@ void SqliteConnection::run(const QString& sql, const QVariantList& params,
                                       .arg(params.size()));
     for (int i = 0; i < params.size(); ++i) bindOne(c.stmt, i + 1, params[i]);
 
-    m_collecting = &stepWrites;
+    collectInto(&stepWrites);
     for (;;) {
       const int rc = sqlite3_step(c.stmt);
       if (rc == SQLITE_DONE) break;
@@ -322,7 +331,7 @@ void SqliteConnection::executeScript(const QString& sql) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     QSet<QString> writes;
-    m_collecting = &writes;
+    collectInto(&writes);
     int rc = sqlite3_prepare_v2(m_db, next, -1, &stmt, &tail);
     if (rc == SQLITE_OK && stmt) {
       while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

@@ -63,10 +63,13 @@ class SqliteConnection final : public Connection {
                        const char* trigger);
   static void onUpdate(void* self, int op, const char* db, const char* table, qint64 rowid);
   static void onRollback(void* self);
+  // Starts collecting the tables written into `writes`.
+  void collectInto(QSet<QString>* writes);
 
   sqlite3* m_db = nullptr;
   QHash<QString, Cached> m_cache;
   QSet<QString>* m_collecting = nullptr;  // set while preparing or stepping
+  QByteArray m_lastUpdated;                // the table last put into m_collecting
   // Writes of the open SQLite transaction: [0] is the transaction, one more per savepoint.
   std::vector<QSet<QString>> m_frames;
   QSet<QString> m_committed;

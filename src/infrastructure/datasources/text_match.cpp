@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <string>
+#include <string_view>
 
 namespace kelvu::db {
 
@@ -32,55 +33,86 @@ char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end) {
   return c;
 }
 
-std::u32string foldedCodePoints(const unsigned char* p, int bytes) {
-  std::u32string out;
-  out.reserve(bytes);
-  const unsigned char* end = p + bytes;
-  while (p < end) out.push_back(foldCase(nextCodePoint(p, end)));
-  return out;
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(char(c));
+  } else if (c < 0x800) {
+    out.push_back(char(0xC0 | (c >> 6)));
+    out.push_back(char(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(char(0xE0 | (c >> 12)));
+    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(char(0xF0 | (c >> 18)));
+    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (c & 0x3F)));
+  }
 }
 
+// The text with every character folded, as UTF-8, into `out`. Two texts folded alike hold the
+// same characters, so one contains the other exactly when its folded bytes do: the search is
+// then a plain byte search. A stray byte stands for itself on both sides.
+void foldInto(std::string& out, const unsigned char* p, int bytes) {
+  out.clear();
+  out.reserve(size_t(bytes));
+  const unsigned char* end = p + bytes;
+  while (p < end) {
+    if (*p < 0x80) {
+      const unsigned char c = *p++;
+      out.push_back(char(c >= 'A' && c <= 'Z' ? c + 32 : c));
+      continue;
+    }
+    const unsigned char* from = p;
+    const char32_t c = nextCodePoint(p, end);
+    if (c == *from && p == from + 1) {
+      out.push_back(char(c));  // a stray byte
+      continue;
+    }
+    appendUtf8(out, foldCase(c));
+  }
+}
+
+// The names, bar codes and descriptions of a catalogue are read for every search of one or two
+// letters: the fragment is folded once per statement, each text once per row.
 void containsFolded(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
     sqlite3_result_int(ctx, 0);
     return;
   }
   // The fragment is the same for every row of a statement: fold it once and keep it with it.
-  std::u32string local;
-  const auto* fragment = static_cast<const std::u32string*>(sqlite3_get_auxdata(ctx, 1));
+  auto* fragment = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, 1));
   if (!fragment) {
-    local = foldedCodePoints(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
-    fragment = &local;
-    sqlite3_set_auxdata(ctx, 1, new std::u32string(local),
-                        [](void* p) { delete static_cast<std::u32string*>(p); });
+    auto* folded = new std::string;
+    foldInto(*folded, sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
+    sqlite3_set_auxdata(ctx, 1, folded, [](void* p) { delete static_cast<std::string*>(p); });
+    // SQLite may drop the value at once (when the argument is no constant); ask again.
+    fragment = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, 1));
+    if (!fragment) {
+      thread_local std::string once;
+      foldInto(once, sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
+      fragment = &once;
+    }
   }
-  const auto* text = sqlite3_value_text(argv[0]);
-  const int bytes = sqlite3_value_bytes(argv[0]);
   if (fragment->empty()) {
     sqlite3_result_int(ctx, 1);
     return;
   }
-  const unsigned char* start = text;
-  const unsigned char* end = text + bytes;
-  while (start < end) {
-    const unsigned char* p = start;
-    size_t matched = 0;
-    while (matched < fragment->size() && p < end &&
-           foldCase(nextCodePoint(p, end)) == (*fragment)[matched])
-      ++matched;
-    if (matched == fragment->size()) {
-      sqlite3_result_int(ctx, 1);
-      return;
-    }
-    nextCodePoint(start, end);
-  }
-  sqlite3_result_int(ctx, 0);
+  const auto* text = sqlite3_value_text(argv[0]);
+  const int bytes = sqlite3_value_bytes(argv[0]);
+  thread_local std::string folded;
+  foldInto(folded, text, bytes);
+  sqlite3_result_int(ctx, std::string_view(folded).find(*fragment) != std::string_view::npos);
 }
 
 }  // namespace
 
 char32_t foldCase(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  // Cyrillic capitals, the most common letters of a catalogue past ASCII, without a call.
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
   return QChar::toLower(c);
 }
 

@@ -111,6 +111,33 @@ void ensureOne(db::Connection& c, const Derived& d) {
 void ensure(db::Connection& c) {
   ensureOne(c, searchIndex());
   ensureOne(c, sellableCounts());
+  c.execute(QString::fromLatin1(kSearchOrderIndexSql));
+}
+
+void bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& write) {
+  bool bulk = rows >= kBulkRows;
+  if (bulk) {
+    const auto stored = c.selectOne(QStringLiteral("SELECT COUNT(*) FROM products"));
+    bulk = stored && rows * 2 >= stored->first().toLongLong();
+  }
+  if (!bulk) {
+    write();
+    return;
+  }
+  ensure(c);
+  c.transaction([&] {
+    // Per row, the triggers cost more than the write itself; afterwards both are built from
+    // the products in one pass each.
+    for (const Derived* d : {&searchIndex(), &sellableCounts()})
+      for (const auto& trigger : d->objects.mid(1))
+        c.execute(QStringLiteral("DROP TRIGGER ") + trigger);
+    write();
+    c.execute(QStringLiteral("INSERT INTO products_search (products_search) VALUES ('rebuild')"));
+    c.execute(QStringLiteral("DELETE FROM category_sellable_counts"));
+    c.execute(sellableCounts().fill);
+    for (const Derived* d : {&searchIndex(), &sellableCounts()})
+      for (const auto& sql : d->create.mid(1)) c.execute(sql);
+  });
 }
 
 bool usesSearchIndex(const QString& text) { return db::codePointCount(text) >= 3; }

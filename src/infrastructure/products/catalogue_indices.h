@@ -14,6 +14,7 @@
 // file is opened without them (a new file, an older version's file, a file prepared elsewhere).
 
 #include <QString>
+#include <functional>
 
 namespace kelvu::db {
 class Connection;
@@ -26,9 +27,23 @@ inline constexpr char kSearchTable[] = "products_search";
 // category_id (-1: none), product_count.
 inline constexpr char kCountsTable[] = "category_sellable_counts";
 
-// Creates whatever of the two the file lacks, with its triggers, and fills it. Runs inside the
-// caller's transaction when there is one.
+// The sales search reads its results in this index's order and stops after a page.
+inline constexpr char kSearchOrderIndex[] = "idx_products_pinned_name";
+inline constexpr char kSearchOrderIndexSql[] =
+    "CREATE INDEX IF NOT EXISTS idx_products_pinned_name ON products (is_pinned DESC, name)";
+
+// Creates whatever of the two the file lacks, with its triggers, and fills it, and the search
+// order index. Runs inside the caller's transaction when there is one.
 void ensure(db::Connection& c);
+
+// A write of at least this many products that also makes up at least half of the catalogue
+// is a bulk write.
+inline constexpr qsizetype kBulkRows = 2000;
+
+// Runs `write`, which writes `rows` products, inside a transaction. A bulk write (a first
+// download, a new catalogue) runs without the triggers: the search index and the counts are
+// rebuilt from the products once it is done. Anything else runs `write` as it is.
+void bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& write);
 
 // Whether the search index can answer a search for `text` (three or more characters).
 bool usesSearchIndex(const QString& text);

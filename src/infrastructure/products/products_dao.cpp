@@ -165,7 +165,7 @@ std::function<bool(QVariantList&)> rowsOf(const QList<T>& items, Append append) 
 QVariant nullable(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
 
 // The body of the bulk product writer; runs inside the caller's transaction.
-void writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products) {
+void writeProductRows(db::Connection& c, const QList<RemoteProductEntity>& products) {
   ProductsDao::ensureIndices(c);
   QList<const RemoteProductEntity*> kept;
   QList<qint64> deletedIds;
@@ -262,6 +262,23 @@ void writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products
   }
 }
 
+// The bulk product writer; with `complete`, every stored product not in `products` is deleted
+// as well.
+void writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products,
+                   bool complete = false) {
+  catalogue_indices::bulkWrite(c, products.size(), [&] {
+    writeProductRows(c, products);
+    if (!complete) return;
+    QList<qint64> ids;
+    ids.reserve(products.size());
+    for (const auto& p : products) ids.append(p.id);
+    // One bound list, however long the catalogue.
+    c.execute(
+        QStringLiteral("DELETE FROM products WHERE id NOT IN (SELECT value FROM json_each(?))"),
+        {jsonIdList(ids)});
+  });
+}
+
 }  // namespace
 
 ProductsDao::ProductsDao(std::shared_ptr<AppDatabase> db, QString placeholderImageUrl)
@@ -283,6 +300,7 @@ void ProductsDao::ensureIndices(db::Connection& c) {
       QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_category_pinned ON products "
                      "(category_id, status, is_pinned, in_stock)"));
   c.execute(QStringLiteral("DROP INDEX IF EXISTS idx_products_category"));
+  c.execute(QString::fromLatin1(catalogue_indices::kSearchOrderIndexSql));
 }
 
 QString ProductsDao::containsPattern(const QString& text) { return db::containsPattern(text); }
@@ -308,7 +326,7 @@ QCoro::Task<QList<Product>> ProductsDao::searchPaginatedProducts(int offset, QSt
     QList<Product> out;
     c.selectEach(QStringLiteral("SELECT ") + kProductColumns +
                      QStringLiteral(" FROM products p WHERE ") + match.sql +
-                     QStringLiteral(" ORDER BY p.is_pinned DESC, p.name ASC LIMIT ? OFFSET ?"),
+                     QStringLiteral(" ORDER BY p.is_pinned DESC, p.name ASC, p.id ASC LIMIT ? OFFSET ?"),
                  match.params + QVariantList{kPageSize, offset},
                  [&](const db::RowView& r) { out.append(productAt(r)); });
     return out;
@@ -348,24 +366,41 @@ QCoro::Task<std::optional<ProductWithPrice>> ProductsDao::getProductById(
 
 QCoro::Task<QList<ProductWithPrice>> ProductsDao::searchProductsWithPrice(
     std::optional<qint64> priceTypeId, QString text, SearchSuperseded superseded) {
+  co_return co_await searchProductsWithPricePage(priceTypeId, std::move(text), std::nullopt, -1,
+                                                 std::move(superseded));
+}
+
+QCoro::Task<QList<ProductWithPrice>> ProductsDao::searchProductsWithPricePage(
+    std::optional<qint64> priceTypeId, QString text, std::optional<ProductSearchKey> after,
+    int limit, SearchSuperseded superseded) {
   const Condition match = textMatch(text);
   const auto stale = [superseded] { return superseded && superseded->load(); };
   // The category's name is matched through the few categories whose name matches rather than
   // by joining every product with its category: the same rows, a fraction of the work.
+  QString where = QStringLiteral("WHERE ") + kSellable + QStringLiteral(" AND (") + match.sql +
+                  QStringLiteral(
+                      " OR p.category_id IN (SELECT id FROM categories WHERE "
+                      "contains_folded(name, ?)))");
+  QVariantList params = match.params + QVariantList{text};
+  if (after) {
+    // Read in the order of the index on (is_pinned DESC, name): a page of a search that matches
+    // most of the catalogue stops after its last row instead of reading every match.
+    where += QStringLiteral(
+        " AND (p.is_pinned < ? OR (p.is_pinned = ? AND (p.name > ? OR (p.name = ? AND "
+        "p.id > ?))))");
+    const int pinned = after->isPinned ? 1 : 0;
+    params << pinned << pinned << after->name << after->name
+           << QVariant::fromValue<qint64>(after->id);
+  }
+  where += QStringLiteral(" ORDER BY p.is_pinned DESC, p.name ASC, p.id ASC LIMIT ?");
+  params << limit;
   co_return co_await m_db->run([&](db::Connection& c) -> QList<ProductWithPrice> {
     // Searches run one after the other: a cashier typing fast must not wait for the results of
     // the letters before the last.
     if (stale()) return {};
     QList<ProductWithPrice> found;
     try {
-      c.interruptible(stale, [&] {
-        found = selectWithPrice(
-            c,
-            QStringLiteral("WHERE ") + kSellable + QStringLiteral(" AND (") + match.sql +
-                QStringLiteral(" OR p.category_id IN (SELECT id FROM categories WHERE "
-                               "contains_folded(name, ?))) ORDER BY p.is_pinned DESC, p.name ASC"),
-            priceTypeId, match.params + QVariantList{text});
-      });
+      c.interruptible(stale, [&] { found = selectWithPrice(c, where, priceTypeId, params); });
     } catch (const LocalFailureException&) {
       if (stale()) return {};
       throw;
@@ -453,14 +488,7 @@ QCoro::Task<> ProductsDao::syncOrgProducts(QList<RemoteProductEntity> products) 
   co_await m_db->run([&products](db::Connection& c) {
     c.transaction([&] {
       if (products.isEmpty()) return;
-      c.transaction([&] { writeProducts(c, products); });
-      QList<qint64> ids;
-      ids.reserve(products.size());
-      for (const auto& p : products) ids.append(p.id);
-      // One bound list, however long the catalogue.
-      c.execute(
-          QStringLiteral("DELETE FROM products WHERE id NOT IN (SELECT value FROM json_each(?))"),
-          {jsonIdList(ids)});
+      writeProducts(c, products, true);
     });
   });
 }

@@ -56,6 +56,10 @@ class ProductsDao {
   QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(std::optional<qint64> priceTypeId,
                                                                QString text,
                                                                SearchSuperseded superseded = {});
+  // At most `limit` (all when negative) of the results above that come after `after`.
+  QCoro::Task<QList<ProductWithPrice>> searchProductsWithPricePage(
+      std::optional<qint64> priceTypeId, QString text, std::optional<ProductSearchKey> after,
+      int limit, SearchSuperseded superseded = {});
   db::Subscription watchProductsWithPriceByCategoryId(qint64 categoryId,
                                                       std::optional<qint64> priceTypeId,
                                                       QObject* receiver,

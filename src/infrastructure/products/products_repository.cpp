@@ -44,6 +44,15 @@ QCoro::Task<QList<ProductWithPrice>> ProductsRepository::searchProductsWithPrice
                                                     std::move(superseded));
 }
 
+QCoro::Task<QList<ProductWithPrice>> ProductsRepository::searchProductsWithPricePage(
+    std::optional<qint64> priceTypeId, QString text, std::optional<ProductSearchKey> after,
+    int limit, SearchSuperseded superseded) {
+  co_await ready();
+  co_return co_await m_dao->searchProductsWithPricePage(priceTypeId, std::move(text),
+                                                        std::move(after), limit,
+                                                        std::move(superseded));
+}
+
 db::Subscription ProductsRepository::watchProductsWithPriceByCategoryId(
     qint64 categoryId, std::optional<qint64> priceTypeId, QObject* receiver,
     OnWatchData<QList<ProductWithPrice>> onData, OnWatchError onError) {

@@ -26,6 +26,9 @@ class ProductsRepository : public IProductsLocalRepository {
                                                           qint64 productId) override;
   QCoro::Task<QList<ProductWithPrice>> searchProductsWithPrice(
       std::optional<qint64> priceTypeId, QString text, SearchSuperseded superseded = {}) override;
+  QCoro::Task<QList<ProductWithPrice>> searchProductsWithPricePage(
+      std::optional<qint64> priceTypeId, QString text, std::optional<ProductSearchKey> after,
+      int limit, SearchSuperseded superseded = {}) override;
   db::Subscription watchProductsWithPriceByCategoryId(qint64 categoryId,
                                                       std::optional<qint64> priceTypeId,
                                                       QObject* receiver,

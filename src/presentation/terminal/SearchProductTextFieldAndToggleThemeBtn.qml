@@ -39,10 +39,11 @@ Item {
                 anchors.fill: parent
                 hintText: S.nameBarcodeCategory
                 focus: true
-                onChanged: function(text) { bar.terminal.search(text) }
+                // Every change of the text is a search, a typed one or one put back from
+                // outside (a scan's keys taken out of the field again).
+                onTextChanged: if (text !== bar.terminal.searchText) bar.terminal.search(text)
                 onClearRequested: {
                     field.clear()
-                    bar.terminal.search("")
                     field.forceActiveFocus()
                 }
             }

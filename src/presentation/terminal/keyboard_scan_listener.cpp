@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace kelvu {
 
@@ -107,11 +109,83 @@ void KeyboardScanListener::keyReleased(const QKeyEvent& e) {
   if (!c.isNull()) m_buffer.append(c);
 }
 
+bool KeyboardScanListener::isInDialog(QObject* item) {
+  for (auto* i = qobject_cast<QQuickItem*>(item); i; i = i->parentItem())
+    if (i->inherits("QQuickOverlay") || i->inherits("QQuickPopupItem")) return true;
+  return false;
+}
+
+void KeyboardScanListener::takeSnapshot(QObject* focus) {
+  m_field = nullptr;
+  m_burstInDialog = isInDialog(focus);
+  if (!focus) return;
+  const auto* meta = focus->metaObject();
+  if (meta->indexOfProperty("text") < 0 || meta->indexOfProperty("cursorPosition") < 0) return;
+  m_field = focus;
+  m_fieldText = focus->property("text").toString();
+  m_fieldCursor = focus->property("cursorPosition").toInt();
+}
+
+void KeyboardScanListener::restoreSnapshot() {
+  if (!m_field) return;
+  if (m_field->property("text").toString() != m_fieldText)
+    m_field->setProperty("text", m_fieldText);
+  m_field->setProperty("cursorPosition", m_fieldCursor);
+  m_field = nullptr;
+}
+
+bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
+  if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const bool enter = e.key() == Qt::Key_Return && !(e.modifiers() & Qt::KeypadModifier);
+  const bool shift = e.key() == Qt::Key_Shift;
+  const QChar c = (enter || shift) ? QChar() : characterOf(e);
+  if (!enter && !shift && c.isNull()) return false;
+  const bool stamped = e.timestamp() != 0;
+  const qint64 at = stamped ? qint64(e.timestamp()) : now();
+  // A key from another clock (one that runs backwards from here) starts a new burst.
+  const bool continues = m_lastPressAt >= 0 && stamped == m_lastPressStamped &&
+                         at >= m_lastPressAt && at - m_lastPressAt <= kBufferMs;
+  m_lastPressAt = at;
+  m_lastPressStamped = stamped;
+  if (enter) {
+    const bool guarded = continues && m_pressChars >= kGuardedScanLength;
+    m_lastScanGuarded = continues && m_pressChars > 0 && guarded;
+    m_lastScanInDialog = continues && m_pressChars > 0 ? m_burstInDialog : isInDialog(focus);
+    m_pressChars = 0;
+    if (!guarded) {
+      m_field = nullptr;
+      return false;
+    }
+    // The field holds what it held before the scan; the Enter reaches nothing.
+    restoreSnapshot();
+    m_swallowEnterRelease = true;
+    return true;
+  }
+  if (!continues) {
+    m_pressChars = 0;
+    takeSnapshot(focus);
+  }
+  if (!c.isNull()) ++m_pressChars;
+  return false;
+}
+
 bool KeyboardScanListener::eventFilter(QObject* watched, QEvent* event) {
   // A key reaches its window first and then the focused item: only the window's copy counts.
-  if (event->type() == QEvent::KeyRelease && watched->isWindowType()) {
+  if (!watched->isWindowType()) return false;
+  if (event->type() == QEvent::KeyPress) {
     const auto* e = static_cast<QKeyEvent*>(event);
-    if (!e->isAutoRepeat()) keyReleased(*e);
+    if (e->isAutoRepeat()) return false;
+    auto* window = qobject_cast<QQuickWindow*>(watched);
+    return keyPressed(window ? window->activeFocusItem() : nullptr, *e);
+  }
+  if (event->type() == QEvent::KeyRelease) {
+    const auto* e = static_cast<QKeyEvent*>(event);
+    if (e->isAutoRepeat()) return false;
+    keyReleased(*e);
+    if (m_swallowEnterRelease && e->key() == Qt::Key_Return) {
+      m_swallowEnterRelease = false;
+      return true;
+    }
   }
   return false;
 }

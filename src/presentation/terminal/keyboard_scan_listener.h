@@ -1,11 +1,14 @@
 #pragma once
 // Catches what a barcode scanner types: the scanner is a keyboard that types its code fast and
-// ends with Enter. Key releases anywhere in the application are observed, never consumed, so
-// the same keys still reach the focused control (the search field, say).
+// ends with Enter. Key releases anywhere in the application are observed and their characters
+// still reach the focused control (the search field, say); once a burst turns out to be a scan,
+// the focused field gets back the text it had before the burst, and the scan's Enter reaches
+// no control, so a scan never confirms a form or presses a button.
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -16,6 +19,9 @@ class KeyboardScanListener : public QObject {
  public:
   // A key that comes more than this long after the previous one starts a new scan.
   static constexpr qint64 kBufferMs = 100;
+  // A burst this long or longer, ended by a fast Enter, is a scanner's: a person does not type
+  // three keys and Enter each within a tenth of a second.
+  static constexpr int kGuardedScanLength = 3;
 
   explicit KeyboardScanListener(QObject* parent = nullptr);
   ~KeyboardScanListener() override;
@@ -27,6 +33,16 @@ class KeyboardScanListener : public QObject {
   // Feeds one key release: the character it adds, or Enter that hands the scan on. Keys that
   // do not count are ignored.
   void keyReleased(const QKeyEvent& event);
+  // Feeds one key press, before the focused item (`focus`, may be null) gets it. True when the
+  // press must not reach it: the Enter that ends a scan.
+  bool keyPressed(QObject* focus, const QKeyEvent& event);
+
+  // Whether the last scan handed on was typed while a dialog over the page had the focus, and
+  // whether it was long enough to be certainly a scanner's.
+  bool lastScanInDialog() const { return m_lastScanInDialog; }
+  bool lastScanGuarded() const { return m_lastScanGuarded; }
+  // Whether the item lies inside a popup, drawer or dialog.
+  static bool isInDialog(QObject* item);
 
   // The character a key adds to a scan, as a Windows virtual-key code would read it: upper-case
   // letters and digits, "¾" for ".", "º" for ";", "½" for "-". Keys of a non-Latin layout count
@@ -45,7 +61,21 @@ class KeyboardScanListener : public QObject {
 
  private:
   qint64 now() const;
+  void takeSnapshot(QObject* focus);
+  void restoreSnapshot();
   QString m_buffer;
+  // Presses of the current burst: when the last came, how many characters, and the focused
+  // field's text and cursor from before its first key.
+  qint64 m_lastPressAt = -1;
+  bool m_lastPressStamped = false;
+  int m_pressChars = 0;
+  QPointer<QObject> m_field;
+  QString m_fieldText;
+  int m_fieldCursor = 0;
+  bool m_burstInDialog = false;
+  bool m_swallowEnterRelease = false;
+  bool m_lastScanInDialog = false;
+  bool m_lastScanGuarded = false;
   qint64 m_lastKeyAt = -1;
   bool m_lastKeyStamped = false;
   bool m_started = false;

@@ -34,7 +34,7 @@ TerminalPageModel::TerminalPageModel(QObject* parent) : QObject(parent) {
       appInjector().get<StorageHelper>()->getString(QString::fromLatin1(kPlaceholderImageUrlKey));
   m_placeholderImageUrl =
       stored && !stored->isEmpty() ? *stored : QString::fromLatin1(kDefaultPlaceholderImageUrl);
-  connect(&m_keys, &KeyboardScanListener::scanned, this, &TerminalPageModel::scan);
+  connect(&m_keys, &KeyboardScanListener::scanned, this, &TerminalPageModel::onKeyboardScan);
   m_keys.start();
 }
 
@@ -204,10 +204,28 @@ void TerminalPageModel::onScanState() {
     emit notice(QStringLiteral("error"), error->message);
     return;
   }
-  if (!m_app || root<BuyersWatcherBloc>("buyersWatcherBloc")->selectedBuyerId() < 0) return;
+  m_scanResultPending = false;
+  applyScanResult();
+}
+
+void TerminalPageModel::applyScanResult() {
+  if (!m_app || !m_scans) return;
+  const auto& state = m_scans->state();
+  const bool found = std::holds_alternative<barcode_scan_listener_state::ProductFound>(state) ||
+                     std::holds_alternative<barcode_scan_listener_state::ClientFound>(state) ||
+                     std::holds_alternative<barcode_scan_listener_state::SalesmanFound>(state);
+  if (!found) return;
+  auto* cart = root<CartWatcherBloc>("cartWatcherBloc");
+  const qint64 selected = root<BuyersWatcherBloc>("buyersWatcherBloc")->selectedBuyerId();
+  // Right after the screen opens the buyer may not be chosen or watched yet: the result waits
+  // for the cart instead of being lost.
+  if (selected < 0 || cart->buyerId() != selected) {
+    m_scanResultPending = true;
+    return;
+  }
+  m_scanResultPending = false;
   // The cart always watches the selected buyer (onBuyersState).
-  const QString sent =
-      m_scans->applyResultTo(root<CartWatcherBloc>("cartWatcherBloc"), selectedPriceTypeId());
+  const QString sent = m_scans->applyResultTo(cart, selectedPriceTypeId());
   if (sent == QLatin1String("client"))
     emit notice(QStringLiteral("success"),
                 S::current().clientAddedToCart(m_scans->foundFirstName()));
@@ -217,6 +235,7 @@ void TerminalPageModel::onScanState() {
 }
 
 void TerminalPageModel::onCartState() {
+  if (m_scanResultPending) applyScanResult();
   const auto& state = root<CartWatcherBloc>("cartWatcherBloc")->state();
   if (state.cartList != m_lastCartList) {
     m_lastCartList = state.cartList;
@@ -257,6 +276,19 @@ std::optional<qint64> TerminalPageModel::priceTypeOrNone() const {
 void TerminalPageModel::search(const QString& text) {
   setSearchText(text);
   searchProductBloc()->search(text, selectedPriceTypeId());
+}
+
+void TerminalPageModel::onKeyboardScan(const QString& text) {
+  if (text.isEmpty()) return;
+  // A dialog over the sales screen (the amounts form, the drawer, a line's quantity) belongs to
+  // a sale under way: a scan then changes no cart behind it. A burst too short to be surely a
+  // scanner's is typing, and stays in the field it was typed into.
+  if (m_keys.lastScanInDialog()) {
+    if (m_keys.lastScanGuarded())
+      emit notice(QStringLiteral("error"), S::current().scanIgnoredWhileDialogOpen());
+    return;
+  }
+  scan(text);
 }
 
 void TerminalPageModel::scan(const QString& text) {

@@ -147,6 +147,11 @@ class TerminalPageModel : public QObject {
   void startSync(bool refresh);
   void onPriceTypeState();
   void onScanState();
+  // A scan from the keyboard: handed on, or refused while a dialog is open.
+  void onKeyboardScan(const QString& text);
+  // Puts the last scan's find into the selected buyer's cart, or keeps it until that cart is
+  // watched.
+  void applyScanResult();
   void onCartState();
   void onBuyersState();
   qint64 selectedPriceTypeId() const;
@@ -172,6 +177,7 @@ class TerminalPageModel : public QObject {
   bool m_fetchPending = false;
   bool m_sawFetchLoading = false;
   bool m_started = false;
+  bool m_scanResultPending = false;
   qint64 m_lastPriceTypeId = -1;
   qint64 m_lastSelectedBuyer = -2;
   QList<CartItemWithProduct> m_lastCartList;

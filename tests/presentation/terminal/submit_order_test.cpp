@@ -227,6 +227,36 @@ class SubmitOrder : public ::testing::Test {
                           Qt::NoModifier);
   }
   void pressEnter() { QTest::keyClick(shell->window(), Qt::Key_Return); }
+  // One key pressed and let go at the window, at a time the window system gives it: a person
+  // types a key every 150 ms or so, a scanner one every few.
+  void keyAt(int key, const QString& text, ulong gapMs) {
+    stamp += gapMs;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    press.setTimestamp(stamp);
+    QCoreApplication::sendEvent(shell->window(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    release.setTimestamp(stamp + 1);
+    QCoreApplication::sendEvent(shell->window(), &release);
+  }
+  void typeAsAPerson(const QString& text) {
+    for (const QChar c : text) keyAt(c.toUpper().unicode(), QString(c), 150);
+  }
+  void scanAsAScanner(const QString& code) {
+    keyAt(0, QString(), 200);  // a pause before the scan
+    for (const QChar c : code) keyAt(c.toUpper().unicode(), QString(c), 4);
+    keyAt(Qt::Key_Return, "\r", 4);
+  }
+  // The amounts form's cash field, once it holds the keyboard.
+  QQuickItem* focusedCashField() {
+    QQuickItem* field = nullptr;
+    waitUntil([&] {
+      auto* item = find("amountField_1");
+      field = item ? item->property("field").value<QQuickItem*>() : nullptr;
+      return field && field->hasActiveFocus();
+    });
+    return field;
+  }
+  ulong stamp = 1000000;
   QList<QVariantMap> orders() { return rows("SELECT * FROM orders ORDER BY rowid"); }
   QList<QVariantMap> payments() {
     return rows(
@@ -480,7 +510,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
     field = item ? item->property("field").value<QQuickItem*>() : nullptr;
     return field && field->hasActiveFocus();
   }));
-  typeText("20000");
+  typeAsAPerson("20000");
   // Tab leaves the field as a tap beside it does: the change shows before Confirm.
   QTest::keyClick(shell->window(), Qt::Key_Tab);
   ASSERT_TRUE(waitUntil([&] { return shown("amountsStatus") && !field->hasActiveFocus(); }));
@@ -550,6 +580,62 @@ TEST_F(SubmitOrder, TheSalesScreenComesUpWholeWhenOpenedStraightAfterTheFirstDow
   ASSERT_TRUE(flow()->submit());
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
   EXPECT_EQ(orders().first().value("staff_id").toLongLong(), 7);
+}
+
+// A scanner's burst while the amounts form is open confirms nothing and leaves nothing in the
+// cash field: the cashier's amount stays, the scan is refused with a notice and the cart is
+// unchanged; the cashier's own Enter then stores the sale as typed.
+TEST_F(SubmitOrder, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashField) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  QQuickItem* field = focusedCashField();
+  ASSERT_TRUE(field);
+  typeAsAPerson("20000");
+  ASSERT_EQ(field->property("text").toString(), "20000");
+  NotificationQueue::instance().clear();
+  scanAsAScanner(weighedCode(kApples, 1500));
+  scanAsAScanner("4600000000011");
+  EXPECT_TRUE(waitUntil([&] {
+    return notices().contains("A scan was ignored: close the open window first.");
+  })) << notices().join('\n').toStdString();
+  EXPECT_EQ(field->property("text").toString(), "20000");
+  EXPECT_TRUE(amountsForm());
+  EXPECT_TRUE(orders().isEmpty());
+  EXPECT_EQ(inCart(kApples), 0.0);
+  keyAt(Qt::Key_Return, "\r", 150);
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
+  EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000);
+  EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
+}
+
+// An amount field refuses a keystroke that would make an amount money cannot hold, and says so;
+// nothing saturates.
+TEST_F(SubmitOrder, AnAmountFieldRefusesANumberMoneyCannotHold) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  QQuickItem* field = focusedCashField();
+  ASSERT_TRUE(field);
+  NotificationQueue::instance().clear();
+  typeAsAPerson("99999999999999999");
+  EXPECT_EQ(field->property("text").toString(), "999999999999");
+  EXPECT_TRUE(waitUntil([&] { return notices().contains("This amount is too large."); }))
+      << notices().join('\n').toStdString();
+  EXPECT_EQ(notices().count("This amount is too large."), 1);
+  keyAt(Qt::Key_Return, "\r", 150);
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
+  EXPECT_EQ(orders().first().value("change_amount").toString().toStdString(), "999999984999");
 }
 
 // A submit that cannot go on says why in the cashier's language; it never does nothing.

@@ -118,14 +118,39 @@ DialogFrame {
                     hintText: S.pleaseEnterTheAmountOfTheMoney
                     suffixText: S.uzs
                     suffixBoxed: true
+                    // The last text the field kept, for a keystroke it refuses; one notice
+                    // for a run of refused keystrokes.
+                    property string lastKept: ""
+                    property bool refusing: false
                     onEdit: function(text) {
-                        const kept = form.filtered(text)
+                        let kept = form.filtered(text)
+                        if (!form.holds(kept)) {
+                            if (!refusing) CustomNotification.showError(dialog, S.amountTooLarge)
+                            refusing = true
+                            kept = lastKept
+                        } else {
+                            refusing = false
+                        }
+                        lastKept = kept
                         if (kept !== text) {
                             const at = Math.min(field.cursorPosition, kept.length)
                             field.text = kept
                             field.cursorPosition = at
                         }
                         form.amountChanged(model.id, kept)
+                    }
+                    // A text put back from outside (a scan's keys taken out again) is weighed
+                    // like a typed one.
+                    Connections {
+                        target: amountField.field
+                        function onTextChanged() {
+                            const text = amountField.field.text
+                            if (text === amountField.lastKept) return
+                            const kept = form.filtered(text)
+                            if (kept !== text || !form.holds(kept)) return
+                            amountField.lastKept = kept
+                            form.amountChanged(amountField.model.id, kept)
+                        }
                     }
                     onAccepted: dialog.confirm()
                     // Tab or a tap on a button leaves the field as surely as a tap beside it,

@@ -6,6 +6,7 @@
 #include "application/cart_watcher/cart_watcher_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/memory_release.h"
+#include "domain/core/money.h"
 #include "generated/messages.h"
 
 namespace kelvu {
@@ -287,6 +288,10 @@ QString PaymentAmountsForm::filtered(const QString& text) {
   return leading.match(text).captured(0);
 }
 
+bool PaymentAmountsForm::holds(const QString& text) {
+  return moneyHolds(paymentAmountOf(text));
+}
+
 void PaymentAmountsForm::amountChanged(qint64 methodId, const QString& text) {
   for (auto& m : m_typed)
     if (m.id == methodId) m = m.withAmount(paymentAmountOf(text));
@@ -301,6 +306,8 @@ bool PaymentAmountsForm::confirm() {
   // weigh what was typed, not what the holder has seen so far.
   const OrderPaymentFormState typed = m_bloc->state().weighed(m_typed, m_total);
   if (!canConfirmPayment(typed, m_hasClient, m_clientBalance)) return false;
+  for (const auto& m : m_typed)
+    if (!moneyHolds(m.amount)) return false;
   if (!m_flow->confirmAmounts(confirmPayment(typed, m_total))) return false;
   m_confirmed = true;
   emit changed();

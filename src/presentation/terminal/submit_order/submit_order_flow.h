@@ -159,6 +159,9 @@ class PaymentAmountsForm : public QObject {
   // An amount field's text kept to its leading digits with at most one point: "12a" → "12",
   // "1.2.3" → "1.2".
   Q_INVOKABLE static QString filtered(const QString& text);
+  // Whether the (filtered) text is an amount money can hold; a field refuses a keystroke that
+  // would make it one it cannot.
+  Q_INVOKABLE static bool holds(const QString& text);
   Q_INVOKABLE void amountChanged(qint64 methodId, const QString& text);
   Q_INVOKABLE void writingStopped();
   // Confirm or Enter: stores the order once when the amounts are valid.
