@@ -96,7 +96,19 @@ void AppWidget::sendFirstEvent(CategoriesWatcherBloc& b) {
   b.add(categories_watcher_event::FetchedCategoryList{});
 }
 void AppWidget::sendFirstEvent(TerminalLayoutBloc& b) { b.add(terminal_layout_event::Started{}); }
-void AppWidget::sendFirstEvent(PriceTypeBloc& b) { b.add(price_type_event::Started{}); }
+void AppWidget::sendFirstEvent(PriceTypeBloc& b) {
+  connect(&b, &BlocBase::stateChanged, &m_priceTypeFollow, [this] { cartFollowsPriceType(); });
+  b.add(price_type_event::Started{});
+}
+
+void AppWidget::cartFollowsPriceType() {
+  if (!isCreated<CartWatcherBloc>() || !isCreated<PriceTypeBloc>()) return;
+  const qint64 selected = bloc<PriceTypeBloc>()->selectedPriceTypeIdOrOwn();
+  auto cart = bloc<CartWatcherBloc>();
+  // A cart not watched yet takes the selection with its first watch.
+  if (cart->buyerId() <= 0 || cart->requestedPriceTypeId() == selected) return;
+  cart->changePriceType(selected);
+}
 
 QQuickItem* AppWidget::windowItem() const {
   auto* engine = qobject_cast<QQmlApplicationEngine*>(parent());

@@ -109,6 +109,9 @@ class AppWidget : public QObject {
   void sendFirstEvent(CategoriesWatcherBloc& b);
   void sendFirstEvent(TerminalLayoutBloc& b);
   void sendFirstEvent(PriceTypeBloc& b);
+  // The cart sells at the selected price type, also when the selection falls back to the
+  // products' own prices because its price type is gone.
+  void cartFollowsPriceType();
   // An item of the root window, through which notices find it; null without a window.
   QQuickItem* windowItem() const;
 
@@ -124,6 +127,8 @@ class AppWidget : public QObject {
       m_blocs;
   // Made with the synchronisation; goes before the holders it follows.
   std::unique_ptr<SyncFollower> m_syncFollower;
+  // Holds the cart's following of the selected price type; goes before the holders.
+  QObject m_priceTypeFollow;
 };
 
 // Loads the root view into the engine and makes sure its window is shown and listed in the

@@ -219,21 +219,21 @@ TEST(RootView, Screenshots) {
   const auto setDark = [&](bool dark) {
     dark ? app.theme()->setDarkTheme() : app.theme()->setLightTheme();
   };
-  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_splash", setDark).size(), 6);
+  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_splash", setDark).size(), test::shotsPerScreen());
 
   test::seedSignedInTerminal();
   app.router()->navigateNamed("/local-auth");
   app.bloc<TerminalWatcherBloc>()->add(terminal_watcher_event::FetchedTerminalAndStaffData{});
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "page_CategoriesRoute"); }));
-  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_categories", setDark).size(), 6);
+  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_categories", setDark).size(), test::shotsPerScreen());
 
   area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "errorBody"); }));
-  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_cover_error", setDark).size(), 6);
+  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_cover_error", setDark).size(), test::shotsPerScreen());
 
   area.fakes.reachability->set({R::none});
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "offlineMessage"); }));
-  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_cover_offline", setDark).size(), 6);
+  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_cover_offline", setDark).size(), test::shotsPerScreen());
 }
 
 }  // namespace

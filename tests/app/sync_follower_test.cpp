@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "application/cart_watcher/cart_watcher_bloc.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
 #include "presentation/widgets/notification_queue.h"
@@ -133,6 +134,28 @@ TEST_F(SyncFollowerTest, PriceTypesAndOrganisationSettingsFollowEachSuccessfulPa
   ASSERT_TRUE(waitUntil(
       [&] { return priceTypes->state().syncFailureOrSuccessOption && !priceTypes->isSyncing(); }));
   EXPECT_EQ(priceTypes->syncOutcome(), "success");
+}
+
+TEST_F(SyncFollowerTest, TheCartFollowsASelectedPriceTypeThatTheSynchronisationDropped) {
+  exec("INSERT INTO products (id, name, price, in_stock) VALUES (5, 'Tea', 100, 10)");
+  exec("INSERT INTO product_price_types (id, product_id, price_type_id, price) VALUES (1, 5, 1, 80)");
+  exec("INSERT INTO carts (id, name) VALUES (40, 'Buyer 1')");
+  exec("INSERT INTO cart_items (cart_id, product_id, quantity) VALUES (40, 5, 2)");
+  ASSERT_TRUE(waitUntil([&] { return priceTypes->state().selectedPriceTypeId == 1; }));
+  auto cart = app->bloc<CartWatcherBloc>();
+  cart->watchCartItems(40, priceTypes->selectedPriceTypeIdOrOwn());
+  ASSERT_TRUE(waitUntil([&] { return cart->state().cartTotalPrice() == 160; }));
+
+  // The server switched the selected price type off; its prices are still stored.
+  exec("UPDATE org_price_types SET status = 0 WHERE id = 1");
+  fakes.checkUpdates.priceTypes = 1;
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& lines = cart->state().cartList;
+    return !priceTypes->state().selectedPriceTypeId && lines.size() == 1 &&
+           !lines.first().product.priceTypeId && cart->state().cartTotalPrice() == 200;
+  })) << "the cart sells at the products' own prices, and its lines carry no price type";
+  EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace

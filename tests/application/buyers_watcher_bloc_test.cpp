@@ -41,7 +41,7 @@ TEST_F(BuyersWatcherTest, AnEmptyTableGetsOneInitialBuyerHoweverOftenItIsSeenEmp
   bloc->add(BuyersListUpdated{{}});
   bloc->add(BuyersListUpdated{{}});
   ASSERT_TRUE(settled(1));
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(data.count("carts"), 1);
   EXPECT_EQ(names(), QStringList{"Initial Buyer"});
   EXPECT_EQ(bloc->selectedBuyerName(), "Initial Buyer");
@@ -75,6 +75,34 @@ TEST_F(BuyersWatcherTest, RemovingSelectsTheNeighbourAndTheLastRemovalStartsAgai
   EXPECT_TRUE(log.contains("_RemovedBuyer called"));
 }
 
+TEST_F(BuyersWatcherTest, ACartEndedByItsSaleGivesWayToItsNeighbourAndOtherSelectionsStay) {
+  const qint64 one = data.addCart("Buyer 1"), two = data.addCart("Buyer 2"),
+               three = data.addCart("Buyer 3");
+  auto endCart = [&](qint64 id) {
+    test::await(data.db->run(
+        [id](db::Connection& c) { c.execute(QStringLiteral("DELETE FROM carts WHERE id = ?"), {id}); }));
+  };
+  bloc->watch();
+  ASSERT_TRUE(settled(3));
+  bloc->selectBuyer(two);
+  ASSERT_TRUE(waitUntil([&] { return bloc->selectedBuyerId() == two; }));
+  // The sale's transaction ends the cart: the list alone moves the selection on.
+  endCart(two);
+  ASSERT_TRUE(waitUntil([&] { return bloc->buyerCount() == 2 && bloc->selectedBuyerId() == three; }));
+  // The screen's removal of the sold cart that follows changes nothing more.
+  bloc->removeBuyer(two);
+  ASSERT_TRUE(settled(2));
+  EXPECT_EQ(bloc->selectedBuyerId(), three);
+
+  // A sale of buyer 3 told after buyer 1 was selected keeps buyer 1.
+  bloc->selectBuyer(one);
+  ASSERT_TRUE(waitUntil([&] { return bloc->selectedBuyerId() == one; }));
+  endCart(three);
+  bloc->removeBuyer(three);
+  ASSERT_TRUE(settled(1));
+  EXPECT_EQ(bloc->selectedBuyerId(), one);
+}
+
 TEST_F(BuyersWatcherTest, AnAddedBuyerIsSelectedAndAChangedRowKeepsTheSelection) {
   data.addCart("Buyer 1");
   const qint64 second = data.addCart("Buyer 2");
@@ -89,7 +117,7 @@ TEST_F(BuyersWatcherTest, AnAddedBuyerIsSelectedAndAChangedRowKeepsTheSelection)
   int changes = 0;
   QObject::connect(bloc.get(), &BlocBase::stateChanged, [&] { ++changes; });
   bloc->selectBuyer(second);
-  test::pump(std::chrono::milliseconds(30));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(changes, 0) << "a tap on the selected buyer";
 
   const Cart selected = *bloc->state().selectedBuyer;

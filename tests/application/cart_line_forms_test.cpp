@@ -189,7 +189,7 @@ TEST_F(FormsTest, SavingACustomPriceWritesItAndAFailedSaveIsReported) {
   bloc->add(custom_price_form_event::PriceChanged{"-5", 20000});
   bloc->add(custom_price_form_event::SubmittedCustomPrice{line});
   ASSERT_TRUE(waitUntil([&] { return bloc->showErrorMessages(); }));
-  test::pump(std::chrono::milliseconds(20));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(stored().customPrice, 15000) << "the stored price stays";
 
   // 0 removes a custom price; the quantity written is the line's own.

@@ -213,7 +213,7 @@ TEST_F(CartWatcherTest, APressWhileTheSameProductIsBusyIsDropped) {
   EXPECT_TRUE(bloc->lines()->value(0, "busy").toBool());
   bloc->add(IncrementProductQuantity{1});
   bloc->add(DecrementProductQuantity{1});
-  test::pump(std::chrono::milliseconds(30));
+  ASSERT_TRUE(test::waitIdle());
   gate.open();
   ASSERT_TRUE(showsQuantity(1, 2));
   ASSERT_TRUE(waitUntil([&] { return !bloc->isBusy(1); }));
@@ -336,7 +336,7 @@ TEST_F(CartWatcherTest, ClosingEndsBothSubscriptions) {
   watch();
   bloc->close();
   data.addCartItem(cart, 1, 1);
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(bloc->state().cartList.isEmpty());
 }
 

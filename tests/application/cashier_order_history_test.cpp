@@ -111,7 +111,7 @@ TEST_F(CashierOrderHistory, AnAdminSeesEveryOrderACashierTheirOwnAndNobodyNothin
   repo->reads.clear();
   auto nobody = std::make_shared<CashierOrderHistoryBloc>(repo);
   nobody->add(ev::Initialized{std::nullopt});
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(repo->reads.isEmpty());
   EXPECT_TRUE(nobody->state().orders.isEmpty());
   EXPECT_FALSE(nobody->state().isLoading);
@@ -161,7 +161,7 @@ TEST_F(CashierOrderHistory, OverlappingReadsEndOnTheOneAskedForLast) {
   ASSERT_TRUE(waitUntil([&] { return loaded() && s().currentPage == 2; }));
   repo->gates[50]->open();
   ASSERT_TRUE(waitUntil([&] { return repo->reads.size() == 2; }));
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(s().currentPage, 2);
   EXPECT_EQ(s().orders.first().id, "o-100");
   EXPECT_FALSE(s().isLoading);
@@ -175,7 +175,7 @@ TEST_F(CashierOrderHistory, OverlappingReadsEndOnTheOneAskedForLast) {
   bloc->add(ev::StaffSelected{staff(1, false)});
   ASSERT_TRUE(waitUntil([&] { return loaded() && s().selectedStaff.has_value(); }));
   allOrders->open();
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(s().selectedStaff.has_value());
   EXPECT_FALSE(s().allOrdersLoaded);
   for (const auto& o : s().orders) EXPECT_EQ(o.staffId, 1);

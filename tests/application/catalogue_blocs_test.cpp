@@ -163,7 +163,7 @@ TEST(CatalogueHolders, AReplacedSubscriptionNeverReachesTheState) {
   repository->watches[0].onData(products({3}));
   repository->watches[1].onData(products({4}));
   ASSERT_TRUE(waitUntil([&] { return idsOf(bloc->state().products) == QList<qint64>{4}; }));
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   QList<QList<qint64>> shown;
   for (const auto& s : states.seen) shown << idsOf(s.products);
   EXPECT_EQ(shown.last(), QList<qint64>{4});
@@ -189,7 +189,7 @@ TEST(CatalogueHolders, OnlyTheNewestSearchTextIsShown) {
   fast.open();
   ASSERT_TRUE(waitUntil([&] { return !bloc->state().isSearching; }));
   slow.open();  // the older search ends last
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(idsOf(bloc->state().foundedProducts), QList<qint64>{2});
   EXPECT_EQ(bloc->state().priceTypeId, 2);
 
@@ -200,7 +200,7 @@ TEST(CatalogueHolders, OnlyTheNewestSearchTextIsShown) {
   ASSERT_TRUE(waitUntil([&] { return bloc->state().foundedProducts.isEmpty(); }));
   EXPECT_FALSE(bloc->state().isSearching);
   cleared.open();
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(bloc->state().foundedProducts.isEmpty());
 
   bloc->add(SearchedProducts{"  ", std::nullopt});  // blanks are searched as typed

@@ -40,8 +40,8 @@ class ClientDetailsBlocTest : public ::testing::Test {
   // Sends the event and waits until the holder has none of its flags set.
   void run(ClientDetailsEvent event) {
     bloc->add(std::move(event));
-    test::pump(std::chrono::milliseconds(1));
-    ASSERT_TRUE(waitUntil([&] { return !s().isLoading && !s().isSaving && !s().isDeleting; }));
+    ASSERT_TRUE(test::waitIdle());
+    ASSERT_TRUE(!s().isLoading && !s().isSaving && !s().isDeleting);
   }
   double ledgerSum() { return sales.balance(QStringLiteral("c-1")); }
 
@@ -174,7 +174,7 @@ TEST_F(ClientDetailsBlocTest, AdjustmentsWriteOneEntryEachAndTheBalanceIsTheLedg
   bloc->add(ev::UpdateBalance{QStringLiteral("c-1"), 5, QString(), 1, std::nullopt});
   ASSERT_TRUE(waitUntil([&] { return s().isSaving; }));
   bloc->add(ev::UpdateBalance{QStringLiteral("c-1"), 5, QString(), 1, std::nullopt});
-  test::pump(std::chrono::milliseconds(20));
+  ASSERT_TRUE(test::waitIdle());
   gate.open();
   ASSERT_TRUE(waitUntil([&] { return !s().isSaving; }));
   EXPECT_EQ(repository->balanceWrites - writes, 1);

@@ -136,7 +136,7 @@ TEST_F(ClientsBlocTest, AStatusChangeArrivesThroughTheListAndAFailureIsToldOnceA
   repository->failWrites = true;
   bloc->toggleStatus(QStringLiteral("Anna"), 1);
   ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(failures, QStringList{"disk I/O error"});
   EXPECT_FALSE(bloc->state().isSaving);
   EXPECT_EQ(bloc->state().clientsWithBalance->first().client.status, 1);
@@ -150,7 +150,7 @@ TEST_F(ClientsBlocTest, OverlappingWatchesLeaveOneSubscriptionTheOneAskedLast) {
   bloc->watchAllWithBalance();
   bloc->watchActiveWithBalance();
   ASSERT_TRUE(waitUntil([&] { return bloc->state().clientsWithBalance.has_value(); }));
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(ids(*bloc->state().clientsWithBalance), QStringList{"Anna"});
   EXPECT_EQ(repository->balanceWatches, 2);
   EXPECT_TRUE(bloc->balanceWatchActive());
@@ -160,7 +160,7 @@ TEST_F(ClientsBlocTest, OverlappingWatchesLeaveOneSubscriptionTheOneAskedLast) {
   QObject::connect(bloc.get(), &BlocBase::stateChanged, [&] { ++deliveries; });
   test::await(repository->updateClientStatus(QStringLiteral("Boris"), 1));
   ASSERT_TRUE(waitUntil([&] { return bloc->state().clientsWithBalance->size() == 2; }));
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(deliveries, 1);
   EXPECT_EQ(ids(*bloc->state().clientsWithBalance), (QStringList{"Anna", "Boris"}));
 

@@ -49,7 +49,7 @@ TEST(ConnectivityBloc, FollowsChangesAndPublishesOnlyRealChanges) {
   client->set({R::none});
   client->set({R::mobile});
   ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
-  test::pump(std::chrono::milliseconds(30));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(seen, (QStringList{"online", "offline", "online"}));
   EXPECT_TRUE(log.contains("connectivityResults ->> [ConnectivityResult.none]"));
 }
@@ -61,7 +61,7 @@ TEST(ConnectivityBloc, AClosedBlocStopsFollowingTheClient) {
   ASSERT_TRUE(waitUntil([&] { return bloc->status() == "online"; }));
   bloc->close();
   client->set({R::none});
-  test::pump(std::chrono::milliseconds(30));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(bloc->status(), "online");
 }
 

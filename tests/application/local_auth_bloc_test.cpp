@@ -105,7 +105,7 @@ TEST_F(LocalAuthTest, TheAutoLockCountsOnlyWhileAwayAndFollowsTheStoredDelay) {
   EXPECT_FALSE(bloc->isTimerRunning());
   // Already locked: nothing counts.
   bloc->startedTimer();
-  pump(std::chrono::milliseconds(30));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_FALSE(bloc->isTimerRunning());
 
   // Never, chosen or unset: leaving never locks.
@@ -113,7 +113,7 @@ TEST_F(LocalAuthTest, TheAutoLockCountsOnlyWhileAwayAndFollowsTheStoredDelay) {
     start(stored);
     initialize();
     bloc->startedTimer();
-    pump(std::chrono::milliseconds(30));
+    ASSERT_TRUE(test::waitIdle());
     EXPECT_FALSE(bloc->isTimerRunning());
     EXPECT_EQ(bloc->secondsForLock(), 60);
   }
@@ -161,7 +161,7 @@ TEST_F(LocalAuthTest, OnlyTheSessionCashiersPinUnlocksAndItIsNeverShown) {
   bloc->add(PasswordChecked{EventCallback([] { ADD_FAILURE() << "unlocked"; })});
   bloc->add(PasswordCleared{});
   ASSERT_TRUE(waitUntil([&] { return bloc->passwordLength() == 0; }));
-  pump(std::chrono::milliseconds(30));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(bloc->isLocked());
   EXPECT_FALSE(bloc->showPasswordError());
 }

@@ -96,7 +96,7 @@ TEST(LoginBloc, ASecondSubmissionWhileOneRunsIsIgnored) {
   ASSERT_TRUE(waitUntil([&] { return f.repository->calls.size() == 1; }));
   EXPECT_TRUE(f.bloc->isSubmitting());
   f.bloc->add(Submitted{});
-  test::pump(50ms);
+  ASSERT_TRUE(test::waitIdle());
   gate.open();
   ASSERT_TRUE(waitUntil([&] { return f.idle() && f.state().failureOrSuccess.has_value(); }));
   EXPECT_EQ(f.repository->calls.size(), 1);

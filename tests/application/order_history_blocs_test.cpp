@@ -107,7 +107,7 @@ TEST_F(OrderHistoryTest, ListsTheCashiersRecentAndUnsentOrdersNewestFirst) {
 
   bloc->close();
   sell(3);
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(bloc->count(), 1) << "closed: no more deliveries";
 }
 
@@ -117,7 +117,7 @@ TEST_F(OrderHistoryTest, WithoutASignedInCashierTheHistoryStaysSilent) {
         QHash<QString, QString>{{"sessionUserId", "99"}}}) {
     auto s = test::makeTestSettings(entries);
     auto bloc = history(s);
-    test::pump(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitIdle());
     EXPECT_FALSE(bloc->loaded());
   }
   auto bloc = history(settings);
@@ -145,7 +145,7 @@ TEST_F(OrderHistoryTest, ARefundReturnsTheCustomersMoneyAndStockOnceOnly) {
   bloc->refund(id);
   bloc->refund(id);
   ASSERT_TRUE(waitUntil([&] { return bloc->isRefunded(); }));
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(data.balance(client), 1000);
   EXPECT_EQ(data.stock(1), 10);
   const auto entries = test::await(data.db->run([&](db::Connection& c) {

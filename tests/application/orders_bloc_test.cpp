@@ -185,7 +185,7 @@ TEST_F(OrdersBlocTest, RefusesAnEmptyCartAndATapTwiceAndReportsADatabaseRefusal)
   bloc->add(submit);
   bloc->add(submit);
   ASSERT_TRUE(waitUntil([&] { return stored() != nullptr; }));
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(data.count("orders"), 1);
   EXPECT_TRUE(stored()) << "no failure of a second submission follows";
 

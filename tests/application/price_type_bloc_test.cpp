@@ -151,7 +151,7 @@ TEST_F(PriceTypeTest, ARequestWhileADownloadRunsStartsNoSecondOne) {
   bloc->add(SyncRequested{});
   bloc->add(SyncRequested{});
   ASSERT_TRUE(waitUntil([&] { return bloc->state().syncFailureOrSuccessOption.has_value(); }));
-  test::pump(50ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(syncs, 1);
   bloc->add(SyncRequested{});
   ASSERT_TRUE(waitUntil([&] { return syncs == 2; })) << "a later request runs";

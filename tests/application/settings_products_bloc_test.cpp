@@ -213,7 +213,7 @@ TEST_F(SettingsProducts, TheLatestRequestDecidesWhatIsShown) {
   ASSERT_TRUE(waitUntil([&] { return bloc->state().totalProductsCount == 1; }));
   ASSERT_TRUE(idle(*bloc));
   slow->open();
-  test::pump(100ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(test::idsOf(bloc->state().products), (QList<qint64>{1}));
   EXPECT_EQ(bloc->state().searchQuery, QStringLiteral("milk"));
 
@@ -229,7 +229,7 @@ TEST_F(SettingsProducts, TheLatestRequestDecidesWhatIsShown) {
   bloc->add(SearchChanged{QStringLiteral("mint")});
   ASSERT_TRUE(waitUntil([&] { return bloc->state().totalProductsCount == 1; }));
   page->open();
-  test::pump(100ms);
+  ASSERT_TRUE(test::waitIdle());
   ASSERT_TRUE(idle(*bloc));
   EXPECT_EQ(test::idsOf(bloc->state().products), (QList<qint64>{2}));
   EXPECT_EQ(bloc->state().currentPage, 0);

@@ -43,13 +43,21 @@ TEST(SalesmenListCounterBloc, CountsEverySalesmanAndGivesZeroOnFailure) {
   int changes = 0;
   QObject::connect(bloc.get(), &BlocBase::stateChanged, [&] { ++changes; });
   data.addStaff(1, "Cashier", false, false);
-  bloc->salesmenListCounted();
-  test::pump(100ms);
-  EXPECT_EQ(bloc->count(), 0);
-  EXPECT_EQ(changes, 0) << "an equal state is not published again";
-
   data.addStaff(2, "Seller", false, true);
   data.addStaff(3, "Boss", true, true);  // an admin who also sells counts once
+  bloc->salesmenListCounted();
+  ASSERT_TRUE(waitUntil([&] { return bloc->count() == 2; }));
+  EXPECT_EQ(changes, 1);
+  data.addStaff(4, "Cashier2", false, false);
+  bloc->salesmenListCounted();
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(changes, 1) << "an equal state is not published again";
+
+  // Cashiers only: none.
+  data.tdb.exec(QStringLiteral("UPDATE staff_members SET is_salesman = 0"));
+  bloc->salesmenListCounted();
+  ASSERT_TRUE(waitUntil([&] { return bloc->count() == 0; }));
+  data.tdb.exec(QStringLiteral("UPDATE staff_members SET is_salesman = 1 WHERE id IN (2, 3)"));
   bloc->salesmenListCounted();
   ASSERT_TRUE(waitUntil([&] { return bloc->count() == 2; }));
 
@@ -171,7 +179,7 @@ TEST(StaffShiftsWatcherOrder, TheLatestSearchWins) {
   ASSERT_TRUE(
       waitUntil([&] { return bloc->state().totalSessionsCount == 1 && !bloc->state().isLoading; }));
   sessions->first.open();
-  test::pump(100ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(bloc->state().totalSessionsCount, 1);
   ASSERT_EQ(bloc->state().sessions.size(), 1);
   EXPECT_EQ(bloc->state().sessions.first().cashierName, "an");

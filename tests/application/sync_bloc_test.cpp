@@ -64,8 +64,8 @@ struct Fixture {
   // Sends the event and waits until no pass runs any more.
   void start(qint64 posId, bool refresh, std::optional<LOrganization> org = std::nullopt) {
     bloc->add(sync_event::TimerStarted{posId, refresh, std::move(org)});
-    pump(30ms);
-    waitUntil([&] { return !bloc->isSyncing(); });
+    // The pass (and the request it queues) must have run, not only be still to come.
+    test::waitIdle();
   }
 
   TestSettings settings;
@@ -175,10 +175,10 @@ TEST(SyncBloc, RequestsWhileAPassRunsAreDropped) {
   ASSERT_TRUE(waitUntil([&] { return f.bloc->isSyncing(); }));
   for (int i = 0; i < 3; ++i) f.bloc->add(sync_event::TimerStarted{5, true, std::nullopt});
   f.bloc->add(sync_event::Synced{5, std::nullopt});
-  pump(50ms);
+  ASSERT_TRUE(test::waitIdle());
   f.gate->open();
   ASSERT_TRUE(waitUntil([&] { return !f.bloc->isSyncing(); }));
-  pump(30ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(f.passes, 1);
 }
 

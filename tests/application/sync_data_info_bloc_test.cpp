@@ -121,7 +121,7 @@ TEST_F(SyncDataInfoTest, OnlyTheLatestCheckAnswersWhenAnEarlierOneIsStillRunning
   ASSERT_TRUE(waitUntil([&] { return repository->calls.size() == 2; }));
 
   repository->calls[0].gate->open();
-  pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   repository->calls[1].gate->open();
   ASSERT_TRUE(waitUntil([&] { return bloc->hasAnswer(); }));
   EXPECT_EQ(answeredProducts(), 2);

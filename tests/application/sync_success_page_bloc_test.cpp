@@ -135,7 +135,7 @@ TEST_F(SyncSuccessPage, SavingWritesTheListOnceAndRemembersIt) {
 
   // Saved is final: a further press opens no picker.
   bloc->fileSaved();
-  test::pump(200ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(picker->calls, 1);
   EXPECT_TRUE(failures.isEmpty());
 }
@@ -165,7 +165,7 @@ TEST_F(SyncSuccessPage, ACancelledOrFailedSaveLeavesTheListUnsavedToTryAgain) {
 TEST_F(SyncSuccessPage, OnePickerAtATimeAndNothingBeforeTheListIsBuilt) {
   auto early = makeBloc();
   early->fileSaved();
-  test::pump(200ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(picker->calls, 0) << "no list yet";
 
   auto bloc = built();
@@ -174,7 +174,7 @@ TEST_F(SyncSuccessPage, OnePickerAtATimeAndNothingBeforeTheListIsBuilt) {
   bloc->fileSaved();
   ASSERT_TRUE(waitUntil([&] { return bloc->isSaving(); }));
   bloc->fileSaved();
-  test::pump(200ms);
+  ASSERT_TRUE(test::waitIdle());
   gate.open();
   ASSERT_TRUE(waitUntil([&] { return bloc->isFileSaved() && !bloc->isSaving(); }));
   EXPECT_EQ(picker->calls, 1);

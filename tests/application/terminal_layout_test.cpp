@@ -176,7 +176,7 @@ TEST_F(TerminalLayoutTest, TheTerminalRowFillsOnlyWhatTheInstallationHasNotChose
   // Chosen here: the row is ignored and nothing is written.
   const auto before = bloc->state();
   bloc->add(LayoutLoadedFromTerminal{"category_grid_large", "product_compact"});
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(bloc->state(), before);
   EXPECT_EQ(settings.store->entries.value("categoryLayout"), "category_modern");
   EXPECT_EQ(settings.store->entries.value("productLayout"), "product_grid_small");

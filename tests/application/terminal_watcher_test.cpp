@@ -77,7 +77,7 @@ TEST_F(TerminalWatcherTest, MissingIdsAndRowsReadAsNothing) {
   // Nobody signed in: nothing is read and the holder stays loading.
   auto nobody = makeBloc({{"selectedPosTerminalId", "5"}, {"sessionUserId", "seven"}});
   nobody->add(FetchedTerminalAndStaffData{});
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(nobody->state(), TerminalWatcherState{});
 
   // A terminal id without its row; then a cashier without any stored terminal or organisation.
@@ -96,7 +96,7 @@ TEST_F(TerminalWatcherTest, MissingIdsAndRowsReadAsNothing) {
 TEST_F(TerminalWatcherTest, TheThemeIsKeptOnTheHeldTerminalRow) {
   auto bloc = makeBloc(signedIn);
   bloc->add(ThemeChanged{true});  // no terminal held yet: nothing happens
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(storedTheme(), "light");
 
   ASSERT_TRUE(fetched(*bloc));
@@ -109,7 +109,7 @@ TEST_F(TerminalWatcherTest, TheThemeIsKeptOnTheHeldTerminalRow) {
 TEST_F(TerminalWatcherTest, TheOrganisationTakesTheSettingsOfTheLastSynchronisation) {
   auto bloc = makeBloc(signedIn);
   bloc->add(OrganizationUpdated{OrgSettings{true, true, true, 10}});  // before the first fetch
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_FALSE(bloc->state().organization);
 
   ASSERT_TRUE(fetched(*bloc));

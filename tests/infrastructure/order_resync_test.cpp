@@ -92,7 +92,7 @@ TEST_F(OrderResyncTest, ASecondTapWhileTheOrderIsOnItsWayIsDropped) {
   ASSERT_TRUE(waitUntil([&] { return bloc->isLoading(); }));
   bloc->resyncOrder(order, SyncHarness::kPosId);
   ASSERT_TRUE(waitUntil([&] { return bloc->succeeded(); }));
-  pump(100ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1);
 }
 

@@ -106,7 +106,9 @@ TEST_F(OrdersTest, ASaleStoresTheOrderLowersTheStockAndEmptiesTheCart) {
   EXPECT_EQ(data.stock(9), 2.5);
   EXPECT_EQ(data.count("orders"), 1);
   EXPECT_EQ(data.count("cart_items"), 0);
-  EXPECT_EQ(data.count("carts"), 1);  // the caller deletes the cart row
+  // The sold cart ends with its order, in the same transaction: a stop right after the sale
+  // cannot leave a cart whose every later sale is refused.
+  EXPECT_EQ(data.count("carts"), 0);
 
   EXPECT_EQ(stored.order.cartId, cart);
   EXPECT_FALSE(stored.order.isRefunded);
@@ -158,6 +160,21 @@ TEST_F(OrdersTest, OtherCartsAreBroughtWithinTheRemainingStock) {
   }
 }
 
+TEST_F(OrdersTest, ASaleNeverTakesTheStockBelowZero) {
+  // Weighed goods scanned beyond the stock on record: 1.5 kg recorded, 2 kg sold.
+  data.addProduct(7, 100.0, 1.5);
+  data.addProduct(9, 40.0, -2.0);
+  data.addProduct(11, 40.0, 3.0);
+  const qint64 cart = data.addCart();
+  const auto stored = await(repo.orderSubmitted(
+      order(cart), {line(cart, 7, 2.0), line(cart, 9, 1.0), line(cart, 11, 1.0)},
+      {payment(5, 280.0)}));
+  EXPECT_EQ(data.stock(7), 0.0);
+  EXPECT_EQ(data.stock(9), -2.0) << "a stock already below zero is not lowered further";
+  EXPECT_EQ(data.stock(11), 2.0);
+  EXPECT_EQ(stored.products[0].quantity, 2.0) << "what was sold is stored as sold";
+}
+
 TEST_F(OrdersTest, StockStatementSumsRepeatedProducts) {
   const QString sql = OrdersDao::stockStatement({{7, 1.0}, {9, 0.5}, {7, 2.0}}, -1.0);
   EXPECT_TRUE(sql.contains("WHEN id = 7 THEN in_stock + -3.0 WHEN id = 9 THEN in_stock + -0.5"))
@@ -192,8 +209,10 @@ TEST_F(OrdersTest, ASaleWithoutLinesOrPaymentsWritesOnlyWhatItHas) {
 TEST_F(OrdersTest, ASecondOrderForTheSameCartLeavesEverythingAsItWas) {
   data.addProduct(7, 100.0, 10.0);
   const qint64 cart = data.addCart();
+  const qint64 other = data.addCart();
+  data.addCartItem(other, 7, 2.0);
   await(repo.orderSubmitted(order(cart), {line(cart, 7, 1.0)}, {payment(5, 100.0)}));
-  data.addCartItem(cart, 7, 2.0);
+  EXPECT_EQ(data.count("carts"), 1) << "only the sold cart ends";
 
   EXPECT_THROW(await(repo.orderSubmitted(order(cart), {line(cart, 7, 2.0)}, {payment(5, 200.0)})),
                LocalFailureException);
@@ -201,7 +220,7 @@ TEST_F(OrdersTest, ASecondOrderForTheSameCartLeavesEverythingAsItWas) {
   EXPECT_EQ(data.count("orders_products"), 1);
   EXPECT_EQ(data.count("order_payment_methods"), 1);
   EXPECT_EQ(data.stock(7), 9.0);
-  EXPECT_EQ(data.cartQuantity(cart, 7), 2.0);
+  EXPECT_EQ(data.cartQuantity(other, 7), 2.0);
 }
 
 TEST_F(OrdersTest, BalanceAndDebtPaymentsEnterTheLedgerWithTheSale) {
@@ -252,6 +271,7 @@ TEST_F(OrdersTest, ARefusedLedgerEntryUndoesTheWholeSale) {
   EXPECT_EQ(data.count("order_payment_methods"), 0);
   EXPECT_EQ(data.stock(7), 10.0);
   EXPECT_EQ(data.cartQuantity(cart, 7), 1.0);
+  EXPECT_EQ(data.count("carts"), 1);
 
   // The same cart can still be sold.
   await(repo.orderSubmitted(order(cart), {line(cart, 7, 1.0)}, {payment(5, 100.0)}));

@@ -114,6 +114,11 @@ class AccountSignIn : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return shown(name) && findShown(name)->isEnabled(); }))
         << name.toStdString();
     test::pump(300ms);  // a sheet page may still be sliding in
+    // A click that lands while the sheet's pages still move can miss the tile under a loaded
+    // machine, however long the pause above: wait for the page stack to stand still.
+    for (QQuickItem* i = findShown(name); i; i = i->parentItem())
+      if (i->inherits("QQuickStackView"))
+        ASSERT_TRUE(waitUntil([&] { return !i->property("busy").toBool(); })) << name.toStdString();
     scrollIntoView(findShown(name));
     window->click(findShown(name));
   }
@@ -346,7 +351,7 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
   open(SyncDataRoute(choice.tokens, choice.organization, choice.posTerminal, choice.organizations,
                      choice.posTerminals, true));
   EXPECT_TRUE(shown(QStringLiteral("migrationView")));
-  test::pump(500ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(server.requests().isEmpty()) << "nothing is fetched before the start";
 
   server.addFault(

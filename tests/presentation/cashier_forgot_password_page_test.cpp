@@ -283,7 +283,7 @@ TEST_F(ForgotPasswordPage, ClosedWhileThePickerIsOpenStillSavesButShowsNothing) 
   ASSERT_TRUE(waitUntil([&] { return !pageShown(); }));
   gate.open();
   ASSERT_TRUE(waitUntil([&] { return savedList().startsWith(QStringLiteral("1.\n")); }));
-  test::pump(100ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(notices().isEmpty()) << notices().join(" | ").toStdString();
 }
 
@@ -296,7 +296,7 @@ TEST_F(ForgotPasswordPage, Screenshots) {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
     };
     const QString name = QStringLiteral("forgot_password_%1").arg(language);
-    EXPECT_EQ(test::saveScreenshots(*window->window(), name, setDark).size(), 6);
+    EXPECT_EQ(test::saveScreenshots(*window->window(), name, setDark).size(), test::shotsPerScreen());
     // Without a stored user name, after a submission with both fields empty.
     fakes.secureStore->entries.remove(QStringLiteral("accessToken"));
     open();
@@ -305,7 +305,7 @@ TEST_F(ForgotPasswordPage, Screenshots) {
         [&] { return item("usernameField")->property("errorText").toString() != QString(); }));
     EXPECT_EQ(
         test::saveScreenshots(*window->window(), name + QStringLiteral("_errors"), setDark).size(),
-        6);
+        test::shotsPerScreen());
     // Saving, while the folder picker is open.
     test::Gate gate;
     picker->hold = &gate;

@@ -332,7 +332,7 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   repository->failWrites = true;
   click("saveChangesButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  test::pump(200ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(notices(), QStringList{"Something went wrong (disk I/O error)"}) << "the tab and the page: one notice";
   EXPECT_TRUE(shown("mainDataActions"));
   EXPECT_EQ(stored(anna).firstName, "Anna");
@@ -365,7 +365,7 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   ASSERT_TRUE(waitUntil([&] { return item("ledgerList")->property("count") == 2; }));
   // Shown once, read once: the tab does not ask again for a ledger that did not change.
   const int reads = repository->historyReads;
-  test::pump(500ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(repository->historyReads, reads);
   inRussianAndUzbekToo([&] { shoot("client_details_balance"); });
   // Narrow and wide layouts came and went: the tab chosen is still the one shown.

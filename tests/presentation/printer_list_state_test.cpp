@@ -54,7 +54,7 @@ TEST(PrinterListState, TheNewestListingDecidesAndAFailureKeepsTheList) {
   ASSERT_TRUE(waitUntil([&] { return !state.isLoading(); }));
   EXPECT_EQ(names(state), QStringList{"Counter"});
   listing->answers[0].gate.open();  // the older listing ends later: it changes nothing
-  test::pump(std::chrono::milliseconds(20));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(names(state), QStringList{"Counter"});
 
   state.load();

@@ -261,7 +261,7 @@ TEST_F(PrinterSettings, APrintThatEndsAfterTheScreenWentSaysNothing) {
   delete panel;
   prints.gate.open();
   ASSERT_TRUE(waitUntil([&] { return prints.printers.size() == 1; }));
-  test::pump(100ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(notices().isEmpty()) << notices().join(", ").toStdString();
 }
 

@@ -295,7 +295,7 @@ TEST_F(SettingsLists, AccountsDownloadRunsToItsEndWhenTheSectionIsLeft) {
             server.organization().products.size());
   EXPECT_EQ(scalar(QStringLiteral("SELECT password FROM staff_members WHERE id = 7")).toString(),
             QString::fromLatin1(kPin));
-  test::pump(200ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(notices().isEmpty()) << "a section that was left shows nothing";
 
   // A section opened again reads what was stored; the tokens were never logged.

@@ -333,7 +333,7 @@ TEST_F(SettingsOrders, OfflineTheLogOutStaysOffAndCancelGoesToTheCashierLogin) {
   press(QStringLiteral("syncAllMyDataButton"));
   ASSERT_TRUE(waitUntil(
       [&] { return logout()->syncRequested() && syncRuns >= 1 && !logout()->syncing(); }));
-  test::pump(200ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_FALSE(logout()->canLogOut()) << "a synchronisation may succeed, but offline no log-out";
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 3);
   press(QStringLiteral("logoutCancelButton"));

@@ -186,7 +186,7 @@ TEST_F(SettingsPage, AdminConfiguresTheTerminal) {
   waitForDialog(QStringLiteral("percentageField"));
   typeText(QStringLiteral("12,5"));
   click(QStringLiteral("confirmPercentage"));
-  test::pump(200ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(shown(QStringLiteral("addPercentageDialog")));
   find(QStringLiteral("percentageField"))->setProperty("text", QString());
   find(QStringLiteral("percentageField"))->forceActiveFocus();
@@ -240,7 +240,7 @@ TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
   auto* step0 = find(QStringLiteral("pinStep0"));
   // Three digits never show the error; a wrong fourth does; the next digit starts anew.
   typePin(*this, 0, QStringLiteral("123"));
-  test::pump(200ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(prop(QStringLiteral("pinError0"), "text").toString(), QString());
   typePin(*this, 0, QStringLiteral("9"));
   ASSERT_TRUE(waitUntil([&] {
@@ -260,7 +260,7 @@ TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
   typePin(*this, 2, QStringLiteral("567"));
   click(QStringLiteral("closePincodeDialog"));
   ASSERT_TRUE(waitForNoPopup());
-  test::pump(300ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(storedPin(), "1234");
   // A new opening starts over.
   click(QStringLiteral("changePincodeButton"));
@@ -341,7 +341,7 @@ TEST_F(SettingsPage, TheNarrowMenuOpensOnePageAndWideningHandsTheSectionToTheSid
   QTest::mouseClick(window->window(), Qt::LeftButton, {}, centre);
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("preferencesContentSection")); }));
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
-  test::pump(300ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(window->app().router()->currentNames().count("SettingsSectionRoute"), 1);
   EXPECT_EQ(SettingsSectionIndex::instance().selectedSectionIndex(), 2);
 

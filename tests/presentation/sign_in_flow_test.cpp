@@ -115,7 +115,7 @@ class SignInFlow : public ::testing::Test {
       EXPECT_EQ(saveScreenshotsAtDeviceSizes(*window->window(), name + "_" + language,
                                              [&](bool dark) { setDark(dark); })
                     .size(),
-                6);
+                test::shotsPerScreen());
     }
     window->window()->resize(1280, 800);
     // Laid out again before anything is clicked.
@@ -235,7 +235,7 @@ TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier);
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClick(window->window(), Qt::Key_T, Qt::MetaModifier);
-  pump(100ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(recorder->property("typed").toString(), "12");
   EXPECT_EQ(recorder->property("keyPresses").toInt(), pressesBefore);
   EXPECT_EQ(hotkeys, 1);

@@ -55,7 +55,7 @@ TEST_F(SignUpFormPage, SignUpDoesNothingAndSignInGoesBack) {
   window->click(item("signUpButton"));  // empty
   for (const char c : std::string("Ann")) QTest::keyClick(window->window(), c);
   window->click(item("signUpButton"));  // filled in
-  test::pump(100ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(shown(), (QStringList{"SignUpFormRoute"}));
   EXPECT_EQ(window->app().router()->root()->depth(), 2);
   EXPECT_TRUE(fakes.secureStore->entries.isEmpty()) << "nothing typed is kept";
@@ -100,7 +100,7 @@ TEST_F(SignUpFormPage, Screenshots) {
     EXPECT_EQ(test::saveScreenshots(*window->window(), QStringLiteral("sign_up_%1").arg(language),
                                     setDark, 900)
                   .size(),
-              6);
+              test::shotsPerScreen());
   }
 }
 

@@ -336,7 +336,7 @@ TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   EXPECT_EQ(inCart(kCheese), 0.4);
   // All of the stock is in the cart now.
   shell->click(cheese);
-  test::pump(300ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(inCart(kCheese), 0.4);
 
   // The whole stock of kefir in the cart: the badge shows it and a tap adds nothing.
@@ -346,7 +346,7 @@ TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   ASSERT_TRUE(kefir);
   ASSERT_TRUE(waitUntil([&] { return childText(kefir, "cartQuantityText") == "5"; }));
   shell->click(kefir);
-  test::pump(300ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(inCart(kKefir), 5.0);
 }
 
@@ -552,7 +552,7 @@ TEST_F(TerminalScreen, TheThemeButtonAndItsKeysSwitchAndStoreTheTheme) {
 
   // Control with T does nothing; the Windows key with T switches back.
   QTest::keyClick(shell->window(), Qt::Key_T, Qt::ControlModifier);
-  test::pump(200ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(app().theme()->isDarkTheme());
   QTest::keyClick(shell->window(), Qt::Key_T, Qt::MetaModifier);
   ASSERT_TRUE(waitUntil([&] { return !app().terminalWatcherBloc()->isDarkTheme(); }));
@@ -583,7 +583,7 @@ TEST_F(TerminalScreen, TheLockButtonAndItsKeysLockTheTerminal) {
   ASSERT_TRUE(waitUntil([&] { return !lock->isLocked(); }));
   // Control with K does nothing; the Windows key with K locks.
   QTest::keyClick(shell->window(), Qt::Key_K, Qt::ControlModifier);
-  test::pump(200ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_FALSE(lock->isLocked());
   QTest::keyClick(shell->window(), Qt::Key_K, Qt::MetaModifier);
   EXPECT_TRUE(waitUntil([&] { return lock->isLocked(); }));

@@ -62,19 +62,17 @@ bool waitIdle(std::chrono::milliseconds timeout) {
   return false;
 }
 
-Gate::~Gate() { g_parked -= m_parked; }
-
+// A handler counts as parked until it resumed: one whose gate went away (or opened too late
+// for it to resume) stays parked.
 QCoro::Task<> Gate::wait() {
   if (m_open) co_return;
   ++g_parked;
-  ++m_parked;
   co_await qCoro(this, &Gate::opened);
+  --g_parked;
 }
 
 void Gate::open() {
   m_open = true;
-  g_parked -= m_parked;
-  m_parked = 0;
   emit opened();
 }
 

@@ -76,7 +76,6 @@ inline void pump(std::chrono::milliseconds duration) {
 class Gate : public QObject {
   Q_OBJECT
  public:
-  ~Gate() override;
   QCoro::Task<> wait();
   void open();
   bool isOpen() const { return m_open; }
@@ -85,7 +84,6 @@ class Gate : public QObject {
 
  private:
   bool m_open = false;
-  int m_parked = 0;
 };
 
 }  // namespace kelvu::test

@@ -7,12 +7,19 @@
 
 namespace kelvu::test {
 
+namespace {
+bool allShots() { return !qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR"); }
+QList<bool> themes() { return allShots() ? QList<bool>{false, true} : QList<bool>{false}; }
+}  // namespace
+
+int shotsPerScreen() { return allShots() ? 6 : 1; }
+
 QStringList saveScreenshots(QQuickWindow& window, const QString& name,
                             const std::function<void(bool dark)>& setDark, int height) {
   QStringList saved;
-  for (bool dark : {false, true}) {
+  for (bool dark : themes()) {
     setDark(dark);
-    for (int width : {1280, 800, 400}) {
+    for (int width : allShots() ? QList<int>{1280, 800, 400} : QList<int>{1280}) {
       window.resize(width, height);
       // Let the layout settle and the theme animation finish before grabbing.
       pump(std::chrono::milliseconds(400));
@@ -31,9 +38,11 @@ QStringList saveScreenshots(QQuickWindow& window, const QString& name,
 QStringList saveScreenshotsAtDeviceSizes(QQuickWindow& window, const QString& name,
                                          const std::function<void(bool dark)>& setDark) {
   QStringList saved;
-  for (bool dark : {false, true}) {
+  for (bool dark : themes()) {
     setDark(dark);
-    for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+    for (const QSize size : allShots() ? QList<QSize>{QSize(1280, 800), QSize(800, 1280),
+                                                      QSize(400, 800)}
+                                       : QList<QSize>{QSize(1280, 800)}) {
       window.resize(size);
       pump(std::chrono::milliseconds(400));
       const QImage image = window.grabWindow();

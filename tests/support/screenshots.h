@@ -1,6 +1,8 @@
 #pragma once
 // Screenshots of a page for a person to look at: the desktop (1280), tablet (800) and mobile
-// (400) widths, in the light and the dark theme.
+// (400) widths, in the light and the dark theme. Only `make screenshots` (which sets
+// KELVU_SHOT_DIR) takes them all; a test run takes the desktop size in the light theme, which
+// still draws the screen (a QML warning fails the test) at a sixth of the time.
 
 #include <QQuickWindow>
 #include <QString>
@@ -8,6 +10,9 @@
 #include <functional>
 
 namespace kelvu::test {
+
+// How many pictures one call below saves: 6 with KELVU_SHOT_DIR set, else 1.
+int shotsPerScreen();
 
 // Saves "<name>_<width>_<light|dark>.png" into screenshotDir() and returns the file paths.
 // `setDark` switches the theme of what the window shows.

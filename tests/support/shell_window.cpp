@@ -86,6 +86,10 @@ ShellWindow::ShellWindow(ShellFakes& fakes) {
 }
 
 ShellWindow::~ShellWindow() {
+  // Transitions still running (a drawer or a notice closing) end while their items are whole:
+  // ticked after the engine is gone, they would write to items whose QML side is torn down.
+  if (m_window) m_window->hide();
+  pump(std::chrono::milliseconds(500));
   m_engine.reset();
   pump(std::chrono::milliseconds(20));
 }

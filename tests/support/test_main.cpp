@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/qml_warnings.h"
+
 const char* kelvuTestLabel();
 
 int main(int argc, char** argv) {
@@ -35,5 +37,10 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kelvu"));
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  // Failing on QML warnings waits until the screens' remaining warnings (failed image loads)
+  // are mended; KELVU_FAIL_ON_QML_WARNINGS=1 turns it on to find them.
+  if (qEnvironmentVariableIntValue("KELVU_FAIL_ON_QML_WARNINGS") == 1)
+    kelvu::test::failOnQmlWarnings();
+  const int failed = RUN_ALL_TESTS();
+  return failed != 0 || kelvu::test::qmlWarningCount() > 0 ? 1 : 0;
 }

@@ -13,6 +13,14 @@ void endChange(const BuyersWatcherBloc::Emit& emitter) {
   emitter.update([](BuyersWatcherState& s) { s.isChanging = false; });
 }
 
+qsizetype positionOf(const QList<Cart>& buyers, qint64 id) {
+  for (qsizetype i = 0; i < buyers.size(); ++i)
+    if (buyers[i].id == id) return i;
+  return -1;
+}
+
+bool containsBuyer(const QList<Cart>& buyers, qint64 id) { return positionOf(buyers, id) >= 0; }
+
 }  // namespace
 
 BuyersWatcherBloc::BuyersWatcherBloc(std::shared_ptr<IBuyersLocalRepository> repository)
@@ -63,6 +71,13 @@ QCoro::Task<> BuyersWatcherBloc::onListUpdated(ev::BuyersListUpdated e, Emit emi
   const bool endsInitialBuyer = m_initialBuyerPending;
   m_initialBuyerPending = false;
   emitter.update([&](BuyersWatcherState& s) {
+    // A selected buyer whose cart is gone (sold: the order's transaction ends its cart) gives
+    // way to the buyer at its position, or the last one.
+    if (s.selectedBuyer && !containsBuyer(e.buyers, s.selectedBuyer->id)) {
+      const qsizetype position = positionOf(s.buyers, s.selectedBuyer->id);
+      s.selectedBuyer = position >= 0 && position < e.buyers.size() ? e.buyers[position]
+                                                                     : e.buyers.last();
+    }
     s.buyers = e.buyers;
     if (!s.selectedBuyer) s.selectedBuyer = e.buyers.first();
     // The add of the initial buyer emits nothing once it is stored; its list ends the change.
@@ -105,7 +120,12 @@ QCoro::Task<> BuyersWatcherBloc::onRemoved(ev::RemovedBuyer e, Emit emitter) {
     throw;
   }
   if (left.isEmpty()) co_return;
-  const Cart next = position >= 0 && position < left.size() ? left[position] : left.last();
+  // Another buyer selected meanwhile (or already moved on from a cart that went with its
+  // sale) stays selected.
+  const auto& current = emitter.state().selectedBuyer;
+  const Cart next = current && current->id != e.id && containsBuyer(left, current->id) ? *current
+                    : position >= 0 && position < left.size()                          ? left[position]
+                                                                                       : left.last();
   emitter.update([&](BuyersWatcherState& s) {
     s.selectedBuyer = next;
     s.isChanging = false;

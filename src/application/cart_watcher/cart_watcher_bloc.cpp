@@ -101,6 +101,7 @@ QCoro::Task<> CartWatcherBloc::onWatchCartItems(ev::WatchCartItems e, Emit emitt
   m_linesSubscription.cancel();
   m_cartSubscription.cancel();
   m_priceTypeId = e.priceTypeId;
+  m_requestedPriceTypeId = e.priceTypeId.value_or(-1);
   emitter.update([&](CartWatcherState& s) { s.buyerId = e.buyerId; });
   // None and -1 both mean the products' own prices.
   const auto priceType =
@@ -336,9 +337,11 @@ QString CartWatcherBloc::salesmanAvatar() const {
 }
 
 void CartWatcherBloc::watchCartItems(qint64 buyerId, qint64 priceTypeId) {
+  m_requestedPriceTypeId = priceTypeId;
   add(ev::WatchCartItems{buyerId, priceTypeId});
 }
 void CartWatcherBloc::changePriceType(qint64 priceTypeId) {
+  m_requestedPriceTypeId = priceTypeId;
   add(ev::PriceTypeIdChanged{priceTypeId});
 }
 void CartWatcherBloc::increment(qint64 productId) { add(ev::IncrementProductQuantity{productId}); }

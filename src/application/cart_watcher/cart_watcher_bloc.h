@@ -171,6 +171,8 @@ class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
 
   DiffingListModel* lines() const { return m_lines; }
   qint64 buyerId() const { return state().buyerId; }
+  // The price type last asked for (-1: the products' own prices), ahead of the watch itself.
+  qint64 requestedPriceTypeId() const { return m_requestedPriceTypeId; }
   double totalPrice() const { return state().cartTotalPrice(); }
   double totalPriceWithoutDiscount() const { return state().cartTotalPriceWithoutDiscount(); }
   bool hasSelectedCart() const { return state().selectedCart.has_value(); }
@@ -227,6 +229,7 @@ class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
 
   std::shared_ptr<IBuyersLocalRepository> m_repository;
   std::optional<qint64> m_priceTypeId;
+  qint64 m_requestedPriceTypeId = -1;
   db::Subscription m_linesSubscription;
   db::Subscription m_cartSubscription;
   DiffingListModel* m_lines;

@@ -44,14 +44,19 @@ QString OrdersDao::stockStatement(const QList<std::pair<qint64, double>>& lines,
   for (const qint64 key : keys)
     clauses << QStringLiteral("WHEN id = %1 THEN in_stock + %2")
                    .arg(QString::number(key), sqlNumber(sums.value(key)));
+  // A sale never takes the stock below zero: a weighed scan may put more in a cart than the
+  // stock on record (the goods are on the scale), and the stock then ends at zero. A stock
+  // already below zero is left as it is.
+  const QString sold = sign < 0 ? QStringLiteral("MAX(MIN(in_stock, 0.0), CASE\n")
+                                : QStringLiteral("(CASE\n");
   return QStringLiteral(
              "UPDATE products\n"
-             "  SET in_stock = CASE\n"
+             "  SET in_stock = %3"
              "    %1\n"
              "    ELSE in_stock\n"
-             "  END\n"
+             "  END)\n"
              "  WHERE id IN (%2)")
-      .arg(clauses.join(QLatin1Char(' ')), ids.join(QLatin1Char(',')));
+      .arg(clauses.join(QLatin1Char(' ')), ids.join(QLatin1Char(',')), sold);
 }
 
 OrderWithDetails OrdersDao::submitOn(Connection& c, const OrdersCompanion& order,
@@ -94,7 +99,11 @@ OrderWithDetails OrdersDao::submitOn(Connection& c, const OrdersCompanion& order
     orders::writeSaleLedger(c, *clientId, orderId, staffId, written);
   }
 
+  // The sold cart ends here, with its order: its id now has an order, so a cart left behind
+  // (a stop before the screen removed it, or another buyer selected by then) could never be
+  // sold again. Its lines go with it.
   c.execute(QStringLiteral("DELETE FROM cart_items WHERE cart_id = ?"), {cartId});
+  c.execute(QStringLiteral("DELETE FROM carts WHERE id = ?"), {cartId});
 
   if (!sold.isEmpty()) {
     QStringList ids;

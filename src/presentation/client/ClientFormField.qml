@@ -67,7 +67,7 @@ Column {
         Label {
             id: prefixLabel
             visible: root.prefix !== ""
-            width: visible ? implicitWidth : 0
+            width: root.prefix !== "" ? implicitWidth : 0
             text: root.prefix
             x: root.icon !== "" ? 40 : 12
             anchors.verticalCenter: parent.verticalCenter

@@ -40,6 +40,19 @@ AbstractButton {
         return ""
     }
 
+    // The extent of the visible items: each one's implicit size where it has one, else its size.
+    function contentExtent(items, horizontal) {
+        let extent = 0
+        for (let i = 0; i < items.length; ++i) {
+            const item = items[i]
+            if (!item.visible) continue
+            const own = horizontal ? item.implicitWidth : item.implicitHeight
+            const size = own > 0 ? own : (horizontal ? item.width : item.height)
+            extent = Math.max(extent, size)
+        }
+        return extent
+    }
+
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
@@ -52,8 +65,10 @@ AbstractButton {
         Item {
             id: holder
             anchors.centerIn: parent
-            implicitWidth: childrenRect.width
-            implicitHeight: childrenRect.height
+            // From the content's own implicit size: a content sized after the button (a label
+            // as wide as the button, say) would otherwise size the button after itself.
+            implicitWidth: control.contentExtent(children, true)
+            implicitHeight: control.contentExtent(children, false)
             width: implicitWidth
             height: implicitHeight
         }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -49,12 +51,21 @@ QString weighedCode(qint64 productId, int grams) {
 }
 
 class SubmitOrder : public ::testing::Test {
+  QTemporaryDir pictures;
+
  public:
   SubmitOrder() {
     fakes.secureStore->entries = test::signedInTerminalSettings();
     fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
     // The organisation works with customers, also after each synchronisation.
     fakes.checkUpdates.orgSettings = OrgSettings{true, true, false, 3};
+    // Tiles without a picture show a local placeholder: a load from the network fails here.
+    QImage placeholder(8, 8, QImage::Format_RGB32);
+    placeholder.fill(0xECEFF1);
+    const QString path = pictures.filePath(QStringLiteral("placeholder.png"));
+    placeholder.save(path);
+    fakes.secureStore->entries.insert(QStringLiteral("placeholderImageUrl"),
+                                      QUrl::fromLocalFile(path).toString());
   }
   ~SubmitOrder() override {
     shell.reset();
@@ -471,7 +482,7 @@ TEST_F(SubmitOrder, ScanSalePaidByBalance) {
   shell->click(find("drawerSubmitButton"));
   ASSERT_TRUE(
       waitUntil([&] { return notices().contains("Insufficient balance to complete this order"); }));
-  test::pump(300ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(orders().isEmpty());
   EXPECT_TRUE(drawerOpen());
 
@@ -493,6 +504,52 @@ TEST_F(SubmitOrder, ScanSalePaidByBalance) {
 }
 
 // Enter pressed five times in a row on the amounts form and the drawer behind it.
+// The amounts form follows the cart while it is open: a price that the synchronisation changes
+// meanwhile is what must be paid, and what is stored is what the form showed at Confirm.
+TEST_F(SubmitOrder, APriceChangedWhileTheAmountsAreTypedIsWhatIsPaidAndStored) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  QQuickItem* field = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    auto* item = find("amountField_1");
+    field = item ? item->property("field").value<QQuickItem*>() : nullptr;
+    return field && field->hasActiveFocus();
+  }));
+  typeAsAPerson("15000");
+  QTest::keyClick(shell->window(), Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return !field->hasActiveFocus(); }));
+
+  auto price = [&](double p) { exec("UPDATE products SET price = ? WHERE id = ?", {p, kTea}); };
+  price(20000);
+  ASSERT_TRUE(waitUntil([&] {
+    return text("amountsTotal") == "20,000 sum" && shown("amountsStatus") &&
+           text("amountsStatus") == "Lack: 5,000 sum";
+  }));
+  field->forceActiveFocus();
+  pressEnter();
+  EXPECT_FALSE(flow()->storing()) << "an amount short of the cart as it is now stores nothing";
+  EXPECT_TRUE(amountsForm());
+
+  price(12000);
+  ASSERT_TRUE(waitUntil([&] {
+    return text("amountsTotal") == "12,000 sum" && text("amountsStatus") == "Change: 3,000 sum";
+  }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
+  const auto order = orders().first();
+  EXPECT_EQ(order.value("total_price").toDouble(), 12000);
+  EXPECT_EQ(order.value("change_amount").toDouble(), 3000);
+  EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 12000.0}}}));
+  EXPECT_EQ(rows("SELECT product_price FROM orders_products").first().value("product_price"),
+            12000.0);
+}
+
 TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   open();
   addTea(10);
@@ -519,7 +576,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
   for (int i = 0; i < 5; ++i) pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
-  test::pump(500ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(orders().size(), 1);
   EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
   EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000);
@@ -540,7 +597,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   find("drawerSubmitButton")->forceActiveFocus();
   for (int i = 0; i < 5; ++i) pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 2 && drawerClosed(); }));
-  test::pump(500ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(orders().size(), 2);
   EXPECT_FALSE(amountsForm());
 }
@@ -815,6 +872,62 @@ TEST_F(SubmitOrder, TheCustomerCardShowsThePictureAndAnEmptyPickerOffersToAdd) {
   ASSERT_TRUE(waitUntil([&] { return find("noClientResults")->property("query") == "bo"; }));
   EXPECT_TRUE(shown("noClients"));
   EXPECT_FALSE(shown("noClientResults"));
+}
+
+// With a customer the row holds four methods, in Russian and under the organisation's own
+// names; every one of them stays inside the row and the window at each device size, so paying
+// from the balance or on debt is one click away on a desktop, a tablet and a phone.
+TEST_F(SubmitOrder, EveryPaymentMethodIsWithinReachWithACustomerAtEachSize) {
+  open();
+  exec("UPDATE org_payment_methods SET name = ? WHERE id = ?", {"Наличные деньги", kCash});
+  exec("UPDATE org_payment_methods SET name = ? WHERE id = ?", {"Пластиковая карта (терминал)", kCard});
+  app().theme()->changeLanguage("ru");
+  methods()->load();
+  ASSERT_TRUE(waitUntil([&] {
+    QStringList names;
+    for (int i = 0; i < methods()->methods()->rowCount(); ++i)
+      names << methods()->methods()->value(i, "name").toString();
+    return names.contains("Пластиковая карта (терминал)") && names.contains("Долг");
+  }));
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  app().cartWatcherBloc()->setClient(clientId);
+  ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
+  openDrawerByKeys();
+
+  const QList<qint64> ids{kCash, kCard, PaymentMethod::kDebtId, PaymentMethod::kBalanceId};
+  for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+    shell->window()->resize(size);
+    const QRectF window(QPointF(0, 0), QSizeF(size));
+    QString outside;
+    const bool fits = waitUntil([&] {
+      outside.clear();
+      auto* row = find("paymentMethodsRow");
+      if (!row || !drawerOpen() || qAbs(drawer()->property("width").toDouble() -
+                                        (size.width() < 600 ? size.width() * 0.9
+                                                            : qMin(900, size.width()))) > 0.01)
+        return false;
+      const QRectF rowRect = row->mapRectToScene(row->boundingRect());
+      for (const qint64 id : ids) {
+        auto* button = find("paymentMethod_" + QString::number(id));
+        const QRectF r = button ? button->mapRectToScene(button->boundingRect()) : QRectF();
+        const bool inside = button && button->isEnabled() && shown(button->objectName()) &&
+                            r.width() > 0 && r.left() >= rowRect.left() - 0.5 &&
+                            r.right() <= rowRect.right() + 0.5 && r.left() >= 0 &&
+                            r.right() <= window.right() + 0.5;
+        if (!inside)
+          outside += QStringLiteral(" %1 at x %2..%3 (row %4..%5)")
+                         .arg(id)
+                         .arg(r.left())
+                         .arg(r.right())
+                         .arg(rowRect.left())
+                         .arg(rowRect.right());
+      }
+      return outside.isEmpty() && methods()->hasSelectedClient();
+    });
+    EXPECT_TRUE(fits) << size.width() << "x" << size.height() << ":" << outside.toStdString();
+  }
 }
 
 // Pictures of the drawer and the amounts form in their states, at the three window sizes, in

@@ -62,7 +62,7 @@ DialogFrame {
 
             Rectangle {
                 objectName: "amountsClientBalance"
-                visible: dialog.hasClient
+                visible: form.hasClient
                 Layout.fillWidth: true
                 implicitHeight: 44
                 radius: 8
@@ -83,10 +83,10 @@ DialogFrame {
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: S.balance + ": " + Math.round(dialog.clientBalance) + " " + S.uzs
+                        text: S.balance + ": " + Math.round(form.clientBalance) + " " + S.uzs
                         font.pixelSize: 15
                         font.bold: true
-                        color: dialog.clientBalance < 0 ? WidgetPalette.red : WidgetPalette.onSurface(dialog.dark)
+                        color: form.clientBalance < 0 ? WidgetPalette.red : WidgetPalette.onSurface(dialog.dark)
                     }
                 }
             }
@@ -98,7 +98,8 @@ DialogFrame {
             }
             Label {
                 objectName: "amountsTotal"
-                text: dialog.money(dialog.total)
+                // The cart as it is now: a price that changes while the form is open shows here.
+                text: dialog.money(form.total)
                 font.pixelSize: 22
                 font.bold: true
             }

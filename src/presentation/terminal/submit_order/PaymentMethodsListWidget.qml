@@ -3,15 +3,15 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
 
-// The organisation's payment methods in a row; the customer's balance and debt only while the
-// cart has a customer.
+// The organisation's payment methods, in as many lines as the width needs; the customer's balance
+// and debt only while the cart has a customer.
 Item {
     id: root
     property var methodsBloc: null
     readonly property bool dark: Material.theme === Material.Dark
     readonly property int count: row.count
 
-    implicitHeight: 40
+    implicitHeight: row.count > 0 ? flow.implicitHeight : 40
 
     Label {
         objectName: "noPaymentMethods"
@@ -22,22 +22,25 @@ Item {
         color: WidgetPalette.grey
     }
 
-    ListView {
-        id: row
+    // Wraps onto further lines rather than running past the drawer's edge: with a customer the
+    // row gains the balance and debt, which a phone or a narrow column cannot hold side by side.
+    Flow {
+        id: flow
         objectName: "paymentMethodsRow"
-        anchors.fill: parent
-        orientation: ListView.Horizontal
+        width: root.width
         spacing: 8
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        model: root.methodsBloc ? root.methodsBloc.methods : null
-        delegate: PaymentSelectionBtn {
-            objectName: "paymentMethod_" + model.id
-            height: 40
-            label: model.name
-            selected: model.selected
-            tapAction: model.enabled ? function() { root.methodsBloc.select(model.id) } : null
-            doubleTapAction: model.enabled ? function() { root.methodsBloc.switchMultiple(model.id) } : null
+        Repeater {
+            id: row
+            model: root.methodsBloc ? root.methodsBloc.methods : null
+            delegate: PaymentSelectionBtn {
+                objectName: "paymentMethod_" + model.id
+                height: 40
+                width: Math.min(implicitWidth, flow.width)
+                label: model.name
+                selected: model.selected
+                tapAction: model.enabled ? function() { root.methodsBloc.select(model.id) } : null
+                doubleTapAction: model.enabled ? function() { root.methodsBloc.switchMultiple(model.id) } : null
+            }
         }
     }
 }

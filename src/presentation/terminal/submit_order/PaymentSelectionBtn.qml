@@ -58,6 +58,7 @@ AbstractButton {
         text: button.label
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
         font.pixelSize: 14
         font.weight: button.selected ? Font.DemiBold : Font.Normal
         color: !button.enabled ? WidgetPalette.disabled(button.dark)

@@ -35,8 +35,21 @@ void SubmitOrderFlow::setPaymentMethodsBloc(QObject* bloc) {
 
 QObject* SubmitOrderFlow::cartBlocObject() const { return m_cart; }
 void SubmitOrderFlow::setCartBloc(QObject* bloc) {
+  if (m_cart) disconnect(m_cart, nullptr, this, nullptr);
   m_cart = qobject_cast<CartWatcherBloc*>(bloc);
+  if (m_cart) connect(m_cart, &BlocBase::stateChanged, this, &SubmitOrderFlow::cartChanged);
   emit blocsChanged();
+  emit cartChanged();
+}
+
+double SubmitOrderFlow::cartTotal() const { return m_cart ? m_cart->state().cartTotalPrice() : 0; }
+
+bool SubmitOrderFlow::cartHasClient() const {
+  return m_cart && m_cart->state().selectedCart && m_cart->state().selectedCart->cart.clientId;
+}
+
+double SubmitOrderFlow::cartClientBalance() const {
+  return m_cart ? m_cart->clientBalance() : 0.0;
 }
 QObject* SubmitOrderFlow::buyersBlocObject() const { return m_buyers; }
 void SubmitOrderFlow::setBuyersBloc(QObject* bloc) {
@@ -163,6 +176,15 @@ bool SubmitOrderFlow::confirmAmounts(const ConfirmedPayments& payments) {
   const auto& cart = m_cart->state();
   const qint64 buyerId = m_buyers->selectedBuyerId();
   if (buyerId < 0 || cart.cartList.isEmpty()) return false;
+  // The cart may have changed while the form was open (a price from the synchronisation, a
+  // scan, another customer): what is stored is the cart as it is now, so the amounts must pay
+  // exactly that, or nothing is stored and the form, which follows the cart, shows why.
+  const OrderPaymentFormState now =
+      OrderPaymentFormState::initial().weighed(payments.paymentMethods, cart.cartTotalPrice());
+  if (now.isChange || !canConfirmPayment(now, cartHasClient(), cartClientBalance())) {
+    emit notice(QStringLiteral("error"), S().updatedCartItems());
+    return false;
+  }
   orders_event::SubmittedOrder order;
   order.cartItems = cart.cartList;
   order.paymentMethods = payments.paymentMethods;
@@ -186,10 +208,9 @@ void SubmitOrderFlow::onOrdersState() {
   const auto& state = m_orders->state();
   if (const auto* success = std::get_if<OrdersSubmittedSuccessState>(&state)) {
     setStoring(false);
-    if (m_buyers) {
-      const qint64 sold = m_buyers->selectedBuyerId();
-      if (sold >= 0) m_buyers->removeBuyer(sold);
-    }
+    // The cart that was sold, whichever buyer is selected by now; the order's transaction has
+    // already ended it, this moves the buyers bar on.
+    if (m_buyers) m_buyers->removeBuyer(success->details.order.cartId);
     if (m_methods) m_methods->reset();
     // The last sale's drawer, forms and receipt view are gone by now; without this the C library
     // keeps their pages, and a day of sales would leave the till holding hundreds of megabytes.
@@ -229,25 +250,46 @@ PaymentAmountsForm::~PaymentAmountsForm() {
 }
 
 void PaymentAmountsForm::setFlow(QObject* flow) {
+  if (m_flow) disconnect(m_flow, nullptr, this, nullptr);
   m_flow = qobject_cast<SubmitOrderFlow*>(flow);
   if (m_flow) {
     m_typed = m_flow->requestedMethods();
     m_fieldMethods = m_typed;
     m_bloc->add(order_payment_form_event::Initialized{m_typed});
     emit fieldsChanged();
+    connect(m_flow, &SubmitOrderFlow::cartChanged, this, &PaymentAmountsForm::followCart);
+    followCart();
   }
   emit changed();
 }
 
+void PaymentAmountsForm::followCart() {
+  if (!m_flow || m_confirmed) return;
+  setHasClient(m_flow->cartHasClient());
+  setClientBalance(m_flow->cartClientBalance());
+  setTotal(m_flow->cartTotal());
+}
+
 void PaymentAmountsForm::setTotal(double total) {
+  if (total == m_total) return;
   m_total = total;
+  // What was typed is weighed again against the new total, and the status line shows the
+  // lack or change at once unless the cashier is typing.
+  if (!m_typed.isEmpty()) {
+    const bool typing = m_bloc->state().isUpdating;
+    const PaymentMethod& first = m_typed.first();
+    m_bloc->amountChanged(first.id, QString::number(first.amount, 'f', 6), m_total);
+    if (!typing) m_bloc->writingStopped();
+  }
   emit changed();
 }
 void PaymentAmountsForm::setHasClient(bool hasClient) {
+  if (hasClient == m_hasClient) return;
   m_hasClient = hasClient;
   emit changed();
 }
 void PaymentAmountsForm::setClientBalance(double balance) {
+  if (balance == m_clientBalance) return;
   m_clientBalance = balance;
   emit changed();
 }

@@ -41,6 +41,10 @@ class SubmitOrderFlow : public QObject {
   Q_PROPERTY(QString bottomImage READ bottomImage NOTIFY blocsChanged)
   // The customer section: hidden only for a loaded organisation that works without customers.
   Q_PROPERTY(bool showsClients READ showsClients NOTIFY blocsChanged)
+  // The selected cart as it is now, which the payment amounts form follows while it is open.
+  Q_PROPERTY(double cartTotal READ cartTotal NOTIFY cartChanged)
+  Q_PROPERTY(bool cartHasClient READ cartHasClient NOTIFY cartChanged)
+  Q_PROPERTY(double cartClientBalance READ cartClientBalance NOTIFY cartChanged)
 
  public:
   explicit SubmitOrderFlow(QObject* parent = nullptr);
@@ -62,6 +66,9 @@ class SubmitOrderFlow : public QObject {
   QString mainLogo() const;
   QString bottomImage() const;
   bool showsClients() const;
+  double cartTotal() const;
+  bool cartHasClient() const;
+  double cartClientBalance() const;
 
   // The drawer opened: the signed-in staff member is kept for this sale.
   Q_INVOKABLE void drawerOpened();
@@ -71,7 +78,8 @@ class SubmitOrderFlow : public QObject {
 
   // The payment amounts form: the methods asked for, with their amounts, and the total.
   Q_INVOKABLE void amountsFormClosed() { setAmountsOpen(false); }
-  // The form's confirmation: stores the order with these amounts once; false when ignored.
+  // The form's confirmation: stores the order with these amounts once; false when ignored, or
+  // refused (with a notice) when the amounts no longer pay the cart as it is now.
   bool confirmAmounts(const ConfirmedPayments& payments);
   const QList<PaymentMethod>& requestedMethods() const { return m_requestedMethods; }
 
@@ -84,6 +92,7 @@ class SubmitOrderFlow : public QObject {
   void storingChanged();
   void amountsOpenChanged();
   void staffChanged();
+  void cartChanged();
   // kind: "error" (a refused submit or a failed write).
   void notice(const QString& kind, const QString& message);
   // Amounts must be typed: open the payment amounts form.
@@ -169,6 +178,8 @@ class PaymentAmountsForm : public QObject {
 
   // For tests: the form's state holder.
   OrderPaymentFormBloc& bloc() { return *m_bloc; }
+  // The total, customer and balance of the cart as it is now.
+  void followCart();
 
  signals:
   void changed();
