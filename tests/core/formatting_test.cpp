@@ -42,6 +42,48 @@ TEST(Formatting, DatesAndTimesTakeTheLanguagesOwnForms) {
   EXPECT_EQ(formatDateAndTime(QDateTime(), "en"), "");
 }
 
+// Money, quantities with their units and dates as every screen writes them, per language: the
+// digits never change with the language, the words do.
+TEST(Formatting, MoneyQuantitiesAndDatesReadTheSameOnEveryScreen) {
+  const QDateTime when(QDate(2026, 12, 15), QTime(9, 5), QTimeZone(3600 * 5));
+  const struct {
+    const char* language;
+    const char* money[5];     // 2499.5, 1234567, 147000, -1500.25, 0
+    const char* quantity[4];  // 40 pieces, 1.5 kg, 0.4 kg, 3 litres
+    const char* date;
+  } cases[] = {
+      {"en",
+       {"2,499.5 sum", "1,234,567 sum", "147,000 sum", "-1,500.25 sum", "0 sum"},
+       {"40 pcs", "1.500 kg", "0.400 kg", "3 l"},
+       "Dec 15, 2026"},
+      {"ru",
+       {"2,499.5 сум", "1,234,567 сум", "147,000 сум", "-1,500.25 сум", "0 сум"},
+       {"40 шт.", "1.500 кг", "0.400 кг", "3 л"},
+       "15 дек. 2026 г."},
+      {"uz",
+       {"2,499.5 so'm", "1,234,567 so'm", "147,000 so'm", "-1,500.25 so'm", "0 so'm"},
+       {"40 dona", "1.500 kg", "0.400 kg", "3 l"},
+       "15-dek, 2026"},
+  };
+  const double amounts[] = {2499.5, 1234567, 147000, -1500.25, 0};
+  const std::pair<double, int> quantities[] = {{40, 0}, {1.5, 1}, {0.4, 1}, {3, 4}};
+  l10n::resetMessageLookupForTests();
+  for (const auto& c : cases) {
+    const QString language = QString::fromLatin1(c.language);
+    S::load(language);
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(formatMoney(amounts[i]), QString::fromUtf8(c.money[i])) << c.language;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(formatQuantityWithUnit(quantities[i].first, quantities[i].second),
+                QString::fromUtf8(c.quantity[i]))
+          << c.language;
+    EXPECT_EQ(formatDate(when.date(), language), QString::fromUtf8(c.date)) << c.language;
+  }
+  // An unknown measurement code counts as pieces; a missing date is no text.
+  EXPECT_EQ(measurementUnit(9), "dona");
+  EXPECT_EQ(formatDate(QDate(), "en"), "");
+}
+
 TEST(Formatting, FormatNumberUsesTheUsPatternInEveryLanguage) {
   const std::pair<double, const char*> cases[] = {
       {1234567.5, "1,234,567.5"},

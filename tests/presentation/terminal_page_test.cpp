@@ -313,7 +313,7 @@ TEST_F(TerminalScreen, OpeningACategoryAndTappingATileFillsTheCart) {
 
   QQuickItem* kefir = tileNamed("Kefir");
   ASSERT_TRUE(kefir);
-  EXPECT_EQ(childText(kefir, "stockText"), "In stock: 5 ");
+  EXPECT_EQ(childText(kefir, "stockText"), "In stock: 5 pcs");
   shell->click(kefir);
   ASSERT_TRUE(waitUntil([&] { return inCart(kKefir) == 1.0; }));
   ASSERT_TRUE(waitUntil([&] { return childText(kefir, "cartQuantityText") == "1"; }));
@@ -332,7 +332,7 @@ TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   ASSERT_TRUE(cheese);
   EXPECT_EQ(childText(cheese, "unitText"), " / kg");
   shell->click(cheese);
-  ASSERT_TRUE(waitUntil([&] { return childText(cheese, "cartQuantityText") == "0.4"; }));
+  ASSERT_TRUE(waitUntil([&] { return childText(cheese, "cartQuantityText") == "0.400"; }));
   EXPECT_EQ(inCart(kCheese), 0.4);
   // All of the stock is in the cart now.
   shell->click(cheese);
@@ -503,7 +503,7 @@ TEST_F(TerminalScreen, EveryTileLayoutShowsItsTiles) {
       return tile && tile->objectName() == tileName;
     }));
   }
-  EXPECT_EQ(childText(tileNamed("Kefir"), "stockBadgeText"), "5");
+  EXPECT_EQ(childText(tileNamed("Kefir"), "stockBadgeText"), "5 pcs");
 
   shell->click(find("closeProductsButton"));
   const std::vector<std::pair<int, const char*>> category{{0, "categoriesListTile"},
@@ -537,9 +537,46 @@ TEST_F(TerminalScreen, ASaleElsewhereRedrawsOneTileAndKeepsTheScrollPosition) {
 
   exec("UPDATE products SET in_stock = 3.5 WHERE id = 223");
   ASSERT_TRUE(waitUntil(
-      [&] { return childText(tileNamed("Apples Golden 24"), "stockText") == "In stock: 3.5 kg"; }));
+      [&] { return childText(tileNamed("Apples Golden 24"), "stockText") == "In stock: 3.500 kg"; }));
   EXPECT_EQ(grid->property("contentY").toDouble(), scrolled);
   EXPECT_TRUE(field->hasActiveFocus());
+}
+
+// A price, a quantity and a stock read the same on the tile, on its badge and in the cart line:
+// a price as the cart charges it (whole), a quantity whole or with three decimals, a stock with
+// its unit, pieces included.
+TEST_F(TerminalScreen, TheTileAndTheCartWriteMoneyQuantitiesAndStockAlike) {
+  fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("ru"));
+  open();
+  EXPECT_EQ(find("cartPanelTitle")->property("text").toString(), "Shop (Till 5)");
+  exec(
+      "INSERT INTO products (id, name, category_id, price, in_stock, measurement) VALUES "
+      "(400, 'Сыр весовой', 5, 2499.5, 40, 0), (401, 'Орехи', 5, 30000, 1.5, 1)");
+  openCategory("Household chemicals and cleaning supplies");
+  QQuickItem* cheese = nullptr;
+  QQuickItem* nuts = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    return (cheese = tileNamed("Сыр весовой")) != nullptr && (nuts = tileNamed("Орехи")) != nullptr;
+  }));
+  EXPECT_EQ(childText(cheese, "priceText"), "2,500 сум");
+  EXPECT_EQ(childText(cheese, "stockText"), "Остаток: 40 шт.");
+  EXPECT_EQ(childText(nuts, "stockText"), "Остаток: 1.500 кг");
+
+  shell->click(cheese);
+  ASSERT_TRUE(waitUntil([&] { return childText(find("cartLines"), "unitPrice") == "2,500 сум"; }))
+      << childText(find("cartLines"), "unitPrice").toStdString();
+  EXPECT_EQ(childText(find("cartLines"), "lineTotal"), "2,500 сум");
+  exec("DELETE FROM cart_items");
+  ASSERT_TRUE(waitUntil([&] { return childText(find("cartLines"), "unitPrice").isEmpty(); }));
+  // Two taps on a weighed product with 1.5 kg left: 1 kg, then the 0.5 kg that is left.
+  shell->click(nuts);
+  ASSERT_TRUE(waitUntil([&] { return childText(nuts, "cartQuantityText") == "1"; }));
+  ASSERT_TRUE(test::waitIdle());
+  shell->click(nuts);
+  ASSERT_TRUE(waitUntil([&] { return childText(nuts, "cartQuantityText") == "1.500"; }));
+  ASSERT_TRUE(waitUntil([&] { return childText(find("cartLines"), "quantityText") == "1.500"; }));
+  EXPECT_EQ(childText(find("cartLines"), "lineTotal"), "45,000 сум");
+  EXPECT_EQ(childText(find("cartLines"), "stockText"), "Остаток: 0 кг");
 }
 
 TEST_F(TerminalScreen, TheThemeButtonAndItsKeysSwitchAndStoreTheTheme) {
@@ -769,7 +806,7 @@ TEST(TerminalPageModel, AScanFoundBeforeABuyerIsWatchedLandsInTheCart) {
 
 TEST(TerminalPageModel, BadgeQuantities) {
   const std::vector<std::tuple<double, int, QString>> cases{
-      {3, 0, "3"}, {2.5, 0, "2.500"}, {1.5, 1, "1.5"}, {2, 1, "2.0"}, {1.25, 4, "1.25"}};
+      {3, 0, "3"}, {2.5, 0, "2.500"}, {1.5, 1, "1.500"}, {2, 1, "2"}, {1.25, 4, "1.250"}};
   for (const auto& [quantity, measurement, text] : cases)
     EXPECT_EQ(TerminalPageModel::quantityText(quantity, measurement), text)
         << quantity << " " << measurement;

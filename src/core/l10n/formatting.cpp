@@ -77,7 +77,37 @@ QString formatDateAndTime(const QDateTime& when, const QString& languageCode) {
   return text;
 }
 
+QString formatDate(const QDate& when, const QString& languageCode) {
+  if (!when.isValid()) return {};
+  const icu::Locale locale(languageCode.toLatin1().constData());
+  QString text = formatSkeleton(QDateTime(when, QTime(12, 0)), "yMMMd", locale);
+  text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+  return text;
+}
+
 QString formatNumber(double x) { return format("#,##0.###", x); }
+
+QString formatMoney(double x) { return formatNumber(x) + QLatin1Char(' ') + S::current().uzs(); }
+
+QString measurementUnit(int measurement) {
+  const S& s = S::current();
+  switch (measurement) {
+    case 1:
+      return s.kg();
+    case 2:
+      return s.m();
+    case 3:
+      return s.mSquare();
+    case 4:
+      return s.l();
+    default:
+      return s.pcs();
+  }
+}
+
+QString formatQuantityWithUnit(double x, int measurement) {
+  return showAsIntString(x) + QLatin1Char(' ') + measurementUnit(measurement);
+}
 
 QString showAsIntString(double x) {
   if (x == std::trunc(x)) return format("0", x);

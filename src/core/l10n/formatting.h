@@ -2,6 +2,7 @@
 // Number and duration texts shared by the screens, the receipts and the state holders.
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <chrono>
 
@@ -24,5 +25,44 @@ QString formatDuration(std::chrono::milliseconds duration);
 // skeleton "jm" ("en": "Jan 5, 2024 3:45 PM"; "ru": "5 янв. 2024 г. 15:45"). Narrow and plain
 // no-break spaces become blanks, so every font draws them.
 QString formatDateAndTime(const QDateTime& when, const QString& languageCode);
+
+// The date alone in the language's own skeleton "yMMMd" ("en": "Dec 15, 2026"; "ru":
+// "15 дек. 2026 г.").
+QString formatDate(const QDate& when, const QString& languageCode);
+
+// An amount of money as every screen writes it: `formatNumber` and the currency word of the
+// current language ("12,500.5 sum").
+QString formatMoney(double x);
+
+// The unit word of a product's measurement code in the current language: a piece, kilogram,
+// metre, square metre or litre (an unknown code counts as a piece).
+QString measurementUnit(int measurement);
+
+// A quantity or a stock with its unit: `showAsIntString`, a blank and the unit ("0.400 kg").
+QString formatQuantityWithUnit(double x, int measurement);
+
+// The texts above for QML, reached through the singleton Format of "Kelvu.Messages", whose
+// functions also make a binding follow the language. Not meant to be used directly.
+class FormatBase : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE QString numberText(double x) const { return formatNumber(x); }
+  Q_INVOKABLE QString moneyText(double x) const { return formatMoney(x); }
+  Q_INVOKABLE QString quantityText(double x) const { return showAsIntString(x); }
+  Q_INVOKABLE QString unitText(int measurement) const { return measurementUnit(measurement); }
+  Q_INVOKABLE QString quantityWithUnitText(double x, int measurement) const {
+    return formatQuantityWithUnit(x, measurement);
+  }
+  Q_INVOKABLE QString dateTimeText(const QDateTime& when, const QString& languageCode) const {
+    return formatDateAndTime(when, languageCode);
+  }
+  Q_INVOKABLE QString dateText(const QDateTime& when, const QString& languageCode) const {
+    return when.isValid() ? formatDate(when.date(), languageCode) : QString();
+  }
+  Q_INVOKABLE QString durationText(double milliseconds) const {
+    return formatDuration(std::chrono::milliseconds(static_cast<long long>(milliseconds)));
+  }
+};
 
 }  // namespace kelvu

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/l10n/formatting.h"
 #include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
 #include "generated/messages_qml.h"
@@ -89,6 +90,9 @@ void registerMessagesForQml() {
   qmlRegisterType<SQml>("Kelvu.Messages.Native", 1, 0, "MessagesBase");
   qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/generated/S.qml")), "Kelvu.Messages", 1, 0,
                            "S");
+  qmlRegisterType<FormatBase>("Kelvu.Messages.Native", 1, 0, "FormatBase");
+  qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/core/l10n/Format.qml")), "Kelvu.Messages", 1,
+                           0, "Format");
 }
 
 }  // namespace kelvu

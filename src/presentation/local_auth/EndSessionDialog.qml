@@ -28,7 +28,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.45)
+        color: WidgetPalette.scrim(root.dark)
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons

@@ -148,7 +148,7 @@ Page {
                                         color: row.synced ? "#2E7D32" : "#1E88E5"
                                     }
                                     Cell { w: page.narrow ? 4 : 5; text: String(row.orderCount) }
-                                    Cell { w: page.narrow ? 5 : 6; text: CartFormat.number(row.total) + " " + S.uzs }
+                                    Cell { w: page.narrow ? 5 : 6; text: Format.money(row.total) }
                                 }
                             }
                         }

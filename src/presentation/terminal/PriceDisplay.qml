@@ -9,7 +9,7 @@ Label {
     property var facts
     property bool modernStyle: false
     readonly property var palette_: app.theme.theme
-    text: facts.terminal.formatNumber(facts.product.effectivePrice) + " " + S.uzs
+    text: Format.money(facts.terminal.countedPrice(facts.product.effectivePrice))
     font.bold: true
     font.pixelSize: modernStyle ? 14 : 15
     elide: Text.ElideRight

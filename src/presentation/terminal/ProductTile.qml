@@ -26,10 +26,11 @@ Item {
     readonly property bool tappable: !soldOut && !loading
     readonly property string quantityText: hasLine ? terminal.quantityText(inCart, product.measurement) : ""
     readonly property string unitText: unitOf(product.measurement)
-    readonly property string stockText: S.inStock + " " + terminal.formatNumber(product.inStock) + " " + unitText
+    readonly property string stockText: S.inStock + " " + Format.quantityWithUnit(product.inStock, product.measurement)
     readonly property string imageUrl: product.image ? product.image : terminal.placeholderImageUrl
 
-    // 1 kilogram, 2 metre, 3 square metre, 4 litre; a piece and unknown codes have no unit.
+    // The unit behind a measured product's price: 1 kilogram, 2 metre, 3 square metre, 4 litre;
+    // a piece and unknown codes have none.
     function unitOf(code) {
         switch (code) {
         case 1: return S.kg

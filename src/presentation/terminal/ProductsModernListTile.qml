@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
+import Kelvu.Messages
 
 // The modern tile: a card with a faint gradient, the picture on three fifths with the stock on
 // a badge, then the name and the price.
@@ -59,7 +60,7 @@ Item {
                     id: stock
                     objectName: "stockBadgeText"
                     anchors.centerIn: parent
-                    text: root.facts.terminal.formatNumber(root.facts.product.inStock)
+                    text: Format.quantityWithUnit(root.facts.product.inStock, root.facts.product.measurement)
                     color: "#FFFFFF"
                     font.bold: true
                     font.pixelSize: 10

@@ -12,6 +12,7 @@
 #include "core/injector.h"
 #include "core/l10n/formatting.h"
 #include "core/storage/storage_helper.h"
+#include "domain/core/money.h"
 #include "generated/messages.h"
 #include "infrastructure/products/products_dao.h"
 
@@ -352,15 +353,9 @@ QVariantMap TerminalPageModel::categoryOf(RouteEntry* entry) const {
           {QStringLiteral("productCount"), c.productCount}};
 }
 
-QString TerminalPageModel::formatNumber(double value) const { return kelvu::formatNumber(value); }
+double TerminalPageModel::countedPrice(double price) { return roundHalfAwayFromZero(price); }
 
-QString TerminalPageModel::quantityText(double quantity, int measurement) {
-  if (measurement == 0) return showAsIntString(quantity);
-  QString text = QString::number(quantity, 'g', QLocale::FloatingPointShortest);
-  if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-    text += QStringLiteral(".0");
-  return text;
-}
+QString TerminalPageModel::quantityText(double quantity, int) { return showAsIntString(quantity); }
 
 void TerminalPageModel::toggleTheme() {
   if (!m_app) return;

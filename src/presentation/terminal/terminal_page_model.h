@@ -98,10 +98,10 @@ class TerminalPageModel : public QObject {
   // The category a products page shows, as it was when opened.
   Q_INVOKABLE QVariantMap categoryOf(kelvu::RouteEntry* entry) const;
 
-  // Money and stock: "1,234.5".
-  Q_INVOKABLE QString formatNumber(double value) const;
-  // A cart quantity on a tile's badge: a piece product as a whole number or with three
-  // decimals, a measured one as the shortest decimal that reads back the same, with a point.
+  // A product's price as a cart line charges it: whole, halves away from zero.
+  Q_INVOKABLE static double countedPrice(double price);
+  // A cart quantity on a tile's badge, written as the cart line and the receipt write it: a
+  // whole number, or three decimals (the measurement no longer changes the form).
   Q_INVOKABLE static QString quantityText(double quantity, int measurement);
 
   // The theme button and its hotkey.

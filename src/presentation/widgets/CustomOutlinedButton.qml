@@ -6,7 +6,7 @@ import Kelvu.Widgets
 ButtonBase {
     id: control
     readonly property bool dark: Material.theme === Material.Dark
-    property color foregroundColor: Material.primary
+    property color foregroundColor: WidgetPalette.accentText(dark)
     property color backgroundColor: "transparent"
     property color borderSideColor: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.3)
     property real borderSideWidth: 0.5

@@ -22,6 +22,9 @@ Column {
     property Component suffix: null
     property Component suffixIcon: null
     readonly property alias field: field
+    // Found by tests and named to screen readers by these.
+    property string fieldObjectName: ""
+    property string accessibleName: label !== "" ? label : hintText
     readonly property string errorText: field.errorText
     readonly property bool dark: Material.theme === Material.Dark
 
@@ -48,9 +51,10 @@ Column {
     TextField {
         id: field
         property string errorText: ""
+        objectName: root.fieldObjectName
         width: root.width
         focus: root.autofocus
-        Accessible.name: root.label !== "" ? root.label : root.hintText
+        Accessible.name: root.accessibleName
         echoMode: root.obscureText ? TextInput.Password : TextInput.Normal
         placeholderText: root.hintText
         placeholderTextColor: WidgetPalette.hint()

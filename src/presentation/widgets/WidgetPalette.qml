@@ -16,6 +16,70 @@ QtObject {
     function disabled(dark) { return dark ? Qt.rgba(1, 1, 1, 0.38) : Qt.rgba(0, 0, 0, 0.38) }
     function divider() { return Qt.rgba(0.62, 0.62, 0.62, 0.5) }
     function hint() { return grey }
+    // What dims the window behind a dialog: dark in both themes, so that a dark dialog does
+    // not sit on a washed-out page.
+    function scrim(dark) { return dark ? Qt.rgba(0, 0, 0, 0.6) : Qt.rgba(0, 0, 0, 0.45) }
+    // The tones that badges, chips, pills and avatars are tinted with.
+    readonly property color orange: "#FB8C00"
+    readonly property color blue: "#1E88E5"
+    readonly property var tones: [green, red, orange, blue, blueGrey, grey]
+    // The 18 colours an avatar's initials are drawn in, picked from the name.
+    readonly property var avatarTones: ["#F44336", "#E91E63", "#9C27B0", "#673AB7", "#3F51B5",
+        "#2196F3", "#03A9F4", "#00BCD4", "#009688", "#4CAF50", "#8BC34A", "#CDDC39", "#FFEB3B",
+        "#FFC107", "#FF9800", "#FF5722", "#795548", "#607D8B"]
+
+    // How strongly a tone tints the fill of a badge, chip or avatar: more in the dark theme,
+    // where a faint tint would not show.
+    function tintAlpha(dark) { return dark ? 0.24 : 0.14 }
+    function tint(tone, dark) { return withAlpha(tone, tintAlpha(dark)) }
+
+    // Text and icons in `tone` on the theme's card, surface and page colours and on a tint of
+    // the tone over them, moved towards white (dark theme) or black (light theme) until they
+    // stand out from each of them by a contrast of 4.5:1 at least.
+    function readable(tone, dark) {
+        const key = String(tone) + (dark ? "d" : "l")
+        if (readableCache[key] !== undefined) return readableCache[key]
+        const base = Qt.lighter(tone, 1.0)
+        const grounds = []
+        for (const ground of [card(dark), surface(dark), scaffold(dark)]) {
+            grounds.push(Qt.lighter(ground, 1.0))
+            grounds.push(over(base, tintAlpha(dark), ground))
+        }
+        const target = dark ? 1 : 0
+        let found = Qt.rgba(target, target, target, 1)
+        for (let step = 0; step <= 20; ++step) {
+            const t = step / 20
+            const c = Qt.rgba(base.r + (target - base.r) * t, base.g + (target - base.g) * t,
+                              base.b + (target - base.b) * t, 1)
+            let worst = 99
+            for (const g of grounds) worst = Math.min(worst, contrast(c, g))
+            if (worst >= 4.6) { found = c; break }
+        }
+        readableCache[key] = found
+        return found
+    }
+    // The application green as text and icons (links, outlined buttons, chips).
+    function accentText(dark) { return readable(green, dark) }
+    property var readableCache: ({})
+
+    // `fg` with the opacity `alpha` laid over the opaque `bg`.
+    function over(fg, alpha, bg) {
+        const f = Qt.lighter(fg, 1.0)
+        const b = Qt.lighter(bg, 1.0)
+        return Qt.rgba(f.r * alpha + b.r * (1 - alpha), f.g * alpha + b.g * (1 - alpha),
+                       f.b * alpha + b.b * (1 - alpha), 1)
+    }
+    function luminance(c) {
+        const col = Qt.lighter(c, 1.0)
+        const lin = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * lin(col.r) + 0.7152 * lin(col.g) + 0.0722 * lin(col.b)
+    }
+    function contrast(a, b) {
+        const la = luminance(a)
+        const lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
     // Accepts a colour or a colour text.
     function withAlpha(c, alpha) {
         const col = Qt.lighter(c, 1.0)

@@ -329,7 +329,7 @@ TEST_F(CartPanelTest, LinesShowPricesStepsAndStock) {
       {2, "300 sum", "0.750", "In stock: 4.250 kg", false, true},
       // 0.5 m left: the plus of a metre product still works, the state holder caps it.
       {3, "3,000 sum", "2", "In stock: 0.500 m", true, true},
-      {4, "22,500 sum", "9", "In stock: 1 ", true, true},
+      {4, "22,500 sum", "9", "In stock: 1 pcs", true, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.product);
@@ -429,9 +429,13 @@ TEST_F(CartPanelTest, AdjustALineByMoneyUnitsStockCustomPriceAndClear) {
   EXPECT_EQ(lineText(2, "lineTotal"), "20 sum");
   EXPECT_EQ(item("cartTotal")->property("text").toString(), "20 sum");
 
-  // Clear and confirm: the empty cart.
+  // Clear and confirm: the empty cart. A line's open question gives way to the cart's, so
+  // that two questions never stack.
+  click(child(line(2), "deleteLineButton"));
+  ASSERT_TRUE(waitUntil([&] { return child(line(2), "deleteLineConfirmation") != nullptr; }));
   click(item("clearCartButton"));
   ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
+  EXPECT_EQ(child(line(2), "deleteLineConfirmation"), nullptr);
   click(child(item("clearCartConfirmation"), "coverYes"));
   ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
   EXPECT_FALSE(shown("clearCartConfirmation"));
@@ -836,7 +840,6 @@ TEST_F(CartPanelTest, Screenshots) {
     ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
     shoot(QStringLiteral("clear_question"));
     click(child(item("clearCartConfirmation"), "coverNo"));
-    click(child(child(line(5), "deleteLineConfirmation"), "coverNo"));
 
     click(item("orderHistoryTab"));
     ASSERT_TRUE(waitUntil([&] { return shown("order_1a2b3c4d5e6f"); }));

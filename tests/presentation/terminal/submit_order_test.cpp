@@ -336,7 +336,7 @@ TEST_F(SubmitOrderPrinting, TapSaleCashWithChangeAndPrint) {
   ASSERT_TRUE(waitUntil([&] { return !app().cartWatcherBloc()->isLoadingLines(); }));
   shell->click(find("submitOrderButton"));
   ASSERT_TRUE(waitUntil([&] { return drawerOpen(); }));
-  EXPECT_TRUE(shell->showsText("2.0 x 15,000 = 30,000 sum"));
+  EXPECT_TRUE(shell->showsText("2 x 15,000 = 30,000 sum"));
   EXPECT_TRUE(selected({kCash}));
 
   shell->click(find("drawerSubmitButton"));
@@ -422,7 +422,7 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
   ASSERT_TRUE(waitUntil([&] { return !find("clientSelectionDialogBody"); }));
   ASSERT_TRUE(waitUntil([&] { return shown("clientInfoDisplay"); }));
-  EXPECT_EQ(text("clientBalance"), "50000 sum");
+  EXPECT_EQ(text("clientBalance"), "50,000 sum");
   EXPECT_TRUE(shown("previewClient"));
 
   // A double tap switches to several methods; a tap adds Debt.
@@ -475,7 +475,7 @@ TEST_F(SubmitOrder, ScanSalePaidByBalance) {
   ASSERT_TRUE(waitUntil([&] { return methods()->clientBalance() == 9999; }));
   openDrawerByKeys();
   EXPECT_TRUE(shown("previewSalesman"));
-  EXPECT_TRUE(shell->showsText("1.25 x 8,000 = 10,000 sum"));
+  EXPECT_TRUE(shell->showsText("1.250 x 8,000 = 10,000 sum"));
   shell->click(find("paymentMethod_0"));
   ASSERT_TRUE(waitUntil([&] { return selected({PaymentMethod::kBalanceId}); }));
   NotificationQueue::instance().clear();
@@ -790,12 +790,12 @@ TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidt
   ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->totalPrice() == 33000; }));
   openDrawerByKeys();
   // A custom price: the default price struck through, then the price charged; a plain line once.
-  EXPECT_TRUE(shell->showsText("2.0 x 15,000 = 30,000 sum"));
-  EXPECT_TRUE(shell->showsText("2.0 x 12,000 = 24,000 sum"));
-  EXPECT_TRUE(shell->showsText("0.5 x 8,000 = 4,000 sum"));
+  EXPECT_TRUE(shell->showsText("2 x 15,000 = 30,000 sum"));
+  EXPECT_TRUE(shell->showsText("2 x 12,000 = 24,000 sum"));
+  EXPECT_TRUE(shell->showsText("0.500 x 8,000 = 4,000 sum"));
   // The lines add up to the total: the prices the cart counts, not those stored.
-  EXPECT_TRUE(shell->showsText("1.0 x 5,000 = 5,000 sum"));
-  EXPECT_FALSE(shell->showsText("1.0 x 6,000 = 6,000 sum"));
+  EXPECT_TRUE(shell->showsText("1 x 5,000 = 5,000 sum"));
+  EXPECT_FALSE(shell->showsText("1 x 6,000 = 6,000 sum"));
   EXPECT_TRUE(shown("previewSubtotal"));
   EXPECT_TRUE(shown("previewDiscount"));
   EXPECT_FALSE(shown("previewMarkup"));

@@ -51,39 +51,31 @@ Rectangle {
             font.pixelSize: 14
             wrapMode: Text.Wrap
         }
-        Button {
+        CustomOutlinedButton {
             id: syncButton
             objectName: "syncAllMyDataButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 40
-            flat: true
-            enabled: !controller.busy
-            onClicked: controller.syncAll()
-            Accessible.name: S.syncAllMyData
-            background: Rectangle {
-                radius: 6
-                color: syncButton.hovered ? WidgetPalette.withAlpha(root.Material.primary, 0.08) : "transparent"
-                border.width: 1
-                border.color: root.Material.primary
-            }
-            contentItem: Item {
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 10
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: S.syncAllMyData
-                        font.weight: Font.DemiBold
-                        color: root.Material.primary
-                    }
-                    BusyIndicator {
-                        objectName: "syncSpinner"
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: controller.syncing
-                        running: visible
-                        width: 20
-                        height: 20
-                    }
+            Layout.preferredHeight: 44
+            text: S.syncAllMyData
+            foregroundColor: WidgetPalette.accentText(root.dark)
+            borderSideColor: root.Material.primary
+            borderSideWidth: 1
+            pressAction: controller.busy ? null : function() { controller.syncAll() }
+            Row {
+                spacing: 10
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: syncButton.text
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                ProgressSpinner {
+                    objectName: "syncSpinner"
+                    color: WidgetPalette.accentText(root.dark)
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: controller.syncing
+                    width: 18
+                    height: 18
                 }
             }
         }
@@ -101,39 +93,45 @@ Rectangle {
             Layout.fillWidth: true
             layoutDirection: Qt.RightToLeft
             spacing: 12
-            Button {
+            CustomFilledButton {
                 id: logOutButton
                 objectName: "logOutOrganizationButton"
-                enabled: controller.canLogOut
+                height: 44
+                width: Math.max(120, logOutRow.implicitWidth + 40)
+                backgroundColor: WidgetPalette.red
                 text: S.logOut.toUpperCase()
-                Material.background: WidgetPalette.red
-                Material.foreground: "#FFFFFF"
-                onClicked: controller.logOut()
-                contentItem: Row {
+                pressAction: controller.canLogOut ? function() { controller.logOut() } : null
+                Row {
+                    id: logOutRow
                     spacing: 8
-                    BusyIndicator {
+                    ProgressSpinner {
                         visible: controller.busy
-                        running: visible
-                        width: 18
-                        height: 18
+                        width: 16
+                        height: 16
                         anchors.verticalCenter: parent.verticalCenter
-                        Material.accent: "#FFFFFF"
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: logOutButton.text
+                        font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: logOutButton.enabled ? "#FFFFFF" : WidgetPalette.disabled(root.dark)
                     }
                 }
             }
-            Button {
+            CustomFilledButton {
+                id: cancelButton
                 objectName: "logoutCancelButton"
+                height: 44
+                width: Math.max(110, cancelLabel.implicitWidth + 40)
+                backgroundColor: WidgetPalette.green
                 text: S.cancel.toUpperCase()
-                enabled: !controller.busy
-                Material.background: root.Material.primary
-                Material.foreground: "#FFFFFF"
-                onClicked: root.closed(controller.cancelResult())
+                pressAction: controller.busy ? null : function() { root.closed(controller.cancelResult()) }
+                Label {
+                    id: cancelLabel
+                    text: cancelButton.text
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
             }
         }
     }

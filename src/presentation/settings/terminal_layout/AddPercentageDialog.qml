@@ -7,32 +7,20 @@ import Kelvu.Settings
 
 // Adds a percentage to the list as it was when the dialog opened. Input that is not a number
 // above 0 is ignored and the dialog stays open.
-Popup {
+DialogFrame {
     id: root
     property var openedWith: []
-    readonly property bool dark: Material.theme === Material.Dark
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(400, (parent ? parent.width : 400) - 32)
-    modal: true
-    focus: true
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
-    dim: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: 24
-    background: Rectangle {
-        radius: 16
-        color: WidgetPalette.card(root.dark)
-        layer.enabled: true
-        layer.effect: ElevationShadow { elevation: 6 }
-    }
+    title: S.addPercentage
+    preferredWidth: 400
+    centred: true
+    destroyOnClose: false
 
     function openWith(percentages) {
         openedWith = Array.from(percentages)
         field.text = ""
         open()
-        field.forceActiveFocus()
+        field.field.forceActiveFocus()
     }
 
     function confirm() {
@@ -44,49 +32,33 @@ Popup {
         close()
     }
 
-    contentItem: Column {
+    Item {
         objectName: "addPercentageDialog"
-        spacing: 16
-        Label {
-            text: S.addPercentage
-            font.pixelSize: 20
-            font.bold: true
-            color: WidgetPalette.onSurface(root.dark)
-        }
-        TextField {
+        width: parent.width
+        height: field.height
+        SelfTextFormField {
             id: field
-            objectName: "percentageField"
             width: parent.width
-            placeholderText: S.enterPercentageValue
-            Accessible.name: S.addPercentage
+            hintText: S.enterPercentageValue
             inputMethodHints: Qt.ImhFormattedNumbersOnly
-            rightPadding: suffix.width + 16
-            onAccepted: root.confirm()
-            Label {
-                id: suffix
-                anchors.right: parent.right
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                text: "%"
-                font.pixelSize: 16
-                color: WidgetPalette.grey
+            suffix: Component {
+                Label {
+                    text: "%"
+                    font.pixelSize: 16
+                    color: WidgetPalette.grey
+                }
             }
+            onSubmitted: root.confirm()
+            fieldObjectName: "percentageField"
+            accessibleName: S.addPercentage
         }
-        Row {
-            anchors.right: parent.right
-            spacing: 8
-            Button {
-                objectName: "cancelPercentage"
-                flat: true
-                text: S.cancel
-                onClicked: root.close()
-            }
-            Button {
-                objectName: "confirmPercentage"
-                highlighted: true
-                text: S.confirm
-                onClicked: root.confirm()
-            }
-        }
+    }
+    DialogButtons {
+        anchors.right: parent.right
+        acceptText: S.confirm
+        acceptObjectName: "confirmPercentage"
+        cancelObjectName: "cancelPercentage"
+        onCancel: root.close()
+        onAccept: root.confirm()
     }
 }

@@ -37,19 +37,17 @@ Item {
     readonly property bool customPrices: panel.terminalBloc ? panel.terminalBloc.customizeCartPrice
                                                             : false
     readonly property string stockText: remaining > 20 ? ""
-        : S.inStock + " " + CartFormat.quantity(remaining) + " " + stockUnit(measurement)
+        : S.inStock + " " + Format.quantityWithUnit(remaining, measurement)
     // The delete question of this line; kept while lines above come and go.
     property bool askingToDelete: false
-
-    function stockUnit(code) {
-        switch (code) {
-        case 1: return S.kg
-        case 2: return S.m
-        case 3: return S.mSquare
-        case 4: return S.l
-        default: return ""
+    // One question at a time: asking to clear the whole cart drops this line's question.
+    Connections {
+        target: tile.panel
+        function onClearAskedForChanged() {
+            if (tile.panel.clearAskedFor >= 0) tile.askingToDelete = false
         }
     }
+
     function priceUnit(code) {
         switch (code) {
         case 1: return S.kgForPiece
@@ -104,14 +102,14 @@ Item {
                     Label {
                         objectName: "defaultPrice"
                         visible: tile.effectivePrice !== tile.defaultPrice
-                        text: CartFormat.number(tile.defaultPrice) + " " + S.uzs + " "
+                        text: Format.money(tile.defaultPrice) + " "
                         font.pixelSize: 12
                         font.strikeout: true
                         color: WidgetPalette.grey
                     }
                     Label {
                         objectName: "unitPrice"
-                        text: CartFormat.number(tile.effectivePrice) + " " + S.uzs
+                        text: Format.money(tile.effectivePrice)
                         font.pixelSize: 12
                     }
                     Label {
@@ -127,7 +125,7 @@ Item {
                 Label {
                     objectName: "lineTotal"
                     Layout.alignment: Qt.AlignRight
-                    text: CartFormat.number(tile.lineTotal) + " " + S.uzs
+                    text: Format.money(tile.lineTotal)
                     font.pixelSize: 15
                     font.bold: true
                     color: tile.Material.primary
@@ -136,7 +134,7 @@ Item {
                     objectName: "fullTotal"
                     Layout.alignment: Qt.AlignRight
                     visible: tile.discounted
-                    text: CartFormat.number(tile.fullTotal) + " " + S.uzs
+                    text: Format.money(tile.fullTotal)
                     font.pixelSize: 12
                     font.strikeout: true
                     color: WidgetPalette.grey

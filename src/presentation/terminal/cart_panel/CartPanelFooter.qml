@@ -77,7 +77,7 @@ Item {
                 Label {
                     objectName: "cartTotal"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: CartFormat.number(footer.cart ? footer.cart.totalPrice : 0) + " " + S.uzs
+                    text: Format.money(footer.cart ? footer.cart.totalPrice : 0)
                     font.pixelSize: 18
                     font.bold: true
                     color: "#FFFFFF"

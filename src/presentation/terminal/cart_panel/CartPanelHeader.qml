@@ -52,7 +52,7 @@ Item {
                 objectName: "cartPanelTitle"
                 Layout.fillWidth: true
                 text: (header.panel.terminalBloc ? header.panel.terminalBloc.organizationName : "")
-                      + "(" + (header.panel.terminalBloc ? header.panel.terminalBloc.terminalName : "") + ")"
+                      + " (" + (header.panel.terminalBloc ? header.panel.terminalBloc.terminalName : "") + ")"
                 elide: Text.ElideRight
                 font.pixelSize: 15
                 font.bold: true

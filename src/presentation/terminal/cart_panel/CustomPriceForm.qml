@@ -78,7 +78,7 @@ DialogFrame {
         Label {
             objectName: "productPrice"
             Layout.fillWidth: true
-            text: CartFormat.number(dialog.productPrice) + " " + S.uzs
+            text: Format.money(dialog.productPrice)
             font.pixelSize: 14
             font.bold: true
         }

@@ -94,7 +94,7 @@ ItemDelegate {
             Label {
                 objectName: "orderTotal"
                 Layout.alignment: Qt.AlignRight
-                text: CartFormat.number(tile.totalPrice) + " " + S.uzs
+                text: Format.money(tile.totalPrice)
                 font.pixelSize: 15
                 font.bold: true
             }

@@ -24,11 +24,8 @@ Item {
     // Taken again at each rebuild of the cart and at each opening of the drawer.
     property string now: ""
     function stamp() { now = Qt.formatDateTime(new Date(), "yyyy-MM-dd HH:mm") }
-    function money(x) { return CartFormat.number(x) + " " + S.uzs }
-    function quantity(q) {
-        const text = CartFormat.plain(q)
-        return text.indexOf(".") >= 0 ? text : text + ".0"
-    }
+    function money(x) { return Format.money(x) }
+    function quantity(q) { return Format.quantity(q) }
     Component.onCompleted: stamp()
     Connections {
         target: preview.cartBloc
@@ -160,7 +157,7 @@ Item {
                     Label {
                         objectName: "previewDefaultPrice"
                         Layout.fillWidth: true
-                        text: preview.quantity(line.model.quantity) + " x " + CartFormat.number(line.model.defaultPrice)
+                        text: preview.quantity(line.model.quantity) + " x " + Format.number(line.model.defaultPrice)
                               + " = " + preview.money(line.model.defaultPrice * line.model.quantity)
                         font.pixelSize: 12
                         font.strikeout: line.repriced
@@ -172,7 +169,7 @@ Item {
                         objectName: "previewPrice"
                         visible: line.repriced
                         Layout.fillWidth: true
-                        text: preview.quantity(line.model.quantity) + " x " + CartFormat.number(line.unitPrice)
+                        text: preview.quantity(line.model.quantity) + " x " + Format.number(line.unitPrice)
                               + " = " + preview.money(line.unitPrice * line.model.quantity)
                         font.pixelSize: 12
                         wrapMode: Text.Wrap

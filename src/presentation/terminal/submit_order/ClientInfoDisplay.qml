@@ -63,7 +63,7 @@ Rectangle {
                 }
                 Label {
                     objectName: "clientBalance"
-                    text: (card.cartBloc ? Math.round(card.cartBloc.clientBalance) : 0) + " " + S.uzs
+                    text: Format.money(card.cartBloc ? card.cartBloc.clientBalance : 0)
                     font.pixelSize: 14
                     font.bold: true
                     color: card.cartBloc && card.cartBloc.clientBalance < 0 ? WidgetPalette.red

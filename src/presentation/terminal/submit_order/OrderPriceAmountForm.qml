@@ -22,7 +22,7 @@ DialogFrame {
     title: S.paymentByMethods
     preferredWidth: 500
 
-    function money(x) { return CartFormat.number(x) + " " + S.uzs }
+    function money(x) { return Format.money(x) }
     function confirm() {
         if (form.confirm()) dialog.close()
     }
@@ -83,7 +83,7 @@ DialogFrame {
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: S.balance + ": " + Math.round(form.clientBalance) + " " + S.uzs
+                        text: S.balance + ": " + Format.money(form.clientBalance)
                         font.pixelSize: 15
                         font.bold: true
                         color: form.clientBalance < 0 ? WidgetPalette.red : WidgetPalette.onSurface(dialog.dark)

@@ -37,7 +37,7 @@ CustomFilledButton {
         Label {
             objectName: "cartTotal"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: CartFormat.number(button.cartBloc ? button.cartBloc.totalPrice : 0) + " " + S.uzs
+            text: Format.money(button.cartBloc ? button.cartBloc.totalPrice : 0)
             font.pixelSize: 18
             font.bold: true
             color: "#FFFFFF"

@@ -8,11 +8,15 @@ import Kelvu.PrinterSettings
 
 // Asks for a code table the list does not offer. Only letters, digits, "-" and "_" can be
 // typed; a name the printer profile does not know is refused here, before it is ever stored.
-Dialog {
+DialogFrame {
     id: dialog
     objectName: "customCodeTableDialog"
     signal saved(string name)
-    readonly property bool dark: Material.theme === Material.Dark
+
+    title: S.customCodeTable
+    preferredWidth: 420
+    centred: true
+    destroyOnClose: false
 
     function openWith(name) {
         field.text = name
@@ -39,32 +43,6 @@ Dialog {
         dialog.close()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 32 : 400, 420)
-    modal: true
-    focus: true
-    padding: 24
-    topPadding: 8
-
-    header: RowLayout {
-        spacing: 10
-        Item { Layout.preferredWidth: 14 }
-        PanelIcon {
-            Layout.topMargin: 20
-            name: "code"
-            color: Material.primary
-        }
-        Label {
-            Layout.fillWidth: true
-            Layout.topMargin: 20
-            text: S.customCodeTable
-            font.pixelSize: 18
-            font.weight: Font.DemiBold
-            elide: Text.ElideRight
-        }
-    }
-
     ColumnLayout {
         width: parent.width
         spacing: 12
@@ -89,7 +67,19 @@ Dialog {
             placeholderText: S.egCp866Utf8
             Accessible.name: S.codeTable
             leftPadding: 40
+            topPadding: 10
+            bottomPadding: 10
             selectByMouse: true
+            placeholderTextColor: WidgetPalette.hint()
+            background: Rectangle {
+                implicitHeight: 40
+                radius: 8
+                color: WidgetPalette.card(dialog.dark)
+                border.width: field.errorText !== "" || field.activeFocus ? 2 : 1
+                border.color: field.errorText !== "" ? WidgetPalette.red
+                            : field.activeFocus ? WidgetPalette.green
+                            : WidgetPalette.withAlpha(WidgetPalette.grey, 0.5)
+            }
             onTextEdited: {
                 const kept = text.replace(/[^A-Za-z0-9_-]/g, "")
                 if (kept !== text) {
@@ -122,19 +112,12 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "customCodeTableCancel"
-            text: S.cancel
-            flat: true
-            onClicked: dialog.close()
-        }
-        Button {
-            objectName: "customCodeTableSave"
-            text: S.save
-            flat: true
-            Material.foreground: Material.primary
-            onClicked: dialog.trySave()
-        }
+    DialogButtons {
+        anchors.right: parent.right
+        acceptText: S.save
+        acceptObjectName: "customCodeTableSave"
+        cancelObjectName: "customCodeTableCancel"
+        onCancel: dialog.close()
+        onAccept: dialog.trySave()
     }
 }

@@ -69,7 +69,7 @@ CustomFilledButton {
         }
     }
 
-    Dialog {
+    DialogFrame {
         id: errorDialog
         objectName: "printErrorDialog"
         property string message: ""
@@ -77,24 +77,25 @@ CustomFilledButton {
             message = text
             open()
         }
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 360, 400)
-        modal: true
         title: S.error
+        preferredWidth: 400
+        centred: true
+        destroyOnClose: false
         Label {
             objectName: "printErrorText"
             width: parent.width
             text: errorDialog.message
             wrapMode: Text.Wrap
+            font.pixelSize: 15
+            color: WidgetPalette.onSurface(errorDialog.dark)
         }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "printErrorOk"
-                text: S.ok
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+        CustomFilledButton {
+            objectName: "printErrorOk"
+            anchors.right: parent.right
+            width: Math.max(120, okLabel.implicitWidth + 40)
+            height: 44
+            pressAction: function() { errorDialog.close() }
+            Label { id: okLabel; text: S.ok; font.pixelSize: 15; font.bold: true }
         }
     }
 }

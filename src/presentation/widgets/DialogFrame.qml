@@ -4,12 +4,16 @@ import QtQuick.Controls.Material
 import Kelvu.Widgets
 import Kelvu.Messages
 
-// The card of the cart's dialogs: modal, at the top centre of the window, a title with a close
-// button above the content. It destroys itself once closed.
+// The card every dialog of the application is drawn in: modal over a dimmed window, at the top
+// centre (or the centre) of the window, a title with a close button above the content. A dialog
+// made for one showing destroys itself once closed.
 Popup {
     id: frame
     property string title: ""
     property real preferredWidth: 440
+    property bool showClose: true
+    property bool centred: false
+    property bool destroyOnClose: true
     default property alias content: body.data
     readonly property bool dark: Material.theme === Material.Dark
 
@@ -19,10 +23,14 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(preferredWidth, (parent ? parent.width : preferredWidth) - 24)
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent && parent.height > 700 ? 48 : 12
+    y: !parent ? 0 : centred ? Math.max(12, Math.round((parent.height - height) / 2))
+                             : parent.height > 700 ? 48 : 12
     padding: 20
     topPadding: 12
-    onClosed: frame.destroy()
+    onClosed: if (destroyOnClose) frame.destroy()
+
+    Overlay.modal: Rectangle { color: WidgetPalette.scrim(frame.dark) }
+    Overlay.modeless: Rectangle { color: WidgetPalette.scrim(frame.dark) }
 
     background: Rectangle {
         radius: 16
@@ -37,20 +45,27 @@ Popup {
         spacing: 12
         Item {
             width: parent.width
-            height: 44
+            height: titleLabel.lineCount > 1 ? titleLabel.implicitHeight + 8 : 44
+            visible: frame.title !== "" || frame.showClose
             Label {
+                id: titleLabel
                 objectName: "dialogTitle"
                 anchors.left: parent.left
                 anchors.right: closeButton.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: frame.title
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: 18
                 font.bold: true
+                color: WidgetPalette.onSurface(frame.dark)
             }
             ToolButton {
                 id: closeButton
                 objectName: "dialogClose"
+                visible: frame.showClose
+                width: visible ? implicitWidth : 0
                 Accessible.name: S.close
                 anchors.right: parent.right
                 anchors.rightMargin: -8
