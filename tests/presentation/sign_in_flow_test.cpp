@@ -284,6 +284,85 @@ TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
   EXPECT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }, 20s));
 }
 
+// A screen reader reads the PIN entries and every password field of the sign-in pages: none of
+// them, nor any other node, gives out what was typed, and each keeps its label as its name.
+TEST_F(SignInFlow, NoAccessibleNodeGivesAwayATypedSecret) {
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  window->app().theme()->changeLanguage("en");
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+  // Switched on after the pages were made, as when a screen reader starts after the till.
+  QAccessible::setActive(true);
+  const auto under = [](QQuickItem* root, const QString& name) {
+    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* item) -> QQuickItem* {
+      if (item->objectName() == name) return item;
+      for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = find(child)) return found;
+      return nullptr;
+    };
+    return root ? find(root) : nullptr;
+  };
+  const auto expectAPinEntry = [&](QQuickItem* input, const QString& typed, const char* where) {
+    ASSERT_NE(input, nullptr) << where;
+    input->forceActiveFocus();
+    typeKeys(typed);
+    ASSERT_TRUE(waitUntil([&] { return input->property("text").toString() == typed; })) << where;
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(input);
+    ASSERT_NE(entry, nullptr) << where;
+    EXPECT_EQ(entry->text(QAccessible::Name), "Please enter the pincode to access the terminal")
+        << where;
+    EXPECT_TRUE(entry->state().passwordEdit) << where;
+    EXPECT_EQ(nodesGivingAway(window->window(), typed), QStringList{}) << where;
+  };
+  // A PIN that differs from the cashier's in every digit is refused and stays in the entry.
+  const QString pin = pinOf("cashier1");
+  QString wrong;
+  for (const QChar d : pin) wrong += QChar('0' + (d.digitValue() + 5) % 10);
+  ASSERT_NO_FATAL_FAILURE(
+      expectAPinEntry(under(item("cashierPinPad"), "pinInput"), wrong, "the cashier login"));
+  ASSERT_TRUE(waitUntil([&] { return loginBloc()->property("passwordError").toBool(); }));
+
+  // The lock's entry, after the right PIN opened the till.
+  window->click(item("pinKey_clear"));
+  tapPin(pin);
+  ASSERT_TRUE(waitUntil([&] { return names().contains("TerminalRoute"); }, 20s));
+  lock().appLocked();
+  ASSERT_TRUE(waitUntil([&] { return shown("lockPad"); }));
+  ASSERT_NO_FATAL_FAILURE(expectAPinEntry(under(item("lockPad"), "pinInput"), wrong, "the lock"));
+
+  // The password fields of the forms that sign an administrator in, or would sign one up.
+  window->click(item("pinKey_clear"));
+  tapPin(pin);
+  ASSERT_TRUE(waitUntil([&] { return !shown("lockCover"); }));
+  const QString secret = QStringLiteral("ref-pass-1");
+  for (const QString route : {QStringLiteral("CashierForgotPasswordRoute"),
+                              QStringLiteral("LoginFormRoute"), QStringLiteral("SignUpFormRoute")}) {
+    window->app().router()->pushNamed(route);
+    QQuickItem* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = item("page_" + route)) && shown("page_" + route); }))
+        << route.toStdString();
+    for (const QString name :
+         {QStringLiteral("passwordField"), QStringLiteral("passwordConfirmationField")}) {
+      QQuickItem* field = under(page, name);
+      if (!field) continue;
+      auto* input = qvariant_cast<QQuickItem*>(field->property("field"));
+      input->forceActiveFocus();
+      typeKeys(secret);
+      ASSERT_TRUE(waitUntil([&] { return input->property("text").toString() == secret; }))
+          << route.toStdString();
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(input);
+      EXPECT_EQ(iface->role(), QAccessible::EditableText);
+      EXPECT_TRUE(iface->state().passwordEdit);
+      EXPECT_EQ(iface->text(QAccessible::Name), field->property("label").toString())
+          << route.toStdString() << " " << name.toStdString();
+    }
+    EXPECT_EQ(nodesGivingAway(window->window(), secret), QStringList{}) << route.toStdString();
+    window->app().router()->pop();
+    ASSERT_TRUE(waitUntil([&] { return !names().contains(route); }));
+  }
+}
+
 TEST_F(SignInFlow, Screenshots) {
   // The splash page, held before and after a failed decision.
   prepare(false);

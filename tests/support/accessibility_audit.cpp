@@ -1,6 +1,7 @@
 #include "support/accessibility_audit.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <functional>
 
 #include "generated/messages.h"
@@ -76,6 +77,45 @@ QStringList badlyNamedControls(QQuickItem* root) {
     else if (c.role != QAccessible::EditableText && c.name.contains(markup))
       lines << QStringLiteral("role %1 named \"%2\": %3").arg(int(c.role)).arg(c.name, c.where);
   }
+  return lines;
+}
+
+QStringList nodesGivingAway(QQuickWindow* window, const QString& secret) {
+  QStringList lines;
+  QSet<QAccessibleInterface*> seen;
+  const auto check = [&](QAccessibleInterface* iface, const QString& where) {
+    if (!iface || seen.contains(iface)) return;
+    seen.insert(iface);
+    QStringList parts;
+    for (const auto kind :
+         {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+      if (iface->text(kind).contains(secret)) parts << QStringLiteral("text %1").arg(int(kind));
+    if (QAccessibleTextInterface* text = iface->textInterface())
+      if (text->text(0, text->characterCount()).contains(secret)) parts << QStringLiteral("text");
+    if (QAccessibleValueInterface* value = iface->valueInterface())
+      if (value->currentValue().toString().contains(secret)) parts << QStringLiteral("value");
+    if (!parts.isEmpty())
+      lines << QStringLiteral("role %1 gives it in its %2: %3")
+                   .arg(int(iface->role()))
+                   .arg(parts.join(QStringLiteral(", ")), where);
+  };
+  // What a client reaches by walking down from the window …
+  std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* iface,
+                                                             int depth) {
+    if (!iface || depth > 200) return;
+    check(iface, iface->object() && iface->object()->isQuickItemType()
+                     ? whereOf(static_cast<QQuickItem*>(iface->object()))
+                     : QStringLiteral("the window"));
+    for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i), depth + 1);
+  };
+  walk(QAccessible::queryAccessibleInterface(window), 0);
+  // … and every item it could meet later, hidden ones included.
+  std::function<void(QQuickItem*)> items = [&](QQuickItem* item) {
+    check(QAccessible::queryAccessibleInterface(item), whereOf(item));
+    for (QQuickItem* child : item->childItems()) items(child);
+  };
+  items(window->contentItem()->parentItem() ? window->contentItem()->parentItem()
+                                            : window->contentItem());
   return lines;
 }
 

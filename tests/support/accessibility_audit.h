@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QHash>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,6 +28,11 @@ QList<AccessibleControl> accessibleControls(QQuickItem* root);
 // The controls of accessibleControls() that a screen reader could not read out, one line each:
 // an empty name, or a name holding markup ("<b>", "&amp;") that would be spelled out.
 QStringList badlyNamedControls(QQuickItem* root);
+
+// Every node the accessibility layer gives a client for `window` (the window's tree, its popups
+// and every item, shown or not) whose name, description, value or text holds `secret`, one line
+// each: empty when no typed secret can be read out.
+QStringList nodesGivingAway(QQuickWindow* window, const QString& secret);
 
 // Presses the control through its accessible press action, as a screen reader or a desktop test
 // tool does; false when the control offers no such action.

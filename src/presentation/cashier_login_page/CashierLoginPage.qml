@@ -407,6 +407,7 @@ Page {
                 PinEntryField {
                     id: entry
                     error: page.bloc.passwordError
+                    label: S.enterPinCode
                     Component.onCompleted: {
                         entry.text = page.pinText
                         page.field = entry

@@ -109,6 +109,7 @@ Page {
                         PinEntryField {
                             id: field
                             error: page.lock.showPasswordError
+                            label: S.enterPinCode
                             Component.onCompleted: page.field = field
                             onChanged: (text) => {
                                 page.lock.passwordChanged(text)

@@ -9,6 +9,8 @@ Item {
     id: root
     property alias text: input.text
     property bool error: false
+    // What a screen reader calls the entry.
+    property string label: ""
     readonly property alias input: input
     signal changed(string text)
 
@@ -27,8 +29,12 @@ Item {
     TextInput {
         id: input
         objectName: "pinInput"
-        // Kept out of sight: the cells show what was typed.
+        // Kept out of sight: the cells show what was typed. A password input, so that the
+        // accessibility layer gives out no digit of it.
         opacity: 0
+        echoMode: TextInput.Password
+        readonly property string accessibleName: root.label
+        Accessible.name: root.label
         width: 1
         height: 1
         maximumLength: 4

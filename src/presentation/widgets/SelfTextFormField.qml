@@ -54,7 +54,10 @@ Column {
         objectName: root.fieldObjectName
         width: root.width
         focus: root.autofocus
-        Accessible.name: root.accessibleName
+        // Read by the accessible interface of a password field, whose Accessible.name the
+        // toolkit empties.
+        readonly property string accessibleName: root.accessibleName
+        Accessible.name: accessibleName
         echoMode: root.obscureText ? TextInput.Password : TextInput.Normal
         placeholderText: root.hintText
         placeholderTextColor: WidgetPalette.hint()

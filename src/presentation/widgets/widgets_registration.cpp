@@ -13,6 +13,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/pagination.h"
 #include "presentation/widgets/resizable_width.h"
+#include "presentation/widgets/secret_text_accessibility.h"
 #include "presentation/widgets/small_displays.h"
 #include "presentation/widgets/svg_gen_image.h"
 
@@ -35,6 +36,7 @@ void registerWidgetTypes() {
   // The controls take their texts from S.
   registerMessagesForQml();
   installButtonPressActions();
+  installSecretTextAccessibility();
 
   registerSingleton<CustomNotification>("CustomNotification");
   registerSingleton<PaginationRules>("PaginationRules");
