@@ -168,12 +168,14 @@ void BM_SalesSearch(benchmark::State& state) {
   const QString text = from.mid(byCode ? 4 : 0, length);
   state.SetLabel((byCode ? "code \"" : "name \"") + text.toStdString() + "\"");
   qsizetype hits = 0;
+  const double cpuBefore = bench::processCpuMs();
   for (auto _ : state) {
     auto found = await(c.dao->searchProductsWithPricePage(2, text, std::nullopt,
                                                           SearchProductBloc::kPageSize));
     hits = found.size();
     benchmark::DoNotOptimize(found);
   }
+  state.counters["cpu_ms"] = (bench::processCpuMs() - cpuBefore) / double(state.iterations());
   state.counters["shown"] = double(hits);
   state.counters["aim_ms"] = 16;
 }
@@ -197,12 +199,23 @@ void BM_SettingsSearch(benchmark::State& state) {
   auto& c = shop();
   const QString text = shopProducts()[4241].name.left(int(state.range(0)));
   state.SetLabel("name \"" + text.toStdString() + "\"");
+  QElapsedTimer clock;
+  double pageMs = 0, countMs = 0;
+  const double cpuBefore = bench::processCpuMs();
   for (auto _ : state) {
+    clock.start();
     auto page = await(c.dao->searchPaginatedProducts(0, text));
+    pageMs += clock.nsecsElapsed() / 1e6;
+    clock.start();
     auto count = await(c.dao->searchProductsCount(text));
+    countMs += clock.nsecsElapsed() / 1e6;
     benchmark::DoNotOptimize(page);
     state.counters["hits"] = count;
   }
+  const double n = double(state.iterations());
+  state.counters["page_ms"] = pageMs / n;
+  state.counters["count_ms"] = countMs / n;
+  state.counters["cpu_ms"] = (bench::processCpuMs() - cpuBefore) / n;
   state.counters["aim_ms"] = 16;
 }
 
@@ -306,7 +319,7 @@ BENCHMARK(BM_SalesSearchEveryResult)
     ->DenseRange(1, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_SettingsSearch)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SettingsSearch)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchByName)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchByBarcode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CategoryRerunAfterOneChange)

@@ -41,7 +41,9 @@ AppWidget::~AppWidget() {
 }
 
 void AppWidget::retrySync() {
-  retrySynchronisation(*bloc<TerminalWatcherBloc>(), *bloc<SyncBloc>());
+  auto sync = bloc<SyncBloc>();
+  if (m_syncFollower) m_syncFollower->passAskedFor();
+  retrySynchronisation(*bloc<TerminalWatcherBloc>(), *sync);
 }
 
 bool AppWidget::followStartUpDecision() {
@@ -91,6 +93,15 @@ void AppWidget::sendFirstEvent(SyncBloc& b) {
           CustomNotification::show(self->windowItem(), NotificationKind::Warning,
                                    S::current().priceTypesUpdated());
       });
+  // A failed pass is a notice, not a cover over the screen: the till goes on selling and the
+  // next pass sends what is waiting. The server's own words come only after the plain sentence.
+  m_syncFollower->setFailureNotice([self](const NetworkFailure& failure) {
+    if (!self) return;
+    const QString detail = failure.is<NoInternetException>() ? S::current().networkError()
+                                                             : failure.message();
+    CustomNotification::show(self->windowItem(), NotificationKind::Error,
+                             S::current().syncFailedKeepSelling(detail));
+  });
 }
 void AppWidget::sendFirstEvent(CategoriesWatcherBloc& b) {
   b.add(categories_watcher_event::FetchedCategoryList{});

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/l10n/message_lookup.h"
+#include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
@@ -60,7 +61,9 @@ struct WorkingArea {
     fakes.sync = [this](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
       ++syncs;
       co_await gate->wait();
-      co_return nextFailure;
+      // A copy: the member is not given away, later passes fail the same way.
+      auto failure = nextFailure;
+      co_return failure;
     };
     gate->open();
   }
@@ -114,70 +117,70 @@ struct WorkingArea {
   int syncs = 0;
 };
 
-TEST(RootView, AFailedSynchronisationCoversThePageAndBlocksItsClicks) {
-  WorkingArea area;
-  ASSERT_TRUE(area.open());
-  EXPECT_FALSE(visibleItem(area.shell, "noConnectionCover"));
-  area.clickPage();
-  EXPECT_EQ(area.clicks(), 1);
+// A failed synchronisation (a server error, or no network) is a notice in the interface's
+// language with the failure only as a detail; nothing covers the screen, which goes on taking
+// clicks. A run of the same failure is told once, unless the cashier asked for the pass.
+TEST(RootView, AFailedSynchronisationIsANoticeAndThePageKeepsWorking) {
+  struct Case {
+    const char* name;
+    QString language;
+    NetworkFailure failure;
+    QString notice;
+  };
+  const std::vector<Case> cases{
+      {"a server error, in Russian", "ru", NetworkFailure(CustomMessageException("Server error 500")),
+       "Синхронизация не удалась. Продажи продолжаются и будут отправлены позже. "
+       "(Server error 500)"},
+      {"no network, in English", "en", NetworkFailure(NoInternetException()),
+       "Synchronization failed. Sales go on and will be sent later. (Network Error)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkingArea area({{"language", c.language}});
+    ASSERT_TRUE(area.open());
+    int told = 0;
+    QStringList errors;
+    auto& queue = NotificationQueue::instance();
+    QObject receiver;
+    QObject::connect(&queue, &QAbstractItemModel::rowsInserted, &receiver,
+                     [&](const QModelIndex&, int first, int last) {
+                       for (int row = first; row <= last; ++row) {
+                         const auto& n = queue.notices().at(row);
+                         if (n.kind != NotificationKind::Error) continue;
+                         errors << n.message;
+                         if (n.message == c.notice) ++told;
+                       }
+                     });
+    area.clickPage();
+    EXPECT_EQ(area.clicks(), 1);
 
-  area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
-  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "noConnectionCover"); }));
-  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "errorBody"); }));
-  EXPECT_TRUE(area.shell.showsText("Что-то пошло не так."));
-  EXPECT_TRUE(area.shell.showsText("Ошибка: Server error 500"));
-  area.clickPage();
-  EXPECT_EQ(area.clicks(), 1) << "the cover takes the click";
+    area.synchronise(c.failure);
+    ASSERT_TRUE(waitUntil([&] { return told == 1; })) << errors.join('\n').toStdString();
+    EXPECT_FALSE(visibleItem(area.shell, "noConnectionCover"));
+    area.clickPage();
+    EXPECT_EQ(area.clicks(), 2) << "the sales screen takes the click";
 
-  // The language switch reaches the cover's texts.
-  area.shell.app().theme()->changeLanguage("en");
-  EXPECT_TRUE(waitUntil([&] { return area.shell.showsText("Something went wrong."); }));
-
-  area.synchronise(std::nullopt);
-  EXPECT_TRUE(waitUntil([&] { return !visibleItem(area.shell, "noConnectionCover"); }));
-  area.clickPage();
-  EXPECT_EQ(area.clicks(), 2);
-}
-
-TEST(RootView, TheCoverFollowsConnectivityAndRetryShowsItsProgress) {
-  WorkingArea area({{"language", "en"}});
-  ASSERT_TRUE(area.open());
-  area.fakes.reachability->set({R::none});
-  area.synchronise(NetworkFailure(NoInternetException()));
-  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "offlineMessage"); }));
-  EXPECT_TRUE(area.shell.showsText("Network Error"));
-  EXPECT_FALSE(visibleItem(area.shell, "retryButton"));
-
-  area.fakes.reachability->set({R::wifi});
-  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "offlineMessageWithRetry"); }));
-  auto* retry = area.shell.find("retryButton");
-  ASSERT_TRUE(retry && retry->isEnabled());
-
-  area.gate = std::make_unique<test::Gate>();
-  area.nextFailure = std::nullopt;
-  area.shell.click(retry);
-  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "retrySpinner"); }));
-  EXPECT_FALSE(area.shell.find("retryButton")->isEnabled());
-  EXPECT_EQ(area.syncs, 2);
-  area.gate->open();
-  EXPECT_TRUE(waitUntil([&] { return !visibleItem(area.shell, "noConnectionCover"); }));
-}
-
-TEST(RootView, BeforeTheFirstReachabilityAnswerTheCoverShowsNoContent) {
-  WorkingArea area({{"language", "en"}});
-  area.fakes.reachability->holdAnswers = true;
-  ASSERT_TRUE(area.open());
-  area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
-  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "noConnectionCover"); }));
-  test::pump(100ms);
-  EXPECT_EQ(area.shell.app().connectivityBloc()->status(), "initial");
-  EXPECT_FALSE(visibleItem(area.shell, "errorBody"));
-  EXPECT_FALSE(visibleItem(area.shell, "offlineMessage"));
-  EXPECT_FALSE(visibleItem(area.shell, "offlineMessageWithRetry"));
-  area.clickPage();
-  EXPECT_EQ(area.clicks(), 0);
-  area.fakes.reachability->release();
-  EXPECT_TRUE(waitUntil([&] { return visibleItem(area.shell, "errorBody"); }));
+    // A pass of the timer, not asked for by anyone.
+    auto& sync = *area.shell.app().bloc<SyncBloc>();
+    const auto periodicPass = [&] {
+      const int before = area.syncs;
+      sync.add(sync_event::Synced{5, std::nullopt});
+      return waitUntil([&] { return area.syncs > before && !sync.isSyncing(); });
+    };
+    // The next periodic pass fails the same way: told already.
+    ASSERT_TRUE(periodicPass());
+    // A pass the cashier asked for is told again.
+    area.synchronise(c.failure);
+    EXPECT_TRUE(waitUntil([&] { return told == 2; }));
+    // After a good pass the next failure is news.
+    area.synchronise(std::nullopt);
+    area.nextFailure = c.failure;
+    ASSERT_TRUE(periodicPass());
+    EXPECT_TRUE(waitUntil([&] { return told == 3; }));
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_EQ(errors.size(), 3) << errors.join('\n').toStdString();
+    NotificationQueue::instance().clear();
+  }
 }
 
 TEST(RootView, TheWindowFollowsTheRouter) {
@@ -228,12 +231,8 @@ TEST(RootView, Screenshots) {
   EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_categories", setDark).size(), test::shotsPerScreen());
 
   area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
-  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "errorBody"); }));
-  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_cover_error", setDark).size(), test::shotsPerScreen());
-
-  area.fakes.reachability->set({R::none});
-  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "offlineMessage"); }));
-  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_cover_offline", setDark).size(), test::shotsPerScreen());
+  ASSERT_TRUE(waitUntil([] { return !NotificationQueue::instance().notices().isEmpty(); }));
+  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_sync_failed", setDark).size(), test::shotsPerScreen());
 }
 
 }  // namespace

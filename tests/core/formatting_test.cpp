@@ -131,15 +131,19 @@ TEST(Formatting, FormatDurationPicksTheLongestForm) {
   };
   const Case cases[] = {
       {45s, "45 seconds", "45 секунд"},
-      {1s, "1 second", "1 секунд"},
+      {1s, "1 second", "1 секунда"},
       {0s, "0 seconds", "0 секунд"},
-      {1999ms, "1 second", "1 секунд"},
+      {1999ms, "1 second", "1 секунда"},
+      {22s, "22 seconds", "22 секунды"},
       {59min + 59s, "59 minutes 59 seconds", "59 минут 59 секунд"},
-      {1min, "1 minute 0 seconds", "1 минут 0 секунд"},
-      {1h, "1 hour 0 minutes 0 seconds", "1 часов 0 минут 0 секунд"},
-      {2h + 3s, "2 hours 0 minutes 3 seconds", "2 часов 0 минут 3 секунд"},
-      {25h + 1s, "1 day 1 hour 0 minutes 1 second", "1 дней 1 часов 0 минут 1 секунд"},
-      {24h * 1001, "1001 days 0 hours 0 minutes 0 seconds", "1001 дней 0 часов 0 минут 0 секунд"},
+      {1min, "1 minute 0 seconds", "1 минута 0 секунд"},
+      {21min + 2s, "21 minutes 2 seconds", "21 минута 2 секунды"},
+      {11min + 11s, "11 minutes 11 seconds", "11 минут 11 секунд"},
+      {1h, "1 hour 0 minutes 0 seconds", "1 час 0 минут 0 секунд"},
+      {2h + 3s, "2 hours 0 minutes 3 seconds", "2 часа 0 минут 3 секунды"},
+      {25h + 1s, "1 day 1 hour 0 minutes 1 second", "1 день 1 час 0 минут 1 секунда"},
+      {24h * 1001, "1001 days 0 hours 0 minutes 0 seconds", "1001 день 0 часов 0 минут 0 секунд"},
+      {24h * 5 + 14h, "5 days 14 hours 0 minutes 0 seconds", "5 дней 14 часов 0 минут 0 секунд"},
   };
   for (const auto& c : cases) {
     S::load(QStringLiteral("en"));
@@ -149,6 +153,46 @@ TEST(Formatting, FormatDurationPicksTheLongestForm) {
   }
   S::load(QStringLiteral("uz"));
   EXPECT_EQ(formatDuration(90min), "1 soat 30 daqiqa 0 soniya");
+}
+
+// Counts of people and of time take the language's plural forms: Russian has three.
+TEST(Formatting, CountsTakeTheLanguagesPluralForms) {
+  const int counts[] = {1, 2, 5, 11, 21, 22, 112};
+  const struct {
+    const char* language;
+    QString (S::*message)(int) const;
+    const char* texts[7];
+  } cases[] = {
+      {"en", &S::salesmanCount,
+       {"1 consultant", "2 consultants", "5 consultants", "11 consultants", "21 consultants",
+        "22 consultants", "112 consultants"}},
+      {"ru", &S::salesmanCount,
+       {"1 консультант", "2 консультанта", "5 консультантов", "11 консультантов",
+        "21 консультант", "22 консультанта", "112 консультантов"}},
+      {"uz", &S::salesmanCount,
+       {"1 ta konsultant", "2 ta konsultant", "5 ta konsultant", "11 ta konsultant",
+        "21 ta konsultant", "22 ta konsultant", "112 ta konsultant"}},
+      {"en", &S::clientCount,
+       {"1 client", "2 clients", "5 clients", "11 clients", "21 clients", "22 clients",
+        "112 clients"}},
+      {"ru", &S::clientCount,
+       {"1 клиент", "2 клиента", "5 клиентов", "11 клиентов", "21 клиент", "22 клиента",
+        "112 клиентов"}},
+      {"uz", &S::clientCount,
+       {"1 ta mijoz", "2 ta mijoz", "5 ta mijoz", "11 ta mijoz", "21 ta mijoz", "22 ta mijoz",
+        "112 ta mijoz"}},
+      {"ru", &S::minuteCount,
+       {"1 минута", "2 минуты", "5 минут", "11 минут", "21 минута", "22 минуты", "112 минут"}},
+      {"en", &S::secondCount,
+       {"1 second", "2 seconds", "5 seconds", "11 seconds", "21 seconds", "22 seconds",
+        "112 seconds"}},
+  };
+  l10n::resetMessageLookupForTests();
+  for (const auto& c : cases) {
+    const S& s = S::load(QString::fromLatin1(c.language));
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ((s.*c.message)(counts[i]), QString::fromUtf8(c.texts[i])) << c.language;
+  }
 }
 
 QString token(const QByteArray& payload) {

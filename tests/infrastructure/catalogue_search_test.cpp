@@ -9,6 +9,7 @@
 #include <random>
 
 #include "infrastructure/datasources/migrations/schema_migrations.h"
+#include "infrastructure/datasources/text_match.h"
 #include "infrastructure/products/catalogue_indices.h"
 #include "infrastructure/products/products_dao.h"
 #include "support/async.h"
@@ -65,6 +66,8 @@ TEST_F(CatalogueSearchTest, LetterCaseIsIgnoredInEveryScriptAndTheTextIsTakenLit
       {"BREAD", {2}},     // Latin
       {"ёж", {3}},        // shorter than three characters: read without the index
       {"Ё", {3}},         //
+      {"ЁЖ", {3}},        // two capitals
+      {"ОК", {1}},        //
       {"м", {3, 1}},      // every product with a Cyrillic м, by name
       {"напитки", {1}},   // through the category's name, in either case
       {"BAKERY", {2}},    //
@@ -94,6 +97,54 @@ TEST_F(CatalogueSearchTest, LetterCaseIsIgnoredInEveryScriptAndTheTextIsTakenLit
       EXPECT_EQ(await(dao->searchProductsCount(text)), c.expected.size());
     }
   }
+}
+
+// The short searches fold every text of the catalogue through quick paths for ASCII and
+// Cyrillic: over random texts of many scripts, the SQL function must answer as folding each
+// character on its own and comparing would. Seeded; the seed and the texts are printed on a
+// failure.
+TEST_F(CatalogueSearchTest, TheShortSearchAgreesWithFoldingCharacterByCharacter) {
+  const QString alphabet = QString::fromUtf8(
+      "aAzZ09 %_бпрсяБПРСЯёЁѐЀџЏѠѡҐґӀӏİıKÅßΣσςÉé😀ʻ");
+  QList<char32_t> letters;
+  for (const char32_t c : alphabet.toUcs4()) letters << c;
+  const auto fold = [](const QString& text) {
+    QList<char32_t> out;
+    for (const char32_t c : text.toUcs4()) out << db::foldCase(c);
+    return QString::fromUcs4(out.constData(), out.size());
+  };
+  const unsigned seed = 44;
+  std::mt19937 random(seed);
+  const auto randomText = [&](int most) {
+    QList<char32_t> out;
+    for (int n = int(random() % (most + 1)); n > 0; --n) out << letters[random() % letters.size()];
+    return QString::fromUcs4(out.constData(), out.size());
+  };
+  for (int round = 0; round < 400; ++round) {
+    const QString first = randomText(8), second = randomText(8);
+    QString fragment = randomText(2);
+    if (round % 2 && !first.isEmpty()) {
+      // Half of the fragments come out of the text, in another letter case.
+      QList<char32_t> ucs;
+      for (const char32_t c : first.toUcs4()) ucs << c;
+      const qsizetype from = qsizetype(random() % ucs.size());
+      fragment =
+          QString::fromUcs4(ucs.constData() + from, std::min<qsizetype>(2, ucs.size() - from));
+      fragment = round % 4 == 1 ? fragment.toUpper() : fragment.toLower();
+    }
+    const bool expected =
+        fold(first).contains(fold(fragment)) || fold(second).contains(fold(fragment));
+    ASSERT_EQ(t.scalar(QStringLiteral("SELECT contains_folded(?, ?, ?)"),
+                       {first, second, fragment})
+                  .toInt(),
+              expected ? 1 : 0)
+        << "seed " << seed << ", round " << round << ": \"" << fragment.toStdString()
+        << "\" in \"" << first.toStdString() << "\" or \"" << second.toStdString() << "\"";
+  }
+  // A missing text holds nothing, not even the empty fragment.
+  EXPECT_EQ(t.scalar(QStringLiteral("SELECT contains_folded(NULL, NULL, '')")).toInt(), 0);
+  EXPECT_EQ(t.scalar(QStringLiteral("SELECT contains_folded(NULL, 'x', '')")).toInt(), 1);
+  EXPECT_EQ(t.scalar(QStringLiteral("SELECT contains_folded('x', NULL)")).toInt(), 0);
 }
 
 TEST_F(CatalogueSearchTest, TheIndexFollowsEveryWriteInItsTransaction) {

@@ -50,7 +50,7 @@ TEST_F(OrderResyncTest, ARejectedOrderGoesAloneAndIsStoredBack) {
   EXPECT_EQ(h.count("SELECT invalidated + is_hidden FROM orders WHERE id = ?", {order}), 0);
 
   ASSERT_TRUE(await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId)).isOk());
-  EXPECT_EQ(h.server.requestsTo(FakeEndpoint::ordersUpload).last().body, "[]");
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1) << "the next pass has nothing to send";
   EXPECT_EQ(h.server.organization().orders[order].receipts, 1);
 }
 

@@ -51,13 +51,12 @@ class SyncRepositoryTest : public ::testing::Test {
   SyncHarness h;
 };
 
-TEST_F(SyncRepositoryTest, NothingToUploadStillSendsTheOrdersAndChecks) {
+TEST_F(SyncRepositoryTest, NothingToUploadSendsNoUploadAndStillChecks) {
   const auto result = sync();
   ASSERT_TRUE(result.isOk()) << result.error().toString().toStdString();
   EXPECT_EQ(h.server.countOf(FakeEndpoint::customersUpload), 0);
   EXPECT_EQ(h.server.countOf(FakeEndpoint::shiftsUpload), 0);
-  EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1);
-  EXPECT_EQ(h.server.requestsTo(FakeEndpoint::ordersUpload).last().body, "[]");
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 0) << "no empty order upload";
   // Without a stored time, the changes since now are asked for: nothing changed.
   const auto check = h.server.requestsTo(FakeEndpoint::checkUpdates).last();
   EXPECT_TRUE(check.query.hasQueryItem("from_date"));
@@ -371,10 +370,11 @@ TEST_F(SyncRepositoryTest, OneAtATimeAcrossTheProcess) {
   auto second = h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
   ASSERT_TRUE(await(std::move(first)).isOk());
   ASSERT_TRUE(await(std::move(second)).isOk());
-  // The second pass started after the first ended: it found nothing left to send.
-  const auto uploads = h.server.requestsTo(FakeEndpoint::ordersUpload);
-  ASSERT_EQ(uploads.size(), 2);
-  EXPECT_EQ(uploads[1].body, "[]");
+  // The second pass started after the first ended: it found nothing left to send, and sent
+  // nothing.
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1);
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 2);
+  EXPECT_EQ(h.server.organization().orders.size(), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -247,7 +248,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   addClient(QString::fromUtf8("Мария"), QString::fromUtf8("Петрова"), "93-555-01-90", 0, "77");
   test::await(repository->updateClientBalance(anna, 1234567, "Top-up", 7, std::nullopt));
   test::await(repository->updateClientBalance(boris, -50000, "", 7, std::nullopt));
-  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 Clients"; }))
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 clients"; }))
       << text("clientsCount").toStdString();
   inRussianAndUzbekToo([&] { shoot("clients_list"); });
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the list";
@@ -255,7 +256,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   const struct {
     const char* query;
     QString count;
-  } searches[] = {{"ANNA", "1 Clients"}, {"90", "2 Clients"}, {"anna ", ""}};
+  } searches[] = {{"ANNA", "1 client"}, {"90", "2 clients"}, {"anna ", ""}};
   for (const auto& s : searches) {
     type("clientsSearch", s.query);
     if (s.count.isEmpty()) {
@@ -270,7 +271,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   // The screenshots' narrow width made the page anew, with an empty search.
   type("clientsSearch", "anna ");
   click("clearSearchButton");
-  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 Clients"; }));
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 clients"; }));
   EXPECT_EQ(text("clientsSearch"), "");
 
   // The status chip switches the customer; the row follows the watched list.
@@ -518,22 +519,88 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
   addClient("Boris", "Chen", std::nullopt, 1);
   openSettings();
-  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "2 Clients"; }));
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "2 clients"; }));
 
   auto* codeButton = item("clientTile_" + anna)->findChild<QQuickItem*>("codeButton");
   ASSERT_TRUE(codeButton && codeButton->isEnabled());
   window->click(codeButton);
 
   ASSERT_TRUE(opens("clientBarcodeQRDialog"));
+
+  // Save PNG writes the code shown, named after the customer; a second press while the first
+  // save is still asking where does nothing. The button's content shows a spinner meanwhile.
+  const auto saving = [&] {
+    QList<QQuickItem*> items{item("savePngButton")};
+    for (int i = 0; i < items.size(); ++i) {
+      if (items[i]->property("busy").isValid()) return items[i]->property("busy").toBool();
+      items << items[i]->childItems();
+    }
+    ADD_FAILURE() << "the Save PNG button has no content that shows it busy";
+    return false;
+  };
+  NotificationQueue::instance().clear();
+  saver->gate = std::make_unique<test::Gate>();
+  click("savePngButton");
+  ASSERT_EQ(saver->names.size(), 1);
+  EXPECT_TRUE(saver->names[0].startsWith("Anna Berg_barcode_")) << saver->names[0].toStdString();
+  EXPECT_TRUE(saver->names[0].endsWith(".png"));
+  ASSERT_TRUE(waitUntil(saving));
+  click("savePngButton");
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(saver->names.size(), 1) << "a double press saves once";
+  EXPECT_EQ(notices(), QStringList{});
+  saver->gate->open();
+  ASSERT_TRUE(waitUntil([&] { return !saving(); }));
+  EXPECT_EQ(notices(), QStringList{"Barcode saved successfully"});
+  const QImage saved(saver->dir.filePath("saved1.png"));
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_GT(saved.width(), item("barcodeImage")->width()) << "drawn larger than on screen";
+  EXPECT_EQ(saved.pixelColor(0, 0).alpha(), 0) << "a transparent margin";
+
+  // Cancelled in the file dialog: nothing said, and the button works again.
+  NotificationQueue::instance().clear();
+  saver->cancel = true;
+  click("savePngButton");
+  ASSERT_TRUE(waitUntil([&] { return !saving(); }));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(saver->names.size(), 2);
+  EXPECT_EQ(notices(), QStringList{});
+  EXPECT_FALSE(QFile::exists(saver->dir.filePath("saved2.png")));
+
+  // The QR code, once chosen, is what is saved.
+  saver->cancel = false;
+  click("qrChoice");
+  ASSERT_TRUE(waitUntil([&] { return shown("qrImage") != nullptr; }));
+  click("savePngButton");
+  ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+  EXPECT_EQ(notices(), QStringList{"QR Code saved successfully"});
+  ASSERT_EQ(saver->names.size(), 3);
+  EXPECT_TRUE(saver->names[2].startsWith("Anna Berg_qrcode_")) << saver->names[2].toStdString();
+  EXPECT_FALSE(QImage(saver->dir.filePath("saved3.png")).isNull());
+  click("barcodeChoice");
+  ASSERT_TRUE(waitUntil([&] { return shown("barcodeImage") != nullptr; }));
+
   inRussianAndUzbekToo([&] { shoot("client_card_barcode"); });
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the card";
   QTest::keyClick(window->window(), Qt::Key_Escape);
   ASSERT_TRUE(closes("clientBarcodeQRDialog"));
 
+  // Save on the empty form says what is missing and stores nothing.
+  const auto customers = [] {
+    return test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+      return c.select(QStringLiteral("SELECT COUNT(*) FROM clients")).first().values().value(0);
+    }));
+  };
+  const QVariant before = customers();
   click("headerAddButton");
   ASSERT_TRUE(opens("clientAddDialog"));
   click("saveButton");
-  ASSERT_TRUE(waitUntil([&] { return text("firstNameField") == ""; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return item("firstNameField")->property("errorText") == "First name is required";
+  }));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(shown(inside("clientAddDialog"))) << "the form stays open";
+  EXPECT_EQ(customers(), before);
   inRussianAndUzbekToo([&] { shoot("client_add_form"); });
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the add form";
 }

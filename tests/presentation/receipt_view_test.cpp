@@ -10,6 +10,7 @@
 #include "infrastructure/core/http/api_config.h"
 #include "infrastructure/orders/orders_repository.h"
 #include "infrastructure/sync/sync_module.h"
+#include "presentation/terminal/order/platform_service/platform_service.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
@@ -32,6 +33,19 @@ namespace FakeEndpoint = test::FakeEndpoint;
 using test::waitUntil;
 
 namespace {
+
+// The printing service of the program, counting the receipts handed to it.
+class CountingPlatformService : public PlatformServiceInterface {
+ public:
+  explicit CountingPlatformService(std::shared_ptr<int> sent) : m_sent(std::move(sent)) {}
+  QCoro::Task<bool> printDirectWindows(QByteArray bytes, QString printerName) override {
+    ++*m_sent;
+    co_return co_await PlatformService().printDirectWindows(std::move(bytes), printerName);
+  }
+
+ private:
+  std::shared_ptr<int> m_sent;
+};
 
 const QByteArray kDialog = R"(
 import QtQuick
@@ -109,6 +123,8 @@ class ReceiptView : public ::testing::Test {
   void open() {
     window = std::make_unique<test::ShellWindow>(fakes);
     appInjector().registerSingleton<AppDatabase>(data.db);
+    appInjector().registerFactory<PlatformServiceInterface>(
+        [sent = sent] { return std::make_shared<CountingPlatformService>(sent); });
     ASSERT_TRUE(window->load());
     auto* settings = window->app().settingsPageBloc();
     ASSERT_TRUE(waitUntil([&] {
@@ -142,6 +158,9 @@ class ReceiptView : public ::testing::Test {
   QObject* errorDialog() {
     return window->find("printButton")->property("errorDialog").value<QObject*>();
   }
+
+  // Receipts handed to the printing service.
+  std::shared_ptr<int> sent = std::make_shared<int>(0);
 
   void pressPrint() { QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier); }
 
@@ -203,7 +222,8 @@ TEST_F(ReceiptView, ASaleWithTwoPaymentsShowsEveryRowAndControlEnterPrintsIt) {
   const QByteArray expected = await(
       sale.generateReceiptChequeList(window->app().terminalWatcherBloc()->state().organization));
   EXPECT_TRUE(test::escpos::sameBytes(printer.jobs().first(), expected));
-  test::pump(300ms);
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(*sent, 1);
   EXPECT_EQ(printer.jobs().size(), 1);
 }
 
@@ -237,7 +257,8 @@ TEST_F(ReceiptView, AFailedLoadShowsItsErrorAndNoInventedDataAndPrintsNothing) {
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   pressPrint();
   window->click(window->find("printButton"));
-  test::pump(300ms);
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(*sent, 0);
   EXPECT_EQ(printer.jobs().size(), 0);
   EXPECT_FALSE(errorDialog()->property("visible").toBool());
 }
@@ -308,7 +329,8 @@ TEST_F(ReceiptView, ClosingAViewLeavesTheShortcutOfANewerViewBound) {
   QMetaObject::invokeMethod(second, "close");
   ASSERT_TRUE(waitUntil([&] { return !second->property("visible").toBool(); }));
   pressPrint();
-  test::pump(500ms);
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(*sent, 1);
   EXPECT_EQ(printer.jobs().size(), 1);
 }
 
@@ -379,7 +401,7 @@ TEST_F(ReceiptView, ResendingWaitsForTheTerminal) {
   auto* button = window->find("resendButton");
   EXPECT_FALSE(button->isEnabled());
   window->click(button);
-  test::pump(300ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_FALSE(shown("resendSpinner"));
   EXPECT_FALSE(window->app().terminalWatcherBloc()->hasTerminal());
 }

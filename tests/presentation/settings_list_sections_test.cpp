@@ -218,9 +218,10 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
 
   auto* priceTypes = window->app().priceTypeBloc();
   click(QStringLiteral("syncPriceTypesButton"));
-  ASSERT_TRUE(waitUntil([&] { return notices().count(QStringLiteral("All done")) == 1; }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return notices().contains(QStringLiteral("All done")); }, 20s));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypeRow_2")); }));
   // The list read again after the download is no second outcome.
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(notices().count(QStringLiteral("All done")), 1);
   EXPECT_FALSE(shown(QStringLiteral("priceTypesEmpty")));
   EXPECT_TRUE(window->showsText(QStringLiteral("Inactive")));
@@ -246,7 +247,9 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   // Each success shows its own notice (a notice lasts a few seconds: start from none).
   NotificationQueue::instance().clear();
   click(QStringLiteral("syncPriceTypesButton"));
-  ASSERT_TRUE(waitUntil([&] { return notices().count(QStringLiteral("All done")) == 1; }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return notices().contains(QStringLiteral("All done")); }, 20s));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(notices(), QStringList{QStringLiteral("All done")});
 
   // A failure says so, and the button may be pressed again.
   test::FakeFault refused;
@@ -254,7 +257,9 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   server.addFault(FakeEndpoint::priceTypes, refused);
   NotificationQueue::instance().clear();
   click(QStringLiteral("syncPriceTypesButton"));
-  ASSERT_TRUE(waitUntil([&] { return notices().size() == 1; }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }, 20s));
+  ASSERT_TRUE(test::waitIdle());
+  ASSERT_EQ(notices().size(), 1) << notices().join(QStringLiteral(" | ")).toStdString();
   EXPECT_NE(notices().last(), QStringLiteral("All done"));
   ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncPriceTypesButton")); }));
   // The failure is not repeated by later changes.

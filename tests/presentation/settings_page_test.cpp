@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -97,10 +96,24 @@ class SettingsPage : public test::SettingsScreen {
     auto* tile = find(QStringLiteral("settingsTile_%1").arg(index));
     return tile && tile->property("selected").toBool();
   }
-  // Waits for a dialog's content and its opening animation.
+  // Whether the item and everything around it has faded and scaled fully in.
+  static bool fullyIn(const QQuickItem* item) {
+    for (; item; item = item->parentItem())
+      if (item->opacity() < 0.999 || std::abs(item->scale() - 1) > 0.001) return false;
+    return true;
+  }
+  static std::string chain(const QQuickItem* item) {
+    std::string out;
+    for (; item; item = item->parentItem())
+      out += std::string(" < ") + item->metaObject()->className() + " " +
+             QString::number(item->opacity(), 'g', 17).toStdString() + "/" +
+             QString::number(item->scale(), 'g', 17).toStdString();
+    return out;
+  }
+  // Waits for a dialog's content and the end of its opening animation.
   void waitForDialog(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
-    test::pump(400ms);
+    ASSERT_TRUE(waitUntil([&] { return shown(name) && fullyIn(shownItem(name)); }))
+        << name.toStdString() << chain(shownItem(name));
   }
   // A property of the first item of that name; invalid while there is none.
   QVariant prop(const QString& name, const char* property) const {
@@ -201,11 +214,10 @@ TEST_F(SettingsPage, AdminConfiguresTheTerminal) {
   auto* delay = find(QStringLiteral("autoLockDelay"));
   ASSERT_NE(delay, nullptr);
   QObject* lock = window->app().localAuthBloc();
-  if (lock->metaObject()->indexOfProperty("secondsForLock") >= 0) {
-    QMetaObject::invokeMethod(delay, "activated", Q_ARG(int, 4));
-    ASSERT_TRUE(waitUntil([&] { return lock->property("secondsForLock").toInt() == 30; }));
-    EXPECT_EQ(fakes.secureStore->entries.value("secondsForLock"), "30");
-  }
+  ASSERT_NE(lock->property("secondsForLock").toInt(), 30);
+  QMetaObject::invokeMethod(delay, "activated", Q_ARG(int, 4));
+  ASSERT_TRUE(waitUntil([&] { return lock->property("secondsForLock").toInt() == 30; }));
+  EXPECT_EQ(fakes.secureStore->entries.value("secondsForLock"), "30");
 
   // The PIN change: a confirmation that does not match goes back to the new PIN.
   click(QStringLiteral("changePincodeButton"));
@@ -295,11 +307,8 @@ TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
     }
     click(QStringLiteral("settingsTile_2"));
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("securitySettings")); }));
-    // The printer panel shows where it is built.
-    const bool printerPanel = QFile::exists(
-        QStringLiteral(":/presentation/settings/general_settings/printer_settings_components/"
-                       "PrinterSettingsWidget.qml"));
-    EXPECT_EQ(shown(QStringLiteral("printerCard")), admin && printerPanel);
+    // The wide printer panel is for administrators.
+    EXPECT_EQ(shown(QStringLiteral("printerCard")), admin);
 
     // Narrow: the staff header for everyone, its entries for administrators only.
     window->window()->resize(400, 800);
@@ -307,7 +316,13 @@ TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
     EXPECT_FALSE(shown(QStringLiteral("menuTile_7")));
     EXPECT_FALSE(shown(QStringLiteral("menuTile_8")));
     click(QStringLiteral("menuStaffHeader"));
-    test::pump(400ms);
+    // The group below the header has faded in: its entries are there for administrators only.
+    ASSERT_TRUE(waitUntil([&] {
+      auto* header = find(QStringLiteral("menuStaffHeader"));
+      const auto around = header->parentItem()->childItems();
+      auto* group = around.value(around.indexOf(header) + 1);
+      return group && fullyIn(group) && (!admin || shown(QStringLiteral("menuTile_6")));
+    }));
     EXPECT_EQ(shown(QStringLiteral("menuTile_5")), admin);
     EXPECT_EQ(shown(QStringLiteral("menuTile_6")), admin);
 
@@ -323,10 +338,13 @@ TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
 
     // The narrow Settings page has the printer card for every staff member.
     ASSERT_TRUE(waitUntil([&] { return !find(QStringLiteral("page_SettingsSectionRoute")); }));
-    test::pump(1100ms);  // past the menu's one-second guard
+    // The menu takes no tap within a second of the last one: that second is moved into the past.
+    auto* menu = find(QStringLiteral("settingsMobilePage"));
+    ASSERT_NE(menu, nullptr);
+    menu->setProperty("lastNavigation", menu->property("lastNavigation").toDouble() - 1001);
     click(QStringLiteral("menuTile_2"));
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("preferencesContentSection")); }));
-    EXPECT_EQ(shown(QStringLiteral("printerCard")), printerPanel);
+    EXPECT_TRUE(shown(QStringLiteral("printerCard")));
     window.reset();
   }
 }
@@ -347,7 +365,11 @@ TEST_F(SettingsPage, TheNarrowMenuOpensOnePageAndWideningHandsTheSectionToTheSid
 
   // Narrowing further keeps the page; widening past 800 closes it for the sidebar.
   window->window()->resize(380, 800);
-  test::pump(700ms);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* page = find(QStringLiteral("page_SettingsSectionRoute"));
+    return !page || page->width() == 380;
+  }));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(find(QStringLiteral("page_SettingsSectionRoute")));
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   window->window()->resize(1280, 800);

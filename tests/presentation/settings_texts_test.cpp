@@ -44,7 +44,7 @@ TEST(SettingsTexts, ChipsRoundHalvesUpAndDelaysReadInSecondsOrWholeMinutes) {
   QStringList labels;
   for (int seconds : {-1, 5, 10, 15, 30, 60, 150}) labels << actions.autoLockLabel(seconds);
   EXPECT_EQ(labels, (QStringList{"Disabled", "5 seconds", "10 seconds", "15 seconds", "30 seconds",
-                                 "1 minutes", "2 minutes"}));
+                                 "1 minute", "2 minutes"}));
 }
 
 TEST(SettingsTexts, LayoutOptionGridHasOneToFourColumnsBy220Pixels) {

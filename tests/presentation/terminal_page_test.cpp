@@ -21,12 +21,14 @@
 #include "theme.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/datasources/tables/tables.h"
+#include "presentation/core/sync_followers.h"
 #include "presentation/terminal/keyboard_scan_listener.h"
 #include "presentation/terminal/terminal_page_model.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 #include "support/shell_window.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -264,25 +266,12 @@ class TerminalScreen : public ::testing::Test {
     for (const QChar c : code) QTest::keyClick(shell->window(), c.toLatin1());
     QTest::keyClick(shell->window(), Qt::Key_Return);
   }
-  // One key pressed and let go at the window, at a time the window system gives it: a person
-  // types a key every 150 ms or so, a scanner one every few.
+  // Keys at a person's or a scanner's pace.
   void keyAt(int key, const QString& text, ulong gapMs) {
-    stamp += gapMs;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    press.setTimestamp(stamp);
-    QCoreApplication::sendEvent(shell->window(), &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    release.setTimestamp(stamp + 1);
-    QCoreApplication::sendEvent(shell->window(), &release);
+    test::keyAt(shell->window(), key, text, gapMs);
   }
-  void typeAsAPerson(const QString& text) {
-    for (const QChar c : text) keyAt(c.toUpper().unicode(), QString(c), 150);
-  }
-  void scanAsAScanner(const QString& code) {
-    keyAt(0, QString(), 200);  // a pause before the scan
-    for (const QChar c : code) keyAt(c.toUpper().unicode(), QString(c), 4);
-    keyAt(Qt::Key_Return, "\r", 4);
-  }
+  void typeAsAPerson(const QString& text) { test::typeAsAPerson(shell->window(), text); }
+  void scanAsAScanner(const QString& code) { test::scanAsAScanner(shell->window(), code); }
   // Typed on the keyboard, letter by letter.
   void type(const QString& text) {
     for (const QChar c : text)
@@ -295,7 +284,6 @@ class TerminalScreen : public ::testing::Test {
     return out;
   }
 
-  ulong stamp = 1000000;
   test::ShellFakes fakes;
   QTemporaryDir pictures;
   std::unique_ptr<test::ShellWindow> shell;
@@ -323,6 +311,53 @@ TEST_F(TerminalScreen, OpeningACategoryAndTappingATileFillsTheCart) {
 
   shell->click(find("closeProductsButton"));
   EXPECT_TRUE(waitUntil([&] { return !find("page_ProductsRoute") && visible("categoryGrid"); }));
+}
+
+// Categories and products without a picture show the placeholder: the one the settings name,
+// or else the one that comes with the program, never one fetched from a fixed internet host.
+TEST_F(TerminalScreen, PicturelessTilesShowThePlaceholderThatLoadsOffline) {
+  const QString configured = fakes.secureStore->entries.value("placeholderImageUrl");
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored ? "placeholder in the settings" : "no placeholder in the settings");
+    if (!stored) {
+      fakes.secureStore->entries.remove("placeholderImageUrl");
+      fakes.documents = std::make_shared<QTemporaryDir>();
+    }
+    const QString expected = stored ? configured : "qrc:/assets/images/placeholder-image.svg";
+    const QString ownPictures = QUrl::fromLocalFile(pictures.path()).toString();
+    ASSERT_NO_FATAL_FAILURE(open());
+    // Every picture on show that is not a tile's own is the placeholder, loaded.
+    QStringList others;
+    const auto loadedPlaceholders = [&](QQuickItem* root) {
+      int count = 0;
+      others.clear();
+      QList<QQuickItem*> stack{root};
+      while (!stack.isEmpty()) {
+        auto* item = stack.takeLast();
+        stack << item->childItems();
+        if (item->objectName() != "productImage" || !item->parentItem()->isVisible()) continue;
+        const QString source = item->property("source").toUrl().toString();
+        if (source == expected) {
+          if (item->property("status").toInt() == 1) ++count;
+        } else if (!source.startsWith(ownPictures)) {
+          others << source;
+        }
+      }
+      return count;
+    };
+    int loaded = 0;
+    EXPECT_TRUE(waitUntil([&] { return (loaded = loadedPlaceholders(find("categoryGrid"))) == 4; }))
+        << loaded << " loaded; Bakery, two named others and household; other pictures: "
+        << others.join(", ").toStdString();
+    openCategory("Bakery");
+    EXPECT_TRUE(
+        waitUntil([&] { return (loaded = loadedPlaceholders(find("page_ProductsRoute"))) == 3; }))
+        << loaded << " loaded; three breads without a picture; other pictures: "
+        << others.join(", ").toStdString();
+    EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
+    shell.reset();
+    NotificationQueue::instance().clear();
+  }
 }
 
 TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
@@ -751,57 +786,107 @@ TEST(KeyboardScanListener, KeysOfACyrillicLayoutCountByTheirPlace) {
   EXPECT_EQ(KeyboardScanListener::characterOf(m), QChar('M'));
 }
 
+// The page's model over the real root state holders of a signed-in terminal, without a window.
+struct PageOverRealHolders {
+  PageOverRealHolders() {
+    for (auto [name, bloc] : std::initializer_list<std::pair<const char*, QObject*>>{
+             {"terminalWatcherBloc", terminal.get()},
+             {"priceTypeBloc", priceTypes.get()},
+             {"cartWatcherBloc", cart.get()},
+             {"buyersWatcherBloc", buyers.get()},
+             {"syncBloc", sync.get()},
+             {"theme", theme.get()}})
+      app.setProperty(name, QVariant::fromValue(bloc));
+  }
+  ~PageOverRealHolders() {
+    terminal->close();
+    priceTypes->close();
+    cart->close();
+    buyers->close();
+    sync->close();
+  }
+  std::shared_ptr<AppDatabase> db() const { return appInjector().get<AppDatabase>(); }
+
+  test::ShellFakes fakes;
+  // The registry and the database come before the state holders taken from them.
+  bool registered = [this] {
+    fakes.secureStore->entries = test::signedInTerminalSettings();
+    test::configureShellRegistry(fakes);
+    test::seedSignedInTerminal();
+    return true;
+  }();
+  std::shared_ptr<TerminalWatcherBloc> terminal = appInjector().get<TerminalWatcherBloc>();
+  std::shared_ptr<PriceTypeBloc> priceTypes = appInjector().get<PriceTypeBloc>();
+  std::shared_ptr<CartWatcherBloc> cart = appInjector().get<CartWatcherBloc>();
+  std::shared_ptr<BuyersWatcherBloc> buyers = appInjector().get<BuyersWatcherBloc>();
+  std::shared_ptr<SyncBloc> sync = appInjector().get<SyncBloc>();
+  std::shared_ptr<AppTheme> theme = appInjector().get<AppTheme>();
+  QObject app;
+};
+
 // Right after the sales screen opens no buyer may be chosen yet: a product scanned then goes
 // into the cart once there is one, instead of being lost without a word.
 TEST(TerminalPageModel, AScanFoundBeforeABuyerIsWatchedLandsInTheCart) {
-  test::ShellFakes fakes;
-  fakes.secureStore->entries = test::signedInTerminalSettings();
-  test::configureShellRegistry(fakes);
-  test::seedSignedInTerminal();
-  const auto db = appInjector().get<AppDatabase>();
+  PageOverRealHolders page;
+  const auto db = page.db();
   test::await(db->run([](db::Connection& c) {
     c.execute(
         "INSERT INTO products (id, name, price, in_stock, bar_code, measurement) VALUES "
         "(1, 'Milk', 12500, 40, '4600000000011', 0)");
   }));
-  const auto terminal = appInjector().get<TerminalWatcherBloc>();
-  const auto priceTypes = appInjector().get<PriceTypeBloc>();
-  const auto cart = appInjector().get<CartWatcherBloc>();
-  const auto buyers = appInjector().get<BuyersWatcherBloc>();
-  const auto sync = appInjector().get<SyncBloc>();
-  const auto theme = appInjector().get<AppTheme>();
-  QObject app;
-  for (auto [name, bloc] : std::initializer_list<std::pair<const char*, QObject*>>{
-           {"terminalWatcherBloc", terminal.get()},
-           {"priceTypeBloc", priceTypes.get()},
-           {"cartWatcherBloc", cart.get()},
-           {"buyersWatcherBloc", buyers.get()},
-           {"syncBloc", sync.get()},
-           {"theme", theme.get()}})
-    app.setProperty(name, QVariant::fromValue(bloc));
-  {
+  TerminalPageModel model;
+  model.setAppWidget(&page.app);
+  model.scan("4600000000011");
+  ASSERT_TRUE(waitUntil([&] {
+    return std::holds_alternative<barcode_scan_listener_state::ProductFound>(
+        model.barcodeScanListenerBloc()->state());
+  }));
+  EXPECT_EQ(page.buyers->selectedBuyerId(), -1);
+  // The buyers arrive after the scan's result.
+  page.buyers->watch();
+  EXPECT_TRUE(waitUntil([&] {
+    const auto rows = test::await(db->run([](db::Connection& c) {
+      return c.select("SELECT quantity FROM cart_items WHERE product_id = 1");
+    }));
+    return rows.size() == 1 && rows.first().value("quantity").toDouble() == 1.0;
+  }));
+}
+
+// The organisation's row says 3 minutes; the back office's update check says another interval.
+// The periodic timer takes the back office's at once, not after a full period of the old one.
+TEST(TerminalPageModel, TheBackOfficesSynchronisationIntervalTakesEffectAtOnce) {
+  for (const qint64 minutes : {1, 7}) {
+    SCOPED_TRACE(minutes);
+    PageOverRealHolders page;
+    const auto db = page.db();
+    page.fakes.checkUpdates.orgSettings.appSyncInterval = minutes;
+    int passes = 0;
+    // As a real pass does, the organisation's row keeps the server's interval.
+    page.fakes.sync = [&, db](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
+      ++passes;
+      co_await db->run([minutes](db::Connection& c) {
+        c.execute("UPDATE organizations SET app_sync_interval = ?", {minutes});
+      });
+      co_return std::nullopt;
+    };
+    // As the root view has it: a successful pass's settings reach the terminal watcher.
+    SyncFollower follower(page.sync.get(), page.priceTypes.get(), page.terminal.get(), {});
     TerminalPageModel model;
-    model.setAppWidget(&app);
-    model.scan("4600000000011");
-    ASSERT_TRUE(waitUntil([&] {
-      return std::holds_alternative<barcode_scan_listener_state::ProductFound>(
-          model.barcodeScanListenerBloc()->state());
-    }));
-    EXPECT_EQ(buyers->selectedBuyerId(), -1);
-    // The buyers arrive after the scan's result.
-    buyers->watch();
-    EXPECT_TRUE(waitUntil([&] {
-      const auto rows = test::await(db->run([](db::Connection& c) {
-        return c.select("SELECT quantity FROM cart_items WHERE product_id = 1");
-      }));
-      return rows.size() == 1 && rows.first().value("quantity").toDouble() == 1.0;
-    }));
+    model.setAppWidget(&page.app);
+    model.start();
+    ASSERT_TRUE(waitUntil([&] { return passes > 0 && page.sync->timerMinutes(); }));
+    EXPECT_TRUE(waitUntil([&] { return page.sync->timerMinutes() == minutes; }))
+        << "the timer kept " << *page.sync->timerMinutes() << " minutes";
+    ASSERT_TRUE(waitUntil([&] { return !page.sync->isSyncing(); }));
+    test::waitIdle();
+    // Told once: the next passes bring the same interval and restart nothing.
+    const int settled = passes;
+    page.sync->add(sync_event::Synced{5, page.terminal->state().organization});
+    ASSERT_TRUE(waitUntil([&] { return passes > settled && !page.sync->isSyncing(); }));
+    test::waitIdle();
+    EXPECT_EQ(passes, settled + 1);
+    EXPECT_EQ(page.sync->timerMinutes(), minutes);
   }
-  terminal->close();
-  priceTypes->close();
-  cart->close();
-  buyers->close();
-  sync->close();
 }
 
 TEST(TerminalPageModel, BadgeQuantities) {

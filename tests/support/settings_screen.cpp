@@ -48,8 +48,10 @@ void SettingsScreen::pushSettings() {
 
 bool SettingsScreen::settled(QQuickItem* page) const {
   if (page->mapToScene({0, 0}).x() != 0) return false;
-  pump(350ms);
-  return page->mapToScene({0, 0}).x() == 0;
+  // In place, and no push or pop of its stack still running.
+  for (auto* a = page->parentItem(); a; a = a->parentItem())
+    if (a->inherits("QQuickStackView") && a->property("busy").toBool()) return false;
+  return true;
 }
 
 void SettingsScreen::click(const QString& name) {

@@ -86,12 +86,17 @@ ShellWindow::ShellWindow(ShellFakes& fakes) {
 }
 
 ShellWindow::~ShellWindow() {
-  // Transitions still running (a drawer or a notice closing) end while their items are whole:
-  // ticked after the engine is gone, they would write to items whose QML side is torn down.
+  // The scene goes first, while the engine is whole: its running animations and transitions
+  // (a drawer or a notice closing, a spinner) stop with their items. Items already given to
+  // deleteLater go before any timer runs again: an animation of theirs ticked after the
+  // engine is gone would write into objects whose QML side is torn down.
   if (m_window) m_window->hide();
-  pump(std::chrono::milliseconds(500));
+  m_window = nullptr;
+  m_app = nullptr;
+  qDeleteAll(m_engine->rootObjects());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   m_engine.reset();
-  pump(std::chrono::milliseconds(20));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool ShellWindow::load() {

@@ -126,16 +126,18 @@ QString TerminalRig::pressHolding(const QString& text, const QString& key) {
 
 QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organization,
                                        const QString& terminal,
-                                       const std::function<void()>& downloaded) {
+                                       const std::function<void()>& downloaded,
+                                       const std::function<QString()>& passwordTyped) {
   KELVU_STEP(launch(app));
   KELVU_STEP(pressButton(QStringLiteral("English")));
   KELVU_STEP(waitFor(QStringLiteral("label"), en("logInToYourProfile")));
   DesktopNode user;
   KELVU_STEP(waitFor(QStringLiteral("text"), en("username"), 60s, &user));
   KELVU_STEP(press(user, QStringLiteral("End")));
-  if (!typeText(kUser) || !pressKeys(QStringLiteral("Tab")) || !typeText(kPassword) ||
-      !pressKeys(QStringLiteral("Return")))
+  if (!typeText(kUser) || !pressKeys(QStringLiteral("Tab")) || !typeText(kPassword))
     return QStringLiteral("cannot type the account");
+  if (passwordTyped) KELVU_STEP(passwordTyped());
+  if (!pressKeys(QStringLiteral("Return"))) return QStringLiteral("cannot send the account");
 
   KELVU_STEP(pressHolding(organization, QStringLiteral("Return")));
   KELVU_STEP(pressHolding(terminal, QStringLiteral("Return")));

@@ -40,9 +40,12 @@ class TerminalRig {
   QString launch(AppProcess& app);
   // From the sign-in page of a fresh home to the cashier login page: English, sign in, the
   // organisation and its terminal, the first download, the staff list saved to the program's
-  // working folder (staffList()). `downloaded` runs when the first download has finished.
+  // working folder (staffList()). `downloaded` runs when the first download has finished;
+  // `passwordTyped` when the password is in its field, before it is sent (a failure it returns
+  // ends the walk).
   QString signInAndDownload(AppProcess& app, const QString& organization, const QString& terminal,
-                            const std::function<void()>& downloaded = {});
+                            const std::function<void()>& downloaded = {},
+                            const std::function<QString()>& passwordTyped = {});
   // Where signInAndDownload() saves the staff list with the PINs.
   static QString staffList(AppProcess& app);
   // Logs the cashier in with the PIN the saved staff list gives them; ends on the empty sale.

@@ -34,8 +34,13 @@ QCoro::Task<SettingsProductsBloc::Page> SettingsProductsBloc::read(QString query
     if (withCount) out.count = co_await products->getTotalProductsCount();
     out.rows = co_await products->getPaginatedProducts(kPageSize, offset);
   } else {
-    if (withCount) out.count = co_await products->searchProductsCount(query);
     out.rows = co_await products->searchPaginatedProducts(kPageSize, offset, query);
+    // A first page that is not full holds every match: counting them again would read the
+    // whole catalogue a second time for a text that matches little.
+    if (withCount)
+      out.count = offset == 0 && out.rows.size() < kPageSize
+                      ? int(out.rows.size())
+                      : co_await products->searchProductsCount(query);
   }
   co_return out;
 }

@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <QChar>
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,77 +36,148 @@ char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end) {
   return c;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+unsigned char* appendUtf8(unsigned char* o, char32_t c) {
   if (c < 0x80) {
-    out.push_back(char(c));
+    *o++ = (unsigned char)c;
   } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
+    *o++ = (unsigned char)(0xC0 | (c >> 6));
+    *o++ = (unsigned char)(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
+    *o++ = (unsigned char)(0xE0 | (c >> 12));
+    *o++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
+    *o++ = (unsigned char)(0x80 | (c & 0x3F));
   } else {
-    out.push_back(char(0xF0 | (c >> 18)));
-    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
+    *o++ = (unsigned char)(0xF0 | (c >> 18));
+    *o++ = (unsigned char)(0x80 | ((c >> 12) & 0x3F));
+    *o++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
+    *o++ = (unsigned char)(0x80 | (c & 0x3F));
   }
+  return o;
 }
+
+// ASCII letters to lower case, every other byte as it is.
+constexpr auto kAsciiLower = [] {
+  std::array<unsigned char, 256> t{};
+  for (int i = 0; i < 256; ++i) t[size_t(i)] = (i >= 'A' && i <= 'Z') ? i + 32 : i;
+  return t;
+}();
+
+// A growing buffer that is never cleared nor filled ahead: the folded text of one row.
+struct FoldBuffer {
+  std::unique_ptr<unsigned char[]> data;
+  size_t capacity = 0;
+  size_t size = 0;
+  std::string_view view() const { return {reinterpret_cast<const char*>(data.get()), size}; }
+};
 
 // The text with every character folded, as UTF-8, into `out`. Two texts folded alike hold the
 // same characters, so one contains the other exactly when its folded bytes do: the search is
 // then a plain byte search. A stray byte stands for itself on both sides.
-void foldInto(std::string& out, const unsigned char* p, int bytes) {
-  out.clear();
-  out.reserve(size_t(bytes));
+//
+// A search of one or two letters folds every name, bar code and description of the catalogue,
+// so the common characters take short paths: ASCII by a table, two-byte Cyrillic by arithmetic
+// on its bytes; only the rest is decoded and folded by foldCase.
+void foldInto(FoldBuffer& out, const unsigned char* p, int bytes) {
+  // A character folds to at most four bytes and takes at least one.
+  const size_t most = size_t(bytes) * 4;
+  if (out.capacity < most) {
+    out.capacity = std::max(most, out.capacity * 2);
+    out.data.reset(new unsigned char[out.capacity]);
+  }
+  unsigned char* o = out.data.get();
   const unsigned char* end = p + bytes;
   while (p < end) {
-    if (*p < 0x80) {
-      const unsigned char c = *p++;
-      out.push_back(char(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      *o++ = kAsciiLower[c];
+      ++p;
+      continue;
+    }
+    if (c == 0xD0 && p + 1 < end) {
+      const unsigned char d = p[1];
+      if (d >= 0x90 && d <= 0x9F) {  // А-П to а-п
+        *o++ = 0xD0;
+        *o++ = d + 0x20;
+        p += 2;
+        continue;
+      }
+      if (d >= 0xA0 && d <= 0xAF) {  // Р-Я to р-я
+        *o++ = 0xD1;
+        *o++ = d - 0x20;
+        p += 2;
+        continue;
+      }
+      if (d >= 0x80 && d <= 0x8F) {  // Ѐ-Џ to ѐ-џ
+        *o++ = 0xD1;
+        *o++ = d + 0x10;
+        p += 2;
+        continue;
+      }
+      if (d >= 0xB0 && d <= 0xBF) {  // а-п as they are
+        *o++ = c;
+        *o++ = d;
+        p += 2;
+        continue;
+      }
+    } else if (c == 0xD1 && p + 1 < end && p[1] >= 0x80 && p[1] <= 0x9F) {  // р-я, ѐ-џ
+      *o++ = c;
+      *o++ = p[1];
+      p += 2;
       continue;
     }
     const unsigned char* from = p;
-    const char32_t c = nextCodePoint(p, end);
-    if (c == *from && p == from + 1) {
-      out.push_back(char(c));  // a stray byte
+    const char32_t code = nextCodePoint(p, end);
+    if (code == *from && p == from + 1) {
+      *o++ = c;  // a stray byte
       continue;
     }
-    appendUtf8(out, foldCase(c));
+    o = appendUtf8(o, foldCase(code));
   }
+  out.size = size_t(o - out.data.get());
 }
 
-// The names, bar codes and descriptions of a catalogue are read for every search of one or two
-// letters: the fragment is folded once per statement, each text once per row.
-void containsFolded(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+// contains_folded(text, ..., fragment): whether any of the texts holds the fragment. The
+// names, bar codes and descriptions of a catalogue are read for every search of one or two
+// letters: the fragment is folded once per statement, each text once per row, and one call
+// per row looks at all three.
+void containsFolded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const int last = argc - 1;
+  if (argc < 2 || sqlite3_value_type(argv[last]) == SQLITE_NULL) {
     sqlite3_result_int(ctx, 0);
     return;
   }
   // The fragment is the same for every row of a statement: fold it once and keep it with it.
-  auto* fragment = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, 1));
+  auto* fragment = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, last));
   if (!fragment) {
-    auto* folded = new std::string;
-    foldInto(*folded, sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
-    sqlite3_set_auxdata(ctx, 1, folded, [](void* p) { delete static_cast<std::string*>(p); });
+    FoldBuffer buffer;
+    foldInto(buffer, sqlite3_value_text(argv[last]), sqlite3_value_bytes(argv[last]));
+    auto* folded = new std::string(buffer.view());
+    sqlite3_set_auxdata(ctx, last, folded, [](void* p) { delete static_cast<std::string*>(p); });
     // SQLite may drop the value at once (when the argument is no constant); ask again.
-    fragment = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, 1));
+    fragment = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, last));
     if (!fragment) {
       thread_local std::string once;
-      foldInto(once, sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
+      once = buffer.view();
       fragment = &once;
     }
   }
-  if (fragment->empty()) {
-    sqlite3_result_int(ctx, 1);
-    return;
+  thread_local FoldBuffer folded;
+  for (int i = 0; i < last; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+    if (fragment->empty()) {
+      sqlite3_result_int(ctx, 1);
+      return;
+    }
+    const auto* text = sqlite3_value_text(argv[i]);
+    const int bytes = sqlite3_value_bytes(argv[i]);
+    if (size_t(bytes) * 4 < fragment->size()) continue;  // too short, however it folds
+    foldInto(folded, text, bytes);
+    if (folded.view().find(*fragment) != std::string_view::npos) {
+      sqlite3_result_int(ctx, 1);
+      return;
+    }
   }
-  const auto* text = sqlite3_value_text(argv[0]);
-  const int bytes = sqlite3_value_bytes(argv[0]);
-  thread_local std::string folded;
-  foldInto(folded, text, bytes);
-  sqlite3_result_int(ctx, std::string_view(folded).find(*fragment) != std::string_view::npos);
+  sqlite3_result_int(ctx, 0);
 }
 
 }  // namespace
@@ -113,6 +187,7 @@ char32_t foldCase(char32_t c) {
   // Cyrillic capitals, the most common letters of a catalogue past ASCII, without a call.
   if (c >= 0x410 && c <= 0x42F) return c + 0x20;
   if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if (c >= 0x430 && c <= 0x45F) return c;  // Cyrillic small letters
   return QChar::toLower(c);
 }
 
@@ -124,7 +199,7 @@ qsizetype codePointCount(const QString& text) {
 }
 
 void registerTextFunctions(sqlite3* db) {
-  sqlite3_create_function_v2(db, "contains_folded", 2,
+  sqlite3_create_function_v2(db, "contains_folded", -1,
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                              &containsFolded, nullptr, nullptr, nullptr);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The SQL function contains_folded(text, fragment) that every connection offers: whether
-// `fragment` occurs in `text` with letter case ignored in every script, where SQLite's own LIKE
-// and lower() know only ASCII. Nothing else is special: "%" and "_" are plain characters. A NULL
-// text contains nothing; the empty fragment occurs in every other text.
+// The SQL function contains_folded(text, ..., fragment) that every connection offers: whether
+// `fragment` occurs in any of the texts with letter case ignored in every script, where SQLite's
+// own LIKE and lower() know only ASCII. Nothing else is special: "%" and "_" are plain
+// characters. A NULL text contains nothing; the empty fragment occurs in every other text.
 //
 // Case is folded one code point at a time to its lower-case form, as the full-text index of the
 // catalogue folds it, so that both searches agree.

@@ -98,9 +98,7 @@ Condition textMatch(const QString& text) {
                            "MATCH ?)"),
             {catalogue_indices::searchMatchQuery(text)}};
   }
-  return {QStringLiteral("(contains_folded(p.name, ?) OR contains_folded(p.bar_code, ?) OR "
-                         "contains_folded(p.description, ?))"),
-          {text, text, text}};
+  return {QStringLiteral("contains_folded(p.name, p.bar_code, p.description, ?)"), {text}};
 }
 
 // None, the one row, or a failure when there are several.

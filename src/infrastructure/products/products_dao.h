@@ -30,8 +30,9 @@ namespace kelvu {
 
 // The settings store key of the picture shown for the products without a category.
 inline constexpr char kPlaceholderImageUrlKey[] = "placeholderImageUrl";
-inline constexpr char kDefaultPlaceholderImageUrl[] =
-    "https://api.kelvu.app/media/placeholder-image.png";
+// Unless the settings name another, the picture of a product or category without one comes with
+// the program: a till offline, or one whose network has no name service, shows it all the same.
+inline constexpr char kDefaultPlaceholderImageUrl[] = "qrc:/assets/images/placeholder-image.svg";
 
 class ProductsDao {
  public:

@@ -252,6 +252,8 @@ QCoro::Task<NetworkResult<SyncRepository::OrderUpload>> SyncRepository::uploadOr
   QStringList deferred;
   if (m.gate) deferred = QStringList(m.gate->deferredOrders.begin(), m.gate->deferredOrders.end());
   const auto pending = co_await dao->getUnSyncedOrders(deferred);
+  // Nothing to send is no request: an empty upload on every pass only loads the back office.
+  if (pending.isEmpty()) co_return OrderUpload{};
   QList<SyncOrderRequestDto> orders;
   orders.reserve(pending.size());
   for (const auto& order : pending) orders.append(SyncOrderRequestDto::periodic(order));

@@ -1,5 +1,7 @@
 #include "presentation/core/sync_followers.h"
 
+#include <utility>
+
 namespace kelvu {
 
 std::optional<OrgSettings> orgSettingsOf(const SyncState& state) {
@@ -32,7 +34,16 @@ void SyncFollower::onSyncState() {
   }
   if (!m_passRunning) return;
   m_passRunning = false;
-  if (state.networkException || !state.checkUpdatesData) return;
+  const bool asked = std::exchange(m_asked, false);
+  if (state.networkException) {
+    const QString failure = state.networkException->toString();
+    if (m_failureNotice && (asked || m_toldFailure != failure))
+      m_failureNotice(*state.networkException);
+    m_toldFailure = failure;
+    return;
+  }
+  m_toldFailure.reset();
+  if (!state.checkUpdatesData) return;
   if (m_terminal)
     m_terminal->add(terminal_watcher_event::OrganizationUpdated{orgSettingsOf(state)});
   if (reportsChangedPriceTypes(state) && m_priceTypes) {

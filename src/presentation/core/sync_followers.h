@@ -1,6 +1,6 @@
 #pragma once
-// What follows each synchronisation outside it: the price types the selector offers and the
-// organisation settings the terminal watcher holds. The root view keeps one for the whole run,
+// What follows each synchronisation outside it: the price types the selector offers, the
+// organisation settings the terminal watcher holds, and the notice of a failed pass. The root view keeps one for the whole run,
 // so both follow whatever screen is open.
 
 #include <QObject>
@@ -26,8 +26,16 @@ class SyncFollower : public QObject {
   // Shows that the selected price type went with a synchronisation.
   using Warn = std::function<void()>;
 
+  // Tells the cashier that a pass failed (the till goes on selling).
+  using FailureNotice = std::function<void(const NetworkFailure&)>;
+
   SyncFollower(SyncBloc* sync, PriceTypeBloc* priceTypes, TerminalWatcherBloc* terminal,
                Warn onPriceTypeDropped, QObject* parent = nullptr);
+
+  // A failed pass is told once per run of the same failure, so that an offline till does not
+  // repeat it every few minutes; a pass someone asked for is always told.
+  void setFailureNotice(FailureNotice notice) { m_failureNotice = std::move(notice); }
+  void passAskedFor() { m_asked = true; }
 
  private:
   void onSyncState();
@@ -36,7 +44,11 @@ class SyncFollower : public QObject {
   QPointer<PriceTypeBloc> m_priceTypes;
   QPointer<TerminalWatcherBloc> m_terminal;
   Warn m_warn;
+  FailureNotice m_failureNotice;
   bool m_passRunning = false;
+  bool m_asked = false;
+  // The failure last told, while passes keep failing.
+  std::optional<QString> m_toldFailure;
 };
 
 }  // namespace kelvu

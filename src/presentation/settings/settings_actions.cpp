@@ -66,8 +66,8 @@ void SettingsActions::showCashierLogin() const {
 QString SettingsActions::autoLockLabel(int seconds) const {
   const S s;
   if (seconds < 0) return s.disabled();
-  if (seconds < 60) return QString::number(seconds) + QLatin1Char(' ') + s.seconds();
-  return QString::number(seconds / 60) + QLatin1Char(' ') + s.minutes();
+  if (seconds < 60) return s.secondCount(seconds);
+  return s.minuteCount(seconds / 60);
 }
 
 QVariant SettingsActions::parsePercentage(const QString& text) const {

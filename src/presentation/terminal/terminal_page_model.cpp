@@ -117,6 +117,8 @@ void TerminalPageModel::connectListeners() {
   // Listeners compare with the states current now: only later changes count.
   auto terminal = root<TerminalWatcherBloc>("terminalWatcherBloc");
   m_lastTerminal = terminal->state().terminal;
+  if (terminal->state().organization)
+    m_lastSyncInterval = terminal->state().organization->appSyncInterval;
   connect(terminal, &BlocBase::stateChanged, this, &TerminalPageModel::onTerminalState);
   // Whatever route opened the sales screen (the first download's "All done", a PIN, a restart,
   // a new sign-in), the terminal, the cashier and the organisation are read again: the root
@@ -179,7 +181,12 @@ void TerminalPageModel::onTerminalState() {
       QMetaObject::invokeMethod(theme(), "setLightTheme");
     // The synchronisation restarts only when the terminal or its interval really changed.
     if (!firstSync) startSync(false);
+  } else if (state.organization && state.organization->appSyncInterval != m_lastSyncInterval) {
+    // The back office changed the interval (its update check reached the organisation): the
+    // timer takes it now rather than after a full period of the old one.
+    if (!firstSync) startSync(false);
   }
+  if (state.organization) m_lastSyncInterval = state.organization->appSyncInterval;
   if (firstSync) startSync(true);
 }
 

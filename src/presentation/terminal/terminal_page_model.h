@@ -173,6 +173,8 @@ class TerminalPageModel : public QObject {
 
   // What the listeners compare against.
   std::optional<std::optional<Terminal>> m_lastTerminal;
+  // The organisation's synchronisation interval the page last told the timer of.
+  std::optional<qint64> m_lastSyncInterval;
   // The page's own read of the terminal watcher: sent, and whether its loading state was seen.
   bool m_fetchPending = false;
   bool m_sawFetchLoading = false;

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/widgets/notification_queue.h"
@@ -205,8 +206,8 @@ class CartPanelTest : public ::testing::Test {
   }
   void click(QQuickItem* target) {
     ASSERT_TRUE(target);
-    // Lists lay their rows out on the next frame: click where the row really is.
-    test::pump(50ms);
+    // Lists lay their rows out when the window polishes: click where the row really is.
+    ASSERT_TRUE(waitUntil([&] { return !QQuickTest::qIsPolishScheduled(window->window()); }));
     window->click(target);
   }
   QQuickItem* line(qint64 productId) const {
@@ -636,8 +637,13 @@ TEST_F(CartPanelTest, OrderHistoryTabListsRemovesAndOpensOrders) {
   ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
   EXPECT_EQ(opened.first().first().toString(), "aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f");
   // The receipt view opens over the panel; a tap beside it closes it.
-  ASSERT_TRUE(waitUntil([&] { return child(root(), "orderListCheque") != nullptr; }));
-  test::pump(300ms);
+  // Open, faded and scaled fully in: the tap goes to the overlay around it.
+  ASSERT_TRUE(waitUntil([&] {
+    auto* cheque = child(root(), "orderListCheque");
+    for (auto* i = cheque; i; i = i->parentItem())
+      if (i->opacity() < 0.999 || std::abs(i->scale() - 1) > 0.001) return false;
+    return cheque != nullptr;
+  }));
   QTest::mouseClick(window->window(), Qt::LeftButton, {}, QPoint(5, 400));
   ASSERT_TRUE(waitUntil([&] {
     const auto all = itemsBelow(root());
@@ -691,7 +697,7 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   click(item("connectSalesman"));
   ASSERT_TRUE(waitUntil([&] { return dialogOpen("salesmanSelectionDialog"); }));
   auto* d = dialog("salesmanSelectionDialog");
-  ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 Consultant"; }));
+  ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 consultants"; }));
   ASSERT_TRUE(waitUntil([&] { return child(d, "salesman_tim") != nullptr; }));
   EXPECT_EQ(picture(child(d, "salesman_tim")), timPicture);
   EXPECT_EQ(picture(child(d, "salesman_dilya")), "") << "no picture stored";
@@ -701,8 +707,8 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
     const char* count;  // null: nothing found
   };
   for (const Case& k :
-       {Case{"KARIMOVA", "1 Consultant"}, Case{"111 22", "1 Consultant"},
-        Case{"noza kar", "1 Consultant"}, Case{"TIM", "1 Consultant"}, Case{"bossov", nullptr}}) {
+       {Case{"KARIMOVA", "1 consultant"}, Case{"111 22", "1 consultant"},
+        Case{"noza kar", "1 consultant"}, Case{"TIM", "1 consultant"}, Case{"bossov", nullptr}}) {
     SCOPED_TRACE(k.search);
     auto* input = child(d, "salesmanSearch");
     input->forceActiveFocus();
@@ -716,7 +722,7 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   }
   EXPECT_TRUE(showsText("Nothing found here"));
   click(child(child(d, "salesmanSearch"), "clearButton"));
-  ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 Consultant"; }));
+  ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 consultants"; }));
   // The list is rebuilt after the clear: wait for the row before pressing it.
   ASSERT_TRUE(waitUntil([&] { return child(d, "salesman_tim") != nullptr; }));
   click(child(d, "salesman_tim"));
@@ -801,7 +807,7 @@ TEST_F(CartPanelTest, Screenshots) {
 
   for (const char* language : {"en", "ru", "uz"}) {
     window->app().theme()->changeLanguage(QString::fromLatin1(language));
-    test::pump(300ms);
+    ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == language; }));
     click(item("buyerButton2"));
     ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
     shoot(QStringLiteral("empty"));

@@ -29,6 +29,7 @@
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -238,25 +239,12 @@ class SubmitOrder : public ::testing::Test {
                           Qt::NoModifier);
   }
   void pressEnter() { QTest::keyClick(shell->window(), Qt::Key_Return); }
-  // One key pressed and let go at the window, at a time the window system gives it: a person
-  // types a key every 150 ms or so, a scanner one every few.
+  // Keys at a person's or a scanner's pace.
   void keyAt(int key, const QString& text, ulong gapMs) {
-    stamp += gapMs;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    press.setTimestamp(stamp);
-    QCoreApplication::sendEvent(shell->window(), &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    release.setTimestamp(stamp + 1);
-    QCoreApplication::sendEvent(shell->window(), &release);
+    test::keyAt(shell->window(), key, text, gapMs);
   }
-  void typeAsAPerson(const QString& text) {
-    for (const QChar c : text) keyAt(c.toUpper().unicode(), QString(c), 150);
-  }
-  void scanAsAScanner(const QString& code) {
-    keyAt(0, QString(), 200);  // a pause before the scan
-    for (const QChar c : code) keyAt(c.toUpper().unicode(), QString(c), 4);
-    keyAt(Qt::Key_Return, "\r", 4);
-  }
+  void typeAsAPerson(const QString& text) { test::typeAsAPerson(shell->window(), text); }
+  void scanAsAScanner(const QString& code) { test::scanAsAScanner(shell->window(), code); }
   // The amounts form's cash field, once it holds the keyboard.
   QQuickItem* focusedCashField() {
     QQuickItem* field = nullptr;
@@ -267,7 +255,6 @@ class SubmitOrder : public ::testing::Test {
     });
     return field;
   }
-  ulong stamp = 1000000;
   QList<QVariantMap> orders() { return rows("SELECT * FROM orders ORDER BY rowid"); }
   QList<QVariantMap> payments() {
     return rows(
@@ -405,7 +392,7 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   ASSERT_TRUE(waitUntil([&] { return search->hasActiveFocus(); }));
   typeText("sTo");
   ASSERT_TRUE(waitUntil([&] { return find("clientList")->property("count") == 1; }));
-  EXPECT_EQ(text("clientCount"), "1 Clients");
+  EXPECT_EQ(text("clientCount"), "1 client");
   typeText("x");
   ASSERT_TRUE(waitUntil([&] { return shown("noClientResults"); }));
   EXPECT_TRUE(shell->showsText("\"sTox\""));

@@ -27,7 +27,7 @@ Rectangle {
             objectName: "clientsCount"
             Layout.fillWidth: true
             Layout.margins: root.compact ? 12 : 16
-            text: (root.model ? root.model.count : 0) + " " + S.clients
+            text: S.clientCount(root.model ? root.model.count : 0)
             font.pixelSize: root.compact ? 14 : 16
             font.weight: Font.Bold
         }

@@ -100,7 +100,7 @@ DialogFrame {
             objectName: "salesmenCount"
             width: parent.width
             padding: 10
-            text: dialog.matches.length + " " + S.salesman
+            text: S.salesmanCount(dialog.matches.length)
             font.pixelSize: 14
             font.bold: true
         }

@@ -104,7 +104,7 @@ DialogFrame {
                         Label {
                             objectName: "clientCount"
                             Layout.margins: 12
-                            text: dialog.shownCount + " " + S.clients
+                            text: S.clientCount(dialog.shownCount)
                             font.pixelSize: 15
                             font.bold: true
                         }

@@ -1,5 +1,6 @@
 #include "presentation/terminal/order/cheque_components/print_button/receipt_printer.h"
 
+#include "core/activity.h"
 #include "core/error_text.h"
 #include "core/escpos/capability_profile.h"
 #include "core/escpos/code_page_converter.h"
@@ -58,6 +59,8 @@ bool ReceiptPrinter::print(QObject* order, const QString& printerName) {
 
 QCoro::Task<> ReceiptPrinter::printOrder(OrderWithDetails order, QString printerName) {
   if (m_busy) co_return;
+  // A print is work in progress like a state holder's event, until its outcome is told.
+  const activity::Mark printing(activity::Source::StateHolder);
   setBusy(true);
   QPointer<ReceiptPrinter> self(this);
   std::optional<LOrganization> organization = organizationOf(m_terminalWatcher);

@@ -1,0 +1,33 @@
+#include "support/window_keys.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace kelvu::test {
+
+namespace {
+unsigned long stamp = 1000000;
+}  // namespace
+
+void keyAt(QWindow* window, int key, const QString& text, unsigned long gapMs) {
+  stamp += gapMs;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  press.setTimestamp(stamp);
+  QCoreApplication::sendEvent(window, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  release.setTimestamp(stamp + 1);
+  QCoreApplication::sendEvent(window, &release);
+}
+
+void typeAsAPerson(QWindow* window, const QString& text) {
+  for (const QChar c : text) keyAt(window, c.toUpper().unicode(), QString(c), 150);
+}
+
+void scanAsAScanner(QWindow* window, const QString& code) {
+  keyAt(window, 0, QString(), 200);  // the pause before a scan
+  for (const QChar c : code) keyAt(window, c.toUpper().unicode(), QString(c), 4);
+  keyAt(window, Qt::Key_Return, QStringLiteral("\r"), 4);
+}
+
+}  // namespace kelvu::test

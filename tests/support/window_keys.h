@@ -1,0 +1,18 @@
+#pragma once
+// Keys delivered to a window with the times the window system gives them, so that a test says
+// who types: a person (a key every 150 ms or so) or a barcode scanner (a key every few ms, then
+// Enter). The sales screen tells the two apart by these times, which run on across windows.
+
+#include <QString>
+
+class QWindow;
+
+namespace kelvu::test {
+
+// One key pressed and let go, `gapMs` after the previous one.
+void keyAt(QWindow* window, int key, const QString& text, unsigned long gapMs);
+void typeAsAPerson(QWindow* window, const QString& text);
+// A pause, the code at a scanner's pace, then Enter.
+void scanAsAScanner(QWindow* window, const QString& code);
+
+}  // namespace kelvu::test
