@@ -1,6 +1,7 @@
 # make run  - install what is missing, build, start the application
 # make test - install what is missing, build, run every test
 # make screenshots - every screen at three widths in both themes, with an index page
+#                    (the "screenshots" and "ui" labels)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=

@@ -51,16 +51,25 @@ function(kelvu_add_tests folder)
     # The label decides the platform: ui tests get a real X window, the others run offscreen.
     target_link_libraries(${_name} PRIVATE kelvu_test_main kelvu_test_label_${_label}
       kelvu_test_support)
-    # ui tests share one X display and animate in real time: they run one at a time.
-    set(_serial FALSE)
+    # Each ui test process starts an X server of its own (test_main), so ui tests run side by
+    # side like the others. Their picture cases ("...Screenshots...") are labelled
+    # "screenshots" instead: `make screenshots` runs those alone, at every size and theme.
     if(_label STREQUAL "ui")
-      set(_serial TRUE)
+      gtest_discover_tests(${_name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        TEST_FILTER "-*Screenshots*"
+        PROPERTIES LABELS ${_label} TIMEOUT 300)
+      gtest_discover_tests(${_name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        TEST_FILTER "*Screenshots*"
+        PROPERTIES LABELS screenshots TIMEOUT 300)
+    else()
+      gtest_discover_tests(${_name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${_label} TIMEOUT 300)
     endif()
-    gtest_discover_tests(${_name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${_label}
-                 RUN_SERIAL ${_serial}
-                 TIMEOUT 300)
   endforeach()
 endfunction()

@@ -9,7 +9,9 @@ mkdir -p "$shots"
 # The sales screen's and the drawer's picture tests save only when told where to.
 export KELVU_SHOT_DIR="$shots"
 # A failing test still leaves the screenshots it took; the index shows what there is.
-bash "$(dirname "$0")/run-tests.sh" "$build_dir" -L ui || echo "Some screen tests failed; the index shows what they saved." >&2
+# The picture cases carry the "screenshots" label; some behaviour cases ("ui") save a picture
+# of what they reached as well.
+bash "$(dirname "$0")/run-tests.sh" "$build_dir" -L 'ui|screenshots' || echo "Some screen tests failed; the index shows what they saved." >&2
 
 python3 - "$shots" <<'PY'
 import html, os, re, sys

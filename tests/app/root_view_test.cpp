@@ -1,4 +1,6 @@
 // ctest-label: ui
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
@@ -233,6 +235,22 @@ TEST(RootView, Screenshots) {
   area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
   ASSERT_TRUE(waitUntil([] { return !NotificationQueue::instance().notices().isEmpty(); }));
   EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_sync_failed", setDark).size(), test::shotsPerScreen());
+}
+
+// The picture smoke test draws each screen: a screen with a QML error fails it.
+TEST(RootView, ScreenshotsFailOnAQmlError) {
+  WorkingArea area({{"language", "en"}});
+  ASSERT_TRUE(area.shell.load());
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+    area.shell.create("import QtQuick\nRectangle { color: app.noSuchPart.colour }");
+    test::saveScreenshots(*area.shell.window(), "shell_broken", [](bool) {});
+  }
+  ASSERT_GE(failures.size(), 1);
+  EXPECT_THAT(failures.GetTestPartResult(0).message(), ::testing::HasSubstr("QML warning"));
+  EXPECT_THAT(failures.GetTestPartResult(0).message(), ::testing::HasSubstr("colour"));
 }
 
 }  // namespace

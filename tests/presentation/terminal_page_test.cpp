@@ -26,6 +26,7 @@
 #include "presentation/terminal/terminal_page_model.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
 #include "support/shell_window.h"
 #include "support/window_keys.h"
@@ -261,11 +262,9 @@ class TerminalScreen : public ::testing::Test {
     if (rows.isEmpty()) return std::nullopt;
     return rows.first().value(QStringLiteral("quantity")).toDouble();
   }
-  // A scanner: the code typed fast, then Enter.
-  void scan(const QString& code) {
-    for (const QChar c : code) QTest::keyClick(shell->window(), c.toLatin1());
-    QTest::keyClick(shell->window(), Qt::Key_Return);
-  }
+  // A scanner: the code typed fast, then Enter. The keys carry their times, so that a busy
+  // machine pausing the test between two keys cannot split the scan.
+  void scan(const QString& code) { scanAsAScanner(code); }
   // Keys at a person's or a scanner's pace.
   void keyAt(int key, const QString& text, ulong gapMs) {
     test::keyAt(shell->window(), key, text, gapMs);
@@ -286,6 +285,11 @@ class TerminalScreen : public ::testing::Test {
 
   test::ShellFakes fakes;
   QTemporaryDir pictures;
+  // One product's picture is missing on purpose: its tile shows the photo sign instead.
+  test::ExpectedQmlWarning missingPicture{
+      "QQuickImage: Cannot open: " +
+          QUrl::fromLocalFile(pictures.path() + "/missing.png").toString(),
+      "ProductImage.qml"};
   std::unique_ptr<test::ShellWindow> shell;
 };
 

@@ -3,11 +3,14 @@
 #include <xcb/xcb.h>
 
 #include <QDir>
+#include <QFile>
+#include <cstdio>
 #include <QRegularExpression>
 #include <cstdlib>
 #include <cstring>
 
 #include "support/paths.h"
+#include "support/qml_warnings.h"
 
 namespace kelvu::test {
 
@@ -31,20 +34,39 @@ AppProcess::~AppProcess() {
       m_process.waitForFinished(5000);
     }
   }
+  if (!m_started) return;
+  const QString text = log();
+  if (!m_captureLog && !text.isEmpty()) {
+    const QByteArray bytes = text.toUtf8();
+    std::fprintf(stderr, "--- the program's error output ---\n");
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fprintf(stderr, "--- end of the program's error output ---\n");
+    std::fflush(stderr);
+  }
+  // A QML warning in it fails the running test, as one of the test's own would.
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    if (isQmlWarningLine(line)) reportQmlWarning(QStringLiteral("the program"), line);
 }
 
 void AppProcess::start(const QStringList& args) {
   m_process.setProcessEnvironment(m_env);
   m_process.setWorkingDirectory(workDir());
+  // The error output (the program's log) goes to a file, not a pipe: a test busy elsewhere
+  // cannot read a pipe, and a full one would stop the program.
   m_process.setProcessChannelMode(m_captureLog ? QProcess::SeparateChannels
-                                               : QProcess::ForwardedErrorChannel);
+                                               : QProcess::ForwardedOutputChannel);
   if (m_captureLog) m_process.setStandardOutputFile(QProcess::nullDevice());
+  m_process.setStandardErrorFile(logFile(), QIODevice::Append);
+  m_started = true;
   m_process.start(binaryDir() + QStringLiteral("/bin/kelvu"), args);
 }
 
+QString AppProcess::logFile() const { return m_dir.path() + QStringLiteral("/program.log"); }
+
 QString AppProcess::log() {
-  m_log += QString::fromUtf8(m_process.readAllStandardError());
-  return m_log;
+  QFile file(logFile());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
 }
 
 quint64 AppProcess::findWindow(const QString& title) {

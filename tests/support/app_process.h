@@ -20,9 +20,11 @@ class AppProcess {
   static bool closeWindow(quint64 window);
   QString workDir() const { return m_dir.path() + QStringLiteral("/work"); }
   QProcess& process() { return m_process; }
-  // What the program wrote to its error output (its log) so far; only for a program started
-  // after captureLog().
+  // The program's error output (its log) is kept in a file and passed on to this process's
+  // error output when the object goes; a QML warning in it fails the running test then.
+  // captureLog() (before start()) keeps it from being passed on, and drops the standard output.
   void captureLog() { m_captureLog = true; }
+  // What the program wrote to its error output so far.
   QString log();
   QProcessEnvironment& environment() { return m_env; }
 
@@ -30,8 +32,10 @@ class AppProcess {
   QTemporaryDir m_dir;
   QProcessEnvironment m_env;
   QProcess m_process;
+  QString logFile() const;
+
   bool m_captureLog = false;
-  QString m_log;
+  bool m_started = false;
 };
 
 }  // namespace kelvu::test

@@ -17,8 +17,10 @@ QtMessageHandler g_previous = nullptr;
 
 struct Expected {
   QString needle;
+  QString source;
   int seen = 0;
 };
+std::atomic<bool> g_installed{false};
 QMutex g_expectedMutex;
 QList<std::pair<const ExpectedQmlWarning*, Expected>> g_expected;
 
@@ -29,10 +31,12 @@ bool fromQmlSource(const QString& text) {
   return source.match(text).hasMatch();
 }
 
-bool excused(const QString& message) {
+bool excused(const QString& message, const QString& file) {
   QMutexLocker lock(&g_expectedMutex);
   for (auto& [owner, expected] : g_expected) {
-    if (message.contains(expected.needle)) {
+    if (message.contains(expected.needle) &&
+        (expected.source.isEmpty() || file.contains(expected.source) ||
+         message.contains(expected.source))) {
       ++expected.seen;
       return true;
     }
@@ -49,14 +53,19 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
                    category.startsWith(QLatin1String("qt.qml")) ||
                    file.endsWith(QLatin1String(".qml")) || file.endsWith(QLatin1String(".js")) ||
                    isQmlWarningLine(message);
-  if (!qml || excused(message)) return;
-  ++g_count;
-  // A failure outside a test (static teardown) still makes the program exit non-zero: test_main
-  // checks qmlWarningCount().
-  ADD_FAILURE() << "QML warning: " << (file.isEmpty() ? "" : file.toStdString() + ": ")
-                << message.toStdString();
+  if (!qml) return;
+  reportQmlWarning(file, message);
 }
 }  // namespace
+
+void reportQmlWarning(const QString& origin, const QString& message) {
+  if (!g_installed || excused(message, origin)) return;
+  // One outside a test (static teardown) still makes the program exit non-zero: test_main
+  // checks qmlWarningCount().
+  if (!::testing::UnitTest::GetInstance()->current_test_info()) ++g_count;
+  ADD_FAILURE() << "QML warning: " << (origin.isEmpty() ? "" : origin.toStdString() + ": ")
+                << message.toStdString();
+}
 
 bool isQmlWarningLine(const QString& line) {
   return line.contains(QLatin1String("Binding loop detected")) ||
@@ -64,13 +73,19 @@ bool isQmlWarningLine(const QString& line) {
          fromQmlSource(line);
 }
 
-void failOnQmlWarnings() { g_previous = qInstallMessageHandler(handler); }
+void failOnQmlWarnings() {
+  if (g_installed.exchange(true)) return;
+  g_previous = qInstallMessageHandler(handler);
+}
+
+bool failingOnQmlWarnings() { return g_installed; }
 
 int qmlWarningCount() { return g_count.load(); }
 
-ExpectedQmlWarning::ExpectedQmlWarning(QString needle) : m_needle(std::move(needle)) {
+ExpectedQmlWarning::ExpectedQmlWarning(QString needle, QString source)
+    : m_needle(std::move(needle)), m_source(std::move(source)) {
   QMutexLocker lock(&g_expectedMutex);
-  g_expected.append({this, Expected{m_needle, 0}});
+  g_expected.append({this, Expected{m_needle, m_source, 0}});
 }
 
 ExpectedQmlWarning::~ExpectedQmlWarning() {

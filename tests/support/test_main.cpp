@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/own_display.h"
 #include "support/qml_warnings.h"
 
 const char* kelvuTestLabel();
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
   // ui tests draw real windows (xcb, under Xvfb); listing tests and every other test must work
   // without a display.
   const bool ui = std::strcmp(kelvuTestLabel(), "ui") == 0;
+  // Each ui test process gets an X server of its own, so that ui tests run side by side: the
+  // keyboard focus, the pointer and the window tree are per display.
+  kelvu::test::OwnDisplay display;
+  if (ui && !listing) display.start();
   if (listing || !ui || !std::getenv("DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   else
@@ -37,9 +42,9 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kelvu"));
   ::testing::InitGoogleTest(&argc, argv);
-  // Failing on QML warnings waits until the screens' remaining warnings (failed image loads)
-  // are mended; KELVU_FAIL_ON_QML_WARNINGS=1 turns it on to find them.
-  if (qEnvironmentVariableIntValue("KELVU_FAIL_ON_QML_WARNINGS") == 1)
+  // A QML warning (a binding loop, a type error, a picture that does not load) fails the test
+  // that caused it. KELVU_FAIL_ON_QML_WARNINGS=0 only lists them, to see them all at once.
+  if (qEnvironmentVariable("KELVU_FAIL_ON_QML_WARNINGS") != QLatin1String("0"))
     kelvu::test::failOnQmlWarnings();
   const int failed = RUN_ALL_TESTS();
   return failed != 0 || kelvu::test::qmlWarningCount() > 0 ? 1 : 0;

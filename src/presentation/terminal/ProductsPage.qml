@@ -61,7 +61,9 @@ Page {
         lastPriceTypeId = app.priceTypeBloc.selectedPriceTypeId
         bloc.startListening(category.categoryId, lastPriceTypeId)
         const id = category.categoryId
-        Qt.callLater(function() { app.categoriesWatcherBloc.categoryOpened(id) })
+        // Taken now: the page may be gone (a layout change) before the call comes.
+        const watcher = app.categoriesWatcherBloc
+        Qt.callLater(function() { watcher.categoryOpened(id) })
     }
     onCategoryChanged: start()
     Component.onCompleted: start()

@@ -18,6 +18,7 @@
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/paths.h"
+#include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
@@ -687,6 +688,9 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   http::ApiConfig::current().apiEndpoint = QStringLiteral("http://127.0.0.1:9/api/");
   const auto restore = qScopeGuard([&] { http::ApiConfig::current() = savedConfig; });
   const QString timPicture = QStringLiteral("http://127.0.0.1:9/media/avatars/tim.png");
+  // Nothing answers there: the avatar shows the initials instead of the picture.
+  test::ExpectedQmlWarning unreachablePicture(QStringLiteral("QQuickImage: Connection refused"),
+                                              QStringLiteral("CustomAvatarWidget.qml"));
   const auto picture = [&](QQuickItem* scope) {
     auto* avatar = child(scope, QStringLiteral("salesmanAvatar"));
     return avatar ? avatar->property("imageUrl").toString() : QStringLiteral("(none)");

@@ -52,6 +52,7 @@ QString weighedCode(qint64 productId, int grams) {
 }
 
 class SubmitOrder : public ::testing::Test {
+ protected:
   QTemporaryDir pictures;
 
  public:
@@ -838,7 +839,11 @@ TEST_F(SubmitOrder, EachOpeningCountsTheSalesmenAndDatesThePreview) {
 // to add one, whatever is typed into its search.
 TEST_F(SubmitOrder, TheCustomerCardShowsThePictureAndAnEmptyPickerOffersToAdd) {
   open();
-  const QString picture = QStringLiteral("http://127.0.0.1:9/media/clients/bob.png");
+  QImage photo(8, 8, QImage::Format_RGB32);
+  photo.fill(0x90CAF9);
+  const QString path = pictures.filePath(QStringLiteral("bob.png"));
+  ASSERT_TRUE(photo.save(path));
+  const QString picture = QUrl::fromLocalFile(path).toString();
   exec("UPDATE clients SET avatar = ? WHERE id = ?", {picture, clientId});
   addTea(10);
   ASSERT_TRUE(
