@@ -212,16 +212,4 @@ TEST(OrderSearch, MatchesWhatTheRowShowsNotFieldNames) {
   }
 }
 
-TEST(ShiftTexts, DurationsAndSums) {
-  const QList<std::pair<qint64, QString>> durations{{0, "0s"},
-                                                    {3903, "1h, 5min, 3s"},
-                                                    {60, "1min"},
-                                                    {8 * 86400 + 3600, "1w, 1d, 1h"},
-                                                    {-90, "-1min, 30s"}};
-  for (const auto& [seconds, text] : durations) EXPECT_EQ(shiftDurationText(seconds), text);
-  EXPECT_EQ(shiftSumText(12500), "12500.0");
-  EXPECT_EQ(shiftSumText(12500.25), "12500.25");
-  EXPECT_EQ(shiftSumText(0), "0.0");
-}
-
 }  // namespace

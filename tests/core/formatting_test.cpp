@@ -155,6 +155,32 @@ TEST(Formatting, FormatDurationPicksTheLongestForm) {
   EXPECT_EQ(formatDuration(90min), "1 soat 30 daqiqa 0 soniya");
 }
 
+// A shift's length, short, in the interface's language: the units that are not zero, largest
+// first.
+TEST(Formatting, ShortDurationsInEveryLanguage) {
+  const qint64 seconds[] = {0, 3903, 60, 8 * 86400 + 3600, -90, 7199};
+  const struct {
+    const char* language;
+    const char* texts[6];
+  } cases[] = {
+      {"en", {"0s", "1h, 5min, 3s", "1min", "1w, 1d, 1h", "-1min, 30s", "1h, 59min, 59s"}},
+      {"ru",
+       {"0 с", "1 ч, 5 мин, 3 с", "1 мин", "1 нед., 1 д, 1 ч", "-1 мин, 30 с",
+        "1 ч, 59 мин, 59 с"}},
+      {"uz",
+       {"0 s", "1 soat, 5 daq, 3 s", "1 daq", "1 hafta, 1 kun, 1 soat", "-1 daq, 30 s",
+        "1 soat, 59 daq, 59 s"}},
+  };
+  l10n::resetMessageLookupForTests();
+  for (const auto& c : cases) {
+    S::load(QString::fromLatin1(c.language));
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(formatShortDuration(seconds[i]), QString::fromUtf8(c.texts[i])) << c.language;
+  }
+  EXPECT_EQ(formatTime(QDateTime(QDate(2026, 12, 15), QTime(15, 45), QTimeZone(0)), "ru"),
+            "15:45");
+}
+
 // Counts of people and of time take the language's plural forms: Russian has three.
 TEST(Formatting, CountsTakeTheLanguagesPluralForms) {
   const int counts[] = {1, 2, 5, 11, 21, 22, 112};
@@ -274,10 +300,10 @@ TEST(Debounce, OnlyTheLastOfQuickEventsIsHandled) {
   for (const char* pin : {"1", "12", "123", "1234"}) {
     bloc.add(PinTyped{QString::fromUtf8(pin)});
     lastTyped = bloc.timer.elapsed();
-    test::pump(50ms);
+    test::pump(50ms);  // typed 50 ms apart, well inside the quiet time
   }
   ASSERT_TRUE(test::waitUntil([&] { return !bloc.handledAt.isEmpty(); }));
-  test::pump(400ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(bloc.state(), QStringList{"1234"});
   ASSERT_EQ(bloc.handledAt.size(), 1);
   // Qt's coarse timers may fire up to 5 % early.

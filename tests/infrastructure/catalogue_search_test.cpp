@@ -214,8 +214,8 @@ TEST_F(CatalogueSearchTest, PagesOfTheSalesSearchMakeUpTheWholeListInItsOrder) {
   }
 }
 
-// A first download writes the catalogue without the per-row upkeep and builds the search index
-// and the counts once; afterwards every write keeps them again.
+// A first download writes the catalogue without the per-row upkeep, makes the counts once and
+// builds the search index after it has committed; afterwards every write keeps them again.
 TEST_F(CatalogueSearchTest, ABulkDownloadBuildsTheIndexAndCountsAndSmallWritesKeepThem) {
   await(dao->updateAllCategoriesEfficiently({remoteCategory(1), remoteCategory(2)}));
   QList<RemoteProductEntity> catalogue;
@@ -225,7 +225,16 @@ TEST_F(CatalogueSearchTest, ABulkDownloadBuildsTheIndexAndCountsAndSmallWritesKe
     p.inStock = id % 5 ? 10 : 0;
     catalogue << p;
   }
-  store(catalogue);
+  // Searches sent while the catalogue is written run after it and before the index is built:
+  // they read the products.
+  auto writing = dao->updateAllProductsUltraEfficient(catalogue);
+  auto byName = dao->searchProductsWithPrice(std::nullopt, QStringLiteral("item 1234 тест"));
+  auto inSettings = dao->searchPaginatedProducts(0, QStringLiteral("item 2000"));
+  auto counting = dao->searchProductsCount(QStringLiteral("item 200"));
+  await(std::move(writing));
+  EXPECT_EQ(idsOf(await(std::move(byName))), QList<qint64>{1234});
+  EXPECT_EQ(idsOf(await(std::move(inSettings))), QList<qint64>{2000});
+  EXPECT_EQ(await(std::move(counting)), 11);
   const auto counted = [&] {
     return t.rows(QStringLiteral(
         "SELECT COALESCE(category_id, -1) AS category_id, COUNT(*) AS product_count FROM products "

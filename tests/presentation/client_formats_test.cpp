@@ -26,30 +26,8 @@ namespace f = kelvu::client_formats;
 
 namespace {
 
-const QString nbsp(QChar(0x00A0));
 
-TEST(ClientFormats, ListBalanceGroupsThousandsAndShowsCentsOnlyWhenThereAreAny) {
-  const struct {
-    double balance;
-    QString text;
-  } cases[] = {
-      {1234567, "1" + nbsp + "234" + nbsp + "567 sum"},
-      {1234.5, "1" + nbsp + "234,50 sum"},
-      {-50000, "-50" + nbsp + "000 sum"},
-      {0, "0 sum"},
-      {999, "999 sum"},
-      {-0.25, "-0,25 sum"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(f::listBalance(c.balance, "sum"), c.text) << c.balance;
-  EXPECT_EQ(f::listBalance(5, ""), "5") << "blanks around are removed";
-}
-
-TEST(ClientFormats, LedgerTextsAndTheAvatar) {
-  EXPECT_EQ(f::wholeMoney(0, "UZS"), "0 UZS");
-  EXPECT_EQ(f::wholeMoney(-1500, "UZS"), "-1500 UZS");
-  EXPECT_EQ(f::wholeMoney(1234567.6, "UZS"), "1234568 UZS");
-  EXPECT_EQ(f::dateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), "05.03.2025 09:07");
-  EXPECT_EQ(f::dateTime(QDateTime(QDate(2024, 11, 12), QTime(21, 30))), "12.11.2024 21:30");
+TEST(ClientFormats, OrderChipAndTheAvatar) {
   EXPECT_EQ(f::orderChip("3f2a9b10-77aa-4c1e-9d2b-9c1e0a77d4b2"), "9c1e0a77d4b2");
   EXPECT_EQ(f::orderChip("plain"), "plain");
 

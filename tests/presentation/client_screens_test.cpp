@@ -361,9 +361,17 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   test::await(repository->updateClientBalance(anna, -2500, "", 7, std::nullopt));
   openDetails(anna);
   click("balanceTab");
-  ASSERT_TRUE(waitUntil([&] { return text("currentBalanceText") == "117500 UZS"; }))
+  ASSERT_TRUE(waitUntil([&] { return text("currentBalanceText") == "117,500 sum"; }))
       << text("currentBalanceText").toStdString();
   ASSERT_TRUE(waitUntil([&] { return item("ledgerList")->property("count") == 2; }));
+  // The ledger writes its amounts as the balance above and the sales screen do.
+  EXPECT_TRUE(window->showsText("+120,000 sum"));
+  EXPECT_TRUE(window->showsText("-2,500 sum"));
+  // Its times take the language's own date and time forms, as the sessions page does.
+  EXPECT_TRUE(QRegularExpression(R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d{2} (AM|PM)$)")
+                  .match(text("entryTime"))
+                  .hasMatch())
+      << text("entryTime").toStdString();
   // Shown once, read once: the tab does not ask again for a ledger that did not change.
   const int reads = repository->historyReads;
   ASSERT_TRUE(test::waitIdle());

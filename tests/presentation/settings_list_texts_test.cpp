@@ -7,34 +7,34 @@
 #include "generated/messages.h"
 #include "presentation/settings/products/products_settings_model.h"
 #include "presentation/settings/staff/staff_section_model.h"
+#include "generated/messages.h"
 
 using namespace kelvu;
 
 namespace {
 
+// The product table writes a stock as the sales screen does (quantity and unit in the
+// interface's language); its price goes through the screens' money form.
 TEST(SettingsListTexts, PricesAndStock) {
-  struct Price {
-    double value;
-    const char* text;
-  };
-  for (const Price c : {Price{15000, "15000"}, Price{99.999, "100.00"}, Price{12.5, "12.50"},
-                        Price{0.1, "0.10"}, Price{7, "7"}})
-    EXPECT_EQ(formatSettingsNumber(c.value, 2), QString::fromUtf8(c.text)) << c.value;
-
+  S::load(QStringLiteral("en"));
   struct Stock {
     double value;
+    qint64 measurement;
     const char* text;
     const char* level;
   };
   for (const Stock c :
-       {Stock{0, "0", "out"}, Stock{-3, "0", "out"}, Stock{0.5, "0.5", "low"}, Stock{5, "5", "low"},
-        Stock{5.01, "5.0", "ok"}, Stock{2.25, "2.3", "low"}, Stock{12, "12", "ok"}}) {
-    EXPECT_EQ(stockBadgeText(c.value), QString::fromUtf8(c.text)) << c.value;
+       {Stock{0, 0, "0 pcs", "out"}, Stock{-3, 1, "0 kg", "out"}, Stock{0.5, 1, "0.500 kg", "low"},
+        Stock{5, 0, "5 pcs", "low"}, Stock{5.01, 4, "5.010 l", "ok"},
+        Stock{2.25, 2, "2.250 m", "low"}, Stock{12, 0, "12 pcs", "ok"}}) {
+    EXPECT_EQ(stockBadgeText(c.value, c.measurement), QString::fromUtf8(c.text)) << c.value;
     EXPECT_EQ(stockLevel(c.value), QString::fromUtf8(c.level)) << c.value;
   }
-
-  const QStringList units = {"", "kg", "m", "m²", "L", ""};
+  const QStringList units = {"", "kg", "m", "m²", "l", ""};
   for (int m = 0; m < units.size(); ++m) EXPECT_EQ(settingsUnitText(m), units[m]) << m;
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(settingsUnitText(1), "кг");
+  EXPECT_EQ(stockBadgeText(3, 0), "3 шт.");
 }
 
 StaffUser member(qint64 id, QString first, QString last, QString username,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -84,9 +86,8 @@ class SettingsOrders : public test::SettingsScreen {
     window->app().router()->replaceAll(SettingsRoute());
     ASSERT_TRUE(waitUntil([&] {
       auto* page = window->find(QStringLiteral("page_SettingsRoute"));
-      return page && window->app().terminalWatcherBloc()->hasStaff();
+      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
     }));
-    test::pump(400ms);
   }
 
   std::shared_ptr<AppDatabase> db() { return appInjector().get<AppDatabase>(); }
@@ -131,6 +132,12 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
       waitUntil([&] { return orders()->selectedStaffId() == 8 && !orders()->isLoading(); }));
   ASSERT_TRUE(waitUntil([&] { return orders()->shownCount() == 2; }));
   EXPECT_EQ(orders()->filterValue(), "8");
+  // A screen reader reads out the cashier chosen, as the filter shows it.
+  QAccessible::setActive(true);
+  QQuickItem* filter = shownItem(QStringLiteral("cashierFilter"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(filter)->text(QAccessible::Name),
+            filter->property("displayText").toString());
+  EXPECT_NE(filter->property("displayText").toString(), "All orders");
 
   // The search matches what the rows show; a field name of the stored row matches nothing.
   click(QStringLiteral("ordersSearch"));
@@ -159,6 +166,9 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(6);
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob")); }));
   EXPECT_TRUE(window->showsText(QStringLiteral("1 Shift")));
+  // The shift's sum and length as the other screens write money and durations.
+  EXPECT_TRUE(window->showsText(QStringLiteral("6,000")));
+  EXPECT_TRUE(window->showsText(QStringLiteral("1h, 59min")));
   auto* shifts =
       shownItem(QStringLiteral("staffShiftsSection"))->property("view").value<StaffShiftsView*>();
   ASSERT_TRUE(waitUntil([&] { return shifts->staffStatus() == "ready"; }));
@@ -244,27 +254,32 @@ TEST_F(SettingsOrders, TheOrdersPageIgnoresATapOnItsSelectedEntry) {
   }
 }
 
-// The sessions page writes a shift's start in the language's own date and time forms.
+// The sessions page writes a shift's start in the language's own date and time forms, and its
+// length in the language's own units.
 TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
   window->app().router()->pushNamed(QStringLiteral("SessionsRoute"));
-  const auto start = [&] {
-    auto* cell = shownItem(QStringLiteral("sessionStart"));
-    return cell ? cell->property("text").toString() : QString();
+  const auto cell = [&](const char* name) {
+    auto* item = shownItem(QString::fromLatin1(name));
+    return item ? item->property("text").toString() : QString();
   };
   const struct {
     const char* language;
     const char* form;
+    const char* duration;
   } cases[] = {
-      {"en", R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d{2} (AM|PM)$)"},
-      {"ru", R"(^\d{1,2} \S+ \d{4} г\. \d{2}:\d{2}$)"},
+      {"en", R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d{2} (AM|PM)$)", "1h, 59min"},
+      {"ru", R"(^\d{1,2} \S+ \d{4} г\. \d{2}:\d{2}$)", "1 ч, 59 мин"},
+      {"uz", R"(^\d{1,2}-\S+, \d{4} \d{2}:\d{2}$)", "1 soat, 59 daq"},
   };
   for (const auto& c : cases) {
     await(window->app().theme()->changeLang(QString::fromLatin1(c.language)));
     const QRegularExpression form(QString::fromUtf8(c.form));
-    EXPECT_TRUE(waitUntil([&] { return form.match(start()).hasMatch(); }))
-        << c.language << ": " << start().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return form.match(cell("sessionStart")).hasMatch(); }))
+        << c.language << ": " << cell("sessionStart").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return cell("sessionDuration") == QString::fromUtf8(c.duration); }))
+        << c.language << ": " << cell("sessionDuration").toStdString();
   }
 }
 

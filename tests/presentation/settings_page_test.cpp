@@ -14,10 +14,14 @@
 
 #include "core/logging.h"
 #include "generated/messages.h"
+#include "infrastructure/datasources/app_database.h"
+#include "infrastructure/datasources/tables/table_writer.h"
+#include "infrastructure/datasources/tables/tables.h"
 #include "presentation/settings/settings_section_index.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/lock_probe.h"
 #include "support/qt_gtest_printers.h"
 #include "support/settings_screen.h"
 
@@ -455,6 +459,153 @@ TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
 
 // Every section, the narrow menu and the dialogs, for a person to look at: three window sizes,
 // both themes, English and Russian.
+// The passcode lock over each dialog of the settings and of a customer's page, put on by the
+// button, the hotkey and the auto-lock timer: clicks at the dialog's controls, keys, a scan and
+// the hotkeys reach nothing, nothing is stored, and after the PIN the dialog is there as it was.
+TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
+  startTerminal();
+  test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+    c.execute(QStringLiteral("UPDATE staff_members SET password = '1234', is_admin = 1"));
+    c.execute(QStringLiteral("UPDATE organizations SET has_clients = 1"));
+  }));
+  ASSERT_NO_FATAL_FAILURE(loadUnlocked({1280, 800}));
+  // Over the sales screen with its lock button and hotkey, as a cashier reaches the settings.
+  window->app().router()->navigateNamed("/local-auth");
+  QMetaObject::invokeMethod(window->app().localAuthBloc(), "appUnlocked");
+  window->app().terminalWatcherBloc()->fetchTerminalAndStaffData();
+  ASSERT_TRUE(waitUntil([&] {
+    return find("lockButton") && find("page_TerminalRoute") &&
+           settled(find("page_TerminalRoute"));
+  }));
+  ASSERT_NO_FATAL_FAILURE(pushSettings());
+  const QString clientId = test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+    ClientsCompanion client;
+    client.firstName = QStringLiteral("Bob");
+    client.lastName = QStringLiteral("Stone");
+    client.barcodeId = QStringLiteral("77001");
+    const qint64 rowid = db::insert(c, client);
+    return c.selectOne("SELECT id FROM clients WHERE rowid = ?", {rowid})->value("id").toString();
+  }));
+  const auto gone = [&](const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return !shown(name); })) << name.toStdString();
+  };
+  const auto press = [&](const QString& name) { ASSERT_NO_FATAL_FAILURE(click(name)); };
+  struct Dialog {
+    const char* what;
+    std::function<void()> open;  // opens it with something typed that a press would store
+    QStringList controls;
+    std::function<void()> close;
+  };
+  const QList<Dialog> dialogs{
+      {"the PIN change",
+       [&] {
+         press("settingsTile_2");
+         press("changePincodeButton");
+         waitForDialog("pincodeChangeDialog");
+         QTest::keyClick(window->window(), Qt::Key_1);
+       },
+       {"pinKey_2", "pinKey_3", "pinKey_4", "closePincodeDialog"},
+       [&] {
+         press("closePincodeDialog");
+         gone("pincodeChangeDialog");
+       }},
+      {"the code table of the receipt printer",
+       [&] {
+         press("settingsTile_2");
+         // The closing dialog's modal layer takes clicks until it has faded.
+         ASSERT_TRUE(waitUntil([&] {
+           if (!shown("codeTable_Custom")) click("codeTableSelector");
+           return shown("codeTable_Custom");
+         }));
+         press("codeTable_Custom");
+         ASSERT_TRUE(waitUntil([&] {
+           auto* field = find("customCodeTableField");
+           return field && field->hasActiveFocus() && fullyIn(field);
+         }));
+       },
+       {"customCodeTableSave", "customCodeTableCancel"},
+       [&] {
+         press("customCodeTableCancel");
+         gone("customCodeTableField");
+       }},
+      {"a customer's balance adjustment",
+       [&] {
+         window->app().router()->push(ClientDetailsRoute(clientId));
+         ASSERT_TRUE(waitUntil([&] { return settled(find("page_ClientDetailsRoute")); }));
+         press("balanceTab");
+         press("addFundsButton");
+         waitForDialog("amountField");
+         find("amountField")->forceActiveFocus();
+         for (const char c : {'5', '0', '0'}) QTest::keyClick(window->window(), c);
+         ASSERT_TRUE(waitUntil([&] { return find("saveButton")->isEnabled(); }));
+       },
+       {"saveButton", "cancelButton"},
+       [&] {
+         press("cancelButton");
+         gone("amountField");
+       }},
+      {"a customer's deletion",
+       [&] {
+         ASSERT_TRUE(waitUntil([&] {
+           if (!shown("deletedName")) click("deleteClientButton");
+           return shown("deletedName");
+         }));
+         waitForDialog("deletedName");
+       },
+       {"confirmDeleteButton", "cancelDeleteButton"},
+       [&] {
+         press("cancelDeleteButton");
+         gone("deletedName");
+         window->app().router()->pop();
+       }},
+      {"a customer's card",
+       [&] {
+         ASSERT_TRUE(waitUntil([&] {
+           if (!shown("clientTile_" + clientId)) click(find("settingsTile_3"));
+           return shown("clientTile_" + clientId);
+         }));
+         ASSERT_TRUE(waitUntil([&] {
+           if (!shown("savePngButton"))
+             click(shownItem("clientTile_" + clientId)->findChild<QQuickItem*>("codeButton"));
+           return shown("savePngButton");
+         }));
+         waitForDialog("savePngButton");
+       },
+       {"savePngButton", "closeButton"},
+       [&] {
+         press("closeButton");
+         gone("savePngButton");
+       }},
+      {"the end of the session",
+       [&] {
+         ASSERT_TRUE(waitUntil([&] {
+           if (!shown("endSessionYes")) click(find("endSessionTile"));
+           return shown("endSessionYes");
+         }));
+         waitForDialog("endSessionYes");
+       },
+       {"endSessionYes", "endSessionCancel"},
+       [&] {
+         press("endSessionCancel");
+         gone("endSessionYes");
+       }},
+  };
+  for (const Dialog& dialog : dialogs) {
+    SCOPED_TRACE(dialog.what);
+    ASSERT_NO_FATAL_FAILURE(dialog.open());
+    QList<QQuickItem*> targets;
+    for (const QString& name : dialog.controls) {
+      QQuickItem* target = shownItem(name);
+      ASSERT_TRUE(target) << name.toStdString();
+      targets << target;
+    }
+    for (const auto way : {test::LockWay::button, test::LockWay::hotkey, test::LockWay::timer})
+      EXPECT_EQ(test::pokeThroughTheLock(*window, way, targets, "1234").toStdString(), "")
+          << "locked by " << test::lockWayName(way);
+    ASSERT_NO_FATAL_FAILURE(dialog.close());
+  }
+}
+
 TEST_F(SettingsPage, Screenshots) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open(Who::admin);

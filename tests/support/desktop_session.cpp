@@ -274,16 +274,17 @@ QString DesktopSession::text(const DesktopNode& node) const {
              : QString();
 }
 
-bool typeText(const QString& text) {
+bool typeText(const QString& text, int delayMs) {
   return runXdotool(
-      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+      {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text});
 }
 
 bool typeLine(const QString& text) {
-  // "type" takes every argument after it as text, so the Return rides along as a carriage
-  // return (a line feed would arrive as the Linefeed key).
-  return runXdotool(
-      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text + u'\r'});
+  // A scan starts well after any key before it: keys closer than 100 ms would join it. "type"
+  // takes every argument after it as text, so the Return rides along as a carriage return (a
+  // line feed would arrive as the Linefeed key).
+  return runXdotool({QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("type"),
+                     QStringLiteral("--delay"), QStringLiteral("15"), text + u'\r'});
 }
 
 bool pressKeys(const QString& chord) { return runXdotool({QStringLiteral("key"), chord}); }

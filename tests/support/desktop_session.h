@@ -69,9 +69,11 @@ class DesktopSession {
 };
 
 // Keys through the X server's test extension, to the window with the focus.
-bool typeText(const QString& text);
+// Keys `delayMs` apart: 15 is a fast burst, as a scanner types; a person types about 150 apart.
+bool typeText(const QString& text, int delayMs = 15);
 // Types the text and presses Return in one go, as a barcode scanner does: the Return must not
-// trail the last character by more than a scanner's pause.
+// trail the last character by more than a scanner's pause, and the first character comes a
+// pause after any key typed before.
 bool typeLine(const QString& text);
 // One chord in xdotool's names: "Return", "shift+Return", "ctrl+Return", "Tab".
 bool pressKeys(const QString& chord);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTest>
+#include <functional>
 
 #include "application/local_auth/local_auth_bloc.h"
 #include "core/injector.h"
@@ -71,9 +72,9 @@ QString openOnScreen(ShellWindow& window) {
 
 QString storedState(ShellWindow& window) {
   QStringList out;
-  const QStringList tables{"orders",        "orders_products",     "order_payment_methods",
-                           "cart_items",    "carts",               "clients",
-                           "client_transactions", "staff_members", "sessions"};
+  const QStringList tables{"orders",  "orders_products", "order_payment_methods", "cart_items",
+                           "carts",   "clients",         "client_transactions",   "staff_members",
+                           "sessions"};
   for (const auto& table : tables) {
     const auto rows = await(appInjector().get<AppDatabase>()->run([table](db::Connection& c) {
       return c.select(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
@@ -147,12 +148,24 @@ QString pokeThroughTheLock(ShellWindow& window, LockWay way, const QList<QQuickI
     faults << QStringLiteral("on screen while locked:\n") + now + QStringLiteral("\nbefore:\n") +
                   open;
 
-  // The digits of the scan filled the pad; cleared, the PIN opens the lock.
-  auto* clear = window.find(QStringLiteral("pinKey_clear"));
+  // The digits of the scan filled the pad; cleared, the PIN opens the lock. The keys are the
+  // lock's own: a PIN change dialog beneath has keys of the same names.
+  QQuickItem* pad = window.find(QStringLiteral("lockPad"));
+  const auto padKey = [pad](const QString& name) -> QQuickItem* {
+    std::function<QQuickItem*(QQuickItem*)> within = [&](QQuickItem* item) -> QQuickItem* {
+      for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = within(child)) return found;
+      }
+      return nullptr;
+    };
+    return pad ? within(pad) : nullptr;
+  };
+  auto* clear = padKey(QStringLiteral("pinKey_clear"));
   if (!clear) return QStringLiteral("no clear key on the pad");
   window.click(clear);
   for (const QChar d : pin) {
-    auto* key = window.find(QStringLiteral("pinKey_") + d);
+    auto* key = padKey(QStringLiteral("pinKey_") + d);
     if (!key) return QStringLiteral("no key ") + d + QStringLiteral(" on the pad");
     window.click(key);
   }

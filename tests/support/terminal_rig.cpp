@@ -32,9 +32,9 @@ QString TerminalRig::en(const char* key) {
 
 TerminalRig::TerminalRig() = default;
 
-QString TerminalRig::start(FakeOrganization org) {
-  m_server.call([&org](FakeBackOffice& server) {
-    server.addAccount(kUser, kPassword);
+QString TerminalRig::start(FakeOrganization org, qint64 accountUserId) {
+  m_server.call([&org, accountUserId](FakeBackOffice& server) {
+    server.addAccount(kUser, kPassword, accountUserId);
     server.serve(std::move(org));
   });
   if (!m_cups.start())
@@ -157,7 +157,28 @@ QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organizat
   if (!waitUntil([&] { return QFile::exists(staffList(app)); }, 30s))
     return QStringLiteral("the staff list was not saved; the window shows:\n") + shown();
   KELVU_STEP(pressButton(en("allDone")));
-  return waitFor(QStringLiteral("label"), en("selectAProfile"));
+  if (!waitUntil([&] { return m_desktop.hasText(en("selectAProfile")) || showsTheSale(); }, 60s))
+    return QStringLiteral("neither the cashier login nor the sale after the first download; "
+                          "the window shows:\n") +
+           shown();
+  return {};
+}
+
+bool TerminalRig::showsTheSale() const {
+  return m_desktop.hasText(en("cartIsEmpty")) || m_desktop.hasText(en("totalPrice"));
+}
+
+QString TerminalRig::waitForCartLine(const QString& name) {
+  const auto shownLine = [&] {
+    for (const auto& node : m_desktop.nodes())
+      if (node.showing && node.role == QStringLiteral("label") &&
+          node.name.endsWith(QStringLiteral(". ") + name))
+        return true;
+    return false;
+  };
+  if (!waitUntil(shownLine, 60s))
+    return QStringLiteral("no cart line of %1; the window shows:\n").arg(name) + shown();
+  return {};
 }
 
 QString TerminalRig::staffList(AppProcess& app) {
@@ -189,13 +210,7 @@ QString TerminalRig::logIn(AppProcess& app, const QString& username) {
     }
     if (!taken) return QStringLiteral("the PIN pad takes no digit; the window shows:\n") + shown();
   }
-  // The sale's cart: the empty-cart notice of the cart panel, or the total of the plain cart
-  // that stands in for it.
-  if (!waitUntil(
-          [&] {
-            return m_desktop.hasText(en("cartIsEmpty")) || m_desktop.hasText(en("totalPrice"));
-          },
-          60s))
+  if (!waitUntil([&] { return showsTheSale(); }, 60s))
     return QStringLiteral("the sale did not open after the PIN; the window shows:\n") + shown();
   return {};
 }

@@ -32,17 +32,19 @@ class TerminalRig {
   static QString en(const char* key);
 
   TerminalRig();
-  // Serves `org` under the rig's account, starts the scheduler and the desktop.
-  QString start(FakeOrganization org);
+  // Serves `org` under the rig's account, starts the scheduler and the desktop. With
+  // `accountUserId` the account is that user of the organisation's staff (an admin, a cashier or
+  // both, as its staff record says); else it is none of its staff.
+  QString start(FakeOrganization org, qint64 accountUserId = 0);
 
   // Starts the program as `make run` does, with its configuration in the environment, and
   // gives its window the keyboard.
   QString launch(AppProcess& app);
-  // From the sign-in page of a fresh home to the cashier login page: English, sign in, the
-  // organisation and its terminal, the first download, the staff list saved to the program's
-  // working folder (staffList()). `downloaded` runs when the first download has finished;
-  // `passwordTyped` when the password is in its field, before it is sent (a failure it returns
-  // ends the walk).
+  // From the sign-in page of a fresh home to the cashier login page, or straight to the sale
+  // when the account is itself a cashier: English, sign in, the organisation and its terminal,
+  // the first download, the staff list saved to the program's working folder (staffList()).
+  // `downloaded` runs when the first download has finished; `passwordTyped` when the password
+  // is in its field, before it is sent (a failure it returns ends the walk).
   QString signInAndDownload(AppProcess& app, const QString& organization, const QString& terminal,
                             const std::function<void()>& downloaded = {},
                             const std::function<QString()>& passwordTyped = {});
@@ -52,6 +54,11 @@ class TerminalRig {
   QString logIn(AppProcess& app, const QString& username);
   // A scanner types its code and Enter.
   QString scan(const QString& code);
+  // The sale's cart shows: the empty-cart notice of the cart panel, or the total of the plain
+  // cart that stands in for it.
+  bool showsTheSale() const;
+  // The showing line of the cart panel for the product of this name.
+  QString waitForCartLine(const QString& name);
 
   QString waitFor(const QString& role, const QString& name,
                   std::chrono::milliseconds timeout = std::chrono::seconds(60),

@@ -1,25 +1,28 @@
 pragma Singleton
 import QtQml
-import Kelvu.Messages
 import Kelvu.Messages.Native
 
 // The one way every screen writes money, quantities, dates and durations. Each function reads
-// S.localeName, so that a binding calling it is rebuilt when the language changes.
+// localeName, so that a binding calling it is rebuilt when the language changes.
 FormatBase {
     // Grouped en_US digits, at most three decimals: 1234567.5 -> "1,234,567.5".
     function number(x) { return numberText(x) }
     // The number and the currency word: "12,500 sum".
-    function money(x) { return S.localeName, moneyText(x) }
+    function money(x) { return localeName, moneyText(x) }
     // No decimals when whole, else exactly three: 1.5 -> "1.500".
     function quantity(x) { return quantityText(x) }
     // The unit word of a measurement code: "kg", "pcs".
-    function unit(measurement) { return S.localeName, unitText(measurement) }
+    function unit(measurement) { return localeName, unitText(measurement) }
     // A quantity and its unit: "0.400 kg", "3 pcs".
-    function quantityWithUnit(x, measurement) { return S.localeName, quantityWithUnitText(x, measurement) }
+    function quantityWithUnit(x, measurement) { return localeName, quantityWithUnitText(x, measurement) }
     // The language's own date and time: "Dec 15, 2026 3:45 PM", "15 дек. 2026 г. 15:45".
-    function dateTime(when) { return dateTimeText(when, S.localeName) }
+    function dateTime(when) { return dateTimeText(when, localeName) }
+    // The time of day alone: "3:45 PM", "15:45".
+    function time(when) { return timeText(when, localeName) }
     // The date alone: "Dec 15, 2026".
-    function date(when) { return dateText(when, S.localeName) }
+    function date(when) { return dateText(when, localeName) }
+    // A length of time given in seconds, short: "1h, 59min" ("1 ч, 59 мин").
+    function shortDuration(seconds) { return localeName, shortDurationText(seconds) }
     // A length of time in words: "1 hour 59 minutes 0 seconds".
-    function duration(milliseconds) { return S.localeName, durationText(milliseconds) }
+    function duration(milliseconds) { return localeName, durationText(milliseconds) }
 }

@@ -10,9 +10,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QStringList>
+#include <climits>
 #include <cmath>
 #include <memory>
 
+#include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
 
 namespace kelvu {
@@ -68,6 +71,13 @@ QString formatSkeleton(const QDateTime& when, const char* skeleton, const icu::L
 
 }  // namespace
 
+FormatBase::FormatBase(QObject* parent) : QObject(parent) {
+  connect(&l10n::LanguageNotifier::instance(), &l10n::LanguageNotifier::languageChanged, this,
+          &FormatBase::languageChanged);
+}
+
+QString FormatBase::localeName() const { return l10n::currentLocaleName(); }
+
 QString formatDateAndTime(const QDateTime& when, const QString& languageCode) {
   if (!when.isValid()) return {};
   const icu::Locale locale(languageCode.toLatin1().constData());
@@ -83,6 +93,36 @@ QString formatDate(const QDate& when, const QString& languageCode) {
   QString text = formatSkeleton(QDateTime(when, QTime(12, 0)), "yMMMd", locale);
   text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
   return text;
+}
+
+QString formatTime(const QDateTime& when, const QString& languageCode) {
+  if (!when.isValid()) return {};
+  QString text = formatSkeleton(when, "jm", icu::Locale(languageCode.toLatin1().constData()));
+  text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+  return text;
+}
+
+QString formatShortDuration(qint64 seconds) {
+  const S& s = S::current();
+  const bool negative = seconds < 0;
+  quint64 left = negative ? quint64(-(seconds + 1)) + 1 : quint64(seconds);
+  const struct {
+    quint64 size;
+    QString (S::*text)(int) const;
+  } units[] = {{7 * 24 * 3600, &S::shortWeeks},
+               {24 * 3600, &S::shortDays},
+               {3600, &S::shortHours},
+               {60, &S::shortMinutes},
+               {1, &S::shortSeconds}};
+  QStringList parts;
+  for (const auto& u : units) {
+    const quint64 n = left / u.size;
+    left %= u.size;
+    if (n) parts << (s.*u.text)(static_cast<int>(std::min<quint64>(n, INT_MAX)));
+  }
+  if (parts.isEmpty()) return s.shortSeconds(0);
+  const QString text = parts.join(QStringLiteral(", "));
+  return negative ? QLatin1Char('-') + text : text;
 }
 
 QString formatNumber(double x) { return format("#,##0.###", x); }

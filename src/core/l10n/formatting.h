@@ -21,10 +21,19 @@ QString showAsIntString(double x);
 // applies.
 QString formatDuration(std::chrono::milliseconds duration);
 
+// A shift's length, short, in the current language: whole weeks, days, hours, minutes and
+// seconds, each unit that is not zero, largest first, joined by ", " ("en": "1h, 5min, 3s";
+// "ru": "1 ч, 5 мин, 3 с"); "0s" in its language's form for none; a negative length has "-"
+// in front.
+QString formatShortDuration(qint64 seconds);
+
 // A date and time in a language's own forms: its date skeleton "yMMMd", a blank, its time
 // skeleton "jm" ("en": "Jan 5, 2024 3:45 PM"; "ru": "5 янв. 2024 г. 15:45"). Narrow and plain
 // no-break spaces become blanks, so every font draws them.
 QString formatDateAndTime(const QDateTime& when, const QString& languageCode);
+
+// The time of day alone in the language's own skeleton "jm" ("3:45 PM", "15:45").
+QString formatTime(const QDateTime& when, const QString& languageCode);
 
 // The date alone in the language's own skeleton "yMMMd" ("en": "Dec 15, 2026"; "ru":
 // "15 дек. 2026 г.").
@@ -45,8 +54,11 @@ QString formatQuantityWithUnit(double x, int measurement);
 // functions also make a binding follow the language. Not meant to be used directly.
 class FormatBase : public QObject {
   Q_OBJECT
+  // The current language; changes with it.
+  Q_PROPERTY(QString localeName READ localeName NOTIFY languageChanged)
  public:
-  using QObject::QObject;
+  explicit FormatBase(QObject* parent = nullptr);
+  QString localeName() const;
   Q_INVOKABLE QString numberText(double x) const { return formatNumber(x); }
   Q_INVOKABLE QString moneyText(double x) const { return formatMoney(x); }
   Q_INVOKABLE QString quantityText(double x) const { return showAsIntString(x); }
@@ -57,12 +69,21 @@ class FormatBase : public QObject {
   Q_INVOKABLE QString dateTimeText(const QDateTime& when, const QString& languageCode) const {
     return formatDateAndTime(when, languageCode);
   }
+  Q_INVOKABLE QString timeText(const QDateTime& when, const QString& languageCode) const {
+    return formatTime(when, languageCode);
+  }
   Q_INVOKABLE QString dateText(const QDateTime& when, const QString& languageCode) const {
     return when.isValid() ? formatDate(when.date(), languageCode) : QString();
+  }
+  Q_INVOKABLE QString shortDurationText(double seconds) const {
+    return formatShortDuration(static_cast<qint64>(seconds));
   }
   Q_INVOKABLE QString durationText(double milliseconds) const {
     return formatDuration(std::chrono::milliseconds(static_cast<long long>(milliseconds)));
   }
+
+ signals:
+  void languageChanged();
 };
 
 }  // namespace kelvu

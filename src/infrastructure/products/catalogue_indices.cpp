@@ -114,7 +114,7 @@ void ensure(db::Connection& c) {
   c.execute(QString::fromLatin1(kSearchOrderIndexSql));
 }
 
-void bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& write) {
+bool bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& write) {
   bool bulk = rows >= kBulkRows;
   if (bulk) {
     const auto stored = c.selectOne(QStringLiteral("SELECT COUNT(*) FROM products"));
@@ -122,22 +122,41 @@ void bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& w
   }
   if (!bulk) {
     write();
-    return;
+    return false;
   }
-  ensure(c);
   c.transaction([&] {
-    // Per row, the triggers cost more than the write itself; afterwards both are built from
-    // the products in one pass each.
-    for (const Derived* d : {&searchIndex(), &sellableCounts()})
-      for (const auto& trigger : d->objects.mid(1))
-        c.execute(QStringLiteral("DROP TRIGGER ") + trigger);
+    ensureOne(c, sellableCounts());
+    // Per row, the triggers cost more than the write itself. The search index goes whole: it
+    // is built after this transaction commits (buildSearchIndex), so the catalogue is stored
+    // without waiting for it; a file closed before that gets it when it is opened again.
+    for (const auto& trigger : searchIndex().objects.mid(1))
+      c.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
+    c.execute(QStringLiteral("DROP TABLE IF EXISTS ") + searchIndex().objects.first());
+    for (const auto& trigger : sellableCounts().objects.mid(1))
+      c.execute(QStringLiteral("DROP TRIGGER ") + trigger);
+    // So go the tables' own indices: inserted row by row, bar codes and names land all over
+    // their trees; made afterwards, each is one sort.
+    const auto indices = c.select(QStringLiteral(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
+        "tbl_name IN ('products', 'product_price_types')"));
+    for (const auto& index : indices)
+      c.execute(QStringLiteral("DROP INDEX ") + index.value(QStringLiteral("name")).toString());
     write();
-    c.execute(QStringLiteral("INSERT INTO products_search (products_search) VALUES ('rebuild')"));
+    for (const auto& index : indices) c.execute(index.value(QStringLiteral("sql")).toString());
     c.execute(QStringLiteral("DELETE FROM category_sellable_counts"));
     c.execute(sellableCounts().fill);
-    for (const Derived* d : {&searchIndex(), &sellableCounts()})
-      for (const auto& sql : d->create.mid(1)) c.execute(sql);
+    for (const auto& sql : sellableCounts().create.mid(1)) c.execute(sql);
   });
+  return true;
+}
+
+void buildSearchIndex(db::Connection& c) { ensureOne(c, searchIndex()); }
+
+bool hasSearchIndex(db::Connection& c) {
+  return c
+      .selectOne(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                 {searchIndex().objects.first()})
+      .has_value();
 }
 
 bool usesSearchIndex(const QString& text) { return db::codePointCount(text) >= 3; }

@@ -1,7 +1,7 @@
 #pragma once
 // What the catalogue keeps beside its tables so that the sales screens answer within a frame,
 // both kept by triggers in the same transaction as every write to the products, whoever makes
-// it:
+// it (but a bulk write, see bulkWrite):
 // - the search index: the trigrams of each product's name, bar code and description. A search
 //   text of three or more characters is looked up there; a shorter one (which no trigram holds)
 //   is found by reading the products. Letter case is ignored in every script ("молоко" finds
@@ -41,9 +41,18 @@ void ensure(db::Connection& c);
 inline constexpr qsizetype kBulkRows = 2000;
 
 // Runs `write`, which writes `rows` products, inside a transaction. A bulk write (a first
-// download, a new catalogue) runs without the triggers: the search index and the counts are
-// rebuilt from the products once it is done. Anything else runs `write` as it is.
-void bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& write);
+// download, a new catalogue) runs without the triggers and the tables' indices: the indices
+// and the counts are made from the products once it is done, in the same transaction; the
+// search index is left out and true is returned: the caller builds it (buildSearchIndex) once
+// the write has committed. Anything else runs `write` as it is and returns false.
+bool bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& write);
+
+// Makes and fills the search index with its triggers when the file lacks it.
+void buildSearchIndex(db::Connection& c);
+
+// Whether the file has the search index: between a bulk write and the build that follows it,
+// the searches read the products instead.
+bool hasSearchIndex(db::Connection& c);
 
 // Whether the search index can answer a search for `text` (three or more characters).
 bool usesSearchIndex(const QString& text);

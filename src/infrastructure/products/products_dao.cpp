@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <functional>
 
+#include "core/error_text.h"
+#include "core/logging.h"
 #include "infrastructure/datasources/like_pattern.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/products/catalogue_indices.h"
@@ -92,8 +94,8 @@ struct Condition {
   QString sql;
   QVariantList params;
 };
-Condition textMatch(const QString& text) {
-  if (catalogue_indices::usesSearchIndex(text)) {
+Condition textMatch(db::Connection& c, const QString& text) {
+  if (catalogue_indices::usesSearchIndex(text) && catalogue_indices::hasSearchIndex(c)) {
     return {QStringLiteral("p.id IN (SELECT rowid FROM products_search WHERE products_search "
                            "MATCH ?)"),
             {catalogue_indices::searchMatchQuery(text)}};
@@ -164,7 +166,6 @@ QVariant nullable(const std::optional<double>& v) { return v ? QVariant(*v) : QV
 
 // The body of the bulk product writer; runs inside the caller's transaction.
 void writeProductRows(db::Connection& c, const QList<RemoteProductEntity>& products) {
-  ProductsDao::ensureIndices(c);
   QList<const RemoteProductEntity*> kept;
   QList<qint64> deletedIds;
   for (const auto& p : products) {
@@ -262,9 +263,11 @@ void writeProductRows(db::Connection& c, const QList<RemoteProductEntity>& produ
 
 // The bulk product writer; with `complete`, every stored product not in `products` is deleted
 // as well.
-void writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products,
+// Answers whether the search index is to be built once the transaction has committed.
+bool writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products,
                    bool complete = false) {
-  catalogue_indices::bulkWrite(c, products.size(), [&] {
+  ProductsDao::ensureIndices(c);
+  return catalogue_indices::bulkWrite(c, products.size(), [&] {
     writeProductRows(c, products);
     if (!complete) return;
     QList<qint64> ids;
@@ -319,8 +322,8 @@ QCoro::Task<int> ProductsDao::getTotalProductsCount() {
 }
 
 QCoro::Task<QList<Product>> ProductsDao::searchPaginatedProducts(int offset, QString text) {
-  const Condition match = textMatch(text);
   co_return co_await m_db->run([&](db::Connection& c) {
+    const Condition match = textMatch(c, text);
     QList<Product> out;
     c.selectEach(QStringLiteral("SELECT ") + kProductColumns +
                      QStringLiteral(" FROM products p WHERE ") + match.sql +
@@ -332,8 +335,8 @@ QCoro::Task<QList<Product>> ProductsDao::searchPaginatedProducts(int offset, QSt
 }
 
 QCoro::Task<int> ProductsDao::searchProductsCount(QString text) {
-  const Condition match = textMatch(text);
   co_return co_await m_db->run([&](db::Connection& c) {
+    const Condition match = textMatch(c, text);
     auto row =
         c.selectOne(QStringLiteral("SELECT COUNT(*) AS count FROM products p WHERE ") + match.sql,
                     match.params);
@@ -371,15 +374,12 @@ QCoro::Task<QList<ProductWithPrice>> ProductsDao::searchProductsWithPrice(
 QCoro::Task<QList<ProductWithPrice>> ProductsDao::searchProductsWithPricePage(
     std::optional<qint64> priceTypeId, QString text, std::optional<ProductSearchKey> after,
     int limit, SearchSuperseded superseded) {
-  const Condition match = textMatch(text);
   const auto stale = [superseded] { return superseded && superseded->load(); };
   // The category's name is matched through the few categories whose name matches rather than
   // by joining every product with its category: the same rows, a fraction of the work.
-  QString where = QStringLiteral("WHERE ") + kSellable + QStringLiteral(" AND (") + match.sql +
-                  QStringLiteral(
-                      " OR p.category_id IN (SELECT id FROM categories WHERE "
-                      "contains_folded(name, ?)))");
-  QVariantList params = match.params + QVariantList{text};
+  QString where = QStringLiteral(
+      " OR p.category_id IN (SELECT id FROM categories WHERE contains_folded(name, ?)))");
+  QVariantList params{text};
   if (after) {
     // Read in the order of the index on (is_pinned DESC, name): a page of a search that matches
     // most of the catalogue stops after its last row instead of reading every match.
@@ -396,9 +396,14 @@ QCoro::Task<QList<ProductWithPrice>> ProductsDao::searchProductsWithPricePage(
     // Searches run one after the other: a cashier typing fast must not wait for the results of
     // the letters before the last.
     if (stale()) return {};
+    const Condition match = textMatch(c, text);
     QList<ProductWithPrice> found;
     try {
-      c.interruptible(stale, [&] { found = selectWithPrice(c, where, priceTypeId, params); });
+      c.interruptible(stale, [&] {
+        found = selectWithPrice(
+            c, QStringLiteral("WHERE ") + kSellable + QStringLiteral(" AND (") + match.sql + where,
+            priceTypeId, match.params + params);
+      });
     } catch (const LocalFailureException&) {
       if (stale()) return {};
       throw;
@@ -478,17 +483,39 @@ QCoro::Task<QList<OrgPriceType>> ProductsDao::getAllOrgPriceTypes() {
 
 QCoro::Task<> ProductsDao::updateAllProductsUltraEfficient(QList<RemoteProductEntity> products) {
   if (products.isEmpty()) co_return;
-  co_await m_db->run(
-      [&products](db::Connection& c) { c.transaction([&] { writeProducts(c, products); }); });
+  const bool indexLeftOut = co_await m_db->run([&products](db::Connection& c) {
+    bool leftOut = false;
+    c.transaction([&] { leftOut = writeProducts(c, products); });
+    return leftOut;
+  });
+  if (indexLeftOut) buildSearchIndexLater(m_db);
 }
 
 QCoro::Task<> ProductsDao::syncOrgProducts(QList<RemoteProductEntity> products) {
-  co_await m_db->run([&products](db::Connection& c) {
+  const bool indexLeftOut = co_await m_db->run([&products](db::Connection& c) {
+    bool leftOut = false;
     c.transaction([&] {
       if (products.isEmpty()) return;
-      writeProducts(c, products, true);
+      leftOut = writeProducts(c, products, true);
     });
+    return leftOut;
   });
+  if (indexLeftOut) buildSearchIndexLater(m_db);
+}
+
+void ProductsDao::buildSearchIndexLater(std::shared_ptr<AppDatabase> db) {
+  // Not awaited: the download goes on (its next pages, the customers) while the database
+  // builds the index. The database runs its calls in order, so every search sent after this
+  // finds the index; one sent before it reads the products.
+  [](std::shared_ptr<AppDatabase> db) -> QCoro::Task<> {
+    try {
+      co_await db->run([](db::Connection& c) { catalogue_indices::buildSearchIndex(c); });
+    } catch (...) {
+      // The next opening of the file builds it.
+      devLogError(QStringLiteral("Product search index not built: ") +
+                  errorText(std::current_exception()));
+    }
+  }(std::move(db));
 }
 
 QCoro::Task<> ProductsDao::syncOrgPriceTypes(QList<RemoteOrgPriceTypeEntity> priceTypes) {

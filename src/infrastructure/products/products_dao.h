@@ -89,6 +89,8 @@ class ProductsDao {
   // Creates, when missing, the indices that the catalogue's reads and cascading deletes need.
   // The writers call it; a file that the schema recreated gets them back on the next write.
   static void ensureIndices(db::Connection& c);
+  // Builds the search index that a bulk write left out, after the calls already sent.
+  static void buildSearchIndexLater(std::shared_ptr<AppDatabase> db);
 
   // "%text%" with the LIKE wildcards and the escape character of the text escaped.
   static QString containsPattern(const QString& text);

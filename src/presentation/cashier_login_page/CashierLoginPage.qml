@@ -262,7 +262,7 @@ Page {
                             width: 44
                             height: 44
                             path: "touch"
-                            color: page.Material.primary
+                            color: WidgetPalette.accentText(page.Material.theme === Material.Dark)
                         }
                     }
                     Label {
@@ -469,12 +469,12 @@ Page {
                     width: 20
                     height: 20
                     path: action.iconName
-                    color: action.tint
+                    color: WidgetPalette.readable(action.tint, Material.theme === Material.Dark)
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: action.text
-                    color: action.tint
+                    color: WidgetPalette.readable(action.tint, Material.theme === Material.Dark)
                     font.pixelSize: 15
                     font.weight: Font.Medium
                 }
@@ -526,7 +526,7 @@ Page {
                     text: tile.modelData.initials
                     font.pixelSize: 17
                     font.bold: true
-                    color: page.Material.primary
+                    color: WidgetPalette.accentText(page.Material.theme === Material.Dark)
                 }
                 Image {
                     id: photo
@@ -573,7 +573,7 @@ Page {
                             text: S.admin.toUpperCase()
                             font.pixelSize: 10
                             font.bold: true
-                            color: "#EF6C00"
+                            color: WidgetPalette.readable("#EF6C00", Material.theme === Material.Dark)
                         }
                     }
                     SvgGenImage {
@@ -584,7 +584,7 @@ Page {
                         width: 18
                         height: 18
                         path: "verified"
-                        color: "#1E88E5"
+                        color: WidgetPalette.readable("#1E88E5", Material.theme === Material.Dark)
                     }
                 }
                 Label {
@@ -600,7 +600,7 @@ Page {
                 Layout.preferredWidth: 24
                 Layout.preferredHeight: 24
                 path: "check_circle"
-                color: page.Material.primary
+                color: WidgetPalette.accentText(page.Material.theme === Material.Dark)
             }
             Item { Layout.preferredWidth: 6 }
         }

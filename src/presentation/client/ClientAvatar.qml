@@ -35,7 +35,7 @@ Item {
         anchors.centerIn: parent
         visible: root.picture === ""
         text: ClientFormats.initials(root.firstName, root.lastName)
-        color: root.tone
+        color: WidgetPalette.readable(root.tone, Material.theme === Material.Dark)
         font.pixelSize: root.radius * 0.7
         font.weight: Font.Bold
     }
@@ -69,6 +69,6 @@ Item {
         height: root.radius
         visible: root.picture !== "" && image.status === Image.Error
         name: "broken_image"
-        color: root.tone
+        color: WidgetPalette.readable(root.tone, Material.theme === Material.Dark)
     }
 }

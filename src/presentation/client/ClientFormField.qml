@@ -81,7 +81,7 @@ Column {
         visible: root.errorText !== ""
         width: root.width
         text: root.errorText
-        color: WidgetPalette.red
+        color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
         font.pixelSize: 12
         wrapMode: Text.Wrap
     }

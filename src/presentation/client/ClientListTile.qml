@@ -103,7 +103,7 @@ Rectangle {
                     id: balanceText
                     objectName: "balanceText"
                     anchors.centerIn: parent
-                    text: ClientFormats.listBalance(root.balance, S.uzs)
+                    text: Format.money(root.balance)
                     color: root.negative ? WidgetPalette.red : (root.dark ? "#4CAF50" : WidgetPalette.green)
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -136,12 +136,12 @@ Rectangle {
                             name: root.active ? "check_circle" : "cancel"
                             width: 14
                             height: 14
-                            color: statusChip.tint
+                            color: WidgetPalette.readable(statusChip.tint, Material.theme === Material.Dark)
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Label {
                             text: root.active ? S.active : S.inactive
-                            color: statusChip.tint
+                            color: WidgetPalette.readable(statusChip.tint, Material.theme === Material.Dark)
                             font.pixelSize: 12
                             font.weight: Font.Medium
                             anchors.verticalCenter: parent.verticalCenter

@@ -25,12 +25,12 @@ Rectangle {
             name: root.icon
             width: 14
             height: 14
-            color: root.tint
+            color: WidgetPalette.readable(root.tint, Material.theme === Material.Dark)
             anchors.verticalCenter: parent.verticalCenter
         }
         Label {
             text: root.text
-            color: root.tint
+            color: WidgetPalette.readable(root.tint, Material.theme === Material.Dark)
             font.pixelSize: root.fontSize
             font.weight: Font.Medium
             elide: Text.ElideRight

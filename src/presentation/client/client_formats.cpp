@@ -8,49 +8,12 @@
 namespace kelvu::client_formats {
 
 namespace {
-const QChar kNoBreakSpace(0x00A0);
-
-QString grouped(const QString& digits) {
-  QString out;
-  for (qsizetype i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += kNoBreakSpace;
-    out += digits.at(i);
-  }
-  return out;
-}
-
 // Material colours, shade 500.
 constexpr std::array<QRgb, 18> kAvatarPalette{
     0xFFF44336, 0xFFE91E63, 0xFF9C27B0, 0xFF673AB7, 0xFF3F51B5, 0xFF2196F3,
     0xFF03A9F4, 0xFF00BCD4, 0xFF009688, 0xFF4CAF50, 0xFF8BC34A, 0xFFCDDC39,
     0xFFFFEB3B, 0xFFFFC107, 0xFFFF9800, 0xFFFF5722, 0xFF795548, 0xFF607D8B};
 }  // namespace
-
-QString listBalance(double balance, const QString& currency) {
-  QString number;
-  if (!std::isfinite(balance)) {
-    number = std::isnan(balance) ? QStringLiteral("NaN")
-                                 : (balance < 0 ? QStringLiteral("-∞") : QStringLiteral("∞"));
-  } else {
-    const bool fractional = std::fmod(balance, 1.0) != 0.0;
-    const QString fixed = QString::number(std::fabs(balance), 'f', fractional ? 2 : 0);
-    const qsizetype point = fixed.indexOf(QLatin1Char('.'));
-    number = grouped(point < 0 ? fixed : fixed.left(point));
-    if (point >= 0) number += QLatin1Char(',') + fixed.mid(point + 1);
-    if (balance < 0) number.prepend(QLatin1Char('-'));
-  }
-  return (number + QLatin1Char(' ') + currency).trimmed();
-}
-
-QString wholeMoney(double amount, const QString& currency) {
-  QString number = QString::number(amount, 'f', 0);
-  if (number == QLatin1String("-0")) number = QStringLiteral("0");
-  return number + QLatin1Char(' ') + currency;
-}
-
-QString dateTime(const QDateTime& time) {
-  return time.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-}
 
 QString orderChip(const QString& orderId) {
   return orderId.mid(orderId.lastIndexOf(QLatin1Char('-')) + 1);

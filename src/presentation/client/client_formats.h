@@ -1,5 +1,6 @@
 #pragma once
-// How the customer screens write numbers, dates, phone numbers, initials and card texts.
+// How the customer screens write phone numbers, initials and card texts (money and dates go
+// through the screens' one formatter, Format).
 // QML reaches them through the singleton ClientFormats of "Kelvu.Clients".
 
 #include <QColor>
@@ -9,13 +10,6 @@
 
 namespace kelvu::client_formats {
 
-// A list row's balance: digits grouped in threes by no-break spaces, two decimals after a
-// comma only when there is a fractional part, then the currency word: "1 234,50 sum".
-QString listBalance(double balance, const QString& currency);
-// The balance screens' amount: whole units, no grouping, then the currency: "-1500 UZS".
-QString wholeMoney(double amount, const QString& currency);
-// 05.03.2025 09:07
-QString dateTime(const QDateTime& time);
 // The part of an order id after its last "-", for the order chip.
 QString orderChip(const QString& orderId);
 // The avatar's colour: one of eighteen, chosen by the first character of the first name.
@@ -37,15 +31,6 @@ class ClientFormats : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
-  Q_INVOKABLE QString listBalance(double balance, const QString& currency) const {
-    return client_formats::listBalance(balance, currency);
-  }
-  Q_INVOKABLE QString wholeMoney(double amount, const QString& currency) const {
-    return client_formats::wholeMoney(amount, currency);
-  }
-  Q_INVOKABLE QString dateTime(const QDateTime& time) const {
-    return client_formats::dateTime(time);
-  }
   Q_INVOKABLE QString orderChip(const QString& orderId) const {
     return client_formats::orderChip(orderId);
   }

@@ -68,7 +68,7 @@ Item {
                     width: 28
                     height: 28
                     path: "logout"
-                    color: WidgetPalette.red
+                    color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 }
             }
             Label {

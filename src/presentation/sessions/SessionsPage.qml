@@ -104,7 +104,7 @@ Page {
                                 required property var end
                                 required property bool active
                                 required property bool synced
-                                required property string durationText
+                                required property var durationSeconds
                                 required property int orderCount
                                 required property double total
                                 objectName: "sessionRow"
@@ -140,7 +140,7 @@ Page {
                                             }
                                         }
                                     }
-                                    Cell { w: page.narrow ? 2 : 3; text: row.durationText }
+                                    Cell { objectName: "sessionDuration"; w: page.narrow ? 2 : 3; text: Format.shortDuration(row.durationSeconds) }
                                     Cell {
                                         w: page.narrow ? 3 : 4
                                         text: row.synced ? S.synced : S.notSynced

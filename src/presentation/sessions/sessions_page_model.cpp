@@ -16,7 +16,7 @@ namespace kelvu {
 SessionsPageModel::SessionsPageModel(QObject* parent)
     : QObject(parent),
       m_rows(new DiffingListModel(
-          {"id", "name", "start", "end", "active", "synced", "durationText", "orderCount", "total"},
+          {"id", "name", "start", "end", "active", "synced", "durationSeconds", "orderCount", "total"},
           this)) {}
 
 QString SessionsPageModel::dateText(const QDateTime& when, const QString& languageCode) const {
@@ -49,15 +49,11 @@ QCoro::Task<> SessionsPageModel::fetch(int page) {
     const QDateTime now = QDateTime::currentDateTime();
     m_rows->setItems(read->sessions, [&](const SessionWithOrderStatsEntity& e) {
       const auto& s = e.session;
-      const QString duration =
-          s.startSessionTime
-              ? shiftDurationText(s.startSessionTime->secsTo(s.endSessionTime.value_or(now)))
-              : QString();
       return DiffingListModel::Row{
           s.id,
           {s.id, e.cashierName, s.startSessionTime ? QVariant(*s.startSessionTime) : QVariant(),
            s.endSessionTime ? QVariant(*s.endSessionTime) : QVariant(),
-           !s.endSessionTime.has_value(), s.synced, duration, e.orderCount, e.totalAmount}};
+           !s.endSessionTime.has_value(), s.synced, shiftSeconds(e, now), e.orderCount, e.totalAmount}};
     });
   }
   m_loading = false;

@@ -37,7 +37,7 @@ Column {
                 width: root.compact ? 18 : 22
                 height: width
                 name: "people"
-                color: header.tint
+                color: WidgetPalette.readable(header.tint, Material.theme === Material.Dark)
             }
             Label {
                 anchors.left: glyph.right
@@ -47,7 +47,7 @@ Column {
                 text: S.staff
                 elide: Text.ElideRight
                 font.pixelSize: root.compact ? 12 : 14
-                color: header.tint
+                color: WidgetPalette.readable(header.tint, Material.theme === Material.Dark)
             }
             SettingsIcon {
                 id: arrow
@@ -57,7 +57,7 @@ Column {
                 width: 18
                 height: 18
                 name: "expand"
-                color: header.tint
+                color: WidgetPalette.readable(header.tint, Material.theme === Material.Dark)
                 rotation: root.expanded ? 180 : 0
                 Behavior on rotation { NumberAnimation { duration: 300 } }
             }

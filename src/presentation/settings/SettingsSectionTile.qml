@@ -43,7 +43,7 @@ AbstractButton {
             width: root.compact ? 18 : 22
             height: width
             name: root.iconName
-            color: root.tint
+            color: WidgetPalette.readable(root.tint, Material.theme === Material.Dark)
         }
         Label {
             anchors.left: glyph.right
@@ -55,7 +55,7 @@ AbstractButton {
             elide: Text.ElideRight
             font.pixelSize: root.compact ? 12 : 14
             font.weight: root.selected ? Font.DemiBold : Font.Normal
-            color: root.tint
+            color: WidgetPalette.readable(root.tint, Material.theme === Material.Dark)
         }
     }
 }

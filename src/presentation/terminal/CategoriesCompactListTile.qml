@@ -20,7 +20,7 @@ HoverBorderWidget {
             width: 24
             height: 24
             path: ":/presentation/terminal/icons/category.svg"
-            color: Material.primary
+            color: WidgetPalette.accentText(Material.theme === Material.Dark)
         }
         Label {
             objectName: "categoryLabel"

@@ -74,7 +74,7 @@ Rectangle {
             objectName: "categoryLabel"
             width: parent.width
             text: root.facts.label
-            color: root.palette_.primary
+            color: WidgetPalette.accentText(root.palette_.dark)
             font.pixelSize: 15
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap

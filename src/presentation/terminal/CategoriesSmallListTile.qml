@@ -45,7 +45,7 @@ HoverBorderWidget {
             text: S.numberProducts(root.facts.category.productCount)
             font.pixelSize: 12
             font.bold: true
-            color: Material.primary
+            color: WidgetPalette.accentText(Material.theme === Material.Dark)
             elide: Text.ElideRight
         }
     }

@@ -45,7 +45,7 @@ Row {
             text: S.numberProducts(row.count)
             font.pixelSize: 12
             font.bold: true
-            color: Material.primary
+            color: WidgetPalette.accentText(Material.theme === Material.Dark)
         }
     }
 }

@@ -87,7 +87,7 @@ Item {
                     width: 20
                     height: 20
                     path: ":/presentation/terminal/icons/check.svg"
-                    color: WidgetPalette.green
+                    color: WidgetPalette.readable(WidgetPalette.green, Material.theme === Material.Dark)
                 }
             }
         }

@@ -79,7 +79,7 @@ Item {
                 objectName: "productName"
                 width: parent.width
                 text: root.facts.product.name
-                color: root.palette_.primary
+                color: WidgetPalette.accentText(root.palette_.dark)
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Qt5Compat.GraphicalEffects
 import Kelvu.Widgets
 
@@ -26,7 +27,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: !root.pictureShown
         text: WidgetText.initials(root.firstName, root.lastName)
-        color: root.avatarColor
+        color: WidgetPalette.readable(root.avatarColor, Material.theme === Material.Dark)
         font.bold: true
         font.pixelSize: root.fontSize
     }

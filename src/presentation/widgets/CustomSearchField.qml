@@ -27,7 +27,7 @@ TextField {
 
     SvgGenImage {
         path: "search"
-        color: control.Material.primary
+        color: WidgetPalette.accentText(control.Material.theme === Material.Dark)
         width: 24
         height: 24
         anchors.left: parent.left

@@ -73,12 +73,12 @@ Item {
                     path: "add"
                     width: 18
                     height: 18
-                    color: root.Material.primary
+                    color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
                     text: root.actionLabel
-                    color: root.Material.primary
+                    color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }

@@ -110,7 +110,7 @@ Column {
     Label {
         visible: field.errorText !== ""
         text: field.errorText
-        color: WidgetPalette.red
+        color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
         font.pixelSize: 12
         maximumLineCount: 3
         wrapMode: Text.Wrap

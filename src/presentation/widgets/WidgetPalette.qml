@@ -22,7 +22,9 @@ QtObject {
     // The tones that badges, chips, pills and avatars are tinted with.
     readonly property color orange: "#FB8C00"
     readonly property color blue: "#1E88E5"
-    readonly property var tones: [green, red, orange, blue, blueGrey, grey]
+    // Every tone the screens tint a badge, chip or pill with (roles, stock, states).
+    readonly property var tones: [green, red, orange, blue, blueGrey, grey, "#EF6C00",
+        "#FFA000", "#5E35B1", "#3B82F6", "#4CAF50"]
     // The 18 colours an avatar's initials are drawn in, picked from the name.
     readonly property var avatarTones: ["#F44336", "#E91E63", "#9C27B0", "#673AB7", "#3F51B5",
         "#2196F3", "#03A9F4", "#00BCD4", "#009688", "#4CAF50", "#8BC34A", "#CDDC39", "#FFEB3B",
@@ -32,8 +34,10 @@ QtObject {
     // where a faint tint would not show.
     function tintAlpha(dark) { return dark ? 0.24 : 0.14 }
     function tint(tone, dark) { return withAlpha(tone, tintAlpha(dark)) }
+    // The tints text in a tone may sit on: the badges' and the avatars' (a fifth of the tone).
+    readonly property var tintAlphas: [0.12, 0.2, 0.3]
 
-    // Text and icons in `tone` on the theme's card, surface and page colours and on a tint of
+    // Text and icons in `tone` on the theme's card, surface and page colours and on tints of
     // the tone over them, moved towards white (dark theme) or black (light theme) until they
     // stand out from each of them by a contrast of 4.5:1 at least.
     function readable(tone, dark) {
@@ -43,7 +47,7 @@ QtObject {
         const grounds = []
         for (const ground of [card(dark), surface(dark), scaffold(dark)]) {
             grounds.push(Qt.lighter(ground, 1.0))
-            grounds.push(over(base, tintAlpha(dark), ground))
+            for (const alpha of tintAlphas) grounds.push(over(base, alpha, ground))
         }
         const target = dark ? 1 : 0
         let found = Qt.rgba(target, target, target, 1)

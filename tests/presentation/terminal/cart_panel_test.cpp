@@ -382,6 +382,7 @@ TEST_F(CartPanelTest, AdjustALineByMoneyUnitsStockCustomPriceAndClear) {
   ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
   auto* d = dialog("quantityDialog");
   EXPECT_EQ(textOf(d, "dialogTitle"), "Changing weight");
+  EXPECT_EQ(textOf(d, "stock"), "5 kg") << "written as the line below writes a stock";
   EXPECT_EQ(fieldText(d, "quantityField"), "1");
   EXPECT_EQ(fieldText(d, "moneyField"), "400");
   EXPECT_FALSE(enabled(d, "updateButton")) << "the form starts invalid";

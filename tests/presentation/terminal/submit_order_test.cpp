@@ -312,7 +312,7 @@ TEST_F(SubmitOrderPrinting, TapSaleCashWithChangeAndPrint) {
     }
     return false;
   }));
-  test::pump(300ms);  // the page has slid in
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(tea); }));  // the page has slid in
   shell->click(tea);
   ASSERT_TRUE(waitUntil([&] { return inCart(kTea) == 1.0; }));
   ASSERT_TRUE(waitUntil([&] { return !app().cartWatcherBloc()->isLoadingLines(); }));
@@ -965,6 +965,23 @@ TEST_F(SubmitOrder, TheLockLetsNothingThroughToAnOpenDialog) {
   probe("the quantity dialog", {"updateButton", "cancelButton"});
   shell->click(shell->shownItem("cancelButton"));
   ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("updateButton"); }));
+
+  // A custom price for the line, a percentage chosen: its Save would store it.
+  exec("UPDATE organizations SET customize_cart_price = 1");
+  app().terminalWatcherBloc()->fetchTerminalAndStaffData();
+  ASSERT_TRUE(waitUntil([&] {
+    if (!shell->shownItem("percentage20") && shell->shownItem("customPriceButton"))
+      shell->click(shell->shownItem("customPriceButton"));
+    return shell->shownItem("percentage20") != nullptr;
+  }));
+  shell->click(shell->shownItem("percentage20"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* save = shell->shownItem("saveButton");
+    return save && save->isEnabled();
+  }));
+  probe("the custom price dialog", {"saveButton", "cancelButton", "percentage20"});
+  shell->click(shell->shownItem("cancelButton"));
+  ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("customPriceField"); }));
 
   // The drawer, the customer picker over it and the amounts form.
   openDrawerByKeys();

@@ -154,14 +154,20 @@ void FakeBackOffice::route(const QByteArray& method, const QRegularExpression& p
   m_routes.prepend(Route{method, path, std::move(handler), signedIn});
 }
 
-void FakeBackOffice::addAccount(const QString& username, const QString& password) {
+void FakeBackOffice::addAccount(const QString& username, const QString& password,
+                                qint64 userId) {
   if (!m_accounts.contains(username)) m_accountOrder.append(username);
   m_accounts.insert(username, password);
+  if (userId > 0)
+    m_accountUsers.insert(username, userId);
+  else
+    m_accountUsers.remove(username);
 }
 
 QJsonObject FakeBackOffice::accountClaims(const QString& username) const {
-  return QJsonObject{{QStringLiteral("user_id"), m_accountOrder.indexOf(username) + 1},
-                     {QStringLiteral("username"), username}};
+  return QJsonObject{
+      {QStringLiteral("user_id"), m_accountUsers.value(username, m_accountOrder.indexOf(username) + 1)},
+      {QStringLiteral("username"), username}};
 }
 
 QString FakeBackOffice::makeJwt(const QDateTime& expiry, const QString& type,
@@ -246,18 +252,42 @@ void FakeBackOffice::installAccountRoutes() {
                           {QStringLiteral("code"), QStringLiteral("token_not_valid")}},
               401);
         }
-        // The server rotates the pair: the old refresh token is spent.
+        // The server rotates the pair: the old refresh token is spent. The new pair names the
+        // same account.
         m_refreshTokens.remove(refresh);
-        const auto pair = issueTokens(m_accessLifetime);
+        const auto claims =
+            QJsonDocument::fromJson(QByteArray::fromBase64(refresh.split(QLatin1Char('.')).value(1).toLatin1(),
+                                                           QByteArray::Base64UrlEncoding))
+                .object();
+        QJsonObject account;
+        for (const char* key : {"user_id", "username"})
+          if (claims.contains(QLatin1String(key)))
+            account.insert(QLatin1String(key), claims.value(QLatin1String(key)));
+        const auto pair = issueTokens(m_accessLifetime, account);
         return FakeReply::json(QJsonObject{{QStringLiteral("refresh"), pair.refresh},
                                            {QStringLiteral("access"), pair.access}});
       },
       false);
-  route("GET", QStringLiteral("/v1.0/account/"), [](const FakeRequest&) {
+  // The signed-in account: the user its token names, with the names of its staff record when
+  // it has one in the organisation.
+  route("GET", QStringLiteral("/v1.0/account/"), [this](const FakeRequest& request) {
+    qint64 userId = 1;
+    if (const auto token = request.bearer()) {
+      const auto payload = QJsonDocument::fromJson(QByteArray::fromBase64(
+          token->split(QLatin1Char('.')).value(1).toLatin1(), QByteArray::Base64UrlEncoding));
+      userId = payload.object().value(QLatin1String("user_id")).toInteger(1);
+    }
+    QString first = QStringLiteral("Dilnoza");
+    QString last = QStringLiteral("Karimova");
+    for (const auto& member : m_organization.staff)
+      if (member.userId == userId) {
+        first = member.firstName;
+        last = member.lastName;
+      }
     return FakeReply::json(
-        QJsonObject{{QStringLiteral("id"), 1},
-                    {QStringLiteral("first_name"), QStringLiteral("Dilnoza")},
-                    {QStringLiteral("last_name"), QStringLiteral("Karimova")},
+        QJsonObject{{QStringLiteral("id"), userId},
+                    {QStringLiteral("first_name"), first},
+                    {QStringLiteral("last_name"), last},
                     {QStringLiteral("date_joined"), QStringLiteral("2024-03-01T09:00:00Z")}});
   });
 }

@@ -121,9 +121,12 @@ class FakeBackOffice : public QAbstractHttpServer {
              bool signedIn = true);
 
   // Accounts and tokens.
-  // Accounts are numbered from 1 in the order they were added; a sign-in's tokens carry the
-  // account's "user_id" and "username".
-  void addAccount(const QString& username, const QString& password);
+  // Accounts are numbered from 1 in the order they were added, unless `userId` gives the
+  // account's user (the "user" "id" of a staff record, to make the account a staff member of
+  // the organisation: a cashier, an admin or both, as that record says). A sign-in's tokens
+  // carry the account's "user_id" and "username"; "/v1.0/account/" answers that user's id and
+  // names.
+  void addAccount(const QString& username, const QString& password, qint64 userId = 0);
   QJsonObject accountClaims(const QString& username) const;
   // `claims` are added to the payload, replacing the default "user_id" 1.
   TokenPair issueTokens(std::chrono::seconds accessLifetime = std::chrono::hours(1),
@@ -194,6 +197,7 @@ class FakeBackOffice : public QAbstractHttpServer {
   QList<Fault> m_faults;
   QList<FakeRequest> m_requests;
   QHash<QString, QString> m_accounts;
+  QHash<QString, qint64> m_accountUsers;
   QStringList m_accountOrder;
   QSet<QString> m_accessTokens;
   QSet<QString> m_refreshTokens;

@@ -65,7 +65,7 @@ Item {
                     spacing: 12
                     SvgGenImage {
                         path: "check_circle"
-                        color: page.palette_.primary
+                        color: WidgetPalette.accentText(page.palette_.dark)
                         width: 24
                         height: 24
                         anchors.verticalCenter: parent.verticalCenter

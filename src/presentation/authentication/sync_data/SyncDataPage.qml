@@ -154,7 +154,7 @@ Page {
                 SvgGenImage {
                     anchors.centerIn: parent
                     path: "system_update"
-                    color: page.palette_.primary
+                    color: WidgetPalette.accentText(page.palette_.dark)
                     width: 56
                     height: 56
                 }
@@ -232,7 +232,7 @@ Page {
                 SvgGenImage {
                     anchors.horizontalCenter: parent.horizontalCenter
                     path: "check_circle"
-                    color: page.palette_.primary
+                    color: WidgetPalette.accentText(page.palette_.dark)
                     width: 56
                     height: 56
                 }

@@ -36,7 +36,7 @@ Item {
             anchors.centerIn: parent
             width: 20
             height: 20
-            color: row.palette_.primary
+            color: WidgetPalette.accentText(row.palette_.dark)
             running: row.kind === "loading"
             opacity: running ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 300 } }
@@ -51,7 +51,7 @@ Item {
         SvgGenImage {
             anchors.fill: parent
             path: "check_circle"
-            color: row.palette_.primary
+            color: WidgetPalette.accentText(row.palette_.dark)
             opacity: row.kind === "loaded" ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 300 } }
         }

@@ -36,7 +36,7 @@ Rectangle {
         SvgGenImage {
             anchors.horizontalCenter: parent.horizontalCenter
             path: "check_circle"
-            color: card.palette_.primary
+            color: WidgetPalette.accentText(card.palette_.dark)
             width: 56
             height: 56
         }
@@ -53,7 +53,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: S.beforeEnteringTheTerminalWeRecommendYouToDownloadAll
-            color: WidgetPalette.red
+            color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
             font.bold: true
             font.pixelSize: 12
         }

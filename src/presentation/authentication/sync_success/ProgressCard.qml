@@ -39,7 +39,7 @@ Rectangle {
                 anchors.right: parent.right
                 text: card.percent + "%"
                 font.bold: true
-                color: card.palette_.primary
+                color: WidgetPalette.accentText(card.palette_.dark)
             }
         }
         Rectangle {

@@ -17,7 +17,9 @@ Popup {
     property bool adding: true
     signal succeeded()
 
-    readonly property bool dark: Material.theme === Material.Dark
+    // From the theme itself: an open popup does not follow a change of the window's theme.
+    readonly property bool dark: app.theme.isDarkTheme
+    Material.theme: dark ? Material.Dark : Material.Light
     readonly property var form: holder.item
     readonly property bool saving: form ? form.isSaving : false
     readonly property color tint: adding ? (dark ? "#4CAF50" : WidgetPalette.green) : WidgetPalette.red
@@ -29,7 +31,7 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     padding: 0
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    Overlay.modal: Rectangle { color: WidgetPalette.scrim(dialog.dark) }
     width: Overlay.overlay ? Math.min(450, Overlay.overlay.width - 32) : 450
     height: Overlay.overlay ? Math.min(content.implicitHeight, Overlay.overlay.height - 32) : content.implicitHeight
     anchors.centerIn: Overlay.overlay
@@ -88,7 +90,7 @@ Popup {
                     name: dialog.adding ? "trending_up" : "trending_down"
                     width: 26
                     height: 26
-                    color: dialog.tint
+                    color: WidgetPalette.readable(dialog.tint, Material.theme === Material.Dark)
                 }
                 Label {
                     objectName: "dialogTitle"
@@ -145,8 +147,8 @@ Popup {
                         Label {
                             id: currency
                             anchors.centerIn: parent
-                            text: S.uzsCurrency
-                            color: dialog.tint
+                            text: S.uzs
+                            color: WidgetPalette.readable(dialog.tint, Material.theme === Material.Dark)
                             font.pixelSize: 14
                             font.weight: Font.Bold
                         }
@@ -214,7 +216,7 @@ Popup {
                         width: parent.width
                         visible: text !== ""
                         text: dialog.form ? S.text(dialog.form.accountErrorKey) : ""
-                        color: WidgetPalette.red
+                        color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                         font.pixelSize: 12
                     }
                 }

@@ -56,7 +56,7 @@ Item {
                 name: "wallet"
                 width: tab.isDesktop ? 24 : 20
                 height: width
-                color: tab.Material.primary
+                color: WidgetPalette.accentText(tab.Material.theme === Material.Dark)
             }
             Label {
                 text: S.balanceManagement
@@ -120,7 +120,7 @@ Item {
                         objectName: "currentBalanceText"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
-                        text: ClientFormats.wholeMoney(tab.balance, S.uzsCurrency)
+                        text: Format.money(tab.balance)
                         color: tab.balancePositive ? tab.green : WidgetPalette.red
                         font.pixelSize: tab.isDesktop ? 30 : 24
                         font.weight: Font.Bold
@@ -172,7 +172,7 @@ Item {
                             name: "history"
                             width: 20
                             height: 20
-                            color: tab.Material.primary
+                            color: WidgetPalette.accentText(tab.Material.theme === Material.Dark)
                         }
                         Label {
                             Layout.fillWidth: true

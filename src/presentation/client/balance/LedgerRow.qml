@@ -47,7 +47,7 @@ Rectangle {
                 objectName: "entrySign"
                 anchors.centerIn: parent
                 name: row.positive ? "plus" : "remove"
-                color: row.tint
+                color: WidgetPalette.readable(row.tint, Material.theme === Material.Dark)
             }
         }
 
@@ -70,7 +70,7 @@ Rectangle {
                     objectName: "entryTime"
                     height: 22
                     verticalAlignment: Text.AlignVCenter
-                    text: ClientFormats.dateTime(row.createdAt)
+                    text: Format.dateTime(row.createdAt)
                     color: WidgetPalette.grey
                     font.pixelSize: 12
                 }
@@ -95,12 +95,12 @@ Rectangle {
                                 name: "receipt"
                                 width: 13
                                 height: 13
-                                color: row.Material.primary
+                                color: WidgetPalette.accentText(row.Material.theme === Material.Dark)
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Label {
                                 text: "#" + ClientFormats.orderChip(row.orderId)
-                                color: row.Material.primary
+                                color: WidgetPalette.accentText(row.Material.theme === Material.Dark)
                                 font.pixelSize: 12
                                 font.weight: Font.Medium
                                 anchors.verticalCenter: parent.verticalCenter
@@ -121,8 +121,8 @@ Rectangle {
         Label {
             objectName: "entryAmount"
             Layout.alignment: Qt.AlignVCenter
-            text: (row.positive ? "+" : "") + ClientFormats.wholeMoney(row.amount, S.uzsCurrency)
-            color: row.tint
+            text: (row.positive ? "+" : "") + Format.money(row.amount)
+            color: WidgetPalette.readable(row.tint, Material.theme === Material.Dark)
             font.pixelSize: 15
             font.weight: Font.Bold
         }

@@ -19,7 +19,9 @@ Popup {
 
     readonly property string barcode: ClientFormats.barcodeText(barcodeId)
     readonly property string qrCode: ClientFormats.qrText(fullName, qrCodeId)
-    readonly property bool dark: Material.theme === Material.Dark
+    // From the theme itself: an open popup does not follow a change of the window's theme.
+    readonly property bool dark: app.theme.isDarkTheme
+    Material.theme: dark ? Material.Dark : Material.Light
     readonly property var shownCode: showQr ? qrImage : barcodeImage
 
     parent: Overlay.overlay
@@ -28,7 +30,7 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    Overlay.modal: Rectangle { color: WidgetPalette.scrim(dialog.dark) }
     width: Overlay.overlay ? Math.min(600, Overlay.overlay.width - 32) : 600
     height: Overlay.overlay ? Math.min(700, content.implicitHeight, Overlay.overlay.height - 32) : content.implicitHeight
     anchors.centerIn: Overlay.overlay
@@ -74,7 +76,7 @@ Popup {
                         width: 24
                         height: 24
                         name: dialog.showQr ? "qr_code" : "qr_code_scanner"
-                        color: dialog.Material.primary
+                        color: WidgetPalette.accentText(dialog.Material.theme === Material.Dark)
                     }
                 }
                 ColumnLayout {

@@ -12,7 +12,9 @@ Popup {
     objectName: "clientDeleteConfirmation"
     property string fullName: ""
     signal confirmed()
-    readonly property bool dark: Material.theme === Material.Dark
+    // From the theme itself: an open popup does not follow a change of the window's theme.
+    readonly property bool dark: app.theme.isDarkTheme
+    Material.theme: dark ? Material.Dark : Material.Light
 
     parent: Overlay.overlay
     modal: true
@@ -20,7 +22,7 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    Overlay.modal: Rectangle { color: WidgetPalette.scrim(dialog.dark) }
     width: Overlay.overlay ? Math.min(420, Overlay.overlay.width - 32) : 420
     anchors.centerIn: Overlay.overlay
     background: Rectangle {
@@ -36,7 +38,7 @@ Popup {
                 name: "warning"
                 width: 26
                 height: 26
-                color: WidgetPalette.red
+                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
             }
             Label {
                 Layout.fillWidth: true

@@ -33,7 +33,7 @@ Page {
                         anchors.fill: parent
                         visible: !layout.page.bloc.isDeleting
                         name: "delete"
-                        color: WidgetPalette.red
+                        color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                     }
                     BusyIndicator {
                         objectName: "deleteSpinner"

@@ -13,7 +13,9 @@ import ".."
 Popup {
     id: dialog
     objectName: "clientAddDialog"
-    readonly property bool dark: Material.theme === Material.Dark
+    // From the theme itself: an open popup does not follow a change of the window's theme.
+    readonly property bool dark: app.theme.isDarkTheme
+    Material.theme: dark ? Material.Dark : Material.Light
     readonly property var bloc: holder.item ? holder.item.bloc : null
 
     parent: Overlay.overlay
@@ -22,7 +24,7 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     padding: 0
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    Overlay.modal: Rectangle { color: WidgetPalette.scrim(dialog.dark) }
     width: Overlay.overlay ? Math.min(450, Overlay.overlay.width - 32) : 450
     height: Overlay.overlay ? Math.min(content.implicitHeight, Overlay.overlay.height - 32) : content.implicitHeight
     anchors.centerIn: Overlay.overlay
@@ -84,7 +86,7 @@ Popup {
                     name: "person_add"
                     width: 24
                     height: 24
-                    color: dialog.Material.primary
+                    color: WidgetPalette.accentText(dialog.Material.theme === Material.Dark)
                 }
                 Label {
                     Layout.fillWidth: true

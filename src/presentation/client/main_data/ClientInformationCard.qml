@@ -37,7 +37,7 @@ Rectangle {
                 name: "info"
                 width: 18
                 height: 18
-                color: card.Material.primary
+                color: WidgetPalette.accentText(card.Material.theme === Material.Dark)
             }
             Label {
                 text: S.clientInformation
@@ -65,14 +65,14 @@ Rectangle {
             labelWidth: card.labelWidth
             objectName: "infoCreated"
             label: S.created
-            value: card.client.createdAt ? ClientFormats.dateTime(card.client.createdAt) : ""
+            value: card.client.createdAt ? Format.dateTime(card.client.createdAt) : ""
         }
         InfoRow {
             id: updatedRow
             labelWidth: card.labelWidth
             objectName: "infoUpdated"
             label: S.lastUpdatedLabel
-            value: card.client.updatedAt ? ClientFormats.dateTime(card.client.updatedAt) : ""
+            value: card.client.updatedAt ? Format.dateTime(card.client.updatedAt) : ""
         }
     }
 

@@ -44,7 +44,7 @@ Item {
                 name: "person_outline"
                 width: tab.isDesktop ? 24 : 20
                 height: width
-                color: tab.Material.primary
+                color: WidgetPalette.accentText(tab.Material.theme === Material.Dark)
             }
             Label {
                 text: S.personalInformation

@@ -69,7 +69,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: S.errorOccurred(accountsModel.readError)
-                color: WidgetPalette.red
+                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 font.pixelSize: 15
             }
             SettingsEmptyState {

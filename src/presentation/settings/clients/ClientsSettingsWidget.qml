@@ -101,7 +101,7 @@ Item {
                                     width: 52
                                     height: 52
                                     name: "people"
-                                    color: root.Material.primary
+                                    color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
                                 }
                             }
                             Label {
@@ -150,7 +150,7 @@ Item {
                                     name: "sync"
                                     width: 28
                                     height: 28
-                                    color: root.Material.primary
+                                    color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true

@@ -30,6 +30,6 @@ CustomOutlinedButton {
         text: root.sync && root.sync.isLoading ? S.syncing : S.syncClients
         icon: "sync"
         iconBusy: root.sync ? root.sync.isLoading : false
-        color: root.Material.primary
+        color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
     }
 }

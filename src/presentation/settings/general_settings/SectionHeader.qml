@@ -39,7 +39,7 @@ Rectangle {
                 width: root.isDesktop ? 28 : 24
                 height: width
                 name: root.icon
-                color: root.Material.primary
+                color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
             }
         }
         Column {

@@ -30,7 +30,7 @@ Rectangle {
             width: root.compact ? 20 : 24
             height: width
             name: root.icon
-            color: root.Material.primary
+            color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter

@@ -28,7 +28,7 @@ CustomOutlinedButton {
                 anchors.fill: parent
                 visible: !root.busy
                 name: root.iconName
-                color: root.Material.primary
+                color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
             }
             BusyIndicator {
                 objectName: "syncSpinner"
@@ -43,7 +43,7 @@ CustomOutlinedButton {
         }
         Label {
             text: root.text
-            color: root.Material.primary
+            color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
             font.pixelSize: 14
             font.weight: Font.Medium
             anchors.verticalCenter: parent.verticalCenter

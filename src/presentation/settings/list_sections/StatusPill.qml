@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Material
 import QtQuick.Controls
 import Kelvu.Widgets
 
@@ -17,7 +18,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: root.text
-        color: root.tint
+        color: WidgetPalette.readable(root.tint, Material.theme === Material.Dark)
         font.pixelSize: 12
         font.weight: Font.DemiBold
     }

@@ -40,7 +40,7 @@ Rectangle {
         Label {
             Layout.fillWidth: true
             text: S.allYourDataWillBeDeletedIfYouLogOut
-            color: WidgetPalette.red
+            color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
             font.pixelSize: 20
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap

@@ -203,7 +203,7 @@ Page {
                     width: tile.small ? 18 : 22
                     height: width
                     name: tile.iconName
-                    color: tile.iconColor
+                    color: WidgetPalette.readable(tile.iconColor, Material.theme === Material.Dark)
                 }
             }
             Label {

@@ -30,7 +30,8 @@ ComboBox {
     }
     displayText: currentIndex >= 0 ? entries[currentIndex].label : ""
     onActivated: (index) => view.chooseFilter(entries[index].value)
-    Accessible.name: S.allOrders
+    // Read out as shown: the staff member chosen, or all orders.
+    Accessible.name: displayText !== "" ? displayText : S.allOrders
 
     delegate: ItemDelegate {
         required property var modelData

@@ -122,7 +122,7 @@ SettingsTableCard {
                         height: 14
                         anchors.verticalCenter: parent.verticalCenter
                         name: "push_pin"
-                        color: root.Material.primary
+                        color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
                     }
                     Label {
                         objectName: "productName"
@@ -158,7 +158,7 @@ SettingsTableCard {
                     elide: Text.ElideLeft
                     font.pixelSize: 14
                     font.bold: true
-                    color: root.Material.primary
+                    color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
                 }
                 Label {
                     objectName: "productUnit"

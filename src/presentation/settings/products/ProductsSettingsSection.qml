@@ -101,7 +101,7 @@ Item {
                     width: 56
                     height: 56
                     name: "error"
-                    color: WidgetPalette.red
+                    color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 }
                 Label {
                     width: parent.width

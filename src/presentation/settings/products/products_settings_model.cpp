@@ -5,21 +5,13 @@
 
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/injector.h"
+#include "core/l10n/formatting.h"
 #include "generated/messages.h"
 
 namespace kelvu {
 
-QString formatSettingsNumber(double value, int decimals) {
-  if (!std::isfinite(value)) return QStringLiteral("0");
-  if (value == std::trunc(value)) return QString::number(value, 'f', 0);
-  const double scale = std::pow(10.0, decimals);
-  // Rounded here, halves up: the text conversion would round halves to even (2.25 to 2.2).
-  const double rounded = std::floor(value * scale + 0.5) / scale;
-  return QString::number(rounded, 'f', decimals);
-}
-
-QString stockBadgeText(double inStock) {
-  return inStock <= 0 ? QStringLiteral("0") : formatSettingsNumber(inStock, 1);
+QString stockBadgeText(double inStock, qint64 measurement) {
+  return formatQuantityWithUnit(inStock > 0 ? inStock : 0.0, static_cast<int>(measurement));
 }
 
 QString stockLevel(double inStock) {
@@ -29,18 +21,8 @@ QString stockLevel(double inStock) {
 }
 
 QString settingsUnitText(qint64 measurement) {
-  switch (measurement) {
-    case 1:
-      return QStringLiteral("kg");
-    case 2:
-      return QStringLiteral("m");
-    case 3:
-      return QStringLiteral("m²");
-    case 4:
-      return QStringLiteral("L");
-    default:
-      return {};
-  }
+  if (measurement < 1 || measurement > 4) return {};
+  return measurementUnit(static_cast<int>(measurement));
 }
 
 ProductsSettingsModel::ProductsSettingsModel(QObject* parent)
@@ -67,9 +49,9 @@ QVariantList ProductsSettingsModel::products() const {
         {QStringLiteral("name"), p.name},
         {QStringLiteral("description"), p.description},
         {QStringLiteral("image"), p.image.value_or(QString())},
-        {QStringLiteral("priceText"), formatSettingsNumber(p.price, 2)},
+        {QStringLiteral("priceText"), formatMoney(p.price)},
         {QStringLiteral("unit"), settingsUnitText(p.measurement)},
-        {QStringLiteral("stockText"), stockBadgeText(stock)},
+        {QStringLiteral("stockText"), stockBadgeText(stock, p.measurement)},
         {QStringLiteral("stockLevel"), stockLevel(stock)},
         {QStringLiteral("barCode"), p.barCode},
         {QStringLiteral("isPinned"), p.isPinned},

@@ -17,14 +17,12 @@ class TerminalWatcherBloc;
 using SettingsProductsPaginationAdapter =
     PaginationAdapter<SettingsProductsState, &SettingsProductsState::totalProductsCount>;
 
-// Point as the decimal separator, no grouping: a whole number as it is, else with exactly
-// `decimals` places, halves rounded up ("12.50", "2.3").
-QString formatSettingsNumber(double value, int decimals);
-// The stock pill's text: "0" for any stock of 0 or less, else one decimal place at most.
-QString stockBadgeText(double inStock);
+// The stock pill's text, as the sales screen writes a stock: the quantity and its unit, "0"
+// and the unit for any stock of 0 or less ("0.400 kg", "12 pcs").
+QString stockBadgeText(double inStock, qint64 measurement);
 // "out" for a stock of 0 or less, "low" up to 5, else "ok".
 QString stockLevel(double inStock);
-// The unit after a price: "kg", "m", "m²", "L", or none for a piece.
+// The unit after a price in the current language, or none for a piece.
 QString settingsUnitText(qint64 measurement);
 
 class ProductsSettingsModel : public QObject {

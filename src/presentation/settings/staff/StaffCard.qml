@@ -134,7 +134,7 @@ Rectangle {
                 }
                 Label {
                     text: S.active
-                    color: WidgetPalette.green
+                    color: WidgetPalette.readable(WidgetPalette.green, Material.theme === Material.Dark)
                     font.pixelSize: 11
                     font.weight: Font.Medium
                 }
@@ -160,11 +160,11 @@ Rectangle {
                 height: 12
                 anchors.verticalCenter: parent.verticalCenter
                 name: pill.icon
-                color: pill.tint
+                color: WidgetPalette.readable(pill.tint, Material.theme === Material.Dark)
             }
             Label {
                 text: pill.text
-                color: pill.tint
+                color: WidgetPalette.readable(pill.tint, Material.theme === Material.Dark)
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 anchors.verticalCenter: parent.verticalCenter

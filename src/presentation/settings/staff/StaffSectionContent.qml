@@ -161,7 +161,7 @@ Item {
                     width: 56
                     height: 56
                     name: "error"
-                    color: WidgetPalette.red
+                    color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 }
                 Label {
                     width: parent.width
@@ -238,13 +238,13 @@ Item {
                 width: 18
                 height: 18
                 name: button.iconName
-                color: button.tint
+                color: WidgetPalette.readable(button.tint, Material.theme === Material.Dark)
             }
             Label {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: button.text
-                color: button.tint
+                color: WidgetPalette.readable(button.tint, Material.theme === Material.Dark)
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight

@@ -13,12 +13,12 @@ Item {
     required property var staffId
     required property string name
     required property int orderCount
-    required property string sumText
+    required property double total
     required property var start
     required property var end
     required property bool active
     required property bool synced
-    required property string durationText
+    required property var durationSeconds
     property bool narrow: false
     property string staffStatus: "ready"
     readonly property bool dark: Material.theme === Material.Dark
@@ -82,7 +82,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     objectName: "shiftSum"
                     iconName: "wallet"
-                    value: tile.sumText
+                    value: Format.number(tile.total)
                     label: S.uzs
                     tint: "#10B981"
                 }
@@ -120,7 +120,7 @@ Item {
                             width: 14
                             height: 14
                             name: tile.staffStatus === "failed" ? "" : "history"
-                            color: "#3B82F6"
+                            color: WidgetPalette.readable("#3B82F6", Material.theme === Material.Dark)
                         }
                         Label {
                             visible: tile.staffStatus !== "loading"
@@ -157,7 +157,7 @@ Item {
                             text: tile.active ? S.active : tile.synced ? S.synced : S.pending
                             font.pixelSize: 11
                             font.weight: Font.DemiBold
-                            color: tile.statusColor
+                            color: WidgetPalette.readable(tile.statusColor, Material.theme === Material.Dark)
                         }
                     }
                 }
@@ -182,15 +182,14 @@ Item {
                 color: WidgetPalette.grey
                 text: {
                     if (!tile.start) return "—"
-                    const locale = Qt.locale(S.localeName)
-                    const from = tile.start.toLocaleString(locale, "MMM d, HH:mm")
+                    const from = Format.dateTime(tile.start)
                     if (tile.active) return from + "<font color=\"#10B981\"> - Active</font>"
-                    return from + " - " + tile.end.toLocaleString(locale, "HH:mm")
+                    return from + " - " + Format.time(tile.end)
                 }
             }
             Rectangle {
                 objectName: "shiftDuration"
-                visible: tile.durationText !== ""
+                visible: tile.durationSeconds !== null && tile.durationSeconds !== undefined
                 radius: 6
                 implicitWidth: durationLabel.implicitWidth + 12
                 implicitHeight: 22
@@ -198,7 +197,7 @@ Item {
                 Label {
                     id: durationLabel
                     anchors.centerIn: parent
-                    text: tile.durationText
+                    text: visible ? Format.shortDuration(tile.durationSeconds) : ""
                     font.pixelSize: 11
                     font.weight: Font.Medium
                 }

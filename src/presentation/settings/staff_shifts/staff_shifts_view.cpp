@@ -12,38 +12,18 @@ namespace kelvu {
 
 namespace ev = staff_shifts_watcher_event;
 
-QString shiftDurationText(qint64 seconds) {
-  const bool negative = seconds < 0;
-  quint64 left = negative ? quint64(-(seconds + 1)) + 1 : quint64(seconds);
-  struct Unit {
-    quint64 size;
-    const char* suffix;
-  };
-  static constexpr Unit units[] = {
-      {7 * 24 * 3600, "w"}, {24 * 3600, "d"}, {3600, "h"}, {60, "min"}, {1, "s"}};
-  QStringList parts;
-  for (const auto& u : units) {
-    const quint64 n = left / u.size;
-    left %= u.size;
-    if (n) parts << QString::number(n) + QLatin1String(u.suffix);
-  }
-  const QString text = parts.isEmpty() ? QStringLiteral("0s") : parts.join(QStringLiteral(", "));
-  return negative && !parts.isEmpty() ? QLatin1Char('-') + text : text;
-}
-
-QString shiftSumText(double sum) {
-  QString text = QString::number(sum, 'f', 6);
-  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-  if (text.endsWith(QLatin1Char('.'))) text += QLatin1Char('0');
-  return text;
+QVariant shiftSeconds(const SessionWithOrderStatsEntity& shift, const QDateTime& now) {
+  const auto& s = shift.session;
+  if (!s.startSessionTime) return {};
+  return static_cast<double>(s.startSessionTime->secsTo(s.endSessionTime.value_or(now)));
 }
 
 StaffShiftsView::StaffShiftsView(QObject* parent)
     : QObject(parent),
       m_bloc(appInjector().get<StaffShiftsWatcherBloc>()),
       m_staff(appInjector().get<CashierLoginFormBloc>()),
-      m_shifts(new DiffingListModel({"id", "staffId", "name", "orderCount", "sumText", "start",
-                                     "end", "active", "synced", "durationText"},
+      m_shifts(new DiffingListModel({"id", "staffId", "name", "orderCount", "total", "start",
+                                     "end", "active", "synced", "durationSeconds"},
                                     this)) {
   connect(m_bloc.get(), &BlocBase::stateChanged, this, &StaffShiftsView::refreshRows);
   connect(m_staff.get(), &BlocBase::stateChanged, this, &StaffShiftsView::staffChanged);
@@ -124,14 +104,11 @@ void StaffShiftsView::refreshRows() {
   m_shifts->setItems(m_bloc->state().sessions, [&](const SessionWithOrderStatsEntity& e) {
     const auto& s = e.session;
     const bool active = !s.endSessionTime.has_value();
-    QString duration;
-    if (s.startSessionTime)
-      duration = shiftDurationText(s.startSessionTime->secsTo(s.endSessionTime.value_or(now)));
     return DiffingListModel::Row{
         s.id,
-        {s.id, s.staffId, e.cashierName, e.orderCount, shiftSumText(e.totalAmount),
+        {s.id, s.staffId, e.cashierName, e.orderCount, e.totalAmount,
          s.startSessionTime ? QVariant(*s.startSessionTime) : QVariant(),
-         s.endSessionTime ? QVariant(*s.endSessionTime) : QVariant(), active, s.synced, duration}};
+         s.endSessionTime ? QVariant(*s.endSessionTime) : QVariant(), active, s.synced, shiftSeconds(e, now)}};
   });
   emit changed();
 }

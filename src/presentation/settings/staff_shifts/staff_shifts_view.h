@@ -20,11 +20,9 @@ class CashierLoginFormBloc;
 using StaffShiftsPaginationAdapter =
     PaginationAdapter<StaffShiftsWatcherState, &StaffShiftsWatcherState::totalSessionsCount>;
 
-// "1h, 5min, 3s": weeks, days, hours, minutes and seconds that are not zero, "0s" for none,
-// "-" in front of a negative duration.
-QString shiftDurationText(qint64 seconds);
-// A shift's sum as the section writes it: at least one digit after the point, no grouping.
-QString shiftSumText(double sum);
+// A shift's length in seconds, from its start to its end or, while it runs, to now; none
+// without a start. The screens write it with Format.shortDuration.
+QVariant shiftSeconds(const SessionWithOrderStatsEntity& shift, const QDateTime& now);
 
 class StaffShiftsView : public QObject {
   Q_OBJECT

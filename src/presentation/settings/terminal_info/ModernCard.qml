@@ -61,7 +61,7 @@ Rectangle {
                     width: root.isDesktop ? 24 : 20
                     height: width
                     name: root.icon
-                    color: root.Material.primary
+                    color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
                 }
             }
             Column {

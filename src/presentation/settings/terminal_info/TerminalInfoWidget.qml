@@ -85,7 +85,7 @@ Rectangle {
                 width: row.iconSize
                 height: width
                 name: row.icon
-                color: root.Material.primary
+                color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
             }
         }
         // Compact: the label beside the icon, the value under it from the label's start.

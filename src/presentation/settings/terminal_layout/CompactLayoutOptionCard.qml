@@ -88,7 +88,7 @@ AbstractButton {
             width: 20
             height: 20
             name: "check_circle"
-            color: root.Material.primary
+            color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
         }
     }
 }

@@ -101,14 +101,14 @@ Column {
                         width: 16
                         height: 16
                         name: "add"
-                        color: root.Material.primary
+                        color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: S.addPercentage
                         font.pixelSize: 14
                         font.bold: true
-                        color: root.Material.primary
+                        color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
                     }
                 }
             }

@@ -44,14 +44,14 @@ Column {
                 width: 18
                 height: 18
                 name: "refresh"
-                color: root.Material.primary
+                color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: S.resetToDefault
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: root.Material.primary
+                color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
             }
         }
     }

@@ -59,12 +59,12 @@ ColumnLayout {
                     height: 18
                     anchors.verticalCenter: parent.verticalCenter
                     path: "qrc:/presentation/terminal/cart_panel/icons/person_remove.svg"
-                    color: WidgetPalette.red
+                    color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 }
                 Label {
                     text: S.removeConsultant
                     font.pixelSize: 12
-                    color: WidgetPalette.red
+                    color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 }
             }
         }
@@ -106,14 +106,14 @@ ColumnLayout {
                         height: 22
                         anchors.verticalCenter: parent.verticalCenter
                         path: "qrc:/presentation/terminal/cart_panel/icons/person_add.svg"
-                        color: section.Material.primary
+                        color: WidgetPalette.accentText(section.Material.theme === Material.Dark)
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: S.connectConsultant
                         font.pixelSize: 14
                         font.bold: true
-                        color: section.Material.primary
+                        color: WidgetPalette.accentText(section.Material.theme === Material.Dark)
                     }
                 }
             }

@@ -91,7 +91,7 @@ Rectangle {
                         width: 26
                         height: 26
                         path: "assets/icons/user_circle.svg"
-                        color: bar.Material.primary
+                        color: WidgetPalette.accentText(bar.Material.theme === Material.Dark)
                     }
                     LimitedTextWidget {
                         id: profileName

@@ -128,7 +128,7 @@ Item {
                     text: Format.money(tile.lineTotal)
                     font.pixelSize: 15
                     font.bold: true
-                    color: tile.Material.primary
+                    color: WidgetPalette.accentText(tile.Material.theme === Material.Dark)
                 }
                 Label {
                     objectName: "fullTotal"
@@ -180,7 +180,7 @@ Item {
                         visible: tile.busy
                         width: 18
                         height: 18
-                        color: tile.Material.primary
+                        color: WidgetPalette.accentText(tile.Material.theme === Material.Dark)
                     }
                 }
             }
@@ -200,7 +200,7 @@ Item {
                 text: tile.stockText
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                color: WidgetPalette.red
+                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
             }
             Item {
                 visible: !tile.panel.isDesktop
@@ -232,7 +232,7 @@ Item {
                     width: 20
                     height: 20
                     path: "qrc:/presentation/terminal/cart_panel/icons/delete_outline.svg"
-                    color: WidgetPalette.red
+                    color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 }
             }
         }
@@ -241,7 +241,7 @@ Item {
             visible: !tile.panel.isDesktop && tile.stockText !== ""
             text: tile.stockText
             font.pixelSize: 12
-            color: WidgetPalette.red
+            color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
         }
     }
 

@@ -39,7 +39,7 @@ Rectangle {
             width: cover.iconSize
             height: cover.iconSize
             path: cover.icon
-            color: WidgetPalette.red
+            color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
         }
         Label {
             width: parent.width

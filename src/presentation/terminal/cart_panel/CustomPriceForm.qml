@@ -111,14 +111,14 @@ DialogFrame {
                 height: 36
                 width: Math.max(64, percentLabel.implicitWidth + 24)
                 borderSideWidth: 1
-                borderSideColor: dialog.Material.primary
+                borderSideColor: WidgetPalette.accentText(dialog.dark)
                 pressAction: function() { dialog.applyPercentage(modelData) }
                 Label {
                     id: percentLabel
                     text: Math.floor(modelData + 0.5) + "%"
                     font.pixelSize: 14
                     font.bold: true
-                    color: dialog.Material.primary
+                    color: WidgetPalette.accentText(dialog.Material.theme === Material.Dark)
                 }
             }
         }

@@ -90,6 +90,6 @@ Column {
         text: root.shownError
         wrapMode: Text.Wrap
         font.pixelSize: 12
-        color: WidgetPalette.red
+        color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
     }
 }

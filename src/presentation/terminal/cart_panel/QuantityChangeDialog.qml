@@ -154,8 +154,7 @@ DialogFrame {
         Label {
             objectName: "stock"
             Layout.fillWidth: true
-            text: CartFormat.quantity(dialog.line.inStock || 0)
-                  + (dialog.pieces || dialog.type.stockUnit === "" ? "" : " " + dialog.type.stockUnit)
+            text: Format.quantityWithUnit(dialog.line.inStock || 0, dialog.line.measurement || 0)
             font.pixelSize: 14
             font.bold: true
         }
@@ -234,7 +233,7 @@ DialogFrame {
         wrapMode: Text.Wrap
         text: dialog.form ? dialog.form.failureMessage : ""
         font.pixelSize: 12
-        color: WidgetPalette.red
+        color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
     }
 
     DialogButtons {

@@ -39,13 +39,13 @@ CustomOutlinedButton {
             width: 22
             height: 22
             path: "assets/icons/delete.svg"
-            color: WidgetPalette.red
+            color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: S.remove
             font.pixelSize: 12
-            color: WidgetPalette.red
+            color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
         }
     }
 }

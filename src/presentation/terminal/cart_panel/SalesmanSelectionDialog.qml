@@ -49,7 +49,7 @@ DialogFrame {
             anchors.centerIn: parent
             width: 32
             height: 32
-            color: dialog.Material.primary
+            color: WidgetPalette.accentText(dialog.Material.theme === Material.Dark)
         }
     }
 

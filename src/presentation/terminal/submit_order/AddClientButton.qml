@@ -61,12 +61,12 @@ ColumnLayout {
                     height: 18
                     anchors.verticalCenter: parent.verticalCenter
                     path: "qrc:/presentation/terminal/cart_panel/icons/person_remove.svg"
-                    color: WidgetPalette.red
+                    color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 }
                 Label {
                     text: S.removeClient
                     font.pixelSize: 12
-                    color: WidgetPalette.red
+                    color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 }
             }
         }
@@ -111,14 +111,14 @@ ColumnLayout {
                         height: 22
                         anchors.verticalCenter: parent.verticalCenter
                         path: "qrc:/presentation/terminal/cart_panel/icons/person_add.svg"
-                        color: section.Material.primary
+                        color: WidgetPalette.accentText(section.Material.theme === Material.Dark)
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: S.connectClient
                         font.pixelSize: 14
                         font.bold: true
-                        color: section.Material.primary
+                        color: WidgetPalette.accentText(section.Material.theme === Material.Dark)
                     }
                 }
             }

@@ -60,7 +60,7 @@ ItemDelegate {
                         id: chipText
                         objectName: "balanceChipText"
                         anchors.centerIn: parent
-                        text: ClientFormats.listBalance(tile.model.balance, S.uzs)
+                        text: Format.money(tile.model.balance)
                         font.pixelSize: 12
                         font.bold: true
                         color: tile.negative ? WidgetPalette.red : WidgetPalette.green

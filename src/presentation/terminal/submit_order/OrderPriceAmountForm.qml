@@ -79,7 +79,7 @@ DialogFrame {
                         height: 20
                         anchors.verticalCenter: parent.verticalCenter
                         path: "qrc:/presentation/client/icons/wallet.svg"
-                        color: dialog.Material.primary
+                        color: WidgetPalette.accentText(dialog.Material.theme === Material.Dark)
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
@@ -201,7 +201,7 @@ DialogFrame {
                 text: S.insufficientBalance
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
-                color: WidgetPalette.red
+                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
             }
 
             RowLayout {

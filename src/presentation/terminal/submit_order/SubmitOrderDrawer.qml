@@ -19,6 +19,7 @@ Drawer {
     readonly property real windowWidth: parent ? parent.width : 1280
     readonly property bool narrow: windowWidth < 600
     readonly property bool dark: Material.theme === Material.Dark
+    Overlay.modal: Rectangle { color: WidgetPalette.scrim(drawer.dark) }
     readonly property bool canSubmit: cartBloc && !cartBloc.isEmpty && !(flow && flow.storing)
 
     function submit() {

@@ -106,7 +106,7 @@ DialogFrame {
             Layout.fillWidth: true
             Layout.topMargin: -8
             text: field.errorText
-            color: WidgetPalette.red
+            color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
             font.pixelSize: 12
             wrapMode: Text.Wrap
         }

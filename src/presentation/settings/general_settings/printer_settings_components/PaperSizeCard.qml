@@ -29,7 +29,7 @@ SettingsCard {
             spacing: 10
             PanelIcon {
                 name: "ruler"
-                color: Material.primary
+                color: WidgetPalette.accentText(Material.theme === Material.Dark)
                 width: root.wide ? 24 : 20
                 height: width
             }

@@ -47,7 +47,7 @@ SettingsCard {
                 PanelIcon {
                     anchors.centerIn: parent
                     name: "refresh"
-                    color: Material.primary
+                    color: WidgetPalette.accentText(Material.theme === Material.Dark)
                 }
             }
         }

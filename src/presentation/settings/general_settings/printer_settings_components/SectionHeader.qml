@@ -28,7 +28,7 @@ RowLayout {
             width: root.wide ? 26 : 22
             height: width
             name: root.icon
-            color: Material.primary
+            color: WidgetPalette.accentText(Material.theme === Material.Dark)
         }
     }
     ColumnLayout {

@@ -34,7 +34,7 @@ SettingsCard {
                 PanelIcon {
                     anchors.centerIn: parent
                     name: "language"
-                    color: Material.primary
+                    color: WidgetPalette.accentText(Material.theme === Material.Dark)
                 }
             }
             ColumnLayout {

@@ -39,12 +39,12 @@ Row {
                 width: 16
                 height: 16
                 path: "close"
-                color: WidgetPalette.red
+                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: S.refund
-                color: WidgetPalette.red
+                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
             }

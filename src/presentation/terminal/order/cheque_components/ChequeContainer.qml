@@ -157,7 +157,7 @@ Item {
                     width: 28
                     height: 28
                     path: "error"
-                    color: WidgetPalette.red
+                    color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 }
                 Label {
                     objectName: "loadErrorText"

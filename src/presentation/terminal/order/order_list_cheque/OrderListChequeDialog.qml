@@ -23,7 +23,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
     background: null
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    Overlay.modal: Rectangle { color: WidgetPalette.scrim(app.theme.isDarkTheme) }
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: 16
     width: parent ? Math.min(500, parent.width - 16) : 500

@@ -1,0 +1,92 @@
+// Text and icons drawn in a tone on the theme's grounds and on tints of that tone (badges,
+// chips, pills, avatars, outlined buttons) stand out by 4.5:1 at least, in both themes. The
+// contrast is worked out here, independently of the palette's own arithmetic.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <cmath>
+#include <memory>
+
+#include "support/qt_gtest_printers.h"
+
+namespace {
+
+double channel(double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double luminance(const QColor& c) {
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+QColor over(const QColor& fg, double alpha, const QColor& bg) {
+  return QColor::fromRgbF(fg.redF() * alpha + bg.redF() * (1 - alpha),
+                          fg.greenF() * alpha + bg.greenF() * (1 - alpha),
+                          fg.blueF() * alpha + bg.blueF() * (1 - alpha));
+}
+
+class PaletteContrast : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Kelvu.Widgets\n"
+                      "QtObject { readonly property var palette: WidgetPalette }",
+                      QUrl());
+    holder.reset(component.create());
+    ASSERT_TRUE(holder) << component.errorString().toStdString();
+    palette = holder->property("palette").value<QObject*>();
+    ASSERT_TRUE(palette);
+  }
+  QColor call(const char* function, const QVariant& a, const QVariant& b = {}) {
+    QVariant out;
+    if (b.isValid())
+      QMetaObject::invokeMethod(palette, function, Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, a),
+                                Q_ARG(QVariant, b));
+    else
+      QMetaObject::invokeMethod(palette, function, Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, a));
+    return out.value<QColor>();
+  }
+  QList<QColor> list(const char* name) {
+    QList<QColor> out;
+    for (const QVariant& v : palette->property(name).toList()) out << v.value<QColor>();
+    return out;
+  }
+  // The worst contrast of `fg` over the theme's card, surface and page colours, bare and under
+  // each tint of `tone` the screens use.
+  double worst(const QColor& fg, const QColor& tone, bool dark) {
+    double w = 99;
+    for (const char* ground : {"card", "surface", "scaffold"}) {
+      const QColor g = call(ground, dark);
+      for (const double alpha : {0.0, 0.12, 0.14, 0.2, 0.24, 0.3})
+        w = std::min(w, contrast(fg, over(tone, alpha, g)));
+    }
+    return w;
+  }
+
+  QQmlEngine engine;
+  std::unique_ptr<QObject> holder;
+  QObject* palette = nullptr;
+};
+
+TEST_F(PaletteContrast, EveryToneIsReadableOnItsTintsInBothThemes) {
+  QList<QColor> tones = list("tones");
+  const QList<QColor> avatars = list("avatarTones");
+  ASSERT_EQ(avatars.size(), 18);
+  tones << avatars;
+  for (const bool dark : {false, true}) {
+    for (const QColor& tone : tones) {
+      const QColor fg = call("readable", tone, dark);
+      EXPECT_GE(worst(fg, tone, dark), 4.5)
+          << tone.name().toStdString() << " as " << fg.name().toStdString() << " in the "
+          << (dark ? "dark" : "light") << " theme";
+    }
+    // Outlined buttons, links and chips draw the application green as text.
+    const QColor green = palette->property("green").value<QColor>();
+    EXPECT_GE(worst(call("accentText", dark), green, dark), 4.5) << (dark ? "dark" : "light");
+  }
+}
+
+}  // namespace
