@@ -386,6 +386,30 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   inRussianAndUzbekToo([&] { shoot("balance_dialog"); });
   type("amountField", "5x0-0.");
   EXPECT_EQ(text("amountField"), "500") << "only digits are taken";
+
+  // The window narrows to a phone's layout, which makes the tab again: the dialog stays open
+  // with what was typed, and every text of it follows a change of language.
+  window->window()->resize(400, 800);
+  ASSERT_TRUE(item("clientDetailsMobileLayout"));
+  EXPECT_EQ(text("amountField"), "500");
+  QQuickItem* everything = window->window()->contentItem()->parentItem();  // the popups too
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(
+                everything, [&](const QString& language) {
+                  window->app().theme()->changeLanguage(language);
+                  waitUntil([&] { return window->app().theme()->locale() == language; });
+                })
+                .join(u'\n'),
+            "")
+      << "the open dialog";
+  window->app().theme()->changeLanguage(QStringLiteral("ru"));
+  ASSERT_TRUE(waitUntil([&] { return text("dialogTitle") == QString::fromUtf8("Пополнить баланс"); }))
+      << text("dialogTitle").toStdString();
+  EXPECT_TRUE(window->showsText(QString::fromUtf8("Отмена")));
+  EXPECT_TRUE(window->showsText(QString::fromUtf8("Сохранить")));
+  EXPECT_EQ(text("amountField"), "500");
+  window->app().theme()->changeLanguage(QStringLiteral("en"));
+  ASSERT_TRUE(waitUntil([&] { return text("dialogTitle") == "Add Funds"; }));
+
   QTest::keyClick(window->window(), Qt::Key_Escape);
   ASSERT_TRUE(closes("balanceAdjustmentDialog"));
   EXPECT_EQ(repository->balanceWrites, 2) << "closing writes nothing";
