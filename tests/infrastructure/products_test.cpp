@@ -314,7 +314,7 @@ TEST_F(ProductsTest, WatchesEmitOnceAfterABulkWriteWithTheNewRows) {
 
   // Nothing to write: no statement, no emission.
   store({});
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(grid.values.size(), 2);
   EXPECT_EQ(counts.values.size(), 2);
 }
