@@ -13,13 +13,15 @@ std::atomic<int> g_counts[2];
 
 std::atomic<int>& count(Source source) { return g_counts[static_cast<int>(source)]; }
 
+// Never destroyed: state holders kept in static registries end at exit, possibly after
+// these would have, and still note themselves idle.
 QMutex& holdersMutex() {
-  static QMutex mutex;
-  return mutex;
+  static auto* mutex = new QMutex;
+  return *mutex;
 }
 QSet<const QObject*>& holders() {
-  static QSet<const QObject*> set;
-  return set;
+  static auto* set = new QSet<const QObject*>;
+  return *set;
 }
 }  // namespace
 

@@ -50,7 +50,7 @@ TEST(AppWidget, MakesEachHolderOnFirstLookUpAndSendsItsFirstEvent) {
            settings->state().locale.languageCode == "ru";
   }));
   EXPECT_TRUE(lock->state().isLocked) << "the stored session cashier's terminal starts locked";
-  test::pump(std::chrono::milliseconds(20));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(cart->state(), CartWatcherState{}) << "the buyers bar sends its first watch";
   EXPECT_EQ(sync->state(), SyncState{});
 
@@ -84,7 +84,7 @@ TEST(AppWidget, RetryWithoutATerminalDoesNothing) {
   auto terminal = app.bloc<TerminalWatcherBloc>();
   ASSERT_TRUE(waitUntil([&] { return !terminal->isLoading(); }));  // the ids have no rows yet
   app.retrySync();
-  test::pump(std::chrono::milliseconds(30));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(runs, 0);
 
   test::seedSignedInTerminal();

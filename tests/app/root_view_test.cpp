@@ -109,7 +109,7 @@ struct WorkingArea {
   int clicks() { return shell.find("clickCounterPage")->property("clicks").toInt(); }
   void clickPage() {
     shell.click(shell.find("clickCounterPage"));
-    test::pump(50ms);
+    ASSERT_TRUE(test::waitIdle());
   }
 
   test::ShellFakes fakes;

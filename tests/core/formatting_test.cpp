@@ -300,10 +300,10 @@ TEST(Debounce, OnlyTheLastOfQuickEventsIsHandled) {
   for (const char* pin : {"1", "12", "123", "1234"}) {
     bloc.add(PinTyped{QString::fromUtf8(pin)});
     lastTyped = bloc.timer.elapsed();
-    test::pump(50ms);
+    test::pump(50ms);  // typed 50 ms apart, well inside the quiet time
   }
   ASSERT_TRUE(test::waitUntil([&] { return !bloc.handledAt.isEmpty(); }));
-  test::pump(400ms);
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(bloc.state(), QStringList{"1234"});
   ASSERT_EQ(bloc.handledAt.size(), 1);
   // Qt's coarse timers may fire up to 5 % early.

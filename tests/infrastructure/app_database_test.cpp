@@ -181,7 +181,7 @@ TEST_F(AppDatabaseTest, WaitForMigrationOpensOnceAndCompletesForEveryCaller) {
   await(std::move(second));
   await(db->waitForMigration());
   EXPECT_TRUE(db->isReady());
-  test::pump(std::chrono::milliseconds(50));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(opened, 1);
 }
 

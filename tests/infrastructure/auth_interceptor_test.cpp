@@ -252,7 +252,7 @@ TEST_F(AuthInterceptorTest, ARefusedSignInNeitherRefreshesNorEndsTheSession) {
     const auto refused = await(wrapper.makeRestApiRequest(service->login("admin", "wrong")));
     ASSERT_TRUE(refused.hasError());
     EXPECT_EQ(refused.error().message(), "No active account found with the given credentials");
-    test::pump(100ms);
+    ASSERT_TRUE(test::waitIdle());
     EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 0);
     EXPECT_EQ(api.signInNavigations(), 0);
   }

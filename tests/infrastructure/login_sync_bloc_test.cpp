@@ -55,7 +55,7 @@ TEST_F(LoginSyncBlocTest, PlacesTheDownloadedFileAndReportsProgress) {
 
   bloc->add(login_sync_event::StartedSyncingDatabase{});
   ASSERT_TRUE(waitUntil([&] { return !bloc->state().isLoading && read("db.sqlite") == file; }));
-  pump(100ms);
+  ASSERT_TRUE(test::waitIdle());
 
   EXPECT_FALSE(bloc->state().isFailure);
   EXPECT_FALSE(bloc->state().isLoading) << "a late progress report reopened the loading state";

@@ -304,7 +304,7 @@ TEST_F(ProductsTest, WatchesEmitOnceAfterABulkWriteWithTheNewRows) {
   store({remoteProduct(3, {}, 1), sold});
   ASSERT_TRUE(grid.waitFor(2));
   ASSERT_TRUE(counts.waitFor(2));
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(grid.values.size(), 2);
   EXPECT_EQ(counts.values.size(), 2);
   QList<qint64> now = idsOf(grid.values.last());
@@ -314,7 +314,7 @@ TEST_F(ProductsTest, WatchesEmitOnceAfterABulkWriteWithTheNewRows) {
 
   // Nothing to write: no statement, no emission.
   store({});
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(grid.values.size(), 2);
   EXPECT_EQ(counts.values.size(), 2);
 }
@@ -478,7 +478,7 @@ TEST_F(ProductsTest, AnUnknownCategoryFailsTheWholeWriteAndWakesNoWatch) {
 
   auto renamed = remoteProduct(1, QStringLiteral("changed"), 1);
   EXPECT_THROW(store({renamed, remoteProduct(2, {}, 99)}), LocalFailureException);
-  test::pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(grid.values.size(), 1);
   EXPECT_EQ(await(dao->getProductById(1, std::nullopt))->name, QStringLiteral("kept"));
   EXPECT_EQ(count(QStringLiteral("products")), 1);

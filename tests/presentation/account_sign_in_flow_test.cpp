@@ -25,6 +25,7 @@
 #include "support/first_download_rig.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/temp_app_database.h"
 
@@ -224,6 +225,16 @@ TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
     })) << server.organization().name.toStdString();
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
     EXPECT_EQ(item("progressPercent")->property("text").toString(), "100%");
+    // Done: the page says so instead of asking to wait, and brings the button into view.
+    const QString headline = item("headline")->property("text").toString();
+    EXPECT_TRUE(headline == "Синхронизация завершена" || headline == "Synchronization Complete")
+        << headline.toStdString();
+    EXPECT_FALSE(shown(QStringLiteral("pleaseWaitLine")));
+    EXPECT_TRUE(waitUntil([&] {
+      QQuickItem* button = item("cashierListButton");
+      const QPointF end = button->mapToScene(QPointF(0, button->height()));
+      return end.y() <= window->window()->height();
+    })) << "the cashier-list button stays below the window's edge";
     EXPECT_EQ(setting("selectedOrganizationId"), "1");
     EXPECT_EQ(setting("selectedPosTerminalId"), "12");
     EXPECT_FALSE(setting("accessToken").isEmpty());
@@ -395,9 +406,9 @@ class AccountSignInScreens : public AccountSignIn {
  public:
   void shots(const QString& name) {
     auto* shown = window->window();
-    for (bool dark : {false, true}) {
+    for (bool dark : test::shotThemes()) {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
-      for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      for (const QSize size : test::shotSizes()) {
         shown->resize(size);
         test::pump(450ms);
         const QImage image = shown->grabWindow();
@@ -456,6 +467,8 @@ TEST_F(AccountSignInScreens, Screenshots) {
         30s));
     shots(QStringLiteral("download_progress"));
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("reloadButton")); }, 30s));
+    EXPECT_EQ(item("reloadButton")->width(), item("progressView")->width())
+        << "Reload is as wide as the steps, not the window";
     shots(QStringLiteral("download_failure"));
     tap(QStringLiteral("reloadButton"));
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));

@@ -87,9 +87,9 @@ class ForgotPasswordPage : public ::testing::Test {
     // In place once the page has slid in, with the stored user name read.
     ASSERT_TRUE(waitUntil([&] {
       auto* page = window->find(kPage);
-      return page && page->mapToScene({0, 0}).x() == 0 && input("passwordField")->hasActiveFocus();
+      return page && page->mapToScene({0, 0}).x() == 0 && test::inPlace(page) &&
+             input("passwordField")->hasActiveFocus();
     }));
-    test::pump(50ms);
   }
 
   QQuickItem* item(const char* name) const {

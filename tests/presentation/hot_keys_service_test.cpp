@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "presentation/hotkeys/hot_key_binding.h"
 #include "support/async.h"
@@ -33,7 +34,7 @@ class HotKeys : public ::testing::Test {
     window.reset(qobject_cast<QQuickWindow*>(component.create()));
     ASSERT_NE(window, nullptr) << component.errorString().toStdString();
     window->requestActivate();
-    test::pump(std::chrono::milliseconds(20));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
   void TearDown() override { registry.unregisterAll(); }
 

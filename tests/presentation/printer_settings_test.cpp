@@ -142,11 +142,12 @@ class PrinterSettings : public ::testing::Test {
   void expand() {
     item("testPrintSection")->setProperty("expanded", true);
     QQuickItem* body = item("testPrintBody");
-    waitUntil([&] {
-      const qreal height = body->height();
-      test::pump(50ms);
-      return height > 200 && body->height() == height;
-    });
+    // Grown to the height of its cards.
+    ASSERT_TRUE(waitUntil([&] {
+      auto* cards = body->childItems().value(0);
+      return cards && body->height() > 200 &&
+             body->height() == cards->y() + cards->implicitHeight();
+    }));
   }
 
   test::ShellFakes fakes;

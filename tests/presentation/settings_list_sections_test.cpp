@@ -21,6 +21,7 @@
 #include "support/catalogue_db.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/settings_screen.h"
 
 using namespace kelvu;
@@ -401,7 +402,7 @@ TEST_F(SettingsLists, Screenshots) {
 
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     test::await(app.theme()->changeLang(language));
-    for (const bool dark : {false, true}) {
+    for (const bool dark : test::shotThemes()) {
       if (dark)
         app.theme()->setDarkTheme();
       else

@@ -24,6 +24,7 @@
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/settings_screen.h"
 
 using namespace kelvu;
@@ -86,9 +87,16 @@ class SettingsOrders : public test::SettingsScreen {
     window->app().router()->replaceAll(SettingsRoute());
     ASSERT_TRUE(waitUntil([&] {
       auto* page = window->find(QStringLiteral("page_SettingsRoute"));
-      return page && window->app().terminalWatcherBloc()->hasStaff();
+      return page && window->app().terminalWatcherBloc()->hasStaff() && settled(page);
     }));
-    test::pump(400ms);
+  }
+
+  // The page popped has gone and the settings are in place again.
+  bool backOnSettings(const QString& popped) {
+    return waitUntil([&] {
+      auto* settings = window->find(QStringLiteral("page_SettingsRoute"));
+      return !window->find(popped) && settings && settled(settings);
+    });
   }
 
   std::shared_ptr<AppDatabase> db() { return appInjector().get<AppDatabase>(); }
@@ -436,7 +444,7 @@ TEST_F(SettingsOrders, Screenshots) {
   AppWidget& app = window->app();
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     await(app.theme()->changeLang(language));
-    for (const bool dark : {false, true}) {
+    for (const bool dark : test::shotThemes()) {
       if (dark)
         app.theme()->setDarkTheme();
       else
@@ -453,7 +461,7 @@ TEST_F(SettingsOrders, Screenshots) {
         saveShot(QStringLiteral("staff_shifts"), size, dark, language);
         if (narrow) {
           app.router()->pop();
-          test::pump(400ms);
+          ASSERT_TRUE(backOnSettings(QStringLiteral("page_SettingsSectionRoute")));
         } else {
           click(QStringLiteral("logoutOrganizationTile"));
           ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
@@ -467,7 +475,7 @@ TEST_F(SettingsOrders, Screenshots) {
           ASSERT_TRUE(waitUntil([&] { return shown(page); })) << route;
           saveShot(QString::fromLatin1(route), size, dark, language);
           app.router()->pop();
-          test::pump(400ms);
+          ASSERT_TRUE(backOnSettings(QStringLiteral("page_") + QString::fromLatin1(route)));
         }
       }
     }

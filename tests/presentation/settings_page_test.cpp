@@ -23,6 +23,7 @@
 #include "support/async.h"
 #include "support/lock_probe.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/settings_screen.h"
 
 using namespace kelvu;
@@ -614,7 +615,7 @@ TEST_F(SettingsPage, Screenshots) {
   const auto sectionPageShown = [&] { return find(QStringLiteral("page_SettingsSectionRoute")); };
   for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
     test::await(app.theme()->changeLang(language));
-    for (const bool dark : {false, true}) {
+    for (const bool dark : test::shotThemes()) {
       if (dark)
         app.theme()->setDarkTheme();
       else

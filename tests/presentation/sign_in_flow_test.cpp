@@ -119,11 +119,10 @@ class SignInFlow : public ::testing::Test {
     }
     window->window()->resize(1280, 800);
     // Laid out again before anything is clicked.
-    waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
       auto* page = item("page_" + names().last());
-      return page && page->width() == 1280;
-    });
-    pump(100ms);
+      return page && page->width() == 1280 && test::inPlace(page);
+    }));
   }
 
   FakeBackOffice server;

@@ -195,7 +195,16 @@ class TerminalScreen : public ::testing::Test {
              find("page_TerminalRoute")->mapToScene({0, 0}) == QPointF(0, 0);
     }));
     // The category tiles' pictures are in place.
-    test::pump(100ms);
+    ASSERT_TRUE(waitUntil([&] {
+      QList<QQuickItem*> items{find("categoryGrid")};
+      for (int i = 0; i < items.size(); ++i) {
+        if (items[i]->inherits("QQuickImageBase") &&
+            items[i]->property("status").toInt() == 2)  // Image.Loading
+          return false;
+        items << items[i]->childItems();
+      }
+      return test::inPlace(items.first());
+    }));
   }
 
   AppWidget& app() { return shell->app(); }
@@ -682,8 +691,9 @@ TEST_F(TerminalScreen, ThePriceTypeMenuMarksTheChoiceAndRepricesTheCart) {
   const auto choose = [&](const QString& item) {
     shell->click(find("priceTypeButton"));
     QQuickItem* entry = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (entry = find(item)) && entry->isVisible(); }));
-    test::pump(300ms);  // the menu has opened
+    // Shown, with the menu fully open.
+    ASSERT_TRUE(waitUntil(
+        [&] { return (entry = find(item)) && entry->isVisible() && test::inPlace(entry); }));
     shell->click(entry);
   };
   choose("priceTypeItem_9");

@@ -11,6 +11,7 @@ QCoro::Task<QHash<QString, QString>> InMemorySecureStore::readAll() {
 }
 
 QCoro::Task<> InMemorySecureStore::write(QString key, QString value) {
+  ++writes;
   if (holdWrites) co_await holdWrites->wait();
   if (failWrites) throw SecureStoreError(QStringLiteral("store refused the change"));
   entries.insert(key, value);

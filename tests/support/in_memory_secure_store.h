@@ -28,6 +28,7 @@ class InMemorySecureStore : public SecureStoreBackend {
   Gate* holdReads = nullptr;
   Gate* holdWrites = nullptr;  // write only
   int reads = 0;
+  int writes = 0;  // write calls, refused ones included
 };
 
 // A loaded settings store over an in-memory secret store, for tests of its clients.

@@ -14,6 +14,13 @@ QList<bool> themes() { return allShots() ? QList<bool>{false, true} : QList<bool
 
 int shotsPerScreen() { return allShots() ? 6 : 1; }
 
+QList<bool> shotThemes() { return themes(); }
+
+QList<QSize> shotSizes() {
+  return allShots() ? QList<QSize>{QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}
+                    : QList<QSize>{QSize(1280, 800)};
+}
+
 QStringList saveScreenshots(QQuickWindow& window, const QString& name,
                             const std::function<void(bool dark)>& setDark, int height) {
   QStringList saved;

@@ -4,7 +4,9 @@
 // KELVU_SHOT_DIR) takes them all; a test run takes the desktop size in the light theme, which
 // still draws the screen (a QML warning fails the test) at a sixth of the time.
 
+#include <QList>
 #include <QQuickWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,6 +15,10 @@ namespace kelvu::test {
 
 // How many pictures one call below saves: 6 with KELVU_SHOT_DIR set, else 1.
 int shotsPerScreen();
+// For a test that loops itself: the themes (false: light, true: dark) and the device sizes
+// (1280x800, 800x1280, 400x800) to take. Both with KELVU_SHOT_DIR set, else light at 1280x800.
+QList<bool> shotThemes();
+QList<QSize> shotSizes();
 
 // Saves "<name>_<width>_<light|dark>.png" into screenshotDir() and returns the file paths.
 // `setDark` switches the theme of what the window shows.

@@ -5,6 +5,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
+#include <cmath>
 
 #include "domain/organizations/i_organizations_local_repository.h"
 #include "domain/sessions/i_user_sessions_local_repository.h"
@@ -78,6 +80,17 @@ void seedSignedInTerminal() {
     c.execute(QStringLiteral(
         "INSERT INTO staff_members (id, user_id, password, is_admin) VALUES (7, 7, '', 1)"));
   }));
+}
+
+bool inPlace(const QQuickItem* item) {
+  if (!item || !item->window() || QQuickTest::qIsPolishScheduled(item->window())) return false;
+  for (auto* a = item; a; a = a->parentItem()) {
+    if (a->inherits("QQuickStackView") && a->property("busy").toBool()) return false;
+    if (a->inherits("QQuickPopupItem") &&
+        (a->opacity() < 0.999 || std::abs(a->scale() - 1) > 0.001))
+      return false;
+  }
+  return true;
 }
 
 ShellWindow::ShellWindow(ShellFakes& fakes) {

@@ -44,6 +44,11 @@ void seedSignedInTerminal();
 // Resets the process registry, configures it as production does, then puts the fakes in.
 void configureShellRegistry(ShellFakes& fakes);
 
+// Whether the item is where it stays: no stack around it still pushing or popping, no popup
+// around it still fading or scaling in, and the window's layouts polished. For waitUntil,
+// before a click or a picture, in place of waiting for transitions a fixed time.
+bool inPlace(const QQuickItem* item);
+
 class ShellWindow {
  public:
   explicit ShellWindow(ShellFakes& fakes);

@@ -75,7 +75,10 @@ Page {
                     contentHeight: tableColumn.height
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
-                    ScrollBar.horizontal: ScrollBar {}
+                    // On a phone the columns go past the edge: the bar says the table scrolls.
+                    ScrollBar.horizontal: ScrollBar {
+                        policy: table.contentWidth > table.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                    }
                     Column {
                         id: tableColumn
                         Row {
@@ -160,13 +163,31 @@ Page {
                 spacing: 6
                 Repeater {
                     model: sessions.pageCount
-                    Button {
+                    // Small rounded squares, like the other pages' page buttons.
+                    AbstractButton {
+                        id: pageButton
                         required property int index
+                        readonly property bool current: index === sessions.currentPage
                         objectName: "sessionsPage" + (index + 1)
                         text: String(index + 1)
-                        Material.background: index === sessions.currentPage ? page.Material.primary : "#E0E0E0"
-                        Material.foreground: index === sessions.currentPage ? "#FFFFFF" : "#000000"
+                        width: Math.max(36, pageLabel.implicitWidth + 20)
+                        height: 36
+                        hoverEnabled: true
                         onClicked: sessions.showPage(index)
+                        background: Rectangle {
+                            radius: 8
+                            color: pageButton.current ? WidgetPalette.green
+                                   : pageButton.hovered ? "#D5D5D5" : "#E0E0E0"
+                        }
+                        contentItem: Label {
+                            id: pageLabel
+                            text: pageButton.text
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: 14
+                            font.weight: pageButton.current ? Font.Bold : Font.Normal
+                            color: pageButton.current ? "#FFFFFF" : "#000000"
+                        }
                     }
                 }
             }

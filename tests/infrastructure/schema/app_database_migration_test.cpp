@@ -73,7 +73,7 @@ TEST_F(AppDatabaseMigrationTest, ANewFileGetsTheWholeSchemaAtVersion13) {
   }
   auto db = openApp();
   EXPECT_EQ(storedVersion(*db), 13);
-  test::pump(std::chrono::milliseconds(20));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(settings.helper->getBool(StorageKeys::needsMigrationSync), std::nullopt);
 }
 

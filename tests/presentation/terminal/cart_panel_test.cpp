@@ -786,10 +786,10 @@ TEST_F(CartPanelTest, Screenshots) {
 
   QStringList saved;
   const auto shoot = [&](const QString& name) {
-    for (const char* theme : {"light", "dark"}) {
-      QString::fromLatin1(theme) == "dark" ? window->app().theme()->setDarkTheme()
-                                           : window->app().theme()->setLightTheme();
-      for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+    for (const bool dark : test::shotThemes()) {
+      const char* theme = dark ? "dark" : "light";
+      dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
+      for (const QSize size : test::shotSizes()) {
         window->window()->resize(size);
         test::pump(400ms);
         const QString path = test::screenshotDir() + QStringLiteral("/cart_%1_%2x%3_%4_%5.png")
@@ -872,7 +872,7 @@ TEST_F(CartPanelTest, Screenshots) {
     ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
     host->setProperty("showSalesman", false);
   }
-  EXPECT_EQ(saved.size(), 3 * 9 * 6);
+  EXPECT_EQ(saved.size(), 3 * 9 * test::shotsPerScreen());
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST_F(SubmitOrderPrinting, TapSaleCashWithChangeAndPrint) {
     }
     return false;
   }));
-  test::pump(300ms);  // the page has slid in
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(tea); }));  // the page has slid in
   shell->click(tea);
   ASSERT_TRUE(waitUntil([&] { return inCart(kTea) == 1.0; }));
   ASSERT_TRUE(waitUntil([&] { return !app().cartWatcherBloc()->isLoadingLines(); }));

@@ -15,6 +15,7 @@
 #include "presentation/widgets/resizable_width.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/screenshots.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -66,7 +67,7 @@ class ControlsGallery : public ::testing::Test {
 };
 
 TEST_F(ControlsGallery, ScreenshotsAtThreeWidthsInBothThemes) {
-  for (bool dark : {false, true}) {
+  for (bool dark : test::shotThemes()) {
     for (int width : {1280, 800, 400}) {
       auto view = test::showControlsGallery(width, dark);
       ASSERT_TRUE(view->rootObject());

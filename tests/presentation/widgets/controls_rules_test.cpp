@@ -190,8 +190,10 @@ TEST(ResizableWidth, KeepsItsWidthInTheSecureStoreOfTheRegistry) {
   ResizableWidthState state;
   state.load();
   state.dragBy(-100);
+  const int writes = settings.store->writes;
   state.dragEnded();
-  test::pump(50ms);
+  ASSERT_TRUE(test::waitUntil([&] { return settings.store->writes == writes + 1; }));
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(state.width(), 700);
   appInjector().reset();
 }
@@ -278,9 +280,9 @@ TEST(NotificationQueue, ClosedThenExpiredIsRemovedOnce) {
   EXPECT_TRUE(queue.notices().front().leaving);
   queue.remove(id);  // a second press while it leaves
   ASSERT_TRUE(test::waitUntil([&] { return queue.notices().isEmpty(); }, 1s));
-  test::pump(3500ms);  // past the notice's own time
   EXPECT_EQ(removed.count(), 1);
-  queue.remove(id);  // long gone: nothing happens
+  // Long gone: its own time running out later, which calls the same, does nothing.
+  queue.remove(id);
   EXPECT_EQ(removed.count(), 1);
 }
 

@@ -41,6 +41,11 @@ Page {
         easing.type: Easing.OutCubic
     }
     onSucceededChanged: if (succeeded) showEnd()
+    // The success section grows as it loads (the cashier list comes later): keep its end in view.
+    Connections {
+        target: scroller
+        function onContentHeightChanged() { if (page.succeeded || page.saveFailed) page.showEnd() }
+    }
     onSaveFailedChanged: if (saveFailed) showEnd()
 
     function continueToCashierLogin() {
@@ -80,11 +85,15 @@ Page {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: model.isMigration ? S.updatingWorkspace : S.synchronizingWorkspace
+                // Once everything is in, the page says so rather than asking to wait.
+                text: page.succeeded ? S.synchronizationComplete
+                      : model.isMigration ? S.updatingWorkspace : S.synchronizingWorkspace
                 font.bold: true
                 font.pixelSize: 22
             }
             Label {
+                objectName: "pleaseWaitLine"
+                visible: !page.succeeded
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -103,6 +112,8 @@ Page {
                         objectName: "step_" + modelData.key
                         width: parent.width
                         step: modelData
+                        // After a failure the steps not reached give up their places.
+                        collapsed: model.anyFailed && !modelData.shown
                     }
                 }
             }
@@ -198,10 +209,11 @@ Page {
         id: pinned
         objectName: "reloadButton"
         visible: model.syncStarted && (model.anyFailed || page.saveFailed)
-        anchors.left: parent.left
-        anchors.right: parent.right
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.bottomMargin: 16
+        // As wide as the steps above it, not the whole window.
+        width: progressView.width
         height: 44
         radius: 8
         pressAction: function() { model.anyFailed ? model.reload() : model.retrySave() }

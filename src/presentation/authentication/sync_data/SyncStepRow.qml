@@ -18,7 +18,8 @@ Item {
     readonly property string title: (step.key ? S.text(step.key) : "") + (step.detail || "")
     readonly property bool waitBeside: titleMetrics.advanceWidth + waitMetrics.advanceWidth + 24 + 12 + 16 <= width
 
-    visible: !step.omitted
+    property bool collapsed: false
+    visible: !step.omitted && !collapsed
     implicitHeight: visible ? Math.max(40, texts.implicitHeight + 16) : 0
     opacity: step.shown ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 500 } }
