@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/messages.h"
 #include "support/async.h"
 #include "support/in_memory_secure_store.h"
 
@@ -169,6 +170,35 @@ TEST_F(PaymentMethodsTest, TheMethodsModelShowsSelectionAndWhatNeedsACustomer) {
   bloc->select(-1);
   ASSERT_TRUE(waitUntil([&] { return model->value(2, "selected").toBool(); }));
   EXPECT_FALSE(model->value(0, "selected").toBool());
+}
+
+// The till names the customer's balance and debt: a change of language renames them in the
+// list and in the selection (what the order will store), and nothing else changes.
+TEST_F(PaymentMethodsTest, TheCustomerMethodsFollowTheLanguage) {
+  S::load(QStringLiteral("en"));
+  loaded();
+  send(UpdateClientStatus{true, 5});
+  send(PaymentMethodSelected{kDebt});
+  auto* model = bloc->methods();
+  struct Case {
+    const char* language;
+    const char* debt;
+    const char* balance;
+  };
+  for (const Case& c : {Case{"ru", "Долг", "Баланс"}, Case{"uz", "Qarz", "Balans"},
+                        Case{"en", "Debt", "Balance"}}) {
+    const QString language = QString::fromLatin1(c.language);
+    const QString debt = QString::fromUtf8(c.debt);
+    const QString balance = QString::fromUtf8(c.balance);
+    SCOPED_TRACE(c.language);
+    S::load(language);
+    ASSERT_TRUE(waitUntil([&] { return model->value(2, "name") == debt; }));
+    EXPECT_EQ(model->value(3, "name"), balance);
+    EXPECT_EQ(model->value(0, "name"), "Cash") << "the organisation's own names stay";
+    ASSERT_EQ(bloc->state().selectedMethods.size(), 1);
+    EXPECT_EQ(bloc->state().selectedMethods.first().name, debt);
+    EXPECT_TRUE(model->value(2, "selected").toBool());
+  }
 }
 
 TEST(PaymentMethodsValues, TextForms) {

@@ -289,7 +289,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   repository->failWrites = true;
   window->click(item("clientTile_" + boris)->findChild<QQuickItem*>("statusChip"));
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices(), QStringList{"Error: disk I/O error"});
+  EXPECT_EQ(notices(), QStringList{"Something went wrong (disk I/O error)"});
   EXPECT_EQ(stored(boris).status, 1);
   repository->failWrites = false;
   NotificationQueue::instance().clear();  // out of the way of the header's buttons
@@ -334,7 +334,7 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   click("saveChangesButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
   ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(notices(), QStringList{"Error: disk I/O error"}) << "the tab and the page: one notice";
+  EXPECT_EQ(notices(), QStringList{"Something went wrong (disk I/O error)"}) << "the tab and the page: one notice";
   EXPECT_TRUE(shown("mainDataActions"));
   EXPECT_EQ(stored(anna).firstName, "Anna");
 
@@ -386,6 +386,30 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   inRussianAndUzbekToo([&] { shoot("balance_dialog"); });
   type("amountField", "5x0-0.");
   EXPECT_EQ(text("amountField"), "500") << "only digits are taken";
+
+  // The window narrows to a phone's layout, which makes the tab again: the dialog stays open
+  // with what was typed, and every text of it follows a change of language.
+  window->window()->resize(400, 800);
+  ASSERT_TRUE(item("clientDetailsMobileLayout"));
+  EXPECT_EQ(text("amountField"), "500");
+  QQuickItem* everything = window->window()->contentItem()->parentItem();  // the popups too
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(
+                everything, [&](const QString& language) {
+                  window->app().theme()->changeLanguage(language);
+                  waitUntil([&] { return window->app().theme()->locale() == language; });
+                })
+                .join(u'\n'),
+            "")
+      << "the open dialog";
+  window->app().theme()->changeLanguage(QStringLiteral("ru"));
+  ASSERT_TRUE(waitUntil([&] { return text("dialogTitle") == QString::fromUtf8("Пополнить баланс"); }))
+      << text("dialogTitle").toStdString();
+  EXPECT_TRUE(window->showsText(QString::fromUtf8("Отмена")));
+  EXPECT_TRUE(window->showsText(QString::fromUtf8("Сохранить")));
+  EXPECT_EQ(text("amountField"), "500");
+  window->app().theme()->changeLanguage(QStringLiteral("en"));
+  ASSERT_TRUE(waitUntil([&] { return text("dialogTitle") == "Add Funds"; }));
+
   QTest::keyClick(window->window(), Qt::Key_Escape);
   ASSERT_TRUE(closes("balanceAdjustmentDialog"));
   EXPECT_EQ(repository->balanceWrites, 2) << "closing writes nothing";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "generated/messages.h"
 #include "presentation/settings/products/products_settings_model.h"
 #include "presentation/settings/staff/staff_section_model.h"
 #include "generated/messages.h"
@@ -68,9 +69,15 @@ TEST(SettingsListTexts, StaffSearch) {
 }
 
 TEST(SettingsListTexts, StaffCountLine) {
+  S::load(QStringLiteral("en"));
   EXPECT_EQ(staffCountText(1), QStringLiteral("1 Staff Member"));
   EXPECT_EQ(staffCountText(2), QStringLiteral("2 Staff Members"));
   EXPECT_EQ(staffCountText(0), QStringLiteral("0 Staff Members"));
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(staffCountText(1), QStringLiteral("1 кассир"));
+  EXPECT_EQ(staffCountText(3), QStringLiteral("3 кассира"));
+  EXPECT_EQ(staffCountText(5), QStringLiteral("5 кассиров"));
+  S::load(QStringLiteral("en"));
 }
 
 }  // namespace

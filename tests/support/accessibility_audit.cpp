@@ -4,6 +4,7 @@
 #include <QSet>
 #include <functional>
 
+#include "generated/messages.h"
 #include "support/async.h"
 #include "support/shell_window.h"
 #include "theme.h"
@@ -127,14 +128,92 @@ bool pressAccessibly(QQuickItem* control) {
   return true;
 }
 
+namespace {
+// Every shown text under `root` with where it is, markup removed.
+QList<std::pair<QString, QQuickItem*>> textItems(QQuickItem* root) {
+  static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+  QList<std::pair<QString, QQuickItem*>> texts;
+  const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+    if (!item || !item->isVisible() || item->opacity() == 0) return;
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextInput") ||
+        item->inherits("QQuickTextEdit")) {
+      QString text = item->property("text").toString();
+      if (item->property("textFormat").toInt() != Qt::PlainText) text.remove(markup);
+      if (!text.trimmed().isEmpty()) texts.append({text.trimmed(), item});
+    }
+    for (QQuickItem* child : item->childItems()) visit(child);
+  };
+  visit(root);
+  return texts;
+}
+}  // namespace
+
+QStringList shownTexts(QQuickItem* root) {
+  QStringList texts;
+  for (const auto& [text, item] : textItems(root)) texts << text;
+  return texts;
+}
+
+QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& english) {
+  static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2}"));
+  static const QRegularExpression space(QStringLiteral("\\s"));
+  struct Pattern {
+    QString key;
+    QString text;
+    QRegularExpression found;
+  };
+  QList<Pattern> patterns;
+  for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
+    const QString text = it.value().trimmed();
+    // A message the language writes as English does ("OK", "UZS", "/kg") is no fault.
+    if (!text.contains(latin) || S::text(it.key()).trimmed() == text) continue;
+    const QString word = QRegularExpression::escape(text);
+    const QString notLatin = QStringLiteral("(?<![A-Za-z])%1(?![A-Za-z])");
+    // A message of several words is English wherever its words stand together. A single word
+    // may also be a word of a name ("White bread"), so only where it cannot be: as the whole
+    // text, as a label ("Error: ..."), after a count ("1 Shift", "2 Shifts"), or beside
+    // Cyrillic words ("Search Имя кассира...").
+    const QString pattern =
+        text.contains(space)
+            ? notLatin.arg(word)
+            : QStringLiteral("^%1(:|$)|^\\d+ %1(s|es)?$|\\p{Cyrillic}.*%2|%2.*\\p{Cyrillic}")
+                  .arg(word, notLatin.arg(word));
+    patterns.append({it.key(), text, QRegularExpression(pattern)});
+  }
+  // Data of the tests that happens to read as a message: a price type "Staff", the unit "kg",
+  // the payment methods "Balance" and "Debt".
+  static const QStringList data = {QStringLiteral("Staff"), QStringLiteral("/kg"),
+                                   QStringLiteral("Balance"), QStringLiteral("Debt")};
+  // A technical detail in brackets after a plain sentence may be English.
+  static const QRegularExpression detail(QStringLiteral("\\([^()]*\\)"));
+  QStringList lines;
+  for (const auto& [text, item] : textItems(root))
+    if (!data.contains(text))
+      for (const auto& p : patterns)
+        if (p.found.match(QString(text).remove(detail)).hasMatch()) {
+          lines
+              << QStringLiteral("\"%1\" is the English \"%2\": %3").arg(text, p.key, whereOf(item));
+          break;
+        }
+  return lines;
+}
+
 QStringList badlyNamedControlsInEveryLanguage(
     QQuickItem* root, const std::function<void(const QString& language)>& setLanguage) {
   QStringList lines;
+  QHash<QString, QString> english;
   for (const QString language :
        {QStringLiteral("en"), QStringLiteral("ru"), QStringLiteral("uz")}) {
     setLanguage(language);
+    if (language == QStringLiteral("en"))
+      for (const QString& key : S::keys()) english.insert(key, S::text(key));
+    const auto faults = [&] {
+      QStringList out = badlyNamedControls(root);
+      if (language != QStringLiteral("en")) out += englishTexts(root, english);
+      return out;
+    };
     QStringList found;
-    waitUntil([&] { return (found = badlyNamedControls(root)).isEmpty(); });
+    waitUntil([&] { return (found = faults()).isEmpty(); });
     for (const auto& line : found) lines << language + QStringLiteral(": ") + line;
   }
   setLanguage(QStringLiteral("en"));

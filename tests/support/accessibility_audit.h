@@ -3,6 +3,7 @@
 // or typed into, and which of them have no name to be found by.
 
 #include <QAccessible>
+#include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
@@ -37,7 +38,16 @@ QStringList nodesGivingAway(QQuickWindow* window, const QString& secret);
 // tool does; false when the control offers no such action.
 bool pressAccessibly(QQuickItem* control);
 
-// badlyNamedControls() in English, Russian and Uzbek, switched by `setLanguage`, each line
+// The texts shown under `root`: of every visible text, field and text area, markup removed.
+QStringList shownTexts(QQuickItem* root);
+
+// The shown texts that are still English in the current language, one line each: a text that
+// is the English text of a message whose current text differs, or (for messages of five letters
+// or more) holds it as words of its own. `english` maps message keys to their English texts.
+QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& english);
+
+// badlyNamedControls() in English, Russian and Uzbek, switched by `setLanguage`, and in Russian
+// and Uzbek also englishTexts(): every text a screen shows follows the language. Each line is
 // headed by its language; the window is back in English after it. Names follow a switch at
 // once, but lists may build their rows again: each language gets a while to come clean.
 QStringList badlyNamedControlsInEveryLanguage(

@@ -1,5 +1,8 @@
 #include "application/payment_methods/payment_methods_bloc.h"
 
+#include "core/l10n/message_lookup.h"
+#include "generated/messages.h"
+
 namespace kelvu {
 
 namespace ev = payment_methods_event;
@@ -20,6 +23,11 @@ PaymentMethodsBloc::PaymentMethodsBloc(std::shared_ptr<IPaymentMethodsLocalRepos
   on<ev::SwitchMultipleMethod>(&PaymentMethodsBloc::onSwitch);
   on<ev::ToggleMultipleMethods>(&PaymentMethodsBloc::onToggle);
   on<ev::ResetSelectedMethod>(&PaymentMethodsBloc::onReset);
+  on<ev::LanguageChanged>(&PaymentMethodsBloc::onLanguageChanged);
+  // The balance and debt are named by the till, not the organisation: they read in the
+  // interface's language, the one the order then stores with the payment.
+  connect(&l10n::LanguageNotifier::instance(), &l10n::LanguageNotifier::languageChanged, this,
+          [this] { add(ev::LanguageChanged{}); });
   connect(this, &BlocBase::stateChanged, this, &PaymentMethodsBloc::refreshMethods);
 }
 
@@ -108,6 +116,20 @@ QCoro::Task<> PaymentMethodsBloc::onReset(ev::ResetSelectedMethod, Emit emitter)
     s.selectedMethods = s.paymentMethods.isEmpty() ? QList<PaymentMethod>{}
                                                    : QList<PaymentMethod>{s.paymentMethods.first()};
     s.multipleMethods = false;
+  });
+  co_return;
+}
+
+QCoro::Task<> PaymentMethodsBloc::onLanguageChanged(ev::LanguageChanged, Emit emitter) {
+  const auto rename = [](QList<PaymentMethod>& methods) {
+    for (auto& m : methods) {
+      if (m.id == PaymentMethod::kBalanceId) m.name = S().balance();
+      if (m.id == PaymentMethod::kDebtId) m.name = S().debt();
+    }
+  };
+  emitter.update([&](PaymentMethodsState& s) {
+    rename(s.paymentMethods);
+    rename(s.selectedMethods);
   });
   co_return;
 }

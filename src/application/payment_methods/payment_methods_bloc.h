@@ -56,12 +56,18 @@ struct ResetSelectedMethod {
   bool operator==(const ResetSelectedMethod&) const = default;
   KELVU_VALUE_TEXT("PaymentMethodsEvent.resetSelectedMethod")
 };
+// The interface's language changed: the customer's balance and debt are named again in it.
+struct LanguageChanged {
+  bool operator==(const LanguageChanged&) const = default;
+  KELVU_VALUE_TEXT("PaymentMethodsEvent.languageChanged")
+};
 }  // namespace payment_methods_event
 
 using PaymentMethodsEvent = std::variant<
     payment_methods_event::LoadPaymentMethods, payment_methods_event::UpdateClientStatus,
     payment_methods_event::PaymentMethodSelected, payment_methods_event::SwitchMultipleMethod,
-    payment_methods_event::ToggleMultipleMethods, payment_methods_event::ResetSelectedMethod>;
+    payment_methods_event::ToggleMultipleMethods, payment_methods_event::ResetSelectedMethod,
+    payment_methods_event::LanguageChanged>;
 
 class PaymentMethodsBloc : public Bloc<PaymentMethodsEvent, PaymentMethodsState> {
   Q_OBJECT
@@ -98,6 +104,7 @@ class PaymentMethodsBloc : public Bloc<PaymentMethodsEvent, PaymentMethodsState>
   QCoro::Task<> onSwitch(payment_methods_event::SwitchMultipleMethod e, Emit emitter);
   QCoro::Task<> onToggle(payment_methods_event::ToggleMultipleMethods, Emit emitter);
   QCoro::Task<> onReset(payment_methods_event::ResetSelectedMethod, Emit emitter);
+  QCoro::Task<> onLanguageChanged(payment_methods_event::LanguageChanged, Emit emitter);
   void refreshMethods();
   const PaymentMethod* methodById(qint64 id) const;
 

@@ -96,7 +96,7 @@ Page {
             wrapMode: Text.Wrap
             maximumLineCount: 6
             elide: Text.ElideRight
-            text: page.auth.errorMessage
+            text: page.auth.errorMessage !== "" ? S.startUpFailed(page.auth.errorMessage) : ""
             font.pixelSize: 14
             color: WidgetPalette.grey
         }

@@ -1,15 +1,17 @@
 import QtQuick
 import QtQuick.Controls
+import Kelvu.Messages
 import Kelvu.Widgets
 
-// "Version: 1.4.2(37)"; the version is read once, after the first frame.
+// "Version: 1.4.2(37)", in the interface's language; the version is read once, after the first
+// frame.
 Label {
     id: root
     property bool compact: false
     property string version: ""
     property string buildNumber: ""
 
-    text: WidgetText.versionLine(version, buildNumber)
+    text: S.appVersion(version, buildNumber)
     color: WidgetPalette.grey
     font.bold: true
     font.pixelSize: compact ? 10 : 12

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <array>
 
+#include "generated/messages.h"
 #include "version.h"
 
 namespace kelvu {
@@ -41,7 +42,7 @@ QColor avatarColor(const QString& firstName, const QString& lastName) {
 }
 
 QString versionText(const QString& version, const QString& buildNumber) {
-  return QStringLiteral("Version: ") + version + u'(' + buildNumber + u')';
+  return S::current().appVersion(version, buildNumber);
 }
 
 QString WidgetText::version() const {

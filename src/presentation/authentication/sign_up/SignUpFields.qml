@@ -45,7 +45,7 @@ Column {
         width: parent.width
         label: S.username
         hintText: S.pleaseEnterYourUsername
-        note: "Required. 150 characters or fewer. Letters, digits and @/./+/-/_ only."
+        note: S.signUpUsernameNote
     }
     SelfTextFormField {
         objectName: "passwordField"
@@ -53,7 +53,7 @@ Column {
         label: S.password
         hintText: S.pleaseEnterYourPassword
         obscureText: true
-        note: "•Your password can’t be too similar to your other personal information. \n•Your password must contain at least 8 characters."
+        note: S.signUpPasswordSimilarNote + " \n" + S.signUpPasswordLengthNote
     }
     SelfTextFormField {
         objectName: "passwordConfirmationField"
@@ -61,6 +61,6 @@ Column {
         label: S.passwordConfirmation
         hintText: S.pleaseEnterYourPassword
         obscureText: true
-        note: "Enter the same password as before, for verification."
+        note: S.signUpPasswordConfirmationNote
     }
 }

@@ -134,7 +134,7 @@ Popup {
                         inputMethodHints: Qt.ImhDigitsOnly
                         // Only digits go in: no sign, point or blank.
                         validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
-                        errorText: dialog.form ? dialog.form.amountError : ""
+                        errorText: dialog.form ? S.text(dialog.form.amountErrorKey) : ""
                         onSubmitted: dialog.submit()
                     }
                     Rectangle {
@@ -215,7 +215,7 @@ Popup {
                         objectName: "accountError"
                         width: parent.width
                         visible: text !== ""
-                        text: dialog.form ? dialog.form.accountError : ""
+                        text: dialog.form ? S.text(dialog.form.accountErrorKey) : ""
                         color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                         font.pixelSize: 12
                     }

@@ -8,7 +8,7 @@ import Kelvu.Widgets
 import ".."
 
 // The customer's balance with Add Funds and Withdraw Funds, and its ledger newest first; an
-// entry of an order opens that order's receipt. The ledger is read when the tab comes into
+// entry of an order asks for that order's receipt. The ledger is read when the tab comes into
 // view and after an adjustment, not on every redraw.
 Item {
     id: tab
@@ -32,19 +32,12 @@ Item {
     onShownChanged: if (shown) loadLedger()
     Component.onCompleted: if (shown) loadLedger()
 
-    function openDialog(adding) {
-        adjustment.adding = adding
-        adjustment.open()
-    }
-
-    BalanceAdjustmentDialog {
-        id: adjustment
-        clientId: tab.clientId
-        onSucceeded: {
-            tab.bloc.loadClient(tab.clientId)
-            tab.bloc.loadBalanceHistory(tab.clientId)
-        }
-    }
+    // The adjustment dialog and the receipt belong to the page: the tab is made again whenever
+    // the window crosses a layout's width, and a dialog left to the tab on its way out would
+    // close (or linger, no longer following the language) under the cashier's hands.
+    signal adjustmentRequested(bool adding)
+    signal orderRequested(string orderId)
+    function openDialog(adding) { tab.adjustmentRequested(adding) }
 
     ColumnLayout {
         anchors.fill: parent
@@ -78,7 +71,9 @@ Item {
                 objectName: "balanceCard"
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: tab.isMobile
-                Layout.preferredWidth: tab.isMobile ? -1 : (parent.width - 16) / 3
+                // A third of the tab, never squeezed below its buttons by the ledger beside it.
+                Layout.preferredWidth: tab.isMobile ? -1 : (tab.width - 16) / 3
+                Layout.minimumWidth: tab.isMobile ? 0 : Math.min(240, (tab.width - 16) / 3)
                 Layout.maximumHeight: tab.isDesktop ? 400 : -1
                 implicitHeight: cardColumn.implicitHeight + (tab.isDesktop ? 48 : 32)
                 radius: 14
@@ -237,7 +232,7 @@ Item {
                             ScrollBar.vertical: ScrollBar {}
                             delegate: LedgerRow {
                                 width: ledger.width - 24
-                                onOrderRequested: (orderId) => receipt.show(orderId)
+                                onOrderRequested: (orderId) => tab.orderRequested(orderId)
                             }
                         }
                     }
@@ -245,6 +240,4 @@ Item {
             }
         }
     }
-
-    OrderReceiptLauncher { id: receipt }
 }

@@ -29,10 +29,17 @@ BalanceAdjustmentForm::~BalanceAdjustmentForm() {
   m_accounts->close();
 }
 
+QString BalanceAdjustmentForm::amountError() const { return S::text(m_amountError); }
+
+QString BalanceAdjustmentForm::accountError() const { return S::text(m_accountError); }
+
 QString BalanceAdjustmentForm::validateAmount(const QString& text) {
-  const S s;
+  return S::text(amountErrorKeyOf(text));
+}
+
+QString BalanceAdjustmentForm::amountErrorKeyOf(const QString& text) {
   const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return s.amountIsRequired();
+  if (trimmed.isEmpty()) return QStringLiteral("amountIsRequired");
   bool ok = false;
   const double amount = trimmed.toDouble(&ok);
   qsizetype digits = 0;
@@ -44,16 +51,16 @@ QString BalanceAdjustmentForm::validateAmount(const QString& text) {
     --digits;
   }
   if (!ok || !std::isfinite(amount) || amount <= 0 || digits > kMaxAmountDigits)
-    return s.pleaseEnterValidAmount();
+    return QStringLiteral("pleaseEnterValidAmount");
   return {};
 }
 
 void BalanceAdjustmentForm::submit(const QString& clientId, bool adding, const QString& amountText,
                                    const QString& comment, qint64 accountId, qint64 staffId) {
   if (isSaving()) return;
-  m_amountError = validateAmount(amountText);
+  m_amountError = amountErrorKeyOf(amountText);
   m_accountError = !m_accounts->state().accounts.isEmpty() && accountId < 0
-                       ? S().pleaseSelectAccount()
+                       ? QStringLiteral("pleaseSelectAccount")
                        : QString();
   emit errorsChanged();
   if (!m_amountError.isEmpty() || !m_accountError.isEmpty()) return;

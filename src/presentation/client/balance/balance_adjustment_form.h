@@ -21,6 +21,10 @@ class BalanceAdjustmentForm : public QObject {
   Q_PROPERTY(QVariantList accounts READ accounts NOTIFY accountsChanged)
   Q_PROPERTY(QString amountError READ amountError NOTIFY errorsChanged)
   Q_PROPERTY(QString accountError READ accountError NOTIFY errorsChanged)
+  // The message keys of the two errors ("" for none), so that a shown error follows the
+  // language.
+  Q_PROPERTY(QString amountErrorKey READ amountErrorKey NOTIFY errorsChanged)
+  Q_PROPERTY(QString accountErrorKey READ accountErrorKey NOTIFY errorsChanged)
 
  public:
   // Longest amount taken: every whole number of up to 15 digits is exact as a double.
@@ -34,12 +38,16 @@ class BalanceAdjustmentForm : public QObject {
   bool isSaving() const { return m_pending || m_details->isSaving(); }
   bool accountsLoading() const { return m_accounts->isLoading(); }
   QVariantList accounts() const { return m_accounts->accountsForView(); }
-  QString amountError() const { return m_amountError; }
-  QString accountError() const { return m_accountError; }
+  QString amountError() const;
+  QString accountError() const;
+  QString amountErrorKey() const { return m_amountError; }
+  QString accountErrorKey() const { return m_accountError; }
   ClientDetailsBloc* details() const { return m_details.get(); }
 
   // The amount field's check: "" when the text is a whole amount above zero.
   static QString validateAmount(const QString& text);
+  // The same as a message key.
+  static QString amountErrorKeyOf(const QString& text);
 
   // Checks the fields and writes one entry: the amount as typed, negated when withdrawing.
   // `accountId` < 0 is none; `staffId` < 0 means nobody is signed in. Ignored while an entry
@@ -60,7 +68,7 @@ class BalanceAdjustmentForm : public QObject {
   void onDetailsState();
   std::shared_ptr<ClientDetailsBloc> m_details;
   std::shared_ptr<OrgAccountsBloc> m_accounts;
-  QString m_amountError;
+  QString m_amountError;  // message keys
   QString m_accountError;
   // Sent, and its saving state not seen yet.
   bool m_pending = false;

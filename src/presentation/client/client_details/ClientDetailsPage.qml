@@ -5,6 +5,7 @@ import Kelvu.Clients
 import Kelvu.Messages
 import Kelvu.Widgets
 import ".."
+import "../balance"
 
 // One customer: the loading view, the not-found view, or the customer's header with the Main
 // Data and Balance tabs, laid out by the window's width. The page owns its details holder;
@@ -40,6 +41,11 @@ Page {
     }
 
     function confirmDelete() { deleteDialog.open() }
+    function openAdjustment(adding) {
+        adjustment.adding = adding
+        adjustment.open()
+    }
+    function showOrder(orderId) { receipt.show(orderId) }
 
     Loader {
         anchors.fill: parent
@@ -64,6 +70,18 @@ Page {
         id: mobileLayout
         ClientDetailsMobileLayout { page: detailsPage }
     }
+
+    // Here rather than in the balance tab: they outlive a change of layout, so an open one stays
+    // open, keeps what was typed and follows the language.
+    BalanceAdjustmentDialog {
+        id: adjustment
+        clientId: detailsPage.clientId
+        onSucceeded: {
+            detailsPage.bloc.loadClient(detailsPage.clientId)
+            detailsPage.bloc.loadBalanceHistory(detailsPage.clientId)
+        }
+    }
+    OrderReceiptLauncher { id: receipt }
 
     ClientDeleteConfirmationDialog {
         id: deleteDialog

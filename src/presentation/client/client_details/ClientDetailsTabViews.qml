@@ -16,5 +16,7 @@ StackLayout {
         bloc: views.page.bloc
         clientId: views.page.clientId
         shown: views.currentIndex === 1
+        onAdjustmentRequested: (adding) => views.page.openAdjustment(adding)
+        onOrderRequested: (orderId) => views.page.showOrder(orderId)
     }
 }

@@ -68,7 +68,7 @@ Item {
                 visible: accountsModel.view === "error"
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: "Error: " + accountsModel.readError
+                text: S.errorOccurred(accountsModel.readError)
                 color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 font.pixelSize: 15
             }

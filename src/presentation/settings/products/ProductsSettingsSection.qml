@@ -107,7 +107,7 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: "Error: " + productsModel.errorMessage
+                    text: S.errorOccurred(productsModel.errorMessage)
                     color: WidgetPalette.grey
                     font.pixelSize: 15
                 }

@@ -6,6 +6,7 @@
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/injector.h"
 #include "core/l10n/formatting.h"
+#include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
 
 namespace kelvu {
@@ -28,6 +29,9 @@ QString settingsUnitText(qint64 measurement) {
 ProductsSettingsModel::ProductsSettingsModel(QObject* parent)
     : QObject(parent), m_bloc(appInjector().get<SettingsProductsBloc>()) {
   connect(m_bloc.get(), &BlocBase::stateChanged, this, &ProductsSettingsModel::changed);
+  // The rows carry units ("pcs", "kg") in the interface's language.
+  connect(&l10n::LanguageNotifier::instance(), &l10n::LanguageNotifier::languageChanged, this,
+          &ProductsSettingsModel::changed);
   connect(m_bloc.get(), &SettingsProductsBloc::remoteSyncFinished, this,
           [this](bool succeeded, const QString& failure) {
             if (succeeded)

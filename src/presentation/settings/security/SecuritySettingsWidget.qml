@@ -66,7 +66,11 @@ Column {
         objectName: "autoLockDelay"
         width: root.compact ? root.width : Math.min(root.width, 320)
         height: 44
-        model: root.choices.map(function(seconds) { return SettingsActions.autoLockLabel(seconds) })
+        // Made again when the language changes: the labels come from the message tables.
+        model: {
+            void S.localeName
+            return root.choices.map(function(seconds) { return SettingsActions.autoLockLabel(seconds) })
+        }
         currentIndex: root.choices.indexOf(root.current)
         font.pixelSize: 14
         onActivated: function(index) {

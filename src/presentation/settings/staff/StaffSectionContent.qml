@@ -212,7 +212,7 @@ Item {
                 anchors.fill: parent
                 visible: staffModel.view === "list"
                 staff: staffModel.staff
-                countText: staffModel.countText
+                countText: S.staffMemberCount(staffModel.count)
                 isMobile: root.isMobile
             }
         }

@@ -29,10 +29,7 @@ QList<StaffUser> filterStaff(const QList<StaffUser>& staff, const QString& query
   return out;
 }
 
-QString staffCountText(int count) {
-  return QString::number(count) + QStringLiteral(" Staff Member") +
-         (count == 1 ? QString() : QStringLiteral("s"));
-}
+QString staffCountText(int count) { return S::current().staffMemberCount(count); }
 
 StaffSectionModel::StaffSectionModel(QObject* parent)
     : QObject(parent), m_bloc(appInjector().get<CashierLoginFormBloc>()) {
@@ -68,6 +65,10 @@ QVariantList StaffSectionModel::staff() const {
     };
   }
   return out;
+}
+
+int StaffSectionModel::count() const {
+  return int(filterStaff(m_bloc->state().staffMembers, m_query).size());
 }
 
 QString StaffSectionModel::countText() const {

@@ -25,6 +25,8 @@ class StaffSectionModel : public QObject {
   // isCashier, isSalesman, cashierId (0 when none), avatarUrl.
   Q_PROPERTY(QVariantList staff READ staff NOTIFY changed)
   Q_PROPERTY(QString countText READ countText NOTIFY changed)
+  // The number of members shown, for a count line that follows the language.
+  Q_PROPERTY(int count READ count NOTIFY changed)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
   // What the body shows: "loading", "error", "noResults", "empty" or "list".
@@ -40,6 +42,7 @@ class StaffSectionModel : public QObject {
   void setQuery(const QString& query);
   QVariantList staff() const;
   QString countText() const;
+  int count() const;
   bool isLoading() const { return m_bloc->state().isLoading; }
   QString errorMessage() const { return m_bloc->state().errorMessage; }
   QString view() const;

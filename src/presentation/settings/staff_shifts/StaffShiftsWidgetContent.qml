@@ -61,7 +61,7 @@ Item {
                 id: search
                 objectName: "shiftsSearch"
                 anchors.fill: parent
-                hintText: "Search " + S.cashierName + "..."
+                hintText: S.searchFor(S.cashierName)
                 onChanged: (text) => shiftsView.search(text)
                 onClearRequested: root.clearSearch()
             }
@@ -80,7 +80,7 @@ Item {
                 Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Error: " + shiftsView.errorMessage
+                    text: S.errorOccurred(shiftsView.errorMessage)
                     color: root.Material.color(Material.Red)
                     wrapMode: Text.Wrap
                 }
@@ -166,7 +166,7 @@ Item {
                     objectName: "shiftsCount"
                     x: 16
                     y: 12
-                    text: shiftsView.shiftCount + " " + (shiftsView.shiftCount === 1 ? "Shift" : "Shifts")
+                    text: S.shiftCount(shiftsView.shiftCount)
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
