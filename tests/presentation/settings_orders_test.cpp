@@ -347,6 +347,59 @@ TEST_F(SettingsOrders, LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAfterwards) 
   EXPECT_FALSE(window->app().syncBloc()->timerMinutes().has_value());
 }
 
+// A screen reader hears a disabled button as disabled, cannot move to it and finds nothing to
+// do with it: the log-out while a sale waits to be uploaded, and after the upload.
+TEST_F(SettingsOrders, ADisabledButtonSaysSoToAScreenReader) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  QAccessible::setActive(true);
+  click(QStringLiteral("logoutOrganizationTile"));
+  ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("logOutOrganizationButton")); }));
+
+  struct Case {
+    const char* button;
+    bool enabled;
+  };
+  const auto check = [&](const char* when, std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(when) + ": " + c.button);
+      QQuickItem* button = window->find(QString::fromLatin1(c.button));
+      ASSERT_NE(button, nullptr);
+      ASSERT_TRUE(waitUntil([&] { return button->isEnabled() == c.enabled; }))
+          << "the case is out of date";
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+      ASSERT_NE(iface, nullptr);
+      EXPECT_EQ(iface->role(), QAccessible::Button);
+      EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+      EXPECT_FALSE(iface->state().invisible);
+      EXPECT_EQ(iface->state().disabled, !c.enabled);
+      EXPECT_EQ(iface->state().focusable, c.enabled);
+      QAccessibleActionInterface* actions = iface->actionInterface();
+      ASSERT_NE(actions, nullptr);
+      EXPECT_EQ(actions->actionNames().contains(QAccessibleActionInterface::pressAction()),
+                c.enabled);
+      // Its place in the tree: a child of its parent, under the window.
+      QAccessibleInterface* up = iface->parent();
+      ASSERT_NE(up, nullptr);
+      EXPECT_GE(up->indexOfChild(iface), 0);
+    }
+  };
+  check("a sale waits", {{"logOutOrganizationButton", false},
+                         {"syncAllMyDataButton", true},
+                         {"logoutCancelButton", true}});
+
+  // Pressed through the accessibility layer, the disabled log-out does nothing.
+  EXPECT_FALSE(test::pressAccessibly(window->find(QStringLiteral("logOutOrganizationButton"))));
+  EXPECT_TRUE(shown(QStringLiteral("logOutOrganizationButton")));
+
+  ASSERT_TRUE(test::pressAccessibly(window->find(QStringLiteral("syncAllMyDataButton"))));
+  ASSERT_TRUE(waitUntil([&] { return logout() && logout()->canLogOut(); }, 20s));
+  check("uploaded", {{"logOutOrganizationButton", true},
+                     {"syncAllMyDataButton", true},
+                     {"logoutCancelButton", true}});
+}
+
 TEST_F(SettingsOrders, OfflineTheLogOutStaysOffAndCancelGoesToTheCashierLogin) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();

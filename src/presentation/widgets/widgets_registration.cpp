@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 
 #include "generated/messages_qml.h"
+#include "presentation/widgets/button_accessibility.h"
 #include "presentation/widgets/button_press_action.h"
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
@@ -37,6 +38,7 @@ void registerWidgetTypes() {
   registerMessagesForQml();
   installButtonPressActions();
   installSecretTextAccessibility();
+  installButtonAccessibility();
 
   registerSingleton<CustomNotification>("CustomNotification");
   registerSingleton<PaginationRules>("PaginationRules");

@@ -1,0 +1,14 @@
+#pragma once
+// What a button tells a screen reader or a desktop test tool. Qt Quick's own accessible item
+// (Qt 6.4) reports a disabled button as enabled and focusable, so that a screen reader offers
+// a button that does nothing when pressed (the organisation log-out while data waits to be
+// uploaded, say). Every button (`AbstractButton` and what derives from it) gets this interface
+// instead: the same role, name, states, children and actions, but disabled and not focusable
+// while the button is disabled, and no action then.
+
+namespace kelvu {
+
+// Safe to call again.
+void installButtonAccessibility();
+
+}  // namespace kelvu
