@@ -1,6 +1,8 @@
 // Order submission over the real encrypted database: when it stores at once and when it asks
 // for the amounts, what one submission writes, and what it refuses.
 // ctest-label: integration
+#include "domain/buyers/cart_pricing.h"
+#include "domain/orders/order_amounts.h"
 #include "application/orders/orders_bloc.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,39 @@ TEST_F(OrdersBlocTest, LinesKeepThePricesTheyWereSoldAt) {
   EXPECT_EQ(stored()->order.changeAmount, 10);
   EXPECT_EQ(stored()->order.salesmanId, 3);
   EXPECT_EQ(stored()->order.totalPriceWithoutDiscount, 300);
+}
+
+// Fractional prices: the stored lines price the sale at the whole unit prices the cart charged,
+// so the receipt's total is the stored total.
+TEST_F(OrdersBlocTest, FractionalPricesAreStoredAsTheCartChargedThem) {
+  struct Case {
+    double price, effective, custom, quantity;
+  };
+  const QList<Case> cases{{2499.5, 2499.5, 0, 1},   {2499.5, 2499.5, 0, 3},
+                          {1000.4, 999.6, 0, 2},    {5000, 5000, 3333.5, 1},
+                          {12345.5, 12345.5, 0, 0.375}};  // the last one weighed, in kg
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.price << " / " << c.effective << " / " << c.custom
+                                      << " x " << c.quantity);
+    auto l = line(1, c.quantity, c.price, c.effective);
+    l.cartItem.customPrice = c.custom;
+    const double charged = cartLineTotal(l);
+    const qint64 sold = data.addCart();
+    auto bloc2 = std::make_shared<OrdersBloc>(repo);
+    bloc2->add(SubmittedOrder{{l}, {method(1, 0, charged)}, sold, std::nullopt, 3, charged,
+                              charged, 0, 3});
+    const OrderWithDetails* details = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      const auto* s = std::get_if<OrdersSubmittedSuccessState>(&bloc2->state());
+      details = s ? &s->details : nullptr;
+      return details != nullptr;
+    }));
+    ASSERT_EQ(details->products.size(), 1);
+    const auto& stored = details->products[0];
+    EXPECT_EQ(stored.productPrice, roundHalfAwayFromZero(c.price));
+    EXPECT_EQ(amountsOf(details->products).total, charged);
+    EXPECT_EQ(details->order.totalPrice, charged);
+  }
 }
 
 TEST_F(OrdersBlocTest, BalanceAndDebtPaymentsOfACustomerBecomeLedgerEntries) {

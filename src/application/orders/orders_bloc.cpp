@@ -20,12 +20,15 @@ OrdersProductsCompanion lineOf(const CartItemWithProduct& item, qint64 cartId) {
   OrdersProductsCompanion line;
   line.cartId = cartId;
   line.productId = product.id;
-  line.productPrice = product.defaultPrice;
+  // The cart charges whole unit prices: the line keeps those, so that the receipt and the
+  // upload work from what the cashier confirmed, not from a fraction of a sum nobody paid.
+  const double listPrice = roundHalfAwayFromZero(product.defaultPrice);
+  const double effective = roundHalfAwayFromZero(product.effectivePrice);
+  line.productPrice = listPrice;
   // A custom price that does not lower the price is not charged, so it is not stored either.
-  line.customProductPrice = cartLineCustomPrice(item);
-  line.effectiveProductPrice = product.effectivePrice != product.defaultPrice
-                                   ? std::optional<double>(product.effectivePrice)
-                                   : std::nullopt;
+  line.customProductPrice = cartLineDiscounted(item) ? cartLineUnitPrice(item) : 0.0;
+  line.effectiveProductPrice =
+      effective != listPrice ? std::optional<double>(effective) : std::nullopt;
   line.productName = product.name;
   line.quantity = item.cartItem.quantity;
   line.priceTypeId =
