@@ -151,7 +151,8 @@ TEST_F(OrdersBlocTest, FractionalPricesAreStoredAsTheCartChargedThem) {
   };
   const QList<Case> cases{{2499.5, 2499.5, 0, 1},   {2499.5, 2499.5, 0, 3},
                           {1000.4, 999.6, 0, 2},    {5000, 5000, 3333.5, 1},
-                          {12345.5, 12345.5, 0, 0.375}};  // the last one weighed, in kg
+                          {12345.5, 12345.5, 0, 0.375},  // weighed, in kg
+                          {5000, 5000, 0.3, 2}};  // a custom price that rounds to no sum
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.price << " / " << c.effective << " / " << c.custom
                                       << " x " << c.quantity);

@@ -9,10 +9,12 @@
 namespace kelvu {
 
 // The line's custom price counts only when it lowers the price of the selected price type: a
-// custom price at or above it (the price type changed after it was set) is ignored.
+// custom price at or above it (the price type changed after it was set) is ignored. So is one
+// that rounds to no sum at all: a stored custom price of 0 means "none", so the line would be
+// charged nothing and stored, printed and uploaded at its full price.
 inline bool cartLineDiscounted(const CartItemWithProduct& line) {
   const double custom = line.cartItem.customPrice;
-  return custom > 0 && custom < line.product.effectivePrice;
+  return roundHalfAwayFromZero(custom) > 0 && custom < line.product.effectivePrice;
 }
 // The custom price as it counts: the line's custom price when discounted, else 0.
 inline double cartLineCustomPrice(const CartItemWithProduct& line) {
