@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/injector.h"
+#include "generated/messages.h"
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/pagination.h"
@@ -115,8 +116,11 @@ TEST(SmallDisplays, AvatarInitialsAndColour) {
 }
 
 TEST(SmallDisplays, VersionLine) {
+  S::load(QStringLiteral("en"));
   EXPECT_EQ(versionText("1.4.2", "37"), "Version: 1.4.2(37)");
   EXPECT_EQ(versionText("", ""), "Version: ()");
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(versionText("1.4.2", "37"), QStringLiteral("Версия: 1.4.2(37)"));
 }
 
 // ---- resizable panel ----
