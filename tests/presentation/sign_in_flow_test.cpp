@@ -118,11 +118,14 @@ class SignInFlow : public ::testing::Test {
                 test::shotsPerScreen());
     }
     window->window()->resize(1280, 800);
-    // Laid out again before anything is clicked.
+    // Laid out again before anything is clicked. A nested route (the sales screen's categories)
+    // has no page of its own: its nearest enclosing route's page is the one that is laid out.
     ASSERT_TRUE(waitUntil([&] {
-      auto* page = item("page_" + names().last());
+      QQuickItem* page = nullptr;
+      const QStringList routes = names();
+      for (auto it = routes.crbegin(); !page && it != routes.crend(); ++it) page = item("page_" + *it);
       return page && page->width() == 1280 && test::inPlace(page);
-    }));
+    })) << names().join(" / ").toStdString();
   }
 
   FakeBackOffice server;
