@@ -1,5 +1,7 @@
 #include "presentation/widgets/button_accessibility.h"
 
+#include "presentation/widgets/quick_item_accessible.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QQuickItem>
@@ -10,47 +12,13 @@ namespace kelvu {
 
 namespace {
 
-QObject* accessibleAttached(QObject* item) {
-  for (QObject* child : item->children())
-    if (child->inherits("QQuickAccessibleAttached")) return child;
-  return nullptr;
-}
-
-class ButtonAccessible : public QAccessibleObject, public QAccessibleActionInterface {
+class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInterface {
  public:
-  explicit ButtonAccessible(QQuickItem* button) : QAccessibleObject(button) {}
+  explicit ButtonAccessible(QQuickItem* button) : QuickItemAccessible(button) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
     return nullptr;
-  }
-
-  QWindow* window() const override { return item()->window(); }
-
-  // The nearest item above that the accessibility layer shows; the window above the content.
-  QAccessibleInterface* parent() const override {
-    QQuickWindow* window = item()->window();
-    QQuickItem* content = window ? window->contentItem() : nullptr;
-    for (QQuickItem* up = item()->parentItem(); up; up = up->parentItem()) {
-      if (up == content) return QAccessible::queryAccessibleInterface(window);
-      if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up)) return iface;
-    }
-    return nullptr;
-  }
-  QAccessibleInterface* child(int index) const override {
-    const auto all = children();
-    return index >= 0 && index < all.size() ? all.at(index) : nullptr;
-  }
-  int childCount() const override { return int(children().size()); }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    return int(children().indexOf(const_cast<QAccessibleInterface*>(child)));
-  }
-
-  QRect rect() const override {
-    QQuickWindow* window = item()->window();
-    if (!window) return {};
-    const QRectF scene = item()->mapRectToScene(QRectF(0, 0, item()->width(), item()->height()));
-    return QRect(window->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
   }
 
   QAccessible::Role role() const override {
@@ -128,23 +96,6 @@ class ButtonAccessible : public QAccessibleObject, public QAccessibleActionInter
     }
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
- private:
-  QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
-  // The nearest items down each branch that the accessibility layer shows, as Qt Quick has it.
-  QList<QAccessibleInterface*> children() const {
-    QList<QAccessibleInterface*> found;
-    std::function<void(QQuickItem*)> down = [&](QQuickItem* at) {
-      for (QQuickItem* child : at->childItems()) {
-        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(child))
-          found.append(iface);
-        else
-          down(child);
-      }
-    };
-    down(item());
-    return found;
-  }
 };
 
 QAccessibleInterface* buttonInterface(const QString&, QObject* object) {

@@ -1,5 +1,7 @@
 #include "presentation/widgets/secret_text_accessibility.h"
 
+#include "presentation/widgets/quick_item_accessible.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QMetaMethod>
@@ -20,12 +22,6 @@ bool isSecretInput(QObject* object) {
          object->property("echoMode").toInt() != kNormalEcho;
 }
 
-QObject* accessibleAttached(QObject* item) {
-  for (QObject* child : item->children())
-    if (child->inherits("QQuickAccessibleAttached")) return child;
-  return nullptr;
-}
-
 // What the field shows in place of `text`.
 QString masked(QObject* input, const QString& text) {
   if (input->property("echoMode").toInt() == kNoEcho) return {};
@@ -34,11 +30,11 @@ QString masked(QObject* input, const QString& text) {
   return QString(text.size(), mask.at(0));
 }
 
-class SecretTextAccessible : public QAccessibleObject,
+class SecretTextAccessible : public QuickItemAccessible,
                              public QAccessibleTextInterface,
                              public QAccessibleActionInterface {
  public:
-  explicit SecretTextAccessible(QQuickItem* input) : QAccessibleObject(input) {}
+  explicit SecretTextAccessible(QQuickItem* input) : QuickItemAccessible(input) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -46,30 +42,6 @@ class SecretTextAccessible : public QAccessibleObject,
     return nullptr;
   }
 
-  QWindow* window() const override { return item()->window(); }
-
-  // The nearest item above that the accessibility layer shows; the window above the content.
-  QAccessibleInterface* parent() const override {
-    QQuickWindow* window = item()->window();
-    QQuickItem* content = window ? window->contentItem() : nullptr;
-    for (QQuickItem* up = item()->parentItem(); up; up = up->parentItem()) {
-      if (up == content) return QAccessible::queryAccessibleInterface(window);
-      if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up)) return iface;
-    }
-    return nullptr;
-  }
-  // What the field holds that the accessibility layer shows (its hint, the buttons at its end),
-  // as Qt Quick's own interface has it: the nearest of them down each branch.
-  QAccessibleInterface* child(int index) const override {
-    const auto all = children();
-    return index >= 0 && index < all.size() ? all.at(index) : nullptr;
-  }
-  int childCount() const override { return int(children().size()); }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    return int(children().indexOf(const_cast<QAccessibleInterface*>(child)));
-  }
-
-  QRect rect() const override { return toScreen(QRectF(0, 0, item()->width(), item()->height())); }
   QAccessible::Role role() const override { return QAccessible::EditableText; }
 
   QAccessible::State state() const override {
@@ -147,27 +119,7 @@ class SecretTextAccessible : public QAccessibleObject,
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
-  QList<QAccessibleInterface*> children() const {
-    QList<QAccessibleInterface*> found;
-    std::function<void(QQuickItem*)> down = [&](QQuickItem* at) {
-      for (QQuickItem* child : at->childItems()) {
-        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(child))
-          found.append(iface);
-        else
-          down(child);
-      }
-    };
-    down(item());
-    return found;
-  }
   QString shown() const { return masked(item(), item()->property("text").toString()); }
-  QRect toScreen(const QRectF& local) const {
-    QQuickWindow* window = item()->window();
-    if (!window) return {};
-    const QRectF scene = item()->mapRectToScene(local);
-    return QRect(window->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
-  }
 };
 
 // Lives beside a text input and, when its echo mode changes between showing and hiding its

@@ -1,0 +1,63 @@
+#include "presentation/widgets/quick_item_accessible.h"
+
+#include <QAccessible>
+#include <QQuickWindow>
+#include <functional>
+
+namespace kelvu {
+
+QObject* accessibleAttached(QObject* item) {
+  for (QObject* child : item->children())
+    if (child->inherits("QQuickAccessibleAttached")) return child;
+  return nullptr;
+}
+
+QWindow* QuickItemAccessible::window() const { return item()->window(); }
+
+QAccessibleInterface* QuickItemAccessible::parent() const {
+  QQuickWindow* window = item()->window();
+  QQuickItem* content = window ? window->contentItem() : nullptr;
+  for (QQuickItem* up = item()->parentItem(); up; up = up->parentItem()) {
+    if (up == content) return QAccessible::queryAccessibleInterface(window);
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up)) return iface;
+  }
+  return nullptr;
+}
+
+QAccessibleInterface* QuickItemAccessible::child(int index) const {
+  const auto all = children();
+  return index >= 0 && index < all.size() ? all.at(index) : nullptr;
+}
+
+int QuickItemAccessible::childCount() const { return int(children().size()); }
+
+int QuickItemAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  return int(children().indexOf(const_cast<QAccessibleInterface*>(child)));
+}
+
+QRect QuickItemAccessible::rect() const {
+  return toScreen(QRectF(0, 0, item()->width(), item()->height()));
+}
+
+QList<QAccessibleInterface*> QuickItemAccessible::children() const {
+  QList<QAccessibleInterface*> found;
+  std::function<void(QQuickItem*)> down = [&](QQuickItem* at) {
+    for (QQuickItem* child : at->childItems()) {
+      if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(child))
+        found.append(iface);
+      else
+        down(child);
+    }
+  };
+  down(item());
+  return found;
+}
+
+QRect QuickItemAccessible::toScreen(const QRectF& local) const {
+  QQuickWindow* window = item()->window();
+  if (!window) return {};
+  const QRectF scene = item()->mapRectToScene(local);
+  return QRect(window->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+}
+
+}  // namespace kelvu

@@ -1,0 +1,35 @@
+#pragma once
+// The part of an accessible Qt Quick item that our own interfaces share: where it sits in the
+// tree and on the screen, as Qt Quick's own interface has it. A subclass says what it is.
+
+#include <QAccessibleObject>
+#include <QList>
+#include <QQuickItem>
+
+namespace kelvu {
+
+// The item's `Accessible` attached object, or null when QML never told the accessibility
+// layer about the item.
+QObject* accessibleAttached(QObject* item);
+
+class QuickItemAccessible : public QAccessibleObject {
+ public:
+  explicit QuickItemAccessible(QQuickItem* item) : QAccessibleObject(item) {}
+
+  QWindow* window() const override;
+  // The nearest item above that the accessibility layer shows; the window above the content.
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int index) const override;
+  int childCount() const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QRect rect() const override;
+
+ protected:
+  QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
+  // The nearest items down each branch that the accessibility layer shows.
+  QList<QAccessibleInterface*> children() const;
+  // A rectangle of the item, in screen coordinates.
+  QRect toScreen(const QRectF& local) const;
+};
+
+}  // namespace kelvu
