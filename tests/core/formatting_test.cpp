@@ -300,7 +300,9 @@ TEST(Debounce, OnlyTheLastOfQuickEventsIsHandled) {
   for (const char* pin : {"1", "12", "123", "1234"}) {
     bloc.add(PinTyped{QString::fromUtf8(pin)});
     lastTyped = bloc.timer.elapsed();
-    test::pump(50ms);  // typed 50 ms apart, well inside the quiet time
+    // The next key comes once 50 ms have passed on the holder's own clock: well inside the quiet
+    // time, so each key must restart it.
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.timer.elapsed() - lastTyped >= 50; }));
   }
   ASSERT_TRUE(test::waitUntil([&] { return !bloc.handledAt.isEmpty(); }));
   ASSERT_TRUE(test::waitIdle());
