@@ -503,12 +503,8 @@ TEST_F(SubmitOrder, APriceChangedWhileTheAmountsAreTypedIsWhatIsPaidAndStored) {
   ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
   pressEnter();
   ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
-  QQuickItem* field = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    auto* item = find("amountField_1");
-    field = item ? item->property("field").value<QQuickItem*>() : nullptr;
-    return field && field->hasActiveFocus();
-  }));
+  QQuickItem* field = focusedCashField();
+  ASSERT_TRUE(field);
   typeAsAPerson("15000");
   QTest::keyClick(shell->window(), Qt::Key_Tab);
   ASSERT_TRUE(waitUntil([&] { return !field->hasActiveFocus(); }));
@@ -549,12 +545,8 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
   pressEnter();
   ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
-  QQuickItem* field = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    auto* item = find("amountField_1");
-    field = item ? item->property("field").value<QQuickItem*>() : nullptr;
-    return field && field->hasActiveFocus();
-  }));
+  QQuickItem* field = focusedCashField();
+  ASSERT_TRUE(field);
   typeAsAPerson("20000");
   // Tab leaves the field as a tap beside it does: the change shows before Confirm.
   QTest::keyClick(shell->window(), Qt::Key_Tab);
