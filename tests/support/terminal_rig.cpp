@@ -50,6 +50,8 @@ QString TerminalRig::launch(AppProcess& app) {
   env.insert(QStringLiteral("KELVU_API_URL"), m_server.baseUrl());
   env.insert(QStringLiteral("KELVU_TIME_SERVER"), m_ntp.address());
   env.insert(QStringLiteral("CUPS_SERVER"), m_cups.serverAddress());
+  if (m_syncMinute)
+    env.insert(QStringLiteral("KELVU_SYNC_MINUTE_MS"), QString::number(m_syncMinute->count()));
   m_desktop.prepare(env);
   app.start();
   if (!app.process().waitForStarted(10000)) return QStringLiteral("the program did not start");
