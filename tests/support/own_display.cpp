@@ -46,8 +46,10 @@ bool OwnDisplay::start() {
       ::dup2(devnull, STDOUT_FILENO);
       ::dup2(devnull, STDERR_FILENO);
     }
+    // No key repeat: on a busy machine the tool that types may hold a key longer than the
+    // repeat delay, and "1000000" arrived as a row of ones.
     ::execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-            "tcp", "-noreset", static_cast<char*>(nullptr));
+            "tcp", "-noreset", "-r", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
