@@ -5,9 +5,12 @@
 #include <QChar>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace kelvu::db {
 
@@ -180,6 +183,144 @@ void containsFolded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, 0);
 }
 
+// Calls `onFragment` with every run of one and of two characters of a folded text, as bytes
+// (a character is a UTF-8 sequence, a stray byte one of its own, as nextCodePoint takes them).
+template <typename OnFragment>
+void forEachShortFragment(std::string_view text, OnFragment onFragment) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = begin + text.size();
+  const unsigned char* previous = nullptr;
+  for (const unsigned char* p = begin; p < end;) {
+    const unsigned char* from = p;
+    nextCodePoint(p, end);
+    const std::string_view one(reinterpret_cast<const char*>(from), size_t(p - from));
+    onFragment(one);
+    if (previous)
+      onFragment(std::string_view(reinterpret_cast<const char*>(previous), size_t(p - previous)));
+    previous = from;
+  }
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  out += '"';
+}
+
+// folded(text): the text with letter case folded, NULL for NULL.
+void foldedFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  thread_local FoldBuffer folded;
+  foldInto(folded, sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+  sqlite3_result_text(ctx, reinterpret_cast<const char*>(folded.data.get()), int(folded.size),
+                      SQLITE_TRANSIENT);
+}
+
+// short_fragments(text, ...): the JSON array of every distinct run of one or two characters of
+// the folded texts (a run never spans two texts).
+void shortFragmentsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  std::vector<std::string> fragments;
+  FoldBuffer folded;
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+    foldInto(folded, sqlite3_value_text(argv[i]), sqlite3_value_bytes(argv[i]));
+    forEachShortFragment(folded.view(), [&](std::string_view f) { fragments.emplace_back(f); });
+  }
+  std::sort(fragments.begin(), fragments.end());
+  fragments.erase(std::unique(fragments.begin(), fragments.end()), fragments.end());
+  std::string json = "[";
+  for (size_t i = 0; i < fragments.size(); ++i) {
+    if (i) json += ',';
+    appendJsonString(json, fragments[i]);
+  }
+  json += ']';
+  sqlite3_result_text(ctx, json.data(), int(json.size()), SQLITE_TRANSIENT);
+}
+
+// short_fragment_counts(text, ...), an aggregate: the JSON object that gives each run of one
+// or two characters the number of rows whose folded texts hold it. It reads a whole catalogue
+// at once, so a run is kept as at most eight bytes in a number, and a row counts a run once
+// by remembering the last row that counted it.
+struct FragmentKey {
+  uint64_t bytes = 0;
+  uint32_t size = 0;
+  bool operator==(const FragmentKey&) const = default;
+};
+struct FragmentKeyHash {
+  size_t operator()(const FragmentKey& k) const {
+    return std::hash<uint64_t>()(k.bytes * 0x9E3779B97F4A7C15ull + k.size);
+  }
+};
+struct FragmentTally {
+  int64_t rows = 0;
+  int64_t lastRow = -1;
+};
+struct FragmentCounts {
+  std::unordered_map<FragmentKey, FragmentTally, FragmentKeyHash> tallies;
+  int64_t row = 0;
+  FoldBuffer folded;
+};
+
+void shortFragmentCountsStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto** slot = static_cast<FragmentCounts**>(sqlite3_aggregate_context(ctx, sizeof(void*)));
+  if (!slot) {
+    sqlite3_result_error_nomem(ctx);
+    return;
+  }
+  if (!*slot) *slot = new FragmentCounts;
+  FragmentCounts& counts = **slot;
+  const int64_t row = counts.row++;
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+    foldInto(counts.folded, sqlite3_value_text(argv[i]), sqlite3_value_bytes(argv[i]));
+    forEachShortFragment(counts.folded.view(), [&](std::string_view f) {
+      FragmentKey key;
+      std::memcpy(&key.bytes, f.data(), f.size());  // two characters take at most eight bytes
+      key.size = uint32_t(f.size());
+      FragmentTally& tally = counts.tallies[key];
+      if (tally.lastRow != row) {
+        tally.lastRow = row;
+        ++tally.rows;
+      }
+    });
+  }
+}
+
+void shortFragmentCountsFinal(sqlite3_context* ctx) {
+  auto** slot = static_cast<FragmentCounts**>(sqlite3_aggregate_context(ctx, 0));
+  std::unique_ptr<FragmentCounts> counts(slot ? *slot : nullptr);
+  std::string json = "{";
+  if (counts) {
+    json.reserve(counts->tallies.size() * 16);
+    bool first = true;
+    for (const auto& [key, tally] : counts->tallies) {
+      if (!first) json += ',';
+      first = false;
+      appendJsonString(json, std::string_view(reinterpret_cast<const char*>(&key.bytes), key.size));
+      json += ':';
+      json += std::to_string(tally.rows);
+    }
+  }
+  json += '}';
+  sqlite3_result_text(ctx, json.data(), int(json.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 char32_t foldCase(char32_t c) {
@@ -202,6 +343,13 @@ void registerTextFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "contains_folded", -1,
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                              &containsFolded, nullptr, nullptr, nullptr);
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  sqlite3_create_function_v2(db, "folded", 1, flags, nullptr, &foldedFunction, nullptr, nullptr,
+                             nullptr);
+  sqlite3_create_function_v2(db, "short_fragments", -1, flags, nullptr, &shortFragmentsFunction,
+                             nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "short_fragment_counts", -1, flags, nullptr, nullptr,
+                             &shortFragmentCountsStep, &shortFragmentCountsFinal, nullptr);
 }
 
 }  // namespace kelvu::db
