@@ -5,11 +5,9 @@
 #include <QChar>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kelvu::db {
@@ -255,26 +253,51 @@ void shortFragmentsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv
 
 // short_fragment_counts(text, ...), an aggregate: the JSON object that gives each run of one
 // or two characters the number of rows whose folded texts hold it. It reads a whole catalogue
-// at once, so a run is kept as at most eight bytes in a number, and a row counts a run once
-// by remembering the last row that counted it.
-struct FragmentKey {
-  uint64_t bytes = 0;
-  uint32_t size = 0;
-  bool operator==(const FragmentKey&) const = default;
-};
-struct FragmentKeyHash {
-  size_t operator()(const FragmentKey& k) const {
-    return std::hash<uint64_t>()(k.bytes * 0x9E3779B97F4A7C15ull + k.size);
-  }
-};
+// at once, some sixty runs a product: a run is kept as at most eight bytes in a number, in a
+// table of open addressing, and a row counts a run once by remembering the last row that
+// counted it.
 struct FragmentTally {
+  uint64_t bytes = 0;
+  uint32_t size = 0;  // 0: a free slot
   int64_t rows = 0;
   int64_t lastRow = -1;
 };
 struct FragmentCounts {
-  std::unordered_map<FragmentKey, FragmentTally, FragmentKeyHash> tallies;
+  std::vector<FragmentTally> table = std::vector<FragmentTally>(4096);
+  size_t used = 0;
   int64_t row = 0;
   FoldBuffer folded;
+
+  static size_t hash(uint64_t bytes, uint32_t size) {
+    uint64_t h = (bytes ^ (uint64_t(size) << 59)) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 29));
+  }
+  // `bytes` holds the run's bytes, the first in the lowest place.
+  FragmentTally& at(uint64_t bytes, uint32_t size) {
+    if ((used + 1) * 2 > table.size()) grow();
+    const size_t mask = table.size() - 1;
+    for (size_t i = hash(bytes, size) & mask;; i = (i + 1) & mask) {
+      FragmentTally& slot = table[i];
+      if (slot.size == size && slot.bytes == bytes) return slot;
+      if (slot.size == 0) {
+        ++used;
+        slot.bytes = bytes;
+        slot.size = size;
+        return slot;
+      }
+    }
+  }
+  void grow() {
+    std::vector<FragmentTally> old(table.size() * 2);
+    old.swap(table);
+    const size_t mask = table.size() - 1;
+    for (const auto& tally : old) {
+      if (tally.size == 0) continue;
+      size_t i = hash(tally.bytes, tally.size) & mask;
+      while (table[i].size != 0) i = (i + 1) & mask;
+      table[i] = tally;
+    }
+  }
 };
 
 void shortFragmentCountsStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -289,16 +312,29 @@ void shortFragmentCountsStep(sqlite3_context* ctx, int argc, sqlite3_value** arg
   for (int i = 0; i < argc; ++i) {
     if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
     foldInto(counts.folded, sqlite3_value_text(argv[i]), sqlite3_value_bytes(argv[i]));
-    forEachShortFragment(counts.folded.view(), [&](std::string_view f) {
-      FragmentKey key;
-      std::memcpy(&key.bytes, f.data(), f.size());  // two characters take at most eight bytes
-      key.size = uint32_t(f.size());
-      FragmentTally& tally = counts.tallies[key];
+    const auto count = [&](uint64_t bytes, uint32_t size) {
+      FragmentTally& tally = counts.at(bytes, size);
       if (tally.lastRow != row) {
         tally.lastRow = row;
         ++tally.rows;
       }
-    });
+    };
+    // The runs of forEachShortFragment, each character's bytes gathered into a number.
+    const unsigned char* p = counts.folded.data.get();
+    const unsigned char* end = p + counts.folded.size;
+    uint64_t previous = 0;
+    uint32_t previousSize = 0;
+    while (p < end) {
+      const unsigned char* from = p;
+      nextCodePoint(p, end);
+      const auto size = uint32_t(p - from);
+      uint64_t bytes = 0;
+      for (uint32_t k = 0; k < size; ++k) bytes |= uint64_t(from[k]) << (8 * k);
+      count(bytes, size);
+      if (previousSize) count(previous | (bytes << (8 * previousSize)), previousSize + size);
+      previous = bytes;
+      previousSize = size;
+    }
   }
 }
 
@@ -307,12 +343,15 @@ void shortFragmentCountsFinal(sqlite3_context* ctx) {
   std::unique_ptr<FragmentCounts> counts(slot ? *slot : nullptr);
   std::string json = "{";
   if (counts) {
-    json.reserve(counts->tallies.size() * 16);
+    json.reserve(counts->used * 16);
     bool first = true;
-    for (const auto& [key, tally] : counts->tallies) {
+    for (const auto& tally : counts->table) {
+      if (tally.size == 0) continue;
       if (!first) json += ',';
       first = false;
-      appendJsonString(json, std::string_view(reinterpret_cast<const char*>(&key.bytes), key.size));
+      char bytes[8];
+      for (uint32_t k = 0; k < tally.size; ++k) bytes[k] = char((tally.bytes >> (8 * k)) & 0xFF);
+      appendJsonString(json, std::string_view(bytes, tally.size));
       json += ':';
       json += std::to_string(tally.rows);
     }
