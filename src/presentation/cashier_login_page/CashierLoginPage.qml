@@ -483,7 +483,6 @@ Page {
                         width: parent.width
                         iconName: "key"
                         text: S.getCashiersPasswordList
-                        tint: "#1E88E5"
                         onClicked: app.router.pushNamed("CashierForgotPasswordRoute")
                     }
                 }
