@@ -515,6 +515,7 @@ Page {
             Item { Layout.preferredWidth: 2 }
             Rectangle {
                 objectName: "avatar_" + tile.modelData.id
+                SharedElement.tag: "avatar_" + tile.modelData.id
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 48
                 radius: 24
