@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointF>
 #include <QProcess>
 #include <algorithm>
 #include <atomic>
@@ -105,6 +106,20 @@ QString sell(TerminalRig& rig, AppProcess& app, const QStringList& codes, int& l
   return rig.waitFor(QStringLiteral("label"), empty, 60s);
 }
 
+// The least-squares slope of y over x.
+double slopeOf(const QList<QPointF>& points) {
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const QPointF& p : points) {
+    sx += p.x();
+    sy += p.y();
+    sxx += p.x() * p.x();
+    sxy += p.x() * p.y();
+  }
+  const double n = double(points.size());
+  const double spread = n * sxx - sx * sx;
+  return spread > 0 ? (n * sxy - sx * sy) / spread : 0;
+}
+
 // One derivation of the database key as the program makes it at the opening (PBKDF2-HMAC-SHA512,
 // 256,000 iterations): the cold start's aim allows one.
 double keyDerivationMillis() {
@@ -188,6 +203,12 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     const auto atLogin = memoryOf(first.process().processId());
     AppProcess::closeWindow(AppProcess::findWindow(QStringLiteral("Kelvu")));
     if (!first.process().waitForFinished(60000)) first.process().kill();
+    // With KELVU_FIGURES_KEEP_HOME set to a folder, the home as the cold start finds it is
+    // copied there, to start the program on it again by hand.
+    if (const QString keep = qEnvironmentVariable("KELVU_FIGURES_KEEP_HOME"); !keep.isEmpty())
+      QProcess::execute(
+          QStringLiteral("cp"),
+          {QStringLiteral("-a"), first.environment().value(QStringLiteral("HOME")), keep});
 
     // A cold start of the binary on the same home: the database exists, its key is derived
     // once, the cashier login page is the first page.
@@ -217,18 +238,21 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     QDir(second.workDir()).mkpath(QStringLiteral("staff"));
     int lostScans = 0;
     QFile::copy(TerminalRig::staffList(first), TerminalRig::staffList(second));
-    // The growth per sale is taken after the first sales, which load the sales screen and
-    // fill the caches that a day of sales reuses.
+    // The growth per sale is the slope of a straight line fitted to the memory after each sale,
+    // from the tenth sale on (a fifth of the sales for short runs): the first sales load the
+    // sales screen and fill the caches that the rest of the day reuses, and a fitted slope does
+    // not hang on the noise of its last sample.
     const qsizetype settled = std::min<qsizetype>(10, codes.size() / 5);
-    Memory atSettled;
+    QList<QPointF> anonymousBySale, residentBySale;
     // With KELVU_FIGURES_SERIES set to a file, the memory after every sale goes there.
     QFile series(qEnvironmentVariable("KELVU_FIGURES_SERIES"));
     if (!series.fileName().isEmpty()) series.open(QIODevice::WriteOnly | QIODevice::Truncate);
     const auto afterSale = [&](qsizetype sold) {
       const Memory now = memoryOf(second.process().processId());
-      if (sold == settled) {
-        atSettled = now;
-        keepMemoryMap(second.process().processId(), QStringLiteral("settled"));
+      if (sold == settled) keepMemoryMap(second.process().processId(), QStringLiteral("settled"));
+      if (sold >= settled) {
+        anonymousBySale.append({double(sold), now.anonymous});
+        residentBySale.append({double(sold), now.rss});
       }
       if (series.isOpen()) {
         series.write(
@@ -241,12 +265,6 @@ void BM_TerminalFromOutside(benchmark::State& state) {
       return;
     }
     const Memory afterSales = memoryOf(second.process().processId());
-    // With KELVU_FIGURES_KEEP_HOME set to a folder, the home with the downloaded database is
-    // copied there, to start the program on it again by hand.
-    if (const QString keep = qEnvironmentVariable("KELVU_FIGURES_KEEP_HOME"); !keep.isEmpty())
-      QProcess::execute(
-          QStringLiteral("cp"),
-          {QStringLiteral("-a"), second.environment().value(QStringLiteral("HOME")), keep});
     keepMemoryMap(second.process().processId(), QStringLiteral("after-sales"));
     state.counters["scans_made_again"] = lostScans;
 
@@ -265,11 +283,9 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     state.counters["sales"] = double(codes.size());
     state.counters["rss_after_sales_MB"] = afterSales.rss;
     state.counters["anon_after_sales_MB"] = afterSales.anonymous;
-    if (codes.size() > settled) {
-      state.counters["anon_per_sale_MB"] =
-          (afterSales.anonymous - atSettled.anonymous) / double(codes.size() - settled);
-      state.counters["rss_per_sale_MB"] =
-          (afterSales.rss - atSettled.rss) / double(codes.size() - settled);
+    if (anonymousBySale.size() >= 2) {
+      state.counters["anon_per_sale_MB"] = slopeOf(anonymousBySale);
+      state.counters["rss_per_sale_MB"] = slopeOf(residentBySale);
       state.counters["aim_per_sale_MB"] = 0.02;
     }
     state.counters["cold_start_window_ms"] = double(windowMs);
