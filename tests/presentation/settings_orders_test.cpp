@@ -289,6 +289,17 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
         << c.language << ": " << cell("sessionStart").toStdString();
     EXPECT_TRUE(waitUntil([&] { return cell("sessionDuration") == QString::fromUtf8(c.duration); }))
         << c.language << ": " << cell("sessionDuration").toStdString();
+    // No header or cell is cut short ("Не синхрон…"): the table scrolls instead.
+    QStringList cut;
+    QList<QQuickItem*> items{shownItem(QStringLiteral("sessionsTable"))};
+    while (!items.isEmpty()) {
+      auto* item = items.takeLast();
+      if (!item) continue;
+      items << item->childItems();
+      if (item->isVisible() && item->property("truncated").toBool())
+        cut << item->property("text").toString();
+    }
+    EXPECT_EQ(cut, QStringList{}) << c.language;
   }
 }
 
