@@ -147,6 +147,56 @@ TEST_F(CatalogueSearchTest, TheShortSearchAgreesWithFoldingCharacterByCharacter)
   EXPECT_EQ(t.scalar(QStringLiteral("SELECT contains_folded('x', NULL)")).toInt(), 0);
 }
 
+// The count of a search of one or two characters comes from counts kept per fragment: made
+// once after a bulk download, then kept by every write. Over random texts of many scripts, it
+// must equal the number of products that the settings' search reads. Seeded; the seed, the
+// step and the fragment are printed on a failure.
+TEST_F(CatalogueSearchTest, ShortSearchCountsMatchReadingEveryProductAfterEveryKindOfWrite) {
+  const QString alphabet = QString::fromUtf8("aAbB0 %_\"\\бБяЯёЁİıßΣσςʻ'😀");
+  QList<char32_t> letters;
+  for (const char32_t c : alphabet.toUcs4()) letters << c;
+  const unsigned seed = 4402;
+  std::mt19937 random(seed);
+  const auto randomText = [&](int most) {
+    QList<char32_t> out;
+    for (int n = int(random() % (most + 1)); n > 0; --n) out << letters[random() % letters.size()];
+    return QString::fromUcs4(out.constData(), out.size());
+  };
+  const auto randomProduct = [&](qint64 id) {
+    auto p = remoteProduct(id, randomText(6));
+    p.barCode = random() % 3 ? randomText(3) : QString();
+    p.description = randomText(4);
+    return p;
+  };
+  const auto check = [&](const char* step) {
+    for (int round = 0; round < 60; ++round) {
+      const QString fragment = randomText(2);
+      if (fragment.isEmpty()) continue;
+      const int read =
+          t.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE contains_folded(name, "
+                                  "bar_code, description, ?)"),
+                   {fragment})
+              .toInt();
+      ASSERT_EQ(await(dao->searchProductsCount(fragment)), read)
+          << "seed " << seed << ", after " << step << ": \"" << fragment.toStdString() << "\"";
+    }
+  };
+  QList<RemoteProductEntity> catalogue;
+  for (qint64 id = 1; id <= catalogue_indices::kBulkRows + 10; ++id) catalogue << randomProduct(id);
+  store(catalogue);
+  ASSERT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM product_fragment_counts")).toInt() > 0,
+            true);
+  check("the bulk download");
+  store({randomProduct(5), randomProduct(6), randomProduct(100'000)});
+  check("a small download");
+  t.exec(QStringLiteral("UPDATE products SET name = ?, description = '' WHERE id = 7"),
+         {randomText(5)});
+  t.exec(QStringLiteral("UPDATE products SET bar_code = ? WHERE id = 11"), {randomText(3)});
+  t.exec(QStringLiteral("DELETE FROM products WHERE id IN (8, 9)"));
+  t.exec(QStringLiteral("UPDATE products SET in_stock = 0 WHERE id = 10"));
+  check("writes in plain SQL");
+}
+
 TEST_F(CatalogueSearchTest, TheIndexFollowsEveryWriteInItsTransaction) {
   await(dao->updateAllCategoriesEfficiently({remoteCategory(1)}));
   store({remoteProduct(1, QStringLiteral("Apple juice"), 1),

@@ -456,6 +456,19 @@ TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
   }));
   EXPECT_EQ(prop(QStringLiteral("organizationRowValue"), "text").toString(), "Shop");
   EXPECT_TRUE(window->showsText(QStringLiteral("Last updated: ")));
+
+  // On a phone the page's bar names the section; the card below does not repeat it.
+  window.reset();
+  open(Who::cashier, {400, 800});
+  window->app().router()->push(SettingsSectionRoute(SettingsSection::terminal, {}, {}, {}));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* value = find(QStringLiteral("terminalRowValue"));
+    return value && shown(QStringLiteral("terminalInfoWidget")) &&
+           value->property("text").toString() == "Till 5";
+  }));
+  const QStringList texts = test::shownTexts(find(QStringLiteral("page_SettingsSectionRoute")));
+  EXPECT_EQ(texts.count(QStringLiteral("Selected Terminal")), 1) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Terminal:"))) << "the terminal row's label";
 }
 
 // Every section, the narrow menu and the dialogs, for a person to look at: three window sizes,

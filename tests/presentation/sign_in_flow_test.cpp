@@ -11,6 +11,7 @@
 
 #include "application/sync_organization/sync_organization_bloc.h"
 #include "core/storage/storage_helper.h"
+#include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/widgets/notification_queue.h"
@@ -173,8 +174,16 @@ TEST_F(SignInFlow, ASetUpTerminalAsksForACashierAndOnlyTheRightPinOpensIt) {
   QString wrong = pin;
   wrong[3] = QChar('0' + (pin[3].digitValue() + 1) % 10);
 
+  // A refused PIN says so in words under the pad, and the pad does not move for it.
+  QQuickItem* pad = item("numberPad");
+  const QPointF padAt = pad->mapToScene({0, 0});
+  EXPECT_EQ(item("pinError")->property("text").toString().trimmed(), "");
   tapPin(wrong);
   ASSERT_TRUE(waitUntil([&] { return loginBloc()->property("passwordError").toBool(); }));
+  EXPECT_TRUE(waitUntil([&] {
+    return item("pinError")->property("text").toString() == S::current().incorrectPincode();
+  }));
+  EXPECT_EQ(pad->mapToScene({0, 0}), padAt);
   // Every cell takes the refused look; the page stays.
   for (const char* cell : {"pinCell0", "pinCell3"})
     EXPECT_TRUE(waitUntil([&] {
@@ -196,6 +205,42 @@ TEST_F(SignInFlow, ASetUpTerminalAsksForACashierAndOnlyTheRightPinOpensIt) {
   EXPECT_FALSE(lock().isLocked());
   EXPECT_EQ(await(settings()->getSecureString("sessionUserId")), "2");
   EXPECT_EQ(settings()->getInt("secondsForLock"), 60);
+}
+
+// On a tablet or a phone the PIN comes up in a sheet: it names whose PIN it asks for, and leaves
+// the header and the search field in sight above it, with the whole pad on the screen.
+TEST_F(SignInFlow, OnANarrowScreenThePinSheetNamesTheCashierAndLeavesTheSearchInSight) {
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }, 20s));
+  const QString fullName = tdb.scalar(
+                                  "SELECT u.first_name || ' ' || u.last_name FROM users u "
+                                  "WHERE u.username = 'cashier1'")
+                               .toString();
+  const auto sceneRect = [&](const QString& name) {
+    QQuickItem* found = item(name);
+    return found ? QRectF(found->mapToScene({0, 0}), found->size()) : QRectF();
+  };
+  for (const QSize size : {QSize(800, 1280), QSize(400, 800)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    window->window()->resize(size);
+    ASSERT_TRUE(waitUntil([&] {
+      auto* page = item("page_CashierLoginRoute");
+      return page && page->width() == size.width() && page->height() == size.height() &&
+             test::inPlace(page);
+    }));
+    ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+    ASSERT_TRUE(waitUntil([&] { return shown("pinSheet") && test::inPlace(item("pinSheet")); }));
+    EXPECT_EQ(item("pinSheetCashierName")->property("text").toString(), fullName);
+    EXPECT_TRUE(shown("pinSheetCashier"));
+    const QRectF sheet = sceneRect("pinSheet");
+    EXPECT_GE(sheet.top(), sceneRect("staffSearchField").bottom());
+    EXPECT_LE(sceneRect("numberPad").bottom(), size.height());
+    EXPECT_LE(sceneRect("changeAccountButton").bottom(), size.height());
+    window->click(item("changeAccountButton"));
+    ASSERT_TRUE(waitUntil([&] { return !shown("pinSheet"); }));
+  }
 }
 
 TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {

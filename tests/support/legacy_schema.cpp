@@ -158,6 +158,7 @@ QMap<QString, QStringList> schemaShape(db::Connection& c) {
     if (t["type"].toString() == "trigger" ||
         name.startsWith(QLatin1String(catalogue_indices::kSearchTable)) ||
         name == QLatin1String(catalogue_indices::kCountsTable) ||
+        name == QLatin1String(catalogue_indices::kFragmentCountsTable) ||
         name == QLatin1String(catalogue_indices::kSearchOrderIndex))
       continue;
     if (t["type"].toString() == "index") {

@@ -69,18 +69,24 @@ CashierLoginFormBloc::CashierLoginFormBloc(std::shared_ptr<IStaffLocalRepository
   on<ev::PinputChanged>(&CashierLoginFormBloc::onPin, EventMode::Debounced);
 }
 
+QVariantMap CashierLoginFormBloc::cashierMap(const StaffUser& c) const {
+  return QVariantMap{{QStringLiteral("id"), c.id},
+                     {QStringLiteral("fullName"), c.fullName()},
+                     {QStringLiteral("username"), c.username},
+                     {QStringLiteral("initials"), initialsOf(c)},
+                     {QStringLiteral("isAdmin"), c.isAdmin},
+                     {QStringLiteral("avatarPath"), c.avatarUrl.value_or(QString())},
+                     {QStringLiteral("isTokenAccount"), c.username == state().tokenUsername}};
+}
+
 QVariantList CashierLoginFormBloc::filteredCashiers() const {
   QVariantList out;
-  for (const auto& c : state().filteredCashiers) {
-    out << QVariantMap{{QStringLiteral("id"), c.id},
-                       {QStringLiteral("fullName"), c.fullName()},
-                       {QStringLiteral("username"), c.username},
-                       {QStringLiteral("initials"), initialsOf(c)},
-                       {QStringLiteral("isAdmin"), c.isAdmin},
-                       {QStringLiteral("avatarPath"), c.avatarUrl.value_or(QString())},
-                       {QStringLiteral("isTokenAccount"), c.username == state().tokenUsername}};
-  }
+  for (const auto& c : state().filteredCashiers) out << cashierMap(c);
   return out;
+}
+
+QVariantMap CashierLoginFormBloc::selectedCashier() const {
+  return hasSelection() ? cashierMap(*state().selectedStaff) : QVariantMap{};
 }
 
 bool CashierLoginFormBloc::selectedIsTokenAdmin() const {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -101,6 +102,9 @@ class CashierLoginFormBloc : public Bloc<CashierLoginFormEvent, CashierLoginForm
   // isTokenAccount (the account that signed the terminal in).
   Q_PROPERTY(QVariantList filteredCashiers READ filteredCashiers NOTIFY stateChanged)
   Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY stateChanged)
+  // The selected member as one of the maps above (empty without a selection), whether the search
+  // still shows it or not.
+  Q_PROPERTY(QVariantMap selectedCashier READ selectedCashier NOTIFY stateChanged)
   Q_PROPERTY(qint64 selectedStaffId READ selectedStaffId NOTIFY stateChanged)
   Q_PROPERTY(bool selectedIsAdmin READ selectedIsAdmin NOTIFY stateChanged)
   // The selected member is the administrator whose account signed the terminal in.
@@ -118,6 +122,7 @@ class CashierLoginFormBloc : public Bloc<CashierLoginFormEvent, CashierLoginForm
   bool passwordError() const { return state().passwordError; }
   QString searchQuery() const { return state().searchQuery; }
   QVariantList filteredCashiers() const;
+  QVariantMap selectedCashier() const;
   bool hasSelection() const { return state().selectedStaff.has_value(); }
   qint64 selectedStaffId() const { return hasSelection() ? state().selectedStaff->id : 0; }
   bool selectedIsAdmin() const { return hasSelection() && state().selectedStaff->isAdmin; }
@@ -143,6 +148,7 @@ class CashierLoginFormBloc : public Bloc<CashierLoginFormEvent, CashierLoginForm
   }
 
  private:
+  QVariantMap cashierMap(const StaffUser& cashier) const;
   QCoro::Task<> onFetched(cashier_login_form_event::FetchedAllStaffMembersList, Emit emitter);
   QCoro::Task<> onFetchedRemote(cashier_login_form_event::FetchedAllRemoteStaffMembersList,
                                 Emit emitter);

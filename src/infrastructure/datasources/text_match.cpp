@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvu::db {
 
@@ -180,6 +181,185 @@ void containsFolded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, 0);
 }
 
+// Calls `onFragment` with every run of one and of two characters of a folded text, as bytes
+// (a character is a UTF-8 sequence, a stray byte one of its own, as nextCodePoint takes them).
+template <typename OnFragment>
+void forEachShortFragment(std::string_view text, OnFragment onFragment) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = begin + text.size();
+  const unsigned char* previous = nullptr;
+  for (const unsigned char* p = begin; p < end;) {
+    const unsigned char* from = p;
+    nextCodePoint(p, end);
+    const std::string_view one(reinterpret_cast<const char*>(from), size_t(p - from));
+    onFragment(one);
+    if (previous)
+      onFragment(std::string_view(reinterpret_cast<const char*>(previous), size_t(p - previous)));
+    previous = from;
+  }
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  out += '"';
+}
+
+// folded(text): the text with letter case folded, NULL for NULL.
+void foldedFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  thread_local FoldBuffer folded;
+  foldInto(folded, sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+  sqlite3_result_text(ctx, reinterpret_cast<const char*>(folded.data.get()), int(folded.size),
+                      SQLITE_TRANSIENT);
+}
+
+// short_fragments(text, ...): the JSON array of every distinct run of one or two characters of
+// the folded texts (a run never spans two texts).
+void shortFragmentsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  std::vector<std::string> fragments;
+  FoldBuffer folded;
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+    foldInto(folded, sqlite3_value_text(argv[i]), sqlite3_value_bytes(argv[i]));
+    forEachShortFragment(folded.view(), [&](std::string_view f) { fragments.emplace_back(f); });
+  }
+  std::sort(fragments.begin(), fragments.end());
+  fragments.erase(std::unique(fragments.begin(), fragments.end()), fragments.end());
+  std::string json = "[";
+  for (size_t i = 0; i < fragments.size(); ++i) {
+    if (i) json += ',';
+    appendJsonString(json, fragments[i]);
+  }
+  json += ']';
+  sqlite3_result_text(ctx, json.data(), int(json.size()), SQLITE_TRANSIENT);
+}
+
+// short_fragment_counts(text, ...), an aggregate: the JSON object that gives each run of one
+// or two characters the number of rows whose folded texts hold it. It reads a whole catalogue
+// at once, some sixty runs a product: a run is kept as at most eight bytes in a number, in a
+// table of open addressing, and a row counts a run once by remembering the last row that
+// counted it.
+struct FragmentTally {
+  uint64_t bytes = 0;
+  uint32_t size = 0;  // 0: a free slot
+  int64_t rows = 0;
+  int64_t lastRow = -1;
+};
+struct FragmentCounts {
+  std::vector<FragmentTally> table = std::vector<FragmentTally>(4096);
+  size_t used = 0;
+  int64_t row = 0;
+  FoldBuffer folded;
+
+  static size_t hash(uint64_t bytes, uint32_t size) {
+    uint64_t h = (bytes ^ (uint64_t(size) << 59)) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 29));
+  }
+  // `bytes` holds the run's bytes, the first in the lowest place.
+  FragmentTally& at(uint64_t bytes, uint32_t size) {
+    if ((used + 1) * 2 > table.size()) grow();
+    const size_t mask = table.size() - 1;
+    for (size_t i = hash(bytes, size) & mask;; i = (i + 1) & mask) {
+      FragmentTally& slot = table[i];
+      if (slot.size == size && slot.bytes == bytes) return slot;
+      if (slot.size == 0) {
+        ++used;
+        slot.bytes = bytes;
+        slot.size = size;
+        return slot;
+      }
+    }
+  }
+  void grow() {
+    std::vector<FragmentTally> old(table.size() * 2);
+    old.swap(table);
+    const size_t mask = table.size() - 1;
+    for (const auto& tally : old) {
+      if (tally.size == 0) continue;
+      size_t i = hash(tally.bytes, tally.size) & mask;
+      while (table[i].size != 0) i = (i + 1) & mask;
+      table[i] = tally;
+    }
+  }
+};
+
+void shortFragmentCountsStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto** slot = static_cast<FragmentCounts**>(sqlite3_aggregate_context(ctx, sizeof(void*)));
+  if (!slot) {
+    sqlite3_result_error_nomem(ctx);
+    return;
+  }
+  if (!*slot) *slot = new FragmentCounts;
+  FragmentCounts& counts = **slot;
+  const int64_t row = counts.row++;
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+    foldInto(counts.folded, sqlite3_value_text(argv[i]), sqlite3_value_bytes(argv[i]));
+    const auto count = [&](uint64_t bytes, uint32_t size) {
+      FragmentTally& tally = counts.at(bytes, size);
+      if (tally.lastRow != row) {
+        tally.lastRow = row;
+        ++tally.rows;
+      }
+    };
+    // The runs of forEachShortFragment, each character's bytes gathered into a number.
+    const unsigned char* p = counts.folded.data.get();
+    const unsigned char* end = p + counts.folded.size;
+    uint64_t previous = 0;
+    uint32_t previousSize = 0;
+    while (p < end) {
+      const unsigned char* from = p;
+      nextCodePoint(p, end);
+      const auto size = uint32_t(p - from);
+      uint64_t bytes = 0;
+      for (uint32_t k = 0; k < size; ++k) bytes |= uint64_t(from[k]) << (8 * k);
+      count(bytes, size);
+      if (previousSize) count(previous | (bytes << (8 * previousSize)), previousSize + size);
+      previous = bytes;
+      previousSize = size;
+    }
+  }
+}
+
+void shortFragmentCountsFinal(sqlite3_context* ctx) {
+  auto** slot = static_cast<FragmentCounts**>(sqlite3_aggregate_context(ctx, 0));
+  std::unique_ptr<FragmentCounts> counts(slot ? *slot : nullptr);
+  std::string json = "{";
+  if (counts) {
+    json.reserve(counts->used * 16);
+    bool first = true;
+    for (const auto& tally : counts->table) {
+      if (tally.size == 0) continue;
+      if (!first) json += ',';
+      first = false;
+      char bytes[8];
+      for (uint32_t k = 0; k < tally.size; ++k) bytes[k] = char((tally.bytes >> (8 * k)) & 0xFF);
+      appendJsonString(json, std::string_view(bytes, tally.size));
+      json += ':';
+      json += std::to_string(tally.rows);
+    }
+  }
+  json += '}';
+  sqlite3_result_text(ctx, json.data(), int(json.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 char32_t foldCase(char32_t c) {
@@ -202,6 +382,13 @@ void registerTextFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "contains_folded", -1,
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                              &containsFolded, nullptr, nullptr, nullptr);
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  sqlite3_create_function_v2(db, "folded", 1, flags, nullptr, &foldedFunction, nullptr, nullptr,
+                             nullptr);
+  sqlite3_create_function_v2(db, "short_fragments", -1, flags, nullptr, &shortFragmentsFunction,
+                             nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "short_fragment_counts", -1, flags, nullptr, nullptr,
+                             &shortFragmentCountsStep, &shortFragmentCountsFinal, nullptr);
 }
 
 }  // namespace kelvu::db

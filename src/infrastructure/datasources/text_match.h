@@ -6,6 +6,14 @@
 //
 // Case is folded one code point at a time to its lower-case form, as the full-text index of the
 // catalogue folds it, so that both searches agree.
+//
+// Beside it, for the catalogue's counts of short searches:
+// - folded(text): the folded text (NULL for NULL);
+// - short_fragments(text, ...): a JSON array of every distinct run of one or two characters of
+//   the folded texts, none spanning two texts: exactly the fragments of one or two characters
+//   that contains_folded finds in them, folded;
+// - short_fragment_counts(text, ...), an aggregate: a JSON object giving each such run the
+//   number of rows that hold it.
 
 #include <QString>
 

@@ -47,6 +47,42 @@ const Derived& searchIndex() {
   return d;
 }
 
+// The number of products whose folded name, bar code or description holds each run of one or
+// two characters: the count of a search that short, which the search index cannot answer,
+// without reading the catalogue. Kept by triggers through the text functions of text_match.h.
+const Derived& fragmentCounts() {
+  static const Derived d{
+      "Short search counts",
+      {QStringLiteral("product_fragment_counts"), QStringLiteral("product_fragments_insert"),
+       QStringLiteral("product_fragments_delete"), QStringLiteral("product_fragments_update")},
+      {QStringLiteral("CREATE TABLE product_fragment_counts (fragment TEXT NOT NULL PRIMARY KEY, "
+                      "product_count INTEGER NOT NULL) WITHOUT ROWID"),
+       QStringLiteral(
+           "CREATE TRIGGER product_fragments_insert AFTER INSERT ON products BEGIN "
+           "INSERT INTO product_fragment_counts (fragment, product_count) SELECT value, 1 FROM "
+           "json_each(short_fragments(new.name, new.bar_code, new.description)) WHERE true "
+           "ON CONFLICT (fragment) DO UPDATE SET product_count = product_count + 1; END"),
+       QStringLiteral(
+           "CREATE TRIGGER product_fragments_delete AFTER DELETE ON products BEGIN "
+           "UPDATE product_fragment_counts SET product_count = product_count - 1 WHERE fragment "
+           "IN (SELECT value FROM json_each(short_fragments(old.name, old.bar_code, "
+           "old.description))); END"),
+       QStringLiteral(
+           "CREATE TRIGGER product_fragments_update AFTER UPDATE OF name, bar_code, description "
+           "ON products WHEN old.name IS NOT new.name OR old.bar_code IS NOT new.bar_code OR "
+           "old.description IS NOT new.description BEGIN "
+           "UPDATE product_fragment_counts SET product_count = product_count - 1 WHERE fragment "
+           "IN (SELECT value FROM json_each(short_fragments(old.name, old.bar_code, "
+           "old.description))); "
+           "INSERT INTO product_fragment_counts (fragment, product_count) SELECT value, 1 FROM "
+           "json_each(short_fragments(new.name, new.bar_code, new.description)) WHERE true "
+           "ON CONFLICT (fragment) DO UPDATE SET product_count = product_count + 1; END")},
+      QStringLiteral("INSERT INTO product_fragment_counts (fragment, product_count) "
+                     "SELECT key, value FROM json_each((SELECT short_fragment_counts(name, "
+                     "bar_code, description) FROM products))")};
+  return d;
+}
+
 // A product counts, while active and in stock, for its category or for -1 without one.
 const Derived& sellableCounts() {
   static const Derived d{
@@ -106,10 +142,24 @@ void ensureOne(db::Connection& c, const Derived& d) {
   devLog(QString::fromLatin1(d.what) + QStringLiteral(" created"));
 }
 
+void dropWhole(db::Connection& c, const Derived& d) {
+  for (const auto& trigger : d.objects.mid(1))
+    c.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
+  c.execute(QStringLiteral("DROP TABLE IF EXISTS ") + d.objects.first());
+}
+
+bool has(db::Connection& c, const Derived& d) {
+  return c
+      .selectOne(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                 {d.objects.first()})
+      .has_value();
+}
+
 }  // namespace
 
 void ensure(db::Connection& c) {
   ensureOne(c, searchIndex());
+  ensureOne(c, fragmentCounts());
   ensureOne(c, sellableCounts());
   c.execute(QString::fromLatin1(kSearchOrderIndexSql));
 }
@@ -126,12 +176,12 @@ bool bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& w
   }
   c.transaction([&] {
     ensureOne(c, sellableCounts());
-    // Per row, the triggers cost more than the write itself. The search index goes whole: it
-    // is built after this transaction commits (buildSearchIndex), so the catalogue is stored
-    // without waiting for it; a file closed before that gets it when it is opened again.
-    for (const auto& trigger : searchIndex().objects.mid(1))
-      c.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
-    c.execute(QStringLiteral("DROP TABLE IF EXISTS ") + searchIndex().objects.first());
+    // Per row, the triggers cost more than the write itself. The search index and the short
+    // search counts go whole: they are built after this transaction commits
+    // (buildSearchIndex), so the catalogue is stored without waiting for them; a file closed
+    // before that gets them when it is opened again.
+    dropWhole(c, searchIndex());
+    dropWhole(c, fragmentCounts());
     for (const auto& trigger : sellableCounts().objects.mid(1))
       c.execute(QStringLiteral("DROP TRIGGER ") + trigger);
     // So go the tables' own indices: inserted row by row, bar codes and names land all over
@@ -150,16 +200,21 @@ bool bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& w
   return true;
 }
 
-void buildSearchIndex(db::Connection& c) { ensureOne(c, searchIndex()); }
-
-bool hasSearchIndex(db::Connection& c) {
-  return c
-      .selectOne(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                 {searchIndex().objects.first()})
-      .has_value();
+void buildSearchIndex(db::Connection& c) {
+  ensureOne(c, searchIndex());
+  ensureOne(c, fragmentCounts());
 }
 
+bool hasSearchIndex(db::Connection& c) { return has(c, searchIndex()); }
+
+bool hasFragmentCounts(db::Connection& c) { return has(c, fragmentCounts()); }
+
 bool usesSearchIndex(const QString& text) { return db::codePointCount(text) >= 3; }
+
+bool usesFragmentCounts(const QString& text) {
+  const qsizetype n = db::codePointCount(text);
+  return n == 1 || n == 2;
+}
 
 QString searchMatchQuery(const QString& text) {
   QString quoted = text;

@@ -1,16 +1,20 @@
 #pragma once
 // What the catalogue keeps beside its tables so that the sales screens answer within a frame,
-// both kept by triggers in the same transaction as every write to the products, whoever makes
+// each kept by triggers in the same transaction as every write to the products, whoever makes
 // it (but a bulk write, see bulkWrite):
 // - the search index: the trigrams of each product's name, bar code and description. A search
 //   text of three or more characters is looked up there; a shorter one (which no trigram holds)
 //   is found by reading the products. Letter case is ignored in every script ("молоко" finds
 //   "Молоко"); anything else is matched literally, "%" and "_" included.
+// - the short search counts: per run of one or two characters (letter case folded), the number
+//   of products whose name, bar code or description holds it: the count of a search that short
+//   is one look-up instead of a reading of every product. Its triggers call the text functions
+//   of text_match.h, which every connection of this program offers.
 // - the sellable counts: the number of active, in-stock products per category (-1 for the
 //   products without one), which the category grid reads instead of counting 100,000 products
 //   after every sale.
 //
-// Neither is part of the versioned schema: both are made, and filled from the products, when a
+// None is part of the versioned schema: each is made, and filled from the products, when a
 // file is opened without them (a new file, an older version's file, a file prepared elsewhere).
 
 #include <QString>
@@ -47,7 +51,8 @@ inline constexpr qsizetype kBulkRows = 2000;
 // the write has committed. Anything else runs `write` as it is and returns false.
 bool bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& write);
 
-// Makes and fills the search index with its triggers when the file lacks it.
+// Makes and fills the search index and the short search counts, with their triggers, when the
+// file lacks them.
 void buildSearchIndex(db::Connection& c);
 
 // Whether the file has the search index: between a bulk write and the build that follows it,
@@ -56,6 +61,17 @@ bool hasSearchIndex(db::Connection& c);
 
 // Whether the search index can answer a search for `text` (three or more characters).
 bool usesSearchIndex(const QString& text);
+
+// Whether the file has the short search counts (missing, like the search index, between a bulk
+// write and the build that follows it).
+bool hasFragmentCounts(db::Connection& c);
+
+// Whether the short search counts know the number of products that hold `text` (one or two
+// characters).
+bool usesFragmentCounts(const QString& text);
+
+// product_fragment_counts: fragment (folded), product_count.
+inline constexpr char kFragmentCountsTable[] = "product_fragment_counts";
 
 // The search index query that finds `text` as one literal fragment.
 QString searchMatchQuery(const QString& text);

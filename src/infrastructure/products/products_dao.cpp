@@ -336,6 +336,14 @@ QCoro::Task<QList<Product>> ProductsDao::searchPaginatedProducts(int offset, QSt
 
 QCoro::Task<int> ProductsDao::searchProductsCount(QString text) {
   co_return co_await m_db->run([&](db::Connection& c) {
+    if (catalogue_indices::usesFragmentCounts(text) && catalogue_indices::hasFragmentCounts(c)) {
+      // A text of one or two letters is in most of a large catalogue: counted as it is written.
+      auto row = c.selectOne(
+          QStringLiteral("SELECT product_count FROM product_fragment_counts WHERE fragment = "
+                         "folded(?)"),
+          {text});
+      return row ? row->value(QStringLiteral("product_count")).toInt() : 0;
+    }
     const Condition match = textMatch(c, text);
     auto row =
         c.selectOne(QStringLiteral("SELECT COUNT(*) AS count FROM products p WHERE ") + match.sql,

@@ -207,7 +207,6 @@ Page {
                         delegate: CashierTile {
                             width: cashierList.width
                             selected: page.bloc.selectedStaffId === modelData.id
-                            avatarUrl: pageModel.avatarUrl(modelData.avatarPath)
                             onTapped: page.bloc.staffMemberSelected(modelData.id)
                         }
                         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
@@ -316,15 +315,19 @@ Page {
         }
     }
 
-    // The narrow layout's sheet: it comes up over the list and is dragged between half and
-    // almost the whole height.
+    // The narrow layout's sheet: it comes up over the list, as high as its content needs (at
+    // least half the height), so that the header and the search stay in sight above it; it is
+    // dragged between half and almost the whole height.
     Item {
         id: sheetLayer
         anchors.fill: parent
         visible: !page.wide && !page.bloc.isLoading && !page.bloc.isFailed && page.bloc.hasSelection
         z: 5
-        property real fraction: 0.9
-        onVisibleChanged: if (visible) fraction = 0.9
+        readonly property real fitting: height <= 0 ? 0.9
+            : Math.max(0.5, Math.min(0.95, (sheetContent.y + sheetHeader.height + 16
+                                            + narrowLoader.implicitHeight + 24) / height))
+        property real fraction: fitting
+        onVisibleChanged: if (visible) fraction = Qt.binding(() => sheetLayer.fitting)
 
         Rectangle {
             anchors.fill: parent
@@ -376,16 +379,52 @@ Page {
             }
 
             Flickable {
+                id: sheetContent
                 anchors.fill: parent
                 anchors.topMargin: 32
                 contentWidth: width
-                contentHeight: Math.max(height, narrowLoader.implicitHeight + 32)
+                contentHeight: Math.max(height, sheetHeader.height + 16 + narrowLoader.implicitHeight + 24)
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
+                // Whose PIN is asked: the list under the sheet is dimmed.
+                RowLayout {
+                    id: sheetHeader
+                    objectName: "pinSheetCashier"
+                    x: Math.round((parent.width - width) / 2)
+                    width: Math.min(340, page.width - 32)
+                    spacing: 12
+                    CashierAvatar {
+                        cashier: page.bloc.selectedCashier
+                        Layout.alignment: Qt.AlignVCenter
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label {
+                            objectName: "pinSheetCashierName"
+                            Layout.fillWidth: true
+                            text: page.bloc.selectedCashier.fullName || ""
+                            font.pixelSize: 18
+                            font.bold: true
+                            color: page.palette_.onSurface
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: page.bloc.selectedCashier.username
+                                  ? "@" + page.bloc.selectedCashier.username : ""
+                            font.pixelSize: 13
+                            color: WidgetPalette.grey
+                            elide: Text.ElideRight
+                        }
+                    }
+                }
                 Loader {
                     id: narrowLoader
                     anchors.horizontalCenter: parent.horizontalCenter
-                    y: Math.max(0, (parent.height - height) / 2)
+                    y: sheetHeader.height + 16
                     active: sheetLayer.visible
                     sourceComponent: pinScreen
                 }
@@ -403,6 +442,8 @@ Page {
             backgroundColor: "transparent"
             title: ""
             showStaffCard: false
+            hasErrorLine: true
+            errorText: page.bloc.passwordError ? S.incorrectPincode : ""
             pinField: Component {
                 PinEntryField {
                     id: entry
@@ -424,8 +465,10 @@ Page {
             onBackspacePressed: page.backspacePressed()
             onClearPressed: page.clearPressed()
             underPad: Component {
+                // Room for both buttons whoever is picked: the pad stays where it was.
                 Column {
                     spacing: 4
+                    height: 44 * 2 + spacing
                     TextActionButton {
                         objectName: "changeAccountButton"
                         width: parent.width
@@ -440,7 +483,6 @@ Page {
                         width: parent.width
                         iconName: "key"
                         text: S.getCashiersPasswordList
-                        tint: "#1E88E5"
                         onClicked: app.router.pushNamed("CashierForgotPasswordRoute")
                     }
                 }
@@ -482,12 +524,40 @@ Page {
         }
     }
 
+    // A cashier's photo, or the initials on a light primary circle.
+    component CashierAvatar: Rectangle {
+        id: avatar
+        property var cashier: ({})
+        implicitWidth: 48
+        implicitHeight: 48
+        Layout.preferredWidth: 48
+        Layout.preferredHeight: 48
+        radius: 24
+        clip: true
+        color: WidgetPalette.withAlpha(page.Material.primary, 0.15)
+        Label {
+            anchors.centerIn: parent
+            visible: photo.status !== Image.Ready
+            text: avatar.cashier.initials || ""
+            font.pixelSize: 17
+            font.bold: true
+            color: WidgetPalette.accentText(page.Material.theme === Material.Dark)
+        }
+        Image {
+            id: photo
+            anchors.fill: parent
+            source: avatar.cashier.avatarPath ? pageModel.avatarUrl(avatar.cashier.avatarPath) : ""
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            visible: status === Image.Ready
+        }
+    }
+
     // One cashier: avatar, name with its badges, and the user name.
     component CashierTile: AbstractButton {
         id: tile
         required property var modelData
         property bool selected: false
-        property string avatarUrl: ""
         signal tapped()
         onClicked: tile.tapped()
         objectName: "cashierTile_" + modelData.username
@@ -513,29 +583,9 @@ Page {
             spacing: 14
             anchors.leftMargin: 14
             Item { Layout.preferredWidth: 2 }
-            Rectangle {
+            CashierAvatar {
                 objectName: "avatar_" + tile.modelData.id
-                Layout.preferredWidth: 48
-                Layout.preferredHeight: 48
-                radius: 24
-                clip: true
-                color: WidgetPalette.withAlpha(page.Material.primary, 0.15)
-                Label {
-                    anchors.centerIn: parent
-                    visible: photo.status !== Image.Ready
-                    text: tile.modelData.initials
-                    font.pixelSize: 17
-                    font.bold: true
-                    color: WidgetPalette.accentText(page.Material.theme === Material.Dark)
-                }
-                Image {
-                    id: photo
-                    anchors.fill: parent
-                    source: tile.avatarUrl
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    visible: status === Image.Ready
-                }
+                cashier: tile.modelData
             }
             ColumnLayout {
                 Layout.fillWidth: true

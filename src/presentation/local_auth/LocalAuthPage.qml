@@ -104,6 +104,8 @@ Page {
                     backgroundColor: "transparent"
                     title: S.enterPinCode
                     showStaffCard: true
+                    hasErrorLine: true
+                    errorText: page.lock.showPasswordError ? S.incorrectPincode : ""
                     staffMember: page.cashierName.length > 0 ? ({ fullName: page.cashierName }) : null
                     pinField: Component {
                         PinEntryField {

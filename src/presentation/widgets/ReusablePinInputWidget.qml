@@ -17,6 +17,10 @@ Rectangle {
     property Component pinField: null
     property real padWidth: 340
     property Component underPad: null
+    // A line under the pad for a refused PIN. A screen that gives it keeps the line's room while
+    // it is empty, so that the pad does not move when the message comes and goes.
+    property bool hasErrorLine: false
+    property string errorText: ""
     // Appended at the very end.
     default property alias extraControls: extras.data
     property color backgroundColor: WidgetPalette.scaffold(dark)
@@ -39,6 +43,7 @@ Rectangle {
 
         Label {
             objectName: "pinTitle"
+            visible: root.title !== ""
             width: root.padWidth
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -47,7 +52,7 @@ Rectangle {
             font.bold: true
             color: WidgetPalette.onSurface(root.dark)
         }
-        Item { width: 1; height: 16 }
+        Item { visible: root.title !== ""; width: 1; height: 16 }
 
         Rectangle {
             objectName: "staffCard"
@@ -145,6 +150,21 @@ Rectangle {
             }
         }
 
+        Label {
+            objectName: "pinError"
+            visible: root.hasErrorLine
+            width: root.padWidth
+            topPadding: 8
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            // A space holds one line's height while there is no message.
+            text: root.errorText !== "" ? root.errorText : " "
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            color: WidgetPalette.readable(WidgetPalette.red, root.dark)
+            Accessible.ignored: root.errorText === ""
+        }
         Item { visible: root.underPad !== null; width: 1; height: 16 }
         Loader {
             width: root.padWidth
