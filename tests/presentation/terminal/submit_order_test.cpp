@@ -429,6 +429,8 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   ASSERT_TRUE(waitUntil([&] { return test::inPlace(find("amountsConfirm")); }));
   EXPECT_TRUE(find("amountField_-1")->property("field").value<QQuickItem*>()->hasActiveFocus());
   EXPECT_TRUE(waitUntil([&] { return shown("amountsClientBalance"); }));
+  // Opened: the form no longer moves the keyboard to its first field.
+  ASSERT_TRUE(focusedCashField());
   typeAmount("amountField_1", "10000");
   shell->click(find("amountsTotal"));
   ASSERT_TRUE(waitUntil([&] { return text("amountsStatus") == "Lack: 10,000 sum"; }));
