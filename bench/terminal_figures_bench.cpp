@@ -257,7 +257,8 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     // not hang on the noise of its last sample.
     const qsizetype settled = std::min<qsizetype>(10, codes.size() / 5);
     QList<QPointF> anonymousBySale, residentBySale;
-    // With KELVU_FIGURES_SERIES set to a file, the memory after every sale goes there.
+    // With KELVU_FIGURES_SERIES set to a file, the memory after every sale goes there: the
+    // sale, own and resident MB, seconds since the download began.
     QFile series(qEnvironmentVariable("KELVU_FIGURES_SERIES"));
     if (!series.fileName().isEmpty()) series.open(QIODevice::WriteOnly | QIODevice::Truncate);
     const auto afterSale = [&](qsizetype sold) {
@@ -268,8 +269,12 @@ void BM_TerminalFromOutside(benchmark::State& state) {
         residentBySale.append({double(sold), now.rss});
       }
       if (series.isOpen()) {
-        series.write(
-            QStringLiteral("%1 %2 %3\n").arg(sold).arg(now.anonymous).arg(now.rss).toUtf8());
+        series.write(QStringLiteral("%1 %2 %3 %4\n")
+                         .arg(sold)
+                         .arg(now.anonymous)
+                         .arg(now.rss)
+                         .arg(clock.elapsed() / 1000.0)
+                         .toUtf8());
         series.flush();
       }
     };
