@@ -585,6 +585,7 @@ Page {
             Item { Layout.preferredWidth: 2 }
             CashierAvatar {
                 objectName: "avatar_" + tile.modelData.id
+                SharedElement.tag: "avatar_" + tile.modelData.id
                 cashier: tile.modelData
             }
             ColumnLayout {
