@@ -424,6 +424,8 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   shell->click(find("drawerSubmitButton"));
   ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
   EXPECT_TRUE(waitUntil([&] { return shown("amountsClientBalance"); }));
+  // Opened: the form no longer moves the keyboard to its first field.
+  ASSERT_TRUE(focusedCashField());
   typeAmount("amountField_1", "10000");
   typeAmount("amountField_-1", "10000");
   shell->click(find("amountsTotal"));
