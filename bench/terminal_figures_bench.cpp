@@ -3,18 +3,31 @@
 // screens, the memory the program holds afterwards and after a day's worth of sales made with
 // the keyboard, and a cold start of the binary with that database to the cashier login page. Needs
 // an X display and the desktop tools of the end-to-end test; scripts/terminal-figures.sh runs it
-// under Xvfb. The 500 sales take the better part of an hour.
+// under Xvfb. The 500 sales take half an hour to an hour (3.5 to 8 s a sale, most of it the
+// walks of the window's accessibility tree that find each step's control).
+//
+// The renderer is Qt Quick's choice under Xvfb, Mesa's llvmpipe; QT_QUICK_BACKEND=software in
+// the environment gives Qt's software scene graph instead (both are taken as the figures'
+// renderer; llvmpipe holds about 60 MB more, its library and its compiled shaders). Every figure
+// is printed with its aim (aim_...): the program's own memory may grow by at most 20 MB over
+// the download from the sign-in page of an empty database, resident at most 200 MB after it, at
+// most 0.02 MB a sale, and the cold start may take 0.6 s plus one derivation of the database
+// key measured here.
 //
 // The products step is timed by the fake back office's view: from the first request for
 // products to the first request of the step after it, which starts once every page is stored.
 // The fake back office serves one request at a time on a thread of its own, so the pages part
 // includes its time to make each page.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointF>
+#include <QProcess>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -46,10 +59,23 @@ Memory memoryOf(qint64 pid) {
   return m;
 }
 
+// With KELVU_FIGURES_SMAPS set to a folder, the process's memory map is kept there under `name`,
+// to see which mappings hold the memory.
+void keepMemoryMap(qint64 pid, const QString& name) {
+  const QString dir = qEnvironmentVariable("KELVU_FIGURES_SMAPS");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  QFile map(QStringLiteral("/proc/%1/smaps").arg(pid));
+  QFile kept(dir + QLatin1Char('/') + name);
+  if (map.open(QIODevice::ReadOnly) && kept.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    kept.write(map.readAll());  // a file of /proc tells no size, so QFile::copy copies nothing
+}
+
 // Logs a cashier in and sells one of each code for cash, through the keyboard as in a shop:
 // scan, Shift+Enter opens the drawer, Enter asks for the amounts, the cash is typed and
 // confirmed, Escape leaves the receipt for the next sale.
-QString sell(TerminalRig& rig, AppProcess& app, const QStringList& codes, int& lostScans) {
+QString sell(TerminalRig& rig, AppProcess& app, const QStringList& codes, int& lostScans,
+             const std::function<void(qsizetype sold)>& afterSale) {
   if (const QString f = rig.logIn(app, QStringLiteral("cashier1")); !f.isEmpty()) return f;
   const auto& desktop = rig.desktop();
   const QString empty = TerminalRig::en("cartIsEmpty");
@@ -84,8 +110,37 @@ QString sell(TerminalRig& rig, AppProcess& app, const QStringList& codes, int& l
     if (!waitUntil([&] { return desktop.hasText(TerminalRig::en("refund")); }, 60s))
       return sale + QStringLiteral("no receipt view:\n") + rig.shown();
     if (!pressKeys(QStringLiteral("Escape"))) return sale + QStringLiteral("no keyboard");
+    if (afterSale) afterSale(i + 1);
   }
   return rig.waitFor(QStringLiteral("label"), empty, 60s);
+}
+
+// The least-squares slope of y over x.
+double slopeOf(const QList<QPointF>& points) {
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const QPointF& p : points) {
+    sx += p.x();
+    sy += p.y();
+    sxx += p.x() * p.x();
+    sxy += p.x() * p.y();
+  }
+  const double n = double(points.size());
+  const double spread = n * sxx - sx * sx;
+  return spread > 0 ? (n * sxy - sx * sy) / spread : 0;
+}
+
+// One derivation of the database key as the program makes it at the opening (PBKDF2-HMAC-SHA512,
+// 256,000 iterations): the cold start's aim allows one.
+double keyDerivationMillis() {
+  const QByteArray passphrase(64, 'k');
+  const QByteArray salt(16, 's');
+  unsigned char key[32];
+  QElapsedTimer clock;
+  clock.start();
+  PKCS5_PBKDF2_HMAC(passphrase.constData(), int(passphrase.size()),
+                    reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                    256000, EVP_sha512(), int(sizeof key), key);
+  return clock.nsecsElapsed() / 1e6;
 }
 
 void BM_TerminalFromOutside(benchmark::State& state) {
@@ -136,9 +191,18 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     });
 
     AppProcess first;
-    Memory downloaded;
+    Memory downloaded, signIn;
     const QString failed = rig.signInAndDownload(
-        first, organization, terminal, [&] { downloaded = memoryOf(first.process().processId()); });
+        first, organization, terminal,
+        [&] {
+          downloaded = memoryOf(first.process().processId());
+          keepMemoryMap(first.process().processId(), QStringLiteral("after-download"));
+        },
+        [&] {
+          signIn = memoryOf(first.process().processId());
+          keepMemoryMap(first.process().processId(), QStringLiteral("sign-in"));
+          return QString();
+        });
     stop = true;
     probe.join();
     if (!failed.isEmpty()) {
@@ -148,13 +212,24 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     const auto atLogin = memoryOf(first.process().processId());
     AppProcess::closeWindow(AppProcess::findWindow(QStringLiteral("Kelvu")));
     if (!first.process().waitForFinished(60000)) first.process().kill();
+    // With KELVU_FIGURES_KEEP_HOME set to a folder, the home as the cold start finds it is
+    // copied there, to start the program on it again by hand.
+    if (const QString keep = qEnvironmentVariable("KELVU_FIGURES_KEEP_HOME"); !keep.isEmpty())
+      QProcess::execute(
+          QStringLiteral("cp"),
+          {QStringLiteral("-a"), first.environment().value(QStringLiteral("HOME")), keep});
 
     // A cold start of the binary on the same home: the database exists, its key is derived
     // once, the cashier login page is the first page.
     AppProcess second;
+    // With KELVU_FIGURES_WRAP set to a command (a profiler such as "heaptrack -o FILE"), the
+    // started-cold program runs under it; the memory figures then are the command's own.
+    if (const QString wrap = qEnvironmentVariable("KELVU_FIGURES_WRAP"); !wrap.isEmpty())
+      second.wrapIn(wrap.split(QLatin1Char(' '), Qt::SkipEmptyParts));
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
       second.environment().insert(QString::fromLatin1(name),
                                   first.environment().value(QString::fromLatin1(name)));
+    const double keyDerivationMs = keyDerivationMillis();
     QElapsedTimer cold;
     cold.start();
     if (const QString f = rig.launch(second); !f.isEmpty()) {
@@ -170,31 +245,74 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     }
     const qint64 loginMs = cold.elapsed();
     const Memory started = memoryOf(second.process().processId());
+    keepMemoryMap(second.process().processId(), QStringLiteral("cold-start"));
 
     // The sales, in the program started cold: a day at the till after a restart.
     QDir(second.workDir()).mkpath(QStringLiteral("staff"));
     int lostScans = 0;
     QFile::copy(TerminalRig::staffList(first), TerminalRig::staffList(second));
-    if (const QString f = sell(rig, second, codes, lostScans); !f.isEmpty()) {
+    // The growth per sale is the slope of a straight line fitted to the memory after each sale,
+    // from the tenth sale on (a fifth of the sales for short runs): the first sales load the
+    // sales screen and fill the caches that the rest of the day reuses, and a fitted slope does
+    // not hang on the noise of its last sample.
+    const qsizetype settled = std::min<qsizetype>(10, codes.size() / 5);
+    QList<QPointF> anonymousBySale, residentBySale;
+    // With KELVU_FIGURES_SERIES set to a file, the memory after every sale goes there: the
+    // sale, own and resident MB, seconds since the download began.
+    QFile series(qEnvironmentVariable("KELVU_FIGURES_SERIES"));
+    if (!series.fileName().isEmpty()) series.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const auto afterSale = [&](qsizetype sold) {
+      const Memory now = memoryOf(second.process().processId());
+      if (sold == settled) keepMemoryMap(second.process().processId(), QStringLiteral("settled"));
+      if (sold >= settled) {
+        anonymousBySale.append({double(sold), now.anonymous});
+        residentBySale.append({double(sold), now.rss});
+      }
+      if (series.isOpen()) {
+        series.write(QStringLiteral("%1 %2 %3 %4\n")
+                         .arg(sold)
+                         .arg(now.anonymous)
+                         .arg(now.rss)
+                         .arg(clock.elapsed() / 1000.0)
+                         .toUtf8());
+        series.flush();
+      }
+    };
+    if (const QString f = sell(rig, second, codes, lostScans, afterSale); !f.isEmpty()) {
       state.SkipWithError(f.toUtf8().constData());
       return;
     }
     const Memory afterSales = memoryOf(second.process().processId());
+    keepMemoryMap(second.process().processId(), QStringLiteral("after-sales"));
+    // Closed as the first one was, so that a profiler around it writes its record.
+    AppProcess::closeWindow(AppProcess::findWindow(QStringLiteral("Kelvu")));
+    if (!second.process().waitForFinished(120000)) second.process().kill();
     state.counters["scans_made_again"] = lostScans;
 
     state.counters["products_step_s"] = (nextStepFirst - productsFirst) / 1000.0;
     // Split at the last page's request: before it the pages come in, after it they are stored.
     state.counters["products_pages_s"] = (productsLast - productsFirst) / 1000.0;
     state.counters["products_store_s"] = (nextStepFirst - productsLast) / 1000.0;
+    state.counters["anon_at_sign_in_MB"] = signIn.anonymous;
+    state.counters["anon_growth_by_download_MB"] = downloaded.anonymous - signIn.anonymous;
+    state.counters["aim_anon_growth_by_download_MB"] = 20;
     state.counters["rss_after_download_MB"] = downloaded.rss;
+    state.counters["aim_rss_after_download_MB"] = 200;
     state.counters["anon_after_download_MB"] = downloaded.anonymous;
     state.counters["peak_rss_during_download_MB"] = downloaded.peak;
     state.counters["rss_at_cashier_login_MB"] = atLogin.rss;
     state.counters["sales"] = double(codes.size());
     state.counters["rss_after_sales_MB"] = afterSales.rss;
     state.counters["anon_after_sales_MB"] = afterSales.anonymous;
+    if (anonymousBySale.size() >= 2) {
+      state.counters["anon_per_sale_MB"] = slopeOf(anonymousBySale);
+      state.counters["rss_per_sale_MB"] = slopeOf(residentBySale);
+      state.counters["aim_per_sale_MB"] = 0.02;
+    }
     state.counters["cold_start_window_ms"] = double(windowMs);
     state.counters["cold_start_cashier_login_ms"] = double(loginMs);
+    state.counters["key_derivation_ms"] = keyDerivationMs;
+    state.counters["aim_cold_start_cashier_login_ms"] = 600 + keyDerivationMs;
     state.counters["cold_start_rss_MB"] = started.rss;
     state.counters["cold_start_anon_MB"] = started.anonymous;
   }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPalette>
 #include <QQmlContext>
 #include <QQuickWindow>
 
@@ -79,6 +80,10 @@ QString StartupFailureView::detail() const {
   // For a damaged file the message says it all; the error's own text would only repeat the path.
   return m_failure.reason == StartupFailure::Reason::SettingsFileDamaged ? QString()
                                                                          : m_failure.detail;
+}
+
+bool StartupFailureView::dark() const {
+  return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
 }
 
 bool showStartupFailure(QQmlApplicationEngine& engine, const StartupFailure& failure,

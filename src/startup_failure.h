@@ -37,6 +37,7 @@ class StartupFailureView : public QObject {
   Q_PROPERTY(QString message READ message CONSTANT)
   Q_PROPERTY(QString file READ file CONSTANT)
   Q_PROPERTY(QString detail READ detail CONSTANT)
+  Q_PROPERTY(bool dark READ dark CONSTANT)
  public:
   explicit StartupFailureView(StartupFailure failure, QObject* parent = nullptr)
       : QObject(parent), m_failure(std::move(failure)) {}
@@ -44,6 +45,9 @@ class StartupFailureView : public QObject {
   QString file() const { return m_failure.file; }
   // Shown where the message alone does not say what went wrong.
   QString detail() const;
+  // The theme is kept with the data that could not be opened: the window follows the system's
+  // colours instead.
+  bool dark() const;
 
  private:
   StartupFailure m_failure;

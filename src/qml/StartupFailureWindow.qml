@@ -6,33 +6,38 @@ import Kelvu.Messages
 import Kelvu.Widgets
 
 // Shown in place of the application when start-up cannot go on. The settings could not be
-// read, so nothing here depends on them: the light theme, and texts only.
+// read, so nothing here depends on them: the system's light or dark colours, and texts only.
 ApplicationWindow {
     id: window
     objectName: "startupFailureWindow"
     title: "Kelvu"
     width: 560
-    height: body.implicitHeight + 2 * body.anchors.margins
+    // As high as what it says: the column sets the height and the window follows it, never the
+    // other way round, so no frame shows a window larger than what is painted in it.
+    height: body.implicitHeight + 2 * body.x
     minimumWidth: 360
     minimumHeight: height
     maximumHeight: height
     visible: true
-    color: "#FFFFFF"
+    color: WidgetPalette.surface(dark)
     font.family: "Inter"
 
-    readonly property color primary: "#1B8834"
-    readonly property color danger: "#F44336"
-    readonly property color hint: "#6B7278"
+    property bool dark: failure.dark
+    readonly property color primary: WidgetPalette.green
+    readonly property color danger: WidgetPalette.readable(WidgetPalette.red, dark)
+    readonly property color hint: dark ? "#B4BAC0" : "#6B7278"
+    readonly property color text: dark ? "#F2F4F5" : "#1F2328"
 
-    Material.theme: Material.Light
+    Material.theme: dark ? Material.Dark : Material.Light
     Material.primary: primary
     Material.accent: primary
-    Material.foreground: "#1F2328"
+    Material.foreground: text
 
     ColumnLayout {
         id: body
-        anchors.fill: parent
-        anchors.margins: 28
+        x: 28
+        y: 28
+        width: window.width - 2 * x
         spacing: 16
 
         RowLayout {
@@ -43,7 +48,7 @@ ApplicationWindow {
                 implicitWidth: 44
                 implicitHeight: 44
                 radius: 22
-                color: Qt.rgba(window.danger.r, window.danger.g, window.danger.b, 0.12)
+                color: WidgetPalette.tint(WidgetPalette.red, window.dark)
                 SvgGenImage {
                     anchors.centerIn: parent
                     width: 26
@@ -132,9 +137,9 @@ ApplicationWindow {
             color: window.hint
         }
         Rectangle {
-            color: "#F2F4F5"
+            color: window.dark ? "#2D2D2D" : "#F2F4F5"
             radius: 8
-            border.color: "#DDE2E5"
+            border.color: window.dark ? "#3C3C3C" : "#DDE2E5"
             Layout.fillWidth: true
             implicitHeight: valueText.implicitHeight + 20
             TextEdit {
@@ -148,9 +153,9 @@ ApplicationWindow {
                 wrapMode: TextEdit.WrapAnywhere
                 font.pixelSize: 13
                 font.family: parent.parent.monospace ? "monospace" : window.font.family
-                color: "#1F2328"
+                color: window.text
                 selectionColor: Qt.rgba(window.primary.r, window.primary.g, window.primary.b, 0.3)
-                selectedTextColor: "#1F2328"
+                selectedTextColor: window.text
             }
         }
     }

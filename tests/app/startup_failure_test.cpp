@@ -64,15 +64,19 @@ TEST(StartupFailureProgram, ADamagedSettingsFileShowsTheWindowKeepsTheFileAndEnd
   EXPECT_TRUE(app.log().contains("start-up failed: the settings file " + file + " is damaged"))
       << app.log().toStdString();
   EXPECT_EQ(app.process().state(), QProcess::Running) << "the program must wait for the cashier";
-  // Xvfb has no window manager: the window sits at the top-left corner, white once drawn.
+  // White once drawn, to its last pixel: no corner of the window is left unpainted.
   QImage shot;
   EXPECT_TRUE(test::waitUntil(
       [&] {
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).copy(0, 0, 640, 420).toImage();
-        return shot.pixelColor(5, 5) == Qt::white;
+        shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+        return !shot.isNull() && shot.pixelColor(5, 5) == Qt::white;
       },
       30s));
   shot.save(test::screenshotDir() + "/startup_failure_program.png");
+  EXPECT_GT(shot.height(), 200);
+  for (const QPoint& corner : {QPoint(shot.width() - 2, 1), QPoint(1, shot.height() - 2),
+                               QPoint(shot.width() - 2, shot.height() - 2)})
+    EXPECT_EQ(shot.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
 
   // Looked up again: the window it was while being set up need not be the one now shown.
   window = test::AppProcess::findWindow("Kelvu");
@@ -171,12 +175,34 @@ TEST(StartupFailureWindow, ShowsWhatFailedAndTheFileAndClosesOnce) {
     }
     auto* close = window->findChild<QQuickItem*>("startupFailureClose");
     ASSERT_NE(close, nullptr);
-    for (int width : {560, 400}) {
-      window->resize(width, window->height());
-      test::pump(300ms);
-      window->grabWindow().save(
-          test::screenshotDir() +
-          QStringLiteral("/startup_failure_%1_%2_%3.png").arg(c.name, c.language).arg(width));
+    // Both themes, every corner painted in the window's colour, the title readable on it.
+    for (bool dark : {true, false}) {
+      window->setProperty("dark", dark);
+      const QColor ground = window->color();
+      EXPECT_EQ(ground.lightnessF() < 0.5, dark);
+      auto* title = window->findChild<QQuickItem*>("startupFailureTitle");
+      const QColor ink = title->property("color").value<QColor>();
+      EXPECT_GT(std::abs(ink.lightnessF() - ground.lightnessF()), 0.6) << "title on its ground";
+      for (int width : {560, 400}) {
+        window->resize(width, window->height());
+        // The picture once two frames in a row are the same: the text has wrapped anew and the
+        // window has taken its new height.
+        QImage shot;
+        ASSERT_TRUE(test::waitUntil([&] {
+          const QImage previous = shot;
+          shot = window->grabWindow();
+          return window->width() == width && shot == previous;
+        }));
+        shot.save(test::screenshotDir() + QStringLiteral("/startup_failure_%1_%2_%3_%4.png")
+                                              .arg(c.name, c.language)
+                                              .arg(width)
+                                              .arg(dark ? "dark" : "light"));
+        for (const QPoint& corner :
+             {QPoint(1, 1), QPoint(shot.width() - 2, 1), QPoint(1, shot.height() - 2),
+              QPoint(shot.width() - 2, shot.height() - 2)})
+          EXPECT_EQ(shot.pixelColor(corner), ground) << width << " " << corner.x() << ","
+                                                     << corner.y();
+      }
     }
     // At the narrowest width the window has grown with its wrapped text: nothing is cut off.
     const QPointF at = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));

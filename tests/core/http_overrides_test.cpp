@@ -1,5 +1,8 @@
 // ctest-label: integration
+#include "core/http_overrides.h"
+
 #include <gtest/gtest.h>
+#include <qcoro/qcoronetworkreply.h>
 
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -7,9 +10,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
-#include <qcoro/qcoronetworkreply.h>
 
-#include "core/http_overrides.h"
 #include "support/async.h"
 #include "support/tls_material.h"
 
@@ -38,7 +39,9 @@ class TinyHttpsServer {
     });
     m_server.listen(QHostAddress::LocalHost, 0);
   }
-  QUrl url() const { return QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(m_server.serverPort())); }
+  QUrl url() const {
+    return QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(m_server.serverPort()));
+  }
 
  private:
   QSslServer m_server;
@@ -65,8 +68,7 @@ TEST_F(HttpOverridesTest, TrustStoreIsTheSystemStorePlusTheAsset) {
   const auto cas = QSslConfiguration::defaultConfiguration().caCertificates();
   const auto system = QSslConfiguration::systemCaCertificates();
   bool hasAsset = false;
-  for (const auto& c : cas)
-    hasAsset |= c.subjectInfo(QSslCertificate::CommonName).contains("R3");
+  for (const auto& c : cas) hasAsset |= c.subjectInfo(QSslCertificate::CommonName).contains("R3");
   EXPECT_TRUE(hasAsset);
   for (const auto& c : system) EXPECT_TRUE(cas.contains(c));
   EXPECT_TRUE(MyHttpOverrides::isInstalled());
@@ -80,7 +82,8 @@ struct TlsCase {
   bool accepted;
 };
 
-class HttpsVerification : public HttpOverridesTest, public ::testing::WithParamInterface<TlsCase> {};
+class HttpsVerification : public HttpOverridesTest,
+                          public ::testing::WithParamInterface<TlsCase> {};
 
 TEST_P(HttpsVerification, ServerCertificateIsVerified) {
   TinyHttpsServer server(GetParam().cert, GetParam().key);
@@ -92,10 +95,25 @@ TEST_P(HttpsVerification, ServerCertificateIsVerified) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, HttpsVerification,
-                         ::testing::Values(TlsCase{"chains_to_trusted_ca", "server.pem", "server.key", true},
+                         ::testing::Values(TlsCase{"chains_to_trusted_ca", "server.pem",
+                                                   "server.key", true},
                                            TlsCase{"self_signed", "self.pem", "self.key", false},
                                            TlsCase{"expired", "expired.pem", "expired.key", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The start-up reads the system's store on a worker; the first client handed out after it must
+// already see the whole store, whether or not the reading had finished.
+TEST(HttpOverrides, AClientAfterTheStartUpSeesTheSystemStoreAndTheAsset) {
+  MyHttpOverrides::installWithAsset();
+  auto nam = MyHttpOverrides::createHttpClient();
+  const auto cas = QSslConfiguration::defaultConfiguration().caCertificates();
+  bool hasAsset = false;
+  for (const auto& c : cas) hasAsset |= c.subjectInfo(QSslCertificate::CommonName).contains("R3");
+  EXPECT_TRUE(hasAsset);
+  const auto system = QSslConfiguration::systemCaCertificates();
+  ASSERT_FALSE(system.isEmpty());
+  for (const auto& c : system) EXPECT_TRUE(cas.contains(c));
+}
 
 TEST(HttpOverrides, BytesWithoutCertificateAreRefused) {
   EXPECT_THROW(MyHttpOverrides::trustCertificates("not a certificate"), std::runtime_error);

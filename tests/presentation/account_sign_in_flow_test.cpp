@@ -370,7 +370,10 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
       {.reply = FakeReply::detail(500, QStringLiteral("Products are down")), .times = 1});
   tap(QStringLiteral("startMigrationButton"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("reloadButton")); }, 30s));
-  EXPECT_TRUE(waitUntil([&] { return showsTextContaining("stepError", "Products are down"); }));
+  // The server's words only after a sentence in the user's language (Russian here).
+  EXPECT_TRUE(waitUntil([&] {
+    return showsTextContaining("stepError", "Что-то пошло не так (Products are down)");
+  }));
   EXPECT_TRUE(waitUntil([&] { return item("step_payment_method")->opacity() == 0; }))
       << "a step after the failed one stays hidden";
 

@@ -299,6 +299,167 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   ASSERT_TRUE(waitUntil([&] { return text("headerName") == "Anna Berg"; }));
 }
 
+// Every shared element that flies over the window while it is watched: where it showed first and
+// last, and whether it is gone.
+class Flights {
+ public:
+  struct Flight {
+    QString tag;
+    QPointer<QQuickItem> item;
+    std::optional<QRectF> first, last;
+  };
+  explicit Flights(QQuickWindow* window) {
+    QQuickItem* root = window->contentItem();
+    while (root->parentItem()) root = root->parentItem();
+    for (QQuickItem* child : root->childItems())
+      if (child->inherits("QQuickOverlay")) m_overlay = child;
+    if (!m_overlay) return;
+    // Queued: a new child gets its name after it joins the overlay.
+    QObject::connect(m_overlay, &QQuickItem::childrenChanged, &m_context, [this] { follow(); },
+                     Qt::QueuedConnection);
+  }
+  bool hasOverlay() const { return m_overlay != nullptr; }
+  const std::vector<std::shared_ptr<Flight>>& all() const { return m_flights; }
+  std::vector<std::shared_ptr<Flight>> shown() const {
+    std::vector<std::shared_ptr<Flight>> out;
+    for (const auto& f : m_flights)
+      if (f->first) out.push_back(f);
+    return out;
+  }
+  bool landed() const {
+    for (const auto& f : m_flights)
+      if (f->item) return false;
+    const QList<QQuickItem*> over = m_overlay->childItems();
+    return std::none_of(over.begin(), over.end(),
+                        [](QQuickItem* c) { return c->objectName() == "sharedElementFlight"; });
+  }
+  void clear() { m_flights.clear(); }
+  // Called once, right after the next flight first shows.
+  std::function<void()> whenShown;
+
+ private:
+  void follow() {
+    for (QQuickItem* child : m_overlay->childItems()) {
+      if (child->objectName() != "sharedElementFlight") continue;
+      if (std::any_of(m_flights.begin(), m_flights.end(),
+                      [&](const auto& f) { return f->item == child; }))
+        continue;
+      auto flight = std::make_shared<Flight>();
+      flight->tag = child->property("tag").toString();
+      flight->item = child;
+      const auto note = [this, flight] {
+        QQuickItem* it = flight->item;
+        if (!it || !it->isVisible()) return;
+        const QRectF at = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+        if (!flight->first && whenShown)
+          QMetaObject::invokeMethod(&m_context, std::exchange(whenShown, {}), Qt::QueuedConnection);
+        if (!flight->first) flight->first = at;
+        flight->last = at;
+      };
+      for (auto signal : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
+                          &QQuickItem::heightChanged, &QQuickItem::visibleChanged})
+        QObject::connect(child, signal, &m_context, note);
+      note();
+      m_flights.push_back(flight);
+    }
+  }
+  QQuickItem* m_overlay = nullptr;
+  QObject m_context;
+  std::vector<std::shared_ptr<Flight>> m_flights;
+};
+
+QRectF sceneRect(QQuickItem* item) {
+  return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+bool near(const QRectF& a, const QRectF& b) {
+  return std::abs(a.x() - b.x()) < 0.5 && std::abs(a.y() - b.y()) < 0.5 &&
+         std::abs(a.width() - b.width()) < 0.5 && std::abs(a.height() - b.height()) < 0.5;
+}
+std::string rectText(const QRectF& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+TEST_F(ClientScreens, TheAvatarMovesBetweenTheRowAndTheCard) {
+  openSettings();
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67");
+  addClient("Boris", "Chen", std::nullopt);
+  const QString tag = "client-avatar-" + anna;
+  QPointer<QQuickItem> tile = item("clientTile_" + anna);
+  ASSERT_TRUE(tile);
+  QPointer<QQuickItem> rowAvatar = tile->findChild<QQuickItem*>("clientAvatar");
+  ASSERT_TRUE(rowAvatar);
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(rowAvatar); }));
+  const QRectF row = sceneRect(rowAvatar);
+  // The disc is tinted, the row's card is not: a hidden avatar shows the card's colour.
+  const auto avatarDrawn = [&] {
+    const QImage shot = window->window()->grabWindow();
+    const QPoint disc = (row.topLeft() + QPointF(4, row.height() / 2)).toPoint();
+    const QPoint card = (row.topLeft() + QPointF(-6, row.height() / 2)).toPoint();
+    return shot.pixel(disc) != shot.pixel(card);
+  };
+  ASSERT_TRUE(avatarDrawn());
+
+  Flights flights(window->window());
+  ASSERT_TRUE(flights.hasOverlay());
+
+  // Opened: the row's avatar flies into the card's header and lands where that avatar is.
+  window->click(tile);
+  ASSERT_TRUE(settled("page_ClientDetailsRoute"));
+  ASSERT_TRUE(waitUntil([&] { return !flights.shown().empty() && flights.landed(); }));
+  ASSERT_EQ(flights.shown().size(), 1u);
+  auto flight = flights.shown().front();
+  EXPECT_EQ(flight->tag, tag);
+  QQuickItem* header = item("clientAvatar");
+  ASSERT_TRUE(header);
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(header); }));
+  EXPECT_TRUE(near(*flight->first, row)) << rectText(*flight->first) << " from " << rectText(row);
+  EXPECT_TRUE(near(*flight->last, sceneRect(header)))
+      << rectText(*flight->last) << " at " << rectText(sceneRect(header));
+  EXPECT_EQ(header->width(), 56);
+
+  // Back: the header's avatar flies back into its row.
+  flights.clear();
+  click("headerBack");
+  ASSERT_TRUE(waitUntil([&] { return !flights.shown().empty() && flights.landed(); }));
+  ASSERT_TRUE(waitUntil([&] { return rowAvatar && test::inPlace(rowAvatar); }));
+  flight = flights.shown().front();
+  EXPECT_EQ(flight->tag, tag);
+  EXPECT_TRUE(near(*flight->last, row)) << rectText(*flight->last) << " at " << rectText(row);
+  EXPECT_TRUE(avatarDrawn());
+
+  // Popped while the avatar is in the air: the flight ends, nothing stays over the window and
+  // the row's avatar is drawn again.
+  flights.clear();
+  ASSERT_TRUE(tile);
+  bool inTheAir = false, popped = false;
+  flights.whenShown = [&] {
+    inTheAir = flights.shown().front()->item != nullptr;
+    popped = window->app().router()->pop();
+  };
+  window->click(tile);
+  ASSERT_TRUE(waitUntil([&] { return popped; }));
+  EXPECT_TRUE(inTheAir);
+  ASSERT_TRUE(waitUntil([&] {
+    return flights.landed() && !window->find("page_ClientDetailsRoute") && rowAvatar &&
+           test::inPlace(rowAvatar);
+  }));
+  EXPECT_TRUE(avatarDrawn());
+
+  // On a narrow window the card shows no avatar: nothing flies.
+  window->window()->resize(400, 800);
+  QQuickItem* narrowTile = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    narrowTile = shown("clientTile_" + anna);
+    return narrowTile && test::inPlace(narrowTile);
+  }));
+  flights.clear();
+  window->click(narrowTile);
+  ASSERT_TRUE(settled("page_ClientDetailsRoute"));
+  ASSERT_TRUE(item("clientDetailsMobileLayout"));
+  ASSERT_TRUE(waitUntil([&] { return flights.landed(); }));
+  EXPECT_TRUE(flights.shown().empty());
+}
+
 TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
   openDetails(anna);

@@ -1,19 +1,25 @@
-// The system folder picker as the cashier list export uses it: the chosen folder, or nothing
-// when the user cancels or the window goes.
+// The folder picker as the cashier list export uses it: a walk through the folders, the chosen
+// folder, or nothing when the user cancels or the window goes.
 // ctest-label: ui
 
 #include "presentation/core/qml_folder_picker.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "generated/messages.h"
 #include "support/async.h"
 #include "support/controls_gallery.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
+#include "support/shell_window.h"
 
 using namespace kelvu;
 using test::waitUntil;
@@ -22,9 +28,33 @@ namespace {
 
 struct PickerWindow {
   PickerWindow() {
-    engine->loadData("import QtQuick\nWindow { width: 800; height: 600; visible: true }");
+    engine->loadData(
+        "import QtQuick\nimport QtQuick.Controls.Material\n"
+        "Window { width: 800; height: 600; visible: true; property bool dark: false\n"
+        "  Material.theme: dark ? Material.Dark : Material.Light; color: Material.background }");
     window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
     if (window) EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+  }
+  // The shown item of that name, the dialog's included (it lies on the window's overlay).
+  QQuickItem* item(const QString& name) const {
+    QList<QQuickItem*> items{window->contentItem()};
+    for (int i = 0; i < items.size(); ++i) {
+      items << items[i]->childItems();
+      if (items[i]->objectName() == name && items[i]->isVisible()) return items[i];
+    }
+    return nullptr;
+  }
+  // Once the dialog has stopped moving in.
+  void click(const QString& name) const {
+    QQuickItem* found = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (found = item(name)) && test::inPlace(found); }))
+        << name.toStdString();
+    const QPointF centre = found->mapToScene({found->width() / 2, found->height() / 2});
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+  }
+  QString shownPath() const {
+    QQuickItem* path = item(QStringLiteral("folderPickerPath"));
+    return path ? path->property("text").toString() : QString();
   }
   QObject* dialog() const {
     return window ? window->findChild<QObject*>(QString::fromLatin1(QmlFolderPicker::kObjectName))
@@ -57,8 +87,6 @@ TEST(QmlFolderPicker, GivesTheChosenFolderOrNothing) {
   QTemporaryDir folder;
   EXPECT_EQ(pick(w,
                  [&](QObject* dialog) {
-                   test::pump(std::chrono::milliseconds(300));
-                   EXPECT_TRUE(test::saveWindowShot(*w.window, QStringLiteral("folder_picker")));
                    dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder.path()));
                    QMetaObject::invokeMethod(dialog, "accept");
                  }),
@@ -69,6 +97,67 @@ TEST(QmlFolderPicker, GivesTheChosenFolderOrNothing) {
             std::nullopt);
   EXPECT_EQ(pick(w, [&](QObject*) { w.engine.reset(); }), std::nullopt)
       << "the window closed with the picker open";
+}
+
+// Shows only folders, sorted, opens one by a tap, goes up again, and answers the folder looked
+// at; Cancel and Escape answer nothing.
+TEST(QmlFolderPicker, WalksTheFoldersWithItsOwnButtons) {
+  S::load(QStringLiteral("ru"));
+  PickerWindow w;
+  ASSERT_TRUE(w.window);
+  QTemporaryDir root;
+  const QDir dir(root.path());
+  for (const char* sub : {"reports/2026", "Backups", "empty"}) ASSERT_TRUE(dir.mkpath(sub));
+  QFile file(dir.filePath("list.pdf"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const auto rowNames = [&] {
+    QStringList names;
+    if (QQuickItem* list = w.item(QStringLiteral("folderPickerList")))
+      for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+        if (row->objectName().startsWith("folder_")) names << row->objectName().mid(7);
+    names.sort();
+    return names;
+  };
+  const auto startAtRoot = [&](QObject* dialog) {
+    dialog->setProperty("folder", QUrl::fromLocalFile(root.path()));
+    ASSERT_TRUE(waitUntil([&] { return rowNames().size() == 3 && test::inPlace(w.item("folderPickerList")); }));
+  };
+
+  EXPECT_EQ(pick(w,
+                 [&](QObject* dialog) {
+                   ASSERT_NO_FATAL_FAILURE(startAtRoot(dialog));
+                   EXPECT_EQ(rowNames(), (QStringList{"Backups", "empty", "reports"}));
+                   EXPECT_EQ(w.item("dialogTitle")->property("text").toString(),
+                             S::current().chooseFolder());
+                   EXPECT_EQ(w.shownPath(), root.path());
+                   EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(
+                                 *w.window, QStringLiteral("folder_picker_ru"),
+                                 [&](bool dark) { w.window->setProperty("dark", dark); })
+                                 .size(),
+                             test::shotsPerScreen());
+                   w.window->resize(800, 600);
+                   w.click("folder_empty");
+                   ASSERT_TRUE(waitUntil([&] { return w.item("folderPickerEmpty"); }));
+                   w.click("folderPickerUp");
+                   ASSERT_TRUE(waitUntil([&] { return w.shownPath() == root.path(); }));
+                   ASSERT_TRUE(waitUntil([&] { return w.item("folder_reports"); }));
+                   w.click("folder_reports");
+                   ASSERT_TRUE(waitUntil([&] { return w.item("folder_2026"); }));
+                   EXPECT_EQ(w.shownPath(), dir.filePath("reports"));
+                   w.click("folderPickerChoose");
+                 }),
+            dir.filePath("reports"));
+
+  SCOPED_TRACE("cancel");
+  EXPECT_EQ(pick(w, [&](QObject*) { w.click("folderPickerCancel"); }), std::nullopt);
+  SCOPED_TRACE("escape");
+  EXPECT_EQ(pick(w,
+                 [&](QObject*) {
+                   ASSERT_TRUE(waitUntil([&] { return w.item("folderPickerChoose"); }));
+                   QTest::keyClick(w.window, Qt::Key_Escape);
+                 }),
+            std::nullopt);
 }
 
 TEST(QmlFolderPicker, RaisesWithoutAWindow) {

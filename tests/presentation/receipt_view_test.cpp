@@ -240,7 +240,8 @@ TEST_F(ReceiptView, RefundAfterConfirmationShowsTheRefundedReceipt) {
     return c.selectOne("SELECT is_refunded FROM orders", {})->value("is_refunded").toBool();
   })));
   EXPECT_FALSE(shown("thanksLine"));
-  EXPECT_FALSE(shown("actionButtons"));
+  EXPECT_TRUE(shown("closeButton")) << "a refunded receipt is closed like any other";
+  EXPECT_FALSE(shown("refundButton"));
   EXPECT_TRUE(shown("printButton"));
   EXPECT_FALSE(shown("confirmationLayer"));
   shoot(QStringLiteral("receipt_refunded"));
@@ -253,10 +254,10 @@ TEST_F(ReceiptView, AFailedLoadShowsItsErrorAndNoInventedDataAndPrintsNothing) {
   EXPECT_FALSE(shown("orderDetails"));
   EXPECT_FALSE(shown("refundButton"));
   EXPECT_TRUE(shown("closeButton"));
+  EXPECT_FALSE(shown("printButton")) << "there is no receipt to print";
   shoot(QStringLiteral("receipt_not_loaded"));
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   pressPrint();
-  window->click(window->find("printButton"));
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(*sent, 0);
   EXPECT_EQ(printer.jobs().size(), 0);

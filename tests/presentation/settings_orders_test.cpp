@@ -289,6 +289,17 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
         << c.language << ": " << cell("sessionStart").toStdString();
     EXPECT_TRUE(waitUntil([&] { return cell("sessionDuration") == QString::fromUtf8(c.duration); }))
         << c.language << ": " << cell("sessionDuration").toStdString();
+    // No header or cell is cut short ("Не синхрон…"): the table scrolls instead.
+    QStringList cut;
+    QList<QQuickItem*> items{shownItem(QStringLiteral("sessionsTable"))};
+    while (!items.isEmpty()) {
+      auto* item = items.takeLast();
+      if (!item) continue;
+      items << item->childItems();
+      if (item->isVisible() && item->property("truncated").toBool())
+        cut << item->property("text").toString();
+    }
+    EXPECT_EQ(cut, QStringList{}) << c.language;
   }
 }
 
@@ -480,6 +491,62 @@ TEST_F(SettingsOrders, Screenshots) {
       }
     }
   }
+}
+
+// Every section and the dialogs over it as a screen reader walks them, down from the window:
+// each button, field and order row shown is met there, with a name.
+TEST_F(SettingsOrders, AScreenReaderMeetsEveryControlOfEverySectionAndDialog) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  QAccessible::setActive(true);
+  const auto unreachable = [&] {
+    QStringList lines;
+    waitUntil([&] { return (lines = test::unreachableControls(window->window())).isEmpty(); });
+    return lines.join(u'\n').toStdString();
+  };
+  // Closes what is open over the page, as Escape would.
+  const auto closePopups = [&] {
+    for (QObject* popup : window->window()->contentItem()->findChildren<QObject*>())
+      if (popup->inherits("QQuickPopup") && popup->property("visible").toBool())
+        QMetaObject::invokeMethod(popup, "close");
+    ASSERT_TRUE(waitUntil([&] {
+      for (QObject* popup : window->window()->contentItem()->findChildren<QObject*>())
+        if (popup->inherits("QQuickPopup") && popup->property("visible").toBool()) return false;
+      return true;
+    }));
+  };
+  // The rows a section shows once its data has come, where it has rows.
+  const QHash<int, QString> rows = {{1, QStringLiteral("order_0001")},
+                                    {6, QStringLiteral("shift_s-bob")}};
+  for (const int section : {0, 1, 2, 3, 4, 7, 8, 5, 6}) {
+    SCOPED_TRACE(section);
+    const QString tile = QStringLiteral("settingsTile_%1").arg(section);
+    // The staff sections are in a group that opens on its header.
+    if (!shown(tile)) click(QStringLiteral("staffGroupHeader"));
+    click(tile);
+    ASSERT_TRUE(waitUntil([&] {
+      auto* loader = find(QStringLiteral("sectionLoader"));
+      return SettingsSectionIndex::instance().selectedSectionIndex() == section && loader &&
+             loader->property("status").toInt() == 1;  // Loader.Ready
+    }));
+    if (rows.contains(section))
+      ASSERT_TRUE(waitUntil([&] { return shown(rows[section]); })) << rows[section].toStdString();
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_EQ(unreachable(), "") << "section " << section;
+  }
+
+  // Over the orders: a row's receipt, and the list of cashiers to filter by.
+  click(QStringLiteral("settingsTile_1"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("order_0002")); }));
+  click(QStringLiteral("order_0002"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("closeButton")); }));
+  EXPECT_EQ(unreachable(), "") << "the receipt";
+  ASSERT_NO_FATAL_FAILURE(closePopups());
+  auto* cashiers = find(QStringLiteral("cashierFilter"))->property("popup").value<QObject*>();
+  QMetaObject::invokeMethod(cashiers, "open");
+  ASSERT_TRUE(waitUntil([&] { return cashiers->property("opened").toBool(); }));
+  EXPECT_EQ(unreachable(), "") << "the cashiers to filter by";
+  ASSERT_NO_FATAL_FAILURE(closePopups());
 }
 
 }  // namespace

@@ -456,6 +456,41 @@ TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
   }));
   EXPECT_EQ(prop(QStringLiteral("organizationRowValue"), "text").toString(), "Shop");
   EXPECT_TRUE(window->showsText(QStringLiteral("Last updated: ")));
+
+  // On a phone the page's bar names the section; the card below does not repeat it.
+  window.reset();
+  open(Who::cashier, {400, 800});
+  window->app().router()->push(SettingsSectionRoute(SettingsSection::terminal, {}, {}, {}));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* value = find(QStringLiteral("terminalRowValue"));
+    return value && shown(QStringLiteral("terminalInfoWidget")) &&
+           value->property("text").toString() == "Till 5";
+  }));
+  const QStringList texts = test::shownTexts(find(QStringLiteral("page_SettingsSectionRoute")));
+  EXPECT_EQ(texts.count(QStringLiteral("Selected Terminal")), 1) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Terminal:"))) << "the terminal row's label";
+  // Nothing on the page is cut short, in the longest of the languages either.
+  const auto cutTexts = [&] {
+    QStringList cut;
+    QList<QQuickItem*> items{find(QStringLiteral("page_SettingsSectionRoute"))};
+    while (!items.isEmpty()) {
+      auto* item = items.takeLast();
+      items << item->childItems();
+      if (item->isVisible() && item->property("truncated").toBool())
+        cut << item->property("text").toString();
+    }
+    return cut;
+  };
+  for (const auto& [language, title] : {std::pair{"ru", "Настройки и информация о терминале"},
+                                        std::pair{"uz", "Terminal sozlamalari va ma'lumotlari"},
+                                        std::pair{"en", "Terminal configuration and information"}}) {
+    window->app().theme()->changeLanguage(language);
+    const QString heading = QString::fromUtf8(title);
+    ASSERT_TRUE(waitUntil([&] { return window->showsText(heading); }));
+    QStringList cut;
+    EXPECT_TRUE(waitUntil([&] { return (cut = cutTexts()).isEmpty(); }))
+        << language << ": " << cut.join(" | ").toStdString();
+  }
 }
 
 // Every section, the narrow menu and the dialogs, for a person to look at: three window sizes,

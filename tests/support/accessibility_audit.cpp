@@ -46,6 +46,13 @@ void visitShown(QQuickItem* item,
   for (QQuickItem* child : item->childItems()) visitShown(child, visit);
 }
 
+// The item's `Accessible` attached object, if QML or the layer ever made one.
+QObject* accessibleAttachedOf(QObject* item) {
+  for (QObject* child : item->children())
+    if (child->inherits("QQuickAccessibleAttached")) return child;
+  return nullptr;
+}
+
 QString whereOf(QQuickItem* item) {
   QString where = QString::fromLatin1(item->metaObject()->className());
   if (!item->objectName().isEmpty())
@@ -116,6 +123,78 @@ QStringList nodesGivingAway(QQuickWindow* window, const QString& secret) {
   };
   items(window->contentItem()->parentItem() ? window->contentItem()->parentItem()
                                             : window->contentItem());
+  return lines;
+}
+
+namespace {
+
+// Shown and usable, as far as every item around it goes.
+bool usable(QQuickItem* item) {
+  for (; item; item = item->parentItem())
+    if (!item->isVisible() || !item->isEnabled() || item->opacity() == 0) return false;
+  return true;
+}
+
+bool isInteractive(QQuickItem* item) {
+  if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") ||
+      item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider") ||
+      item->inherits("QQuickRangeSlider") || item->inherits("QQuickDial"))
+    return true;
+  // A field the user types into; a read-only one (a drop-down's face) only shows.
+  if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+    return !item->property("readOnly").toBool();
+  // An item QML made a control of itself (a tile's press area with the role of a button); a page
+  // holds controls but shares the role of a tab.
+  if (item->inherits("QQuickPage")) return false;
+  if (QObject* attached = accessibleAttachedOf(item))
+    return isControlRole(QAccessible::Role(attached->property("role").toInt()));
+  return false;
+}
+
+}  // namespace
+
+QStringList unreachableControls(QQuickWindow* window) {
+  // Without a desktop bus the layer never says it is on (QAccessible::isActive() stays false),
+  // so a control made since it was switched on never announces itself, where under a running
+  // screen reader it does as it is made. Switching it on again lets every control made so far
+  // announce itself, as it would have.
+  QAccessible::setActive(true);
+  // What a screen reader reaches, walked before any item is asked for its interface: asking
+  // makes a control known to the layer, which would hide the very fault looked for.
+  QHash<QObject*, QAccessibleInterface*> reached;
+  std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* iface,
+                                                             int depth) {
+    if (!iface || depth > 200 || reached.contains(iface->object())) return;
+    reached.insert(iface->object(), iface);
+    for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i), depth + 1);
+  };
+  walk(QAccessible::queryAccessibleInterface(window), 0);
+
+  QStringList lines;
+  std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+    if (!item->isVisible() || item->opacity() == 0) return;
+    if (isInteractive(item) && usable(item)) {
+      if (QAccessibleInterface* iface = reached.value(item); !iface)
+        lines << QStringLiteral("not in the tree: %1").arg(whereOf(item));
+      else if (iface->text(QAccessible::Name).trimmed().isEmpty())
+        lines << QStringLiteral("role %1 without a name in the tree: %2")
+                     .arg(int(iface->role()))
+                     .arg(whereOf(item));
+    }
+    // A press area of its own, not part of a control the reader meets, is a control it misses.
+    if (item->inherits("QQuickMouseArea") && item->property("acceptedButtons").toInt() != 0 &&
+        usable(item)) {
+      QQuickItem* up = item->parentItem();
+      while (up && !reached.contains(up)) up = up->parentItem();
+      const QAccessible::Role role = up ? reached.value(up)->role() : QAccessible::NoRole;
+      if (!isControlRole(role) && role != QAccessible::ListItem)
+        lines << QStringLiteral("a press area outside any control in the tree: %1")
+                     .arg(whereOf(item));
+    }
+    for (QQuickItem* child : item->childItems()) visit(child);
+  };
+  // The window's own content item holds the page and the overlay with the open popups.
+  visit(window->contentItem());
   return lines;
 }
 

@@ -34,6 +34,12 @@ QStringList badlyNamedControls(QQuickItem* root);
 // each: empty when no typed secret can be read out.
 QStringList nodesGivingAway(QQuickWindow* window, const QString& secret);
 
+// The controls a screen reader cannot reach, one line each: every shown, enabled button, list
+// row, check box, drop-down, spin box, slider and editable field of `window` (its popups
+// included) that is not met walking the accessibility tree down from the window, as a screen
+// reader walks it, or that is met there without a name. Empty when all are there and named.
+QStringList unreachableControls(QQuickWindow* window);
+
 // Presses the control through its accessible press action, as a screen reader or a desktop test
 // tool does; false when the control offers no such action.
 bool pressAccessibly(QQuickItem* control);

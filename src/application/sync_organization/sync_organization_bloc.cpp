@@ -203,6 +203,22 @@ void SyncOrganizationBloc::continueWith(Next next) {
   add(std::move(next));
 }
 
+void SyncOrganizationBloc::releaseMemory() {
+  // The chain's lists are gone by now, and the database's page cache is full of the pages the
+  // download wrote, which no screen reads soon; without this the process keeps that peak for
+  // the day. The cache fills again with what the screens read.
+  [](std::shared_ptr<AppDatabase> db) -> QCoro::Task<> {
+    try {
+      if (db)
+        co_await db->run(
+            [](db::Connection& c) { c.execute(QStringLiteral("PRAGMA shrink_memory")); });
+    } catch (...) {
+      // A database that cannot be reached holds no cache either.
+    }
+    releaseFreedMemory();
+  }(m_database);
+}
+
 QCoro::Task<> SyncOrganizationBloc::onCategories(ev::StartedFetchingCategories e, Emit emitter) {
   if (!admit(indexOf<ev::StartedFetchingCategories>())) co_return;
   ChainEnd chainEnd([this] { endChain(); });

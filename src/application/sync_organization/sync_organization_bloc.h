@@ -231,9 +231,9 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
   void endChain() {
     m_chainRunning = false;
     emit chainRunningChanged();
-    // The chain's lists are gone by now; without this the process keeps their peak.
-    releaseFreedMemory();
+    releaseMemory();
   }
+  void releaseMemory();
 
   std::shared_ptr<IOrganizationsRemoteRepository> m_remote;
   std::shared_ptr<IProductsLocalRepository> m_products;

@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import Kelvu.Widgets
 
 // The three interface languages, evenly spaced; a tap switches every text at once and stores
 // the choice.
 RowLayout {
     id: row
     objectName: "languageRow"
+    SharedElement.tag: "lang"
     spacing: 0
 
     Repeater {

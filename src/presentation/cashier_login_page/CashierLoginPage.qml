@@ -483,7 +483,6 @@ Page {
                         width: parent.width
                         iconName: "key"
                         text: S.getCashiersPasswordList
-                        tint: "#1E88E5"
                         onClicked: app.router.pushNamed("CashierForgotPasswordRoute")
                     }
                 }
@@ -586,6 +585,7 @@ Page {
             Item { Layout.preferredWidth: 2 }
             CashierAvatar {
                 objectName: "avatar_" + tile.modelData.id
+                SharedElement.tag: "avatar_" + tile.modelData.id
                 cashier: tile.modelData
             }
             ColumnLayout {

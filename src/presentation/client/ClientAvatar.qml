@@ -6,12 +6,17 @@ import Kelvu.Clients
 import Kelvu.Widgets
 
 // A customer's round avatar: the picture when the customer has one, otherwise the initials in
-// a colour picked by the first name.
+// a colour picked by the first name. The same customer's avatars on two pages are one shared
+// element: it moves from the one to the other when the page changes.
 Item {
     id: root
-    // Reads firstName, lastName and avatar ("" without one).
+    objectName: "clientAvatar"
+    // Reads id, firstName, lastName and avatar ("" without one).
     property var client: ({})
     property real radius: 20
+
+    readonly property string clientId: client && client.id ? String(client.id) : ""
+    SharedElement.tag: clientId !== "" ? "client-avatar-" + clientId : ""
 
     readonly property string firstName: client && client.firstName ? client.firstName : ""
     readonly property string lastName: client && client.lastName ? client.lastName : ""

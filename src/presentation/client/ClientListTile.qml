@@ -54,7 +54,8 @@ Rectangle {
 
         ClientAvatar {
             radius: 20
-            client: ({ firstName: root.firstName, lastName: root.lastName, avatar: root.avatar })
+            client: ({ id: root.clientId, firstName: root.firstName, lastName: root.lastName,
+                      avatar: root.avatar })
             Layout.alignment: Qt.AlignVCenter
         }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Shows a dialog of the Qt Quick dialogs (the platform's own where it has one) over the
-// application's active window and waits for the answer.
+// Shows a dialog made in QML (one of the Qt Quick dialogs, or one of ours with the same open(),
+// accepted() and rejected()) over the application's active window and waits for the answer.
 
 #include <qcoro/qcorotask.h>
 

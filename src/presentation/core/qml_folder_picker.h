@@ -1,6 +1,6 @@
 #pragma once
-// The folder picker of the Qt Quick dialogs (the platform's own dialog where it has one),
-// shown over the application's active window.
+// The application's own folder picker (FolderPickerDialog, on the shared dialog frame), shown
+// over the application's active window.
 
 #include "core/folder_picker.h"
 

@@ -17,10 +17,20 @@ Page {
     readonly property var columns: narrow
         ? [S.cashierName, S.startTime, S.duration, S.status, S.ordersCount, S.totalPrice]
         : [S.cashierName, S.startTime, S.endTime, S.duration, S.status, S.ordersCount, S.totalPrice]
-    readonly property var widths: narrow ? [140, 170, 120, 90, 100, 140] : [170, 190, 190, 150, 100, 110, 150]
+    // At least as wide as the column's bold header and, for the status, its longest word, so that
+    // no language's "not synced" or header is cut short.
+    readonly property var widths: {
+        const base = narrow ? [140, 170, 120, 90, 100, 140] : [170, 190, 190, 150, 100, 110, 150]
+        const status = narrow ? 3 : 4
+        const words = Math.max(boldMetrics.advanceWidth(S.synced), boldMetrics.advanceWidth(S.notSynced))
+        return base.map((w, i) => Math.ceil(Math.max(w, boldMetrics.advanceWidth(columns[i]) + 2,
+                                                     i === status ? words + 2 : 0)))
+    }
     readonly property real spacingX: narrow ? 20 : 50
 
     SessionsPageModel { id: sessions; Component.onCompleted: showPage(0) }
+    Label { id: boldProbe; visible: false; font.bold: true }
+    FontMetrics { id: boldMetrics; font: boldProbe.font }
 
     function when(date) {
         return date ? sessions.dateText(date, S.localeName) : "—"

@@ -16,24 +16,29 @@ Item {
     property real iconSize: 36
     readonly property bool tinted: tint.a > 0
 
-    Rectangle {
+    // The place and the picture are cut to the corners together, so that neither the grey
+    // place nor the photo shows a corner the tile does not have.
+    Item {
+        id: content
         anchors.fill: parent
-        color: root.tinted ? WidgetPalette.withAlpha(root.tint, 0.08)
-                           : WidgetPalette.withAlpha(WidgetPalette.grey, 0.12)
-        radius: root.radius
-    }
-
-    Image {
-        id: image
-        objectName: "productImage"
-        anchors.fill: parent
-        source: root.source
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        cache: true
-        smooth: true
-        sourceSize.width: Math.max(64, root.width * 1.5)
-        visible: false
+        layer.enabled: true
+        layer.effect: OpacityMask { maskSource: mask }
+        Rectangle {
+            anchors.fill: parent
+            color: root.tinted ? WidgetPalette.withAlpha(root.tint, 0.08)
+                               : WidgetPalette.withAlpha(WidgetPalette.grey, 0.12)
+        }
+        Image {
+            id: image
+            objectName: "productImage"
+            anchors.fill: parent
+            source: root.source
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            cache: true
+            smooth: true
+            sourceSize.width: Math.max(64, root.width * 1.5)
+        }
     }
     Item {
         id: mask
@@ -47,12 +52,6 @@ Item {
             width: root.roundedCorners === "left" ? parent.width / 2 : parent.width
             height: root.roundedCorners === "top" ? parent.height / 2 : parent.height
         }
-    }
-    OpacityMask {
-        anchors.fill: parent
-        source: image
-        maskSource: mask
-        visible: image.status === Image.Ready
     }
 
     SvgGenImage {

@@ -15,6 +15,7 @@
 #include "presentation/widgets/pagination.h"
 #include "presentation/widgets/resizable_width.h"
 #include "presentation/widgets/secret_text_accessibility.h"
+#include "presentation/widgets/shared_element.h"
 #include "presentation/widgets/small_displays.h"
 #include "presentation/widgets/svg_gen_image.h"
 
@@ -50,6 +51,15 @@ void registerWidgetTypes() {
   qmlRegisterType<DashedLinePainter>(kUri, 1, 0, "DashedLinePainter");
   qmlRegisterType<DashedBorderPainter>(kUri, 1, 0, "DashedBorderPainter");
   qmlRegisterType<SvgGenImage>(kUri, 1, 0, "SvgGenImage");
+  qmlRegisterUncreatableType<SharedElement>(kUri, 1, 0, "SharedElement",
+                                            QStringLiteral("an attached property only"));
+  qmlRegisterSingletonType<SharedElements>(kUri, 1, 0, "SharedElements",
+                                           [](QQmlEngine*, QJSEngine*) -> QObject* {
+                                             auto* one = &SharedElements::instance();
+                                             QQmlEngine::setObjectOwnership(
+                                                 one, QQmlEngine::CppOwnership);
+                                             return one;
+                                           });
 
   // Every QML file of the folder is a type of the module; a file that starts with
   // "pragma Singleton" is a singleton.

@@ -424,6 +424,8 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   shell->click(find("drawerSubmitButton"));
   ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
   EXPECT_TRUE(waitUntil([&] { return shown("amountsClientBalance"); }));
+  // Opened: the form no longer moves the keyboard to its first field.
+  ASSERT_TRUE(focusedCashField());
   typeAmount("amountField_1", "10000");
   typeAmount("amountField_-1", "10000");
   shell->click(find("amountsTotal"));
@@ -441,6 +443,61 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   EXPECT_EQ(rows("SELECT amount FROM client_transactions WHERE order_id IS NOT NULL").size(), 1);
   // The choice is back to the first method alone.
   EXPECT_TRUE(waitUntil([&] { return selected({kCash}) && !methods()->multipleMethods(); }));
+}
+
+TEST_F(SubmitOrder, TheOpenAmountsFormFollowsTheLanguage) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  app().cartWatcherBloc()->setClient(clientId);
+  ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return find("paymentMethod_-1")->isEnabled(); }));
+  shell->click(find("paymentMethod_1"));
+  shell->click(find("paymentMethod_1"));
+  ASSERT_TRUE(waitUntil([&] { return methods()->multipleMethods(); }));
+  shell->click(find("paymentMethod_-1"));
+  shell->click(find("paymentMethod_0"));
+  ASSERT_TRUE(waitUntil([&] { return methods()->state().selectedMethods.size() == 3; }));
+  shell->click(find("drawerSubmitButton"));
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  const auto label = [&](const char* field) { return find(field)->property("label").toString(); };
+  // At a person's pace: a burst of keys would read as a scanner.
+  const auto typeIn = [&](const char* field, const QString& amount) {
+    QQuickItem* input = find(field)->property("field").value<QQuickItem*>();
+    input->forceActiveFocus();
+    input->setProperty("text", QString());
+    typeAsAPerson(amount);
+  };
+  ASSERT_TRUE(focusedCashField());
+  const QString cash = label("amountField_1");
+  EXPECT_EQ(label("amountField_-1"), "Debt");
+  EXPECT_EQ(label("amountField_0"), "Balance");
+  typeIn("amountField_1", "5000");
+
+  // The labels follow the language; what was typed stays in its field.
+  app().theme()->changeLanguage("ru");
+  ASSERT_TRUE(waitUntil([&] {
+    return label("amountField_-1") == QString::fromUtf8("Долг") &&
+           label("amountField_0") == QString::fromUtf8("Баланс");
+  })) << label("amountField_-1").toStdString();
+  EXPECT_EQ(label("amountField_1"), cash) << "the organisation's own name stays";
+  EXPECT_EQ(find("amountField_1")->property("field").value<QQuickItem*>()->property("text"),
+            "5000");
+
+  // The order stores the names the cashier read.
+  typeIn("amountField_-1", "5000");
+  typeIn("amountField_0", "5000");
+  ASSERT_TRUE(waitUntil([&] { return find("amountsConfirm")->isEnabled(); }));
+  shell->click(find("amountsConfirm"));
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
+  EXPECT_EQ(rows("SELECT payment_method_id, payment_method, amount FROM order_payment_methods "
+                 "ORDER BY payment_method_id"),
+            (QList<QVariantMap>{
+                {{"payment_method_id", -1}, {"payment_method", QString::fromUtf8("Долг")}, {"amount", 5000.0}},
+                {{"payment_method_id", 0}, {"payment_method", QString::fromUtf8("Баланс")}, {"amount", 5000.0}},
+                {{"payment_method_id", kCash}, {"payment_method", cash}, {"amount", 5000.0}}}));
 }
 
 TEST_F(SubmitOrder, ScanSalePaidByBalance) {

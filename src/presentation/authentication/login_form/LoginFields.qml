@@ -33,6 +33,7 @@ Column {
     // The logo keeps its own colours: tinted in one colour the current asset is a plain square.
     SvgGenImage {
         objectName: "logo"
+        SharedElement.tag: "kelvu-logo"
         path: "assets/icons/kelvu_logo.svg"
         width: parent.width
         height: 50

@@ -13,6 +13,7 @@ Column {
 
     SvgGenImage {
         objectName: "logo"
+        SharedElement.tag: "logo"
         path: "assets/icons/kelvu_logo.svg"
         width: parent.width
         height: 50

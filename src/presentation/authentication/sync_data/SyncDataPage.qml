@@ -76,6 +76,7 @@ Page {
             // The logo keeps its own colours: tinted in one colour it would be a plain square.
             SvgGenImage {
                 objectName: "logo"
+                SharedElement.tag: "kelvu-logo"
                 path: "assets/icons/kelvu_logo.svg"
                 width: parent.width
                 height: 50

@@ -23,6 +23,11 @@ Page {
     // Outlives every layout, so the tab chosen survives a reload of the customer.
     property int currentTab: 0
     readonly property bool layoutShown: bloc.hasClient && !bloc.isLoading
+    // Until the customer's layout is made (or the customer cannot be read), the avatar that
+    // moves here from the page before has no place to land yet.
+    readonly property bool sharedElementsPending: bloc.errorMessage === ""
+        && !(layoutLoader.item && (layoutLoader.sourceComponent === desktopLayout
+                                   || layoutLoader.sourceComponent === mobileLayout))
 
     background: Rectangle { color: detailsPage.palette_.scaffoldBackground }
 
@@ -48,6 +53,7 @@ Page {
     function showOrder(orderId) { receipt.show(orderId) }
 
     Loader {
+        id: layoutLoader
         anchors.fill: parent
         sourceComponent: detailsPage.bloc.isLoading ? loadingView
                        : !detailsPage.bloc.hasClient ? notFoundView

@@ -154,6 +154,7 @@ Page {
                 iconName: "exit"
                 foreground: "#FFFFFF"
                 iconColor: "#FFFFFF"
+                iconOnOwnFill: true
                 fill: "#C62828"
                 outline: "#8E0000"
                 showArrow: false
@@ -178,6 +179,9 @@ Page {
         property real arrowRotation: 0
         property color foreground: WidgetPalette.onSurface(page.dark)
         property color iconColor: page.Material.primary
+        // On a tile of its own colour (white on red) the icon keeps its colour; on the card's it
+        // is shaded to stay readable in either theme.
+        property bool iconOnOwnFill: false
         property color fill: app.theme.theme.card
         property color outline: WidgetPalette.withAlpha(WidgetPalette.grey, 0.3)
         implicitHeight: small ? 50 : 60
@@ -203,7 +207,8 @@ Page {
                     width: tile.small ? 18 : 22
                     height: width
                     name: tile.iconName
-                    color: WidgetPalette.readable(tile.iconColor, Material.theme === Material.Dark)
+                    color: tile.iconOnOwnFill ? tile.iconColor
+                                              : WidgetPalette.readable(tile.iconColor, Material.theme === Material.Dark)
                 }
             }
             Label {

@@ -37,6 +37,8 @@ ComboBox {
         required property var modelData
         required property int index
         objectName: "cashierFilter_" + modelData.value
+        // Not drawn (the row below shows it): the name a screen reader reads the entry by.
+        text: modelData.label
         width: root.popup.width
         highlighted: root.highlightedIndex === index
         contentItem: Row {

@@ -64,6 +64,8 @@ Column {
     ComboBox {
         id: delay
         objectName: "autoLockDelay"
+        // Read out by the label beside it; the delay chosen is the box's value.
+        Accessible.name: S.autolock
         width: root.compact ? root.width : Math.min(root.width, 320)
         height: 44
         // Made again when the language changes: the labels come from the message tables.

@@ -61,7 +61,6 @@ Item {
                 visible: root.isAdmin
                 implicitHeight: 40
                 implicitWidth: pinRow.implicitWidth + 32
-                backgroundColor: app.theme.theme.secondary
                 pressAction: staffModel.isExporting ? null : root.onGenerateCashierList
                 Row {
                     id: pinRow
@@ -116,7 +115,6 @@ Item {
                     visible: root.isAdmin
                     text: S.generatePincodeListOfCashiers
                     iconName: "download"
-                    tint: app.theme.theme.secondary
                     pressAction: staffModel.isExporting ? null : root.onGenerateCashierList
                 }
             }

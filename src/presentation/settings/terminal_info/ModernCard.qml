@@ -71,6 +71,8 @@ Rectangle {
                 Label {
                     width: parent.width
                     text: root.title
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                     font.pixelSize: root.isDesktop ? 18 : 16
                     font.bold: true

@@ -6,10 +6,12 @@ import Kelvu.Widgets
 import ".."
 
 // Which organisation and terminal this installation works for, and when its data were last
-// brought from the server. Compact below 600 pixels of its own width.
+// brought from the server. Compact below 600 pixels of its own width. Inside a titled card
+// it goes without its own title.
 Rectangle {
     id: root
     objectName: "terminalInfoWidget"
+    property bool showTitle: true
     readonly property bool dark: Material.theme === Material.Dark
     readonly property bool compact: width < 600
     readonly property var watcher: app.terminalWatcherBloc
@@ -30,6 +32,8 @@ Rectangle {
         spacing: 0
 
         Label {
+            objectName: "terminalInfoTitle"
+            visible: root.showTitle
             text: S.selectedTerminal
             font.pixelSize: root.compact ? 16 : 18
             font.bold: true
@@ -46,7 +50,7 @@ Rectangle {
         InfoRow {
             objectName: "terminalRow"
             icon: "computer"
-            label: S.selectedTerminal
+            label: S.terminal
             value: root.watcher.terminalName
         }
         Divider {}

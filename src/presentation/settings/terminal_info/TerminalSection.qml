@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Kelvu.Messages
 
-// The narrow layout's terminal page body: the information card inside a titled card.
+// The narrow layout's terminal page body: the information card inside a titled card. The page's
+// bar already reads "Selected Terminal", so the card is headed by what it holds.
 Flickable {
     id: root
     property bool isDesktop: false
@@ -17,10 +18,12 @@ Flickable {
         x: root.inset
         y: root.inset
         width: root.width - 2 * root.inset
-        title: S.selectedTerminal
-        subtitle: S.terminalConfigurationAndInformation
+        title: S.terminalConfigurationAndInformation
         icon: "computer"
         isDesktop: root.isDesktop
-        TerminalInfoWidget { width: parent.width }
+        TerminalInfoWidget {
+            width: parent.width
+            showTitle: false
+        }
     }
 }

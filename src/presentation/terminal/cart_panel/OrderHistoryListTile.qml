@@ -24,6 +24,16 @@ ItemDelegate {
     signal open(string orderId)
 
     objectName: "order_" + number
+    // A screen reader reads the row as it is shown: a row without text would be read as nothing.
+    Accessible.name: {
+        const hasExternalId = tile.externalId !== null && tile.externalId !== undefined
+        return ["#" + tile.number,
+                hasExternalId ? String(tile.externalId) : "",
+                Qt.formatDateTime(tile.date, "yyyy-MM-dd HH:mm"),
+                Format.money(tile.totalPrice),
+                tile.invalidated ? S.invalid_order : "",
+                tile.isRefunded ? S.cancelled : ""].filter(t => t !== "").join(", ")
+    }
     padding: 12
     onClicked: open(id)
 

@@ -117,6 +117,8 @@ DialogFrame {
                 required property var modelData
                 required property int index
                 objectName: "salesman_" + modelData.username
+                // Read out by the name shown.
+                Accessible.name: modelData.fullName
                 width: listView.width
                 onClicked: dialog.selected(modelData.id)
                 contentItem: RowLayout {

@@ -115,7 +115,7 @@ DialogFrame {
                     Layout.fillWidth: true
                     Layout.topMargin: index === 0 ? 6 : 0
                     required property int index
-                    label: model.name
+                    label: form.names[String(model.id)] || model.name
                     hintText: S.pleaseEnterTheAmountOfTheMoney
                     suffixText: S.uzs
                     suffixBoxed: true

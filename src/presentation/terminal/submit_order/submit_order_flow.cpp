@@ -259,6 +259,12 @@ void PaymentAmountsForm::setFlow(QObject* flow) {
     emit fieldsChanged();
     connect(m_flow, &SubmitOrderFlow::cartChanged, this, &PaymentAmountsForm::followCart);
     followCart();
+    // The holder names the customer's methods again when the language changes; the order
+    // then stores them as the cashier read them.
+    if (auto* methods = qobject_cast<PaymentMethodsBloc*>(m_flow->paymentMethodsBlocObject())) {
+      connect(methods, &BlocBase::stateChanged, this, &PaymentAmountsForm::followNames);
+      followNames();
+    }
   }
   emit changed();
 }
@@ -303,6 +309,29 @@ QVariantList PaymentAmountsForm::fields() const {
                        {QStringLiteral("name"), m.name},
                        {QStringLiteral("paymentType"), m.paymentType}};
   return out;
+}
+
+QVariantMap PaymentAmountsForm::names() const {
+  QVariantMap out;
+  for (const auto& m : m_typed) out.insert(QString::number(m.id), m.name);
+  return out;
+}
+
+void PaymentAmountsForm::followNames() {
+  if (!m_flow || m_confirmed) return;
+  auto* methods = qobject_cast<PaymentMethodsBloc*>(m_flow->paymentMethodsBlocObject());
+  if (!methods) return;
+  QHash<qint64, QString> now;
+  for (const auto& m : methods->state().paymentMethods) now.insert(m.id, m.name);
+  for (const auto& m : methods->state().selectedMethods) now.insert(m.id, m.name);
+  bool renamed = false;
+  for (auto& m : m_typed) {
+    const auto found = now.constFind(m.id);
+    if (found == now.cend() || *found == m.name) continue;
+    m.name = *found;
+    renamed = true;
+  }
+  if (renamed) emit namesChanged();
 }
 
 double PaymentAmountsForm::paidSum() const {

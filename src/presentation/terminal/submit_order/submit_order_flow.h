@@ -135,6 +135,9 @@ class PaymentAmountsForm : public QObject {
   // One field per chosen method (id, name, paymentType), set once: fields are never rebuilt
   // while the cashier types.
   Q_PROPERTY(QVariantList fields READ fields NOTIFY fieldsChanged)
+  // Each chosen method's name as it reads now, keyed by its id as text: the customer's balance
+  // and debt follow the interface's language while the form is open.
+  Q_PROPERTY(QVariantMap names READ names NOTIFY namesChanged)
   Q_PROPERTY(double paidSum READ paidSum NOTIFY changed)
   // More from the customer's balance than the customer has.
   Q_PROPERTY(bool balanceBroken READ balanceBroken NOTIFY changed)
@@ -158,6 +161,7 @@ class PaymentAmountsForm : public QObject {
   void setClientBalance(double balance);
   QAbstractItemModel* methods() const;
   QVariantList fields() const;
+  QVariantMap names() const;
   double paidSum() const;
   bool balanceBroken() const;
   bool canConfirm() const;
@@ -184,6 +188,7 @@ class PaymentAmountsForm : public QObject {
  signals:
   void changed();
   void fieldsChanged();
+  void namesChanged();
 
  private:
   QPointer<SubmitOrderFlow> m_flow;
@@ -191,6 +196,8 @@ class PaymentAmountsForm : public QObject {
   // The methods with the amounts as typed, ahead of the holder.
   QList<PaymentMethod> m_typed;
   QList<PaymentMethod> m_fieldMethods;
+  // The methods as the payment methods holder names them now.
+  void followNames();
   double m_total = 0;
   bool m_hasClient = false;
   double m_clientBalance = 0;

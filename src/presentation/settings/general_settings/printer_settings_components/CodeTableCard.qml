@@ -96,6 +96,8 @@ SettingsCard {
                 required property var modelData
                 required property int index
                 objectName: "codeTable_" + modelData
+                // Not drawn (the row below shows it): the name a screen reader reads the entry by.
+                text: index === root.entries.length - 1 ? S.custom : modelData
                 width: selector.width
                 highlighted: selector.highlightedIndex === index
                 contentItem: Row {

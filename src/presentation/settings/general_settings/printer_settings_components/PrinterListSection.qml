@@ -133,6 +133,11 @@ SettingsCard {
                     readonly property bool selected: root.settings !== null
                                                      && modelData.name === root.settings.printer
                     objectName: "printerRow_" + modelData.name
+                    // Read out as shown; the chosen one says so.
+                    Accessible.name: modelData.model ? modelData.name + ", " + modelData.model
+                                                     : modelData.name
+                    Accessible.checkable: true
+                    Accessible.checked: row.selected
                     width: printerList.width
                     height: root.rowHeight
                     padding: 0

@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Kelvu.Messages
 import Kelvu.Widgets
 
-// Close, and REFUND unless the order was rejected by the server (or is not loaded).
+// Close, and REFUND unless the order was rejected by the server, is refunded already or is
+// not loaded.
 Row {
     id: root
     property bool invalidated: false

@@ -266,20 +266,22 @@ Item {
             }
         }
 
+        // Close in every state, so that no receipt leaves the cashier without a way out;
+        // refund only for a loaded order that is not refunded yet.
         ActionButtons {
             objectName: "actionButtons"
-            visible: !root.loading && !(root.hasOrder && root.order.isRefunded)
             Layout.fillWidth: true
             Layout.topMargin: 6
             invalidated: root.hasOrder && root.order.invalidated
-            canRefund: root.hasOrder
+            canRefund: root.hasOrder && !root.loading && !root.order.isRefunded
             closeAction: root.closeAction
             refundAction: root.refundAction
         }
 
+        // Print only when there is a receipt to print.
         PrintButton {
             id: printButton
-            visible: !root.loading
+            visible: !root.loading && root.hasOrder
             Layout.fillWidth: true
             order: root.order
             printerName: root.printerName
