@@ -3,7 +3,16 @@
 // screens, the memory the program holds afterwards and after a day's worth of sales made with
 // the keyboard, and a cold start of the binary with that database to the cashier login page. Needs
 // an X display and the desktop tools of the end-to-end test; scripts/terminal-figures.sh runs it
-// under Xvfb. The 500 sales take the better part of an hour.
+// under Xvfb. The 500 sales take half an hour to an hour (3.5 to 8 s a sale, most of it the
+// walks of the window's accessibility tree that find each step's control).
+//
+// The renderer is Qt Quick's choice under Xvfb, Mesa's llvmpipe; QT_QUICK_BACKEND=software in
+// the environment gives Qt's software scene graph instead (both are taken as the figures'
+// renderer; llvmpipe holds about 60 MB more, its library and its compiled shaders). Every figure
+// is printed with its aim (aim_...): the program's own memory may grow by at most 20 MB over
+// the download from the sign-in page of an empty database, resident at most 200 MB after it, at
+// most 0.02 MB a sale, and the cold start may take 0.6 s plus one derivation of the database
+// key measured here.
 //
 // The products step is timed by the fake back office's view: from the first request for
 // products to the first request of the step after it, which starts once every page is stored.
@@ -213,6 +222,10 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     // A cold start of the binary on the same home: the database exists, its key is derived
     // once, the cashier login page is the first page.
     AppProcess second;
+    // With KELVU_FIGURES_WRAP set to a command (a profiler such as "heaptrack -o FILE"), the
+    // started-cold program runs under it; the memory figures then are the command's own.
+    if (const QString wrap = qEnvironmentVariable("KELVU_FIGURES_WRAP"); !wrap.isEmpty())
+      second.wrapIn(wrap.split(QLatin1Char(' '), Qt::SkipEmptyParts));
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
       second.environment().insert(QString::fromLatin1(name),
                                   first.environment().value(QString::fromLatin1(name)));
@@ -244,7 +257,8 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     // not hang on the noise of its last sample.
     const qsizetype settled = std::min<qsizetype>(10, codes.size() / 5);
     QList<QPointF> anonymousBySale, residentBySale;
-    // With KELVU_FIGURES_SERIES set to a file, the memory after every sale goes there.
+    // With KELVU_FIGURES_SERIES set to a file, the memory after every sale goes there: the
+    // sale, own and resident MB, seconds since the download began.
     QFile series(qEnvironmentVariable("KELVU_FIGURES_SERIES"));
     if (!series.fileName().isEmpty()) series.open(QIODevice::WriteOnly | QIODevice::Truncate);
     const auto afterSale = [&](qsizetype sold) {
@@ -255,8 +269,12 @@ void BM_TerminalFromOutside(benchmark::State& state) {
         residentBySale.append({double(sold), now.rss});
       }
       if (series.isOpen()) {
-        series.write(
-            QStringLiteral("%1 %2 %3\n").arg(sold).arg(now.anonymous).arg(now.rss).toUtf8());
+        series.write(QStringLiteral("%1 %2 %3 %4\n")
+                         .arg(sold)
+                         .arg(now.anonymous)
+                         .arg(now.rss)
+                         .arg(clock.elapsed() / 1000.0)
+                         .toUtf8());
         series.flush();
       }
     };
@@ -266,6 +284,9 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     }
     const Memory afterSales = memoryOf(second.process().processId());
     keepMemoryMap(second.process().processId(), QStringLiteral("after-sales"));
+    // Closed as the first one was, so that a profiler around it writes its record.
+    AppProcess::closeWindow(AppProcess::findWindow(QStringLiteral("Kelvu")));
+    if (!second.process().waitForFinished(120000)) second.process().kill();
     state.counters["scans_made_again"] = lostScans;
 
     state.counters["products_step_s"] = (nextStepFirst - productsFirst) / 1000.0;

@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <cstdio>
 #include <QRegularExpression>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,7 +58,11 @@ void AppProcess::start(const QStringList& args) {
   if (m_captureLog) m_process.setStandardOutputFile(QProcess::nullDevice());
   m_process.setStandardErrorFile(logFile(), QIODevice::Append);
   m_started = true;
-  m_process.start(binaryDir() + QStringLiteral("/bin/kelvu"), args);
+  const QString program = binaryDir() + QStringLiteral("/bin/kelvu");
+  if (m_wrapper.isEmpty())
+    m_process.start(program, args);
+  else
+    m_process.start(m_wrapper.first(), m_wrapper.mid(1) + QStringList{program} + args);
 }
 
 QString AppProcess::logFile() const { return m_dir.path() + QStringLiteral("/program.log"); }

@@ -27,6 +27,9 @@ class AppProcess {
   // What the program wrote to its error output so far.
   QString log();
   QProcessEnvironment& environment() { return m_env; }
+  // Starts the program through this command (a profiler), the program's path and arguments
+  // after it; process() is then the command's process.
+  void wrapIn(QStringList command) { m_wrapper = std::move(command); }
 
  private:
   QTemporaryDir m_dir;
@@ -34,6 +37,7 @@ class AppProcess {
   QProcess m_process;
   QString logFile() const;
 
+  QStringList m_wrapper;
   bool m_captureLog = false;
   bool m_started = false;
 };
