@@ -82,6 +82,23 @@ TEST(NetworkFailures, AreComparableValues) {
   EXPECT_THROW(f.raise(), BadRequestException);
 }
 
+// A stored failure handed on with `co_return stored;` is moved from (the coroutine library
+// moves any value of another type it is given), and is read again afterwards.
+TEST(NetworkFailures, StayWholeWhenMovedFrom) {
+  NetworkFailure stored = CustomMessageException("Server is down");
+  auto task = [&]() -> QCoro::Task<std::optional<NetworkFailure>> { co_return stored; };
+  const auto handedOn = test::await(task());
+  ASSERT_TRUE(handedOn.has_value());
+  EXPECT_EQ(handedOn->message(), "Server is down");
+  EXPECT_EQ(stored.message(), "Server is down");
+  EXPECT_EQ(stored.toString(), "CustomMessageException()");
+
+  NetworkFailure assigned = NoInternetException();
+  assigned = std::move(stored);
+  EXPECT_EQ(stored.typeName(), "CustomMessageException");  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(stored, assigned);
+}
+
 TEST(SystemErrorMapping, EachTransportErrorKind) {
   HttpResponse reply;
   reply.statusCode = 400;

@@ -107,20 +107,17 @@ class AccountSignIn : public ::testing::Test {
       const qreal most = std::max(0.0, i->property("contentHeight").toReal() - i->height());
       const qreal at = i->property("contentY").toReal() + inside - i->height() / 2;
       i->setProperty("contentY", std::clamp(at, 0.0, most));
-      test::pump(100ms);
     }
   }
   // Waits for the item to be shown and clicks it.
   void tap(const QString& name) {
     ASSERT_TRUE(waitUntil([&] { return shown(name) && findShown(name)->isEnabled(); }))
         << name.toStdString();
-    test::pump(300ms);  // a sheet page may still be sliding in
-    // A click that lands while the sheet's pages still move can miss the tile under a loaded
-    // machine, however long the pause above: wait for the page stack to stand still.
-    for (QQuickItem* i = findShown(name); i; i = i->parentItem())
-      if (i->inherits("QQuickStackView"))
-        ASSERT_TRUE(waitUntil([&] { return !i->property("busy").toBool(); })) << name.toStdString();
+    // A click while the sheet's pages still slide, or while a closing sheet still covers the
+    // window, misses its target.
+    ASSERT_TRUE(waitUntil([&] { return test::reachable(findShown(name)); })) << name.toStdString();
     scrollIntoView(findShown(name));
+    ASSERT_TRUE(waitUntil([&] { return test::reachable(findShown(name)); })) << name.toStdString();
     window->click(findShown(name));
   }
   void type(const char* field, const QString& text) {
@@ -198,7 +195,7 @@ TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
       return notices().contains(
           QStringLiteral("No active account found with the given credentials"));
     })) << notices().join(" | ").toStdString();
-    EXPECT_FALSE(shown(QStringLiteral("selectionSheet")));
+    EXPECT_EQ(window->shownPopup(QStringLiteral("selectionSheet")), nullptr);
 
     // The right one, sent with Enter: the sheet lists the account's organisations.
     type("passwordField", QStringLiteral("s3cret"));
@@ -303,8 +300,10 @@ TEST_F(AccountSignIn, TheSheetStartsAfreshAndShowsFailures) {
 
   // Closing the sheet keeps the form; signing in again opens a new sheet with a new fetch.
   const int fetchesBefore = server.requestsTo(QStringLiteral("/v1.0/orgs/")).size();
+  ASSERT_NE(window->shownPopup(QStringLiteral("selectionSheet")), nullptr);
   tap(QStringLiteral("sheetCloseButton"));
-  ASSERT_TRUE(waitUntil([&] { return window->find(QStringLiteral("selectionSheet")) == nullptr; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return window->shownPopup(QStringLiteral("selectionSheet")) == nullptr; }));
   EXPECT_EQ(qvariant_cast<QQuickItem*>(item("passwordField")->property("field"))
                 ->property("text")
                 .toString(),
@@ -370,7 +369,10 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
       {.reply = FakeReply::detail(500, QStringLiteral("Products are down")), .times = 1});
   tap(QStringLiteral("startMigrationButton"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("reloadButton")); }, 30s));
-  EXPECT_TRUE(waitUntil([&] { return showsTextContaining("stepError", "Products are down"); }));
+  // The server's words only after a sentence in the user's language (Russian here).
+  EXPECT_TRUE(waitUntil([&] {
+    return showsTextContaining("stepError", "Что-то пошло не так (Products are down)");
+  }));
   EXPECT_TRUE(waitUntil([&] { return item("step_payment_method")->opacity() == 0; }))
       << "a step after the failed one stays hidden";
 

@@ -273,9 +273,16 @@ TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {
   emit qApp->applicationStateChanged(Qt::ApplicationInactive);
   ASSERT_TRUE(waitUntil([&] { return shown("lockCover") && shown("lockPad"); }));
   emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  // The lock puts the focus into its PIN field once it is shown; moved beneath before that,
+  // the focus would come back to the PIN field in the middle of the scan below.
+  auto* pinField = item("lockCover")->findChild<QQuickItem*>("pinInput");
+  ASSERT_NE(pinField, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return pinField->hasActiveFocus(); }));
+  ASSERT_TRUE(test::waitIdle());
 
   // Even with the focus back in the field beneath, a scan and the hotkeys reach nothing.
   QMetaObject::invokeMethod(recorder, "focusField");
+  ASSERT_TRUE(item("keyRecorderField")->hasActiveFocus());
   const int pressesBefore = recorder->property("keyPresses").toInt();
   typeKeys("4780000000001");
   QTest::keyClick(window->window(), Qt::Key_Return);
@@ -286,7 +293,8 @@ TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {
   EXPECT_EQ(recorder->property("typed").toString(), "12");
   EXPECT_EQ(recorder->property("keyPresses").toInt(), pressesBefore);
   EXPECT_EQ(hotkeys, 1);
-  EXPECT_FALSE(lock().state().password.contains("478"));
+  EXPECT_EQ(lock().state().password, "");
+  EXPECT_EQ(pinField->property("text").toString(), "");
 
   // The cashier's PIN on the lock's pad opens it again.
   tapPin(pin);

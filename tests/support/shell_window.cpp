@@ -6,7 +6,6 @@
 #include <QQmlContext>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
-#include <cmath>
 
 #include "domain/organizations/i_organizations_local_repository.h"
 #include "domain/sessions/i_user_sessions_local_repository.h"
@@ -82,13 +81,53 @@ void seedSignedInTerminal() {
   }));
 }
 
+namespace {
+// The popup an item of the window's popup layer shows, or null for any other item.
+QObject* popupOf(const QQuickItem* item) {
+  if (!item->inherits("QQuickPopupItem")) return nullptr;
+  QObject* popup = item->parent();
+  return popup && popup->inherits("QQuickPopup") ? popup : nullptr;
+}
+// The window's popup layer: the items there are the popups' own.
+QList<QQuickItem*> popupItems(QQuickWindow* window) {
+  QList<QQuickItem*> out;
+  if (!window) return out;
+  QQuickItem* root = window->contentItem();
+  while (root->parentItem()) root = root->parentItem();
+  QList<QQuickItem*> items{root};
+  for (int i = 0; i < items.size(); ++i) {
+    if (popupOf(items[i])) out << items[i];
+    items << items[i]->childItems();
+  }
+  return out;
+}
+}  // namespace
+
 bool inPlace(const QQuickItem* item) {
   if (!item || !item->window() || QQuickTest::qIsPolishScheduled(item->window())) return false;
   for (auto* a = item; a; a = a->parentItem()) {
     if (a->inherits("QQuickStackView") && a->property("busy").toBool()) return false;
-    if (a->inherits("QQuickPopupItem") &&
-        (a->opacity() < 0.999 || std::abs(a->scale() - 1) > 0.001))
-      return false;
+    // Open, and its enter transition (a fade, a scale, a slide) at its end.
+    if (QObject* popup = popupOf(a); popup && !popup->property("opened").toBool()) return false;
+  }
+  return true;
+}
+
+bool reachable(const QQuickItem* item) {
+  if (!inPlace(item)) return false;
+  // The popup the item is in, if any: popups beneath it do not matter.
+  const QQuickItem* own = item;
+  while (own && !popupOf(own)) own = own->parentItem();
+  const auto above = [](const QQuickItem* a, const QQuickItem* b) {
+    if (a->parentItem() != b->parentItem() || a->z() != b->z()) return a->z() > b->z();
+    const auto siblings = a->parentItem()->childItems();
+    return siblings.indexOf(a) > siblings.indexOf(b);
+  };
+  for (auto* popupItem : popupItems(item->window())) {
+    if (popupItem == own || !popupItem->isVisible()) continue;
+    if (own && !above(popupItem, own)) continue;
+    // A modal one takes every click outside it, also while it closes.
+    if (popupOf(popupItem)->property("modal").toBool()) return false;
   }
   return true;
 }
@@ -191,6 +230,14 @@ bool ShellWindow::showsText(const QString& text) const {
     if (value.isValid() && value.toString() == text && effectivelyVisible(item)) return true;
   }
   return false;
+}
+
+QObject* ShellWindow::shownPopup(const QString& objectName) const {
+  for (auto* popupItem : popupItems(m_window)) {
+    QObject* popup = popupOf(popupItem);
+    if (popup->objectName() == objectName && popup->property("visible").toBool()) return popup;
+  }
+  return nullptr;
 }
 
 void ShellWindow::click(QQuickItem* item) {

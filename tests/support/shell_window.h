@@ -45,9 +45,13 @@ void seedSignedInTerminal();
 void configureShellRegistry(ShellFakes& fakes);
 
 // Whether the item is where it stays: no stack around it still pushing or popping, no popup
-// around it still fading or scaling in, and the window's layouts polished. For waitUntil,
-// before a click or a picture, in place of waiting for transitions a fixed time.
+// around it still running its enter transition, and the window's layouts polished. For
+// waitUntil, before a click or a picture, in place of waiting for transitions a fixed time.
 bool inPlace(const QQuickItem* item);
+
+// Whether a click at the item's centre reaches it: it is in place, and no modal popup that it
+// is not part of (nor one still closing) lies over the window.
+bool reachable(const QQuickItem* item);
 
 class ShellWindow {
  public:
@@ -70,6 +74,9 @@ class ShellWindow {
   QQuickItem* shownItem(const QString& objectName) const;
   // Clicks at the centre of the item.
   void click(QQuickItem* item);
+  // The popup (a dialog, sheet, drawer or menu) with this object name that is shown in the
+  // window, or null. Popups are not items: find() does not see them.
+  QObject* shownPopup(const QString& objectName) const;
 
  private:
   std::unique_ptr<QQmlApplicationEngine> m_engine;

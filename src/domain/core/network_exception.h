@@ -122,6 +122,10 @@ class NetworkFailure {
   requires std::is_base_of_v<NetworkException, E> NetworkFailure(const E& e)
       : m_e(e.clone()) {}  // NOLINT(implicit)
   explicit NetworkFailure(std::shared_ptr<const NetworkException> e);
+  // A move copies: a moved-from failure still holds its exception. The coroutine library moves
+  // from a stored failure that is handed on with `co_return`, and it may be read afterwards.
+  NetworkFailure(const NetworkFailure&) = default;
+  NetworkFailure& operator=(const NetworkFailure&) = default;
 
   const NetworkException& operator*() const { return *m_e; }
   const NetworkException* operator->() const { return m_e.get(); }

@@ -423,11 +423,15 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
 
   shell->click(find("drawerSubmitButton"));
   ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  // Typed into the second field while the form still opens: the form, once open, leaves the
+  // keyboard there (it put it into the first field, and the rest of the typing went there).
+  typeAmount("amountField_-1", "10000");
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(find("amountsConfirm")); }));
+  EXPECT_TRUE(find("amountField_-1")->property("field").value<QQuickItem*>()->hasActiveFocus());
   EXPECT_TRUE(waitUntil([&] { return shown("amountsClientBalance"); }));
   // Opened: the form no longer moves the keyboard to its first field.
   ASSERT_TRUE(focusedCashField());
   typeAmount("amountField_1", "10000");
-  typeAmount("amountField_-1", "10000");
   shell->click(find("amountsTotal"));
   ASSERT_TRUE(waitUntil([&] { return text("amountsStatus") == "Lack: 10,000 sum"; }));
   EXPECT_FALSE(find("amountsConfirm")->isEnabled());
@@ -999,8 +1003,12 @@ TEST_F(SubmitOrder, TheLockLetsNothingThroughToAnOpenDialog) {
       SCOPED_TRACE(std::string(what) + " locked by " + test::lockWayName(way));
       QList<QQuickItem*> targets;
       for (const auto& name : controls) {
-        auto* target = shell->shownItem(name);
-        ASSERT_TRUE(target) << name.toStdString();
+        // Where a click would reach it: a dialog that is still opening is not there yet.
+        QQuickItem* target = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+          target = shell->shownItem(name);
+          return target && test::reachable(target);
+        })) << name.toStdString();
         targets << target;
       }
       EXPECT_EQ(test::pokeThroughTheLock(*shell, way, targets, "2468").toStdString(), "");

@@ -94,7 +94,8 @@ Item {
             objectName: "stepError"
             visible: row.kind === "failed" && text !== ""
             width: parent.width
-            text: row.step.error || ""
+            // The server's own words (often English) come after a sentence in the user's language.
+            text: row.step.error ? S.errorOccurred(row.step.error) : ""
             color: row.palette_.error
             font.pixelSize: 12
             wrapMode: Text.Wrap

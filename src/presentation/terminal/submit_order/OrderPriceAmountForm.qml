@@ -38,7 +38,14 @@ DialogFrame {
         clientBalance: dialog.clientBalance
         flow: dialog.flow
     }
+    // Once open, the first field takes the keyboard, unless the cashier tapped into a field
+    // while the form was still opening: what they type there stays there.
     onOpened: {
+        for (let i = 0; i < fields.count; ++i) {
+            const item = fields.itemAt(i)
+            if (item && item.field.activeFocus)
+                return
+        }
         const first = fields.itemAt(0)
         if (first) first.field.forceActiveFocus()
     }
