@@ -556,7 +556,8 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   window->window()->resize(400, 800);
   ASSERT_TRUE(item("clientDetailsMobileLayout"));
   EXPECT_EQ(text("amountField"), "500");
-  QQuickItem* everything = window->window()->contentItem()->parentItem();  // the popups too
+  // The window's own content item, which holds the overlay with the popups too.
+  QQuickItem* everything = window->window()->contentItem();
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(
                 everything, [&](const QString& language) {
                   window->app().theme()->changeLanguage(language);
