@@ -102,6 +102,7 @@ Popup {
                 }
                 ToolButton {
                     objectName: "closeButton"
+                    Accessible.name: S.close
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     padding: 10
@@ -236,6 +237,8 @@ Popup {
                         TextArea {
                             id: comment
                             objectName: "commentField"
+                            // Named by the label above it, as the other fields of the form are.
+                            Accessible.name: S.commentOptional
                             readonly property var field: comment
                             placeholderText: S.enterComment
                             placeholderTextColor: WidgetPalette.hint()
