@@ -88,15 +88,18 @@ Catalogue& filled() {
 }
 
 // The first download of the whole catalogue into an empty file, category counts included, until
-// it has committed; then_index_ms is the build of the search index that follows.
+// it has committed; then_index_ms is the build of the search index and the short search counts
+// that follows.
 void BM_FirstDownload100k(benchmark::State& state) {
   const auto& products = allProducts();
-  double indexMs = 0;
+  double indexMs = 0, cpuMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto c = std::make_unique<Catalogue>();
     state.ResumeTiming();
+    const double cpuBefore = bench::processCpuMs();
     await(c->dao->updateAllProductsUltraEfficient(products));
+    cpuMs += bench::processCpuMs() - cpuBefore;
     state.PauseTiming();
     // The search index, built after the products have committed, while the download goes on.
     QElapsedTimer clock;
@@ -108,6 +111,9 @@ void BM_FirstDownload100k(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kProducts);
   state.counters["then_index_ms"] = indexMs / double(state.iterations());
+  // The processor time of the write (the database thread's, the UI thread only waits), which
+  // the load of a shared machine stretches less than the clock.
+  state.counters["cpu_ms"] = cpuMs / double(state.iterations());
   state.counters["aim_ms"] = 1000;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "core/activity.h"
+#include "infrastructure/datasources/bulk_rows.h"
 #include "infrastructure/datasources/database.h"
 #include "infrastructure/datasources/sqlite_connection.h"
 #include "support/async.h"
@@ -86,6 +87,61 @@ TEST_F(DatabaseAccessTest, BindsAndReadsBackEveryKindOfValue) {
   EXPECT_EQ(row.value("dt"), QVariant(qlonglong(1'700'000'000)));
   EXPECT_EQ(row.value("quote"), QVariant(QStringLiteral("x'); DROP TABLE parents; --")));
   EXPECT_EQ(row.value("empty"), QVariant(QString("")));
+  EXPECT_EQ(count("parents"), 2);
+}
+
+// The bulk writer binds each value as it is, over as many statements as the limit on bound
+// parameters needs; its rows must read back as the same values bound one by one would.
+TEST_F(DatabaseAccessTest, InsertRowsWritesEveryRowOverSeveralStatements) {
+  const qsizetype rows = rowsPerStatement(3) * 2 + 7;  // two full statements and a rest
+  const auto noteOf = [](qsizetype i) {
+    switch (i % 4) {
+      case 0:
+        return QStringLiteral("Ёжик %1 'x'").arg(i);
+      case 1:
+        return QString();  // null: the empty text
+      case 2:
+        return QStringLiteral("");
+      default:
+        return QStringLiteral("😀 %1").arg(i);
+    }
+  };
+  await(db->run([&](Connection& c) {
+    c.execute("CREATE TABLE bulk (id INTEGER PRIMARY KEY, note TEXT, amount)");
+    insertRows(c, "INSERT INTO bulk (id, note, amount) VALUES ", 3, "", rows,
+               [&](qsizetype i, RowBinder& row) {
+                 row.integer(i + 1).text(noteOf(i));
+                 if (i % 3 == 0)
+                   row.null();
+                 else
+                   row.real(i + 0.5);
+               });
+  }));
+  const auto stored = await(db->run([](Connection& c) {
+    return c.select("SELECT id, note, amount, typeof(note) AS kind FROM bulk ORDER BY id");
+  }));
+  ASSERT_EQ(stored.size(), rows);
+  for (qsizetype i = 0; i < rows; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(stored[i].value("id"), QVariant(qlonglong(i + 1)));
+    EXPECT_EQ(stored[i].value("note"), QVariant(noteOf(i).isNull() ? QString("") : noteOf(i)));
+    EXPECT_EQ(stored[i].value("kind"), QVariant(QStringLiteral("text")));
+    if (i % 3 == 0)
+      EXPECT_FALSE(stored[i].value("amount").isValid());
+    else
+      EXPECT_EQ(stored[i].value("amount"), QVariant(i + 0.5));
+  }
+  // A row with a value too few fails, and the transaction around it takes nothing.
+  EXPECT_THROW(await(db->run([](Connection& c) {
+                 c.transaction([&] {
+                   insertRows(c, "INSERT INTO parents (id, name) VALUES ", 2, "", 3,
+                              [](qsizetype i, RowBinder& row) {
+                                row.integer(10 + i);
+                                if (i != 2) row.text("x");
+                              });
+                 });
+               })),
+               LocalFailureException);
   EXPECT_EQ(count("parents"), 2);
 }
 

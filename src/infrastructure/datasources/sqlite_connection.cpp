@@ -266,6 +266,74 @@ void SqliteConnection::run(const QString& sql, const QVariantList& params,
   noteStatementDone(stepWrites);
 }
 
+namespace {
+
+// Binds straight from the values: a text as its UTF-16 characters, held (shared, not copied)
+// until the statement has been stepped.
+class StatementBinder final : public RowBinder {
+ public:
+  StatementBinder(sqlite3_stmt* stmt, int values) : m_stmt(stmt) { m_texts.reserve(values); }
+  int bound() const { return m_index; }
+
+  RowBinder& null() override { return check(sqlite3_bind_null(m_stmt, ++m_index)); }
+  RowBinder& integer(qint64 v) override { return check(sqlite3_bind_int64(m_stmt, ++m_index, v)); }
+  RowBinder& real(double v) override { return check(sqlite3_bind_double(m_stmt, ++m_index, v)); }
+  RowBinder& text(const QString& v) override {
+    if (v.isEmpty()) return check(sqlite3_bind_text(m_stmt, ++m_index, "", 0, SQLITE_STATIC));
+    // Reserved for every value of the statement: the held texts never move.
+    m_texts.push_back(v);
+    return check(sqlite3_bind_text16(m_stmt, ++m_index, m_texts.back().utf16(),
+                                     int(v.size() * sizeof(char16_t)), SQLITE_STATIC));
+  }
+
+ private:
+  RowBinder& check(int rc) {
+    if (rc != SQLITE_OK) throw LocalFailureException(QString::fromUtf8(sqlite3_errstr(rc)));
+    return *this;
+  }
+  sqlite3_stmt* m_stmt;
+  int m_index = 0;
+  std::vector<QString> m_texts;
+};
+
+}  // namespace
+
+void SqliteConnection::insertRows(const QString& prefix, int perRow, const QString& suffix,
+                                  qsizetype rows,
+                                  const std::function<void(qsizetype, RowBinder&)>& bindRow) {
+  const qsizetype most = rowsPerStatement(perRow);
+  QString fullSql;
+  for (qsizetype from = 0; from < rows; from += most) {
+    const qsizetype n = std::min(most, rows - from);
+    if (n == most && fullSql.isEmpty()) fullSql = multiRowStatement(prefix, perRow, n, suffix);
+    const QString sql = n == most ? fullSql : multiRowStatement(prefix, perRow, n, suffix);
+    bool cached = false;
+    Cached c = prepare(sql, cached);
+    QSet<QString> stepWrites;
+    try {
+      StatementBinder row(c.stmt, int(n) * perRow);
+      for (qsizetype i = from; i < from + n; ++i) bindRow(i, row);
+      const int expected = sqlite3_bind_parameter_count(c.stmt);
+      if (row.bound() != expected)
+        throw LocalFailureException(QStringLiteral("the statement takes %1 parameters, %2 given")
+                                        .arg(expected)
+                                        .arg(row.bound()));
+      collectInto(&stepWrites);
+      int rc = sqlite3_step(c.stmt);
+      while (rc == SQLITE_ROW) rc = sqlite3_step(c.stmt);
+      m_collecting = nullptr;
+      if (rc != SQLITE_DONE) fail(rc);
+    } catch (...) {
+      m_collecting = nullptr;
+      release(sql, c, cached);
+      throw;
+    }
+    stepWrites.unite(c.writes);
+    release(sql, c, cached);
+    noteStatementDone(stepWrites);
+  }
+}
+
 void SqliteConnection::noteStatementDone(const QSet<QString>& writes) {
   if (sqlite3_get_autocommit(m_db)) {
     // No transaction is open any more: whatever it wrote has committed.

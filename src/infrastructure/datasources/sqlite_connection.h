@@ -10,6 +10,7 @@
 #include <QString>
 #include <vector>
 
+#include "infrastructure/datasources/bulk_rows.h"
 #include "infrastructure/datasources/connection.h"
 
 struct sqlite3;
@@ -36,6 +37,9 @@ class SqliteConnection final : public Connection {
   int changes() const override;
   void transaction(const std::function<void()>& fn) override;
   void batch(const QList<Statement>& statements) override;
+  // db::insertRows (bulk_rows.h) on this connection: the values bound without a QVariant each.
+  void insertRows(const QString& prefix, int perRow, const QString& suffix, qsizetype rows,
+                  const std::function<void(qsizetype, RowBinder&)>& bindRow);
 
   // sqlite3_db_config with one integer option (SQLITE_DBCONFIG_DQS_DML...); a non-zero result
   // code throws.
@@ -69,7 +73,7 @@ class SqliteConnection final : public Connection {
   sqlite3* m_db = nullptr;
   QHash<QString, Cached> m_cache;
   QSet<QString>* m_collecting = nullptr;  // set while preparing or stepping
-  QByteArray m_lastUpdated;                // the table last put into m_collecting
+  QByteArray m_lastUpdated;               // the table last put into m_collecting
   // Writes of the open SQLite transaction: [0] is the transaction, one more per savepoint.
   std::vector<QSet<QString>> m_frames;
   QSet<QString> m_committed;

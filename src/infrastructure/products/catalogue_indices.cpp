@@ -155,7 +155,44 @@ bool has(db::Connection& c, const Derived& d) {
       .has_value();
 }
 
+// The indices of the products and their prices that the reads and the cascading deletes need,
+// with the names they replace.
+struct TableIndex {
+  const char* name;
+  const char* sql;
+};
+constexpr TableIndex kTableIndices[] = {
+    // The price join and the deletes that cascade from products seek price entries by product;
+    // with the price in it, the join reads the index alone.
+    {"idx_product_price_types_product_price",
+     "CREATE INDEX IF NOT EXISTS idx_product_price_types_product_price ON product_price_types "
+     "(product_id, price_type_id, price)"},
+    // The scanner's exact look-up.
+    {"idx_products_bar_code",
+     "CREATE INDEX IF NOT EXISTS idx_products_bar_code ON products (bar_code)"},
+    // The category grid reads the sellable products of a category, pinned first: read
+    // backwards, the index hands them over in that order.
+    {"idx_products_category_pinned",
+     "CREATE INDEX IF NOT EXISTS idx_products_category_pinned ON products (category_id, status, "
+     "is_pinned, in_stock)"},
+    {kSearchOrderIndex, kSearchOrderIndexSql},
+};
+constexpr const char* kReplacedIndices[] = {"idx_product_price_types_product",
+                                            "idx_products_category"};
+
+bool isTableIndex(const QString& name) {
+  for (const auto& index : kTableIndices)
+    if (name == QLatin1String(index.name)) return true;
+  return false;
+}
+
 }  // namespace
+
+void ensureTableIndices(db::Connection& c) {
+  for (const auto& index : kTableIndices) c.execute(QString::fromLatin1(index.sql));
+  for (const char* name : kReplacedIndices)
+    c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(name));
+}
 
 void ensure(db::Connection& c) {
   ensureOne(c, searchIndex());
@@ -185,14 +222,18 @@ bool bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& w
     for (const auto& trigger : sellableCounts().objects.mid(1))
       c.execute(QStringLiteral("DROP TRIGGER ") + trigger);
     // So go the tables' own indices: inserted row by row, bar codes and names land all over
-    // their trees; made afterwards, each is one sort.
+    // their trees; made afterwards, each is one sort. Ours are made with the search index,
+    // after the commit: until then a read seeks without them, slower but right.
     const auto indices = c.select(QStringLiteral(
         "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
         "tbl_name IN ('products', 'product_price_types')"));
     for (const auto& index : indices)
       c.execute(QStringLiteral("DROP INDEX ") + index.value(QStringLiteral("name")).toString());
     write();
-    for (const auto& index : indices) c.execute(index.value(QStringLiteral("sql")).toString());
+    for (const auto& index : indices) {
+      if (!isTableIndex(index.value(QStringLiteral("name")).toString()))
+        c.execute(index.value(QStringLiteral("sql")).toString());
+    }
     c.execute(QStringLiteral("DELETE FROM category_sellable_counts"));
     c.execute(sellableCounts().fill);
     for (const auto& sql : sellableCounts().create.mid(1)) c.execute(sql);
@@ -201,6 +242,7 @@ bool bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& w
 }
 
 void buildSearchIndex(db::Connection& c) {
+  ensureTableIndices(c);
   ensureOne(c, searchIndex());
   ensureOne(c, fragmentCounts());
 }

@@ -36,23 +36,30 @@ inline constexpr char kSearchOrderIndex[] = "idx_products_pinned_name";
 inline constexpr char kSearchOrderIndexSql[] =
     "CREATE INDEX IF NOT EXISTS idx_products_pinned_name ON products (is_pinned DESC, name)";
 
-// Creates whatever of the two the file lacks, with its triggers, and fills it, and the search
+// Creates whatever of them the file lacks, with its triggers, and fills it, and the search
 // order index. Runs inside the caller's transaction when there is one.
 void ensure(db::Connection& c);
+
+// Creates, when missing, the indices of the products and their prices that the catalogue's
+// reads and cascading deletes need (the search order index among them). The products
+// repository makes them before its first use, so a file closed between a bulk write and the
+// build after it gets them on the next start.
+void ensureTableIndices(db::Connection& c);
 
 // A write of at least this many products that also makes up at least half of the catalogue
 // is a bulk write.
 inline constexpr qsizetype kBulkRows = 2000;
 
 // Runs `write`, which writes `rows` products, inside a transaction. A bulk write (a first
-// download, a new catalogue) runs without the triggers and the tables' indices: the indices
-// and the counts are made from the products once it is done, in the same transaction; the
-// search index is left out and true is returned: the caller builds it (buildSearchIndex) once
-// the write has committed. Anything else runs `write` as it is and returns false.
+// download, a new catalogue) runs without the triggers and the tables' indices: the sellable
+// counts are made from the products once it is done, in the same transaction; the search index,
+// the short search counts and the tables' indices are left out and true is returned: the caller
+// builds them (buildSearchIndex) once the write has committed. Anything else runs `write` as it
+// is and returns false.
 bool bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& write);
 
-// Makes and fills the search index and the short search counts, with their triggers, when the
-// file lacks them.
+// Makes the tables' indices, and makes and fills the search index and the short search counts,
+// with their triggers, when the file lacks them.
 void buildSearchIndex(db::Connection& c);
 
 // Whether the file has the search index: between a bulk write and the build that follows it,

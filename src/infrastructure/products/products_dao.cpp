@@ -8,6 +8,7 @@
 
 #include "core/error_text.h"
 #include "core/logging.h"
+#include "infrastructure/datasources/bulk_rows.h"
 #include "infrastructure/datasources/like_pattern.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/products/catalogue_indices.h"
@@ -15,11 +16,6 @@
 namespace kelvu {
 
 namespace {
-
-// The lowest limit on bound parameters per statement of any SQLite since 3.32.
-constexpr int kMaxBoundParameters = 32766;
-// Rows per multi-row statement, at most.
-constexpr int kMaxRowsPerStatement = 5000;
 
 // A product's columns, in the order of ProductColumn below.
 const QString kProductColumns = QStringLiteral(
@@ -116,54 +112,6 @@ QString jsonIdList(const QList<qint64>& ids) {
   return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-// Sends rows of `perRow` values as multi-row statements "prefix (?, ...), (?, ...) suffix", as
-// many rows per statement as the limit on bound parameters allows. `next` appends the values of
-// the next row and answers false when there is none: the rows are made one statement at a time,
-// never for the whole catalogue at once.
-void insertInChunks(db::Connection& c, const QString& prefix, const QString& suffix, int perRow,
-                    const std::function<bool(QVariantList&)>& next) {
-  const int perStatement = std::min(kMaxRowsPerStatement, kMaxBoundParameters / perRow);
-  QStringList marks;
-  for (int i = 0; i < perRow; ++i) marks << QStringLiteral("?");
-  const QString tuple = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-  auto statementFor = [&](qsizetype n) {
-    QString sql = prefix;
-    sql.reserve(prefix.size() + n * (tuple.size() + 2) + suffix.size() + 1);
-    for (qsizetype i = 0; i < n; ++i) {
-      if (i) sql += QStringLiteral(", ");
-      sql += tuple;
-    }
-    return sql + QLatin1Char(' ') + suffix;
-  };
-  QString fullChunk;
-  QVariantList params;
-  for (;;) {
-    params.clear();
-    params.reserve(qsizetype(perStatement) * perRow);
-    qsizetype n = 0;
-    while (n < perStatement && next(params)) ++n;
-    if (n == 0) return;
-    if (n < perStatement) {
-      c.execute(statementFor(n), params);
-      return;
-    }
-    if (fullChunk.isEmpty()) fullChunk = statementFor(perStatement);
-    c.execute(fullChunk, params);
-  }
-}
-
-// A row source over a list, for insertInChunks.
-template <typename T, typename Append>
-std::function<bool(QVariantList&)> rowsOf(const QList<T>& items, Append append) {
-  return [&items, append, i = qsizetype(0)](QVariantList& params) mutable {
-    if (i >= items.size()) return false;
-    append(items[i++], params);
-    return true;
-  };
-}
-
-QVariant nullable(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
-
 // The body of the bulk product writer; runs inside the caller's transaction.
 void writeProductRows(db::Connection& c, const QList<RemoteProductEntity>& products) {
   QList<const RemoteProductEntity*> kept;
@@ -187,31 +135,38 @@ void writeProductRows(db::Connection& c, const QList<RemoteProductEntity>& produ
     }
   }
   if (!typeOrder.isEmpty()) {
-    insertInChunks(c, QStringLiteral("INSERT INTO org_price_types (id, name) VALUES "),
-                   QStringLiteral("ON CONFLICT(id) DO UPDATE SET name = excluded.name"), 2,
-                   rowsOf(typeOrder, [&](qint64 id, QVariantList& row) {
-                     row << id << db::toSql(typeNames.value(id));
-                   }));
+    db::insertRows(c, QStringLiteral("INSERT INTO org_price_types (id, name) VALUES "), 2,
+                   QStringLiteral("ON CONFLICT(id) DO UPDATE SET name = excluded.name"),
+                   typeOrder.size(), [&](qsizetype i, db::RowBinder& row) {
+                     row.integer(typeOrder[i]).text(typeNames.value(typeOrder[i]));
+                   });
   }
 
   if (!kept.isEmpty()) {
-    insertInChunks(
+    // Each value bound as it is: a catalogue is millions of values, and a QVariant each was a
+    // fifth of the write.
+    db::insertRows(
         c,
         QStringLiteral("INSERT INTO products ( id, name, price, in_stock, bar_code, is_pinned, "
                        "measurement, image, description, category_id, status ) VALUES "),
+        11,
         QStringLiteral("ON CONFLICT(id) DO UPDATE SET name = excluded.name, price = "
                        "excluded.price, in_stock = excluded.in_stock, bar_code = "
                        "excluded.bar_code, is_pinned = excluded.is_pinned, measurement = "
                        "excluded.measurement, image = excluded.image, description = "
                        "excluded.description, category_id = excluded.category_id, status = "
                        "excluded.status"),
-        11, rowsOf(kept, [](const RemoteProductEntity* p, QVariantList& row) {
-          row << p->id << db::toSql(p->name) << p->price << p->inStock << db::toSql(p->barCode)
-              << db::toSql(p->isPinned) << p->measurement << db::toSql(p->mainImage)
-              << db::toSql(p->description)
-              << (p->category ? QVariant::fromValue<qint64>(p->category->id) : QVariant())
-              << db::toSql(p->status);
-        }));
+        kept.size(), [&](qsizetype i, db::RowBinder& row) {
+          const RemoteProductEntity* p = kept[i];
+          row.integer(p->id).text(p->name).real(p->price).real(p->inStock).text(p->barCode);
+          row.integer(p->isPinned ? 1 : 0).integer(p->measurement).text(p->mainImage);
+          row.text(p->description);
+          if (p->category)
+            row.integer(p->category->id);
+          else
+            row.null();
+          row.integer(p->status ? 1 : 0);
+        });
   }
 
   // Price entries and cart lines go with the products through their foreign keys.
@@ -239,24 +194,24 @@ void writeProductRows(db::Connection& c, const QList<RemoteProductEntity>& produ
                              "FROM json_each(?))"),
               {jsonIdList(keptIds)});
 
-    // Walks the price lists of the kept products in order.
-    qsizetype product = 0, entry = 0;
-    insertInChunks(
+    // The price lists of the kept products, in order.
+    QList<std::pair<const RemoteProductEntity*, const RemoteProductPriceTypeEntity*>> entries;
+    for (const auto* p : kept)
+      for (const auto& e : p->priceTypes) entries.append({p, &e});
+    db::insertRows(
         c,
         QStringLiteral(
             "INSERT INTO product_price_types (id, product_id, price_type_id, price) VALUES "),
+        4,
         QStringLiteral("ON CONFLICT(id) DO UPDATE SET product_id = excluded.product_id, "
                        "price_type_id = excluded.price_type_id, price = excluded.price"),
-        4, [&](QVariantList& row) {
-          while (product < kept.size() && entry >= kept[product]->priceTypes.size()) {
-            ++product;
-            entry = 0;
-          }
-          if (product >= kept.size()) return false;
-          const RemoteProductEntity* p = kept[product];
-          const auto& e = p->priceTypes[entry++];
-          row << e.id << p->id << e.orgPriceType.id << nullable(e.price);
-          return true;
+        entries.size(), [&](qsizetype i, db::RowBinder& row) {
+          const auto& [p, e] = entries[i];
+          row.integer(e->id).integer(p->id).integer(e->orgPriceType.id);
+          if (e->price)
+            row.real(*e->price);
+          else
+            row.null();
         });
   }
 }
@@ -285,24 +240,7 @@ bool writeProducts(db::Connection& c, const QList<RemoteProductEntity>& products
 ProductsDao::ProductsDao(std::shared_ptr<AppDatabase> db, QString placeholderImageUrl)
     : m_db(std::move(db)), m_placeholderImageUrl(std::move(placeholderImageUrl)) {}
 
-void ProductsDao::ensureIndices(db::Connection& c) {
-  // The price join and the deletes that cascade from products seek price entries by product;
-  // with the price in it, the join reads the index alone.
-  c.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_product_price_types_product_price ON "
-                     "product_price_types (product_id, price_type_id, price)"));
-  c.execute(QStringLiteral("DROP INDEX IF EXISTS idx_product_price_types_product"));
-  // The scanner's exact look-up.
-  c.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_bar_code ON products (bar_code)"));
-  // The category grid reads the sellable products of a category, pinned first: read backwards,
-  // the index hands them over in that order.
-  c.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_category_pinned ON products "
-                     "(category_id, status, is_pinned, in_stock)"));
-  c.execute(QStringLiteral("DROP INDEX IF EXISTS idx_products_category"));
-  c.execute(QString::fromLatin1(catalogue_indices::kSearchOrderIndexSql));
-}
+void ProductsDao::ensureIndices(db::Connection& c) { catalogue_indices::ensureTableIndices(c); }
 
 QString ProductsDao::containsPattern(const QString& text) { return db::containsPattern(text); }
 
