@@ -190,7 +190,9 @@ Popup {
                             return -1
                         }
                         currentIndex: -1
-                        displayText: chosenIndex < 0
+                        // The model and the index follow the accounts one after the other:
+                        // for a moment the index may point past a list just replaced.
+                        displayText: chosenIndex < 0 || !model[chosenIndex]
                                      ? (dialog.form && dialog.form.accountsLoading ? S.loadingPleaseWait : S.selectAccount)
                                      : model[chosenIndex].name
                         onActivated: (index) => dialog.selectedAccount = model[index].id
