@@ -382,6 +382,8 @@ TEST_F(SignInFlow, NoAccessibleNodeGivesAwayATypedSecret) {
   window->click(item("pinKey_clear"));
   tapPin(pin);
   ASSERT_TRUE(waitUntil([&] { return names().contains("TerminalRoute"); }, 20s));
+  // The cashier login slides away with its number pad, which has the same names as the lock's.
+  ASSERT_TRUE(waitUntil([&] { return !window->find("page_CashierLoginRoute"); }));
   lock().appLocked();
   ASSERT_TRUE(waitUntil([&] { return shown("lockPad"); }));
   ASSERT_NO_FATAL_FAILURE(expectAPinEntry(under(item("lockPad"), "pinInput"), wrong, "the lock"));
