@@ -57,7 +57,9 @@ QString TerminalRig::launch(AppProcess& app) {
   if (!waitUntil([&] { return (window = AppProcess::findWindow(QStringLiteral("Kelvu"))) != 0; },
                  30s))
     return QStringLiteral("no window titled Kelvu appeared");
-  if (!focusWindow(window)) return QStringLiteral("cannot give the window the keyboard");
+  // The window can be found before it is mapped, and an unmapped window refuses the focus.
+  if (!waitUntil([&] { return focusWindow(window); }, 30s))
+    return QStringLiteral("cannot give the window the keyboard");
   return {};
 }
 
