@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Start-up, memory and first-download figures of the real program, measured from outside under
 # a virtual X server (bench/terminal_figures_bench.cpp); extra arguments go to the benchmark.
+# The program renders with Mesa's llvmpipe there; QT_QUICK_BACKEND=software in the environment
+# takes Qt's software scene graph instead. KELVU_FIGURES_SALES and KELVU_FIGURES_PRODUCTS make a
+# shorter run (500 sales take half an hour to an hour).
 set -euo pipefail
 build_dir=${1:-build}
 shift || true

@@ -1,5 +1,6 @@
 #include "support/accessibility_audit.h"
 
+#include <QCursor>
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
@@ -181,8 +182,9 @@ QStringList unreachableControls(QQuickWindow* window) {
                      .arg(int(iface->role()))
                      .arg(whereOf(item));
     }
-    // A press area of its own, not part of a control the reader meets, is a control it misses.
-    if (item->inherits("QQuickMouseArea") && item->property("acceptedButtons").toInt() != 0 &&
+    // A press area shown as one (the hand over it), not part of a control the reader meets, is a
+    // control it misses. Areas that only hold clicks back or close on a tap outside are not.
+    if (item->inherits("QQuickMouseArea") && item->cursor().shape() == Qt::PointingHandCursor &&
         usable(item)) {
       QQuickItem* up = item->parentItem();
       while (up && !reached.contains(up)) up = up->parentItem();
@@ -279,6 +281,8 @@ QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& englis
 
 QStringList badlyNamedControlsInEveryLanguage(
     QQuickItem* root, const std::function<void(const QString& language)>& setLanguage) {
+  // A root that is not there would pass every check.
+  if (!root) return {QStringLiteral("no item to look at")};
   QStringList lines;
   QHash<QString, QString> english;
   for (const QString language :
@@ -301,10 +305,15 @@ QStringList badlyNamedControlsInEveryLanguage(
 
 QString badlyNamedControlsInEveryLanguage(ShellWindow& window) {
   QAccessible::setActive(true);
-  return badlyNamedControlsInEveryLanguage(
-             window.window()->contentItem(),
-             [&](const QString& language) { window.app().theme()->changeLanguage(language); })
-      .join(u'\n');
+  // The window's own content item (not the application window's) holds the overlay too, with
+  // the open popups.
+  QStringList lines = badlyNamedControlsInEveryLanguage(
+      window.window()->contentItem(),
+      [&](const QString& language) { window.app().theme()->changeLanguage(language); });
+  QStringList tree;
+  waitUntil([&] { return (tree = unreachableControls(window.window())).isEmpty(); });
+  for (const QString& line : tree) lines << QStringLiteral("tree: ") + line;
+  return lines.join(u'\n');
 }
 
 }  // namespace kelvu::test

@@ -59,8 +59,9 @@ QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& englis
 QStringList badlyNamedControlsInEveryLanguage(
     QQuickItem* root, const std::function<void(const QString& language)>& setLanguage);
 
-// The same for the whole of a shell window, its language switched as the cashier switches it, with
-// the accessibility layer turned on first: one line per fault, empty when every name is plain.
+// The same for the whole of a shell window, open popups included, its language switched as the
+// cashier switches it, with the accessibility layer turned on first, and unreachableControls():
+// one line per fault, empty when every control is in the tree with a plain name.
 QString badlyNamedControlsInEveryLanguage(ShellWindow& window);
 
 }  // namespace kelvu::test

@@ -602,7 +602,8 @@ Page {
                         font.bold: true
                         color: tile.selected ? page.Material.primary : page.palette_.onSurface
                         elide: Text.ElideRight
-                        maximumLineCount: 1
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(0, Math.min(implicitWidth, nameRow.width
                                                     - (adminBadge.visible ? adminBadge.width + nameRow.spacing : 0)

@@ -69,7 +69,8 @@ Rectangle {
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
             }
             Flow {
                 Layout.fillWidth: true

@@ -53,6 +53,8 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
             elide: Text.ElideRight
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             font.pixelSize: root.compact ? 12 : 14
             font.weight: root.selected ? Font.DemiBold : Font.Normal
             color: WidgetPalette.readable(root.tint, Material.theme === Material.Dark)

@@ -65,6 +65,8 @@ ItemDelegate {
                     font.bold: true
                     font.pixelSize: 15
                     elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                 }
                 Item {
                     id: extra

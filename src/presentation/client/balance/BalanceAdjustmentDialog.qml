@@ -102,6 +102,7 @@ Popup {
                 }
                 ToolButton {
                     objectName: "closeButton"
+                    Accessible.name: S.close
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     padding: 10
@@ -189,9 +190,11 @@ Popup {
                             return -1
                         }
                         currentIndex: -1
+                        // Read from the list the index was found in: the drop-down's own model
+                        // can still be the one before the accounts arrived.
                         displayText: chosenIndex < 0
                                      ? (dialog.form && dialog.form.accountsLoading ? S.loadingPleaseWait : S.selectAccount)
-                                     : model[chosenIndex].name
+                                     : dialog.form.accounts[chosenIndex].name
                         onActivated: (index) => dialog.selectedAccount = model[index].id
                         onChosenIndexChanged: currentIndex = chosenIndex
                         onCountChanged: Qt.callLater(function() { accountCombo.currentIndex = accountCombo.chosenIndex })
@@ -236,6 +239,8 @@ Popup {
                         TextArea {
                             id: comment
                             objectName: "commentField"
+                            // Named by the label above it, as the other fields of the form are.
+                            Accessible.name: S.commentOptional
                             readonly property var field: comment
                             placeholderText: S.enterComment
                             placeholderTextColor: WidgetPalette.hint()

@@ -62,6 +62,8 @@ Rectangle {
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
             }
             Flow {
                 Layout.fillWidth: true

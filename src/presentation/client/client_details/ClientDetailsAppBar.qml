@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kelvu.Messages
 import Kelvu.Widgets
 import ".."
 
@@ -25,6 +26,7 @@ ToolBar {
         spacing: 4
         ToolButton {
             objectName: "appBarBack"
+            Accessible.name: S.back
             Layout.preferredWidth: 48
             Layout.preferredHeight: 48
             padding: 12

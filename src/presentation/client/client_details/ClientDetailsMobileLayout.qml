@@ -20,6 +20,7 @@ Page {
             ToolButton {
                 id: deleteAction
                 objectName: "mobileDeleteButton"
+                Accessible.name: S.deleteClient
                 width: 48
                 height: 48
                 padding: 12

@@ -125,6 +125,8 @@ Item {
                             rightPadding: 8
                             text: row.modelData.name
                             elide: Text.ElideRight
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                             color: WidgetPalette.onSurface(root.dark)

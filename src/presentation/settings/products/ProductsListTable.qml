@@ -129,7 +129,8 @@ SettingsTableCard {
                         width: parent.width - (row.modelData.isPinned ? 18 : 0)
                         text: row.modelData.name
                         elide: Text.ElideRight
-                        maximumLineCount: 1
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                         color: WidgetPalette.onSurface(root.dark)

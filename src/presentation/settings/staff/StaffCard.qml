@@ -53,7 +53,8 @@ Rectangle {
                     width: parent.width
                     text: root.staff.fullName || ""
                     elide: Text.ElideRight
-                    maximumLineCount: 1
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                     color: WidgetPalette.onSurface(root.dark)

@@ -56,7 +56,8 @@ Item {
                         Layout.fillWidth: true
                         text: tile.name
                         elide: Text.ElideRight
-                        maximumLineCount: 1
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         font.pixelSize: tile.narrow ? 14 : 15
                         font.weight: Font.DemiBold
                     }

@@ -134,6 +134,8 @@ Rectangle {
                 width: parent.width
                 text: row.label
                 elide: Text.ElideRight
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 font.pixelSize: 13
                 color: WidgetPalette.grey
             }

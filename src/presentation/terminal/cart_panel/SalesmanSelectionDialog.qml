@@ -137,6 +137,8 @@ DialogFrame {
                             Layout.fillWidth: true
                             text: row.modelData.fullName
                             elide: Text.ElideRight
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
                             font.pixelSize: 14
                             font.bold: true
                         }

@@ -49,6 +49,8 @@ ItemDelegate {
                     font.pixelSize: 15
                     font.bold: true
                     elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                 }
                 Rectangle {
                     objectName: "balanceChip"

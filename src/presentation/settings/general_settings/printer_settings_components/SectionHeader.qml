@@ -41,6 +41,8 @@ RowLayout {
             font.pixelSize: root.wide ? 18 : 16
             font.weight: Font.DemiBold
             elide: Text.ElideRight
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             color: WidgetPalette.onSurface(root.dark)
         }
         Label {

@@ -46,6 +46,8 @@ SettingsCard {
                     font.pixelSize: root.wide ? 16 : 15
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     color: WidgetPalette.onSurface(root.dark)
                 }
                 Label {
