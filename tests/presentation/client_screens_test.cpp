@@ -24,6 +24,7 @@
 #include "support/qt_gtest_printers.h"
 #include "support/shared_element_flights.h"
 #include "support/shell_window.h"
+#include "support/still.h"
 #include "theme.h"
 
 using namespace kelvu;
@@ -211,7 +212,7 @@ class ClientScreens : public ::testing::Test {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
       for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
         window->window()->resize(size);
-        test::pump(500ms);
+        test::waitStill(window->window());
         window->window()->grabWindow().save(test::screenshotDir() +
                                             QStringLiteral("/%1_%2_%3x%4_%5.png")
                                                 .arg(name, language.isEmpty() ? "en" : language)
@@ -222,19 +223,19 @@ class ClientScreens : public ::testing::Test {
     }
     window->app().theme()->setLightTheme();
     window->window()->resize(width, 800);
-    test::pump(300ms);
+    test::waitStill(window->window());
   }
   void inRussianAndUzbekToo(const std::function<void()>& shots) {
     shots();
     for (const QString language : {QStringLiteral("ru"), QStringLiteral("uz")}) {
       window->app().theme()->changeLanguage(language);
       waitUntil([&] { return window->app().theme()->locale() == language; });
-      test::pump(300ms);
+      test::waitStill(window->window());
       shots();
     }
     window->app().theme()->changeLanguage(QStringLiteral("en"));
     waitUntil([&] { return window->app().theme()->locale() == "en"; });
-    test::pump(300ms);
+    test::waitStill(window->window());
   }
 
   test::ShellFakes fakes;
