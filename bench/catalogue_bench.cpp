@@ -84,6 +84,7 @@ Catalogue& filled() {
   if (!c) {
     c = std::make_unique<Catalogue>();
     await(c->dao->updateAllProductsUltraEfficient(allProducts()));
+    test::waitIdle(std::chrono::minutes(1));  // and the indices built after it
   }
   return *c;
 }
@@ -171,6 +172,7 @@ Catalogue& shop() {
   if (!c) {
     c = std::make_unique<Catalogue>();
     await(c->dao->updateAllProductsUltraEfficient(shopProducts()));
+    test::waitIdle(std::chrono::minutes(1));  // and the indices built after it
   }
   return *c;
 }
