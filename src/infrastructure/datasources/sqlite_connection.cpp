@@ -1,5 +1,6 @@
 #include "infrastructure/datasources/sqlite_connection.h"
 
+#include <optional>
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -233,17 +234,33 @@ void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 void SqliteConnection::run(const QString& sql, const QVariantList& params,
                            const std::function<void(sqlite3_stmt*)>& onRow) {
+  bindAndStep(
+      sql,
+      [&](sqlite3_stmt* stmt) {
+        const int expected = sqlite3_bind_parameter_count(stmt);
+        if (expected != params.size())
+          throw LocalFailureException(QStringLiteral("the statement takes %1 parameters, %2 given")
+                                          .arg(expected)
+                                          .arg(params.size()));
+        for (int i = 0; i < params.size(); ++i) bindOne(stmt, i + 1, params[i]);
+        return int(params.size());
+      },
+      onRow);
+}
+
+void SqliteConnection::bindAndStep(const QString& sql,
+                                   const std::function<int(sqlite3_stmt*)>& bind,
+                                   const std::function<void(sqlite3_stmt*)>& onRow) {
   bool cached = false;
   Cached c = prepare(sql, cached);
   QSet<QString> stepWrites;
   try {
+    const int given = bind(c.stmt);
     const int expected = sqlite3_bind_parameter_count(c.stmt);
-    if (expected != params.size())
+    if (given != expected)
       throw LocalFailureException(QStringLiteral("the statement takes %1 parameters, %2 given")
                                       .arg(expected)
-                                      .arg(params.size()));
-    for (int i = 0; i < params.size(); ++i) bindOne(c.stmt, i + 1, params[i]);
-
+                                      .arg(given));
     collectInto(&stepWrites);
     for (;;) {
       const int rc = sqlite3_step(c.stmt);
@@ -307,30 +324,16 @@ void SqliteConnection::insertRows(const QString& prefix, int perRow, const QStri
     const qsizetype n = std::min(most, rows - from);
     if (n == most && fullSql.isEmpty()) fullSql = multiRowStatement(prefix, perRow, n, suffix);
     const QString sql = n == most ? fullSql : multiRowStatement(prefix, perRow, n, suffix);
-    bool cached = false;
-    Cached c = prepare(sql, cached);
-    QSet<QString> stepWrites;
-    try {
-      StatementBinder row(c.stmt, int(n) * perRow);
-      for (qsizetype i = from; i < from + n; ++i) bindRow(i, row);
-      const int expected = sqlite3_bind_parameter_count(c.stmt);
-      if (row.bound() != expected)
-        throw LocalFailureException(QStringLiteral("the statement takes %1 parameters, %2 given")
-                                        .arg(expected)
-                                        .arg(row.bound()));
-      collectInto(&stepWrites);
-      int rc = sqlite3_step(c.stmt);
-      while (rc == SQLITE_ROW) rc = sqlite3_step(c.stmt);
-      m_collecting = nullptr;
-      if (rc != SQLITE_DONE) fail(rc);
-    } catch (...) {
-      m_collecting = nullptr;
-      release(sql, c, cached);
-      throw;
-    }
-    stepWrites.unite(c.writes);
-    release(sql, c, cached);
-    noteStatementDone(stepWrites);
+    // The binder holds the bound texts, so it lives until the statement has been stepped.
+    std::optional<StatementBinder> row;
+    bindAndStep(
+        sql,
+        [&](sqlite3_stmt* stmt) {
+          row.emplace(stmt, int(n) * perRow);
+          for (qsizetype i = from; i < from + n; ++i) bindRow(i, *row);
+          return row->bound();
+        },
+        {});
   }
 }
 

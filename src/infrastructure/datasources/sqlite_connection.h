@@ -59,6 +59,10 @@ class SqliteConnection final : public Connection {
   // Steps the statement to the end, handing each row to `onRow` when one is given.
   void run(const QString& sql, const QVariantList& params,
            const std::function<void(sqlite3_stmt*)>& onRow);
+  // Prepares `sql`, lets `bind` bind its values (it answers how many it bound), steps it to
+  // the end and notes what it wrote.
+  void bindAndStep(const QString& sql, const std::function<int(sqlite3_stmt*)>& bind,
+                   const std::function<void(sqlite3_stmt*)>& onRow);
   [[noreturn]] void fail(int rc) const;
   void noteStatementDone(const QSet<QString>& writes);
   void clearStatementCache();
@@ -78,7 +82,6 @@ class SqliteConnection final : public Connection {
   std::vector<QSet<QString>> m_frames;
   QSet<QString> m_committed;
   int m_depth = 0;
-  int m_savepointSeq = 0;
 };
 
 }  // namespace kelvu::db

@@ -226,6 +226,15 @@ class SubmitOrder : public ::testing::Test {
     input->setProperty("text", QString());
     typeText(amount);
   }
+  // Tea in the cart for the customer, whose methods are offered, and the drawer open.
+  void openTheDrawerForTheCustomer() {
+    addTea(10);
+    ASSERT_TRUE(waitUntil(
+        [&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+    app().cartWatcherBloc()->setClient(clientId);
+    ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
+    openDrawerByKeys();
+  }
   void addTea(double inStock) {
     model()->addToCart({{"productId", kTea},
                         {"name", "Green tea"},
@@ -452,12 +461,7 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
 
 TEST_F(SubmitOrder, TheOpenAmountsFormFollowsTheLanguage) {
   open();
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  app().cartWatcherBloc()->setClient(clientId);
-  ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
-  openDrawerByKeys();
+  ASSERT_NO_FATAL_FAILURE(openTheDrawerForTheCustomer());
   ASSERT_TRUE(waitUntil([&] { return find("paymentMethod_-1")->isEnabled(); }));
   shell->click(find("paymentMethod_1"));
   shell->click(find("paymentMethod_1"));
@@ -935,12 +939,7 @@ TEST_F(SubmitOrder, EveryPaymentMethodIsWithinReachWithACustomerAtEachSize) {
       names << methods()->methods()->value(i, "name").toString();
     return names.contains("Пластиковая карта (терминал)") && names.contains("Долг");
   }));
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  app().cartWatcherBloc()->setClient(clientId);
-  ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
-  openDrawerByKeys();
+  ASSERT_NO_FATAL_FAILURE(openTheDrawerForTheCustomer());
 
   const QList<qint64> ids{kCash, kCard, PaymentMethod::kDebtId, PaymentMethod::kBalanceId};
   for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
