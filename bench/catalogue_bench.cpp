@@ -15,6 +15,7 @@
 #include "bench_support.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "infrastructure/products/products_dao.h"
+#include "support/async.h"
 
 using namespace kelvu;
 
@@ -83,16 +84,18 @@ Catalogue& filled() {
   if (!c) {
     c = std::make_unique<Catalogue>();
     await(c->dao->updateAllProductsUltraEfficient(allProducts()));
+    test::waitIdle(std::chrono::minutes(1));  // and the indices built after it
   }
   return *c;
 }
 
 // The first download of the whole catalogue into an empty file, category counts included, until
-// it has committed; then_index_ms is the build of the search index and the short search counts
-// that follows.
+// it has committed; then_index_ms is the build of the tables' indices, the search index and the
+// short search counts that follows, next_call_ms how long a database call sent right after the
+// write (the customers of a download) waits behind that build.
 void BM_FirstDownload100k(benchmark::State& state) {
   const auto& products = allProducts();
-  double indexMs = 0, cpuMs = 0;
+  double indexMs = 0, nextCallMs = 0, cpuMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto c = std::make_unique<Catalogue>();
@@ -105,12 +108,15 @@ void BM_FirstDownload100k(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     await(c->db->run([](db::Connection&) {}));
+    nextCallMs += double(clock.nsecsElapsed()) / 1e6;
+    test::waitIdle(std::chrono::minutes(1));
     indexMs += double(clock.nsecsElapsed()) / 1e6;
     c.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kProducts);
   state.counters["then_index_ms"] = indexMs / double(state.iterations());
+  state.counters["next_call_ms"] = nextCallMs / double(state.iterations());
   // The processor time of the write (the database thread's, the UI thread only waits), which
   // the load of a shared machine stretches less than the clock.
   state.counters["cpu_ms"] = cpuMs / double(state.iterations());
@@ -166,6 +172,7 @@ Catalogue& shop() {
   if (!c) {
     c = std::make_unique<Catalogue>();
     await(c->dao->updateAllProductsUltraEfficient(shopProducts()));
+    test::waitIdle(std::chrono::minutes(1));  // and the indices built after it
   }
   return *c;
 }

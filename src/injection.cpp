@@ -147,7 +147,8 @@ void registerShell(Injector& injector) {
   injector.registerFactory<SyncBloc>([&injector] {
     return std::make_shared<SyncBloc>(injector.get<ISyncRepository>(),
                                       injector.get<StorageHelper>(),
-                                      injector.get<IOrganizationsLocalRepository>());
+                                      injector.get<IOrganizationsLocalRepository>(),
+                                      SyncBloc::minuteFromEnvironment());
   });
   injector.registerFactory<OrderResyncActionBloc>([&injector] {
     return std::make_shared<OrderResyncActionBloc>(injector.get<ISyncRepository>());

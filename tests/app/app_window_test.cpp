@@ -21,12 +21,21 @@ TEST(AppWindow, StartsWithTheKelvuWindowAndNoStartupLog) {
   quint64 window = 0;
   ASSERT_TRUE(test::waitUntil([&] { return (window = test::AppProcess::findWindow("Kelvu")) != 0; }, 30s))
       << "no window titled Kelvu appeared";
-  test::pump(1500ms);  // let the first frames render
+  // Xvfb has no window manager: the window sits at the top-left corner of the screen. Its
+  // first frames are drawn once the picture there has something on it and stays the same.
+  QImage shot;
+  const auto drawn = [&] {
+    const QImage previous = shot;
+    shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(0, 0, 1280, 800);
+    if (shot.isNull() || shot != previous) return false;
+    const QRgb first = shot.pixel(0, 0);
+    for (int y = 0; y < shot.height(); y += 8)
+      for (int x = 0; x < shot.width(); x += 8)
+        if (shot.pixel(x, y) != first) return true;
+    return false;
+  };
+  ASSERT_TRUE(test::waitUntil(drawn, 30s)) << "the window drew nothing";
   EXPECT_EQ(app.process().state(), QProcess::Running);
   EXPECT_FALSE(QFile::exists(app.workDir() + "/debug_log_flutter.txt"));
-
-  // Xvfb has no window manager: the window sits at the top-left corner of the screen.
-  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(0, 0, 1280, 800);
-  ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(test::screenshotDir() + "/app_window.png"));
 }

@@ -48,10 +48,11 @@ LOrganization organization(qint64 interval) {
 }
 
 struct Fixture {
-  explicit Fixture(QHash<QString, QString> stored = {})
+  explicit Fixture(QHash<QString, QString> stored = {},
+                   std::chrono::milliseconds minute = std::chrono::minutes(1))
       : settings(makeTestSettings(std::move(stored))) {
     repository = std::make_shared<FakeSyncRepository>([this](qint64) { return run(); });
-    bloc = std::make_shared<SyncBloc>(repository, settings.helper, organizations);
+    bloc = std::make_shared<SyncBloc>(repository, settings.helper, organizations, minute);
   }
   ~Fixture() { bloc->close(); }
 
@@ -114,6 +115,30 @@ TEST(SyncBloc, TheIntervalComesFromTheOrganisation) {
     f.start(5, false, c.inEvent ? std::optional(organization(*c.inEvent)) : std::nullopt);
     EXPECT_EQ(f.bloc->timerMinutes(), c.minutes);
   }
+}
+
+TEST(SyncBloc, AShortenedMinuteShortensThePeriodAndNothingElse) {
+  struct Case {
+    const char* value;
+    std::chrono::milliseconds minute;
+  } cases[] = {{nullptr, 1min}, {"2000", 2s}, {"100", 100ms}, {"99", 1min},
+               {"0", 1min},     {"-5", 1min}, {"soon", 1min}, {"", 1min}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value)
+      qputenv("KELVU_SYNC_MINUTE_MS", c.value);
+    else
+      qunsetenv("KELVU_SYNC_MINUTE_MS");
+    EXPECT_EQ(SyncBloc::minuteFromEnvironment(), c.minute);
+  }
+  qunsetenv("KELVU_SYNC_MINUTE_MS");
+
+  // The organisation's 2 minutes of 100 ms: the timer's passes follow without a request, and
+  // the period is still told in minutes.
+  Fixture f({}, 100ms);
+  f.start(5, false, organization(2));
+  EXPECT_EQ(f.bloc->timerMinutes(), 2);
+  ASSERT_TRUE(waitUntil([&] { return f.passes >= 3; }, 5s)) << f.passes;
 }
 
 TEST(SyncBloc, StatesOfSuccessAndFailure) {

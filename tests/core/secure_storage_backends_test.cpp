@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -172,13 +173,21 @@ TEST_F(FileSecureStoreTest, AKilledWriterNeverLeavesTheFileUnreadable) {
   FileSecureStore store(path());
   store.save({{"generation", "0"}, {"payload", big}});
   for (int round = 0; round < 12; ++round) {
+    const int start = store.load().value("generation").toInt();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       FileSecureStore writer(path());
-      for (int g = 1;; ++g) writer.save({{"generation", QString::number(g)}, {"payload", big}});
+      for (int g = start + 1;; ++g)
+        writer.save({{"generation", QString::number(g)}, {"payload", big}});
     }
-    ::usleep(2000 + round * 1500);
+    // Killed once it has saved a few generations, each round one more, at whatever point of
+    // the next save it then is.
+    const int target = start + 1 + round;
+    QDeadlineTimer deadline(30000);
+    while (store.load().value("generation").toInt() < target && !deadline.hasExpired()) {
+    }
+    EXPECT_FALSE(deadline.hasExpired()) << "the writer saved no generation " << target;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

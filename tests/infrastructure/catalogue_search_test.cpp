@@ -184,6 +184,7 @@ TEST_F(CatalogueSearchTest, ShortSearchCountsMatchReadingEveryProductAfterEveryK
   QList<RemoteProductEntity> catalogue;
   for (qint64 id = 1; id <= catalogue_indices::kBulkRows + 10; ++id) catalogue << randomProduct(id);
   store(catalogue);
+  ASSERT_TRUE(test::waitIdle());  // the counts are built after the write has committed
   ASSERT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM product_fragment_counts")).toInt() > 0,
             true);
   check("the bulk download");
@@ -297,6 +298,8 @@ TEST_F(CatalogueSearchTest, ABulkDownloadBuildsTheIndexAndCountsAndSmallWritesKe
   };
   EXPECT_EQ(kept(), counted());
   EXPECT_EQ(sales(QStringLiteral("item 1234 тест")), QList<qint64>{1234});
+  // The build after the write runs in steps; other work may come between them.
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(t.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND "
                                   "(name LIKE 'products_search%' OR name LIKE 'category_counts%')"))
                 .size(),

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,8 +59,9 @@ void writeUntilKilled(const QString& path) {
     for (int n = 0;; ++n) {
       c->execute("INSERT INTO ledger (commit_id, amount, note) VALUES (-1, 7, ?)",
                  {QString(500, QChar('z'))});
-      if (n == 200) {
-        std::printf("writing\n");
+      // How far it got, so that the test kills it at a depth instead of after a time.
+      if (n == 200 || n == 600 || n == 2400 || n == 9600) {
+        std::printf("wrote %d\n", n);
         std::fflush(stdout);
       }
     }
@@ -79,9 +79,9 @@ TEST(DatabaseCrash, KilledMidTransactionKeepsTheLastCommittedState) {
   QTemporaryDir dir;
   const QString path = dir.filePath("crash.enc");
   // Kill soon after the transaction started writing, and later when it has written more.
-  const int delaysMs[] = {0, 30, 120, 400};
+  const int writtenRows[] = {200, 600, 2400, 9600};
   int committed = 0;
-  for (const int delay : delaysMs) {
+  for (const int written : writtenRows) {
     QProcess child;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(kChildPathVariable, path);
@@ -89,24 +89,24 @@ TEST(DatabaseCrash, KilledMidTransactionKeepsTheLastCommittedState) {
     child.start(QCoreApplication::applicationFilePath(), {});
     ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
-    while (!out.contains("writing\n")) {
+    const QByteArray mark = "wrote " + QByteArray::number(written) + "\n";
+    while (!out.contains(mark)) {
       ASSERT_TRUE(child.waitForReadyRead(30000)) << out.toStdString();
       out += child.readAllStandardOutput();
     }
-    if (delay) QThread::msleep(delay);
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(10000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
     committed += kCommitsPerRun;
 
     // The interrupted transaction left a journal behind; opening rolls it back.
-    EXPECT_GT(QFileInfo(path + "-journal").size(), 0) << "delay " << delay;
+    EXPECT_GT(QFileInfo(path + "-journal").size(), 0) << "killed after " << written << " rows";
     auto c = openEncrypted(path);
     EXPECT_EQ(c->selectOne("PRAGMA integrity_check")->first().toString(), "ok");
     const auto row = *c->selectOne(
         "SELECT (SELECT count(*) FROM commits) AS commits, count(*) AS rows, sum(amount) AS sum,"
         " sum(note = 'rewritten') AS rewritten, max(commit_id) AS last FROM ledger");
-    EXPECT_EQ(row.value("commits").toInt(), committed) << "delay " << delay;
+    EXPECT_EQ(row.value("commits").toInt(), committed) << "killed after " << written << " rows";
     EXPECT_EQ(row.value("rows").toInt(), committed * kRowsPerCommit);
     EXPECT_EQ(row.value("sum").toInt(), committed * kRowsPerCommit);
     EXPECT_EQ(row.value("rewritten").toInt(), 0);

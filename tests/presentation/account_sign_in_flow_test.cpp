@@ -28,6 +28,7 @@
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/temp_app_database.h"
+#include "support/still.h"
 
 using namespace kelvu;
 using namespace kelvu::test;
@@ -412,7 +413,7 @@ class AccountSignInScreens : public AccountSignIn {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
       for (const QSize size : test::shotSizes()) {
         shown->resize(size);
-        test::pump(450ms);
+        test::waitStill(window->window());
         const QImage image = shown->grabWindow();
         const QString path = screenshotDir() + QStringLiteral("/%1_%2_%3x%4_%5.png")
                                                    .arg(language, name)
@@ -424,7 +425,7 @@ class AccountSignInScreens : public AccountSignIn {
     }
     window->app().theme()->setLightTheme();
     shown->resize(1280, 800);
-    test::pump(300ms);
+    test::waitStill(window->window());
   }
   QString language;
 };
@@ -474,7 +475,7 @@ TEST_F(AccountSignInScreens, Screenshots) {
     shots(QStringLiteral("download_failure"));
     tap(QStringLiteral("reloadButton"));
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
-    test::pump(600ms);
+    test::waitStill(window->window());
     shots(QStringLiteral("download_done"));
 
     const auto pair = server.issueTokens(1h, server.accountClaims(QStringLiteral("admin")));

@@ -21,6 +21,7 @@
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/temp_app_database.h"
+#include "support/still.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -313,7 +314,7 @@ TEST_F(ForgotPasswordPage, Screenshots) {
     open();
     signIn(QStringLiteral("s3cret"));
     ASSERT_TRUE(waitUntil([&] { return picker->calls > 0; }));
-    test::pump(300ms);
+    test::waitStill(window->window());
     EXPECT_TRUE(test::saveWindowShot(*window->window(), name + QStringLiteral("_busy")));
     picker->hold = nullptr;
     gate.open();

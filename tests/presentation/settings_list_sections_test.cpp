@@ -430,6 +430,16 @@ TEST_F(SettingsLists, Screenshots) {
                    shown(QStringLiteral("accountsTable"));
           }));
           saveShot(name, size, dark, language);
+          // A price is never cut, not even on a phone.
+          QStringList cutPrices;
+          QList<QQuickItem*> items{window->window()->contentItem()};
+          for (int i = 0; i < items.size(); ++i) {
+            items << items[i]->childItems();
+            if (items[i]->objectName() == QStringLiteral("productPrice") &&
+                items[i]->isVisible() && items[i]->property("truncated").toBool())
+              cutPrices << items[i]->property("text").toString();
+          }
+          EXPECT_EQ(cutPrices, QStringList{}) << name.toStdString() << " " << size.width();
           if (narrow) {
             app.router()->pop();
             ASSERT_TRUE(

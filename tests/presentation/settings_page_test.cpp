@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "core/logging.h"
+#include "domain/core/network_exception.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/datasources/tables/table_writer.h"
@@ -499,6 +500,12 @@ TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
 // button, the hotkey and the auto-lock timer: clicks at the dialog's controls, keys, a scan and
 // the hotkeys reach nothing, nothing is stored, and after the PIN the dialog is there as it was.
 TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
+  // An upload leaves no row behind that the lock's probe would see changed: it is counted.
+  int uploads = 0;
+  fakes.sync = [&uploads](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
+    ++uploads;
+    co_return std::nullopt;
+  };
   startTerminal();
   test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
     c.execute(QStringLiteral("UPDATE staff_members SET password = '1234', is_admin = 1"));
@@ -526,6 +533,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
     ASSERT_TRUE(waitUntil([&] { return !shown(name); })) << name.toStdString();
   };
   const auto press = [&](const QString& name) { ASSERT_NO_FATAL_FAILURE(click(name)); };
+  int uploadsAtOpen = 0;
   struct Dialog {
     const char* what;
     std::function<void()> open;  // opens it with something typed that a press would store
@@ -624,6 +632,22 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
        [&] {
          press("endSessionCancel");
          gone("endSessionYes");
+       }},
+      {"the organisation's log-out",
+       [&] {
+         ASSERT_TRUE(waitUntil([&] {
+           if (!shown("syncAllMyDataButton")) click(find("logoutOrganizationTile"));
+           return shown("syncAllMyDataButton");
+         }));
+         waitForDialog("syncAllMyDataButton");
+         ASSERT_TRUE(test::waitIdle());
+         uploadsAtOpen = uploads;
+       },
+       {"syncAllMyDataButton", "logoutCancelButton"},
+       [&] {
+         EXPECT_EQ(uploads, uploadsAtOpen) << "a press reached the upload";
+         press("logoutCancelButton");
+         gone("syncAllMyDataButton");
        }},
   };
   for (const Dialog& dialog : dialogs) {

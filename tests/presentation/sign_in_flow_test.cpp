@@ -230,6 +230,15 @@ TEST_F(SignInFlow, OnANarrowScreenThePinSheetNamesTheCashierAndLeavesTheSearchIn
       return page && page->width() == size.width() && page->height() == size.height() &&
              test::inPlace(page);
     }));
+    // A name too long for one line beside its badges takes a second one rather than an ellipsis.
+    QStringList cut;
+    QList<QQuickItem*> tiles{item("cashierList")};
+    for (int i = 0; i < tiles.size(); ++i) {
+      tiles << tiles[i]->childItems();
+      if (tiles[i]->isVisible() && tiles[i]->property("truncated").toBool())
+        cut << tiles[i]->property("text").toString();
+    }
+    EXPECT_EQ(cut, QStringList{});
     ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
     ASSERT_TRUE(waitUntil([&] { return shown("pinSheet") && test::inPlace(item("pinSheet")); }));
     EXPECT_EQ(item("pinSheetCashierName")->property("text").toString(), fullName);
@@ -382,6 +391,8 @@ TEST_F(SignInFlow, NoAccessibleNodeGivesAwayATypedSecret) {
   window->click(item("pinKey_clear"));
   tapPin(pin);
   ASSERT_TRUE(waitUntil([&] { return names().contains("TerminalRoute"); }, 20s));
+  // The cashier login slides away with its number pad, which has the same names as the lock's.
+  ASSERT_TRUE(waitUntil([&] { return !window->find("page_CashierLoginRoute"); }));
   lock().appLocked();
   ASSERT_TRUE(waitUntil([&] { return shown("lockPad"); }));
   ASSERT_NO_FATAL_FAILURE(expectAPinEntry(under(item("lockPad"), "pinInput"), wrong, "the lock"));

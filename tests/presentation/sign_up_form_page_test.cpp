@@ -10,6 +10,7 @@
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
+#include "support/shared_element_flights.h"
 #include "support/shell_window.h"
 
 using namespace kelvu;
@@ -88,6 +89,74 @@ TEST_F(SignUpFormPage, TheLanguageRowSwitchesAndStoresTheLanguage) {
   EXPECT_TRUE(item("language_en")->property("selected").toBool());
   EXPECT_FALSE(item("language_ru")->property("selected").toBool());
   EXPECT_TRUE(waitUntil([&] { return fakes.secureStore->entries.value("language") == "en"; }));
+}
+
+// The named item inside one page: while pages change, both are in the window.
+QQuickItem* within(QQuickItem* page, const QString& objectName) {
+  if (!page) return nullptr;
+  for (QQuickItem* child : page->childItems()) {
+    if (child->objectName() == objectName) return child;
+    if (QQuickItem* found = within(child, objectName)) return found;
+  }
+  return nullptr;
+}
+
+// The sign-in page and the sign-up page take each other's place with the whole stack; the
+// language row both show flies from one to the other.
+TEST_F(SignUpFormPage, TheLanguageRowFliesWhenSignInGivesWayToSignUp) {
+  window = std::make_unique<test::ShellWindow>(fakes);
+  ASSERT_TRUE(window->load());
+  auto* router = window->app().router();
+  router->replaceAll(LoginFormRoute());  // from the splash, which shares nothing: at once
+  QPointer<QQuickItem> signIn = window->find(QStringLiteral("page_LoginFormRoute"));
+  ASSERT_TRUE(signIn);
+  QPointer<QQuickItem> signInRow = within(signIn, QStringLiteral("languageRow"));
+  ASSERT_TRUE(signInRow);
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(signInRow); }));
+  const QRectF from = test::sceneRect(signInRow);
+
+  // The window makes its overlay when something first asks for it.
+  delete window->create("import QtQuick\nimport QtQuick.Controls\n"
+                        "Item { readonly property Item overlay: Overlay.overlay }");
+  test::Flights flights(window->window());
+  ASSERT_TRUE(flights.hasOverlay());
+  router->replaceAll(SignUpFormRoute());
+  EXPECT_EQ(router->root()->depth(), 1);
+  QPointer<QQuickItem> signUp = window->find(kPage);
+  ASSERT_TRUE(waitUntil([&] { return signUp && !signIn; })) << "the old stack is gone";
+  ASSERT_TRUE(waitUntil([&] { return !flights.shown().empty() && flights.landed(); }));
+  ASSERT_EQ(flights.shown().size(), 1u) << "the two logos carry different tags";
+  const auto flight = flights.shown().front();
+  EXPECT_EQ(flight->tag, QStringLiteral("lang"));
+  QQuickItem* signUpRow = within(signUp, QStringLiteral("languageRow"));
+  ASSERT_TRUE(signUpRow);
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(signUpRow); }));
+  EXPECT_TRUE(test::near(*flight->first, from))
+      << test::rectText(*flight->first) << " from " << test::rectText(from);
+  EXPECT_TRUE(test::near(*flight->last, test::sceneRect(signUpRow)))
+      << test::rectText(*flight->last) << " at " << test::rectText(test::sceneRect(signUpRow));
+  EXPECT_EQ(window->app().router()->root()->depth(), 1);
+  ASSERT_TRUE(waitUntil([&] { return firstNameInput() && firstNameInput()->hasActiveFocus(); }));
+
+  // Changed again while the row is in the air: that flight ends, the next one lands and
+  // nothing stays over the window.
+  flights.clear();
+  bool inTheAir = false, changedAgain = false;
+  flights.whenShown = [&] {
+    inTheAir = flights.shown().front()->item != nullptr;
+    router->replaceAll(SignUpFormRoute());
+    changedAgain = true;
+  };
+  router->replaceAll(LoginFormRoute());
+  ASSERT_TRUE(waitUntil([&] { return changedAgain; }));
+  EXPECT_TRUE(inTheAir);
+  ASSERT_TRUE(waitUntil([&] {
+    return flights.landed() && !window->find(QStringLiteral("page_LoginFormRoute")) &&
+           test::inPlace(window->find(kPage));
+  }));
+  EXPECT_EQ(shown(), QStringList{"SignUpFormRoute"});
+  EXPECT_EQ(router->root()->depth(), 1);
+  ASSERT_TRUE(waitUntil([&] { return firstNameInput() && firstNameInput()->hasActiveFocus(); }));
 }
 
 TEST_F(SignUpFormPage, Screenshots) {

@@ -30,6 +30,7 @@
 #include "support/qt_gtest_printers.h"
 #include "support/shell_window.h"
 #include "support/window_keys.h"
+#include "support/still.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -928,7 +929,7 @@ TEST_F(TerminalScreen, Screenshots) {
       dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
       for (const QSize& size : sizes) {
         window->resize(size);
-        test::pump(700ms);
+        test::waitStill(shell->window());
         const QString file = QStringLiteral("%1/%2_%3x%4_%5.png")
                                  .arg(dir, name)
                                  .arg(size.width())
@@ -950,7 +951,7 @@ TEST_F(TerminalScreen, Screenshots) {
     for (int layout = 0; layout < 5; ++layout) {
       app().terminalLayoutBloc()->changeCategoryLayout(layout);
       app().terminalLayoutBloc()->changeProductLayout(layout);
-      test::pump(300ms);
+      test::waitStill(shell->window());
       shoot(QStringLiteral("%1_categories_%2").arg(language).arg(layout), all, true);
       openCategory("Dairy");
       shoot(QStringLiteral("%1_products_%2").arg(language).arg(layout), all, true);

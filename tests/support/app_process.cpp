@@ -15,7 +15,7 @@
 namespace kelvu::test {
 
 AppProcess::AppProcess() : m_env(QProcessEnvironment::systemEnvironment()) {
-  const QString home = m_dir.path() + QStringLiteral("/home");
+  const QString home = homeDir();
   QDir().mkpath(home);
   QDir().mkpath(workDir());
   m_env.insert(QStringLiteral("HOME"), home);

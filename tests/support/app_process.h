@@ -19,6 +19,7 @@ class AppProcess {
   // Asks the window to close, as a window manager's close button does.
   static bool closeWindow(quint64 window);
   QString workDir() const { return m_dir.path() + QStringLiteral("/work"); }
+  QString homeDir() const { return m_dir.path() + QStringLiteral("/home"); }
   QProcess& process() { return m_process; }
   // The program's error output (its log) is kept in a file and passed on to this process's
   // error output when the object goes; a QML warning in it fails the running test then.

@@ -10,6 +10,7 @@
 #include "presentation/widgets/widgets_registration.h"
 #include "support/async.h"
 #include "support/paths.h"
+#include "support/still.h"
 
 namespace kelvu::test {
 
@@ -36,7 +37,7 @@ GalleryView showControlsGallery(int width, bool dark, int height) {
   view->setPosition(0, 0);
   view->show();
   waitUntil([&] { return view->isExposed(); });
-  pump(std::chrono::milliseconds(400));  // layout, images and enter animations
+  waitStill(view.get());  // layout, images and enter animations
   return view;
 }
 
@@ -46,7 +47,7 @@ int saveGalleryShots(QQuickView& view, const QString& name) {
   int part = 0;
   for (qreal top = 0; top < total; top += view.height()) {
     root->setProperty("scrollY", top);
-    pump(std::chrono::milliseconds(150));
+    waitStill(&view);
     if (saveWindowShot(view, name + QStringLiteral("_%1").arg(++part))) continue;
     --part;
     break;

@@ -1,5 +1,7 @@
 #include "support/desktop_session.h"
 
+#include <sys/resource.h>
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -70,7 +72,14 @@ QDBusMessage call(const QDBusConnection& bus, const QString& service, const QStr
 }
 
 bool runXdotool(const QStringList& args) {
-  return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+  QProcess tool;
+  // A scanner's keys come 15 ms apart, and the program reads a gap of 100 ms as the end of a
+  // scan: on a busy machine the typing tool must get the processor when its pause ends, so it
+  // runs at a higher priority where it may (as root); elsewhere at the normal one.
+  tool.setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, -10); });
+  tool.start(QStringLiteral("xdotool"), args);
+  return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit &&
+         tool.exitCode() == 0;
 }
 
 }  // namespace

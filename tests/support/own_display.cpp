@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,10 @@ bool OwnDisplay::start() {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(1);
     ::close(fds[0]);
+    // The server stamps each key with the time it handles it, and the program reads a gap of
+    // 100 ms between keys as the end of a scan: on a busy machine it must get the processor
+    // promptly, so it runs at a higher priority where it may (as root).
+    ::setpriority(PRIO_PROCESS, 0, -10);
     // Xvfb writes the display number it took into this descriptor, which must survive exec.
     const int out = ::dup(fds[1]);
     const std::string fd = std::to_string(out);
@@ -46,8 +51,10 @@ bool OwnDisplay::start() {
       ::dup2(devnull, STDOUT_FILENO);
       ::dup2(devnull, STDERR_FILENO);
     }
+    // No key repeat: on a busy machine the tool that types may hold a key longer than the
+    // repeat delay, and "1000000" arrived as a row of ones.
     ::execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-            "tcp", "-noreset", static_cast<char*>(nullptr));
+            "tcp", "-noreset", "-r", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);

@@ -2,8 +2,8 @@
 
 #include <QImage>
 
-#include "support/async.h"
 #include "support/paths.h"
+#include "support/still.h"
 
 namespace kelvu::test {
 
@@ -28,8 +28,8 @@ QStringList saveScreenshots(QQuickWindow& window, const QString& name,
     setDark(dark);
     for (int width : allShots() ? QList<int>{1280, 800, 400} : QList<int>{1280}) {
       window.resize(width, height);
-      // Let the layout settle and the theme animation finish before grabbing.
-      pump(std::chrono::milliseconds(400));
+      // Laid out again, the theme's colour changes run to their end.
+      waitStill(&window);
       const QImage image = window.grabWindow();
       const QString path =
           screenshotDir() + QStringLiteral("/%1_%2_%3.png")
@@ -51,7 +51,7 @@ QStringList saveScreenshotsAtDeviceSizes(QQuickWindow& window, const QString& na
                                                       QSize(400, 800)}
                                        : QList<QSize>{QSize(1280, 800)}) {
       window.resize(size);
-      pump(std::chrono::milliseconds(400));
+      waitStill(&window);
       const QImage image = window.grabWindow();
       const QString path =
           screenshotDir() + QStringLiteral("/%1_%2x%3_%4.png")

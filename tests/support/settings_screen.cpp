@@ -6,6 +6,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
 #include "support/paths.h"
+#include "support/still.h"
 
 namespace kelvu::test {
 
@@ -73,7 +74,7 @@ void SettingsScreen::saveShot(const QString& name, QSize size, bool dark,
                               const QString& language) const {
   const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", screenshotDir());
   QDir().mkpath(dir);
-  pump(450ms);
+  waitStill(window->window());
   window->window()->grabWindow().save(
       QStringLiteral("%1/%2_%3x%4_%5_%6.png")
           .arg(dir, name)

@@ -50,6 +50,8 @@ QString TerminalRig::launch(AppProcess& app) {
   env.insert(QStringLiteral("KELVU_API_URL"), m_server.baseUrl());
   env.insert(QStringLiteral("KELVU_TIME_SERVER"), m_ntp.address());
   env.insert(QStringLiteral("CUPS_SERVER"), m_cups.serverAddress());
+  if (m_syncMinute)
+    env.insert(QStringLiteral("KELVU_SYNC_MINUTE_MS"), QString::number(m_syncMinute->count()));
   m_desktop.prepare(env);
   app.start();
   if (!app.process().waitForStarted(10000)) return QStringLiteral("the program did not start");
@@ -57,7 +59,9 @@ QString TerminalRig::launch(AppProcess& app) {
   if (!waitUntil([&] { return (window = AppProcess::findWindow(QStringLiteral("Kelvu"))) != 0; },
                  30s))
     return QStringLiteral("no window titled Kelvu appeared");
-  if (!focusWindow(window)) return QStringLiteral("cannot give the window the keyboard");
+  // The window can be found before it is mapped, and an unmapped window refuses the focus.
+  if (!waitUntil([&] { return focusWindow(window); }, 30s))
+    return QStringLiteral("cannot give the window the keyboard");
   return {};
 }
 
@@ -145,15 +149,16 @@ QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organizat
   // The first download ends on the offer to save the staff list with its PINs.
   KELVU_STEP(waitFor(QStringLiteral("push button"), en("downloadStaffList"), 10min));
   if (downloaded) downloaded();
-  // The folder dialog opens on the working folder; it chooses only a folder picked in its list,
-  // and only the mouse picks one.
-  QDir(app.workDir()).mkpath(QStringLiteral("staff"));
+  // The folder picker opens on the documents folder; a click on a folder opens it, and Choose
+  // takes the folder being looked at.
+  QDir(app.homeDir()).mkpath(QStringLiteral("Documents/staff"));
   KELVU_STEP(pressButton(en("downloadStaffList")));
-  DesktopNode folder, open;
+  DesktopNode folder, choose;
   KELVU_STEP(waitForHolding(QStringLiteral("staff"), 30s, &folder));
   if (!m_desktop.click(folder)) return QStringLiteral("cannot click the folder");
-  KELVU_STEP(waitFor(QStringLiteral("push button"), QStringLiteral("Open"), 30s, &open));
-  if (!m_desktop.click(open)) return QStringLiteral("cannot click Open");
+  KELVU_STEP(waitFor(QStringLiteral("label"), app.homeDir() + QStringLiteral("/Documents/staff"), 30s));
+  KELVU_STEP(waitFor(QStringLiteral("push button"), en("choose"), 30s, &choose));
+  if (!m_desktop.click(choose)) return QStringLiteral("cannot click Choose");
   if (!waitUntil([&] { return QFile::exists(staffList(app)); }, 30s))
     return QStringLiteral("the staff list was not saved; the window shows:\n") + shown();
   KELVU_STEP(pressButton(en("allDone")));
@@ -182,7 +187,7 @@ QString TerminalRig::waitForCartLine(const QString& name) {
 }
 
 QString TerminalRig::staffList(AppProcess& app) {
-  return app.workDir() + QStringLiteral("/staff/cashiers_list.txt");
+  return app.homeDir() + QStringLiteral("/Documents/staff/cashiers_list.txt");
 }
 
 QString TerminalRig::logIn(AppProcess& app, const QString& username) {

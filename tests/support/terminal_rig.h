@@ -10,6 +10,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "support/app_process.h"
 #include "support/cups_scheduler.h"
@@ -40,9 +41,12 @@ class TerminalRig {
   // Starts the program as `make run` does, with its configuration in the environment, and
   // gives its window the keyboard.
   QString launch(AppProcess& app);
+  // The programs launched from now on count minutes of their synchronisation period in this
+  // length instead of a real minute.
+  void setSyncMinute(std::chrono::milliseconds minute) { m_syncMinute = minute; }
   // From the sign-in page of a fresh home to the cashier login page, or straight to the sale
   // when the account is itself a cashier: English, sign in, the organisation and its terminal,
-  // the first download, the staff list saved to the program's working folder (staffList()).
+  // the first download, the staff list saved to a folder in the documents folder (staffList()).
   // `downloaded` runs when the first download has finished; `passwordTyped` when the password
   // is in its field, before it is sent (a failure it returns ends the walk).
   QString signInAndDownload(AppProcess& app, const QString& organization, const QString& terminal,
@@ -87,6 +91,7 @@ class TerminalRig {
   CupsScheduler m_cups;
   PrinterSocket m_printer;
   DesktopSession m_desktop;
+  std::optional<std::chrono::milliseconds> m_syncMinute;
 };
 
 }  // namespace kelvu::test

@@ -27,11 +27,13 @@ QString SyncState::toString() const {
 
 SyncBloc::SyncBloc(std::shared_ptr<ISyncRepository> repository,
                    std::shared_ptr<StorageHelper> settings,
-                   std::shared_ptr<IOrganizationsLocalRepository> organizations)
+                   std::shared_ptr<IOrganizationsLocalRepository> organizations,
+                   std::chrono::milliseconds minute)
     : Bloc(SyncState::initial()),
       m_repository(std::move(repository)),
       m_settings(std::move(settings)),
-      m_organizations(std::move(organizations)) {
+      m_organizations(std::move(organizations)),
+      m_minute(minute) {
   on<sync_event::TimerStarted>(&SyncBloc::onTimerStarted);
   // A synchronisation asked for while one runs is dropped: the running one serves it.
   on<sync_event::Synced>(&SyncBloc::onSynced, EventMode::Droppable);
@@ -47,9 +49,16 @@ void SyncBloc::resumeTimer() {
   if (m_timer && !m_timer->isActive()) m_timer->start();
 }
 
+std::chrono::milliseconds SyncBloc::minuteFromEnvironment() {
+  bool ok = false;
+  const qint64 ms = qEnvironmentVariableIntValue("KELVU_SYNC_MINUTE_MS", &ok);
+  if (!ok || ms < 100) return std::chrono::minutes(1);
+  return std::chrono::milliseconds(ms);
+}
+
 std::optional<qint64> SyncBloc::timerMinutes() const {
   if (!m_timer || !m_timer->isActive()) return std::nullopt;
-  return m_timer->interval() / 60000;
+  return std::chrono::milliseconds(m_timer->interval()) / m_minute;
 }
 
 QCoro::Task<> SyncBloc::onTimerStarted(sync_event::TimerStarted e, Emit emitter) {
@@ -75,7 +84,7 @@ QCoro::Task<> SyncBloc::onTimerStarted(sync_event::TimerStarted e, Emit emitter)
   // Never faster than once a minute, whatever the server says.
   const qint64 minutes = std::max<qint64>(1, m_intervalMinutes);
   m_timer = std::make_unique<QTimer>();
-  m_timer->setInterval(std::chrono::minutes(minutes));
+  m_timer->setInterval(minutes * m_minute);
   QObject::connect(m_timer.get(), &QTimer::timeout, this,
                    [this, posId = e.posId, organization = e.organization] {
                      add(sync_event::Synced{posId, organization});

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -72,8 +73,15 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
  public:
   static constexpr qint64 kDefaultIntervalMinutes = 3;
 
+  // `minute` is how long a minute of the period lasts: a real minute, except in the end-to-end
+  // tests, which shorten it (KELVU_SYNC_MINUTE_MS) to see several periods without waiting
+  // minutes for each.
   SyncBloc(std::shared_ptr<ISyncRepository> repository, std::shared_ptr<StorageHelper> settings,
-           std::shared_ptr<IOrganizationsLocalRepository> organizations);
+           std::shared_ptr<IOrganizationsLocalRepository> organizations,
+           std::chrono::milliseconds minute = std::chrono::minutes(1));
+  // The length of a minute of the period that the environment asks for (KELVU_SYNC_MINUTE_MS,
+  // at least 100 ms), else a real minute.
+  static std::chrono::milliseconds minuteFromEnvironment();
   void close() override;
 
   // Starts a stopped periodic timer again, from a full interval, without a pass now: the
@@ -101,6 +109,7 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
   std::shared_ptr<ISyncRepository> m_repository;
   std::shared_ptr<StorageHelper> m_settings;
   std::shared_ptr<IOrganizationsLocalRepository> m_organizations;
+  std::chrono::milliseconds m_minute;
   qint64 m_intervalMinutes = kDefaultIntervalMinutes;
   qint64 m_lastPosId = -1;
   std::unique_ptr<QTimer> m_timer;

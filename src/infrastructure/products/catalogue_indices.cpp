@@ -241,10 +241,21 @@ bool bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& w
   return true;
 }
 
+void buildSearchIndexStep(db::Connection& c, int step) {
+  switch (step) {
+    case 0:
+      ensureTableIndices(c);
+      break;
+    case 1:
+      ensureOne(c, searchIndex());
+      break;
+    default:
+      ensureOne(c, fragmentCounts());
+  }
+}
+
 void buildSearchIndex(db::Connection& c) {
-  ensureTableIndices(c);
-  ensureOne(c, searchIndex());
-  ensureOne(c, fragmentCounts());
+  for (int step = 0; step < kBuildSteps; ++step) buildSearchIndexStep(c, step);
 }
 
 bool hasSearchIndex(db::Connection& c) { return has(c, searchIndex()); }

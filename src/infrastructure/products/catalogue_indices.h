@@ -61,6 +61,10 @@ bool bulkWrite(db::Connection& c, qsizetype rows, const std::function<void()>& w
 // Makes the tables' indices, and makes and fills the search index and the short search counts,
 // with their triggers, when the file lacks them.
 void buildSearchIndex(db::Connection& c);
+// The same in steps (0 to kBuildSteps - 1), each for a database call of its own, so that work
+// sent meanwhile (the next step of a download) waits for one step at most, not the whole build.
+inline constexpr int kBuildSteps = 3;
+void buildSearchIndexStep(db::Connection& c, int step);
 
 // Whether the file has the search index: between a bulk write and the build that follows it,
 // the searches read the products instead.

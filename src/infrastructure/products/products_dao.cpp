@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <functional>
 
+#include "core/activity.h"
 #include "core/error_text.h"
 #include "core/logging.h"
 #include "infrastructure/datasources/bulk_rows.h"
@@ -451,15 +452,20 @@ QCoro::Task<> ProductsDao::syncOrgProducts(QList<RemoteProductEntity> products) 
 
 void ProductsDao::buildSearchIndexLater(std::shared_ptr<AppDatabase> db) {
   // Not awaited: the download goes on (its next pages, the customers) while the database
-  // builds the index. The database runs its calls in order, so every search sent after this
-  // finds the index; one sent before it reads the products.
+  // builds the index. The database runs its calls in order: a search sent before a step reads
+  // the products; a write sent meanwhile (the customers) runs between two steps.
   [](std::shared_ptr<AppDatabase> db) -> QCoro::Task<> {
-    try {
-      co_await db->run([](db::Connection& c) { catalogue_indices::buildSearchIndex(c); });
-    } catch (...) {
-      // The next opening of the file builds it.
-      devLogError(QStringLiteral("Product search index not built: ") +
-                  errorText(std::current_exception()));
+    const activity::Mark building;  // the database is not idle between the steps
+    for (int step = 0; step < catalogue_indices::kBuildSteps; ++step) {
+      try {
+        co_await db->run(
+            [step](db::Connection& c) { catalogue_indices::buildSearchIndexStep(c, step); });
+      } catch (...) {
+        // The next opening of the file builds it.
+        devLogError(QStringLiteral("Product search index not built: ") +
+                    errorText(std::current_exception()));
+        co_return;
+      }
     }
   }(std::move(db));
 }

@@ -10,11 +10,15 @@ StackView {
     property var router: null
     // The shared elements of the last change still in the air.
     property var flights: []
+    // The route of the page on top, as the view shows it: a reset is told after the router's
+    // stack has already changed.
+    property string shownRoute: ""
 
     function urlFor(entry) { return app.router.pageUrl(entry.name) }
 
     function rebuild() {
         view.clear(StackView.Immediate)
+        view.shownRoute = router && router.top ? router.top.name : ""
         if (!router)
             return
         for (let i = 0; i < router.depth; ++i) {
@@ -72,9 +76,22 @@ StackView {
             view.landAll()
             view.fly(departing, view.replace(view.urlFor(entry), { route: entry }))
         }
+        // Everything shown goes. When the page that leaves shows shared elements and another
+        // page comes, it slides out as a replaced page does, so that they can fly to the new
+        // page; otherwise (the splash, a page reset to itself) the change is instant.
         function onReset() {
+            const departing = view.departures()
             view.landAll()
-            view.rebuild()
+            const entry = view.router.depth === 1 ? view.router.at(0) : null
+            if (departing.length === 0 || !entry || entry.name === view.shownRoute) {
+                view.rebuild()
+                return
+            }
+            // A null target replaces the whole stack: the pages under the top go at once.
+            view.fly(departing, view.replace(null, view.urlFor(entry), { route: entry }))
+        }
+        function onChanged() {
+            view.shownRoute = view.router.top ? view.router.top.name : ""
         }
     }
 

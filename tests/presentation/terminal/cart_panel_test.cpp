@@ -22,6 +22,7 @@
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
+#include "support/still.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -791,7 +792,7 @@ TEST_F(CartPanelTest, Screenshots) {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
       for (const QSize size : test::shotSizes()) {
         window->window()->resize(size);
-        test::pump(400ms);
+        test::waitStill(window->window());
         const QString path = test::screenshotDir() + QStringLiteral("/cart_%1_%2x%3_%4_%5.png")
                                                          .arg(name)
                                                          .arg(size.width())
@@ -803,7 +804,7 @@ TEST_F(CartPanelTest, Screenshots) {
     }
     window->app().theme()->setLightTheme();
     window->window()->resize(1280, 800);
-    test::pump(200ms);
+    test::waitStill(window->window());
   };
   const auto closeDialog = [&](const char* name) {
     QTest::keyClick(window->window(), Qt::Key_Escape);

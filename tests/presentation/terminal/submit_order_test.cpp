@@ -30,6 +30,7 @@
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/window_keys.h"
+#include "support/still.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -1115,7 +1116,7 @@ TEST_F(SubmitOrder, Screenshots) {
     ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
     for (const auto& [field, amount] : typed) typeAmount(field, amount);
     shell->click(find("amountsTotal"));
-    test::pump(300ms);
+    test::waitStill(shell->window());
   };
   const auto closeAmounts = [&] {
     shell->click(find("amountsCancel"));
@@ -1134,7 +1135,7 @@ TEST_F(SubmitOrder, Screenshots) {
   methods()->switchMultiple(kCash);
   methods()->select(PaymentMethod::kDebtId);
   ASSERT_TRUE(waitUntil([&] { return selected({kCash, PaymentMethod::kDebtId}); }));
-  test::pump(400ms);
+  test::waitStill(shell->window());
   shoot("drawer_several_customer");
   amounts({{"amountField_1", "10000"}, {"amountField_-1", "5000"}});
   shoot("amounts_lack");

@@ -16,6 +16,7 @@
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/screenshots.h"
+#include "support/still.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -52,13 +53,19 @@ QQuickItem* reveal(QQuickView& view, QQuickItem* it) {
   const qreal scrolled = root->property("scrollY").toReal();
   const qreal y = it->mapToItem(root, QPointF(0, 0)).y() + scrolled;
   root->setProperty("scrollY", std::max<qreal>(0, y - 40));
-  test::pump(50ms);
+  test::waitStill(&view);
   return it;
+}
+
+// What the last change started has run to its end: queued events handled, the window at rest.
+void settle(QQuickView& view) {
+  test::waitIdle();
+  test::waitStill(&view);
 }
 
 void click(QQuickView& view, QQuickItem* it) {
   QTest::mouseClick(&view, Qt::LeftButton, {}, centreOf(it));
-  test::pump(50ms);
+  settle(view);
 }
 
 class ControlsGallery : public ::testing::Test {
@@ -80,7 +87,7 @@ TEST_F(ControlsGallery, ScreenshotsAtThreeWidthsInBothThemes) {
           "Error while printing: the printer did not answer. Check that it is switched on and "
           "connected, then try again.");
       CustomNotification::show(view->rootObject(), NotificationKind::Warning, "No printers found");
-      test::pump(500ms);
+      settle(*view);
       EXPECT_TRUE(test::saveWindowShot(*view, name + QStringLiteral("_notices")));
       NotificationQueue::instance().clear();
     }
@@ -115,7 +122,7 @@ TEST_F(ControlsGallery, SearchFieldShowsClearOnlyWithText) {
   EXPECT_FALSE(clear->isVisible());
   field->forceActiveFocus();
   for (char ch : std::string("milk")) QTest::keyClick(view.get(), ch);
-  test::pump(50ms);
+  settle(*view);
   EXPECT_EQ(field->property("text").toString(), "milk");
   EXPECT_TRUE(clear->isVisible());
   click(*view, clear);  // the gallery clears the text, as a screen does
@@ -138,7 +145,7 @@ TEST_F(ControlsGallery, TextFieldValidatesAndReportsTapsOutside) {
   EXPECT_EQ(field->property("errorText").toString(), "");  // typing checks again once shown
   EXPECT_EQ(view->rootObject()->property("tapsOutside").toInt(), 0);
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, 5));  // the page background
-  test::pump(50ms);
+  settle(*view);
   EXPECT_EQ(view->rootObject()->property("tapsOutside").toInt(), 1);
 }
 
@@ -164,19 +171,19 @@ TEST_F(ControlsGallery, ConfirmationLayerFollowsTheController) {
   EXPECT_FALSE(layer->isVisible());
   controller->show();
   controller->show();
-  test::pump(30ms);
+  settle(*view);
   EXPECT_TRUE(layer->isVisible());
   controller->hide();
-  test::pump(30ms);
+  settle(*view);
   EXPECT_FALSE(layer->isVisible());
 
   controller->show();
-  test::pump(30ms);
+  settle(*view);
   click(*view, find(stack, "confirmationNo"));
   EXPECT_EQ(prop(root, "cancels").toInt(), 1);
   EXPECT_FALSE(layer->isVisible());  // the gallery's cancel hides it
   controller->show();
-  test::pump(30ms);
+  settle(*view);
   click(*view, find(stack, "confirmationYes"));
   EXPECT_EQ(prop(root, "confirms").toInt(), 1);
 }
@@ -213,7 +220,7 @@ TEST_F(ControlsGallery, PinPadKeysReportWithoutTouchingTheField) {
   EXPECT_TRUE(card->isVisible());
   const qreal withCard = pin->implicitHeight();
   pin->setProperty("showStaffCard", false);
-  test::pump(30ms);
+  settle(*view);
   EXPECT_FALSE(card->isVisible());
   EXPECT_NEAR(withCard - pin->implicitHeight(), card->height() + 16, 1.0);
 }
@@ -229,7 +236,7 @@ TEST_F(ControlsGallery, PaginationDisablesWhatCannotBeUsed) {
   auto button = [&](const char* name) { return find(bar, name); };
   click(*view, button("pageButton4"));
   EXPECT_EQ(prop(root, "lastPage").toInt(), 4);
-  test::pump(50ms);
+  settle(*view);
   EXPECT_EQ(find(bar, "paginationInfo")->property("text").toString(),
             "Showing 201-240 of 240 orders (Page 5 of 5)");
   EXPECT_FALSE(button("nextPageButton")->isEnabled());
@@ -239,7 +246,7 @@ TEST_F(ControlsGallery, PaginationDisablesWhatCannotBeUsed) {
 
   click(*view, button("firstPageButton"));
   EXPECT_EQ(prop(root, "lastPage").toInt(), 0);
-  test::pump(50ms);
+  settle(*view);
   EXPECT_FALSE(button("firstPageButton")->isEnabled());
   EXPECT_FALSE(button("previousPageButton")->isEnabled());
 
@@ -251,7 +258,7 @@ TEST_F(ControlsGallery, PaginationDisablesWhatCannotBeUsed) {
     EXPECT_FALSE(find(loading, name)->isEnabled()) << name;
 
   bar->setProperty("isLoading", true);
-  test::pump(30ms);
+  settle(*view);
   for (const char* name : {"nextPageButton", "lastPageButton", "pageButton1"})
     EXPECT_FALSE(button(name)->isEnabled()) << name;
 }
@@ -266,7 +273,7 @@ TEST_F(ControlsGallery, NoticeWidthFollowsTheWindow) {
     auto view = test::showControlsGallery(c.width, false, 600);
     QMetaObject::invokeMethod(view->rootObject(), "notify",
                               Q_ARG(QVariant, QStringLiteral("Price types updated")));
-    test::pump(450ms);
+    settle(*view);
     auto* notice =
         find(view->contentItem(),
              QStringLiteral("notice%1").arg(NotificationQueue::instance().notices().back().id));
@@ -284,7 +291,7 @@ TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
   CustomNotification::show(view->rootObject(), NotificationKind::Error,
                            QString("A long failure text. ").repeated(12));
   CustomNotification::show(view->rootObject(), NotificationKind::Success, "Saved");
-  test::pump(600ms);
+  settle(*view);
   ASSERT_EQ(queue.notices().size(), 2);
   const auto& first = queue.notices().front();
   EXPECT_GT(first.height, 60);
@@ -311,14 +318,13 @@ TEST_F(ControlsGallery, DisabledHoverFrameStaysThin) {
     return test::waitUntil(
         [&] {
           QTest::mouseMove(view.get(), centreOf(target));
-          test::pump(20ms);
           return until();
         },
         3s);
   };
   ASSERT_TRUE(pointAt(frame, [&] { return frame->property("hovered").toBool(); }));
   ASSERT_TRUE(pointAt(disabled, [&] { return !frame->property("hovered").toBool(); }));
-  test::pump(250ms);
+  settle(*view);
   EXPECT_FALSE(disabled->property("hovered").toBool());
   EXPECT_EQ(QQmlProperty::read(disabled, "border.width").toReal(), 1);
 }
@@ -345,10 +351,10 @@ TEST_F(ControlsGallery, ResizableStripDragsAndStoresOnce) {
   const QPoint start = centreOf(strip);
   QTest::mousePress(view.get(), Qt::LeftButton, {}, start);
   for (int step = 1; step <= 5; ++step) QTest::mouseMove(view.get(), start - QPoint(10 * step, 0));
-  test::pump(30ms);
+  settle(*view);
   EXPECT_EQ(writes, 0);
   QTest::mouseRelease(view.get(), Qt::LeftButton, {}, start - QPoint(50, 0));
-  test::pump(30ms);
+  settle(*view);
   EXPECT_EQ(panel->width(), 300);  // 250 + 50, at the greatest width
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(stored["gallery_panel_width"], "300.0");
@@ -414,7 +420,7 @@ TEST_F(ControlsGallery, ThePressActionDoesWhatATapDoes) {
   }
   // A button without an action stays inert, as under a tap.
   test::pressAccessibly(item(*view, "disabledFilledButton"));
-  test::pump(50ms);
+  settle(*view);
   EXPECT_EQ(prop(root, "clicks").toInt(), 4);
 
   auto* controller = root->findChild<ConfirmationController*>("confirmationController");

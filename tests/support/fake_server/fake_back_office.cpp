@@ -320,6 +320,7 @@ bool FakeBackOffice::handleRequest(const QHttpServerRequest& request, QTcpSocket
   r.query = request.query();
   r.headers = request.headers();
   r.body = request.body();
+  r.receivedAt = std::chrono::steady_clock::now();
   m_requests.append(r);
 
   std::optional<FakeFault> fault;

@@ -37,6 +37,8 @@ struct FakeRequest {
   QUrlQuery query;
   QList<QPair<QByteArray, QByteArray>> headers;
   QByteArray body;
+  // When it arrived (the spacing of the periodic synchronisation's calls shows its period).
+  std::chrono::steady_clock::time_point receivedAt;
 
   std::optional<QByteArray> header(const QByteArray& name) const;
   QJsonValue json() const;  // undefined when the body is not JSON

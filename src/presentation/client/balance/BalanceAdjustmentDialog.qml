@@ -190,9 +190,11 @@ Popup {
                             return -1
                         }
                         currentIndex: -1
+                        // Read from the list the index was found in: the drop-down's own model
+                        // can still be the one before the accounts arrived.
                         displayText: chosenIndex < 0
                                      ? (dialog.form && dialog.form.accountsLoading ? S.loadingPleaseWait : S.selectAccount)
-                                     : model[chosenIndex].name
+                                     : dialog.form.accounts[chosenIndex].name
                         onActivated: (index) => dialog.selectedAccount = model[index].id
                         onChosenIndexChanged: currentIndex = chosenIndex
                         onCountChanged: Qt.callLater(function() { accountCombo.currentIndex = accountCombo.chosenIndex })

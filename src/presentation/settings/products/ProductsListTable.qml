@@ -156,7 +156,9 @@ SettingsTableCard {
                     width: parent.width - 12
                     horizontalAlignment: Text.AlignRight
                     text: row.modelData.priceText
-                    elide: Text.ElideLeft
+                    // A price is never cut: on a narrow table the currency goes under the figure.
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     font.pixelSize: 14
                     font.bold: true
                     color: WidgetPalette.accentText(root.Material.theme === Material.Dark)

@@ -1,0 +1,152 @@
+#include "support/sale_journey.h"
+
+#include <QJsonArray>
+
+#include "support/async.h"
+
+namespace kelvu::test {
+
+using namespace std::chrono_literals;
+
+FakeOrganization SaleJourney::shop() {
+  OrganizationShape shape;
+  shape.products = 150;
+  shape.categories = 4;
+  shape.customers = 5;
+  shape.cashiers = 2;
+  FakeOrganization org = FakeOrganization::generate(shape);
+  org.name = kShop;
+  org.appSyncInterval = 1;
+  for (auto& p : org.products) p.inStock = 50;
+  if (auto* weighed = org.product(kWeighedId)) {
+    weighed->name = kWeighedName;
+    weighed->measurement = 1;
+    weighed->price = 19000;
+    weighed->inStock = 85.5;
+  }
+  return org;
+}
+
+QMap<qint64, double> SaleJourney::lines(const QJsonObject& order) {
+  QMap<qint64, double> out;
+  for (const auto& line : order.value("products").toArray())
+    out[line.toObject().value("product_id").toInteger()] = line.toObject().value("qty").toDouble();
+  return out;
+}
+
+QString SaleJourney::digits(const QString& text) {
+  QString out;
+  for (const QChar c : text)
+    if (c.isDigit()) out += c;
+  return out;
+}
+
+void SaleJourney::start(FakeOrganization org, qint64 accountUserId) {
+  if (const QString missing = TerminalRig::missingTools(); !missing.isEmpty())
+    GTEST_SKIP() << missing.toStdString();
+  m_org = org;
+  m_rig.setSyncMinute(kSyncMinute);
+  ASSERT_STEP(m_rig.start(std::move(org), accountUserId));
+}
+
+void SaleJourney::reachTheSale(AppProcess& app, bool accountIsCashier) {
+  ASSERT_STEP(m_rig.signInAndDownload(app, kShop, kTill));
+  if (accountIsCashier) {
+    ASSERT_TRUE(m_rig.showsTheSale())
+        << "the first download of a cashier's account goes to the sale; the window shows:\n"
+        << m_rig.shown().toStdString();
+  } else {
+    ASSERT_TRUE(m_rig.desktop().hasText(TerminalRig::en("selectAProfile")))
+        << m_rig.shown().toStdString();
+    ASSERT_STEP(m_rig.logIn(app, kCashier));
+  }
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& node : m_rig.desktop().nodes())
+          if (node.showing && node.name.contains(kShop)) return true;
+        return false;
+      },
+      30s))
+      << m_rig.shown().toStdString();
+}
+
+QString SaleJourney::focusedField(DesktopNode* found) {
+  const bool there = waitUntil(
+      [&] {
+        for (const auto& node : m_rig.desktop().nodes())
+          if (node.showing && node.focused && node.role == QStringLiteral("text")) {
+            *found = node;
+            return true;
+          }
+        return false;
+      },
+      30s);
+  return there ? QString()
+               : QStringLiteral("no field holds the keyboard; the window shows:\n") +
+                     m_rig.shown();
+}
+
+void SaleJourney::askForTheAmounts(const QString& handedOver, DesktopNode* cashField) {
+  ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::en("paymentByMethods")));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& node : m_rig.desktop().nodes())
+          if (node.focused && node.role == QStringLiteral("push button") &&
+              node.name == TerminalRig::en("submitOrder"))
+            return true;
+        return false;
+      },
+      30s))
+      << m_rig.shown().toStdString();
+  ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::en("totalToBePaid")));
+  DesktopNode cash;
+  ASSERT_STEP(focusedField(&cash));
+  ASSERT_TRUE(typeText(handedOver, 150));
+  ASSERT_TRUE(
+      waitUntil([&] { return digits(m_rig.desktop().text(cash)) == handedOver; }, 10s))
+      << m_rig.desktop().text(cash).toStdString();
+  if (cashField) *cashField = cash;
+}
+
+void SaleJourney::confirm() {
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::en("confirm")));
+  ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::en("refund")); }, 60s))
+      << "no receipt view; the window shows:\n"
+      << m_rig.shown().toStdString();
+}
+
+void SaleJourney::sellForCash(const QList<QString>& scans, const QStringList& names,
+                              const QString& handedOver) {
+  for (qsizetype i = 0; i < scans.size(); ++i) {
+    ASSERT_STEP(m_rig.scan(scans[i]));
+    ASSERT_STEP(m_rig.waitForCartLine(names[i]));
+  }
+  ASSERT_NO_FATAL_FAILURE(askForTheAmounts(handedOver));
+  ASSERT_NO_FATAL_FAILURE(confirm());
+}
+
+QList<FakeUploadedRecord> SaleJourney::uploadedOrders() {
+  QList<FakeUploadedRecord> orders;
+  m_rig.server().call(
+      [&](FakeBackOffice& server) { orders = server.organization().orders.values(); });
+  return orders;
+}
+
+QList<FakeUploadedRecord> SaleJourney::waitForUploadedOrders(int count) {
+  QList<FakeUploadedRecord> orders;
+  waitUntil([&] { return (orders = uploadedOrders()).size() >= count; }, 60s);
+  return orders;
+}
+
+QList<std::chrono::steady_clock::time_point> SaleJourney::updateChecks() {
+  QList<std::chrono::steady_clock::time_point> times;
+  m_rig.server().call([&](FakeBackOffice& server) {
+    for (const auto& request : server.requestsTo(QStringLiteral("/check_updates")))
+      times << request.receivedAt;
+  });
+  return times;
+}
+
+}  // namespace kelvu::test
