@@ -194,10 +194,9 @@ class SubmitOrder : public ::testing::Test {
     for (const auto& n : NotificationQueue::instance().notices()) out << n.message;
     return out;
   }
-  void scan(const QString& code) {
-    for (const QChar c : code) QTest::keyClick(shell->window(), c.toLatin1());
-    QTest::keyClick(shell->window(), Qt::Key_Return);
-  }
+  // At a scanner's pace on the window system's clock, so that a busy machine cannot split it
+  // into typing.
+  void scan(const QString& code) { test::scanAsAScanner(shell->window(), code); }
   double inCart(qint64 productId) {
     const auto found = rows("SELECT quantity FROM cart_items WHERE product_id = ?", {productId});
     return found.isEmpty() ? 0 : found.first().value("quantity").toDouble();
