@@ -39,6 +39,9 @@ AbstractButton {
     }
 
     contentItem: Item {
+        // As high as the name and its description need, so a long description takes a second
+        // line instead of being cut.
+        implicitHeight: Math.max(tile.height, texts.implicitHeight)
         Rectangle {
             id: tile
             anchors.verticalCenter: parent.verticalCenter
@@ -56,6 +59,7 @@ AbstractButton {
             }
         }
         Column {
+            id: texts
             anchors.left: tile.right
             anchors.leftMargin: 10
             anchors.right: check.visible ? check.left : parent.right
@@ -75,7 +79,8 @@ AbstractButton {
                 width: parent.width
                 text: root.key === "" ? "" : S[root.key + "Description"]
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 font.pixelSize: 12
                 color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.6)
             }

@@ -90,7 +90,7 @@ Column {
                 delegate: CompactLayoutOptionCard {
                     required property int index
                     width: section.cellWidth
-                    height: Math.max(56, section.cellWidth / 3.5)
+                    height: Math.max(56, section.cellWidth / 3.5, implicitHeight)
                     layoutValue: index
                     isCategory: section.isCategory
                     isSelected: section.selected === index
