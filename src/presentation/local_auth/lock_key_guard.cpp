@@ -44,8 +44,16 @@ bool LockKeyGuard::eventFilter(QObject* watched, QEvent* event) {
       return false;
   }
   auto* item = qobject_cast<QQuickItem*>(watched);
-  // Windows hand key events on to their focused item, which is judged below.
-  if (!item) return false;
+  if (!item) {
+    // A window with no focused item is asked first whether a key is a shortcut: a dialog under
+    // the cover would take Escape as its own and close. Key presses go on to the focused item,
+    // which is judged below.
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return true;
+    }
+    return false;
+  }
   if (m_allowed && (item == m_allowed || m_allowed->isAncestorOf(item))) {
     // The lock takes every key as typing, so no shortcut fires through it.
     if (event->type() == QEvent::ShortcutOverride) event->accept();
