@@ -16,4 +16,12 @@ void releaseFreedMemory() {
 #endif
 }
 
+void limitFreedMemoryKept() {
+#if defined(__GLIBC__)
+  // The library's own starting values; setting them switches off their growth.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace kelvu
