@@ -5,9 +5,9 @@
 // longest stall of the event loop during the whole download.
 //
 // The time of a run is the download: from the first request until the customers are stored.
-// The search index and the other derived tables are built after that on the database thread
-// (the search reads the products until they are); `indexed_ms` is when they are done, and the
-// next run starts only then. The machine is shared: each figure is given as the best and the
+// As in the first download, the search index and the other derived tables are built after that
+// on the database thread (the search reads the products until they are); `indexed_ms` is when
+// they are done, and the next run starts only then. The machine is shared: each figure is given as the best and the
 // median of the runs.
 #include <benchmark/benchmark.h>
 
@@ -132,6 +132,8 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
     auto remote = appInjector().get<IOrganizationsRemoteRepository>();
     state.ResumeTiming();
 
+    // As the first download does: the search index waits until every list is stored.
+    auto holdDerivedBuilds = db->holdDerivedBuilds();
     StallProbe probe;
     QElapsedTimer whole;
     whole.start();
@@ -165,6 +167,7 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
 
     const double downloadMs = whole.nsecsElapsed() / 1e6;
     state.SetIterationTime(downloadMs / 1e3);
+    holdDerivedBuilds.reset();
     // Closed once the database thread is done: the derived tables are built by then.
     db.reset();
     products.reset();
