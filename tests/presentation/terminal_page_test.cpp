@@ -28,6 +28,7 @@
 #include "support/async.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/window_keys.h"
 #include "support/still.h"
@@ -928,8 +929,7 @@ TEST_F(TerminalScreen, Screenshots) {
       if (dark && !bothThemes) continue;
       dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
       for (const QSize& size : sizes) {
-        window->resize(size);
-        test::waitStill(shell->window());
+        test::resizeForShot(*window, size);
         const QString file = QStringLiteral("%1/%2_%3x%4_%5.png")
                                  .arg(dir, name)
                                  .arg(size.width())
@@ -946,7 +946,7 @@ TEST_F(TerminalScreen, Screenshots) {
   ASSERT_TRUE(waitUntil([&] { return inCart(kMilk) == 2.0 && inCart(kKefir) == 1.0; }));
   // The scanner typed into the search field too.
   model()->search(QString());
-  for (const QString language : {"en", "ru"}) {
+  for (const QString language : {"en", "ru", "uz"}) {
     app().theme()->changeLanguage(language);
     for (int layout = 0; layout < 5; ++layout) {
       app().terminalLayoutBloc()->changeCategoryLayout(layout);
