@@ -28,6 +28,7 @@
 #include "support/async.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/window_keys.h"
 #include "support/still.h"
@@ -928,8 +929,7 @@ TEST_F(TerminalScreen, Screenshots) {
       if (dark && !bothThemes) continue;
       dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
       for (const QSize& size : sizes) {
-        window->resize(size);
-        test::waitStill(shell->window());
+        test::resizeForShot(*window, size);
         const QString file = QStringLiteral("%1/%2_%3x%4_%5.png")
                                  .arg(dir, name)
                                  .arg(size.width())
