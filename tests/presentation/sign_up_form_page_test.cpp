@@ -13,6 +13,7 @@
 #include "support/screenshots.h"
 #include "support/shared_element_flights.h"
 #include "support/shell_window.h"
+#include "support/still.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -89,9 +90,8 @@ TEST_F(SignUpFormPage, EveryHintAndNoteIsReadWholeInEveryLanguageAndWidth) {
     fakes.secureStore->entries.insert(QStringLiteral("language"), QString::fromLatin1(language));
     for (const int width : {400, 800, 1280}) {
       open(width);
-      QStringList cut;
-      EXPECT_TRUE(waitUntil([&] { return (cut = test::cutTexts(window->find(kPage))).isEmpty(); }))
-          << language << " " << width << ": " << cut.join(" | ").toStdString();
+      test::waitStill(window->window());
+      EXPECT_EQ(test::cutTexts(window->find(kPage)), QStringList{}) << language << " " << width;
     }
   }
 }
