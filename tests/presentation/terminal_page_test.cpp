@@ -627,6 +627,24 @@ TEST_F(TerminalScreen, TheTileAndTheCartWriteMoneyQuantitiesAndStockAlike) {
   ASSERT_TRUE(waitUntil([&] { return childText(find("cartLines"), "quantityText") == "1.500"; }));
   EXPECT_EQ(childText(find("cartLines"), "lineTotal"), "45,000 сум");
   EXPECT_EQ(childText(find("cartLines"), "stockText"), "Остаток: 0 кг");
+
+  // One green for a sum on the tile and in the cart, readable on the dark cards too.
+  const auto colourOf = [&](QQuickItem* scope, const char* name) {
+    QList<QQuickItem*> stack{scope};
+    while (!stack.isEmpty()) {
+      auto* item = stack.takeLast();
+      if (item->objectName() == QLatin1String(name) && item->isVisible())
+        return item->property("color").value<QColor>();
+      stack << item->childItems();
+    }
+    return QColor();
+  };
+  for (const bool dark : {false, true}) {
+    dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
+    ASSERT_TRUE(test::waitStill(shell->window()));
+    EXPECT_EQ(colourOf(nuts, "priceText"), colourOf(find("cartLines"), "lineTotal"))
+        << (dark ? "dark" : "light");
+  }
 }
 
 TEST_F(TerminalScreen, TheThemeButtonAndItsKeysSwitchAndStoreTheTheme) {
