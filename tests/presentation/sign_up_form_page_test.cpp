@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QSet>
 #include <QTest>
 
 #include "support/async.h"
@@ -92,6 +93,16 @@ TEST_F(SignUpFormPage, EveryHintAndNoteIsReadWholeInEveryLanguageAndWidth) {
       open(width);
       test::waitStill(window->window());
       EXPECT_EQ(test::cutTexts(window->find(kPage)), QStringList{}) << language << " " << width;
+      // A long hint leaves the field as high as its neighbours.
+      QSet<qreal> heights;
+      QList<QQuickItem*> items{window->find(kPage)};
+      while (!items.isEmpty()) {
+        QQuickItem* item = items.takeLast();
+        items << item->childItems();
+        if (auto* field = qvariant_cast<QQuickItem*>(item->property("field")))
+          heights << field->height();
+      }
+      EXPECT_EQ(heights.size(), 1) << language << " " << width;
     }
   }
 }
