@@ -192,6 +192,7 @@ bool SyncOrganizationBloc::admit(std::size_t eventIndex) {
     return false;
   }
   m_chainRunning = true;
+  if (m_database) m_derivedBuildsHeld = m_database->holdDerivedBuilds();
   m_expectedStep.reset();
   emit chainRunningChanged();
   return true;
@@ -209,9 +210,12 @@ void SyncOrganizationBloc::releaseMemory() {
   // the day. The cache fills again with what the screens read.
   [](std::shared_ptr<AppDatabase> db) -> QCoro::Task<> {
     try {
-      if (db)
+      if (db) {
+        // After the search index: its build fills the cache again.
+        co_await db->derivedBuildsSettled();
         co_await db->run(
             [](db::Connection& c) { c.execute(QStringLiteral("PRAGMA shrink_memory")); });
+      }
     } catch (...) {
       // A database that cannot be reached holds no cache either.
     }
