@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -279,6 +280,28 @@ TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
   ASSERT_TRUE(
       waitUntil([&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt() == 2; }));
   typePin(*this, 2, QStringLiteral("567"));
+  // A screen reader hears a dot for each digit typed, in every cell and anywhere in the window.
+  int cellsHeld = 0;
+  for (int step = 0; step < 3; ++step)
+    for (int index = 0; index < 4; ++index) {
+      QQuickItem* cell = find(QStringLiteral("pinCell%1_%2").arg(step).arg(index));
+      ASSERT_NE(cell, nullptr);
+      const QString digit = cell->property("digit").toString();
+      if (digit.isEmpty()) continue;
+      ++cellsHeld;
+      QList<QQuickItem*> parts{cell};
+      for (int i = 0; i < parts.size(); ++i) {
+        parts << parts[i]->childItems();
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(parts[i]);
+        if (!node) continue;
+        for (const auto kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+          EXPECT_FALSE(node->text(kind).contains(digit)) << cell->objectName().toStdString();
+      }
+    }
+  EXPECT_GE(cellsHeld, 3);
+  for (const char* typed : {"1234", "5678", "567"})
+    EXPECT_EQ(test::nodesGivingAway(window->window(), QString::fromLatin1(typed)), QStringList{})
+        << typed;
   click(QStringLiteral("closePincodeDialog"));
   ASSERT_TRUE(waitForNoPopup());
   ASSERT_TRUE(test::waitIdle());
