@@ -248,7 +248,7 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     keepMemoryMap(second.process().processId(), QStringLiteral("cold-start"));
 
     // The sales, in the program started cold: a day at the till after a restart.
-    QDir(second.workDir()).mkpath(QStringLiteral("staff"));
+    QDir(second.homeDir()).mkpath(QStringLiteral("Documents/staff"));
     int lostScans = 0;
     QFile::copy(TerminalRig::staffList(first), TerminalRig::staffList(second));
     // The growth per sale is the slope of a straight line fitted to the memory after each sale,
@@ -258,7 +258,8 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     const qsizetype settled = std::min<qsizetype>(10, codes.size() / 5);
     QList<QPointF> anonymousBySale, residentBySale;
     // With KELVU_FIGURES_SERIES set to a file, the memory after every sale goes there: the
-    // sale, own and resident MB, seconds since the download began.
+    // sale, own and resident MB, seconds since the download began, scans made again so far (a
+    // scan that did not reach the cart went to the focused field as typing).
     QFile series(qEnvironmentVariable("KELVU_FIGURES_SERIES"));
     if (!series.fileName().isEmpty()) series.open(QIODevice::WriteOnly | QIODevice::Truncate);
     const auto afterSale = [&](qsizetype sold) {
@@ -269,11 +270,12 @@ void BM_TerminalFromOutside(benchmark::State& state) {
         residentBySale.append({double(sold), now.rss});
       }
       if (series.isOpen()) {
-        series.write(QStringLiteral("%1 %2 %3 %4\n")
+        series.write(QStringLiteral("%1 %2 %3 %4 %5\n")
                          .arg(sold)
                          .arg(now.anonymous)
                          .arg(now.rss)
                          .arg(clock.elapsed() / 1000.0)
+                         .arg(lostScans)
                          .toUtf8());
         series.flush();
       }

@@ -221,20 +221,33 @@ TEST(RootView, Screenshots) {
   WorkingArea area({{"language", "en"}});
   ASSERT_TRUE(area.shell.load());
   auto& app = area.shell.app();
-  const auto setDark = [&](bool dark) {
-    dark ? app.theme()->setDarkTheme() : app.theme()->setLightTheme();
+  QList<const char*> languages{"en"};
+  if (test::shotsPerScreen() > 1) languages << "ru" << "uz";
+  const auto shoot = [&](const QString& name) {
+    for (const char* language : languages) {
+      app.theme()->changeLanguage(language);
+      const QString named = language == languages.first() ? name : name + "_" + language;
+      EXPECT_EQ(test::saveScreenshots(*area.shell.window(), named,
+                                      [&](bool dark) {
+                                        dark ? app.theme()->setDarkTheme()
+                                             : app.theme()->setLightTheme();
+                                      })
+                    .size(),
+                test::shotsPerScreen());
+    }
+    app.theme()->changeLanguage("en");
   };
-  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_splash", setDark).size(), test::shotsPerScreen());
+  shoot("shell_splash");
 
   test::seedSignedInTerminal();
   app.router()->navigateNamed("/local-auth");
   app.bloc<TerminalWatcherBloc>()->add(terminal_watcher_event::FetchedTerminalAndStaffData{});
   ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "page_CategoriesRoute"); }));
-  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_categories", setDark).size(), test::shotsPerScreen());
+  shoot("shell_categories");
 
   area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
   ASSERT_TRUE(waitUntil([] { return !NotificationQueue::instance().notices().isEmpty(); }));
-  EXPECT_EQ(test::saveScreenshots(*area.shell.window(), "shell_sync_failed", setDark).size(), test::shotsPerScreen());
+  shoot("shell_sync_failed");
 }
 
 // The picture smoke test draws each screen: a screen with a QML error fails it.

@@ -289,7 +289,9 @@ TEST_F(ForgotPasswordPage, ClosedWhileThePickerIsOpenStillSavesButShowsNothing) 
 }
 
 TEST_F(ForgotPasswordPage, Screenshots) {
-  for (const char* language : {"en", "ru"}) {
+  QList<const char*> languages{"en", "ru"};
+  if (test::shotsPerScreen() > 1) languages << "uz";
+  for (const char* language : languages) {
     fakes.secureStore->entries.insert(QStringLiteral("language"), QString::fromLatin1(language));
     fakes.secureStore->entries.insert(QStringLiteral("accessToken"), stored.access);
     open();

@@ -164,7 +164,9 @@ TEST_F(PrinterSettings, Screenshots) {
   ASSERT_TRUE(badge);
   EXPECT_TRUE(badge->property("selected").toBool());
   expand();  // the arrow has turned once the body stopped growing
-  for (const char* lang : {"en", "ru"}) {
+  QList<const char*> languages{"en", "ru"};
+  if (test::shotsPerScreen() > 1) languages << "uz";
+  for (const char* lang : languages) {
     window->app().theme()->changeLanguage(lang);
     for (bool end : {false, true}) {
       panelRoot->setProperty("scrolledToEnd", end);

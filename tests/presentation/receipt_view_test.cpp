@@ -165,7 +165,10 @@ class ReceiptView : public ::testing::Test {
   void pressPrint() { QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier); }
 
   void shoot(const QString& name) {
-    for (const char* lang : {"en", "ru"}) {
+    // Uzbek only when the pictures are kept for a person to look at.
+    QStringList languages{QStringLiteral("en"), QStringLiteral("ru")};
+    if (test::shotsPerScreen() > 1) languages << QStringLiteral("uz");
+    for (const QString& lang : languages) {
       window->app().theme()->changeLanguage(lang);
       test::saveScreenshots(*window->window(), name + u'_' + lang, [&](bool dark) {
         if (dark)

@@ -400,14 +400,20 @@ TEST_F(SettingsLists, Screenshots) {
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypeRow_1")); }, 20s));
   NotificationQueue::instance().clear();
 
-  for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+  QStringList languages{QStringLiteral("en"), QStringLiteral("ru")};
+  QList<QSize> sizes{QSize(1280, 800), QSize(400, 800)};
+  if (test::shotsPerScreen() > 1) {
+    languages << QStringLiteral("uz");
+    sizes.insert(1, QSize(800, 1280));
+  }
+  for (const QString& language : languages) {
     test::await(app.theme()->changeLang(language));
     for (const bool dark : test::shotThemes()) {
       if (dark)
         app.theme()->setDarkTheme();
       else
         app.theme()->setLightTheme();
-      for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+      for (const QSize size : sizes) {
         window->window()->resize(size);
         const bool narrow = size.width() < 800;
         for (const int section : {4, 7, 8, 5}) {

@@ -693,7 +693,9 @@ TEST_F(SettingsPage, Screenshots) {
   AppWidget& app = window->app();
   const QSize sizes[] = {{1280, 800}, {800, 1280}, {400, 800}};
   const auto sectionPageShown = [&] { return find(QStringLiteral("page_SettingsSectionRoute")); };
-  for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+  QStringList languages{QStringLiteral("en"), QStringLiteral("ru")};
+  if (test::shotsPerScreen() > 1) languages << QStringLiteral("uz");
+  for (const QString& language : languages) {
     test::await(app.theme()->changeLang(language));
     for (const bool dark : test::shotThemes()) {
       if (dark)

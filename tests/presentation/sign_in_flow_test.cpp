@@ -17,6 +17,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/first_download_rig.h"
 #include "support/qt_gtest_printers.h"
@@ -230,15 +231,32 @@ TEST_F(SignInFlow, OnANarrowScreenThePinSheetNamesTheCashierAndLeavesTheSearchIn
       return page && page->width() == size.width() && page->height() == size.height() &&
              test::inPlace(page);
     }));
-    // A name too long for one line beside its badges takes a second one rather than an ellipsis.
-    QStringList cut;
-    QList<QQuickItem*> tiles{item("cashierList")};
-    for (int i = 0; i < tiles.size(); ++i) {
-      tiles << tiles[i]->childItems();
-      if (tiles[i]->isVisible() && tiles[i]->property("truncated").toBool())
-        cut << tiles[i]->property("text").toString();
+    // A name too long for one line beside its badges takes a second one rather than an ellipsis,
+    // and the badges follow its longest line ("Dilnoza / Karimova", then "АДМИНИСТРАТОР").
+    for (const char* language : {"ru", "uz", "en"}) {
+      window->app().theme()->changeLanguage(language);
+      ASSERT_TRUE(waitUntil([&] { return test::inPlace(item("cashierList")); }));
+      EXPECT_EQ(test::cutTexts(item("cashierList")), QStringList{}) << language;
+      QList<QQuickItem*> tiles{item("cashierList")};
+      for (int i = 0; i < tiles.size(); ++i) {
+        tiles << tiles[i]->childItems();
+        if (tiles[i]->objectName() != QStringLiteral("cashierNameRow") || !tiles[i]->isVisible())
+          continue;
+        QQuickItem* name = nullptr;
+        QQuickItem* badge = nullptr;
+        for (QQuickItem* child : tiles[i]->childItems()) {
+          if (child->objectName() == QStringLiteral("cashierName")) name = child;
+          if (child->objectName() == QStringLiteral("adminBadge") && child->isVisible())
+            badge = child;
+        }
+        ASSERT_TRUE(name);
+        if (!badge) continue;
+        const QString text = name->property("text").toString();
+        EXPECT_LE(badge->x() - name->property("contentWidth").toDouble(), 7)
+            << language << " " << text.toStdString();
+        EXPECT_LE(badge->x() + badge->width(), tiles[i]->width()) << text.toStdString();
+      }
     }
-    EXPECT_EQ(cut, QStringList{});
     ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
     ASSERT_TRUE(waitUntil([&] { return shown("pinSheet") && test::inPlace(item("pinSheet")); }));
     EXPECT_EQ(item("pinSheetCashierName")->property("text").toString(), fullName);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shared_element_flights.h"
@@ -79,6 +80,20 @@ TEST_F(SignUpFormPage, NarrowWindowsReplaceTheFormBySignIn) {
   EXPECT_EQ(window->app().router()->root()->depth(), 2);
   window->app().router()->pop();
   EXPECT_EQ(shown(), QStringList{"SplashRoute"});
+}
+
+// The hints are long sentences ("Пожалуйста, введите вашу фамилию (необязательно)") in fields
+// 300 pixels wide or a phone's width: each is read whole, as are the notes under the fields.
+TEST_F(SignUpFormPage, EveryHintAndNoteIsReadWholeInEveryLanguageAndWidth) {
+  for (const char* language : {"en", "ru", "uz"}) {
+    fakes.secureStore->entries.insert(QStringLiteral("language"), QString::fromLatin1(language));
+    for (const int width : {400, 800, 1280}) {
+      open(width);
+      QStringList cut;
+      EXPECT_TRUE(waitUntil([&] { return (cut = test::cutTexts(window->find(kPage))).isEmpty(); }))
+          << language << " " << width << ": " << cut.join(" | ").toStdString();
+    }
+  }
 }
 
 TEST_F(SignUpFormPage, TheLanguageRowSwitchesAndStoresTheLanguage) {
@@ -160,7 +175,9 @@ TEST_F(SignUpFormPage, TheLanguageRowFliesWhenSignInGivesWayToSignUp) {
 }
 
 TEST_F(SignUpFormPage, Screenshots) {
-  for (const char* language : {"en", "ru"}) {
+  QList<const char*> languages{"en", "ru"};
+  if (test::shotsPerScreen() > 1) languages << "uz";
+  for (const char* language : languages) {
     fakes.secureStore->entries.insert(QStringLiteral("language"), QString::fromLatin1(language));
     open(1280);
     const auto setDark = [&](bool dark) {

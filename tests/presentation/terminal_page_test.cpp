@@ -946,7 +946,7 @@ TEST_F(TerminalScreen, Screenshots) {
   ASSERT_TRUE(waitUntil([&] { return inCart(kMilk) == 2.0 && inCart(kKefir) == 1.0; }));
   // The scanner typed into the search field too.
   model()->search(QString());
-  for (const QString language : {"en", "ru"}) {
+  for (const QString language : {"en", "ru", "uz"}) {
     app().theme()->changeLanguage(language);
     for (int layout = 0; layout < 5; ++layout) {
       app().terminalLayoutBloc()->changeCategoryLayout(layout);

@@ -591,12 +591,25 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                // A plain row: the badge follows its text at once when the language changes.
-                Row {
+                // The badges follow the name's longest line, not the width it may take: a name
+                // on two lines leaves no gap before them. Placed by hand, they also follow the
+                // text at once when the language changes.
+                Item {
                     id: nameRow
+                    objectName: "cashierNameRow"
+                    readonly property real spacing: 6
+                    readonly property real badgesWidth:
+                        (adminBadge.visible ? adminBadge.width + spacing : 0)
+                        + (verified.visible ? verified.width + spacing : 0)
+                    readonly property real nameEnd: cashierName.text === "" ? 0
+                        : Math.min(cashierName.contentWidth, cashierName.width) + spacing
                     Layout.fillWidth: true
-                    spacing: 6
+                    implicitHeight: Math.max(cashierName.implicitHeight,
+                                             adminBadge.visible ? adminBadge.height : 0,
+                                             verified.visible ? verified.height : 0)
                     Label {
+                        id: cashierName
+                        objectName: "cashierName"
                         text: tile.modelData.fullName
                         font.pixelSize: 16
                         font.bold: true
@@ -605,15 +618,14 @@ Page {
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Math.max(0, Math.min(implicitWidth, nameRow.width
-                                                    - (adminBadge.visible ? adminBadge.width + nameRow.spacing : 0)
-                                                    - (verified.visible ? verified.width + nameRow.spacing : 0)))
+                        width: Math.max(0, nameRow.width - nameRow.badgesWidth)
                         Behavior on color { ColorAnimation { duration: 200 } }
                     }
                     Rectangle {
                         id: adminBadge
                         objectName: "adminBadge"
                         visible: tile.modelData.isAdmin
+                        x: nameRow.nameEnd
                         anchors.verticalCenter: parent.verticalCenter
                         width: badgeText.implicitWidth + 12
                         height: 20
@@ -632,6 +644,7 @@ Page {
                         id: verified
                         objectName: "verifiedAccount"
                         visible: tile.modelData.isTokenAccount
+                        x: nameRow.nameEnd + (adminBadge.visible ? adminBadge.width + nameRow.spacing : 0)
                         anchors.verticalCenter: parent.verticalCenter
                         width: 18
                         height: 18

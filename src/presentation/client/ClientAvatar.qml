@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.Imagine.impl as Masks
 import Kelvu.Clients
 import Kelvu.Widgets
 
@@ -55,11 +55,14 @@ Item {
         fillMode: Image.PreserveAspectCrop
         sourceSize: Qt.size(root.radius * 4, root.radius * 4)
     }
-    OpacityMask {
+    // The mask reads what the picture shows (cropped to the square), not the whole file.
+    ShaderEffectSource { id: imageTexture; sourceItem: image; visible: false }
+    ShaderEffectSource { id: discTexture; sourceItem: disc; visible: false }
+    Masks.OpacityMask {
         anchors.fill: parent
         visible: root.picture !== "" && image.status === Image.Ready
-        source: image
-        maskSource: disc
+        source: imageTexture
+        maskSource: discTexture
     }
     BusyIndicator {
         anchors.centerIn: parent

@@ -16,11 +16,11 @@ QCoro::Task<std::optional<QString>> QmlFileSaver::saveFile(QString title, QStrin
   QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
   const auto chosen = co_await runQmlDialog(
-      "import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.SaveFile }",
+      "import Kelvu.Widgets\nFileSaveDialog {}",
       {{QStringLiteral("title"), title},
        {QStringLiteral("nameFilters"), nameFilters},
-       {QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder)},
-       {QStringLiteral("selectedFile"), QUrl::fromLocalFile(QDir(folder).filePath(suggestedName))}},
+       {QStringLiteral("folder"), QUrl::fromLocalFile(folder)},
+       {QStringLiteral("fileName"), suggestedName}},
       QString::fromLatin1(kObjectName), QByteArrayLiteral("selectedFile"));
   if (!chosen) co_return std::nullopt;
   const QString path = chosen->isLocalFile() ? chosen->toLocalFile() : chosen->toString();

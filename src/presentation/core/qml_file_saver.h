@@ -1,7 +1,7 @@
 #pragma once
-// The save-file dialog of the Qt Quick dialogs, shown over the application's active window,
-// opening in the user's pictures folder with the suggested name; the bytes are written
-// atomically to the chosen path.
+// The application's own save-file dialog (FileSaveDialog, on the shared dialog frame), shown over
+// the application's active window, opening in the user's pictures folder with the suggested
+// name; the bytes are written atomically to the chosen path.
 
 #include "core/file_saver.h"
 

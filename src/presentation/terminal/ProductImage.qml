@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.Imagine.impl as Masks
 import Kelvu.Widgets
 
 // A product or category picture covering its box: a grey picture icon while it loads, a photo
@@ -22,7 +22,7 @@ Item {
         id: content
         anchors.fill: parent
         layer.enabled: true
-        layer.effect: OpacityMask { maskSource: mask }
+        layer.effect: Masks.OpacityMask { maskSource: maskTexture }
         Rectangle {
             anchors.fill: parent
             color: root.tinted ? WidgetPalette.withAlpha(root.tint, 0.08)
@@ -53,6 +53,7 @@ Item {
             height: root.roundedCorners === "top" ? parent.height / 2 : parent.height
         }
     }
+    ShaderEffectSource { id: maskTexture; sourceItem: mask; visible: false }
 
     SvgGenImage {
         objectName: image.status === Image.Error ? "imageFailed" : "imageLoading"

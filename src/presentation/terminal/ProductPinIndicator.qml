@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Qt5Compat.GraphicalEffects
 import Kelvu.Widgets
 
 // The push pin of a pinned product, in the tile's top left corner unless told otherwise.
@@ -27,11 +26,6 @@ Item {
         color: pin.pinColor
         rotation: pin.rotated ? -25 : 0
         layer.enabled: pin.shadow
-        layer.effect: DropShadow {
-            radius: 6
-            samples: 13
-            color: "#80000000"
-            verticalOffset: 1
-        }
+        layer.effect: pin.shadow ? Qt.createComponent("ProductPinShadow.qml") : null
     }
 }

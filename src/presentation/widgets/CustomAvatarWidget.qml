@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.Imagine.impl as Masks
 import Kelvu.Widgets
 
 // A staff member's picture, or the initials on a colour picked from the first name.
@@ -41,15 +41,22 @@ Rectangle {
         asynchronous: true
         cache: true
     }
-    // The picture cut to the frame's rounded corners.
-    OpacityMask {
-        anchors.fill: parent
-        visible: root.pictureShown
-        source: picture
-        maskSource: Rectangle {
+    // The picture cut to the frame's rounded corners; the mask reads what the picture shows
+    // (cropped to the frame), not the whole file.
+    ShaderEffectSource { id: pictureTexture; sourceItem: picture; visible: false }
+    ShaderEffectSource {
+        id: frameTexture
+        visible: false
+        sourceItem: Rectangle {
             width: root.width
             height: root.height
             radius: root.cornerRadius
         }
+    }
+    Masks.OpacityMask {
+        anchors.fill: parent
+        visible: root.pictureShown
+        source: pictureTexture
+        maskSource: frameTexture
     }
 }

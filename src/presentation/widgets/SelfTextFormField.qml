@@ -59,11 +59,14 @@ Column {
         readonly property string accessibleName: root.accessibleName
         Accessible.name: accessibleName
         echoMode: root.obscureText ? TextInput.Password : TextInput.Normal
-        placeholderText: root.hintText
-        placeholderTextColor: WidgetPalette.hint()
+        // The hint is drawn by `hint` below: the toolkit's one cuts a long hint with "…".
+        placeholderText: ""
         font.pixelSize: 14
         topPadding: 10
         bottomPadding: 10
+        // As high as the whole hint, typed into or not, so that the form does not jump.
+        implicitHeight: Math.max(implicitBackgroundHeight,
+                                 hint.implicitHeight + topPadding + bottomPadding)
         leftPadding: 12
         rightPadding: 12 + suffixRow.width
         selectByMouse: true
@@ -82,6 +85,21 @@ Column {
             border.color: field.errorText !== "" ? WidgetPalette.red
                         : field.activeFocus ? WidgetPalette.green
                         : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.3)
+        }
+
+        Text {
+            id: hint
+            objectName: "fieldHint"
+            x: field.leftPadding
+            y: field.topPadding
+            width: Math.max(0, field.width - field.leftPadding - field.rightPadding)
+            height: field.height - field.topPadding - field.bottomPadding
+            text: root.hintText
+            font: field.font
+            color: WidgetPalette.hint()
+            wrapMode: Text.Wrap
+            verticalAlignment: Text.AlignVCenter
+            visible: field.length === 0 && field.preeditText === ""
         }
 
         Row {

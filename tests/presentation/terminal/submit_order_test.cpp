@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "application/local_auth/local_auth_bloc.h"
+#include "application/order_payment_form/order_payment_form_bloc.h"
 #include "application/payment_methods/payment_methods_bloc.h"
 #include "core/storage/storage_helper.h"
 #include "infrastructure/datasources/tables/table_writer.h"
@@ -342,7 +343,7 @@ TEST_F(SubmitOrderPrinting, TapSaleCashWithChangeAndPrint) {
   // Letters are dropped as they are typed.
   typeAmount("amountField_1", "5000a0");
   auto* field = find("amountField_1")->property("field").value<QQuickItem*>();
-  EXPECT_EQ(field->property("text").toString(), "50000");
+  EXPECT_EQ(field->property("text").toString(), "50,000");
   ASSERT_TRUE(waitUntil([&] { return text("amountsPaidSum") == "50,000 sum"; }));
   // The status line waits for the cashier to leave the field.
   EXPECT_FALSE(shown("amountsStatus"));
@@ -492,7 +493,7 @@ TEST_F(SubmitOrder, TheOpenAmountsFormFollowsTheLanguage) {
   })) << label("amountField_-1").toStdString();
   EXPECT_EQ(label("amountField_1"), cash) << "the organisation's own name stays";
   EXPECT_EQ(find("amountField_1")->property("field").value<QQuickItem*>()->property("text"),
-            "5000");
+            "5,000");
 
   // The order stores the names the cashier read.
   typeIn("amountField_-1", "5000");
@@ -699,14 +700,14 @@ TEST_F(SubmitOrder, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashFi
   QQuickItem* field = focusedCashField();
   ASSERT_TRUE(field);
   typeAsAPerson("20000");
-  ASSERT_EQ(field->property("text").toString(), "20000");
+  ASSERT_EQ(field->property("text").toString(), "20,000");
   NotificationQueue::instance().clear();
   scanAsAScanner(weighedCode(kApples, 1500));
   scanAsAScanner("4600000000011");
   EXPECT_TRUE(waitUntil([&] {
     return notices().contains("A scan was ignored: close the open window first.");
   })) << notices().join('\n').toStdString();
-  EXPECT_EQ(field->property("text").toString(), "20000");
+  EXPECT_EQ(field->property("text").toString(), "20,000");
   EXPECT_TRUE(amountsForm());
   EXPECT_TRUE(orders().isEmpty());
   EXPECT_EQ(inCart(kApples), 0.0);
@@ -714,6 +715,72 @@ TEST_F(SubmitOrder, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashFi
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
   EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000);
   EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
+}
+
+// An amount field writes its digits in groups as the sums beside it are, while the cashier types:
+// a digit typed or rubbed out in the middle lands where the caret was, the caret stays after it,
+// and the sale stores exactly the amount the field shows.
+TEST_F(SubmitOrder, AnAmountFieldGroupsItsDigitsWhileTypedAndStoresWhatItShows) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  QQuickItem* field = focusedCashField();
+  ASSERT_TRUE(field);
+  const auto shows = [&] {
+    return std::pair{field->property("text").toString(), field->property("cursorPosition").toInt()};
+  };
+  typeAsAPerson("15000");
+  EXPECT_EQ(shows(), std::pair(QString("15,000"), 6));
+  keyAt(Qt::Key_Home, QString(), 150);
+  keyAt(Qt::Key_Right, QString(), 150);
+  typeAsAPerson("23");
+  EXPECT_EQ(shows(), std::pair(QString("1,235,000"), 4)) << "1,23|5,000";
+  keyAt(Qt::Key_Backspace, QString(), 150);
+  EXPECT_EQ(shows(), std::pair(QString("125,000"), 2)) << "12|5,000";
+  typeAsAPerson("9");
+  EXPECT_EQ(shows(), std::pair(QString("1,295,000"), 4)) << "1,29|5,000";
+  keyAt(Qt::Key_End, QString(), 150);
+  typeAsAPerson(".5");
+  EXPECT_EQ(shows(), std::pair(QString("1,295,000.5"), 11));
+  ASSERT_TRUE(waitUntil([&] { return text("amountsPaidSum") == "1,295,000.5 sum"; }));
+
+  keyAt(Qt::Key_Return, "\r", 150);
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
+  EXPECT_EQ(orders().first().value("change_amount").toDouble(), 1280000.5);
+  EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
+}
+
+// What a field shows, taken back without its commas, is the typed text itself, so the amount
+// read from it is the one typed; the caret follows the same digits through a regrouping.
+TEST(SubmitOrderChecks, AGroupedAmountReadsBackAsTyped) {
+  for (const QString typed : {"", "0", "7", "999", "1000", "50000", "123456", "1234567.25", "007",
+                              "1000.", ".75", "0.001", "999999999999"}) {
+    const QString shown = PaymentAmountsForm::grouped(typed);
+    EXPECT_EQ(PaymentAmountsForm::ungrouped(shown), typed) << shown.toStdString();
+    EXPECT_EQ(paymentAmountOf(PaymentAmountsForm::ungrouped(shown)), paymentAmountOf(typed));
+  }
+  EXPECT_EQ(PaymentAmountsForm::grouped("1234567.2500"), "1,234,567.2500");
+  EXPECT_EQ(PaymentAmountsForm::grouped("999999999999"), "999,999,999,999");
+  const struct {
+    const char* typed;
+    int cursor;
+    const char* shown;
+    int caret;
+  } carets[] = {
+      {"15,0000", 7, "150,000", 7},   // a digit at the end
+      {"15,0900", 5, "150,900", 5},   // in the middle: after the 9, past the comma that moved
+      {"15000", 2, "15,000", 2},      // a comma rubbed out: the caret keeps its digits
+      {"5,000", 0, "5,000", 0},
+      {"12a", 3, "12", 2},
+  };
+  for (const auto& c : carets)
+    EXPECT_EQ(PaymentAmountsForm::caretAfterRegrouping(c.typed, c.cursor, c.shown), c.caret)
+        << c.typed;
 }
 
 // An amount field refuses a keystroke that would make an amount money cannot hold, and says so;
@@ -731,7 +798,7 @@ TEST_F(SubmitOrder, AnAmountFieldRefusesANumberMoneyCannotHold) {
   ASSERT_TRUE(field);
   NotificationQueue::instance().clear();
   typeAsAPerson("99999999999999999");
-  EXPECT_EQ(field->property("text").toString(), "999999999999");
+  EXPECT_EQ(field->property("text").toString(), "999,999,999,999");
   EXPECT_TRUE(waitUntil([&] { return notices().contains("This amount is too large."); }))
       << notices().join('\n').toStdString();
   EXPECT_EQ(notices().count("This amount is too large."), 1);
@@ -1097,7 +1164,7 @@ TEST_F(SubmitOrder, Screenshots) {
   scan(weighedCode(kApples, 1250));
   ASSERT_TRUE(waitUntil([&] { return inCart(kApples) == 1.25; }));
   const auto shoot = [&](const QString& name) {
-    for (const char* language : {"en", "ru"}) {
+    for (const char* language : {"en", "ru", "uz"}) {
       app().theme()->changeLanguage(language);
       test::saveScreenshotsAtDeviceSizes(*shell->window(), name + u'_' + language, [&](bool dark) {
         dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();

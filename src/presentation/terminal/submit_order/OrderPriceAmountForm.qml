@@ -126,25 +126,31 @@ DialogFrame {
                     hintText: S.pleaseEnterTheAmountOfTheMoney
                     suffixText: S.uzs
                     suffixBoxed: true
-                    // The last text the field kept, for a keystroke it refuses; one notice
-                    // for a run of refused keystrokes.
+                    // The last amount the field kept (without group commas), for a keystroke it
+                    // refuses; one notice for a run of refused keystrokes.
                     property string lastKept: ""
                     property bool refusing: false
+                    // The field groups the digits as every amount on the screen is written; the
+                    // caret stays after the digit the cashier typed.
+                    function show(kept, typed, caret) {
+                        const shown = form.grouped(kept)
+                        if (shown === field.text) return
+                        field.text = shown
+                        field.cursorPosition = form.caretAfterRegrouping(typed, caret, shown)
+                    }
                     onEdit: function(text) {
-                        let kept = form.filtered(text)
+                        let kept = form.filtered(form.ungrouped(text))
+                        let caret = field.cursorPosition
                         if (!form.holds(kept)) {
                             if (!refusing) CustomNotification.showError(dialog, S.amountTooLarge)
                             refusing = true
                             kept = lastKept
+                            caret = Math.max(0, caret - 1)
                         } else {
                             refusing = false
                         }
                         lastKept = kept
-                        if (kept !== text) {
-                            const at = Math.min(field.cursorPosition, kept.length)
-                            field.text = kept
-                            field.cursorPosition = at
-                        }
+                        show(kept, text, caret)
                         form.amountChanged(model.id, kept)
                     }
                     // A text put back from outside (a scan's keys taken out again) is weighed
@@ -153,10 +159,12 @@ DialogFrame {
                         target: amountField.field
                         function onTextChanged() {
                             const text = amountField.field.text
-                            if (text === amountField.lastKept) return
-                            const kept = form.filtered(text)
-                            if (kept !== text || !form.holds(kept)) return
+                            const plain = form.ungrouped(text)
+                            if (plain === amountField.lastKept) return
+                            const kept = form.filtered(plain)
+                            if (kept !== plain || !form.holds(kept)) return
                             amountField.lastKept = kept
+                            amountField.show(kept, text, amountField.field.cursorPosition)
                             form.amountChanged(amountField.model.id, kept)
                         }
                     }

@@ -1,6 +1,7 @@
 #include "presentation/terminal/submit_order/submit_order_flow.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
@@ -357,6 +358,36 @@ double PaymentAmountsForm::statusDifference() const { return m_bloc->statusDiffe
 QString PaymentAmountsForm::filtered(const QString& text) {
   static const QRegularExpression leading(QStringLiteral("^\\d*\\.?\\d*"));
   return leading.match(text).captured(0);
+}
+
+QString PaymentAmountsForm::grouped(const QString& kept) {
+  const qsizetype point = kept.indexOf(QLatin1Char('.'));
+  const QString whole = point < 0 ? kept : kept.left(point);
+  QString out;
+  out.reserve(kept.size() + whole.size() / 3);
+  for (qsizetype i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) out += QLatin1Char(',');
+    out += whole[i];
+  }
+  if (point >= 0) out += kept.mid(point);
+  return out;
+}
+
+QString PaymentAmountsForm::ungrouped(const QString& text) {
+  QString out = text;
+  out.remove(QLatin1Char(','));
+  return out;
+}
+
+int PaymentAmountsForm::caretAfterRegrouping(const QString& typed, int cursor, const QString& shown) {
+  const auto counts = [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); };
+  int before = 0;
+  for (int i = 0; i < std::min<qsizetype>(cursor, typed.size()); ++i)
+    if (counts(typed[i])) ++before;
+  if (before == 0) return 0;
+  for (int i = 0; i < shown.size(); ++i)
+    if (counts(shown[i]) && --before == 0) return i + 1;
+  return static_cast<int>(shown.size());
 }
 
 bool PaymentAmountsForm::holds(const QString& text) {

@@ -172,6 +172,15 @@ class PaymentAmountsForm : public QObject {
   // An amount field's text kept to its leading digits with at most one point: "12a" → "12",
   // "1.2.3" → "1.2".
   Q_INVOKABLE static QString filtered(const QString& text);
+  // A field's text as the cashier reads it: the whole part of a filtered amount in groups of
+  // three digits with ",", as money is written everywhere, and the decimals exactly as typed
+  // ("1234567.50" → "1,234,567.50"). Taking the commas out gives the typed text back.
+  Q_INVOKABLE static QString grouped(const QString& kept);
+  // The text of a field that shows its amount grouped, without the group commas.
+  Q_INVOKABLE static QString ungrouped(const QString& text);
+  // Where the caret goes in `shown` so that it follows the same digits (and point) it followed
+  // in `typed` at `cursor`, whatever commas came or went between them.
+  Q_INVOKABLE static int caretAfterRegrouping(const QString& typed, int cursor, const QString& shown);
   // Whether the (filtered) text is an amount money can hold; a field refuses a keystroke that
   // would make it one it cannot.
   Q_INVOKABLE static bool holds(const QString& text);

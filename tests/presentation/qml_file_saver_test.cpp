@@ -1,0 +1,225 @@
+// The save-file dialog as the customer card's "Save PNG" uses it: a walk through the folders, a
+// name (the kind's extension added), a question before a file is replaced, and the bytes written
+// where the user said; nothing when the user cancels or the window goes.
+// ctest-label: ui
+
+#include "presentation/core/qml_file_saver.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "generated/messages.h"
+#include "support/async.h"
+#include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
+#include "support/shell_window.h"
+
+using namespace kelvu;
+using test::waitUntil;
+
+namespace {
+
+const QByteArray kBytes = QByteArrayLiteral("\x89PNG new picture");
+
+struct SaverWindow {
+  SaverWindow() {
+    engine->loadData(
+        "import QtQuick\nimport QtQuick.Controls.Material\n"
+        "Window { width: 800; height: 600; visible: true; property bool dark: false\n"
+        "  Material.theme: dark ? Material.Dark : Material.Light; color: Material.background }");
+    window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
+    if (window) EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+  }
+  // The shown item of that name, the dialog's included (it lies on the window's overlay).
+  QQuickItem* item(const QString& name) const {
+    QList<QQuickItem*> items{window->contentItem()};
+    for (int i = 0; i < items.size(); ++i) {
+      items << items[i]->childItems();
+      if (items[i]->objectName() == name && items[i]->isVisible()) return items[i];
+    }
+    return nullptr;
+  }
+  // Once the dialog has stopped moving in.
+  void click(const QString& name) const {
+    QQuickItem* found = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (found = item(name)) && test::inPlace(found); }))
+        << name.toStdString();
+    const QPointF centre = found->mapToScene({found->width() / 2, found->height() / 2});
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+  }
+  QString text(const QString& name) const {
+    QQuickItem* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
+  // The open one: an answered dialog may linger until the event loop deletes it.
+  QObject* dialog() const {
+    if (!window) return nullptr;
+    for (QObject* d : window->findChildren<QObject*>(QString::fromLatin1(QmlFileSaver::kObjectName)))
+      if (!d->property("answered").toBool()) return d;
+    return nullptr;
+  }
+  std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
+  QQuickWindow* window = nullptr;
+};
+
+// Starts a save of kBytes and hands the dialog to `answer` once it is open; returns the result.
+std::optional<QString> save(SaverWindow& w, const std::function<void(QObject*)>& answer,
+                            const QString& suggested = QStringLiteral("Ann_barcode_1.png")) {
+  QmlFileSaver saver;
+  bool done = false;
+  std::optional<QString> result;
+  // The closure outlives its coroutine: the coroutine reads the captures through it.
+  const auto body = [&]() -> QCoro::Task<> {
+    result = co_await saver.saveFile(QStringLiteral("Save Barcode as PNG"), suggested,
+                                     {QStringLiteral("PNG image (*.png)")}, kBytes);
+    done = true;
+  };
+  auto running = body();
+  EXPECT_TRUE(waitUntil([&] { return w.dialog() != nullptr; }));
+  if (auto* dialog = w.dialog()) answer(dialog);
+  EXPECT_TRUE(waitUntil([&] { return done; }));
+  return result;
+}
+
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+struct QmlFileSaverTest : ::testing::Test {
+  void SetUp() override {
+    S::load(QStringLiteral("ru"));
+    ASSERT_TRUE(w.window);
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath("reports"));
+    for (const char* name : {"old.png", "notes.txt"}) {
+      QFile file(dir.filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("old");
+    }
+  }
+  // Shows `root` and waits for its rows.
+  void startAtRoot(QObject* dialog) {
+    dialog->setProperty("folder", QUrl::fromLocalFile(root.path()));
+    ASSERT_TRUE(waitUntil([&] {
+      return w.item("folder_reports") && w.item("file_old.png") &&
+             test::inPlace(w.item("fileSaverList"));
+    }));
+  }
+  // Types over what the field has selected, as a person would.
+  void type(const QString& text) {
+    for (const QChar c : text) QTest::keyClick(w.window, c.toLatin1());
+  }
+  QString path(const QString& name) const { return QDir(root.path()).filePath(name); }
+
+  SaverWindow w;
+  QTemporaryDir root;
+};
+
+// The name is typed over with its extension kept, a folder opens by a tap, files of other kinds
+// are not offered, and the bytes land in the folder looked at.
+TEST_F(QmlFileSaverTest, WritesTheBytesUnderTheTypedNameInTheFolderLookedAt) {
+  EXPECT_EQ(save(w,
+                 [&](QObject* dialog) {
+                   ASSERT_NO_FATAL_FAILURE(startAtRoot(dialog));
+                   EXPECT_EQ(w.text("dialogTitle"), "Save Barcode as PNG");
+                   EXPECT_EQ(w.text("fileSaverName"), "Ann_barcode_1.png");
+                   EXPECT_EQ(w.item("file_notes.txt"), nullptr) << "only the kind being saved";
+                   EXPECT_EQ(w.text("fileSaverPath"), root.path());
+                   const QStringList languages =
+                       test::shotsPerScreen() > 1 ? QStringList{"en", "ru", "uz"}
+                                                  : QStringList{"ru"};
+                   for (const QString& language : languages) {
+                     S::load(language);
+                     EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(
+                                   *w.window, QStringLiteral("file_saver_") + language,
+                                   [&](bool dark) { w.window->setProperty("dark", dark); })
+                                   .size(),
+                               test::shotsPerScreen());
+                   }
+                   S::load(QStringLiteral("ru"));
+                   w.window->resize(800, 600);
+                   w.click("folder_reports");
+                   ASSERT_TRUE(waitUntil([&] { return w.item("fileSaverEmpty"); }));
+                   EXPECT_EQ(w.text("fileSaverPath"), path("reports"));
+                   type("card");
+                   EXPECT_EQ(w.text("fileSaverName"), "card.png");
+                   w.click("fileSaverSave");
+                 }),
+            path("reports/card.png"));
+  EXPECT_EQ(contents(path("reports/card.png")), kBytes);
+
+  SCOPED_TRACE("the extension is added to a name without it");
+  EXPECT_EQ(save(w,
+                 [&](QObject* dialog) {
+                   ASSERT_NO_FATAL_FAILURE(startAtRoot(dialog));
+                   QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
+                   type("plain");
+                   QTest::keyClick(w.window, Qt::Key_Return);
+                 }),
+            path("plain.png"));
+  EXPECT_EQ(contents(path("plain.png")), kBytes);
+}
+
+// A file that is there is replaced only when the user says so; a name no file can have is
+// refused in the user's language and the dialog stays.
+TEST_F(QmlFileSaverTest, AsksBeforeReplacingAndRefusesANameNoFileCanHave) {
+  EXPECT_EQ(save(w,
+                 [&](QObject* dialog) {
+                   ASSERT_NO_FATAL_FAILURE(startAtRoot(dialog));
+                   QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
+                   type("a/b");
+                   w.click("fileSaverSave");
+                   ASSERT_TRUE(waitUntil([&] {
+                     return w.item("fileSaverName") &&
+                            w.item("fileSaverName")
+                                    ->property("errorText")
+                                    .toString() == S::current().fileNameNotUsable();
+                   }));
+
+                   w.click("file_old.png");
+                   EXPECT_EQ(w.text("fileSaverName"), "old.png");
+                   w.click("fileSaverSave");
+                   ASSERT_TRUE(waitUntil([&] { return w.item("fileSaverReplaceText"); }));
+                   EXPECT_EQ(w.text("fileSaverReplaceText"),
+                             S::current().fileAlreadyExists(QStringLiteral("old.png")));
+                   w.click("fileSaverReplaceNo");
+                   ASSERT_TRUE(waitUntil([&] { return !w.item("fileSaverReplaceText"); }));
+                   EXPECT_EQ(contents(path("old.png")), "old") << "kept until the user says";
+                   ASSERT_NE(w.dialog(), nullptr) << "the dialog stays to pick another name";
+
+                   w.click("fileSaverSave");
+                   w.click("fileSaverReplaceYes");
+                 }),
+            path("old.png"));
+  EXPECT_EQ(contents(path("old.png")), kBytes);
+}
+
+TEST_F(QmlFileSaverTest, CancelEscapeOrAClosedWindowSaveNothing) {
+  SCOPED_TRACE("cancel");
+  EXPECT_EQ(save(w, [&](QObject*) { w.click("fileSaverCancel"); }), std::nullopt);
+  SCOPED_TRACE("escape");
+  EXPECT_EQ(save(w,
+                 [&](QObject*) {
+                   ASSERT_TRUE(waitUntil([&] { return w.item("fileSaverSave"); }));
+                   QTest::keyClick(w.window, Qt::Key_Escape);
+                 }),
+            std::nullopt);
+  SCOPED_TRACE("window closed");
+  EXPECT_EQ(save(w, [&](QObject*) { w.engine.reset(); }), std::nullopt);
+  EXPECT_EQ(QDir(root.path()).entryList(QDir::Files).size(), 2) << "nothing written";
+}
+
+TEST(QmlFileSaver, RaisesWithoutAWindow) {
+  QmlFileSaver saver;
+  EXPECT_THROW(test::await(saver.saveFile("t", "a.png", {}, kBytes)), std::runtime_error);
+}
+
+}  // namespace

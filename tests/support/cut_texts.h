@@ -1,0 +1,13 @@
+#pragma once
+// Texts a person cannot read whole: cut with "…" (or by a line limit), or wrapped onto more
+// lines than their box shows.
+
+#include <QQuickItem>
+#include <QStringList>
+
+namespace kelvu::test {
+
+// The visible texts under `root` that are cut, each as "<text> (<objectName or parent's>)".
+QStringList cutTexts(QQuickItem* root);
+
+}  // namespace kelvu::test
