@@ -791,8 +791,12 @@ TEST_F(CartPanelTest, Screenshots) {
       const char* theme = dark ? "dark" : "light";
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
       for (const QSize size : test::shotSizes()) {
-        window->window()->resize(size);
-        test::waitStill(window->window());
+        test::resizeForShot(*window->window(), size);
+        // A long product name takes a second line instead of losing its end.
+        for (auto* title : itemsBelow(root()))
+          if (title->objectName() == "lineTitle" && reallyVisible(title))
+            EXPECT_FALSE(title->property("truncated").toBool())
+                << title->property("text").toString().toStdString() << " at " << size.width();
         const QString path = test::screenshotDir() + QStringLiteral("/cart_%1_%2x%3_%4_%5.png")
                                                          .arg(name)
                                                          .arg(size.width())
