@@ -1,13 +1,22 @@
 // The first download of a large organisation from the fake back office over loopback HTTP into
 // the encrypted database: 100,000 products with three price types, 1,000 categories and 10,000
-// customers. The server runs on a thread of its own; a probe timer on the UI thread records the
+// customers. The server runs on a thread of its own and writes each product's JSON before the
+// first run, so that its pages cost it little; a probe timer on the UI thread records the
 // longest stall of the event loop during the whole download.
+//
+// The time of a run is the download: from the first request until the customers are stored.
+// As in the first download, the search index and the other derived tables are built after that
+// on the database thread (the search reads the products until they are); `indexed_ms` is when
+// they are done, and the next run starts only then. The machine is shared: each figure is given as the best and the
+// median of the runs.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <ctime>
+#include <map>
 #include <memory>
 
 #include "bench_support.h"
@@ -96,7 +105,7 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
   TokenPair tokens;
   server.call([&](FakeBackOffice& s) {
     s.serve(FakeOrganization::generate(shape));
-    s.cacheProductJson = true;
+    s.writeProductJsonOnce();
     tokens = s.issueTokens(std::chrono::hours(2));
   });
   ApiHarness api;
@@ -104,6 +113,10 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
   api.config.receiveTimeout = std::chrono::seconds(60);
   api.put(QStringLiteral("accessToken"), tokens.access);
   const Tokens callerTokens{tokens.refresh, tokens.access};
+
+  // Every figure of every run, for the best and the median.
+  std::map<std::string, std::vector<double>> runs;
+  const auto keep = [&](const std::string& name, double value) { runs[name].push_back(value); };
 
   for (auto _ : state) {
     state.PauseTiming();
@@ -119,7 +132,11 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
     auto remote = appInjector().get<IOrganizationsRemoteRepository>();
     state.ResumeTiming();
 
+    // As the first download does: the search index waits until every list is stored.
+    auto holdDerivedBuilds = db->holdDerivedBuilds();
     StallProbe probe;
+    QElapsedTimer whole;
+    whole.start();
     QElapsedTimer clock;
     clock.start();
     auto categories = await(remote->fetchAllCategoriesList(1, 1, callerTokens));
@@ -148,22 +165,43 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
     const double customersMs = clock.elapsed();
     probe.endPhase(QStringLiteral("customers_store"));
 
+    const double downloadMs = whole.nsecsElapsed() / 1e6;
+    state.SetIterationTime(downloadMs / 1e3);
+    holdDerivedBuilds.reset();
+    // Closed once the database thread is done: the derived tables are built by then.
+    db.reset();
+    products.reset();
+    clients.reset();
+    if (!kelvu::test::waitIdle(std::chrono::minutes(2)))
+      return state.SkipWithError("the database did not finish its work");
+    const double indexedMs = whole.nsecsElapsed() / 1e6;
+
     state.counters["products"] = double(list->results.size());
-    state.counters["products_ms"] = productsMs;
-    state.counters["products_fetch_ms"] = productsFetchMs;
-    state.counters["categories_ms"] = categoriesMs;
-    state.counters["customers_ms"] = customersMs;
-    state.counters["ui_stall_ms"] = probe.longest().stallMs;
-    state.counters["ui_busy_ms"] = probe.longest().busyMs;
+    keep("download_ms", downloadMs);
+    keep("indexed_ms", indexedMs);
+    keep("products_ms", productsMs);
+    keep("products_fetch_ms", productsFetchMs);
+    keep("categories_ms", categoriesMs);
+    keep("customers_ms", customersMs);
+    keep("ui_stall_ms", probe.longest().stallMs);
+    keep("ui_busy_ms", probe.longest().busyMs);
     for (const auto& [name, phase] : probe.phases()) {
-      state.counters[("stall_" + name).toStdString()] = phase.stallMs;
-      state.counters[("busy_" + name).toStdString()] = phase.busyMs;
+      keep(("stall_" + name).toStdString(), phase.stallMs);
+      keep(("busy_" + name).toStdString(), phase.busyMs);
     }
   }
+  for (auto& [name, values] : runs) {
+    std::sort(values.begin(), values.end());
+    state.counters[name + "_best"] = values.front();
+    state.counters[name + "_median"] = values[values.size() / 2];
+    state.counters[name + "_worst"] = values.back();
+  }
+  state.counters["aim_download_ms"] = 2500;
+  state.counters["aim_ui_stall_ms"] = 16;
 }
 
 }  // namespace
 
-BENCHMARK(BM_FirstDownloadOverHttp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FirstDownloadOverHttp)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 KELVU_BENCHMARK_MAIN()

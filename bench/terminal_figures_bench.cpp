@@ -174,15 +174,23 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     std::atomic<bool> stop = false;
     const int productPages = (shape.products + 199) / 200;
     std::atomic<qint64> productsFirst = -1, productsLast = -1, nextStepFirst = -1;
+    std::atomic<qint64> categoriesFirst = -1, staffFirst = -1, shownAt = -1;
+    // The product pages are written once beforehand, so that the server's part of the figure
+    // is small.
+    rig.server().call([](FakeBackOffice& server) { server.writeProductJsonOnce(); });
     QElapsedTimer clock;
     clock.start();
     std::thread probe([&] {
       while (!stop) {
-        int products = 0, next = 0;
+        int products = 0, next = 0, categories = 0, staff = 0;
         rig.server().call([&](FakeBackOffice& server) {
           products = server.countOf(FakeEndpoint::products);
           next = server.countOf(FakeEndpoint::paymentMethods);
+          categories = server.countOf(FakeEndpoint::categories);
+          staff = server.countOf(FakeEndpoint::staff);
         });
+        if (categories > 0 && categoriesFirst < 0) categoriesFirst = clock.elapsed();
+        if (staff > 0 && staffFirst < 0) staffFirst = clock.elapsed();
         if (products > 0 && productsFirst < 0) productsFirst = clock.elapsed();
         if (products >= productPages && productsLast < 0) productsLast = clock.elapsed();
         if (next > 0 && nextStepFirst < 0) nextStepFirst = clock.elapsed();
@@ -195,6 +203,7 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     const QString failed = rig.signInAndDownload(
         first, organization, terminal,
         [&] {
+          shownAt = clock.elapsed();
           downloaded = memoryOf(first.process().processId());
           keepMemoryMap(first.process().processId(), QStringLiteral("after-download"));
         },
@@ -291,6 +300,14 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     if (!second.process().waitForFinished(120000)) second.process().kill();
     state.counters["scans_made_again"] = lostScans;
 
+    // The whole download through the screens: from its first list (the categories, after the
+    // account) to the staff list, its last request, by the server's clock; and to the offer
+    // that ends it as the desktop's accessibility tree shows it, which adds the time to find it.
+    // Under llvmpipe the spinners of the steps have the whole window drawn on the processor at
+    // every frame, which the download then lacks: the software scene graph draws only them.
+    state.counters["download_s"] = (staffFirst - categoriesFirst) / 1000.0;
+    state.counters["aim_download_s"] = 2.5;
+    state.counters["download_shown_s"] = (shownAt - categoriesFirst) / 1000.0;
     state.counters["products_step_s"] = (nextStepFirst - productsFirst) / 1000.0;
     // Split at the last page's request: before it the pages come in, after it they are stored.
     state.counters["products_pages_s"] = (productsLast - productsFirst) / 1000.0;

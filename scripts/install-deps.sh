@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential clang cmake ninja-build ccache pkg-config git ca-certificates python3
+  build-essential clang lld cmake ninja-build ccache pkg-config git ca-certificates python3
   # Qt 6 and QML modules
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
   qt6-httpserver-dev qt6-websockets-dev qt6-l10n-tools libqt6svg6

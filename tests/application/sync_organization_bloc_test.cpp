@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include "core/activity.h"
 #include "core/logging.h"
 #include "core/storage/storage_helper.h"
 #include "core/utils/iso_date_time.h"
@@ -295,6 +296,37 @@ TEST_F(FirstDownloadTest, WithoutTheAccountInformationTheChainStillRunsToTheStaf
     EXPECT_EQ(api.settings->getString("accountUserId"), std::nullopt);
     EXPECT_EQ(api.settings->getString("sessionUserId"), std::nullopt);
   }
+}
+
+// The search index of a large catalogue is built once the last list is stored, so that the
+// customers and the staff do not wait for it.
+TEST_F(FirstDownloadTest, TheSearchIndexOfALargeCatalogueIsBuiltAfterTheLastList) {
+  OrganizationShape shape;
+  shape.products = 2500;
+  api.server.serve(FakeOrganization::generate(shape));
+  api.config.receiveTimeout = 60s;  // the customers are held back while the test looks
+  std::function<void()> sendCustomers;
+  api.server.addFault(FakeEndpoint::customers,
+                      {.times = 1, .hold = [&](std::function<void()> release) {
+                         sendCustomers = std::move(release);
+                       }});
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  auto bloc = rig.makeBloc();
+  const auto searchIndex = [&] {
+    return rig.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'products_search'").toInt();
+  };
+  bloc->add(choice.start());
+  ASSERT_TRUE(waitUntil([&] { return bool(sendCustomers); }, 30s));
+  // The products are stored; the database has nothing left to do while the customers come.
+  ASSERT_TRUE(waitUntil([] { return activity::pending(activity::Source::Database) == 0; }, 30s));
+  EXPECT_EQ(rig.count("products"), 2500);
+  EXPECT_EQ(searchIndex(), 0);
+  sendCustomers();
+  ASSERT_TRUE(FirstDownloadRig::waitForChainEnd(*bloc));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_TRUE(bloc->state().isStaffLoaded);
+  EXPECT_EQ(rig.count("clients"), org().customers.size());
+  EXPECT_EQ(searchIndex(), 1);
 }
 
 TEST_F(FirstDownloadTest, AStartWhileAChainRunsIsRefused) {

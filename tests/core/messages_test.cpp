@@ -135,10 +135,14 @@ TEST_F(Messages, EveryKeyResolvesInEveryLanguageWithoutFallingBack) {
   SQml messages;
   const QVariantList args{3, 4, 5, 6};
   int argumentMessages = 0;
+  QSet<QString> constants;
   for (const QString& key : keys) {
     S::load(QStringLiteral("en"));
     const QString english = messages.argumentMessage(key, args, {});
-    if (english.isEmpty()) continue;  // a constant message
+    if (english.isEmpty()) {  // a constant message
+      constants << key;
+      continue;
+    }
     ++argumentMessages;
     EXPECT_FALSE(english.contains(QLatin1Char('{'))) << key.toStdString();
     for (const char* language : {"ru", "uz"}) {
@@ -147,6 +151,22 @@ TEST_F(Messages, EveryKeyResolvesInEveryLanguageWithoutFallingBack) {
       EXPECT_FALSE(text.isEmpty() || text.contains(QLatin1Char('{'))) << key.toStdString();
       EXPECT_NE(text, english) << language << " " << key.toStdString();
     }
+  }
+  // A message that reads as in English is one written so in the language too (units, "OK", the
+  // currency code, "Terminal", the Uzbek barcode id kept in English); any other is a
+  // translation still missing.
+  const QSet<QString> writtenTheSame{"kg",      "kgForPiece",      "l",  "lForPiece",
+                                     "m",       "mForPiece",       "mSquare",
+                                     "mSquareForPiece", "ok",      "uzsCurrency",
+                                     "terminal", "barcodeId"};
+  S::load(QStringLiteral("en"));
+  QHash<QString, QString> englishTexts;
+  for (const QString& key : constants) englishTexts.insert(key, S::text(key));
+  for (const char* language : {"ru", "uz"}) {
+    S::load(QString::fromUtf8(language));
+    for (const QString& key : constants)
+      if (S::text(key) == englishTexts[key])
+        EXPECT_TRUE(writtenTheSame.contains(key)) << language << " " << key.toStdString();
   }
   // As many as the catalogue declares.
   QFile declared(test::sourceDir() + QStringLiteral("/src/generated/messages/arguments.json"));

@@ -321,6 +321,34 @@ TEST_F(CatalogueSearchTest, ABulkDownloadBuildsTheIndexAndCountsAndSmallWritesKe
   EXPECT_EQ(kept(), counted());
 }
 
+// A first download holds the build off until its last list is stored; the searches read the
+// products meanwhile.
+TEST_F(CatalogueSearchTest, ABuildHeldOffByADownloadWaitsForItsEnd) {
+  await(dao->updateAllCategoriesEfficiently({remoteCategory(1)}));
+  QList<RemoteProductEntity> catalogue;
+  for (qint64 id = 1; id <= catalogue_indices::kBulkRows + 10; ++id)
+    catalogue << remoteProduct(id, QStringLiteral("Item %1 Тест").arg(id), 1);
+  const auto derivedTables = [&] {
+    return t.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN "
+                                 "('products_search', 'product_fragment_counts')"))
+        .size();
+  };
+  auto held = t.db->holdDerivedBuilds();
+  store(catalogue);
+  ASSERT_TRUE(test::waitIdle()) << "a held build is not work under way";
+  EXPECT_EQ(derivedTables(), 0);
+  EXPECT_EQ(sales(QStringLiteral("item 1234 тест")), QList<qint64>{1234});
+  EXPECT_EQ(await(dao->searchProductsCount(QStringLiteral("item 200"))), 11);
+  EXPECT_EQ(await(dao->searchProductsCount(QStringLiteral("te"))), catalogue.size());
+
+  auto settled = t.db->derivedBuildsSettled();
+  held.reset();
+  await(std::move(settled));
+  EXPECT_EQ(derivedTables(), 2);
+  EXPECT_EQ(sales(QStringLiteral("item 1234 тест")), QList<qint64>{1234});
+  EXPECT_EQ(await(dao->searchProductsCount(QStringLiteral("te"))), catalogue.size());
+}
+
 TEST_F(CatalogueSearchTest, AFileWithoutTheIndexAndCountsGetsThemWhenOpened) {
   await(dao->updateAllCategoriesEfficiently({remoteCategory(1)}));
   store({remoteProduct(1, QStringLiteral("Кефир"), 1), remoteProduct(2, QStringLiteral("Кефир"))});

@@ -1,6 +1,6 @@
 // ctest-label: integration
 // The organisation data over the real HTTP stack against the fake back office on loopback: the
-// requests each call composes, the paged downloads (groups of five, order, all or nothing,
+// requests each call composes, the paged downloads (five on their way, order, all or nothing,
 // short pages, failures that keep their kind) and the single calls.
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ QStringList queryKeys(const FakeRequest& r) {
   return keys;
 }
 
-// The pages of a group go out together, so they reach the server in any order.
+// Pages on their way together reach the server in any order.
 QList<int> offsetsOf(const QList<FakeRequest>& requests) {
   QList<int> offsets;
   for (const auto& r : requests) offsets << r.query.queryItemValue("offset").toInt();
@@ -166,14 +166,20 @@ TEST_F(OrganizationsRepositoryTest, ReplyShapesThatFailTheCall) {
   EXPECT_EQ(accounts.error().message(), "Not found.");
 }
 
-TEST_F(OrganizationsRepositoryTest, TextPagesComeBackUnparsedWithBadBytesReplaced) {
-  auto service = appInjector().get<OrganizationsApiService>();
-  api.server.addFault(FakeEndpoint::customers,
-                      {FakeReply::text(QByteArray("{\"count\": 1, \"x\": \"a\xff\xfe"
-                                                  "b\"}"),
-                                       "application/json")});
-  const auto text = run(service->fetchAllClientsRaw(std::nullopt, 1, 50, 50, std::nullopt));
-  EXPECT_EQ(text, QString::fromUtf8("{\"count\": 1, \"x\": \"a\uFFFD\uFFFDb\"}"));
+TEST_F(OrganizationsRepositoryTest, BadBytesOfALaterPageReadAsReplacementCharacters) {
+  OrganizationShape shape;
+  shape.categories = 51;
+  serve(shape);
+  api.server.addFault(FakeEndpoint::categories,
+                      {FakeReply::text(QByteArray("{\"count\": 51, \"results\": [{\"id\": 51, "
+                                                  "\"name\": \"a\xff\xfe"
+                                                  "b\", \"status\": true}]}"),
+                                       "application/json"),
+                       0ms, false, -1, [](const FakeRequest& r) { return atOffset(r, 50); }});
+  const auto categories = run(repository()->fetchAllCategoriesList(1, 1, tokens));
+  ASSERT_TRUE(categories.isOk());
+  ASSERT_EQ(categories->results.size(), 51);
+  EXPECT_EQ(categories->results.last().name, QString::fromUtf8("a\uFFFD\uFFFDb"));
 }
 
 TEST_F(OrganizationsRepositoryTest, ListsFetchedInOneRequest) {
@@ -208,10 +214,16 @@ TEST_F(OrganizationsRepositoryTest, LaterPagesGoFiveAtATimeAndArriveInOffsetOrde
   OrganizationShape shape;
   shape.products = 2000;
   serve(shape);
-  // The first page of each group answers last, so arrival order differs from offset order.
+  // Two pages answer late, so arrival order differs from offset order; the other pages of the
+  // first five answer a little late, so that all five are on their way together.
   api.server.addFault(FakeEndpoint::products,
                       {std::nullopt, 300ms, false, -1,
                        [](const FakeRequest& r) { return atOffset(r, 200) || atOffset(r, 1200); }});
+  api.server.addFault(FakeEndpoint::products,
+                      {std::nullopt, 100ms, false, -1, [](const FakeRequest& r) {
+                         const int offset = r.query.queryItemValue("offset").toInt();
+                         return offset >= 400 && offset <= 1000;
+                       }});
   const auto result = run(repository()->fetchAllProductsList(1, 1, tokens, std::nullopt));
   ASSERT_TRUE(result.isOk());
   EXPECT_EQ(ids(result->results), range(1, 2000));
@@ -220,6 +232,13 @@ TEST_F(OrganizationsRepositoryTest, LaterPagesGoFiveAtATimeAndArriveInOffsetOrde
   EXPECT_EQ(result->previous, "");
   const auto requests = api.server.requestsTo(FakeEndpoint::products);
   EXPECT_EQ(offsetsOf(requests), QList<int>({0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800}));
+  // Five requests on their way at most: the sixth goes out once one of the five is answered.
+  const auto receivedAt = [&](int offset) {
+    for (const auto& r : requests)
+      if (atOffset(r, offset)) return r.receivedAt;
+    return std::chrono::steady_clock::time_point{};
+  };
+  EXPECT_GE(receivedAt(1200) - receivedAt(400), 100ms);
 }
 
 TEST_F(OrganizationsRepositoryTest, CustomersAndCategoriesPageByFifty) {
@@ -254,7 +273,7 @@ TEST_F(OrganizationsRepositoryTest, AFailedLaterPageFailsTheDownloadWithItsOwnKi
   OrganizationShape shape;
   shape.products = 2400;  // offsets 200..1000, then 1200..2200
   serve(shape);
-  // The second page of the first group stalls past the time-out, the fourth is refused.
+  // The page at 400 stalls past the time-out, the one at 800 is refused.
   api.config.receiveTimeout = 1s;  // read when the service makes its client, on first use
   api.server.addFault(
       FakeEndpoint::products,
@@ -265,9 +284,12 @@ TEST_F(OrganizationsRepositoryTest, AFailedLaterPageFailsTheDownloadWithItsOwnKi
   const auto result = run(repository()->fetchAllProductsList(1, 1, tokens, std::nullopt));
   ASSERT_TRUE(result.hasError());
   EXPECT_EQ(result.error().typeName(), "ReceiveTimedOutException");
-  EXPECT_EQ(offsetsOf(api.server.requestsTo(FakeEndpoint::products)),
-            QList<int>({0, 200, 400, 600, 800, 1000}))
-      << "no page of the next group is asked for";
+  // Each page that came in made room for the next request; once the refusal was in, nothing
+  // more was asked for.
+  const auto asked = offsetsOf(api.server.requestsTo(FakeEndpoint::products));
+  ASSERT_GE(asked.size(), 6);
+  for (qsizetype i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i], 200 * i);
+  EXPECT_LT(asked.last(), 2200);
 
   api.server.clearFaults();
   api.server.addFault(FakeEndpoint::products,

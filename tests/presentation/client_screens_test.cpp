@@ -205,14 +205,21 @@ class ClientScreens : public ::testing::Test {
   }
 
   // Light and dark at 1280x800, 800x1280 and 400x800, in the language shown, into the build's
-  // screenshot folder; the window goes back to `width` x 800 light.
-  void shoot(const QString& name, int width = 1280) {
+  // screenshot folder; the window goes back to `width` x 800 light. A dialog of the customer
+  // list goes with the list's layout when the window crosses 800 wide: `reopen` opens it again.
+  void shoot(const QString& name, int width = 1280, const std::function<void()>& reopen = {}) {
     const QString language = window->app().theme()->property("locale").toString();
     for (bool dark : {false, true}) {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
       for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
         window->window()->resize(size);
         test::waitStill(window->window());
+        // The narrow list is a widget of its own, which reads the customers when it is made.
+        EXPECT_TRUE(waitUntil([&] { return !shown(QStringLiteral("clientsLoading")); }));
+        if (reopen) {
+          reopen();
+          test::waitStill(window->window());
+        }
         window->window()->grabWindow().save(test::screenshotDir() +
                                             QStringLiteral("/%1_%2_%3x%4_%5.png")
                                                 .arg(name, language.isEmpty() ? "en" : language)
@@ -224,6 +231,11 @@ class ClientScreens : public ::testing::Test {
     window->app().theme()->setLightTheme();
     window->window()->resize(width, 800);
     test::waitStill(window->window());
+    if (reopen) {
+      EXPECT_TRUE(waitUntil([&] { return !shown(QStringLiteral("clientsLoading")); }));
+      reopen();
+      test::waitStill(window->window());
+    }
   }
   void inRussianAndUzbekToo(const std::function<void()>& shots) {
     shots();
@@ -703,10 +715,17 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   click("barcodeChoice");
   ASSERT_TRUE(waitUntil([&] { return shown("barcodeImage") != nullptr; }));
 
-  inRussianAndUzbekToo([&] { shoot("client_card_barcode"); });
+  const auto reopenCard = [&] {
+    if (shown(inside("clientBarcodeQRDialog"))) return;
+    if (auto* tile = item("clientTile_" + anna))
+      window->click(tile->findChild<QQuickItem*>("codeButton"));
+    EXPECT_TRUE(opens("clientBarcodeQRDialog"));
+  };
+  inRussianAndUzbekToo([&] { shoot("client_card_barcode", 1280, reopenCard); });
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the card";
   QTest::keyClick(window->window(), Qt::Key_Escape);
   ASSERT_TRUE(closes("clientBarcodeQRDialog"));
+  test::waitStill(window->window());
 
   // Save on the empty form says what is missing and stores nothing.
   const auto customers = [] {
@@ -724,7 +743,22 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   ASSERT_TRUE(test::waitIdle());
   EXPECT_TRUE(shown(inside("clientAddDialog"))) << "the form stays open";
   EXPECT_EQ(customers(), before);
-  inRussianAndUzbekToo([&] { shoot("client_add_form"); });
+  // What is missing is said in the language shown, also after a change of language.
+  window->app().theme()->changeLanguage(QStringLiteral("ru"));
+  EXPECT_TRUE(waitUntil([&] {
+    return item("firstNameField")->property("errorText") == QString::fromUtf8("Укажите имя");
+  })) << item("firstNameField")->property("errorText").toString().toStdString();
+  window->app().theme()->changeLanguage(QStringLiteral("en"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "en"; }));
+  test::waitStill(window->window());
+  const auto reopenForm = [&] {
+    if (shown(inside("clientAddDialog"))) return;
+    click(shown("headerAddButton") ? "headerAddButton" : "mobileAddButton");
+    EXPECT_TRUE(opens("clientAddDialog"));
+    click("saveButton");
+    EXPECT_TRUE(waitUntil([&] { return item("firstNameField")->property("errorText") != ""; }));
+  };
+  inRussianAndUzbekToo([&] { shoot("client_add_form", 1280, reopenForm); });
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the add form";
 }
 

@@ -254,6 +254,9 @@ TEST_F(ReceiptView, AFailedLoadShowsItsErrorAndNoInventedDataAndPrintsNothing) {
   open();
   ASSERT_TRUE(show(QStringLiteral("9d2c0f5e-0000-4000-8000-000000000000")));
   EXPECT_TRUE(shown("loadError"));
+  // A plain sentence in the cashier's language, the missing order's id as the detail.
+  EXPECT_EQ(window->find("loadErrorText")->property("text").toString(),
+            "Something went wrong (9d2c0f5e-0000-4000-8000-000000000000)");
   EXPECT_FALSE(shown("orderDetails"));
   EXPECT_FALSE(shown("refundButton"));
   EXPECT_TRUE(shown("closeButton"));

@@ -21,6 +21,8 @@
 #include "support/catalogue_db.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/qt_gtest_printers.h"
+#include "support/cut_texts.h"
+#include "support/still.h"
 #include "support/screenshots.h"
 #include "support/settings_screen.h"
 
@@ -170,6 +172,15 @@ TEST_F(SettingsLists, ProductsAreDownloadedSearchedAndPaged) {
             QStringLiteral("Showing 1-50 of 120 Products (Page 1 of 3)"));
   EXPECT_FALSE(enabled(QStringLiteral("syncProductsButton"))) << "until the section is left";
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
+  // On an upright tablet the bar codes and the headings are read whole in every language.
+  window->window()->resize(800, 1280);
+  for (const char* language : {"ru", "uz", "en"}) {
+    test::await(window->app().theme()->changeLang(QString::fromLatin1(language)));
+    test::waitStill(window->window());
+    EXPECT_EQ(test::cutTexts(shownItem(QStringLiteral("productsTable"))), QStringList{})
+        << language;
+  }
+  window->window()->resize(1280, 800);
 
   click(QStringLiteral("pageButton2"));
   ASSERT_TRUE(waitUntil([&] {
@@ -436,16 +447,10 @@ TEST_F(SettingsLists, Screenshots) {
                    shown(QStringLiteral("accountsTable"));
           }));
           saveShot(name, size, dark, language);
-          // A price is never cut, not even on a phone.
-          QStringList cutPrices;
-          QList<QQuickItem*> items{window->window()->contentItem()};
-          for (int i = 0; i < items.size(); ++i) {
-            items << items[i]->childItems();
-            if (items[i]->objectName() == QStringLiteral("productPrice") &&
-                items[i]->isVisible() && items[i]->property("truncated").toBool())
-              cutPrices << items[i]->property("text").toString();
-          }
-          EXPECT_EQ(cutPrices, QStringList{}) << name.toStdString() << " " << size.width();
+          // No price, bar code or heading of the tables is cut, not even on a phone.
+          for (const char* table : {"productsTable", "priceTypesTable", "accountsTable"})
+            EXPECT_EQ(test::cutTexts(shownItem(QString::fromLatin1(table))), QStringList{})
+                << name.toStdString() << " " << size.width() << " " << language.toStdString();
           if (narrow) {
             app.router()->pop();
             ASSERT_TRUE(

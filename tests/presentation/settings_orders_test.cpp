@@ -453,14 +453,20 @@ TEST_F(SettingsOrders, Screenshots) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(6);
   open();
   AppWidget& app = window->app();
-  for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+  QStringList languages{QStringLiteral("en"), QStringLiteral("ru")};
+  QList<QSize> sizes{QSize(1280, 800), QSize(400, 800)};
+  if (test::shotsPerScreen() > 1) {
+    languages << QStringLiteral("uz");
+    sizes.insert(1, QSize(800, 1280));
+  }
+  for (const QString& language : languages) {
     await(app.theme()->changeLang(language));
     for (const bool dark : test::shotThemes()) {
       if (dark)
         app.theme()->setDarkTheme();
       else
         app.theme()->setLightTheme();
-      for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+      for (const QSize size : sizes) {
         window->window()->resize(size);
         const bool narrow = size.width() < 800;
         if (narrow) {

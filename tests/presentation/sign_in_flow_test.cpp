@@ -232,7 +232,8 @@ TEST_F(SignInFlow, OnANarrowScreenThePinSheetNamesTheCashierAndLeavesTheSearchIn
              test::inPlace(page);
     }));
     // A name too long for one line beside its badges takes a second one rather than an ellipsis,
-    // and the badges follow its longest line ("Dilnoza / Karimova", then "АДМИНИСТРАТОР").
+    // the badges follow its longest line ("Dilnoza / Karimova", then "АДМИНИСТРАТОР") and the
+    // username follows the name's last line.
     for (const char* language : {"ru", "uz", "en"}) {
       window->app().theme()->changeLanguage(language);
       ASSERT_TRUE(waitUntil([&] { return test::inPlace(item("cashierList")); }));
@@ -250,6 +251,9 @@ TEST_F(SignInFlow, OnANarrowScreenThePinSheetNamesTheCashierAndLeavesTheSearchIn
             badge = child;
         }
         ASSERT_TRUE(name);
+        // No room kept under a name for a second line it does not take.
+        EXPECT_EQ(tiles[i]->height(), tiles[i]->implicitHeight())
+            << language << " " << name->property("text").toString().toStdString();
         if (!badge) continue;
         const QString text = name->property("text").toString();
         EXPECT_LE(badge->x() - name->property("contentWidth").toDouble(), 7)

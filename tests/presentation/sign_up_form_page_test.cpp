@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QSet>
 #include <QTest>
 
 #include "support/async.h"
@@ -13,6 +14,7 @@
 #include "support/screenshots.h"
 #include "support/shared_element_flights.h"
 #include "support/shell_window.h"
+#include "support/still.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -89,9 +91,18 @@ TEST_F(SignUpFormPage, EveryHintAndNoteIsReadWholeInEveryLanguageAndWidth) {
     fakes.secureStore->entries.insert(QStringLiteral("language"), QString::fromLatin1(language));
     for (const int width : {400, 800, 1280}) {
       open(width);
-      QStringList cut;
-      EXPECT_TRUE(waitUntil([&] { return (cut = test::cutTexts(window->find(kPage))).isEmpty(); }))
-          << language << " " << width << ": " << cut.join(" | ").toStdString();
+      test::waitStill(window->window());
+      EXPECT_EQ(test::cutTexts(window->find(kPage)), QStringList{}) << language << " " << width;
+      // A long hint leaves the field as high as its neighbours.
+      QSet<qreal> heights;
+      QList<QQuickItem*> items{window->find(kPage)};
+      while (!items.isEmpty()) {
+        QQuickItem* item = items.takeLast();
+        items << item->childItems();
+        if (auto* field = qvariant_cast<QQuickItem*>(item->property("field")))
+          heights << field->height();
+      }
+      EXPECT_EQ(heights.size(), 1) << language << " " << width;
     }
   }
 }
@@ -183,8 +194,8 @@ TEST_F(SignUpFormPage, Screenshots) {
     const auto setDark = [&](bool dark) {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
     };
-    EXPECT_EQ(test::saveScreenshots(*window->window(), QStringLiteral("sign_up_%1").arg(language),
-                                    setDark, 900)
+    EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(
+                  *window->window(), QStringLiteral("sign_up_%1").arg(language), setDark)
                   .size(),
               test::shotsPerScreen());
   }

@@ -28,6 +28,7 @@
 #include "support/async.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/window_keys.h"
 #include "support/still.h"
@@ -573,6 +574,37 @@ TEST_F(TerminalScreen, EveryTileLayoutShowsItsTiles) {
   }
 }
 
+// At every window size, a phone's included, every tile layout shows each price whole, a measured
+// one with its unit, also after the window changed its size.
+TEST_F(TerminalScreen, EveryTileShowsItsPriceWholeAtEverySize) {
+  fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("ru"));
+  open();
+  openCategory("Dairy");
+  for (int layout = 0; layout < 5; ++layout) {
+    app().terminalLayoutBloc()->changeProductLayout(layout);
+    for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      SCOPED_TRACE(testing::Message() << "layout " << layout << " at " << size.width());
+      test::resizeForShot(*shell->window(), size);
+      ASSERT_TRUE(waitUntil([&] {
+        auto* tile = tileNamed("Cheese Gouda");
+        return tile && childText(tile, "priceText") == "98,000 сум";
+      }));
+      ASSERT_TRUE(test::waitStill(shell->window()));
+      QList<QQuickItem*> stack{shell->window()->contentItem()};
+      int prices = 0;
+      while (!stack.isEmpty()) {
+        auto* item = stack.takeLast();
+        stack << item->childItems();
+        if (item->objectName() != "priceText" || !item->isVisible()) continue;
+        ++prices;
+        EXPECT_FALSE(item->property("truncated").toBool())
+            << item->property("text").toString().toStdString();
+      }
+      EXPECT_GE(prices, 4);
+    }
+  }
+}
+
 TEST_F(TerminalScreen, ASaleElsewhereRedrawsOneTileAndKeepsTheScrollPosition) {
   open({1280, 600});
   app().terminalLayoutBloc()->changeProductLayout(2);
@@ -626,6 +658,24 @@ TEST_F(TerminalScreen, TheTileAndTheCartWriteMoneyQuantitiesAndStockAlike) {
   ASSERT_TRUE(waitUntil([&] { return childText(find("cartLines"), "quantityText") == "1.500"; }));
   EXPECT_EQ(childText(find("cartLines"), "lineTotal"), "45,000 сум");
   EXPECT_EQ(childText(find("cartLines"), "stockText"), "Остаток: 0 кг");
+
+  // One green for a sum on the tile and in the cart, readable on the dark cards too.
+  const auto colourOf = [&](QQuickItem* scope, const char* name) {
+    QList<QQuickItem*> stack{scope};
+    while (!stack.isEmpty()) {
+      auto* item = stack.takeLast();
+      if (item->objectName() == QLatin1String(name) && item->isVisible())
+        return item->property("color").value<QColor>();
+      stack << item->childItems();
+    }
+    return QColor();
+  };
+  for (const bool dark : {false, true}) {
+    dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
+    ASSERT_TRUE(test::waitStill(shell->window()));
+    EXPECT_EQ(colourOf(nuts, "priceText"), colourOf(find("cartLines"), "lineTotal"))
+        << (dark ? "dark" : "light");
+  }
 }
 
 TEST_F(TerminalScreen, TheThemeButtonAndItsKeysSwitchAndStoreTheTheme) {
@@ -928,8 +978,7 @@ TEST_F(TerminalScreen, Screenshots) {
       if (dark && !bothThemes) continue;
       dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
       for (const QSize& size : sizes) {
-        window->resize(size);
-        test::waitStill(shell->window());
+        test::resizeForShot(*window, size);
         const QString file = QStringLiteral("%1/%2_%3x%4_%5.png")
                                  .arg(dir, name)
                                  .arg(size.width())

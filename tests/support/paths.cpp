@@ -6,6 +6,9 @@
 #include <QFile>
 
 namespace kelvu::test {
+QString sourceDir() { return QStringLiteral(KELVU_SOURCE_DIR); }
+QString binaryDir() { return QStringLiteral(KELVU_BINARY_DIR); }
+
 QString screenshotDir() {
   const QString dir = binaryDir() + QStringLiteral("/screenshots");
   QDir().mkpath(dir);

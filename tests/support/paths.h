@@ -3,8 +3,8 @@
 #include <QtGlobal>
 
 namespace kelvu::test {
-inline QString sourceDir() { return QStringLiteral(KELVU_SOURCE_DIR); }
-inline QString binaryDir() { return QStringLiteral(KELVU_BINARY_DIR); }
+QString sourceDir();
+QString binaryDir();
 // The shared fixtures beside the project (../shared/fixtures).
 inline QString fixturesDir() { return sourceDir() + QStringLiteral("/../shared/fixtures"); }
 // Where tests save screenshots for a person to look at.

@@ -1,13 +1,22 @@
 #include "support/screenshots.h"
 
 #include <QImage>
+#include <QQuickItem>
 
+#include "support/async.h"
 #include "support/paths.h"
 #include "support/still.h"
 
 namespace kelvu::test {
 
 namespace {
+// A resize reaches the window a moment later, through the window system: until the scene has
+// the new size, "at rest" would describe the old one and the picture mixes both.
+void resizeAndSettle(QQuickWindow& window, const QSize& size) {
+  window.resize(size);
+  waitUntil([&] { return window.size() == size && window.contentItem()->size() == size.toSizeF(); });
+  waitStill(&window);
+}
 bool allShots() { return !qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR"); }
 QList<bool> themes() { return allShots() ? QList<bool>{false, true} : QList<bool>{false}; }
 }  // namespace
@@ -15,6 +24,8 @@ QList<bool> themes() { return allShots() ? QList<bool>{false, true} : QList<bool
 int shotsPerScreen() { return allShots() ? 6 : 1; }
 
 QList<bool> shotThemes() { return themes(); }
+
+void resizeForShot(QQuickWindow& window, const QSize& size) { resizeAndSettle(window, size); }
 
 QList<QSize> shotSizes() {
   return allShots() ? QList<QSize>{QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}
@@ -27,9 +38,8 @@ QStringList saveScreenshots(QQuickWindow& window, const QString& name,
   for (bool dark : themes()) {
     setDark(dark);
     for (int width : allShots() ? QList<int>{1280, 800, 400} : QList<int>{1280}) {
-      window.resize(width, height);
       // Laid out again, the theme's colour changes run to their end.
-      waitStill(&window);
+      resizeAndSettle(window, QSize(width, height));
       const QImage image = window.grabWindow();
       const QString path =
           screenshotDir() + QStringLiteral("/%1_%2_%3.png")
@@ -50,8 +60,7 @@ QStringList saveScreenshotsAtDeviceSizes(QQuickWindow& window, const QString& na
     for (const QSize size : allShots() ? QList<QSize>{QSize(1280, 800), QSize(800, 1280),
                                                       QSize(400, 800)}
                                        : QList<QSize>{QSize(1280, 800)}) {
-      window.resize(size);
-      waitStill(&window);
+      resizeAndSettle(window, size);
       const QImage image = window.grabWindow();
       const QString path =
           screenshotDir() + QStringLiteral("/%1_%2x%3_%4.png")

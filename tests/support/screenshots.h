@@ -19,6 +19,8 @@ int shotsPerScreen();
 // (1280x800, 800x1280, 400x800) to take. Both with KELVU_SHOT_DIR set, else light at 1280x800.
 QList<bool> shotThemes();
 QList<QSize> shotSizes();
+// Resizes the window and waits until the scene has the new size and is at rest, for a picture.
+void resizeForShot(QQuickWindow& window, const QSize& size);
 
 // Saves "<name>_<width>_<light|dark>.png" into screenshotDir() and returns the file paths.
 // `setDark` switches the theme of what the window shows.

@@ -192,6 +192,7 @@ bool SyncOrganizationBloc::admit(std::size_t eventIndex) {
     return false;
   }
   m_chainRunning = true;
+  if (m_database) m_derivedBuildsHeld = m_database->holdDerivedBuilds();
   m_expectedStep.reset();
   emit chainRunningChanged();
   return true;
@@ -209,12 +210,21 @@ void SyncOrganizationBloc::releaseMemory() {
   // megabytes); without this the process keeps that peak for the day. The cache fills again
   // with what the screens read.
   [](std::shared_ptr<AppDatabase> db) -> QCoro::Task<> {
-    try {
-      if (db) co_await db->run([](db::Connection& c) { c.releaseMemory(); });
-    } catch (...) {
-      // A database that cannot be reached holds no cache either.
-    }
+    const auto shrink = [&db]() -> QCoro::Task<> {
+      try {
+        co_await db->run([](db::Connection& c) { c.releaseMemory(); });
+      } catch (...) {
+        // A database that cannot be reached holds no cache either.
+      }
+      releaseFreedMemory();
+    };
+    // The lists at once; the cache once the database gets to it.
     releaseFreedMemory();
+    if (!db) co_return;
+    co_await shrink();
+    // The search index's build, which starts as the chain ends, fills the cache again.
+    co_await db->derivedBuildsSettled();
+    co_await shrink();
   }(m_database);
 }
 

@@ -230,6 +230,7 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
   void continueWith(Next next);
   void endChain() {
     m_chainRunning = false;
+    m_derivedBuildsHeld.reset();
     emit chainRunningChanged();
     releaseMemory();
   }
@@ -246,6 +247,8 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
   std::shared_ptr<StorageHelper> m_settings;
 
   bool m_chainRunning = false;
+  // While the chain runs, the search index waits to be built until it has ended.
+  std::shared_ptr<void> m_derivedBuildsHeld;
   // The event index of the step the chain handed itself on to, until that step starts.
   std::optional<std::size_t> m_expectedStep;
   // When the last whole download started: everything changed since then is fetched by the

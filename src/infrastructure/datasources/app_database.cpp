@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
+#include <utility>
 
 #include "core/error_text.h"
 #include "core/logging.h"
@@ -145,6 +147,37 @@ AppDatabase::AppDatabase(AppDatabaseOptions options)
 }
 
 AppDatabase::~AppDatabase() { stopWorker(); }
+
+std::shared_ptr<void> AppDatabase::holdDerivedBuilds() {
+  ++m_derivedBuildHolds;
+  // A handle may outlive the database (a state holder closed after it).
+  return std::shared_ptr<void>(nullptr, [self = QPointer<AppDatabase>(this)](void*) {
+    if (!self || --self->m_derivedBuildHolds > 0) return;
+    const auto waiting = std::exchange(self->m_waitingBuilds, {});
+    for (const auto& build : waiting) build(self->buildRunning());
+  });
+}
+
+std::shared_ptr<void> AppDatabase::buildRunning() {
+  ++m_derivedBuildsRunning;
+  return std::shared_ptr<void>(nullptr, [self = QPointer<AppDatabase>(this)](void*) {
+    if (!self) return;
+    --self->m_derivedBuildsRunning;
+    emit self->derivedBuildEnded();
+  });
+}
+
+void AppDatabase::startDerivedBuild(std::function<void(std::shared_ptr<void>)> build) {
+  if (m_derivedBuildHolds > 0)
+    m_waitingBuilds.append(std::move(build));
+  else
+    build(buildRunning());
+}
+
+QCoro::Task<> AppDatabase::derivedBuildsSettled() {
+  while (m_derivedBuildsRunning > 0 || !m_waitingBuilds.isEmpty())
+    co_await qCoro(this, &AppDatabase::derivedBuildEnded);
+}
 
 QCoro::Task<> AppDatabase::waitForMigration() {
   if (m_ready) co_return;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "infrastructure/datasources/database.h"
 
@@ -66,15 +67,34 @@ class AppDatabase : public db::Database {
   // The eighteen tables in the order clearDatabase empties them.
   static const QStringList& tablesInClearingOrder();
 
+  // The tables derived from the products (the search index, the short search counts) are
+  // built after a bulk write, one database call after another. While a hold is kept (a first
+  // download, from its start to its end) a build waits: started between two lists, it would
+  // hold each later write of the download back by up to a second. Until they are built the
+  // searches read the products, slower but right. The hold ends when its handle is dropped.
+  [[nodiscard]] std::shared_ptr<void> holdDerivedBuilds();
+  // Starts `build` now, or when the last hold ends. The build keeps the handle it is given
+  // until it has finished.
+  void startDerivedBuild(std::function<void(std::shared_ptr<void> running)> build);
+  // Completes once no build runs or waits for a hold to end.
+  QCoro::Task<> derivedBuildsSettled();
+
  signals:
   // The ready flag was set, or the opening failed.
   void migrationSettled();
+  // A build of the derived tables ended.
+  void derivedBuildEnded();
 
  private:
   static db::DatabaseOptions databaseOptions(AppDatabase* self, const AppDatabaseOptions& o);
 
+  std::shared_ptr<void> buildRunning();
+
   SchemaHooks m_schema;
   bool m_ready = false;
+  int m_derivedBuildHolds = 0;
+  int m_derivedBuildsRunning = 0;
+  QList<std::function<void(std::shared_ptr<void>)>> m_waitingBuilds;
 };
 
 }  // namespace kelvu

@@ -36,12 +36,12 @@ QCoro::Task<http::HttpResponse> OrganizationsApiService::get(QString path, Query
   co_return co_await client->fetch(std::move(request));
 }
 
-QCoro::Task<QString> OrganizationsApiService::getText(QString path, Query query,
-                                                      Authorization authorization) {
-  const auto response =
-      co_await get(std::move(path), std::move(query), std::move(authorization), false);
-  // Malformed UTF-8 turns into replacement characters.
-  co_return QString::fromUtf8(response.rawBody);
+QCoro::Task<QByteArray> OrganizationsApiService::getBytes(QString path, Query query,
+                                                         Authorization authorization) {
+  auto response = co_await get(std::move(path), std::move(query), std::move(authorization), false);
+  // The bytes as sent: the worker that parses them reads UTF-8 itself, so a page of a hundred
+  // kilobytes is not converted on the UI thread and back.
+  co_return std::move(response.rawBody);
 }
 
 QCoro::Task<QList<OrganizationDto>> OrganizationsApiService::fetchOrganizations(
@@ -101,11 +101,11 @@ QCoro::Task<RemoteCategoriesDto> OrganizationsApiService::fetchAllCategories(
   co_return RemoteCategoriesDto::fromJson(r.data);
 }
 
-QCoro::Task<QString> OrganizationsApiService::fetchAllCategoriesRaw(Authorization authorization,
+QCoro::Task<QByteArray> OrganizationsApiService::fetchAllCategoriesRaw(Authorization authorization,
                                                                     qint64 organizationId,
                                                                     qint64 posId, int limit,
                                                                     int offset) {
-  co_return co_await getText(categoriesPath(organizationId),
+  co_return co_await getBytes(categoriesPath(organizationId),
                              {{QStringLiteral("pos_id"), number(posId)},
                               {QStringLiteral("limit"), number(limit)},
                               {QStringLiteral("offset"), number(offset)}},
@@ -123,11 +123,11 @@ QCoro::Task<RemoteClientsDto> OrganizationsApiService::fetchAllClients(
   co_return RemoteClientsDto::fromJson(r.data);
 }
 
-QCoro::Task<QString> OrganizationsApiService::fetchAllClientsRaw(Authorization authorization,
+QCoro::Task<QByteArray> OrganizationsApiService::fetchAllClientsRaw(Authorization authorization,
                                                                  qint64 organizationId, int limit,
                                                                  int offset,
                                                                  std::optional<QString> fromDate) {
-  co_return co_await getText(organizationPath(organizationId, "clients"),
+  co_return co_await getBytes(organizationPath(organizationId, "clients"),
                              {{QStringLiteral("limit"), number(limit)},
                               {QStringLiteral("offset"), number(offset)},
                               {QStringLiteral("from_date"), fromDate}},
@@ -146,12 +146,12 @@ QCoro::Task<RemoteProductsDto> OrganizationsApiService::fetchAllProducts(
   co_return RemoteProductsDto::fromJson(r.data);
 }
 
-QCoro::Task<QString> OrganizationsApiService::fetchAllProductsRaw(Authorization authorization,
+QCoro::Task<QByteArray> OrganizationsApiService::fetchAllProductsRaw(Authorization authorization,
                                                                   qint64 organizationId,
                                                                   qint64 posId, int limit,
                                                                   int offset,
                                                                   std::optional<QString> fromDate) {
-  co_return co_await getText(productsPath(organizationId),
+  co_return co_await getBytes(productsPath(organizationId),
                              {{QStringLiteral("pos_id"), number(posId)},
                               {QStringLiteral("limit"), number(limit)},
                               {QStringLiteral("offset"), number(offset)},

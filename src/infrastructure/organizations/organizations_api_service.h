@@ -40,21 +40,21 @@ class OrganizationsApiService {
   virtual QCoro::Task<RemoteCategoriesDto> fetchAllCategories(Authorization authorization,
                                                               qint64 organizationId, qint64 posId,
                                                               int limit, int offset);
-  virtual QCoro::Task<QString> fetchAllCategoriesRaw(Authorization authorization,
+  virtual QCoro::Task<QByteArray> fetchAllCategoriesRaw(Authorization authorization,
                                                      qint64 organizationId, qint64 posId, int limit,
                                                      int offset);
   virtual QCoro::Task<RemoteClientsDto> fetchAllClients(Authorization authorization,
                                                         qint64 organizationId, int limit,
                                                         int offset,
                                                         std::optional<QString> fromDate);
-  virtual QCoro::Task<QString> fetchAllClientsRaw(Authorization authorization,
+  virtual QCoro::Task<QByteArray> fetchAllClientsRaw(Authorization authorization,
                                                   qint64 organizationId, int limit, int offset,
                                                   std::optional<QString> fromDate);
   virtual QCoro::Task<RemoteProductsDto> fetchAllProducts(Authorization authorization,
                                                           qint64 organizationId, qint64 posId,
                                                           int limit, int offset,
                                                           std::optional<QString> fromDate);
-  virtual QCoro::Task<QString> fetchAllProductsRaw(Authorization authorization,
+  virtual QCoro::Task<QByteArray> fetchAllProductsRaw(Authorization authorization,
                                                    qint64 organizationId, qint64 posId, int limit,
                                                    int offset, std::optional<QString> fromDate);
   virtual QCoro::Task<AboutSyncDataDto> checkSyncUpdates(Authorization authorization,
@@ -73,7 +73,7 @@ class OrganizationsApiService {
   using Query = QList<QPair<QString, std::optional<QString>>>;
   QCoro::Task<http::HttpResponse> get(QString path, Query query, Authorization authorization,
                                       bool decodeBody = true);
-  QCoro::Task<QString> getText(QString path, Query query, Authorization authorization);
+  QCoro::Task<QByteArray> getBytes(QString path, Query query, Authorization authorization);
 
   std::shared_ptr<http::HttpClient> m_client;
 };

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace kelvu {
@@ -15,10 +16,13 @@ using namespace std::chrono_literals;
 namespace {
 
 template <typename Dto>
-std::optional<http::DomainOf<Dto>> parsePage(const QString& text) {
+std::optional<http::DomainOf<Dto>> parsePage(const QByteArray& bytes) {
   try {
     QJsonParseError error;
-    const auto document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    auto document = QJsonDocument::fromJson(bytes, &error);
+    // Malformed UTF-8 reads as replacement characters, as any text of the server does.
+    if (error.error == QJsonParseError::IllegalUTF8String)
+      document = QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
     return Dto::fromJson(document.object()).toDomain();
   } catch (const std::exception&) {
@@ -29,15 +33,16 @@ std::optional<http::DomainOf<Dto>> parsePage(const QString& text) {
 }  // namespace
 
 std::optional<RemoteProductsEntity> OrganizationsRepository::parseProductsChunk(
-    const QString& text) {
-  return parsePage<RemoteProductsDto>(text);
+    const QByteArray& bytes) {
+  return parsePage<RemoteProductsDto>(bytes);
 }
-std::optional<RemoteClientsEntity> OrganizationsRepository::parseClientsChunk(const QString& text) {
-  return parsePage<RemoteClientsDto>(text);
+std::optional<RemoteClientsEntity> OrganizationsRepository::parseClientsChunk(
+    const QByteArray& bytes) {
+  return parsePage<RemoteClientsDto>(bytes);
 }
 std::optional<RemoteCategoriesEntity> OrganizationsRepository::parseCategoriesChunk(
-    const QString& text) {
-  return parsePage<RemoteCategoriesDto>(text);
+    const QByteArray& bytes) {
+  return parsePage<RemoteCategoriesDto>(bytes);
 }
 
 QList<int> OrganizationsRepository::laterOffsets(qint64 total, qsizetype firstPageItems,
@@ -53,18 +58,20 @@ QList<int> OrganizationsRepository::laterOffsets(qint64 total, qsizetype firstPa
 
 template <typename Entity>
 QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::fetchLaterPage(
-    std::function<QCoro::Task<QString>(int offset)> laterPage, PageParser<Entity> parse,
-    int offset) {
-  QString text;
+    std::function<QCoro::Task<QByteArray>(int offset)> laterPage, PageParser<Entity> parse,
+    int offset, std::function<void(bool failed)> received) {
+  QByteArray bytes;
   std::exception_ptr error;
   try {
-    text = co_await laterPage(offset);
+    bytes = co_await laterPage(offset);
   } catch (...) {
     error = std::current_exception();
   }
+  received(bool(error));
   // A failed request keeps its kind: no connection stays no connection.
   if (error) co_return failure(mapErrorToNetworkException(error));
-  auto parsed = co_await QtConcurrent::run([parse, text = std::move(text)] { return parse(text); });
+  auto parsed =
+      co_await QtConcurrent::run([parse, bytes = std::move(bytes)] { return parse(bytes); });
   if (!parsed) co_return failure(UnknownNetworkException());
   co_return std::move(*parsed);
 }
@@ -72,7 +79,7 @@ QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::fetchLaterPage(
 template <typename Entity, typename FirstDto>
 QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::downloadAll(
     int pageSize, QCoro::Task<FirstDto> firstPage,
-    std::function<QCoro::Task<QString>(int offset)> laterPage, PageParser<Entity> parse) {
+    std::function<QCoro::Task<QByteArray>(int offset)> laterPage, PageParser<Entity> parse) {
   auto first = co_await makeRestApiRequest(std::move(firstPage));
   if (first.hasError()) co_return failure(first.error());
   Entity gathered = std::move(first).value();
@@ -80,21 +87,45 @@ QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::downloadAll(
   // Room for every item at once: growing a list of a hundred thousand records step by step
   // would move them all on the UI thread, again and again.
   if (!offsets.isEmpty()) gathered.results.reserve(std::min<qint64>(gathered.count, kMaxReserved));
-  for (qsizetype start = 0; start < offsets.size(); start += kGroupWidth) {
-    const auto group = offsets.mid(start, kGroupWidth);
-    // Every fetch of the group starts before the first is awaited: up to five in flight.
-    std::vector<QCoro::Task<NetworkResult<Entity>>> fetches;
-    fetches.reserve(group.size());
-    for (const int offset : group) fetches.push_back(fetchLaterPage(laterPage, parse, offset));
-    std::vector<NetworkResult<Entity>> outcomes;
-    outcomes.reserve(group.size());
-    for (auto& fetch : fetches) outcomes.push_back(co_await std::move(fetch));
-    for (auto& outcome : outcomes) {
-      if (outcome.hasError()) co_return failure(outcome.error());
-      gathered.results.append(std::move(outcome).value().results);
+  // Up to five requests on their way; a page whose body has come in makes room for the next
+  // request while a worker parses it, so that neither the server nor the workers wait for the
+  // slowest page. The pages are taken in offset order; at most kPagesAhead wait to be taken.
+  std::deque<QCoro::Task<NetworkResult<Entity>>> pages;
+  qsizetype next = 0;
+  int requesting = 0;
+  bool stopped = false;  // a page failed: nothing more is asked for
+  bool filling = false;
+  std::function<void(bool)> received;
+  const auto fill = [&] {
+    if (filling) return;  // a request that failed before it was sent; the loop goes on
+    filling = true;
+    while (!stopped && requesting < kInFlight && pages.size() < std::size_t(kPagesAhead) &&
+           next < offsets.size()) {
+      ++requesting;
+      pages.push_back(fetchLaterPage(laterPage, parse, offsets[next++], received));
     }
-    // A turn for the UI event loop between groups.
-    co_await QCoro::sleepFor(0ms);
+    filling = false;
+  };
+  received = [&](bool failed) {
+    --requesting;
+    stopped = stopped || failed;
+    fill();
+  };
+  fill();
+  int taken = 0;
+  while (!pages.empty()) {
+    auto outcome = co_await std::move(pages.front());
+    pages.pop_front();
+    if (outcome.hasError()) {
+      // The pages already on their way are let finish and dropped.
+      stopped = true;
+      for (auto& page : pages) co_await std::move(page);
+      co_return failure(outcome.error());
+    }
+    fill();
+    gathered.results.append(std::move(outcome).value().results);
+    // A turn for the UI event loop now and then, even when the pages come faster than it.
+    if (++taken % kInFlight == 0) co_await QCoro::sleepFor(0ms);
   }
   co_return gathered;
 }

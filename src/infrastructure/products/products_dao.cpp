@@ -452,22 +452,26 @@ QCoro::Task<> ProductsDao::syncOrgProducts(QList<RemoteProductEntity> products) 
 
 void ProductsDao::buildSearchIndexLater(std::shared_ptr<AppDatabase> db) {
   // Not awaited: the download goes on (its next pages, the customers) while the database
-  // builds the index. The database runs its calls in order: a search sent before a step reads
-  // the products; a write sent meanwhile (the customers) runs between two steps.
-  [](std::shared_ptr<AppDatabase> db) -> QCoro::Task<> {
-    const activity::Mark building;  // the database is not idle between the steps
-    for (int step = 0; step < catalogue_indices::kBuildSteps; ++step) {
-      try {
-        co_await db->run(
-            [step](db::Connection& c) { catalogue_indices::buildSearchIndexStep(c, step); });
-      } catch (...) {
-        // The next opening of the file builds it.
-        devLogError(QStringLiteral("Product search index not built: ") +
-                    errorText(std::current_exception()));
-        co_return;
+  // builds the index, or, while the download holds the builds off, once it has ended. The
+  // database runs its calls in order: a search sent before a step reads the products; a write
+  // sent meanwhile runs between two steps.
+  auto* database = db.get();
+  database->startDerivedBuild([db = std::move(db)](std::shared_ptr<void> running) {
+    [](std::shared_ptr<AppDatabase> db, std::shared_ptr<void> running) -> QCoro::Task<> {
+      const activity::Mark building;  // the database is not idle between the steps
+      for (int step = 0; step < catalogue_indices::kBuildSteps; ++step) {
+        try {
+          co_await db->run(
+              [step](db::Connection& c) { catalogue_indices::buildSearchIndexStep(c, step); });
+        } catch (...) {
+          // The next opening of the file builds it.
+          devLogError(QStringLiteral("Product search index not built: ") +
+                      errorText(std::current_exception()));
+          co_return;
+        }
       }
-    }
-  }(std::move(db));
+    }(db, std::move(running));
+  });
 }
 
 QCoro::Task<> ProductsDao::syncOrgPriceTypes(QList<RemoteOrgPriceTypeEntity> priceTypes) {

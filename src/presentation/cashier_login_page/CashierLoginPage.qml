@@ -588,76 +588,84 @@ Page {
                 SharedElement.tag: "avatar_" + tile.modelData.id
                 cashier: tile.modelData
             }
-            ColumnLayout {
+            // A plain column centred by hand: a layout kept the height of a name wrapped while
+            // the tile was still narrow, leaving a gap under it.
+            Item {
                 Layout.fillWidth: true
-                spacing: 2
-                // The badges follow the name's longest line, not the width it may take: a name
-                // on two lines leaves no gap before them. Placed by hand, they also follow the
-                // text at once when the language changes.
-                Item {
-                    id: nameRow
-                    objectName: "cashierNameRow"
-                    readonly property real spacing: 6
-                    readonly property real badgesWidth:
-                        (adminBadge.visible ? adminBadge.width + spacing : 0)
-                        + (verified.visible ? verified.width + spacing : 0)
-                    readonly property real nameEnd: cashierName.text === "" ? 0
-                        : Math.min(cashierName.contentWidth, cashierName.width) + spacing
-                    Layout.fillWidth: true
-                    implicitHeight: Math.max(cashierName.implicitHeight,
-                                             adminBadge.visible ? adminBadge.height : 0,
-                                             verified.visible ? verified.height : 0)
-                    Label {
-                        id: cashierName
-                        objectName: "cashierName"
-                        text: tile.modelData.fullName
-                        font.pixelSize: 16
-                        font.bold: true
-                        color: tile.selected ? page.Material.primary : page.palette_.onSurface
-                        elide: Text.ElideRight
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.max(0, nameRow.width - nameRow.badgesWidth)
-                        Behavior on color { ColorAnimation { duration: 200 } }
-                    }
-                    Rectangle {
-                        id: adminBadge
-                        objectName: "adminBadge"
-                        visible: tile.modelData.isAdmin
-                        x: nameRow.nameEnd
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: badgeText.implicitWidth + 12
-                        height: 20
-                        radius: 6
-                        color: WidgetPalette.withAlpha("#FB8C00", 0.16)
+                Layout.fillHeight: true
+                Column {
+                    width: parent.width
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+                    // The badges follow the name's longest line, not the width it may take: a name
+                    // on two lines leaves no gap before them. Placed by hand, they also follow the
+                    // text at once when the language changes.
+                    Item {
+                        id: nameRow
+                        objectName: "cashierNameRow"
+                        readonly property real spacing: 6
+                        readonly property real badgesWidth:
+                            (adminBadge.visible ? adminBadge.width + spacing : 0)
+                            + (verified.visible ? verified.width + spacing : 0)
+                        readonly property real nameEnd: cashierName.text === "" ? 0
+                            : Math.min(cashierName.contentWidth, cashierName.width) + spacing
+                        width: parent.width
+                        implicitHeight: Math.max(cashierName.implicitHeight,
+                                                 adminBadge.visible ? adminBadge.height : 0,
+                                                 verified.visible ? verified.height : 0)
                         Label {
-                            id: badgeText
-                            anchors.centerIn: parent
-                            text: S.admin.toUpperCase()
-                            font.pixelSize: 10
+                            id: cashierName
+                            objectName: "cashierName"
+                            text: tile.modelData.fullName
+                            font.pixelSize: 16
                             font.bold: true
-                            color: WidgetPalette.readable("#EF6C00", Material.theme === Material.Dark)
+                            color: tile.selected ? WidgetPalette.accentText(page.Material.theme === Material.Dark)
+                                                 : page.palette_.onSurface
+                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.max(0, nameRow.width - nameRow.badgesWidth)
+                            Behavior on color { ColorAnimation { duration: 200 } }
+                        }
+                        Rectangle {
+                            id: adminBadge
+                            objectName: "adminBadge"
+                            visible: tile.modelData.isAdmin
+                            x: nameRow.nameEnd
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: badgeText.implicitWidth + 12
+                            height: 20
+                            radius: 6
+                            color: WidgetPalette.withAlpha("#FB8C00", 0.16)
+                            Label {
+                                id: badgeText
+                                anchors.centerIn: parent
+                                text: S.admin.toUpperCase()
+                                font.pixelSize: 10
+                                font.bold: true
+                                color: WidgetPalette.readable("#EF6C00", Material.theme === Material.Dark)
+                            }
+                        }
+                        SvgGenImage {
+                            id: verified
+                            objectName: "verifiedAccount"
+                            visible: tile.modelData.isTokenAccount
+                            x: nameRow.nameEnd + (adminBadge.visible ? adminBadge.width + nameRow.spacing : 0)
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 18
+                            height: 18
+                            path: "verified"
+                            color: WidgetPalette.readable("#1E88E5", Material.theme === Material.Dark)
                         }
                     }
-                    SvgGenImage {
-                        id: verified
-                        objectName: "verifiedAccount"
-                        visible: tile.modelData.isTokenAccount
-                        x: nameRow.nameEnd + (adminBadge.visible ? adminBadge.width + nameRow.spacing : 0)
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 18
-                        height: 18
-                        path: "verified"
-                        color: WidgetPalette.readable("#1E88E5", Material.theme === Material.Dark)
+                    Label {
+                        text: "@" + tile.modelData.username
+                        font.pixelSize: 13
+                        color: WidgetPalette.grey
+                        elide: Text.ElideRight
+                        width: parent.width
                     }
-                }
-                Label {
-                    text: "@" + tile.modelData.username
-                    font.pixelSize: 13
-                    color: WidgetPalette.grey
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
                 }
             }
             SvgGenImage {

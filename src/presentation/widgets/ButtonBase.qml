@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 
 // What the three buttons share: a child centred on a rounded fill, disabled without an action.
 AbstractButton {
@@ -82,7 +81,7 @@ AbstractButton {
         border.color: control.borderColor
         border.width: control.borderWidth
         layer.enabled: control.enabled && control.elevation > 0
-        layer.effect: ElevationEffect { elevation: control.elevation }
+        layer.effect: ElevationShadow { elevation: control.elevation }
 
         Rectangle {
             anchors.fill: parent

@@ -27,6 +27,11 @@ Column {
     property string accessibleName: label !== "" ? label : hintText
     readonly property string errorText: field.errorText
     readonly property bool dark: Material.theme === Material.Dark
+    // A hint too long for the field ("Пожалуйста, введите вашу фамилию (необязательно)" on a
+    // phone) is read whole under it, in small grey type, until an error takes its place; the
+    // field keeps the height of its neighbours.
+    readonly property bool hintInside:
+        hintMetrics.advanceWidth <= field.width - field.leftPadding - field.rightPadding
 
     signal changed(string text)
     signal submitted(string text)
@@ -64,9 +69,6 @@ Column {
         font.pixelSize: 14
         topPadding: 10
         bottomPadding: 10
-        // As high as the whole hint, typed into or not, so that the form does not jump.
-        implicitHeight: Math.max(implicitBackgroundHeight,
-                                 hint.implicitHeight + topPadding + bottomPadding)
         leftPadding: 12
         rightPadding: 12 + suffixRow.width
         selectByMouse: true
@@ -97,9 +99,13 @@ Column {
             text: root.hintText
             font: field.font
             color: WidgetPalette.hint()
-            wrapMode: Text.Wrap
             verticalAlignment: Text.AlignVCenter
-            visible: field.length === 0 && field.preeditText === ""
+            visible: root.hintInside && field.length === 0 && field.preeditText === ""
+        }
+        TextMetrics {
+            id: hintMetrics
+            text: root.hintText
+            font: field.font
         }
 
         Row {
@@ -123,6 +129,17 @@ Column {
                 if (!field.contains(p)) root.tapOutside()
             }
         }
+    }
+
+    Label {
+        objectName: "fieldHintBelow"
+        visible: !root.hintInside && root.hintText !== "" && field.errorText === ""
+        text: root.hintText
+        color: WidgetPalette.hint()
+        font.pixelSize: 12
+        wrapMode: Text.Wrap
+        width: root.width
+        topPadding: 4
     }
 
     Label {

@@ -17,6 +17,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/paths.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
@@ -791,8 +792,10 @@ TEST_F(CartPanelTest, Screenshots) {
       const char* theme = dark ? "dark" : "light";
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
       for (const QSize size : test::shotSizes()) {
-        window->window()->resize(size);
-        test::waitStill(window->window());
+        test::resizeForShot(*window->window(), size);
+        // A long product or salesman name takes a second line instead of losing its end.
+        EXPECT_EQ(test::cutTexts(root()), QStringList{}) << name.toStdString() << " at "
+                                                         << size.width();
         const QString path = test::screenshotDir() + QStringLiteral("/cart_%1_%2x%3_%4_%5.png")
                                                          .arg(name)
                                                          .arg(size.width())

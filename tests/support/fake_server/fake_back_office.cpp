@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 #include <stdexcept>
 
 namespace kelvu::test {
@@ -224,6 +225,18 @@ QList<FakeRequest> FakeBackOffice::requestsTo(const QString& pathPart) const {
   for (const auto& r : m_requests)
     if (r.path.contains(pathPart)) out.append(r);
   return out;
+}
+
+int FakeBackOffice::countOf(const QString& pathPart) const {
+  // Counted in place: a probe that asks every few milliseconds must not copy every request.
+  return int(std::count_if(m_requests.begin(), m_requests.end(),
+                           [&](const FakeRequest& r) { return r.path.contains(pathPart); }));
+}
+
+void FakeBackOffice::writeProductJsonOnce() {
+  m_cacheProductJson = true;
+  for (const auto& p : m_organization.products)
+    m_productJson[p.id] = QJsonDocument(m_organization.productJson(p)).toJson(QJsonDocument::Compact);
 }
 
 void FakeBackOffice::installAccountRoutes() {

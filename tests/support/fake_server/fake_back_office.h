@@ -147,12 +147,16 @@ class FakeBackOffice : public QAbstractHttpServer {
 
   // The organisation served; change it freely between requests.
   FakeOrganization& organization() { return m_organization; }
-  void serve(FakeOrganization organization) { m_organization = std::move(organization); }
+  void serve(FakeOrganization organization) {
+    m_organization = std::move(organization);
+    m_productJson.clear();
+  }
   // Pages of the endpoint hold at most this many items whatever "limit" asks (0: no cap).
   void setPageCap(const QString& endpoint, int maxItems) { m_pageCaps[endpoint] = maxItems; }
-  // Product pages from each product's JSON written once: for large catalogues that do not
-  // change while they are served (benchmarks).
-  bool cacheProductJson = false;
+  // Product pages from each product's JSON, written here once for every product: for large
+  // catalogues that do not change while they are served (benchmarks), so that the figure is
+  // the client's, not the server's.
+  void writeProductJsonOnce();
   // Orders the server accepts without giving them an id in its reply.
   std::function<bool(const QString& offlineId)> answerOrderWithoutId;
   // Customers the server refuses; the whole upload is refused (400) with a list naming them,
@@ -162,7 +166,7 @@ class FakeBackOffice : public QAbstractHttpServer {
   // What was received.
   QList<FakeRequest> requests() const { return m_requests; }
   QList<FakeRequest> requestsTo(const QString& pathPart) const;
-  int countOf(const QString& pathPart) const { return requestsTo(pathPart).size(); }
+  int countOf(const QString& pathPart) const;
   void clearRequests() { m_requests.clear(); }
 
   static constexpr const char* kLoginPath = "/api/v1.0/account/login/";
@@ -206,6 +210,7 @@ class FakeBackOffice : public QAbstractHttpServer {
   std::chrono::seconds m_accessLifetime{3600};
   FakeOrganization m_organization = FakeOrganization::generate();
   QHash<QString, int> m_pageCaps;
+  bool m_cacheProductJson = false;
   QHash<qint64, QByteArray> m_productJson;
 };
 

@@ -200,7 +200,7 @@ void FakeBackOffice::installOrganizationRoutes() {
     const auto since = fromDate(r, &invalid);
     if (invalid) return badDate();
     const auto& all = m_organization.products;
-    if (!since && cacheProductJson) {
+    if (!since && m_cacheProductJson) {
       // The same envelope, with each product's JSON written once and spliced in as text.
       const auto window = pageWindow(r, all.size());
       QByteArrayList items;

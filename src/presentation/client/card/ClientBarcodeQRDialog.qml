@@ -101,6 +101,7 @@ Popup {
                 }
                 ToolButton {
                     objectName: "closeIconButton"
+                    Accessible.name: S.close
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     padding: 10
@@ -131,6 +132,9 @@ Popup {
                             required property var modelData
                             objectName: modelData.name
                             readonly property bool chosen: dialog.showQr === modelData.qr
+                            Accessible.name: modelData.label
+                            Accessible.checkable: true
+                            Accessible.checked: chosen
                             Layout.fillWidth: true
                             Layout.fillHeight: true
                             hoverEnabled: true

@@ -62,8 +62,8 @@ Popup {
         firstName.text = ""
         lastName.text = ""
         phone.setDigits("")
-        firstName.errorText = ""
-        phone.errorText = ""
+        firstName.missing = false
+        phone.incomplete = false
     }
 
     contentItem: Flickable {
@@ -97,6 +97,7 @@ Popup {
                 }
                 ToolButton {
                     objectName: "closeButton"
+                    Accessible.name: S.close
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     padding: 10
@@ -123,9 +124,12 @@ Popup {
                     icon: "person_outline"
                     onEdited: (text) => { if (dialog.bloc) dialog.bloc.firstNameChanged(text) }
                     onSubmitted: dialog.save()
+                    // What is wrong, not its words: an error shown follows a change of language.
+                    property bool missing: false
+                    errorText: missing ? S.firstNameIsRequired : ""
                     function validate() {
-                        errorText = text.trim() === "" ? S.firstNameIsRequired : ""
-                        return errorText === ""
+                        missing = text.trim() === ""
+                        return !missing
                     }
                 }
                 ClientFormField {
@@ -143,10 +147,11 @@ Popup {
                     Layout.fillWidth: true
                     onDigitsEdited: (digits) => { if (dialog.bloc) dialog.bloc.phoneNumberChanged(digits) }
                     onSubmitted: dialog.save()
+                    property bool incomplete: false
+                    errorText: incomplete ? S.phoneNumberMustBe9DigitsAfter998 : ""
                     function validate() {
-                        errorText = digits !== "" && digits.length !== 9
-                                ? S.phoneNumberMustBe9DigitsAfter998 : ""
-                        return errorText === ""
+                        incomplete = digits !== "" && digits.length !== 9
+                        return !incomplete
                     }
                 }
                 GenderSelector {

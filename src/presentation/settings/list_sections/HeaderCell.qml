@@ -8,6 +8,10 @@ Label {
     readonly property bool dark: Material.theme === Material.Dark
     height: parent ? parent.height : 44
     verticalAlignment: Text.AlignVCenter
+    // A narrow column breaks a long heading ("ШТРИХ-КОД") onto a second line: the header is
+    // high enough for two.
+    wrapMode: Text.Wrap
+    maximumLineCount: 2
     elide: Text.ElideRight
     font.pixelSize: 11
     font.bold: true

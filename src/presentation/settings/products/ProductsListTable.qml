@@ -20,11 +20,21 @@ SettingsTableCard {
     readonly property real statusWidth: narrow ? 28 : Math.max(72, statusMetrics.width + 28)
     readonly property real unit: (width - 2 * headerPadding - imageWidth - statusWidth)
                                  / (showBarcode ? 10 : 8)
-    readonly property real nameWidth: 4 * unit
     readonly property real columnWidth: 2 * unit
+    // A thirteen-digit code on one line where the name can spare the room (up to one of its
+    // four parts): on an upright tablet two parts are too few.
+    readonly property real barcodeWidth: showBarcode
+        ? Math.max(columnWidth, Math.min(barcodeMetrics.advanceWidth + 31, 3 * unit)) : 0
+    readonly property real nameWidth: 4 * unit - (showBarcode ? barcodeWidth - columnWidth : 0)
 
     model: products
 
+    TextMetrics {
+        id: barcodeMetrics
+        font.family: "monospace"
+        font.pixelSize: 12
+        text: "0000000000000"
+    }
     TextMetrics {
         id: statusMetrics
         font.pixelSize: 12
@@ -43,7 +53,7 @@ SettingsTableCard {
     HeaderCell { width: root.columnWidth; text: S.inStock; horizontalAlignment: Text.AlignHCenter }
     HeaderCell {
         visible: root.showBarcode
-        width: root.showBarcode ? root.columnWidth : 0
+        width: root.barcodeWidth
         text: S.barcode
         leftPadding: 8
     }
@@ -125,6 +135,7 @@ SettingsTableCard {
                         color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
                     }
                     Label {
+                        id: productName
                         objectName: "productName"
                         width: parent.width - (row.modelData.isPinned ? 18 : 0)
                         text: row.modelData.name
@@ -141,7 +152,9 @@ SettingsTableCard {
                     visible: row.modelData.description !== ""
                     text: row.modelData.description
                     elide: Text.ElideRight
-                    maximumLineCount: 1
+                    // The row holds three lines: a second one for whichever needs it.
+                    wrapMode: Text.Wrap
+                    maximumLineCount: productName.lineCount > 1 ? 1 : 2
                     font.pixelSize: 12
                     color: WidgetPalette.grey
                 }
@@ -188,7 +201,7 @@ SettingsTableCard {
 
             Row {
                 visible: root.showBarcode
-                width: root.showBarcode ? root.columnWidth : 0
+                width: root.barcodeWidth
                 anchors.verticalCenter: parent.verticalCenter
                 leftPadding: 8
                 spacing: 6
@@ -201,11 +214,13 @@ SettingsTableCard {
                 }
                 Label {
                     objectName: "productBarcode"
-                    width: Math.max(0, root.columnWidth - 30)
+                    width: Math.max(0, root.barcodeWidth - 30)
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.barCode !== "" ? row.modelData.barCode : "—"
+                    // A code is never shown cut: in a narrow column its digits carry on to the next line.
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 3
                     elide: Text.ElideRight
-                    maximumLineCount: 1
                     font.family: "monospace"
                     font.pixelSize: 12
                     color: WidgetPalette.onSurface(root.dark)

@@ -55,7 +55,7 @@ AbstractButton {
                 width: 18
                 height: 18
                 name: root.icons[root.layoutValue] || ""
-                color: root.isSelected ? "#FFFFFF" : root.Material.primary
+                color: root.isSelected ? "#FFFFFF" : WidgetPalette.accentText(root.dark)
             }
         }
         Column {
@@ -70,10 +70,11 @@ AbstractButton {
                 width: parent.width
                 text: root.key === "" ? "" : S[root.key]
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 font.pixelSize: 14
                 font.weight: root.isSelected ? Font.DemiBold : Font.Medium
-                color: root.isSelected ? root.Material.primary : WidgetPalette.onSurface(root.dark)
+                color: root.isSelected ? WidgetPalette.accentText(root.dark) : WidgetPalette.onSurface(root.dark)
             }
             Label {
                 width: parent.width

@@ -89,8 +89,11 @@ Item {
                         text: "<font color=\"" + WidgetPalette.disabled(tile.dark) + "\">"
                               + (tile.index + 1) + ". </font>" + tile.escaped(tile.name)
                         Accessible.name: (tile.index + 1) + ". " + tile.name
+                        // A long name takes a second line rather than losing the words that
+                        // tell it from its neighbours ("… 1 litre" and "… 0.5 litre").
+                        wrapMode: Text.Wrap
                         elide: Text.ElideRight
-                        maximumLineCount: 1
+                        maximumLineCount: 2
                         font.pixelSize: 15
                         font.bold: true
                     }

@@ -204,6 +204,9 @@ DialogFrame {
             id: quantityField
             objectName: "quantityField"
             Layout.fillWidth: true
+            // Side by side the two fields share the row evenly, so that a message under the
+            // quantity does not wrap word by word in a narrow column.
+            Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
             label: dialog.pieces ? S.quantity : dialog.type.quantityLabel
             suffixText: dialog.pieces ? "" : dialog.type.names[dialog.unitPosition]
@@ -215,6 +218,7 @@ DialogFrame {
             id: moneyField
             objectName: "moneyField"
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
             label: dialog.pieces ? S.price : dialog.type.priceLabel
             suffixText: S.uzs

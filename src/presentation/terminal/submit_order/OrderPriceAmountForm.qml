@@ -232,12 +232,19 @@ DialogFrame {
                     Label { text: S.cancel; font.pixelSize: 15 }
                 }
                 CustomFilledButton {
+                    id: confirmButton
                     objectName: "amountsConfirm"
                     Layout.preferredWidth: 140
                     Layout.preferredHeight: 46
                     backgroundColor: WidgetPalette.green
                     pressAction: form.canConfirm ? function() { dialog.confirm() } : null
-                    Label { text: S.confirm; font.pixelSize: 15; font.bold: true; color: "#FFFFFF" }
+                    Label {
+                        text: S.confirm
+                        font.pixelSize: 15
+                        font.bold: true
+                        // White would vanish on the pale fill of a split that cannot be stored.
+                        color: confirmButton.enabled ? "#FFFFFF" : WidgetPalette.disabled(dialog.dark)
+                    }
                 }
             }
         }

@@ -44,6 +44,9 @@ QCoro::Task<> OrderListChequeState::run(bool refunding) {
     error = errorText(std::current_exception());
   }
   if (!self || request != m_latest) co_return;
+  // An order that is not there is named by its id alone: the store's English sentence around
+  // it would stand inside the cashier's own language.
+  if (error == QStringLiteral("No order with id ") + orderId) error = orderId;
   if (!result) {
     // A failed refund keeps the order it was asked for on screen; a failed load has none.
     if (!refunding) m_order->setOrder(std::nullopt);
