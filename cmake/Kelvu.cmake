@@ -1,8 +1,19 @@
-# kelvu_layer(<target> <folder> [DEPS ...] [QML])
+# Headers that most files include, directly or through their own headers. Each library and the
+# tests parse them once (a precompiled header) instead of once per file: parsing them was half
+# of the time of compiling a typical file. Only the toolkit's and the standard library's headers
+# belong here; ours change too often.
+set(KELVU_PCH_HEADERS
+  <algorithm> <functional> <memory> <optional> <stdexcept> <variant> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDebug> <QEventLoop> <QHash> <QJsonArray>
+  <QJsonObject> <QJsonValue> <QList> <QMap> <QObject> <QPointer> <QSet> <QString>
+  <QStringList> <QTimer> <QVariant> <qcoro/qcorotask.h>)
+set(KELVU_PCH_QML_HEADERS <QQmlEngine> <QQuickItem> <QQuickWindow>)
+
+# kelvu_layer(<target> <folder> [DEPS ...] [EXCLUDE regex...] [PCH extra headers...])
 # A shared library built from every .cpp/.h below <folder>. New files are picked up at the next
 # build (CONFIGURE_DEPENDS), so features add files without touching the build description.
 function(kelvu_layer target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;PCH" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
@@ -10,6 +21,7 @@ function(kelvu_layer target folder)
     list(FILTER _sources EXCLUDE REGEX "${_ex}")
   endforeach()
   add_library(${target} SHARED ${_sources})
+  target_precompile_headers(${target} PRIVATE ${KELVU_PCH_HEADERS} ${ARG_PCH})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -43,6 +55,13 @@ function(kelvu_add_tests folder)
       string(REGEX REPLACE "^// ctest-label: *([a-z]+).*" "\\1" _label "${_label_line}")
     endif()
     add_executable(${_name} ${_src})
+    # All tests share one precompiled header (they are compiled alike); moc runs only for the
+    # few that declare Qt classes of their own.
+    target_precompile_headers(${_name} REUSE_FROM kelvu_test_main)
+    file(STRINGS ${_src} _qt_class REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(NOT _qt_class)
+      set_target_properties(${_name} PROPERTIES AUTOMOC OFF)
+    endif()
     if(NOT TARGET kelvu_test_label_${_label})
       file(WRITE ${PROJECT_BINARY_DIR}/tests/label_${_label}.cpp
         "const char* kelvuTestLabel() { return \"${_label}\"; }\n")

@@ -150,6 +150,8 @@ TEST(StartupFailureWindow, ShowsWhatFailedAndTheFileAndClosesOnce) {
        &S::startupSettingsFileDamaged, kSettingsFile, ""},
       {"keyring", "ru", error(SecureStoreError("the secret store is locked")),
        &S::startupSecretStoreUnreadable, "", "the secret store is locked"},
+      {"keyring", "uz", error(SecureStoreError("the secret store is locked")),
+       &S::startupSecretStoreUnreadable, "", "the secret store is locked"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.name, c.language).toStdString());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -116,10 +117,13 @@ class SettingsPage : public test::SettingsScreen {
              QString::number(item->scale(), 'g', 17).toStdString();
     return out;
   }
-  // Waits for a dialog's content and the end of its opening animation.
+  // Waits for a dialog's content and the end of its opening animation. A dialog that has begun
+  // to close starts its fade from full opacity and size, so it is asked whether it is open too.
   void waitForDialog(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name) && fullyIn(shownItem(name)); }))
-        << name.toStdString() << chain(shownItem(name));
+    ASSERT_TRUE(waitUntil([&] {
+      return shown(name) && fullyIn(shownItem(name)) && test::inPlace(shownItem(name));
+    })) << name.toStdString()
+        << chain(shownItem(name));
   }
   // A property of the first item of that name; invalid while there is none.
   QVariant prop(const QString& name, const char* property) const {
@@ -276,6 +280,28 @@ TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
   ASSERT_TRUE(
       waitUntil([&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt() == 2; }));
   typePin(*this, 2, QStringLiteral("567"));
+  // A screen reader hears a dot for each digit typed, in every cell and anywhere in the window.
+  int cellsHeld = 0;
+  for (int step = 0; step < 3; ++step)
+    for (int index = 0; index < 4; ++index) {
+      QQuickItem* cell = find(QStringLiteral("pinCell%1_%2").arg(step).arg(index));
+      ASSERT_NE(cell, nullptr);
+      const QString digit = cell->property("digit").toString();
+      if (digit.isEmpty()) continue;
+      ++cellsHeld;
+      QList<QQuickItem*> parts{cell};
+      for (int i = 0; i < parts.size(); ++i) {
+        parts << parts[i]->childItems();
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(parts[i]);
+        if (!node) continue;
+        for (const auto kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+          EXPECT_FALSE(node->text(kind).contains(digit)) << cell->objectName().toStdString();
+      }
+    }
+  EXPECT_GE(cellsHeld, 3);
+  for (const char* typed : {"1234", "5678", "567"})
+    EXPECT_EQ(test::nodesGivingAway(window->window(), QString::fromLatin1(typed)), QStringList{})
+        << typed;
   click(QStringLiteral("closePincodeDialog"));
   ASSERT_TRUE(waitForNoPopup());
   ASSERT_TRUE(test::waitIdle());
@@ -532,7 +558,19 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
   const auto gone = [&](const QString& name) {
     ASSERT_TRUE(waitUntil([&] { return !shown(name); })) << name.toStdString();
   };
-  const auto press = [&](const QString& name) { ASSERT_NO_FATAL_FAILURE(click(name)); };
+  // One click, once it lands: the last dialog's modal layer takes clicks while it fades, and a
+  // second click at a control that opened a dialog lands beside that dialog and closes it.
+  const auto pressItem = [&](const std::function<QQuickItem*()>& item) {
+    ASSERT_TRUE(waitUntil([&] {
+      QQuickItem* target = item();
+      if (target) reveal(target);
+      return target && test::reachable(target);
+    }));
+    click(item());
+  };
+  const auto press = [&](const QString& name) {
+    ASSERT_NO_FATAL_FAILURE(pressItem([&] { return shownItem(name); })) << name.toStdString();
+  };
   int uploadsAtOpen = 0;
   struct Dialog {
     const char* what;
@@ -556,11 +594,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
       {"the code table of the receipt printer",
        [&] {
          press("settingsTile_2");
-         // The closing dialog's modal layer takes clicks until it has faded.
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("codeTable_Custom")) click("codeTableSelector");
-           return shown("codeTable_Custom");
-         }));
+         press("codeTableSelector");
          press("codeTable_Custom");
          ASSERT_TRUE(waitUntil([&] {
            auto* field = find("customCodeTableField");
@@ -590,10 +624,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
        }},
       {"a customer's deletion",
        [&] {
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("deletedName")) click("deleteClientButton");
-           return shown("deletedName");
-         }));
+         press("deleteClientButton");
          waitForDialog("deletedName");
        },
        {"confirmDeleteButton", "cancelDeleteButton"},
@@ -604,15 +635,11 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
        }},
       {"a customer's card",
        [&] {
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("clientTile_" + clientId)) click(find("settingsTile_3"));
-           return shown("clientTile_" + clientId);
-         }));
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("savePngButton"))
-             click(shownItem("clientTile_" + clientId)->findChild<QQuickItem*>("codeButton"));
-           return shown("savePngButton");
-         }));
+         press("settingsTile_3");
+         pressItem([&]() -> QQuickItem* {
+           QQuickItem* tile = shownItem("clientTile_" + clientId);
+           return tile ? tile->findChild<QQuickItem*>("codeButton") : nullptr;
+         });
          waitForDialog("savePngButton");
        },
        {"savePngButton", "closeButton"},
@@ -622,10 +649,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
        }},
       {"the end of the session",
        [&] {
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("endSessionYes")) click(find("endSessionTile"));
-           return shown("endSessionYes");
-         }));
+         press("endSessionTile");
          waitForDialog("endSessionYes");
        },
        {"endSessionYes", "endSessionCancel"},
@@ -635,10 +659,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
        }},
       {"the organisation's log-out",
        [&] {
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("syncAllMyDataButton")) click(find("logoutOrganizationTile"));
-           return shown("syncAllMyDataButton");
-         }));
+         press("logoutOrganizationTile");
          waitForDialog("syncAllMyDataButton");
          ASSERT_TRUE(test::waitIdle());
          uploadsAtOpen = uploads;

@@ -574,6 +574,37 @@ TEST_F(TerminalScreen, EveryTileLayoutShowsItsTiles) {
   }
 }
 
+// At every window size, a phone's included, every tile layout shows each price whole, a measured
+// one with its unit, also after the window changed its size.
+TEST_F(TerminalScreen, EveryTileShowsItsPriceWholeAtEverySize) {
+  fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("ru"));
+  open();
+  openCategory("Dairy");
+  for (int layout = 0; layout < 5; ++layout) {
+    app().terminalLayoutBloc()->changeProductLayout(layout);
+    for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      SCOPED_TRACE(testing::Message() << "layout " << layout << " at " << size.width());
+      test::resizeForShot(*shell->window(), size);
+      ASSERT_TRUE(waitUntil([&] {
+        auto* tile = tileNamed("Cheese Gouda");
+        return tile && childText(tile, "priceText") == "98,000 сум";
+      }));
+      ASSERT_TRUE(test::waitStill(shell->window()));
+      QList<QQuickItem*> stack{shell->window()->contentItem()};
+      int prices = 0;
+      while (!stack.isEmpty()) {
+        auto* item = stack.takeLast();
+        stack << item->childItems();
+        if (item->objectName() != "priceText" || !item->isVisible()) continue;
+        ++prices;
+        EXPECT_FALSE(item->property("truncated").toBool())
+            << item->property("text").toString().toStdString();
+      }
+      EXPECT_GE(prices, 4);
+    }
+  }
+}
+
 TEST_F(TerminalScreen, ASaleElsewhereRedrawsOneTileAndKeepsTheScrollPosition) {
   open({1280, 600});
   app().terminalLayoutBloc()->changeProductLayout(2);

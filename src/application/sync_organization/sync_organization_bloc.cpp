@@ -209,17 +209,22 @@ void SyncOrganizationBloc::releaseMemory() {
   // download wrote, which no screen reads soon; without this the process keeps that peak for
   // the day. The cache fills again with what the screens read.
   [](std::shared_ptr<AppDatabase> db) -> QCoro::Task<> {
-    try {
-      if (db) {
-        // After the search index: its build fills the cache again.
-        co_await db->derivedBuildsSettled();
+    const auto shrink = [&db]() -> QCoro::Task<> {
+      try {
         co_await db->run(
             [](db::Connection& c) { c.execute(QStringLiteral("PRAGMA shrink_memory")); });
+      } catch (...) {
+        // A database that cannot be reached holds no cache either.
       }
-    } catch (...) {
-      // A database that cannot be reached holds no cache either.
-    }
+      releaseFreedMemory();
+    };
+    // The lists at once; the cache once the database gets to it.
     releaseFreedMemory();
+    if (!db) co_return;
+    co_await shrink();
+    // The search index's build, which starts as the chain ends, fills the cache again.
+    co_await db->derivedBuildsSettled();
+    co_await shrink();
   }(m_database);
 }
 

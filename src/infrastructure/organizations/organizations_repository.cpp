@@ -59,7 +59,7 @@ QList<int> OrganizationsRepository::laterOffsets(qint64 total, qsizetype firstPa
 template <typename Entity>
 QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::fetchLaterPage(
     std::function<QCoro::Task<QByteArray>(int offset)> laterPage, PageParser<Entity> parse,
-    int offset) {
+    int offset, std::function<void(bool failed)> received) {
   QByteArray bytes;
   std::exception_ptr error;
   try {
@@ -67,6 +67,7 @@ QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::fetchLaterPage(
   } catch (...) {
     error = std::current_exception();
   }
+  received(bool(error));
   // A failed request keeps its kind: no connection stays no connection.
   if (error) co_return failure(mapErrorToNetworkException(error));
   auto parsed =
@@ -86,22 +87,39 @@ QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::downloadAll(
   // Room for every item at once: growing a list of a hundred thousand records step by step
   // would move them all on the UI thread, again and again.
   if (!offsets.isEmpty()) gathered.results.reserve(std::min<qint64>(gathered.count, kMaxReserved));
-  // A window of pages on their way: each page taken, in offset order, makes room for the next
-  // one, so the server and the parsing workers never wait for the slowest page of a group.
-  std::deque<QCoro::Task<NetworkResult<Entity>>> pending;
+  // Up to five requests on their way; a page whose body has come in makes room for the next
+  // request while a worker parses it, so that neither the server nor the workers wait for the
+  // slowest page. The pages are taken in offset order; at most kPagesAhead wait to be taken.
+  std::deque<QCoro::Task<NetworkResult<Entity>>> pages;
   qsizetype next = 0;
+  int requesting = 0;
+  bool stopped = false;  // a page failed: nothing more is asked for
+  bool filling = false;
+  std::function<void(bool)> received;
   const auto fill = [&] {
-    while (pending.size() < std::size_t(kInFlight) && next < offsets.size())
-      pending.push_back(fetchLaterPage(laterPage, parse, offsets[next++]));
+    if (filling) return;  // a request that failed before it was sent; the loop goes on
+    filling = true;
+    while (!stopped && requesting < kInFlight && pages.size() < std::size_t(kPagesAhead) &&
+           next < offsets.size()) {
+      ++requesting;
+      pages.push_back(fetchLaterPage(laterPage, parse, offsets[next++], received));
+    }
+    filling = false;
+  };
+  received = [&](bool failed) {
+    --requesting;
+    stopped = stopped || failed;
+    fill();
   };
   fill();
   int taken = 0;
-  while (!pending.empty()) {
-    auto outcome = co_await std::move(pending.front());
-    pending.pop_front();
+  while (!pages.empty()) {
+    auto outcome = co_await std::move(pages.front());
+    pages.pop_front();
     if (outcome.hasError()) {
-      // Nothing more is asked for; the pages already on their way are let finish and dropped.
-      for (auto& fetch : pending) co_await std::move(fetch);
+      // The pages already on their way are let finish and dropped.
+      stopped = true;
+      for (auto& page : pages) co_await std::move(page);
       co_return failure(outcome.error());
     }
     fill();

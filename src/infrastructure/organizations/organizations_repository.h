@@ -1,7 +1,7 @@
 #pragma once
 // The organisation data of the server: single calls and the full downloads of the paged lists.
-// Products, customers and categories keep up to five later pages on their way and parse them on
-// worker threads; staff pages come one after another. A download answers all its items or its
+// Products, customers and categories keep up to five requests of later pages on their way and
+// parse the pages on worker threads; staff pages come one after another. A download answers all its items or its
 // failure, never a part.
 
 #include <functional>
@@ -18,7 +18,9 @@ class OrganizationsRepository : public IOrganizationsRemoteRepository,
  public:
   static constexpr int kProductsPageSize = 200;
   static constexpr int kListPageSize = 50;  // customers, categories, staff
-  static constexpr int kInFlight = 5;  // later pages on their way at once
+  static constexpr int kInFlight = 5;  // requests of later pages on their way at once
+  // Later pages fetched or being fetched but not yet taken into the list, in offset order.
+  static constexpr int kPagesAhead = 16;
   // The most items reserved ahead from a page's "count", whatever the server claims.
   static constexpr qint64 kMaxReserved = 1'000'000;
 
@@ -64,9 +66,10 @@ class OrganizationsRepository : public IOrganizationsRemoteRepository,
       int pageSize, QCoro::Task<FirstDto> firstPage,
       std::function<QCoro::Task<QByteArray>(int offset)> laterPage, PageParser<Entity> parse);
   template <typename Entity>
+  // Tells `received` once the request has ended, before the page is parsed.
   QCoro::Task<NetworkResult<Entity>> fetchLaterPage(
       std::function<QCoro::Task<QByteArray>(int offset)> laterPage, PageParser<Entity> parse,
-      int offset);
+      int offset, std::function<void(bool failed)> received);
 
   static std::optional<QString> bearer(const Tokens& tokens) {
     return QStringLiteral("Bearer ") + tokens.access;

@@ -619,7 +619,8 @@ Page {
                             text: tile.modelData.fullName
                             font.pixelSize: 16
                             font.bold: true
-                            color: tile.selected ? page.Material.primary : page.palette_.onSurface
+                            color: tile.selected ? WidgetPalette.accentText(page.Material.theme === Material.Dark)
+                                                 : page.palette_.onSurface
                             elide: Text.ElideRight
                             wrapMode: Text.Wrap
                             maximumLineCount: 2

@@ -14,6 +14,10 @@ Label {
     text: Format.money(facts.terminal.countedPrice(facts.product.effectivePrice))
     font.bold: true
     font.pixelSize: modernStyle ? 14 : 15
+    // Where the tile is too narrow for the whole sum (a phone's small grid), the figures get
+    // smaller rather than cut: a price missing its end reads as another price.
+    fontSizeMode: Text.HorizontalFit
+    minimumPixelSize: 10
     elide: Text.ElideRight
     maximumLineCount: 1
     color: facts.product.isCustomPrice

@@ -57,7 +57,12 @@ QtObject {
                               base.b + (target - base.b) * t, 1)
             let worst = 99
             for (const g of grounds) worst = Math.min(worst, contrast(c, g))
-            if (worst >= 4.6) { found = c; break }
+            // Whole 8-bit channels: a colour animated towards it ends exactly on it.
+            if (worst >= 4.6) {
+                found = Qt.rgba(Math.round(c.r * 255) / 255, Math.round(c.g * 255) / 255,
+                                Math.round(c.b * 255) / 255, 1)
+                break
+            }
         }
         readableCache[key] = found
         return found

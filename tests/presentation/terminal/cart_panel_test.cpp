@@ -17,6 +17,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/paths.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
@@ -792,11 +793,9 @@ TEST_F(CartPanelTest, Screenshots) {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
       for (const QSize size : test::shotSizes()) {
         test::resizeForShot(*window->window(), size);
-        // A long product name takes a second line instead of losing its end.
-        for (auto* title : itemsBelow(root()))
-          if (title->objectName() == "lineTitle" && reallyVisible(title))
-            EXPECT_FALSE(title->property("truncated").toBool())
-                << title->property("text").toString().toStdString() << " at " << size.width();
+        // A long product or salesman name takes a second line instead of losing its end.
+        EXPECT_EQ(test::cutTexts(root()), QStringList{}) << name.toStdString() << " at "
+                                                         << size.width();
         const QString path = test::screenshotDir() + QStringLiteral("/cart_%1_%2x%3_%4_%5.png")
                                                          .arg(name)
                                                          .arg(size.width())

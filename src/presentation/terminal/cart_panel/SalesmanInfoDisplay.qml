@@ -14,7 +14,7 @@ Rectangle {
     readonly property bool shown: cartBloc !== null && cartBloc.salesmanId >= 0
     readonly property bool dark: Material.theme === Material.Dark
 
-    implicitHeight: shown ? 72 : 0
+    implicitHeight: shown ? Math.max(72, details.implicitHeight + 20) : 0
     radius: 10
     color: WidgetPalette.withAlpha(card.Material.primary, 0.08)
     border.color: WidgetPalette.withAlpha(card.Material.primary, 0.3)
@@ -26,6 +26,7 @@ Rectangle {
         anchors.margins: 10
         spacing: 12
         GridLayout {
+            id: details
             Layout.fillWidth: true
             columns: 2
             rowSpacing: 4
@@ -40,6 +41,9 @@ Rectangle {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignRight
                 text: card.cartBloc ? card.cartBloc.salesmanName : ""
+                // A long name takes a second line; the card grows to hold it.
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: 14
                 font.bold: true
