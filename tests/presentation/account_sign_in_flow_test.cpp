@@ -21,6 +21,7 @@
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/first_download_rig.h"
 #include "support/paths.h"
@@ -404,7 +405,7 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
 
 namespace {
 
-// Every page and sheet of the flow at the three window sizes, light and dark.
+// Every page and sheet of the flow at the three window sizes, light and dark, with nothing cut.
 class AccountSignInScreens : public AccountSignIn {
  public:
   void shots(const QString& name) {
@@ -414,6 +415,8 @@ class AccountSignInScreens : public AccountSignIn {
       for (const QSize size : test::shotSizes()) {
         shown->resize(size);
         test::waitStill(window->window());
+        EXPECT_EQ(test::cutTexts(shown->contentItem()), QStringList{})
+            << language.toStdString() << " " << name.toStdString() << " " << size.width();
         const QImage image = shown->grabWindow();
         const QString path = screenshotDir() + QStringLiteral("/%1_%2_%3x%4_%5.png")
                                                    .arg(language, name)

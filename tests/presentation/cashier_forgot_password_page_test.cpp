@@ -299,16 +299,18 @@ TEST_F(ForgotPasswordPage, Screenshots) {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
     };
     const QString name = QStringLiteral("forgot_password_%1").arg(language);
-    EXPECT_EQ(test::saveScreenshots(*window->window(), name, setDark).size(), test::shotsPerScreen());
+    EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(*window->window(), name, setDark).size(),
+              test::shotsPerScreen());
     // Without a stored user name, after a submission with both fields empty.
     fakes.secureStore->entries.remove(QStringLiteral("accessToken"));
     open();
     window->click(item("signInButton"));
     ASSERT_TRUE(waitUntil(
         [&] { return item("usernameField")->property("errorText").toString() != QString(); }));
-    EXPECT_EQ(
-        test::saveScreenshots(*window->window(), name + QStringLiteral("_errors"), setDark).size(),
-        test::shotsPerScreen());
+    EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(*window->window(),
+                                                 name + QStringLiteral("_errors"), setDark)
+                  .size(),
+              test::shotsPerScreen());
     // Saving, while the folder picker is open.
     test::Gate gate;
     picker->hold = &gate;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -22,6 +23,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/lock_probe.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
@@ -116,10 +118,13 @@ class SettingsPage : public test::SettingsScreen {
              QString::number(item->scale(), 'g', 17).toStdString();
     return out;
   }
-  // Waits for a dialog's content and the end of its opening animation.
+  // Waits for a dialog's content and the end of its opening animation. A dialog that has begun
+  // to close starts its fade from full opacity and size, so it is asked whether it is open too.
   void waitForDialog(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return shown(name) && fullyIn(shownItem(name)); }))
-        << name.toStdString() << chain(shownItem(name));
+    ASSERT_TRUE(waitUntil([&] {
+      return shown(name) && fullyIn(shownItem(name)) && test::inPlace(shownItem(name));
+    })) << name.toStdString()
+        << chain(shownItem(name));
   }
   // A property of the first item of that name; invalid while there is none.
   QVariant prop(const QString& name, const char* property) const {
@@ -276,6 +281,28 @@ TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
   ASSERT_TRUE(
       waitUntil([&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt() == 2; }));
   typePin(*this, 2, QStringLiteral("567"));
+  // A screen reader hears a dot for each digit typed, in every cell and anywhere in the window.
+  int cellsHeld = 0;
+  for (int step = 0; step < 3; ++step)
+    for (int index = 0; index < 4; ++index) {
+      QQuickItem* cell = find(QStringLiteral("pinCell%1_%2").arg(step).arg(index));
+      ASSERT_NE(cell, nullptr);
+      const QString digit = cell->property("digit").toString();
+      if (digit.isEmpty()) continue;
+      ++cellsHeld;
+      QList<QQuickItem*> parts{cell};
+      for (int i = 0; i < parts.size(); ++i) {
+        parts << parts[i]->childItems();
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(parts[i]);
+        if (!node) continue;
+        for (const auto kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+          EXPECT_FALSE(node->text(kind).contains(digit)) << cell->objectName().toStdString();
+      }
+    }
+  EXPECT_GE(cellsHeld, 3);
+  for (const char* typed : {"1234", "5678", "567"})
+    EXPECT_EQ(test::nodesGivingAway(window->window(), QString::fromLatin1(typed)), QStringList{})
+        << typed;
   click(QStringLiteral("closePincodeDialog"));
   ASSERT_TRUE(waitForNoPopup());
   ASSERT_TRUE(test::waitIdle());
@@ -532,7 +559,19 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
   const auto gone = [&](const QString& name) {
     ASSERT_TRUE(waitUntil([&] { return !shown(name); })) << name.toStdString();
   };
-  const auto press = [&](const QString& name) { ASSERT_NO_FATAL_FAILURE(click(name)); };
+  // One click, once it lands: the last dialog's modal layer takes clicks while it fades, and a
+  // second click at a control that opened a dialog lands beside that dialog and closes it.
+  const auto pressItem = [&](const std::function<QQuickItem*()>& item) {
+    ASSERT_TRUE(waitUntil([&] {
+      QQuickItem* target = item();
+      if (target) reveal(target);
+      return target && test::reachable(target);
+    }));
+    click(item());
+  };
+  const auto press = [&](const QString& name) {
+    ASSERT_NO_FATAL_FAILURE(pressItem([&] { return shownItem(name); })) << name.toStdString();
+  };
   int uploadsAtOpen = 0;
   struct Dialog {
     const char* what;
@@ -556,11 +595,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
       {"the code table of the receipt printer",
        [&] {
          press("settingsTile_2");
-         // The closing dialog's modal layer takes clicks until it has faded.
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("codeTable_Custom")) click("codeTableSelector");
-           return shown("codeTable_Custom");
-         }));
+         press("codeTableSelector");
          press("codeTable_Custom");
          ASSERT_TRUE(waitUntil([&] {
            auto* field = find("customCodeTableField");
@@ -590,10 +625,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
        }},
       {"a customer's deletion",
        [&] {
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("deletedName")) click("deleteClientButton");
-           return shown("deletedName");
-         }));
+         press("deleteClientButton");
          waitForDialog("deletedName");
        },
        {"confirmDeleteButton", "cancelDeleteButton"},
@@ -604,15 +636,11 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
        }},
       {"a customer's card",
        [&] {
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("clientTile_" + clientId)) click(find("settingsTile_3"));
-           return shown("clientTile_" + clientId);
-         }));
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("savePngButton"))
-             click(shownItem("clientTile_" + clientId)->findChild<QQuickItem*>("codeButton"));
-           return shown("savePngButton");
-         }));
+         press("settingsTile_3");
+         pressItem([&]() -> QQuickItem* {
+           QQuickItem* tile = shownItem("clientTile_" + clientId);
+           return tile ? tile->findChild<QQuickItem*>("codeButton") : nullptr;
+         });
          waitForDialog("savePngButton");
        },
        {"savePngButton", "closeButton"},
@@ -622,10 +650,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
        }},
       {"the end of the session",
        [&] {
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("endSessionYes")) click(find("endSessionTile"));
-           return shown("endSessionYes");
-         }));
+         press("endSessionTile");
          waitForDialog("endSessionYes");
        },
        {"endSessionYes", "endSessionCancel"},
@@ -635,10 +660,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
        }},
       {"the organisation's log-out",
        [&] {
-         ASSERT_TRUE(waitUntil([&] {
-           if (!shown("syncAllMyDataButton")) click(find("logoutOrganizationTile"));
-           return shown("syncAllMyDataButton");
-         }));
+         press("logoutOrganizationTile");
          waitForDialog("syncAllMyDataButton");
          ASSERT_TRUE(test::waitIdle());
          uploadsAtOpen = uploads;
@@ -672,6 +694,12 @@ TEST_F(SettingsPage, Screenshots) {
   AppWidget& app = window->app();
   const QSize sizes[] = {{1280, 800}, {800, 1280}, {400, 800}};
   const auto sectionPageShown = [&] { return find(QStringLiteral("page_SettingsSectionRoute")); };
+  // Each picture, and nothing in it cut short.
+  const auto shoot = [&](const QString& name, QSize size, bool dark, const QString& language) {
+    saveShot(name, size, dark, language);
+    EXPECT_EQ(test::cutTexts(window->window()->contentItem()), QStringList{})
+        << name.toStdString() << " " << size.width() << " " << language.toStdString();
+  };
   QStringList languages{QStringLiteral("en"), QStringLiteral("ru")};
   if (test::shotsPerScreen() > 1) languages << QStringLiteral("uz");
   for (const QString& language : languages) {
@@ -686,7 +714,7 @@ TEST_F(SettingsPage, Screenshots) {
         const bool narrow = size.width() < 800;
         if (narrow) {
           ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsMobilePage")); }));
-          saveShot(QStringLiteral("menu"), size, dark, language);
+          shoot(QStringLiteral("menu"), size, dark, language);
         }
         for (const int section : {0, 2, 1}) {
           const QString name = QStringLiteral("section%1").arg(section);
@@ -700,7 +728,7 @@ TEST_F(SettingsPage, Screenshots) {
           } else {
             SettingsSectionIndex::instance().setSelectedSectionIndex(section);
           }
-          saveShot(name, size, dark, language);
+          shoot(name, size, dark, language);
           if (section == 2) {
             // The rest of the long section, scrolled to its end.
             for (const char* list : {"allSettingsSection", "preferencesContentSection"})
@@ -708,20 +736,20 @@ TEST_F(SettingsPage, Screenshots) {
                 flick->setProperty(
                     "contentY",
                     std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
-            saveShot(name + QStringLiteral("_end"), size, dark, language);
+            shoot(name + QStringLiteral("_end"), size, dark, language);
             for (const char* list : {"allSettingsSection", "preferencesContentSection"})
               if (auto* flick = shownItem(QString::fromLatin1(list)))
                 flick->setProperty("contentY", 0);
             if (size.width() != 800) {
               click(QStringLiteral("changePincodeButton"));
               waitForDialog(QStringLiteral("pincodeChangeDialog"));
-              saveShot(QStringLiteral("pin_dialog"), size, dark, language);
+              shoot(QStringLiteral("pin_dialog"), size, dark, language);
               QTest::keyClick(window->window(), Qt::Key_Escape);
               ASSERT_TRUE(waitForNoPopup());
               if (!narrow) {
                 click(QStringLiteral("addPercentage"));
                 waitForDialog(QStringLiteral("percentageField"));
-                saveShot(QStringLiteral("percentage_dialog"), size, dark, language);
+                shoot(QStringLiteral("percentage_dialog"), size, dark, language);
                 QTest::keyClick(window->window(), Qt::Key_Escape);
                 ASSERT_TRUE(waitForNoPopup());
               }
@@ -735,7 +763,7 @@ TEST_F(SettingsPage, Screenshots) {
         if (size.width() == 1280 || narrow) {
           click(narrow ? QStringLiteral("menuEndSession") : QStringLiteral("endSessionTile"));
           waitForDialog(QStringLiteral("endSessionDialog"));
-          saveShot(QStringLiteral("end_session_dialog"), size, dark, language);
+          shoot(QStringLiteral("end_session_dialog"), size, dark, language);
           QTest::keyClick(window->window(), Qt::Key_Escape);
           ASSERT_TRUE(waitForNoPopup());
         }

@@ -194,8 +194,8 @@ TEST_F(SignUpFormPage, Screenshots) {
     const auto setDark = [&](bool dark) {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
     };
-    EXPECT_EQ(test::saveScreenshots(*window->window(), QStringLiteral("sign_up_%1").arg(language),
-                                    setDark, 900)
+    EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(
+                  *window->window(), QStringLiteral("sign_up_%1").arg(language), setDark)
                   .size(),
               test::shotsPerScreen());
   }

@@ -1085,36 +1085,42 @@ TEST_F(SubmitOrder, TheLockLetsNothingThroughToAnOpenDialog) {
   ASSERT_TRUE(waitUntil([&] { return shell->shownItem("quantityButton"); }));
   shell->click(shell->shownItem("quantityButton"));
   ASSERT_TRUE(waitUntil([&] { return shell->shownItem("updateButton"); }));
-  probe("the quantity dialog", {"updateButton", "cancelButton"});
+  ASSERT_NO_FATAL_FAILURE(probe("the quantity dialog", {"updateButton", "cancelButton"}));
   shell->click(shell->shownItem("cancelButton"));
   ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("updateButton"); }));
 
   // A custom price for the line, a percentage chosen: its Save would store it.
   exec("UPDATE organizations SET customize_cart_price = 1");
   app().terminalWatcherBloc()->fetchTerminalAndStaffData();
-  ASSERT_TRUE(waitUntil([&] {
-    if (!shell->shownItem("percentage20") && shell->shownItem("customPriceButton"))
-      shell->click(shell->shownItem("customPriceButton"));
-    return shell->shownItem("percentage20") != nullptr;
-  }));
-  shell->click(shell->shownItem("percentage20"));
+  // One click each, once it lands: a second click at the button while the dialog fades in
+  // would land beside the dialog and close it.
+  const auto pressWhenReachable = [&](const char* name) {
+    ASSERT_TRUE(waitUntil([&] {
+      auto* item = shell->shownItem(name);
+      return item && test::reachable(item);
+    })) << name;
+    shell->click(shell->shownItem(name));
+  };
+  ASSERT_NO_FATAL_FAILURE(pressWhenReachable("customPriceButton"));
+  ASSERT_NO_FATAL_FAILURE(pressWhenReachable("percentage20"));
   ASSERT_TRUE(waitUntil([&] {
     auto* save = shell->shownItem("saveButton");
     return save && save->isEnabled();
   }));
-  probe("the custom price dialog", {"saveButton", "cancelButton", "percentage20"});
+  ASSERT_NO_FATAL_FAILURE(
+      probe("the custom price dialog", {"saveButton", "cancelButton", "percentage20"}));
   shell->click(shell->shownItem("cancelButton"));
   ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("customPriceField"); }));
 
   // The drawer, the customer picker over it and the amounts form.
   openDrawerByKeys();
-  probe("the submit drawer", {"drawerSubmitButton", "paymentMethod_2"});
+  ASSERT_NO_FATAL_FAILURE(probe("the submit drawer", {"drawerSubmitButton", "paymentMethod_2"}));
   ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
   shell->click(find("connectClient"));
   ASSERT_TRUE(waitUntil(
       [&] { return find("clientList") && find("clientList")->property("count") == 2; }));
   ASSERT_TRUE(waitUntil([&] { return shown("clientTile_" + clientId); }));
-  probe("the customer picker", {"clientTile_" + clientId});
+  ASSERT_NO_FATAL_FAILURE(probe("the customer picker", {"clientTile_" + clientId}));
   EXPECT_EQ(app().cartWatcherBloc()->clientId(), QString());
   QTest::keyClick(shell->window(), Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([&] { return !find("clientSelectionDialogBody"); }));
@@ -1127,7 +1133,7 @@ TEST_F(SubmitOrder, TheLockLetsNothingThroughToAnOpenDialog) {
   ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
   typeAmount("amountField_1", "15000");
   ASSERT_TRUE(waitUntil([&] { return find("amountsConfirm")->isEnabled(); }));
-  probe("the amounts form", {"amountsConfirm", "amountsCancel"});
+  ASSERT_NO_FATAL_FAILURE(probe("the amounts form", {"amountsConfirm", "amountsCancel"}));
   shell->click(find("amountsCancel"));
   ASSERT_TRUE(waitUntil([&] { return amountsForm() == nullptr; }));
   QTest::keyClick(shell->window(), Qt::Key_Escape);
@@ -1141,10 +1147,10 @@ TEST_F(SubmitOrder, TheLockLetsNothingThroughToAnOpenDialog) {
   }));
   shell->click(find("order_1a2b3c4d5e6f"));
   ASSERT_TRUE(waitUntil([&] { return shown("refundButton"); }));
-  probe("the receipt", {"refundButton", "printButton", "closeButton"});
+  ASSERT_NO_FATAL_FAILURE(probe("the receipt", {"refundButton", "printButton", "closeButton"}));
   shell->click(find("refundButton"));
   ASSERT_TRUE(waitUntil([&] { return shown("confirmationYes"); }));
-  probe("the refund question", {"confirmationYes"});
+  ASSERT_NO_FATAL_FAILURE(probe("the refund question", {"confirmationYes"}));
   EXPECT_EQ(rows("SELECT is_refunded FROM orders").first().value("is_refunded").toInt(), 0);
   shell->click(find("confirmationNo"));
   ASSERT_TRUE(waitUntil([&] { return !shown("confirmationYes"); }));
