@@ -303,6 +303,8 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     // The whole download through the screens: from its first list (the categories, after the
     // account) to the staff list, its last request, by the server's clock; and to the offer
     // that ends it as the desktop's accessibility tree shows it, which adds the time to find it.
+    // Under llvmpipe the spinners of the steps have the whole window drawn on the processor at
+    // every frame, which the download then lacks: the software scene graph draws only them.
     state.counters["download_s"] = (staffFirst - categoriesFirst) / 1000.0;
     state.counters["aim_download_s"] = 2.5;
     state.counters["download_shown_s"] = (shownAt - categoriesFirst) / 1000.0;

@@ -227,13 +227,12 @@ TEST(RootView, Screenshots) {
     for (const char* language : languages) {
       app.theme()->changeLanguage(language);
       const QString named = language == languages.first() ? name : name + "_" + language;
-      EXPECT_EQ(test::saveScreenshots(*area.shell.window(), named,
-                                      [&](bool dark) {
-                                        dark ? app.theme()->setDarkTheme()
-                                             : app.theme()->setLightTheme();
-                                      })
-                    .size(),
-                test::shotsPerScreen());
+      EXPECT_EQ(
+          test::saveScreenshotsAtDeviceSizes(
+              *area.shell.window(), named,
+              [&](bool dark) { dark ? app.theme()->setDarkTheme() : app.theme()->setLightTheme(); })
+              .size(),
+          test::shotsPerScreen());
     }
     app.theme()->changeLanguage("en");
   };

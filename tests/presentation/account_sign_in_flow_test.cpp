@@ -20,7 +20,9 @@
 #include "core/logging.h"
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/first_download_rig.h"
 #include "support/paths.h"
@@ -213,6 +215,8 @@ TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
     EXPECT_EQ(item("count_cashiers")->property("text").toString(),
               QString::number(server.organization().staff.size()));
     EXPECT_TRUE(setting("accessToken").isEmpty()) << "nothing is stored before the download";
+    // The summary sheet over the sign-in page: every control named, every text in the language.
+    if (!c.accountIsCashier) EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
     tap(QStringLiteral("startSynchronizingButton"));
     ASSERT_TRUE(waitUntil([&] { return currentNames().contains("SyncDataRoute"); }));
@@ -376,6 +380,7 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
   }));
   EXPECT_TRUE(waitUntil([&] { return item("step_payment_method")->opacity() == 0; }))
       << "a step after the failed one stays hidden";
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   // The final step fails too: the error shows, the flag stays for the next start.
   tdb.exec(QStringLiteral("ALTER TABLE terminals RENAME TO terminals_aside"));
@@ -404,7 +409,7 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
 
 namespace {
 
-// Every page and sheet of the flow at the three window sizes, light and dark.
+// Every page and sheet of the flow at the three window sizes, light and dark, with nothing cut.
 class AccountSignInScreens : public AccountSignIn {
  public:
   void shots(const QString& name) {
@@ -414,6 +419,8 @@ class AccountSignInScreens : public AccountSignIn {
       for (const QSize size : test::shotSizes()) {
         shown->resize(size);
         test::waitStill(window->window());
+        EXPECT_EQ(test::cutTexts(shown->contentItem()), QStringList{})
+            << language.toStdString() << " " << name.toStdString() << " " << size.width();
         const QImage image = shown->grabWindow();
         const QString path = screenshotDir() + QStringLiteral("/%1_%2_%3x%4_%5.png")
                                                    .arg(language, name)

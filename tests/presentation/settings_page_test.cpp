@@ -23,6 +23,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/lock_probe.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
@@ -693,6 +694,12 @@ TEST_F(SettingsPage, Screenshots) {
   AppWidget& app = window->app();
   const QSize sizes[] = {{1280, 800}, {800, 1280}, {400, 800}};
   const auto sectionPageShown = [&] { return find(QStringLiteral("page_SettingsSectionRoute")); };
+  // Each picture, and nothing in it cut short.
+  const auto shoot = [&](const QString& name, QSize size, bool dark, const QString& language) {
+    saveShot(name, size, dark, language);
+    EXPECT_EQ(test::cutTexts(window->window()->contentItem()), QStringList{})
+        << name.toStdString() << " " << size.width() << " " << language.toStdString();
+  };
   QStringList languages{QStringLiteral("en"), QStringLiteral("ru")};
   if (test::shotsPerScreen() > 1) languages << QStringLiteral("uz");
   for (const QString& language : languages) {
@@ -707,7 +714,7 @@ TEST_F(SettingsPage, Screenshots) {
         const bool narrow = size.width() < 800;
         if (narrow) {
           ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsMobilePage")); }));
-          saveShot(QStringLiteral("menu"), size, dark, language);
+          shoot(QStringLiteral("menu"), size, dark, language);
         }
         for (const int section : {0, 2, 1}) {
           const QString name = QStringLiteral("section%1").arg(section);
@@ -721,7 +728,7 @@ TEST_F(SettingsPage, Screenshots) {
           } else {
             SettingsSectionIndex::instance().setSelectedSectionIndex(section);
           }
-          saveShot(name, size, dark, language);
+          shoot(name, size, dark, language);
           if (section == 2) {
             // The rest of the long section, scrolled to its end.
             for (const char* list : {"allSettingsSection", "preferencesContentSection"})
@@ -729,20 +736,20 @@ TEST_F(SettingsPage, Screenshots) {
                 flick->setProperty(
                     "contentY",
                     std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
-            saveShot(name + QStringLiteral("_end"), size, dark, language);
+            shoot(name + QStringLiteral("_end"), size, dark, language);
             for (const char* list : {"allSettingsSection", "preferencesContentSection"})
               if (auto* flick = shownItem(QString::fromLatin1(list)))
                 flick->setProperty("contentY", 0);
             if (size.width() != 800) {
               click(QStringLiteral("changePincodeButton"));
               waitForDialog(QStringLiteral("pincodeChangeDialog"));
-              saveShot(QStringLiteral("pin_dialog"), size, dark, language);
+              shoot(QStringLiteral("pin_dialog"), size, dark, language);
               QTest::keyClick(window->window(), Qt::Key_Escape);
               ASSERT_TRUE(waitForNoPopup());
               if (!narrow) {
                 click(QStringLiteral("addPercentage"));
                 waitForDialog(QStringLiteral("percentageField"));
-                saveShot(QStringLiteral("percentage_dialog"), size, dark, language);
+                shoot(QStringLiteral("percentage_dialog"), size, dark, language);
                 QTest::keyClick(window->window(), Qt::Key_Escape);
                 ASSERT_TRUE(waitForNoPopup());
               }
@@ -756,7 +763,7 @@ TEST_F(SettingsPage, Screenshots) {
         if (size.width() == 1280 || narrow) {
           click(narrow ? QStringLiteral("menuEndSession") : QStringLiteral("endSessionTile"));
           waitForDialog(QStringLiteral("endSessionDialog"));
-          saveShot(QStringLiteral("end_session_dialog"), size, dark, language);
+          shoot(QStringLiteral("end_session_dialog"), size, dark, language);
           QTest::keyClick(window->window(), Qt::Key_Escape);
           ASSERT_TRUE(waitForNoPopup());
         }

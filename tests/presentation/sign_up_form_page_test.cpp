@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTest>
 
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cut_texts.h"
 #include "support/qt_gtest_printers.h"
@@ -109,6 +110,8 @@ TEST_F(SignUpFormPage, EveryHintAndNoteIsReadWholeInEveryLanguageAndWidth) {
 
 TEST_F(SignUpFormPage, TheLanguageRowSwitchesAndStoresTheLanguage) {
   open(1280);
+  // Every control named and every text in the language shown.
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   window->click(item("language_en"));
   ASSERT_TRUE(
       waitUntil([&] { return window->showsText(QStringLiteral("Creating a new profile")); }));
@@ -194,8 +197,8 @@ TEST_F(SignUpFormPage, Screenshots) {
     const auto setDark = [&](bool dark) {
       dark ? window->app().theme()->setDarkTheme() : window->app().theme()->setLightTheme();
     };
-    EXPECT_EQ(test::saveScreenshots(*window->window(), QStringLiteral("sign_up_%1").arg(language),
-                                    setDark, 900)
+    EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(
+                  *window->window(), QStringLiteral("sign_up_%1").arg(language), setDark)
                   .size(),
               test::shotsPerScreen());
   }

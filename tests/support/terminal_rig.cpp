@@ -146,6 +146,17 @@ QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organizat
   KELVU_STEP(pressHolding(organization, QStringLiteral("Return")));
   KELVU_STEP(pressHolding(terminal, QStringLiteral("Return")));
   KELVU_STEP(pressButton(en("startSynchronizingData")));
+  // The window is not read while the download runs: each reading walks the accessibility tree
+  // on the program's UI thread, which would slow the download down. The staff list is its last
+  // request; the back office tells when it came.
+  const auto staffAsked = [this] {
+    int asked = 0;
+    m_server.call([&](FakeBackOffice& server) { asked = server.countOf(FakeEndpoint::staff); });
+    return asked > 0;
+  };
+  if (!waitUntil(staffAsked, 10min))
+    return QStringLiteral("the download did not reach the staff list; the window shows:\n") +
+           shown();
   // The first download ends on the offer to save the staff list with its PINs.
   KELVU_STEP(waitFor(QStringLiteral("push button"), en("downloadStaffList"), 10min));
   if (downloaded) downloaded();
