@@ -20,6 +20,7 @@
 #include "core/logging.h"
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cut_texts.h"
 #include "support/fake_server/fake_back_office.h"
@@ -214,6 +215,8 @@ TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
     EXPECT_EQ(item("count_cashiers")->property("text").toString(),
               QString::number(server.organization().staff.size()));
     EXPECT_TRUE(setting("accessToken").isEmpty()) << "nothing is stored before the download";
+    // The summary sheet over the sign-in page: every control named, every text in the language.
+    if (!c.accountIsCashier) EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
     tap(QStringLiteral("startSynchronizingButton"));
     ASSERT_TRUE(waitUntil([&] { return currentNames().contains("SyncDataRoute"); }));
@@ -377,6 +380,7 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
   }));
   EXPECT_TRUE(waitUntil([&] { return item("step_payment_method")->opacity() == 0; }))
       << "a step after the failed one stays hidden";
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   // The final step fails too: the error shows, the flag stays for the next start.
   tdb.exec(QStringLiteral("ALTER TABLE terminals RENAME TO terminals_aside"));

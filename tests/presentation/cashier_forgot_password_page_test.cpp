@@ -13,6 +13,7 @@
 #include "core/logging.h"
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/controls_gallery.h"
 #include "support/fake_server/fake_back_office.h"
@@ -179,6 +180,8 @@ TEST_F(ForgotPasswordPage, ARefusedSignInShowsTheServersMessageAndStays) {
       [&] { return item("passwordField")->property("errorText").toString() != QString(); }));
   EXPECT_EQ(item("usernameField")->property("errorText").toString(), QString());
   EXPECT_EQ(server.countOf(QStringLiteral("/account/login/")), 0);
+  // Every control named and every text, the field's message too, in the language shown.
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   signIn(QStringLiteral("wrong"));
   ASSERT_TRUE(waitUntil([&] {

@@ -366,6 +366,49 @@ TEST_F(SettingsLists, AdminRefreshesTheStaffAndExportsThePins) {
   EXPECT_EQ(picker->calls, 1);
   EXPECT_FALSE(log.contains(QString::fromLatin1(kPin)));
   EXPECT_FALSE(log.contains(access));
+
+  // The actions and the cards fit the window in every language, on a tablet and a phone too:
+  // nothing runs past its edges and no word of an action is cut.
+  AppWidget& app = window->app();
+  for (const QString language : {QStringLiteral("ru"), QStringLiteral("uz"), QStringLiteral("en")}) {
+    test::await(app.theme()->changeLang(language));
+    for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(language).arg(size.width()).toStdString());
+      window->window()->resize(size);
+      const bool narrow = size.width() < 800;
+      if (narrow)
+        app.router()->push(SettingsSectionRoute(SettingsSection::allStaff, {}, {}, {}));
+      QQuickItem* content = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        content = shownItem(QStringLiteral("staffSectionContent"));
+        return content && shown(QStringLiteral("staffGrid")) &&
+               (!narrow || settled(find(QStringLiteral("page_SettingsSectionRoute"))));
+      }));
+      ASSERT_TRUE(test::waitStill(window->window()));
+      QStringList outside;
+      QSet<int> cardColumns;
+      QList<QQuickItem*> items{content};
+      for (int i = 0; i < items.size(); ++i) {
+        if (!items[i]->isVisible()) continue;
+        items << items[i]->childItems();
+        const QRectF r =
+            items[i]->mapRectToScene(QRectF(0, 0, items[i]->width(), items[i]->height()));
+        if (!items[i]->objectName().isEmpty() &&
+            (r.left() < -0.5 || r.right() > size.width() + 0.5))
+          outside << items[i]->objectName();
+        if (items[i]->objectName().startsWith(QStringLiteral("staffCard_")))
+          cardColumns << qRound(r.left());
+      }
+      EXPECT_EQ(outside, QStringList{});
+      // One column of cards per 350 pixels of the window's width, at most four.
+      EXPECT_EQ(cardColumns.size(), narrow ? 1 : std::min(4, size.width() / 350));
+      EXPECT_EQ(test::cutTexts(content), QStringList{});
+      if (narrow) {
+        app.router()->pop();
+        ASSERT_TRUE(waitUntil([&] { return !find(QStringLiteral("page_SettingsSectionRoute")); }));
+      }
+    }
+  }
 }
 
 TEST_F(SettingsLists, ACashierCannotReachTheStaffOrTheExport) {

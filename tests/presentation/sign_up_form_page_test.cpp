@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTest>
 
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cut_texts.h"
 #include "support/qt_gtest_printers.h"
@@ -109,6 +110,8 @@ TEST_F(SignUpFormPage, EveryHintAndNoteIsReadWholeInEveryLanguageAndWidth) {
 
 TEST_F(SignUpFormPage, TheLanguageRowSwitchesAndStoresTheLanguage) {
   open(1280);
+  // Every control named and every text in the language shown.
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   window->click(item("language_en"));
   ASSERT_TRUE(
       waitUntil([&] { return window->showsText(QStringLiteral("Creating a new profile")); }));

@@ -26,6 +26,7 @@
 #include "presentation/terminal/terminal_page_model.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
@@ -575,8 +576,8 @@ TEST_F(TerminalScreen, EveryTileLayoutShowsItsTiles) {
 }
 
 // At every window size, a phone's included, every tile layout shows each price whole, a measured
-// one with its unit, also after the window changed its size.
-TEST_F(TerminalScreen, EveryTileShowsItsPriceWholeAtEverySize) {
+// one with its unit, and each category's name whole, also after the window changed its size.
+TEST_F(TerminalScreen, EveryTileShowsItsPriceAndNameWholeAtEverySize) {
   fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("ru"));
   open();
   openCategory("Dairy");
@@ -601,6 +602,22 @@ TEST_F(TerminalScreen, EveryTileShowsItsPriceWholeAtEverySize) {
             << item->property("text").toString().toStdString();
       }
       EXPECT_GE(prices, 4);
+    }
+  }
+
+  // And every category tile its name; the compact tile keeps its two lines and may cut one.
+  shell->click(find("closeProductsButton"));
+  for (const int layout : {0, 1, 2, 4}) {
+    app().terminalLayoutBloc()->changeCategoryLayout(layout);
+    for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      SCOPED_TRACE(testing::Message() << "category layout " << layout << " at " << size.width());
+      test::resizeForShot(*shell->window(), size);
+      ASSERT_TRUE(waitUntil([&] { return categoryTile("Household chemicals and cleaning supplies"); }));
+      ASSERT_TRUE(test::waitStill(shell->window()));
+      QStringList cut;
+      for (const QString& text : test::cutTexts(shell->window()->contentItem()))
+        if (text.contains("categoryLabel")) cut << text;
+      EXPECT_EQ(cut, QStringList{});
     }
   }
 }

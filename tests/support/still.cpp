@@ -76,6 +76,10 @@ QString movingItem(const QQuickItem* item) {
 QString stillMoving(QQuickWindow* window) {
   if (!window) return QStringLiteral("no window");
   if (QQuickTest::qIsPolishScheduled(window)) return QStringLiteral("layouts to be polished");
+  // A resize reaches the items only once the window system has answered it: until then a
+  // picture shows the new size laid out for the old one.
+  if (window->contentItem()->size() != QSizeF(window->size()))
+    return QStringLiteral("a resize not yet laid out");
   // From the window's root item, so that the popups on the overlay count.
   QQuickItem* root = window->contentItem();
   while (root->parentItem()) root = root->parentItem();

@@ -33,7 +33,11 @@ HoverBorderWidget {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
-        maximumLineCount: 2
+        // A long name on a phone's narrow tile gets smaller letters and a third line rather
+        // than losing its end.
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 10
+        maximumLineCount: 3
         elide: Text.ElideRight
     }
 }

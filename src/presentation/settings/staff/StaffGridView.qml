@@ -31,16 +31,17 @@ Item {
         anchors.top: count.bottom
         anchors.topMargin: 12
         anchors.left: parent.left
-        anchors.right: parent.right
         anchors.bottom: parent.bottom
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         model: root.staff
-        // The gap between columns is part of each cell; the last column's gap lies outside.
-        cellWidth: root.isMobile ? width : (width + root.spacing) / root.columns
+        // The gap between columns is part of each cell; the last column's gap lies outside, so
+        // the view is a gap wider than the page (its own width, not the anchors'). Whole
+        // pixels: a cell a hair too wide for its share leaves a column out.
+        cellWidth: root.isMobile ? width : Math.floor(width / root.columns)
         cellHeight: root.cardHeight + root.spacing
-        width: parent.width + (root.isMobile ? 0 : root.spacing)
+        width: root.width + (root.isMobile ? 0 : root.spacing)
         delegate: Item {
             required property var modelData
             width: grid.cellWidth

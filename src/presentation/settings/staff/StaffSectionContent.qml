@@ -19,6 +19,11 @@ Item {
     // What the PIN-list button runs; null disables it.
     property var onGenerateCashierList: function() { staffModel.generateCashierList() }
     readonly property bool isMobile: width < 600
+    // The title and both actions on one line, while they fit there (the actions' words are
+    // long in Russian and Uzbek); else the narrow header's row of equal buttons.
+    readonly property bool wideHeader: !isMobile && (!isAdmin
+        || wideTitle.implicitWidth + syncWide.implicitWidth + pinWide.implicitWidth + 24
+           <= width - 2 * inset)
     readonly property real inset: compact || isMobile ? 16 : 24
     readonly property bool dark: Material.theme === Material.Dark
     readonly property var watcher: app.terminalWatcherBloc
@@ -43,13 +48,15 @@ Item {
         // Wide header: the title, then the administrator's actions on the right.
         RowLayout {
             Layout.fillWidth: true
-            visible: !root.isMobile
+            visible: root.wideHeader
             spacing: 12
             SectionTitle {
+                id: wideTitle
                 Layout.fillWidth: true
                 text: S.allStaff
             }
             SettingsSyncButton {
+                id: syncWide
                 objectName: "syncStaffButton"
                 visible: root.isAdmin
                 text: S.syncCashiersList
@@ -57,6 +64,7 @@ Item {
                 pressAction: staffModel.isLoading ? null : function() { staffModel.syncRemote() }
             }
             CustomFilledButton {
+                id: pinWide
                 objectName: "generatePinListButton"
                 visible: root.isAdmin
                 implicitHeight: 40
@@ -86,15 +94,17 @@ Item {
         // Narrow header: the title above a row of equal buttons.
         ColumnLayout {
             Layout.fillWidth: true
-            visible: root.isMobile
+            visible: !root.wideHeader
             spacing: 12
             SectionTitle {
                 Layout.fillWidth: true
                 text: S.allStaff
-                compact: true
+                compact: root.isMobile
             }
             RowLayout {
                 Layout.fillWidth: true
+                // As tall as its tallest button, which all take.
+                Layout.fillHeight: false
                 spacing: 8
                 NarrowButton {
                     objectName: "refreshStaffButton"
@@ -221,14 +231,17 @@ Item {
         property string iconName: ""
         property color tint: root.Material.primary
         Layout.fillWidth: true
+        Layout.fillHeight: true
         Layout.preferredWidth: 1
-        // The row shares its width out; the label wraps instead of asking for more.
+        // The row shares its width out; the label wraps instead of asking for more, and the
+        // row is as tall as its longest label needs.
         implicitWidth: 1
-        implicitHeight: 60
+        implicitHeight: Math.max(60, narrowContent.implicitHeight + 12)
         foregroundColor: tint
         borderSideColor: WidgetPalette.withAlpha(tint, 0.6)
         borderSideWidth: 1
         Column {
+            id: narrowContent
             spacing: 2
             width: button.width - 6
             SettingsIcon {
@@ -244,7 +257,7 @@ Item {
                 text: button.text
                 color: WidgetPalette.readable(button.tint, Material.theme === Material.Dark)
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
+                maximumLineCount: 3
                 elide: Text.ElideRight
                 lineHeight: 0.9
                 font.pixelSize: 11
