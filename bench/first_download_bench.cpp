@@ -7,8 +7,8 @@
 // The time of a run is the download: from the first request until the customers are stored.
 // As in the first download, the search index and the other derived tables are built after that
 // on the database thread (the search reads the products until they are); `indexed_ms` is when
-// they are done, and the next run starts only then. The machine is shared: each figure is given as the best and the
-// median of the runs.
+// they are done, and the next run starts only then. The machine is shared: each figure is given as
+// the best and the median of the runs.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>

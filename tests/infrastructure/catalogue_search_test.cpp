@@ -329,8 +329,9 @@ TEST_F(CatalogueSearchTest, ABuildHeldOffByADownloadWaitsForItsEnd) {
   for (qint64 id = 1; id <= catalogue_indices::kBulkRows + 10; ++id)
     catalogue << remoteProduct(id, QStringLiteral("Item %1 Тест").arg(id), 1);
   const auto derivedTables = [&] {
-    return t.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN "
-                                 "('products_search', 'product_fragment_counts')"))
+    return t
+        .rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN "
+                             "('products_search', 'product_fragment_counts')"))
         .size();
   };
   auto held = t.db->holdDerivedBuilds();

@@ -238,7 +238,11 @@ TEST_F(OrganizationsRepositoryTest, LaterPagesGoFiveAtATimeAndArriveInOffsetOrde
       if (atOffset(r, offset)) return r.receivedAt;
     return std::chrono::steady_clock::time_point{};
   };
-  EXPECT_GE(receivedAt(1200) - receivedAt(400), 100ms);
+  // The five reach the server in any order; none is answered before 100 ms after the first.
+  auto firstOfFive = receivedAt(200);
+  for (const int offset : {400, 600, 800, 1000})
+    firstOfFive = std::min(firstOfFive, receivedAt(offset));
+  EXPECT_GE(receivedAt(1200) - firstOfFive, 100ms);
 }
 
 TEST_F(OrganizationsRepositoryTest, CustomersAndCategoriesPageByFifty) {

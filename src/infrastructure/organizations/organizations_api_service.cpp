@@ -37,7 +37,7 @@ QCoro::Task<http::HttpResponse> OrganizationsApiService::get(QString path, Query
 }
 
 QCoro::Task<QByteArray> OrganizationsApiService::getBytes(QString path, Query query,
-                                                         Authorization authorization) {
+                                                          Authorization authorization) {
   auto response = co_await get(std::move(path), std::move(query), std::move(authorization), false);
   // The bytes as sent: the worker that parses them reads UTF-8 itself, so a page of a hundred
   // kilobytes is not converted on the UI thread and back.
@@ -102,14 +102,14 @@ QCoro::Task<RemoteCategoriesDto> OrganizationsApiService::fetchAllCategories(
 }
 
 QCoro::Task<QByteArray> OrganizationsApiService::fetchAllCategoriesRaw(Authorization authorization,
-                                                                    qint64 organizationId,
-                                                                    qint64 posId, int limit,
-                                                                    int offset) {
+                                                                       qint64 organizationId,
+                                                                       qint64 posId, int limit,
+                                                                       int offset) {
   co_return co_await getBytes(categoriesPath(organizationId),
-                             {{QStringLiteral("pos_id"), number(posId)},
-                              {QStringLiteral("limit"), number(limit)},
-                              {QStringLiteral("offset"), number(offset)}},
-                             authorization);
+                              {{QStringLiteral("pos_id"), number(posId)},
+                               {QStringLiteral("limit"), number(limit)},
+                               {QStringLiteral("offset"), number(offset)}},
+                              authorization);
 }
 
 QCoro::Task<RemoteClientsDto> OrganizationsApiService::fetchAllClients(
@@ -123,15 +123,14 @@ QCoro::Task<RemoteClientsDto> OrganizationsApiService::fetchAllClients(
   co_return RemoteClientsDto::fromJson(r.data);
 }
 
-QCoro::Task<QByteArray> OrganizationsApiService::fetchAllClientsRaw(Authorization authorization,
-                                                                 qint64 organizationId, int limit,
-                                                                 int offset,
-                                                                 std::optional<QString> fromDate) {
+QCoro::Task<QByteArray> OrganizationsApiService::fetchAllClientsRaw(
+    Authorization authorization, qint64 organizationId, int limit, int offset,
+    std::optional<QString> fromDate) {
   co_return co_await getBytes(organizationPath(organizationId, "clients"),
-                             {{QStringLiteral("limit"), number(limit)},
-                              {QStringLiteral("offset"), number(offset)},
-                              {QStringLiteral("from_date"), fromDate}},
-                             authorization);
+                              {{QStringLiteral("limit"), number(limit)},
+                               {QStringLiteral("offset"), number(offset)},
+                               {QStringLiteral("from_date"), fromDate}},
+                              authorization);
 }
 
 QCoro::Task<RemoteProductsDto> OrganizationsApiService::fetchAllProducts(
@@ -146,17 +145,15 @@ QCoro::Task<RemoteProductsDto> OrganizationsApiService::fetchAllProducts(
   co_return RemoteProductsDto::fromJson(r.data);
 }
 
-QCoro::Task<QByteArray> OrganizationsApiService::fetchAllProductsRaw(Authorization authorization,
-                                                                  qint64 organizationId,
-                                                                  qint64 posId, int limit,
-                                                                  int offset,
-                                                                  std::optional<QString> fromDate) {
+QCoro::Task<QByteArray> OrganizationsApiService::fetchAllProductsRaw(
+    Authorization authorization, qint64 organizationId, qint64 posId, int limit, int offset,
+    std::optional<QString> fromDate) {
   co_return co_await getBytes(productsPath(organizationId),
-                             {{QStringLiteral("pos_id"), number(posId)},
-                              {QStringLiteral("limit"), number(limit)},
-                              {QStringLiteral("offset"), number(offset)},
-                              {QStringLiteral("from_date"), fromDate}},
-                             authorization);
+                              {{QStringLiteral("pos_id"), number(posId)},
+                               {QStringLiteral("limit"), number(limit)},
+                               {QStringLiteral("offset"), number(offset)},
+                               {QStringLiteral("from_date"), fromDate}},
+                              authorization);
 }
 
 QCoro::Task<AboutSyncDataDto> OrganizationsApiService::checkSyncUpdates(

@@ -41,22 +41,23 @@ class OrganizationsApiService {
                                                               qint64 organizationId, qint64 posId,
                                                               int limit, int offset);
   virtual QCoro::Task<QByteArray> fetchAllCategoriesRaw(Authorization authorization,
-                                                     qint64 organizationId, qint64 posId, int limit,
-                                                     int offset);
+                                                        qint64 organizationId, qint64 posId,
+                                                        int limit, int offset);
   virtual QCoro::Task<RemoteClientsDto> fetchAllClients(Authorization authorization,
                                                         qint64 organizationId, int limit,
                                                         int offset,
                                                         std::optional<QString> fromDate);
   virtual QCoro::Task<QByteArray> fetchAllClientsRaw(Authorization authorization,
-                                                  qint64 organizationId, int limit, int offset,
-                                                  std::optional<QString> fromDate);
+                                                     qint64 organizationId, int limit, int offset,
+                                                     std::optional<QString> fromDate);
   virtual QCoro::Task<RemoteProductsDto> fetchAllProducts(Authorization authorization,
                                                           qint64 organizationId, qint64 posId,
                                                           int limit, int offset,
                                                           std::optional<QString> fromDate);
   virtual QCoro::Task<QByteArray> fetchAllProductsRaw(Authorization authorization,
-                                                   qint64 organizationId, qint64 posId, int limit,
-                                                   int offset, std::optional<QString> fromDate);
+                                                      qint64 organizationId, qint64 posId,
+                                                      int limit, int offset,
+                                                      std::optional<QString> fromDate);
   virtual QCoro::Task<AboutSyncDataDto> checkSyncUpdates(Authorization authorization,
                                                          qint64 organizationId, qint64 posId,
                                                          std::optional<QString> fromDate);

@@ -1,8 +1,8 @@
 #pragma once
 // The organisation data of the server: single calls and the full downloads of the paged lists.
 // Products, customers and categories keep up to five requests of later pages on their way and
-// parse the pages on worker threads; staff pages come one after another. A download answers all its items or its
-// failure, never a part.
+// parse the pages on worker threads; staff pages come one after another. A download answers all its
+// items or its failure, never a part.
 
 #include <functional>
 #include <memory>
@@ -18,7 +18,7 @@ class OrganizationsRepository : public IOrganizationsRemoteRepository,
  public:
   static constexpr int kProductsPageSize = 200;
   static constexpr int kListPageSize = 50;  // customers, categories, staff
-  static constexpr int kInFlight = 5;  // requests of later pages on their way at once
+  static constexpr int kInFlight = 5;       // requests of later pages on their way at once
   // Later pages fetched or being fetched but not yet taken into the list, in offset order.
   static constexpr int kPagesAhead = 16;
   // The most items reserved ahead from a page's "count", whatever the server claims.

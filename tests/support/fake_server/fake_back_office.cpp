@@ -236,7 +236,8 @@ int FakeBackOffice::countOf(const QString& pathPart) const {
 void FakeBackOffice::writeProductJsonOnce() {
   m_cacheProductJson = true;
   for (const auto& p : m_organization.products)
-    m_productJson[p.id] = QJsonDocument(m_organization.productJson(p)).toJson(QJsonDocument::Compact);
+    m_productJson[p.id] =
+        QJsonDocument(m_organization.productJson(p)).toJson(QJsonDocument::Compact);
 }
 
 void FakeBackOffice::installAccountRoutes() {
