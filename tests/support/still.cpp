@@ -65,6 +65,14 @@ QString movingItem(const QQuickItem* item) {
     return describe(item) + QStringLiteral(" loading");
   if (item->inherits("QQuickFlickable") && item->property("moving").toBool())
     return describe(item) + QStringLiteral(" moving");
+  // A list's highlight (a tab bar's underline) glides to the current item on its own timer.
+  if (item->inherits("QQuickItemView") && item->property("highlightFollowsCurrentItem").toBool()) {
+    const auto* highlight = item->property("highlightItem").value<QQuickItem*>();
+    const auto* current = item->property("currentItem").value<QQuickItem*>();
+    if (highlight && current && highlight->isVisible() &&
+        (qAbs(highlight->x() - current->x()) > 0.5 || qAbs(highlight->y() - current->y()) > 0.5))
+      return describe(item) + QStringLiteral(" moving its highlight");
+  }
   if (QString own = movingObjectOf(item); !own.isEmpty()) return own;
   for (auto* child : item->childItems())
     if (QString moving = movingItem(child); !moving.isEmpty()) return moving;
