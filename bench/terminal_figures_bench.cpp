@@ -61,7 +61,7 @@ Memory memoryOf(qint64 pid) {
   return m;
 }
 
-// Waits until the process has been idle (under 5 % of a core) for half a second, or a minute
+// Waits until the process has been idle (under 5 % of a core) for a second, or a minute
 // has passed: the download's last work, the search index's build and the release of the page
 // cache after it, runs on after the screen already offers the staff list.
 void waitUntilIdle(qint64 pid) {
@@ -77,10 +77,13 @@ void waitUntilIdle(qint64 pid) {
   QElapsedTimer waited;
   waited.start();
   qint64 before = cpuTicks();
+  int quiet = 0;  // half seconds in a row
   while (before >= 0 && waited.elapsed() < 60000) {
     std::this_thread::sleep_for(500ms);
     const qint64 now = cpuTicks();
-    if (now < 0 || (now - before) * 1000 / ticksPerSecond < 25) return;
+    if (now < 0) return;
+    quiet = (now - before) * 1000 / ticksPerSecond < 25 ? quiet + 1 : 0;
+    if (quiet == 2) return;
     before = now;
   }
 }
