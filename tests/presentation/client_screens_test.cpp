@@ -15,6 +15,7 @@
 #include "core/file_saver.h"
 #include "core/storage/storage_helper.h"
 #include "domain/core/network_exception.h"
+#include "generated/messages.h"
 #include "infrastructure/organizations/organizations_repository.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
@@ -448,6 +449,18 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   // Reset brings back what was saved.
   type("lastNameField", "Smith");
   type("phoneField", "93555");
+  // A number cut short is refused in the language shown, also after a change of language.
+  const auto phoneError = [&] { return item("phoneField")->property("errorText").toString(); };
+  click("saveChangesButton");
+  ASSERT_TRUE(waitUntil([&] { return phoneError() == S::current().phoneNumberMustBe9DigitsAfter998(); }))
+      << phoneError().toStdString();
+  window->app().theme()->changeLanguage(QStringLiteral("ru"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
+  EXPECT_TRUE(waitUntil([&] { return phoneError() == S::current().phoneNumberMustBe9DigitsAfter998(); }))
+      << phoneError().toStdString();
+  window->app().theme()->changeLanguage(QStringLiteral("en"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "en"; }));
+  test::waitStill(window->window());
   click("resetButton");
   ASSERT_TRUE(waitUntil([&] { return !shown("mainDataActions"); }));
   EXPECT_EQ(item("lastNameField")->property("text"), "Berg");
