@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/logging.h"
+#include "core/memory_release.h"
 #include "root_view.h"
 #include "startup.h"
 #include "startup_failure.h"
@@ -28,6 +29,7 @@ QCoro::Task<> start(QQmlApplicationEngine& engine) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  kelvu::limitFreedMemoryKept();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kelvu"));
   QGuiApplication::setOrganizationName(QStringLiteral("Kelvu"));

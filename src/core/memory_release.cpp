@@ -16,4 +16,14 @@ void releaseFreedMemory() {
 #endif
 }
 
+void limitFreedMemoryKept() {
+#if defined(__GLIBC__)
+  // The library's own starting values; setting them switches off their growth. Blocks above
+  // 128 KB are mapped and unmapped each time: a download's pages may take a little longer to
+  // take in (within the noise of the download benchmark here), a day of sales does not.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace kelvu

@@ -1,6 +1,7 @@
 // The access layer over a plain SQLite file: calls on the worker, values, errors,
 // transactions, batches, watched queries and the remembered failed opening.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QPoint>
@@ -143,6 +144,35 @@ TEST_F(DatabaseAccessTest, InsertRowsWritesEveryRowOverSeveralStatements) {
                })),
                LocalFailureException);
   EXPECT_EQ(count("parents"), 2);
+}
+
+// After a download the bulk inserts' statements, kept for the next page, are megabytes that no
+// screen needs; releasing them must leave the connection as usable as before.
+TEST_F(DatabaseAccessTest, ReleasingMemoryFinalizesKeptStatementsAndTheNextUsePreparesAgain) {
+  const auto keptStatements = [](Connection& c) {
+    int n = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(dynamic_cast<SqliteConnection&>(c).handle(), nullptr);
+         s; s = sqlite3_next_stmt(dynamic_cast<SqliteConnection&>(c).handle(), s))
+      ++n;
+    return n;
+  };
+  const int kept = await(db->run([&](Connection& c) {
+    c.execute("CREATE TABLE bulk (id INTEGER PRIMARY KEY, note TEXT)");
+    insertRows(c, "INSERT INTO bulk (id, note) VALUES ", 2, "", rowsPerStatement(2) + 1,
+               [](qsizetype i, RowBinder& row) { row.integer(i + 1).text("x"); });
+    return keptStatements(c);
+  }));
+  EXPECT_GE(kept, 2);  // the full statement and the rest's
+  EXPECT_EQ(await(db->run([&](Connection& c) {
+              c.releaseMemory();
+              return keptStatements(c);
+            })),
+            0);
+  await(db->run([](Connection& c) {
+    insertRows(c, "INSERT INTO bulk (id, note) VALUES ", 2, "", 3,
+               [](qsizetype i, RowBinder& row) { row.integer(-1 - i).text("y"); });
+  }));
+  EXPECT_EQ(count("bulk"), rowsPerStatement(2) + 4);
 }
 
 TEST_F(DatabaseAccessTest, FailuresCarrySqliteTextAndLeaveTheConnectionUsable) {

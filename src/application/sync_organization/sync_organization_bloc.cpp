@@ -205,14 +205,14 @@ void SyncOrganizationBloc::continueWith(Next next) {
 }
 
 void SyncOrganizationBloc::releaseMemory() {
-  // The chain's lists are gone by now, and the database's page cache is full of the pages the
-  // download wrote, which no screen reads soon; without this the process keeps that peak for
-  // the day. The cache fills again with what the screens read.
+  // The chain's lists are gone by now, but the database's page cache is full of the pages the
+  // download wrote, which no screen reads soon, and its bulk inserts stay prepared (several
+  // megabytes); without this the process keeps that peak for the day. The cache fills again
+  // with what the screens read.
   [](std::shared_ptr<AppDatabase> db) -> QCoro::Task<> {
     const auto shrink = [&db]() -> QCoro::Task<> {
       try {
-        co_await db->run(
-            [](db::Connection& c) { c.execute(QStringLiteral("PRAGMA shrink_memory")); });
+        co_await db->run([](db::Connection& c) { c.releaseMemory(); });
       } catch (...) {
         // A database that cannot be reached holds no cache either.
       }

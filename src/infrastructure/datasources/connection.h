@@ -90,6 +90,11 @@ class Connection {
   // them are written or, when one fails, none. Repeated statement texts are prepared once.
   virtual void batch(const QList<Statement>& statements) = 0;
 
+  // Gives back what the connection keeps for speed, once a large piece of work is over: the
+  // prepared statements it kept for reuse (a bulk insert's run to megabytes) and the page
+  // cache. Both fill again with what is run next.
+  virtual void releaseMemory() {}
+
   // The first row of a select, or none when it gives no row.
   std::optional<SqlRow> selectOne(const QString& sql, const QVariantList& params = {}) {
     auto rows = select(sql, params);

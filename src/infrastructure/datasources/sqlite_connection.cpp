@@ -74,6 +74,11 @@ SqliteConnection::~SqliteConnection() {
   sqlite3_close_v2(m_db);
 }
 
+void SqliteConnection::releaseMemory() {
+  clearStatementCache();
+  sqlite3_db_release_memory(m_db);
+}
+
 void SqliteConnection::clearStatementCache() {
   for (auto& c : m_cache) sqlite3_finalize(c.stmt);
   m_cache.clear();

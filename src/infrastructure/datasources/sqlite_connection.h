@@ -37,6 +37,7 @@ class SqliteConnection final : public Connection {
   int changes() const override;
   void transaction(const std::function<void()>& fn) override;
   void batch(const QList<Statement>& statements) override;
+  void releaseMemory() override;
   // db::insertRows (bulk_rows.h) on this connection: the values bound without a QVariant each.
   void insertRows(const QString& prefix, int perRow, const QString& suffix, qsizetype rows,
                   const std::function<void(qsizetype, RowBinder&)>& bindRow);
