@@ -20,6 +20,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/flaky_clients_repository.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
@@ -271,6 +272,15 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
       << text("clientsCount").toStdString();
   inRussianAndUzbekToo([&] { shoot("clients_list"); });
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the list";
+  // On a phone's width too, a number, a balance and a status are read whole.
+  window->window()->resize(400, 800);
+  ASSERT_TRUE(waitUntil([&] {
+    return shown("clientsSettingsMobileWidget") && shown("clientTile_" + anna) &&
+           test::still(window->window());
+  }));
+  EXPECT_EQ(test::cutTexts(shown("clientsList")), QStringList{});
+  window->window()->resize(1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return !shown("clientsSettingsMobileWidget") && shown("clientTile_" + anna); }));
 
   const struct {
     const char* query;
