@@ -15,10 +15,12 @@
 #include "core/file_saver.h"
 #include "core/storage/storage_helper.h"
 #include "domain/core/network_exception.h"
+#include "generated/messages.h"
 #include "infrastructure/organizations/organizations_repository.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/flaky_clients_repository.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
@@ -270,6 +272,15 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
       << text("clientsCount").toStdString();
   inRussianAndUzbekToo([&] { shoot("clients_list"); });
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the list";
+  // On a phone's width too, a number, a balance and a status are read whole.
+  window->window()->resize(400, 800);
+  ASSERT_TRUE(waitUntil([&] {
+    return shown("clientsSettingsMobileWidget") && shown("clientTile_" + anna) &&
+           test::still(window->window());
+  }));
+  EXPECT_EQ(test::cutTexts(shown("clientsList")), QStringList{});
+  window->window()->resize(1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return !shown("clientsSettingsMobileWidget") && shown("clientTile_" + anna); }));
 
   const struct {
     const char* query;
@@ -448,6 +459,18 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   // Reset brings back what was saved.
   type("lastNameField", "Smith");
   type("phoneField", "93555");
+  // A number cut short is refused in the language shown, also after a change of language.
+  const auto phoneError = [&] { return item("phoneField")->property("errorText").toString(); };
+  click("saveChangesButton");
+  ASSERT_TRUE(waitUntil([&] { return phoneError() == S::current().phoneNumberMustBe9DigitsAfter998(); }))
+      << phoneError().toStdString();
+  window->app().theme()->changeLanguage(QStringLiteral("ru"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
+  EXPECT_TRUE(waitUntil([&] { return phoneError() == S::current().phoneNumberMustBe9DigitsAfter998(); }))
+      << phoneError().toStdString();
+  window->app().theme()->changeLanguage(QStringLiteral("en"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "en"; }));
+  test::waitStill(window->window());
   click("resetButton");
   ASSERT_TRUE(waitUntil([&] { return !shown("mainDataActions"); }));
   EXPECT_EQ(item("lastNameField")->property("text"), "Berg");

@@ -25,6 +25,7 @@
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
+#include "support/still.h"
 #include "support/settings_screen.h"
 
 using namespace kelvu;
@@ -528,7 +529,11 @@ TEST_F(SettingsOrders, AScreenReaderMeetsEveryControlOfEverySectionAndDialog) {
     SCOPED_TRACE(section);
     const QString tile = QStringLiteral("settingsTile_%1").arg(section);
     // The staff sections are in a group that opens on its header.
-    if (!shown(tile)) click(QStringLiteral("staffGroupHeader"));
+    if (!shown(tile)) {
+      click(QStringLiteral("staffGroupHeader"));
+      // The group opens by growing: a click at a tile still sliding into place can miss it.
+      ASSERT_TRUE(test::waitStill(window->window()));
+    }
     click(tile);
     ASSERT_TRUE(waitUntil([&] {
       auto* loader = find(QStringLiteral("sectionLoader"));

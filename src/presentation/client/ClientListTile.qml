@@ -50,7 +50,8 @@ Rectangle {
         id: layout
         anchors.fill: parent
         anchors.margins: 12
-        spacing: 12
+        // Closer on a phone: a phone number in its chip is read whole beside a large balance.
+        spacing: root.compact ? 8 : 12
 
         ClientAvatar {
             radius: 20

@@ -34,7 +34,8 @@ Rectangle {
             font.pixelSize: root.fontSize
             font.weight: Font.Medium
             elide: Text.ElideRight
-            width: Math.min(implicitWidth, root.parent ? Math.max(40, root.parent.width - 40) : implicitWidth)
+            // The chip's padding and icon aside, the text takes what its row leaves.
+            width: Math.min(implicitWidth, root.parent ? Math.max(40, root.parent.width - 34) : implicitWidth)
             anchors.verticalCenter: parent.verticalCenter
         }
     }

@@ -19,7 +19,10 @@ QString SvgGenImage::resourcePath(const QString& path) {
 void SvgGenImage::setPath(const QString& path) {
   if (m_path == path) return;
   m_path = path;
-  QSvgRenderer renderer(resourcePath(path));
+  // No name is no picture: nothing is looked for (an icon whose name is cleared, as a section
+  // placeholder's is once the section is left).
+  QSvgRenderer renderer;
+  if (!path.isEmpty()) renderer.load(resourcePath(path));
   m_valid = renderer.isValid();
   m_natural = m_valid ? QSizeF(renderer.defaultSize()) : QSizeF();
   if (m_valid) {

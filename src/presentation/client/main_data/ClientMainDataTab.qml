@@ -79,7 +79,7 @@ Item {
                     width: tab.isMobile ? fields.full : Math.floor((fields.full - fields.gap) / 2)
                     label: S.firstName
                     icon: "badge"
-                    errorText: form.firstNameError
+                    errorText: S.text(form.firstNameErrorKey)
                     onEdited: (text) => form.firstName = text
                 }
                 ClientFormField {
@@ -88,14 +88,14 @@ Item {
                     width: tab.isMobile ? fields.full : Math.floor((fields.full - fields.gap) / 2)
                     label: S.lastName
                     icon: "badge"
-                    errorText: form.lastNameError
+                    errorText: S.text(form.lastNameErrorKey)
                     onEdited: (text) => form.lastName = text
                 }
                 PhoneNumberField {
                     id: phone
                     objectName: "phoneField"
                     width: tab.isMobile ? fields.full : Math.floor((fields.full - fields.gap) * 2 / 3)
-                    errorText: form.phoneError
+                    errorText: S.text(form.phoneErrorKey)
                     onDigitsEdited: form.phone = phone.text
                 }
                 GenderSelector {

@@ -1,7 +1,6 @@
 #include "presentation/client/main_data/client_main_data_form.h"
 
 #include "domain/clients/client_phone.h"
-#include "generated/messages.h"
 
 namespace kelvu {
 
@@ -81,12 +80,13 @@ std::optional<Client> ClientMainDataForm::edited() const {
 }
 
 bool ClientMainDataForm::save() {
-  const S s;
   const QString digits = client_phone::digitsOf(m_phone);
-  m_firstNameError = m_firstName.trimmed().isEmpty() ? s.firstNameIsRequired() : QString();
-  m_lastNameError = m_lastName.trimmed().isEmpty() ? s.lastNameIsRequired() : QString();
+  m_firstNameError =
+      m_firstName.trimmed().isEmpty() ? QStringLiteral("firstNameIsRequired") : QString();
+  m_lastNameError =
+      m_lastName.trimmed().isEmpty() ? QStringLiteral("lastNameIsRequired") : QString();
   m_phoneError = !digits.isEmpty() && digits.size() != client_phone::kDigits
-                     ? s.phoneNumberMustBe9DigitsAfter998()
+                     ? QStringLiteral("phoneNumberMustBe9DigitsAfter998")
                      : QString();
   emit errorsChanged();
   if (!m_firstNameError.isEmpty() || !m_lastNameError.isEmpty() || !m_phoneError.isEmpty())

@@ -20,10 +20,11 @@ class ClientMainDataForm : public QObject {
   Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY fieldsChanged)
   Q_PROPERTY(int gender READ gender WRITE setGender NOTIFY fieldsChanged)
   Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY fieldsChanged)
-  // Set by save() only, so the form does not nag while typing.
-  Q_PROPERTY(QString firstNameError READ firstNameError NOTIFY errorsChanged)
-  Q_PROPERTY(QString lastNameError READ lastNameError NOTIFY errorsChanged)
-  Q_PROPERTY(QString phoneError READ phoneError NOTIFY errorsChanged)
+  // Set by save() only, so the form does not nag while typing. Message keys, not texts: the
+  // screen shows them in the language of the moment, also after a change of language.
+  Q_PROPERTY(QString firstNameErrorKey READ firstNameErrorKey NOTIFY errorsChanged)
+  Q_PROPERTY(QString lastNameErrorKey READ lastNameErrorKey NOTIFY errorsChanged)
+  Q_PROPERTY(QString phoneErrorKey READ phoneErrorKey NOTIFY errorsChanged)
 
  public:
   using QObject::QObject;
@@ -39,9 +40,9 @@ class ClientMainDataForm : public QObject {
   int gender() const { return m_gender; }
   void setGender(int v);
   bool hasChanges() const;
-  QString firstNameError() const { return m_firstNameError; }
-  QString lastNameError() const { return m_lastNameError; }
-  QString phoneError() const { return m_phoneError; }
+  QString firstNameErrorKey() const { return m_firstNameError; }
+  QString lastNameErrorKey() const { return m_lastNameError; }
+  QString phoneErrorKey() const { return m_phoneError; }
 
   // The fields as the customer was last loaded or saved.
   Q_INVOKABLE void reset();

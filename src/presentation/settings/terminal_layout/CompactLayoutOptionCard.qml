@@ -34,7 +34,7 @@ AbstractButton {
         border.color: root.isSelected ? root.Material.primary
                                       : WidgetPalette.withAlpha(WidgetPalette.grey, 0.3)
         layer.enabled: true
-        layer.effect: ElevationEffect { elevation: root.isSelected ? 1 : 0 }
+        layer.effect: ElevationShadow { elevation: root.isSelected ? 1 : 0 }
         Behavior on color { ColorAnimation { duration: 200 } }
     }
 
