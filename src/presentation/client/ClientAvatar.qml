@@ -57,7 +57,16 @@ Item {
     }
     // The mask reads what the picture shows (cropped to the square), not the whole file.
     ShaderEffectSource { id: imageTexture; sourceItem: image; visible: false }
-    ShaderEffectSource { id: discTexture; sourceItem: disc; visible: false }
+    // The tinted disc is only 20 % opaque: as the mask it would fade the picture to match.
+    ShaderEffectSource {
+        id: discTexture
+        visible: false
+        sourceItem: Rectangle {
+            width: root.width
+            height: root.height
+            radius: width / 2
+        }
+    }
     Masks.OpacityMask {
         anchors.fill: parent
         visible: root.picture !== "" && image.status === Image.Ready

@@ -977,6 +977,20 @@ TEST_F(SubmitOrder, TheCustomerCardShowsThePictureAndAnEmptyPickerOffersToAdd) {
   openDrawerByKeys();
   ASSERT_TRUE(waitUntil([&] { return shown("clientInfoAvatar"); }));
   EXPECT_EQ(find("clientInfoAvatar")->property("picture").toString(), picture);
+  // The picture is drawn whole, not faded by the tint of the disc it is cut to.
+  {
+    QQuickItem* avatar = find("clientInfoAvatar");
+    const QPointF centre = avatar->mapToScene(QPointF(avatar->width() / 2, avatar->height() / 2));
+    QColor drawn;
+    ASSERT_TRUE(waitUntil([&] {
+      if (!test::inPlace(avatar)) return false;
+      drawn = avatar->window()->grabWindow().pixelColor(centre.toPoint());
+      return drawn == QColor(0x90CAF9);
+    })) << drawn.name().toStdString();
+    // ...and still cut to its circle.
+    const QPointF corner = avatar->mapToScene(QPointF(1, 1));
+    EXPECT_NE(avatar->window()->grabWindow().pixelColor(corner.toPoint()), QColor(0x90CAF9));
+  }
 
   app().cartWatcherBloc()->setClient(QString());
   exec("UPDATE clients SET status = 0");
