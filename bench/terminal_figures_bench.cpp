@@ -31,6 +31,8 @@
 #include <atomic>
 #include <thread>
 
+#include <unistd.h>
+
 #include "support/async.h"
 #include "support/terminal_rig.h"
 
@@ -57,6 +59,33 @@ Memory memoryOf(qint64 pid) {
     if (line.startsWith("RssAnon:")) m.anonymous = kb();
   }
   return m;
+}
+
+// Waits until the process has been idle (under 5 % of a core) for a second, or a minute
+// has passed: the download's last work, the search index's build and the release of the page
+// cache after it, runs on after the screen already offers the staff list.
+void waitUntilIdle(qint64 pid) {
+  const auto cpuTicks = [pid] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1LL;
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1LL;
+  };
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  QElapsedTimer waited;
+  waited.start();
+  qint64 before = cpuTicks();
+  int quiet = 0;  // half seconds in a row
+  while (before >= 0 && waited.elapsed() < 60000) {
+    std::this_thread::sleep_for(500ms);
+    const qint64 now = cpuTicks();
+    if (now < 0) return;
+    quiet = (now - before) * 1000 / ticksPerSecond < 25 ? quiet + 1 : 0;
+    if (quiet == 2) return;
+    before = now;
+  }
 }
 
 // With KELVU_FIGURES_SMAPS set to a folder, the process's memory map is kept there under `name`,
@@ -204,6 +233,7 @@ void BM_TerminalFromOutside(benchmark::State& state) {
         first, organization, terminal,
         [&] {
           shownAt = clock.elapsed();
+          waitUntilIdle(first.process().processId());
           downloaded = memoryOf(first.process().processId());
           keepMemoryMap(first.process().processId(), QStringLiteral("after-download"));
         },

@@ -37,6 +37,7 @@ export KELVU_TIME_SERVER="$(cat "$time_file")"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$app"
 else
-  echo "No display found: starting the application under Xvfb (screen :99)."
-  xvfb-run -n 99 -s "-screen 0 1280x800x24" "$app"
+  # A free display number: another virtual server (a test run, a second till) may hold one.
+  echo "No display found: starting the application under Xvfb."
+  xvfb-run -a -s "-screen 0 1280x800x24" "$app"
 fi
