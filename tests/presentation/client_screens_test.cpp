@@ -207,8 +207,8 @@ class ClientScreens : public ::testing::Test {
   }
 
   // Light and dark at 1280x800, 800x1280 and 400x800, in the language shown, into the build's
-  // screenshot folder; the window goes back to `width` x 800 light. A dialog of the customer
-  // list goes with the list's layout when the window crosses 800 wide: `reopen` opens it again.
+  // screenshot folder; the window goes back to `width` x 800 light. `reopen` opens the dialog
+  // shot again wherever it is not open.
   void shoot(const QString& name, int width = 1280, const std::function<void()>& reopen = {}) {
     const QString language = window->app().theme()->property("locale").toString();
     for (bool dark : {false, true}) {
@@ -783,6 +783,50 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   };
   inRussianAndUzbekToo([&] { shoot("client_add_form", 1280, reopenForm); });
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the add form";
+}
+
+// The list is made anew when the window crosses 800 wide (a tablet turned): a card open over it,
+// or an add form half typed, stays open through the crossing and back, with what was chosen or
+// typed, and the form saves what it shows.
+TEST_F(ClientScreens, AnOpenCardOrAddFormOutlivesACrossingOf800Wide) {
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  openSettings();
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "1 client"; }));
+  const auto crossAndBack = [&](const QString& dialog, const std::function<bool()>& kept) {
+    for (const QSize size : {QSize(400, 800), QSize(1280, 800)}) {
+      window->window()->resize(size);
+      test::waitStill(window->window());
+      const QString layout = size.width() < 800 ? QStringLiteral("clientsSettingsMobileWidget")
+                                                : QStringLiteral("clientsSettingsWidget");
+      ASSERT_TRUE(waitUntil([&] { return shown(layout) != nullptr; })) << layout.toStdString();
+      EXPECT_TRUE(shown(inside(dialog))) << dialog.toStdString() << " at " << size.width();
+      EXPECT_TRUE(kept()) << dialog.toStdString() << " at " << size.width();
+    }
+  };
+
+  window->click(item("clientTile_" + anna)->findChild<QQuickItem*>("codeButton"));
+  ASSERT_TRUE(opens("clientBarcodeQRDialog"));
+  click("qrChoice");
+  ASSERT_TRUE(waitUntil([&] { return shown("qrImage") != nullptr; }));
+  crossAndBack("clientBarcodeQRDialog", [&] { return shown("qrImage") != nullptr; });
+  QTest::keyClick(window->window(), Qt::Key_Escape);
+  ASSERT_TRUE(closes("clientBarcodeQRDialog"));
+  test::waitStill(window->window());
+
+  click("headerAddButton");
+  ASSERT_TRUE(opens("clientAddDialog"));
+  type("firstNameField", "Vera");
+  crossAndBack("clientAddDialog", [&] { return text("firstNameField") == "Vera"; });
+  click("saveButton");
+  ASSERT_TRUE(closes("clientAddDialog"));
+  ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "2 clients"; }));
+  const auto names = test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+    QStringList out;
+    for (const auto& row : c.select(QStringLiteral("SELECT first_name FROM clients")))
+      out << row.value("first_name").toString();
+    return out;
+  }));
+  EXPECT_TRUE(names.contains("Vera")) << names.join(", ").toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "qrc:/presentation/settings/clients"
+import "qrc:/presentation/client"
 
 // Hosts the customer settings pages as the settings screens do: the desktop page from 800
 // wide, the mobile one below.
@@ -10,6 +11,7 @@ Page {
     objectName: "page_SettingsRoute"
     readonly property bool narrow: width < 800
     background: Rectangle { color: app.theme.theme.scaffoldBackground }
+    ClientListDialogHost {}
 
     Loader {
         anchors.fill: parent

@@ -5,7 +5,6 @@ import QtQuick.Layouts
 import Kelvu.Clients
 import Kelvu.Messages
 import Kelvu.Widgets
-import "card"
 
 // One customer in a customer list: who it is, its balance, whether it is active (a tap on the
 // chip switches it) and its card codes; a tap elsewhere opens the customer's details.
@@ -169,22 +168,7 @@ Rectangle {
                 color: codeButton.enabled ? codeButton.Material.primary : WidgetPalette.grey
                 opacity: codeButton.enabled ? 1 : 0.5
             }
-            onClicked: {
-                cardLoader.active = true
-                cardLoader.item.open()
-            }
-        }
-    }
-
-    // Made when asked for: a long list does not carry a dialog in every row.
-    Loader {
-        id: cardLoader
-        active: false
-        sourceComponent: ClientBarcodeQRDialog {
-            fullName: root.fullName
-            barcodeId: root.barcodeId
-            qrCodeId: root.qrCodeId
-            onClosed: cardLoader.active = false
+            onClicked: ClientListDialogs.openCard(root.fullName, root.barcodeId, root.qrCodeId)
         }
     }
 }

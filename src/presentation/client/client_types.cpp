@@ -32,6 +32,9 @@ void registerClientTypes() {
   qmlRegisterUncreatableType<ClientsListSyncBloc>(uri, 1, 0, "ClientsListSyncBloc", madeElsewhere);
   qmlRegisterType<ClientDetailsPageModel>(uri, 1, 0, "ClientDetailsPageModel");
   qmlRegisterType<ClientFormModel>(uri, 1, 0, "ClientFormModel");
+  qmlRegisterSingletonType(
+      QUrl(QStringLiteral("qrc:/presentation/client/list_dialogs/ClientListDialogs.qml")), uri, 1,
+      0, "ClientListDialogs");
 }
 
 }  // namespace

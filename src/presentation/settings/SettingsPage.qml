@@ -5,6 +5,7 @@ import Kelvu.Messages
 import Kelvu.Widgets
 import Kelvu.Settings
 import "mobile"
+import "qrc:/presentation/client"
 
 // The settings over the sales screen: below 800 pixels of width the narrow menu, else a sidebar
 // (compact below 1200) beside the selected section.
@@ -41,6 +42,8 @@ Page {
     }
 
     SettingsNotices { context: page }
+    // The customer section's dialogs stay open while its layout is remade across 800 wide.
+    ClientListDialogHost {}
 
     Loader {
         anchors.fill: parent

@@ -6,7 +6,6 @@ import Kelvu.Clients
 import Kelvu.Messages
 import Kelvu.Widgets
 import "qrc:/presentation/client"
-import "qrc:/presentation/client/client_form"
 
 // The customer section of the narrow settings: always compact, without a title or a pull from
 // the server; as tall as the window less 100.
@@ -23,7 +22,7 @@ Item {
         onNotice: (kind, message) => CustomNotification.showError(root, message)
     }
 
-    function openAddDialog() { addDialog.open() }
+    function openAddDialog() { ClientListDialogs.openAdd() }
     function clearSearch() {
         search.text = ""
         settingsModel.query = ""
@@ -97,6 +96,4 @@ Item {
             }
         }
     }
-
-    ClientAddDialog { id: addDialog }
 }

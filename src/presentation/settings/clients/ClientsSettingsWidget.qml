@@ -6,7 +6,6 @@ import Kelvu.Clients
 import Kelvu.Messages
 import Kelvu.Widgets
 import "qrc:/presentation/client"
-import "qrc:/presentation/client/client_form"
 
 // The customer section of the wide settings page: every customer with its balance, searched by
 // name or phone, added, and pulled from the server. Compact below 600 wide.
@@ -22,7 +21,7 @@ Item {
         onNotice: (kind, message) => CustomNotification.showError(root, message)
     }
 
-    function openAddDialog() { addDialog.open() }
+    function openAddDialog() { ClientListDialogs.openAdd() }
     function clearSearch() {
         search.text = ""
         settingsModel.query = ""
@@ -200,6 +199,4 @@ Item {
             }
         }
     }
-
-    ClientAddDialog { id: addDialog }
 }
