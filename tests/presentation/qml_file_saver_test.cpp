@@ -103,19 +103,7 @@ TEST_F(QmlFileSaverTest, WritesTheBytesUnderTheTypedNameInTheFolderLookedAt) {
                    EXPECT_EQ(w.text("fileSaverName"), "Ann_barcode_1.png");
                    EXPECT_EQ(w.item("file_notes.txt"), nullptr) << "only the kind being saved";
                    EXPECT_EQ(w.text("fileSaverPath"), root.path());
-                   const QStringList languages =
-                       test::shotsPerScreen() > 1 ? QStringList{"en", "ru", "uz"}
-                                                  : QStringList{"ru"};
-                   for (const QString& language : languages) {
-                     S::load(language);
-                     EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(
-                                   *w.window, QStringLiteral("file_saver_") + language,
-                                   [&](bool dark) { w.window->setProperty("dark", dark); })
-                                   .size(),
-                               test::shotsPerScreen());
-                   }
-                   S::load(QStringLiteral("ru"));
-                   w.window->resize(800, 600);
+                   w.shootInEveryLanguage(QStringLiteral("file_saver_"));
                    w.click("folder_reports");
                    ASSERT_TRUE(waitUntil([&] { return w.item("fileSaverEmpty"); }));
                    EXPECT_EQ(w.text("fileSaverPath"), path("reports"));

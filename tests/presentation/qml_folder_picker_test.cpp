@@ -105,19 +105,7 @@ TEST(QmlFolderPicker, WalksTheFoldersWithItsOwnButtons) {
                    EXPECT_EQ(w.item("dialogTitle")->property("text").toString(),
                              S::current().chooseFolder());
                    EXPECT_EQ(w.shownPath(), root.path());
-                   const QStringList languages =
-                       test::shotsPerScreen() > 1 ? QStringList{"en", "ru", "uz"}
-                                                  : QStringList{"ru"};
-                   for (const QString& language : languages) {
-                     S::load(language);
-                     EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(
-                                   *w.window, QStringLiteral("folder_picker_") + language,
-                                   [&](bool dark) { w.window->setProperty("dark", dark); })
-                                   .size(),
-                               test::shotsPerScreen());
-                   }
-                   S::load(QStringLiteral("ru"));
-                   w.window->resize(800, 600);
+                   w.shootInEveryLanguage(QStringLiteral("folder_picker_"));
                    w.click("folder_empty");
                    ASSERT_TRUE(waitUntil([&] { return w.item("folderPickerEmpty"); }));
                    w.click("folderPickerUp");

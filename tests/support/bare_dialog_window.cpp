@@ -5,7 +5,9 @@
 #include <QList>
 #include <QTest>
 
+#include "generated/messages.h"
 #include "support/async.h"
+#include "support/screenshots.h"
 #include "support/shell_window.h"
 
 namespace kelvu::test {
@@ -39,6 +41,20 @@ void BareDialogWindow::click(const QString& name) const {
 QString BareDialogWindow::text(const QString& name) const {
   QQuickItem* found = item(name);
   return found ? found->property("text").toString() : QString();
+}
+
+void BareDialogWindow::shootInEveryLanguage(const QString& prefix) {
+  const QStringList languages =
+      shotsPerScreen() > 1 ? QStringList{"en", "ru", "uz"} : QStringList{"ru"};
+  for (const QString& language : languages) {
+    S::load(language);
+    EXPECT_EQ(saveScreenshotsAtDeviceSizes(*window, prefix + language,
+                                           [&](bool dark) { window->setProperty("dark", dark); })
+                  .size(),
+              shotsPerScreen());
+  }
+  S::load(QStringLiteral("ru"));
+  window->resize(800, 600);
 }
 
 }  // namespace kelvu::test

@@ -18,6 +18,9 @@ struct BareDialogWindow {
   // Once the dialog has stopped moving in.
   void click(const QString& name) const;
   QString text(const QString& name) const;
+  // Pictures of the window as "<prefix><language>_…": in Russian, or in every language when every
+  // picture is taken; afterwards the window is Russian and 800x600 again.
+  void shootInEveryLanguage(const QString& prefix);
 
   std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
   QQuickWindow* window = nullptr;
