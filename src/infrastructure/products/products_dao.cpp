@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <functional>
 
-#include "core/activity.h"
 #include "core/error_text.h"
 #include "core/logging.h"
 #include "infrastructure/datasources/bulk_rows.h"
@@ -455,14 +454,22 @@ void ProductsDao::buildSearchIndexLater(std::shared_ptr<AppDatabase> db) {
   // builds the index, or, while the download holds the builds off, once it has ended. The
   // database runs its calls in order: a search sent before a step reads the products; a write
   // sent meanwhile runs between two steps.
+  // The build holds the database only weakly: a program that closes while it runs stops its
+  // database (after the step that runs) instead of leaving the worker writing while the process
+  // ends. The next opening of the file builds what is missing. No step is awaited while the
+  // database is held, and the database stays busy from one step to the next without a mark of
+  // our own: each step is sent from the previous one's answer.
   auto* database = db.get();
-  database->startDerivedBuild([db = std::move(db)](std::shared_ptr<void> running) {
-    [](std::shared_ptr<AppDatabase> db, std::shared_ptr<void> running) -> QCoro::Task<> {
-      const activity::Mark building;  // the database is not idle between the steps
+  database->startDerivedBuild([weak = std::weak_ptr<AppDatabase>(db)](std::shared_ptr<void> running) {
+    [](std::weak_ptr<AppDatabase> weak, std::shared_ptr<void> running) -> QCoro::Task<> {
       for (int step = 0; step < catalogue_indices::kBuildSteps; ++step) {
+        auto db = weak.lock();
+        if (!db) co_return;
+        auto stepDone = db->run(
+            [step](db::Connection& c) { catalogue_indices::buildSearchIndexStep(c, step); });
+        db.reset();
         try {
-          co_await db->run(
-              [step](db::Connection& c) { catalogue_indices::buildSearchIndexStep(c, step); });
+          co_await std::move(stepDone);
         } catch (...) {
           // The next opening of the file builds it.
           devLogError(QStringLiteral("Product search index not built: ") +
@@ -470,7 +477,7 @@ void ProductsDao::buildSearchIndexLater(std::shared_ptr<AppDatabase> db) {
           co_return;
         }
       }
-    }(db, std::move(running));
+    }(weak, std::move(running));
   });
 }
 
