@@ -17,6 +17,7 @@
 
 #include "generated/messages.h"
 #include "support/async.h"
+#include "support/bare_dialog_window.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
@@ -28,36 +29,7 @@ namespace {
 
 const QByteArray kBytes = QByteArrayLiteral("\x89PNG new picture");
 
-struct SaverWindow {
-  SaverWindow() {
-    engine->loadData(
-        "import QtQuick\nimport QtQuick.Controls.Material\n"
-        "Window { width: 800; height: 600; visible: true; property bool dark: false\n"
-        "  Material.theme: dark ? Material.Dark : Material.Light; color: Material.background }");
-    window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
-    if (window) EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-  }
-  // The shown item of that name, the dialog's included (it lies on the window's overlay).
-  QQuickItem* item(const QString& name) const {
-    QList<QQuickItem*> items{window->contentItem()};
-    for (int i = 0; i < items.size(); ++i) {
-      items << items[i]->childItems();
-      if (items[i]->objectName() == name && items[i]->isVisible()) return items[i];
-    }
-    return nullptr;
-  }
-  // Once the dialog has stopped moving in.
-  void click(const QString& name) const {
-    QQuickItem* found = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (found = item(name)) && test::inPlace(found); }))
-        << name.toStdString();
-    const QPointF centre = found->mapToScene({found->width() / 2, found->height() / 2});
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-  }
-  QString text(const QString& name) const {
-    QQuickItem* found = item(name);
-    return found ? found->property("text").toString() : QString();
-  }
+struct SaverWindow : test::BareDialogWindow {
   // The open one: an answered dialog may linger until the event loop deletes it.
   QObject* dialog() const {
     if (!window) return nullptr;
@@ -65,8 +37,6 @@ struct SaverWindow {
       if (!d->property("answered").toBool()) return d;
     return nullptr;
   }
-  std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
-  QQuickWindow* window = nullptr;
 };
 
 // Starts a save of kBytes and hands the dialog to `answer` once it is open; returns the result.
@@ -133,19 +103,7 @@ TEST_F(QmlFileSaverTest, WritesTheBytesUnderTheTypedNameInTheFolderLookedAt) {
                    EXPECT_EQ(w.text("fileSaverName"), "Ann_barcode_1.png");
                    EXPECT_EQ(w.item("file_notes.txt"), nullptr) << "only the kind being saved";
                    EXPECT_EQ(w.text("fileSaverPath"), root.path());
-                   const QStringList languages =
-                       test::shotsPerScreen() > 1 ? QStringList{"en", "ru", "uz"}
-                                                  : QStringList{"ru"};
-                   for (const QString& language : languages) {
-                     S::load(language);
-                     EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(
-                                   *w.window, QStringLiteral("file_saver_") + language,
-                                   [&](bool dark) { w.window->setProperty("dark", dark); })
-                                   .size(),
-                               test::shotsPerScreen());
-                   }
-                   S::load(QStringLiteral("ru"));
-                   w.window->resize(800, 600);
+                   w.shootInEveryLanguage(QStringLiteral("file_saver_"));
                    w.click("folder_reports");
                    ASSERT_TRUE(waitUntil([&] { return w.item("fileSaverEmpty"); }));
                    EXPECT_EQ(w.text("fileSaverPath"), path("reports"));

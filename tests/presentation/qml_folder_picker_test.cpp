@@ -16,6 +16,7 @@
 
 #include "generated/messages.h"
 #include "support/async.h"
+#include "support/bare_dialog_window.h"
 #include "support/controls_gallery.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
@@ -26,32 +27,7 @@ using test::waitUntil;
 
 namespace {
 
-struct PickerWindow {
-  PickerWindow() {
-    engine->loadData(
-        "import QtQuick\nimport QtQuick.Controls.Material\n"
-        "Window { width: 800; height: 600; visible: true; property bool dark: false\n"
-        "  Material.theme: dark ? Material.Dark : Material.Light; color: Material.background }");
-    window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
-    if (window) EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-  }
-  // The shown item of that name, the dialog's included (it lies on the window's overlay).
-  QQuickItem* item(const QString& name) const {
-    QList<QQuickItem*> items{window->contentItem()};
-    for (int i = 0; i < items.size(); ++i) {
-      items << items[i]->childItems();
-      if (items[i]->objectName() == name && items[i]->isVisible()) return items[i];
-    }
-    return nullptr;
-  }
-  // Once the dialog has stopped moving in.
-  void click(const QString& name) const {
-    QQuickItem* found = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (found = item(name)) && test::inPlace(found); }))
-        << name.toStdString();
-    const QPointF centre = found->mapToScene({found->width() / 2, found->height() / 2});
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-  }
+struct PickerWindow : test::BareDialogWindow {
   QString shownPath() const {
     QQuickItem* path = item(QStringLiteral("folderPickerPath"));
     return path ? path->property("text").toString() : QString();
@@ -60,8 +36,6 @@ struct PickerWindow {
     return window ? window->findChild<QObject*>(QString::fromLatin1(QmlFolderPicker::kObjectName))
                   : nullptr;
   }
-  std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
-  QQuickWindow* window = nullptr;
 };
 
 // Starts the picker and hands its dialog to `answer` once it is open; returns the result.
@@ -131,19 +105,7 @@ TEST(QmlFolderPicker, WalksTheFoldersWithItsOwnButtons) {
                    EXPECT_EQ(w.item("dialogTitle")->property("text").toString(),
                              S::current().chooseFolder());
                    EXPECT_EQ(w.shownPath(), root.path());
-                   const QStringList languages =
-                       test::shotsPerScreen() > 1 ? QStringList{"en", "ru", "uz"}
-                                                  : QStringList{"ru"};
-                   for (const QString& language : languages) {
-                     S::load(language);
-                     EXPECT_EQ(test::saveScreenshotsAtDeviceSizes(
-                                   *w.window, QStringLiteral("folder_picker_") + language,
-                                   [&](bool dark) { w.window->setProperty("dark", dark); })
-                                   .size(),
-                               test::shotsPerScreen());
-                   }
-                   S::load(QStringLiteral("ru"));
-                   w.window->resize(800, 600);
+                   w.shootInEveryLanguage(QStringLiteral("folder_picker_"));
                    w.click("folder_empty");
                    ASSERT_TRUE(waitUntil([&] { return w.item("folderPickerEmpty"); }));
                    w.click("folderPickerUp");

@@ -454,12 +454,8 @@ TEST_F(SettingsOrders, Screenshots) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(6);
   open();
   AppWidget& app = window->app();
-  QStringList languages{QStringLiteral("en"), QStringLiteral("ru")};
-  QList<QSize> sizes{QSize(1280, 800), QSize(400, 800)};
-  if (test::shotsPerScreen() > 1) {
-    languages << QStringLiteral("uz");
-    sizes.insert(1, QSize(800, 1280));
-  }
+  const QStringList languages = test::shotLanguages({QStringLiteral("en"), QStringLiteral("ru")});
+  const QList<QSize> sizes = test::shotSizesWithAPhone();
   for (const QString& language : languages) {
     await(app.theme()->changeLang(language));
     for (const bool dark : test::shotThemes()) {

@@ -32,6 +32,16 @@ QList<QSize> shotSizes() {
                     : QList<QSize>{QSize(1280, 800)};
 }
 
+QList<QSize> shotSizesWithAPhone() {
+  return allShots() ? QList<QSize>{QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}
+                    : QList<QSize>{QSize(1280, 800), QSize(400, 800)};
+}
+
+QStringList shotLanguages(QStringList always) {
+  if (allShots() && !always.contains(QStringLiteral("uz"))) always << QStringLiteral("uz");
+  return always;
+}
+
 QStringList saveScreenshots(QQuickWindow& window, const QString& name,
                             const std::function<void(bool dark)>& setDark, int height) {
   QStringList saved;

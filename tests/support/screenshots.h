@@ -19,6 +19,11 @@ int shotsPerScreen();
 // (1280x800, 800x1280, 400x800) to take. Both with KELVU_SHOT_DIR set, else light at 1280x800.
 QList<bool> shotThemes();
 QList<QSize> shotSizes();
+// For a test that checks the desktop and the phone in every run: 1280x800 and 400x800, with the
+// upright tablet between them when KELVU_SHOT_DIR is set.
+QList<QSize> shotSizesWithAPhone();
+// The languages a test always looks at, with Uzbek added when KELVU_SHOT_DIR is set.
+QStringList shotLanguages(QStringList always);
 // Resizes the window and waits until the scene has the new size and is at rest, for a picture.
 void resizeForShot(QQuickWindow& window, const QSize& size);
 

@@ -266,6 +266,19 @@ class SubmitOrder : public ::testing::Test {
     });
     return field;
   }
+  // Tea in the cart, the drawer opened by Shift+Enter and the amounts asked for by Enter: the
+  // form's cash field once it holds the keyboard, or null (with the failure) if a step fails.
+  QQuickItem* teaAtTheAmountsByKeys() {
+    addTea(10);
+    EXPECT_TRUE(waitUntil(
+        [&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+    openDrawerByKeys();
+    if (HasFatalFailure()) return nullptr;
+    EXPECT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
+    pressEnter();
+    EXPECT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+    return focusedCashField();
+  }
   QList<QVariantMap> orders() { return rows("SELECT * FROM orders ORDER BY rowid"); }
   QList<QVariantMap> payments() {
     return rows(
@@ -562,14 +575,7 @@ TEST_F(SubmitOrder, ScanSalePaidByBalance) {
 // meanwhile is what must be paid, and what is stored is what the form showed at Confirm.
 TEST_F(SubmitOrder, APriceChangedWhileTheAmountsAreTypedIsWhatIsPaidAndStored) {
   open();
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  openDrawerByKeys();
-  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
-  pressEnter();
-  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
-  QQuickItem* field = focusedCashField();
+  QQuickItem* field = teaAtTheAmountsByKeys();
   ASSERT_TRUE(field);
   typeAsAPerson("15000");
   QTest::keyClick(shell->window(), Qt::Key_Tab);
@@ -690,14 +696,7 @@ TEST_F(SubmitOrder, TheSalesScreenComesUpWholeWhenOpenedStraightAfterTheFirstDow
 // unchanged; the cashier's own Enter then stores the sale as typed.
 TEST_F(SubmitOrder, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashField) {
   open();
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  openDrawerByKeys();
-  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
-  pressEnter();
-  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
-  QQuickItem* field = focusedCashField();
+  QQuickItem* field = teaAtTheAmountsByKeys();
   ASSERT_TRUE(field);
   typeAsAPerson("20000");
   ASSERT_EQ(field->property("text").toString(), "20,000");
@@ -722,14 +721,7 @@ TEST_F(SubmitOrder, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashFi
 // and the sale stores exactly the amount the field shows.
 TEST_F(SubmitOrder, AnAmountFieldGroupsItsDigitsWhileTypedAndStoresWhatItShows) {
   open();
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  openDrawerByKeys();
-  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
-  pressEnter();
-  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
-  QQuickItem* field = focusedCashField();
+  QQuickItem* field = teaAtTheAmountsByKeys();
   ASSERT_TRUE(field);
   const auto shows = [&] {
     return std::pair{field->property("text").toString(), field->property("cursorPosition").toInt()};
@@ -787,14 +779,7 @@ TEST(SubmitOrderChecks, AGroupedAmountReadsBackAsTyped) {
 // nothing saturates.
 TEST_F(SubmitOrder, AnAmountFieldRefusesANumberMoneyCannotHold) {
   open();
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  openDrawerByKeys();
-  ASSERT_TRUE(waitUntil([&] { return find("drawerSubmitButton")->hasActiveFocus(); }));
-  pressEnter();
-  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
-  QQuickItem* field = focusedCashField();
+  QQuickItem* field = teaAtTheAmountsByKeys();
   ASSERT_TRUE(field);
   NotificationQueue::instance().clear();
   typeAsAPerson("99999999999999999");
