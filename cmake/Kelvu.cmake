@@ -25,6 +25,11 @@ function(kelvu_layer target folder)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # A few files per compiler run: the toolkit's templates and our headers are then instantiated
+  # and optimised once per batch instead of once per file, a large share of a cold build. Files
+  # in one batch share a translation unit, so names in anonymous namespaces must differ between
+  # files of one library; a file that needs its own unit sets SKIP_UNITY_BUILD_INCLUSION.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # Embed every .qml, .js, .svg and other asset below the folder as a Qt resource.
   # A file src/presentation/x/Y.qml is ":/presentation/x/Y.qml".
   file(GLOB_RECURSE _res CONFIGURE_DEPENDS
