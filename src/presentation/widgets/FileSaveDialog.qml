@@ -126,13 +126,6 @@ DialogFrame {
         showHidden: true
     }
 
-    readonly property string shownPath: {
-        const text = decodeURIComponent(saver.folder.toString())
-        return text.startsWith("file://") ? text.substring(7) : text
-    }
-    readonly property bool canGoUp: entries.parentFolder.toString() !== ""
-                                    && entries.parentFolder.toString() !== saver.folder.toString()
-
     SelfTextFormField {
         id: nameField
         width: parent.width
@@ -142,39 +135,14 @@ DialogFrame {
         onSubmitted: if (saveButtons.canAccept) saver.save()
     }
 
-    Row {
+    FolderPathBar {
         width: parent.width
-        spacing: 8
-        ToolButton {
-            id: up
-            objectName: "fileSaverUp"
-            width: 44
-            height: 44
-            enabled: saver.canGoUp
-            focusPolicy: Qt.NoFocus
-            Accessible.name: S.parentFolder
-            ToolTip.visible: hovered
-            ToolTip.text: S.parentFolder
-            onClicked: saver.browse(entries.parentFolder)
-            SvgGenImage {
-                anchors.centerIn: parent
-                width: 22
-                height: 22
-                path: "arrow_upward"
-                opacity: up.enabled ? 1 : 0.35
-                color: WidgetPalette.onSurface(saver.dark)
-            }
-        }
-        Label {
-            objectName: "fileSaverPath"
-            width: parent.width - up.width - parent.spacing
-            anchors.verticalCenter: parent.verticalCenter
-            text: saver.shownPath
-            // A long path keeps its start and the folder's own name.
-            elide: Text.ElideMiddle
-            font.pixelSize: 14
-            color: WidgetPalette.onSurface(saver.dark)
-        }
+        folder: saver.folder
+        parentFolder: entries.parentFolder
+        dark: saver.dark
+        upObjectName: "fileSaverUp"
+        pathObjectName: "fileSaverPath"
+        onUpClicked: function(parentFolder) { saver.browse(parentFolder) }
     }
 
     Rectangle {

@@ -52,46 +52,14 @@ DialogFrame {
         caseSensitive: false
     }
 
-    readonly property string shownPath: {
-        const text = decodeURIComponent(picker.folder.toString())
-        return text.startsWith("file://") ? text.substring(7) : text
-    }
-    readonly property bool canGoUp: folders.parentFolder.toString() !== ""
-                                    && folders.parentFolder.toString() !== picker.folder.toString()
-
-    Row {
+    FolderPathBar {
         width: parent.width
-        spacing: 8
-        ToolButton {
-            id: up
-            objectName: "folderPickerUp"
-            width: 44
-            height: 44
-            enabled: picker.canGoUp
-            focusPolicy: Qt.NoFocus
-            Accessible.name: S.parentFolder
-            ToolTip.visible: hovered
-            ToolTip.text: S.parentFolder
-            onClicked: picker.browse(folders.parentFolder)
-            SvgGenImage {
-                anchors.centerIn: parent
-                width: 22
-                height: 22
-                path: "arrow_upward"
-                opacity: up.enabled ? 1 : 0.35
-                color: WidgetPalette.onSurface(picker.dark)
-            }
-        }
-        Label {
-            objectName: "folderPickerPath"
-            width: parent.width - up.width - parent.spacing
-            anchors.verticalCenter: parent.verticalCenter
-            text: picker.shownPath
-            // A long path keeps its start and the folder's own name.
-            elide: Text.ElideMiddle
-            font.pixelSize: 14
-            color: WidgetPalette.onSurface(picker.dark)
-        }
+        folder: picker.folder
+        parentFolder: folders.parentFolder
+        dark: picker.dark
+        upObjectName: "folderPickerUp"
+        pathObjectName: "folderPickerPath"
+        onUpClicked: function(parentFolder) { picker.browse(parentFolder) }
     }
 
     Rectangle {
