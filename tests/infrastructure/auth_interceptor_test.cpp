@@ -114,6 +114,24 @@ TEST_F(AuthInterceptorTest, ExpiredTokenMeetsA401AndTheRequestIsRepeatedWithTheN
   EXPECT_EQ(api.signInNavigations(), 0);
 }
 
+// A server that does not rotate the pair answers a refresh with the access token alone. The
+// refresh token it keeps accepting must stay stored: without it the next expiry ends the
+// session, and a start without one wipes the till with whatever it has not uploaded.
+TEST_F(AuthInterceptorTest, ARefreshAnsweredWithTheAccessTokenAloneKeepsTheRefreshToken) {
+  api.server.answerRefreshWithAccessOnly = true;
+  const auto pair = api.signIn();
+  for (int expiry = 1; expiry <= 2; ++expiry) {
+    SCOPED_TRACE(expiry);
+    const auto before = *api.peek("accessToken");
+    api.server.expireAccessTokens();
+    ASSERT_TRUE(replyIn(outcomeOf(api.client()->get("/v1.0/account/"))));
+    EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), expiry);
+    EXPECT_NE(*api.peek("accessToken"), before);
+    EXPECT_EQ(api.peek("refreshToken"), pair.refresh);
+  }
+  EXPECT_EQ(api.signInNavigations(), 0);
+}
+
 TEST_F(AuthInterceptorTest, ThreeConcurrent401sShareOneRefreshAndEachIsRepeatedOnce) {
   api.signIn();
   api.server.expireAccessTokens();  // still valid by their claim, refused by the server

@@ -188,7 +188,9 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::refreshToken(HttpError error) {
 QCoro::Task<> AuthInterceptor::storeNewTokens(const Tokens& tokens) {
   auto store = m_deps.store();
   co_await store->setSecureString(kAccessToken, tokens.access);
-  co_await store->setSecureString(kRefreshToken, tokens.refresh);
+  // A server that keeps its refresh tokens answers without one; the stored one still holds,
+  // and an empty one would end the session at the next expiry.
+  if (!tokens.refresh.isEmpty()) co_await store->setSecureString(kRefreshToken, tokens.refresh);
   log(QStringLiteral("New tokens stored"));
 }
 
