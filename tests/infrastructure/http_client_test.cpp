@@ -56,6 +56,12 @@ TEST_F(HttpClientTest, AuthorizationAndLanguageHeaders) {
        "Bearer " + valid.toUtf8(), "ru"},
       {"expired token still goes out", expired, std::nullopt, "ru", "Bearer " + expired.toUtf8(),
        "ru"},
+      {"expired token leaves the service's own good one", expired, "Bearer " + valid,
+       std::nullopt, "Bearer " + valid.toUtf8(), "ru"},
+      {"expired token replaces the service's own expired one", expired, "Bearer " + expired,
+       std::nullopt, "Bearer " + expired.toUtf8(), "ru"},
+      {"expired token replaces a service's own that is no bearer token", expired, valid,
+       std::nullopt, "Bearer " + expired.toUtf8(), "ru"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
