@@ -55,11 +55,13 @@ void writeBox(const QString& title, const QStringList& lines) {
   out << top.leftJustified(RequestLogger::kWidth, QChar(u'═'), true);
   for (const auto& line : lines) {
     for (const auto& part : line.split(QLatin1Char('\n'))) {
-      QString rest = part;
+      // Cut by position: taking the rest anew after each piece copied a page of a list, a
+      // hundred kilobytes, some thousand times over on the UI thread.
+      qsizetype at = 0;
       do {
-        out << QStringLiteral("║ ") + rest.left(inner);
-        rest = rest.mid(inner);
-      } while (!rest.isEmpty());
+        out << QStringLiteral("║ ") + part.mid(at, inner);
+        at += inner;
+      } while (at < part.size());
     }
   }
   out << QStringLiteral("╚").leftJustified(RequestLogger::kWidth, QChar(u'═'));
