@@ -153,7 +153,9 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
     if (list.hasError()) return state.SkipWithError("products failed");
     const double productsFetchMs = clock.elapsed();
     probe.endPhase(QStringLiteral("products_fetch"));
-    await(products->updateAllProducts(list->results));
+    // Handed over as the first download does: the store lets go of the records.
+    const auto productCount = list->results.size();
+    await(products->updateAllProducts(std::move(list.value().results)));
     const double productsMs = clock.elapsed();
     probe.endPhase(QStringLiteral("products_store"));
 
@@ -162,7 +164,7 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
     if (customers.hasError()) return state.SkipWithError("customers failed");
     const double customersFetchMs = clock.elapsed();
     probe.endPhase(QStringLiteral("customers_fetch"));
-    await(clients->updateAllClients(customers->results));
+    await(clients->updateAllClients(std::move(customers.value().results)));
     const double customersMs = clock.elapsed();
     probe.endPhase(QStringLiteral("customers_store"));
 
@@ -177,7 +179,7 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
       return state.SkipWithError("the database did not finish its work");
     const double indexedMs = whole.nsecsElapsed() / 1e6;
 
-    state.counters["products"] = double(list->results.size());
+    state.counters["products"] = double(productCount);
     keep("download_ms", downloadMs);
     keep("indexed_ms", indexedMs);
     keep("products_ms", productsMs);

@@ -345,12 +345,13 @@ QCoro::Task<bool> runStep(const Emit& emitter, SyncGroup group, Fetch fetch, Wri
                           Next next) {
   markLoading(emitter, group);
   try {
-    const NetworkResult<Value> fetched = co_await fetch();
+    NetworkResult<Value> fetched = co_await fetch();
     if (!fetched) {
       markFailed(emitter, group, fetched.error().message());
       co_return false;
     }
-    co_await write(fetched.value());
+    // Handed over: a large list is then let go of by the writer, off the UI thread.
+    co_await write(std::move(fetched).value());
     markLoaded(emitter, group);
     next();
     co_return true;
@@ -400,8 +401,8 @@ QCoro::Task<> SyncOrganizationBloc::onProducts(ev::StartedFetchingProducts e, Em
   const bool handedOn = co_await runStep<RemoteProductsEntity>(
       emitter, SyncGroup::Products,
       [&] { return m_remote->fetchAllProductsList(e.organizationId, e.posTerminalId, e.tokens); },
-      [&](const RemoteProductsEntity& products) {
-        return m_products->updateAllProducts(products.results);
+      [&](RemoteProductsEntity&& products) {
+        return m_products->updateAllProducts(std::move(products.results));
       },
       [&] { continueWith(ev::StartedFetchingPaymentMethods{e}); });
   if (handedOn) chainEnd.handedOn();
@@ -430,8 +431,8 @@ QCoro::Task<> SyncOrganizationBloc::onClients(ev::StartedFetchingClients e, Emit
   const bool handedOn = co_await runStep<RemoteClientsEntity>(
       emitter, SyncGroup::Clients,
       [&] { return m_remote->fetchAllClientsList(e.organizationId, e.tokens); },
-      [&](const RemoteClientsEntity& clients) {
-        return m_clients->updateAllClients(clients.results);
+      [&](RemoteClientsEntity&& clients) {
+        return m_clients->updateAllClients(std::move(clients.results));
       },
       [&] { continueWith(ev::StartedFetchingStaff{e}); });
   if (handedOn) chainEnd.handedOn();

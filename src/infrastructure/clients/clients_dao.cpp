@@ -339,9 +339,11 @@ QCoro::Task<> ClientsDao::updateAllClients(QList<RemoteClientEntity> clients) {
   // The walk over the list (a log line per customer) runs on the database's thread with the
   // writes: a full download of ten thousand customers would otherwise hold the UI thread.
   co_await m_db->run([&](db::Connection& c) {
+    // Let go of here too, off the UI thread.
+    const auto given = std::move(clients);
     QList<RemoteClientEntity> deleted;
     QList<RemoteClientEntity> kept;
-    for (const auto& client : clients) {
+    for (const auto& client : given) {
       devLog(QStringLiteral("client: ") + valueText(client.isDeleted));
       // A deletion without a server id would match every customer the server never accepted
       // (external_id 0) and hide them all.

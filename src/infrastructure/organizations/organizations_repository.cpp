@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "infrastructure/organizations/page_reading.h"
@@ -52,8 +53,13 @@ QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::fetchLaterPage(
   received(bool(error));
   // A failed request keeps its kind: no connection stays no connection.
   if (error) co_return failure(mapErrorToNetworkException(error));
-  auto parsed =
-      co_await QtConcurrent::run([parse, bytes = std::move(bytes)] { return parse(bytes); });
+  // The page comes back whole, behind a pointer: a result that the future keeps a share of
+  // would be copied into the list item by item, and its items destroyed again later, all on
+  // the UI thread.
+  auto parsed = co_await QtConcurrent::run([parse, bytes = std::move(bytes)] {
+    auto page = parse(bytes);
+    return page ? std::make_shared<Entity>(std::move(*page)) : std::shared_ptr<Entity>();
+  });
   if (!parsed) co_return failure(UnknownNetworkException());
   co_return std::move(*parsed);
 }

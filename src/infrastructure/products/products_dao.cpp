@@ -433,8 +433,11 @@ QCoro::Task<QList<OrgPriceType>> ProductsDao::getAllOrgPriceTypes() {
 QCoro::Task<> ProductsDao::updateAllProductsUltraEfficient(QList<RemoteProductEntity> products) {
   if (products.isEmpty()) co_return;
   const bool indexLeftOut = co_await m_db->run([&products](db::Connection& c) {
+    // Let go of here, on the database's thread, once written: freeing a hundred thousand
+    // records took the UI thread tens of milliseconds when the caller held no other share.
+    const auto written = std::move(products);
     bool leftOut = false;
-    c.transaction([&] { leftOut = writeProducts(c, products); });
+    c.transaction([&] { leftOut = writeProducts(c, written); });
     return leftOut;
   });
   if (indexLeftOut) buildSearchIndexLater(m_db);
