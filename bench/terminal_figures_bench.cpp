@@ -25,10 +25,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QPointF>
 #include <QProcess>
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -244,6 +246,38 @@ void BM_TerminalFromOutside(benchmark::State& state) {
         });
     stop = true;
     probe.join();
+    // With KELVU_FIGURES_TIMELINE set, the back office's view of the download goes to the error
+    // output: per address, its first and last request, in ms from the first request for
+    // categories, and how many came.
+    if (qEnvironmentVariableIsSet("KELVU_FIGURES_TIMELINE")) {
+      QList<FakeRequest> requests;
+      rig.server().call([&](FakeBackOffice& server) { requests = server.requests(); });
+      std::optional<std::chrono::steady_clock::time_point> origin;
+      for (const FakeRequest& r : requests)
+        if (!origin && r.path.contains(FakeEndpoint::categories)) origin = r.receivedAt;
+      struct Span {
+        qint64 first, last;
+        int count;
+      };
+      QMap<QString, Span> spans;
+      QStringList order;
+      for (const FakeRequest& r : requests) {
+        if (!origin) break;
+        const qint64 at =
+            std::chrono::duration_cast<std::chrono::milliseconds>(r.receivedAt - *origin).count();
+        auto it = spans.find(r.path);
+        if (it == spans.end()) {
+          spans.insert(r.path, {at, at, 1});
+          order << r.path;
+        } else {
+          it->last = at;
+          ++it->count;
+        }
+      }
+      for (const QString& path : order)
+        std::fprintf(stderr, "timeline %6lld %6lld %5d %s\n", spans[path].first, spans[path].last,
+                     spans[path].count, qPrintable(path));
+    }
     if (!failed.isEmpty()) {
       state.SkipWithError(failed.toUtf8().constData());
       return;
@@ -333,8 +367,8 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     // The whole download through the screens: from its first list (the categories, after the
     // account) to the staff list, its last request, by the server's clock; and to the offer
     // that ends it as the desktop's accessibility tree shows it, which adds the time to find it.
-    // Under llvmpipe the spinners of the steps have the whole window drawn on the processor at
-    // every frame, which the download then lacks: the software scene graph draws only them.
+    // Under llvmpipe every frame draws the whole window on the processor, with cores the
+    // download then lacks; the software scene graph draws only what changed.
     state.counters["download_s"] = (staffFirst - categoriesFirst) / 1000.0;
     state.counters["aim_download_s"] = 2.5;
     state.counters["download_shown_s"] = (shownAt - categoriesFirst) / 1000.0;

@@ -1,9 +1,10 @@
 // ctest-label: ui
 // The first sale of a new till, from outside: the real program with a fresh home against the
 // fake back office, driven through its window. The signed-in account is a cashier, an admin, or
-// both. The terminal keeps 3 minutes between synchronisations until the back office's update
-// check names the organisation's interval (1 minute here); the sale must reach the back office
-// once, by the next synchronisation at that interval. The program's minutes are short here
+// both; the admins walk in Russian, the language the program starts in. The terminal keeps 3
+// minutes between synchronisations until the back office's update check names the
+// organisation's interval (1 minute here); the sale must reach the back office once, by the next
+// synchronisation at that interval. The program's minutes are short here
 // (SaleJourney::kSyncMinute): the proportions of the periods are what the journey checks.
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ struct Account {
   const char* name;
   bool admin;
   bool cashier;
+  const char* language = "en";
 };
 
 FakeOrganization shopFor(const Account& account) {
@@ -44,7 +46,11 @@ FakeOrganization shopFor(const Account& account) {
 
 class FirstSaleBase : public SaleJourney {
  protected:
-  void start(const Account& account) { SaleJourney::start(shopFor(account), kAccountUser); }
+  void start(const Account& account) {
+    TerminalRig::setLanguage(QString::fromLatin1(account.language));
+    SaleJourney::start(shopFor(account), kAccountUser);
+  }
+  void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
 };
 
 class FirstSale : public FirstSaleBase, public ::testing::WithParamInterface<Account> {};
@@ -102,8 +108,8 @@ TEST_P(FirstSale, ScansKeepTheSearchAndTheSaleReachesTheBackOfficeOnceAtItsInter
 
 INSTANTIATE_TEST_SUITE_P(Accounts, FirstSale,
                          ::testing::Values(Account{"Cashier", false, true},
-                                           Account{"AdminAndCashier", true, true},
-                                           Account{"Admin", true, false}),
+                                           Account{"AdminAndCashierInRussian", true, true, "ru"},
+                                           Account{"AdminInRussian", true, false, "ru"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class FirstSaleScan : public FirstSaleBase {};
@@ -122,10 +128,10 @@ TEST_F(FirstSaleScan, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCash
   const QString typed = m_rig.desktop().text(cash);
   ASSERT_STEP(m_rig.scan(kWeighedScan));
   // The scan is refused with a word, and the form is still open with what the cashier typed.
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::en("scanIgnoredWhileDialogOpen")));
-  EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::en("totalToBePaid")))
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("scanIgnoredWhileDialogOpen")));
+  EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid")))
       << m_rig.shown().toStdString();
-  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::en("refund"))) << "no order was stored";
+  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("refund"))) << "no order was stored";
   EXPECT_EQ(m_rig.desktop().text(cash), typed);
 
   // The cashier confirms: one order, without the product scanned over the form.

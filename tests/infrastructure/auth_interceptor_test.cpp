@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "core/logging.h"
+#include "domain/organizations/i_organizations_remote_repository.h"
 #include "infrastructure/auth/auth_api_service.h"
 #include "infrastructure/core/http/rest_api_request_capability.h"
 #include "support/api_calls.h"
@@ -111,6 +112,24 @@ TEST_F(AuthInterceptorTest, ExpiredTokenMeetsA401AndTheRequestIsRepeatedWithTheN
   EXPECT_NE(*api.peek("refreshToken"), refresh);
   EXPECT_EQ(api.secrets->writtenKeys, QStringList({"accessToken", "refreshToken"}));
   EXPECT_FALSE(AuthInterceptor::isRefreshing());
+  EXPECT_EQ(api.signInNavigations(), 0);
+}
+
+// A server that does not rotate the pair answers a refresh with the access token alone. The
+// refresh token it keeps accepting must stay stored: without it the next expiry ends the
+// session, and a start without one wipes the till with whatever it has not uploaded.
+TEST_F(AuthInterceptorTest, ARefreshAnsweredWithTheAccessTokenAloneKeepsTheRefreshToken) {
+  api.server.answerRefreshWithAccessOnly = true;
+  const auto pair = api.signIn();
+  for (int expiry = 1; expiry <= 2; ++expiry) {
+    SCOPED_TRACE(expiry);
+    const auto before = *api.peek("accessToken");
+    api.server.expireAccessTokens();
+    ASSERT_TRUE(replyIn(outcomeOf(api.client()->get("/v1.0/account/"))));
+    EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), expiry);
+    EXPECT_NE(*api.peek("accessToken"), before);
+    EXPECT_EQ(api.peek("refreshToken"), pair.refresh);
+  }
   EXPECT_EQ(api.signInNavigations(), 0);
 }
 
@@ -238,6 +257,31 @@ TEST_F(AuthInterceptorTest, ExpiredRequestWaitsForARunningRefreshAndUsesItsToken
   const auto calls = accountCalls(api);
   ASSERT_EQ(calls.size(), 3);  // the first, its repetition, and the waiting one sent once
   EXPECT_EQ(bearerOf(calls.last()), "Bearer " + api.peek("accessToken")->toUtf8());
+}
+
+// A session the server no longer honours (its access token expired, its refresh token refused)
+// sends the user to sign in again. The calls made with the new account's pair before it is
+// stored (the organisation and terminal lists, the first download) must carry that pair: the
+// dead stored one would meet 401 and send the user back to the sign-in page, again and again.
+TEST_F(AuthInterceptorTest, SigningInAgainAfterALostSessionUsesTheNewPairUntilItIsStored) {
+  api.put("accessToken", expiredJwt());
+  api.put("refreshToken", "a-refresh-token-the-server-refuses");
+  api.server.addAccount("admin", "right");
+  http::RestApiRequestCapability wrapper;
+  const auto signedIn = await(
+      wrapper.makeRestApiRequest(appInjector().get<AuthApiService>()->login("admin", "right")));
+  ASSERT_TRUE(signedIn.isOk());
+
+  const auto organizations =
+      await(appInjector().get<IOrganizationsRemoteRepository>()->fetchOrganizations(*signedIn));
+
+  EXPECT_TRUE(organizations.isOk()) << organizations.error().message().toStdString();
+  const auto calls = api.server.requestsTo("/v1.0/orgs/");
+  ASSERT_FALSE(calls.isEmpty());
+  EXPECT_EQ(bearerOf(calls.first()), "Bearer " + signedIn->access.toUtf8());
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 0);
+  EXPECT_EQ(api.signInNavigations(), 0);
 }
 
 // A refused sign-in is wrong credentials, not an ended session: with or without a stored pair

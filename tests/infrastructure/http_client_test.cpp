@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTcpServer>
 
 #include "core/logging.h"
+#include "infrastructure/core/http/api_config.h"
 #include "infrastructure/core/http/app_version_interceptor.h"
 #include "support/api_calls.h"
 #include "support/api_harness.h"
@@ -54,6 +56,12 @@ TEST_F(HttpClientTest, AuthorizationAndLanguageHeaders) {
        "Bearer " + valid.toUtf8(), "ru"},
       {"expired token still goes out", expired, std::nullopt, "ru", "Bearer " + expired.toUtf8(),
        "ru"},
+      {"expired token leaves the service's own good one", expired, "Bearer " + valid,
+       std::nullopt, "Bearer " + valid.toUtf8(), "ru"},
+      {"expired token replaces the service's own expired one", expired, "Bearer " + expired,
+       std::nullopt, "Bearer " + expired.toUtf8(), "ru"},
+      {"expired token replaces a service's own that is no bearer token", expired, valid,
+       std::nullopt, "Bearer " + expired.toUtf8(), "ru"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +226,27 @@ TEST_F(HttpClientTest, ARedirectToAnotherHostNeverCarriesTheToken) {
   ASSERT_TRUE(replyIn(withoutToken));
   EXPECT_EQ(replyIn(withoutToken)->data.toString(), "moved here");
   EXPECT_FALSE(otherHost.requests().last().header("Authorization").has_value());
+}
+
+// Records name their pictures by a full address or by a path on the back office's media host,
+// which is the API's host beside its "/api/" root.
+TEST(MediaUrl, APathLiesOnTheApiHostAndAFullAddressStaysAsItIs) {
+  const auto saved = http::ApiConfig::current();
+  http::ApiConfig::current().apiEndpoint = QStringLiteral("https://shop.example:8443/api/");
+  const auto restore = qScopeGuard([&] { http::ApiConfig::current() = saved; });
+  const struct {
+    QString given;
+    QString expected;
+  } cases[] = {
+      {"", ""},
+      {"/media/products/tea.png", "https://shop.example:8443/media/products/tea.png"},
+      {"media/products/tea.png", "https://shop.example:8443/media/products/tea.png"},
+      {"https://cdn.example/tea.png", "https://cdn.example/tea.png"},
+      {"http://cdn.example/tea.png?size=2", "http://cdn.example/tea.png?size=2"},
+      {"qrc:/assets/images/placeholder-image.svg", "qrc:/assets/images/placeholder-image.svg"},
+      {"file:///tmp/tea.png", "file:///tmp/tea.png"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(http::mediaUrl(c.given), c.expected) << c.given.toStdString();
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "core/http_overrides.h"
 #include "core/logging.h"
+#include "infrastructure/core/http/api_config.h"
 #include "support/async.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
@@ -127,6 +129,19 @@ TEST_F(ReceiptImageCache, RefusedAnswersYieldNothingAreLoggedAndAreTriedAgain) {
     if (c.requestsPerGet == 0 || QString(c.name) != "no body")
       EXPECT_TRUE(log.contains("Error in PersistentReceiptImageCache: "));
   }
+}
+
+// The back office names its receipt images by their path on its media host, the API's host.
+TEST_F(ReceiptImageCache, APathIsFetchedFromTheBackOfficesHost) {
+  const auto saved = http::ApiConfig::current();
+  http::ApiConfig::current().apiEndpoint = host.url("api/");
+  const auto restore = qScopeGuard([&] { http::ApiConfig::current() = saved; });
+  auto cache = makeCache();
+  EXPECT_EQ(test::await(cache->get("/logo.png")), kLogo);
+  EXPECT_EQ(test::await(cache->get("logo.png")), kLogo);
+  EXPECT_EQ(host.requests.value("logo.png"), 1);
+  EXPECT_TRUE(QFile::exists(fileOf(host.url("logo.png"))));
+  EXPECT_EQ(host.authorized, 0);
 }
 
 TEST_F(ReceiptImageCache, ABrokenFolderYieldsNothing) {

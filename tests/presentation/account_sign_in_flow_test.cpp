@@ -9,9 +9,11 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -403,6 +405,41 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
 
   tap(QStringLiteral("continueButton"));
   ASSERT_TRUE(waitUntil([&] { return currentNames() == QStringList{"CashierLoginRoute"}; }));
+}
+
+// While the products are awaited their step's spinner keeps turning; the rows stay the page's
+// own from start to end, so that a step's icon cross-fades instead of a new row appearing.
+TEST_F(AccountSignIn, AStepAwaitingItsPagesShowsItTurning) {
+  prepare();
+  const auto pair = server.issueTokens(1h, server.accountClaims(QStringLiteral("admin")));
+  const auto choice = FirstDownloadRig::choose(Tokens{pair.refresh, pair.access}, 1);
+  std::function<void()> sendProducts;
+  server.addFault(FakeEndpoint::products, {.times = 1, .hold = [&](std::function<void()> release) {
+                                             sendProducts = std::move(release);
+                                           }});
+  open(SyncDataRoute(choice.tokens, choice.organization, choice.posTerminal, choice.organizations,
+                     choice.posTerminals, false));
+  ASSERT_TRUE(waitUntil([&] { return bool(sendProducts); }, 30s));
+  const QPointer<QQuickItem> row = item("step_products");
+  ASSERT_TRUE(row);
+  ASSERT_EQ(row->property("kind").toString(), "loading");
+  QQuickItem* spinner = nullptr;
+  for (auto* child : row->findChildren<QQuickItem*>())
+    if (child->objectName() == QStringLiteral("stepSpinner")) spinner = child;
+  ASSERT_NE(spinner, nullptr);
+  QSet<int> turns;
+  EXPECT_TRUE(waitUntil([&] {
+    turns.insert(spinner->property("step").toInt());
+    return turns.size() >= 3;
+  })) << turns.size() << " positions while the page was awaited";
+  EXPECT_EQ(row->property("kind").toString(), "loading");
+
+  sendProducts();
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
+  EXPECT_EQ(window->find(QStringLiteral("step_products")), row.data())
+      << "the products' row was made again";
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->property("kind").toString(), "loaded");
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QDir>
+#include <QHttpServer>
+#include <QHttpServerResponse>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
@@ -19,6 +23,7 @@
 #include "application/sync/sync_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "theme.h"
+#include "infrastructure/core/http/api_config.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/datasources/tables/tables.h"
 #include "presentation/core/sync_followers.h"
@@ -327,6 +332,55 @@ TEST_F(TerminalScreen, OpeningACategoryAndTappingATileFillsTheCart) {
 
   shell->click(find("closeProductsButton"));
   EXPECT_TRUE(waitUntil([&] { return !find("page_ProductsRoute") && visible("categoryGrid"); }));
+}
+
+// The back office names a picture by its path on its media host, the API's own host.
+TEST_F(TerminalScreen, PicturePathsLoadFromTheBackOfficesHost) {
+  QByteArray png;
+  {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(QColor(0x81C784));
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+  }
+  QHttpServer media;
+  QStringList asked;
+  media.route("/media/<arg>", [&](const QString& name) {
+    asked << name;
+    return QHttpServerResponse("image/png", png);
+  });
+  const quint16 port = media.listen(QHostAddress::LocalHost, 0);
+  ASSERT_NE(port, 0);
+  const auto saved = http::ApiConfig::current();
+  http::ApiConfig::current().apiEndpoint = QStringLiteral("http://127.0.0.1:%1/api/").arg(port);
+  const auto restore = qScopeGuard([&] { http::ApiConfig::current() = saved; });
+  const auto loadedPicture = [](QQuickItem* scope, const QString& source) {
+    QList<QQuickItem*> stack{scope};
+    while (!stack.isEmpty()) {
+      auto* item = stack.takeLast();
+      if (item->objectName() == "productImage")
+        return item->property("source").toUrl().toString() == source &&
+               item->property("status").toInt() == 1;  // Image.Ready
+      stack << item->childItems();
+    }
+    return false;
+  };
+  const QString host = QStringLiteral("http://127.0.0.1:%1/media/").arg(port);
+
+  open();
+  exec("UPDATE categories SET main_image = 'media/bakery.png' WHERE id = 2");
+  exec("UPDATE products SET image = '/media/kefir.png' WHERE id = ?", {kKefir});
+  EXPECT_TRUE(waitUntil([&] {
+    auto* tile = categoryTile("Bakery");
+    while (tile && !tile->objectName().endsWith("Tile")) tile = tile->parentItem();
+    return tile && loadedPicture(tile, host + "bakery.png");
+  })) << asked.join(", ").toStdString();
+  openCategory("Dairy");
+  EXPECT_TRUE(waitUntil([&] {
+    auto* kefir = tileNamed("Kefir");
+    return kefir && loadedPicture(kefir, host + "kefir.png");
+  })) << asked.join(", ").toStdString();
 }
 
 // Categories and products without a picture show the placeholder: the one the settings name,

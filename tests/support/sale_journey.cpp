@@ -56,7 +56,7 @@ void SaleJourney::reachTheSale(AppProcess& app, bool accountIsCashier) {
         << "the first download of a cashier's account goes to the sale; the window shows:\n"
         << m_rig.shown().toStdString();
   } else {
-    ASSERT_TRUE(m_rig.desktop().hasText(TerminalRig::en("selectAProfile")))
+    ASSERT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("selectAProfile")))
         << m_rig.shown().toStdString();
     ASSERT_STEP(m_rig.logIn(app, kCashier));
   }
@@ -88,19 +88,19 @@ QString SaleJourney::focusedField(DesktopNode* found) {
 
 void SaleJourney::askForTheAmounts(const QString& handedOver, DesktopNode* cashField) {
   ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::en("paymentByMethods")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("paymentByMethods")));
   ASSERT_TRUE(waitUntil(
       [&] {
         for (const auto& node : m_rig.desktop().nodes())
           if (node.focused && node.role == QStringLiteral("push button") &&
-              node.name == TerminalRig::en("submitOrder"))
+              node.name == TerminalRig::ui("submitOrder"))
             return true;
         return false;
       },
       30s))
       << m_rig.shown().toStdString();
   ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::en("totalToBePaid")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("totalToBePaid")));
   DesktopNode cash;
   ASSERT_STEP(focusedField(&cash));
   ASSERT_TRUE(typeText(handedOver, 150));
@@ -111,8 +111,8 @@ void SaleJourney::askForTheAmounts(const QString& handedOver, DesktopNode* cashF
 }
 
 void SaleJourney::confirm() {
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::en("confirm")));
-  ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::en("refund")); }, 60s))
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("confirm")));
+  ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund")); }, 60s))
       << "no receipt view; the window shows:\n"
       << m_rig.shown().toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -21,14 +22,32 @@ QString TerminalRig::missingTools() {
   return {};
 }
 
-QString TerminalRig::en(const char* key) {
-  static const QJsonObject table = [] {
-    QFile file(sourceDir() + QStringLiteral("/src/generated/messages/en.json"));
-    if (!file.open(QIODevice::ReadOnly)) return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
-  }();
-  return table.value(QLatin1String(key)).toString();
+namespace {
+
+QString& walkLanguage() {
+  static QString code = QStringLiteral("en");
+  return code;
 }
+
+QString message(const QString& language, const char* key) {
+  static QHash<QString, QJsonObject> tables;
+  auto it = tables.find(language);
+  if (it == tables.end()) {
+    QFile file(sourceDir() + QStringLiteral("/src/generated/messages/%1.json").arg(language));
+    it = tables.insert(language, file.open(QIODevice::ReadOnly)
+                                     ? QJsonDocument::fromJson(file.readAll()).object()
+                                     : QJsonObject());
+  }
+  return it->value(QLatin1String(key)).toString();
+}
+
+}  // namespace
+
+QString TerminalRig::en(const char* key) { return message(QStringLiteral("en"), key); }
+
+void TerminalRig::setLanguage(const QString& code) { walkLanguage() = code; }
+
+QString TerminalRig::ui(const char* key) { return message(walkLanguage(), key); }
 
 TerminalRig::TerminalRig() = default;
 
@@ -133,10 +152,14 @@ QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organizat
                                        const std::function<void()>& downloaded,
                                        const std::function<QString()>& passwordTyped) {
   KELVU_STEP(launch(app));
-  KELVU_STEP(pressButton(QStringLiteral("English")));
-  KELVU_STEP(waitFor(QStringLiteral("label"), en("logInToYourProfile")));
+  static const QHash<QString, QString> languageButtons{
+      {QStringLiteral("en"), QStringLiteral("English")},
+      {QStringLiteral("ru"), QStringLiteral("Русский")},
+      {QStringLiteral("uz"), QStringLiteral("Oʻzbek tili")}};
+  KELVU_STEP(pressButton(languageButtons.value(walkLanguage())));
+  KELVU_STEP(waitFor(QStringLiteral("label"), ui("logInToYourProfile")));
   DesktopNode user;
-  KELVU_STEP(waitFor(QStringLiteral("text"), en("username"), 60s, &user));
+  KELVU_STEP(waitFor(QStringLiteral("text"), ui("username"), 60s, &user));
   KELVU_STEP(press(user, QStringLiteral("End")));
   if (!typeText(kUser) || !pressKeys(QStringLiteral("Tab")) || !typeText(kPassword))
     return QStringLiteral("cannot type the account");
@@ -145,7 +168,7 @@ QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organizat
 
   KELVU_STEP(pressHolding(organization, QStringLiteral("Return")));
   KELVU_STEP(pressHolding(terminal, QStringLiteral("Return")));
-  KELVU_STEP(pressButton(en("startSynchronizingData")));
+  KELVU_STEP(pressButton(ui("startSynchronizingData")));
   // The window is not read while the download runs: each reading walks the accessibility tree
   // on the program's UI thread, which would slow the download down. The staff list is its last
   // request; the back office tells when it came.
@@ -158,22 +181,22 @@ QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organizat
     return QStringLiteral("the download did not reach the staff list; the window shows:\n") +
            shown();
   // The first download ends on the offer to save the staff list with its PINs.
-  KELVU_STEP(waitFor(QStringLiteral("push button"), en("downloadStaffList"), 10min));
+  KELVU_STEP(waitFor(QStringLiteral("push button"), ui("downloadStaffList"), 10min));
   if (downloaded) downloaded();
   // The folder picker opens on the documents folder; a click on a folder opens it, and Choose
   // takes the folder being looked at.
   QDir(app.homeDir()).mkpath(QStringLiteral("Documents/staff"));
-  KELVU_STEP(pressButton(en("downloadStaffList")));
+  KELVU_STEP(pressButton(ui("downloadStaffList")));
   DesktopNode folder, choose;
   KELVU_STEP(waitForHolding(QStringLiteral("staff"), 30s, &folder));
   if (!m_desktop.click(folder)) return QStringLiteral("cannot click the folder");
   KELVU_STEP(waitFor(QStringLiteral("label"), app.homeDir() + QStringLiteral("/Documents/staff"), 30s));
-  KELVU_STEP(waitFor(QStringLiteral("push button"), en("choose"), 30s, &choose));
+  KELVU_STEP(waitFor(QStringLiteral("push button"), ui("choose"), 30s, &choose));
   if (!m_desktop.click(choose)) return QStringLiteral("cannot click Choose");
   if (!waitUntil([&] { return QFile::exists(staffList(app)); }, 30s))
     return QStringLiteral("the staff list was not saved; the window shows:\n") + shown();
-  KELVU_STEP(pressButton(en("allDone")));
-  if (!waitUntil([&] { return m_desktop.hasText(en("selectAProfile")) || showsTheSale(); }, 60s))
+  KELVU_STEP(pressButton(ui("allDone")));
+  if (!waitUntil([&] { return m_desktop.hasText(ui("selectAProfile")) || showsTheSale(); }, 60s))
     return QStringLiteral("neither the cashier login nor the sale after the first download; "
                           "the window shows:\n") +
            shown();
@@ -181,7 +204,7 @@ QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organizat
 }
 
 bool TerminalRig::showsTheSale() const {
-  return m_desktop.hasText(en("cartIsEmpty")) || m_desktop.hasText(en("totalPrice"));
+  return m_desktop.hasText(ui("cartIsEmpty")) || m_desktop.hasText(ui("totalPrice"));
 }
 
 QString TerminalRig::waitForCartLine(const QString& name) {

@@ -29,8 +29,12 @@ class TerminalRig {
 
   // Why the rig cannot run on this machine, or an empty text.
   static QString missingTools();
-  // The program's own text of `key` in English, the language the rig switches to first.
+  // The program's own text of `key` in English.
   static QString en(const char* key);
+  // The language the walks switch the program to first: "en" (unless set), "ru" or "uz".
+  static void setLanguage(const QString& code);
+  // The program's own text of `key` in that language.
+  static QString ui(const char* key);
 
   TerminalRig();
   // Serves `org` under the rig's account, starts the scheduler and the desktop. With

@@ -3,46 +3,28 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
-#include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <deque>
 #include <vector>
 
+#include "infrastructure/organizations/page_reading.h"
+
 namespace kelvu {
 
 using namespace std::chrono_literals;
 
-namespace {
-
-template <typename Dto>
-std::optional<http::DomainOf<Dto>> parsePage(const QByteArray& bytes) {
-  try {
-    QJsonParseError error;
-    auto document = QJsonDocument::fromJson(bytes, &error);
-    // Malformed UTF-8 reads as replacement characters, as any text of the server does.
-    if (error.error == QJsonParseError::IllegalUTF8String)
-      document = QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    return Dto::fromJson(document.object()).toDomain();
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-}  // namespace
-
 std::optional<RemoteProductsEntity> OrganizationsRepository::parseProductsChunk(
     const QByteArray& bytes) {
-  return parsePage<RemoteProductsDto>(bytes);
+  return page_reading::read<RemoteProductsDto>(bytes);
 }
 std::optional<RemoteClientsEntity> OrganizationsRepository::parseClientsChunk(
     const QByteArray& bytes) {
-  return parsePage<RemoteClientsDto>(bytes);
+  return page_reading::throughDocument<RemoteClientsDto>(bytes);
 }
 std::optional<RemoteCategoriesEntity> OrganizationsRepository::parseCategoriesChunk(
     const QByteArray& bytes) {
-  return parsePage<RemoteCategoriesDto>(bytes);
+  return page_reading::throughDocument<RemoteCategoriesDto>(bytes);
 }
 
 QList<int> OrganizationsRepository::laterOffsets(qint64 total, qsizetype firstPageItems,

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QQmlEngine>
-#include <QUrl>
 
 #include "core/injector.h"
 #include "infrastructure/core/http/api_config.h"
@@ -19,16 +18,7 @@ CashierLoginPageModel::~CashierLoginPageModel() { m_bloc->close(); }
 
 QString CashierLoginPageModel::avatarUrl(const QString& path) const { return staffAvatarUrl(path); }
 
-QString staffAvatarUrl(const QString& path) {
-  if (path.isEmpty()) return {};
-  const QUrl given(path);
-  if (given.scheme() == QLatin1String("http") || given.scheme() == QLatin1String("https"))
-    return path;
-  // The media lie on the API's host, beside its "/api/" root.
-  QUrl origin(http::ApiConfig::current().apiEndpoint);
-  origin.setPath(QString());
-  return origin.toString(QUrl::StripTrailingSlash) + (path.startsWith(u'/') ? path : u'/' + path);
-}
+QString staffAvatarUrl(const QString& path) { return http::mediaUrl(path); }
 
 namespace {
 void registerCashierLoginTypes() {

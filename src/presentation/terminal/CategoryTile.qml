@@ -1,5 +1,6 @@
 import QtQuick
 import Kelvu.Messages
+import Kelvu.Widgets
 
 // One category as the tile of the terminal's category layout; a tap anywhere opens it.
 Item {
@@ -9,7 +10,7 @@ Item {
     property string placeholderUrl: ""
     // The pseudo-category of the products without one, in the screen's language.
     readonly property string label: String(category.name).toLowerCase() === "others" ? S.others : category.name
-    readonly property string imageUrl: category.image ? category.image : placeholderUrl
+    readonly property string imageUrl: category.image ? WidgetText.mediaUrl(category.image) : placeholderUrl
     signal opened()
 
     Loader {

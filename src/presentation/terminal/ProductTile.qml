@@ -1,5 +1,6 @@
 import QtQuick
 import Kelvu.Messages
+import Kelvu.Widgets
 
 // One product as the tile of the terminal's product layout, with what the selected buyer's
 // cart holds of it. Rebuilt only when the cart lines or the product's own loading mark change.
@@ -27,7 +28,7 @@ Item {
     readonly property string quantityText: hasLine ? terminal.quantityText(inCart, product.measurement) : ""
     readonly property string unitText: unitOf(product.measurement)
     readonly property string stockText: S.inStock + " " + Format.quantityWithUnit(product.inStock, product.measurement)
-    readonly property string imageUrl: product.image ? product.image : terminal.placeholderImageUrl
+    readonly property string imageUrl: product.image ? WidgetText.mediaUrl(product.image) : terminal.placeholderImageUrl
 
     // The unit behind a measured product's price: 1 kilogram, 2 metre, 3 square metre, 4 litre;
     // a piece and unknown codes have none.

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "infrastructure/core/http/api_config.h"
+
 namespace kelvu {
 
 // The first `length` characters followed by "." (also when nothing was cut).
@@ -37,6 +39,8 @@ class WidgetText : public QObject {
   Q_INVOKABLE QString versionLine(const QString& version, const QString& buildNumber) const {
     return versionText(version, buildNumber);
   }
+  // A record's picture: a path on the back office's media host becomes its full address.
+  Q_INVOKABLE QString mediaUrl(const QString& address) const { return http::mediaUrl(address); }
 };
 
 }  // namespace kelvu

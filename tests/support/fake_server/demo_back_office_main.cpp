@@ -41,7 +41,7 @@ QByteArray png(int width, int height, const QString& text, int pointSize) {
   return bytes;
 }
 
-FakeOrganization demoShop(const QString& origin) {
+FakeOrganization demoShop() {
   OrganizationShape shape;
   shape.products = 300;
   shape.categories = 12;
@@ -52,8 +52,9 @@ FakeOrganization demoShop(const QString& origin) {
   FakeOrganization org = FakeOrganization::generate(shape);
   org.name = QStringLiteral("Kelvu Demo Market");
   org.otherOrganizations = {{2, QStringLiteral("Kelvu Demo Pharmacy")}};
-  org.mainLogo = origin + QStringLiteral("/media/receipt_logo.png");
-  org.bottomImage = origin + QStringLiteral("/media/receipt_bottom.png");
+  // Pictures are named by their path on the back office's media host.
+  org.mainLogo = QStringLiteral("/media/receipt_logo.png");
+  org.bottomImage = QStringLiteral("/media/receipt_bottom.png");
   // Every 25th product is sold out.
   for (auto& p : org.products)
     if (p.id % 25 == 0) p.inStock = 0;
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
 
   FakeBackOffice server;
   server.addAccount(kUser, kPassword);
-  server.serve(demoShop(server.origin()));
+  server.serve(demoShop());
   const QByteArray logo = png(384, 120, QStringLiteral("KELVU DEMO MARKET"), 26);
   const QByteArray bottom = png(384, 90, QStringLiteral("Thank you! Спасибо за покупку!"), 18);
   auto image = [](QByteArray bytes) {

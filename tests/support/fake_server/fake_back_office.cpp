@@ -266,9 +266,6 @@ void FakeBackOffice::installAccountRoutes() {
                           {QStringLiteral("code"), QStringLiteral("token_not_valid")}},
               401);
         }
-        // The server rotates the pair: the old refresh token is spent. The new pair names the
-        // same account.
-        m_refreshTokens.remove(refresh);
         const auto claims =
             QJsonDocument::fromJson(QByteArray::fromBase64(refresh.split(QLatin1Char('.')).value(1).toLatin1(),
                                                            QByteArray::Base64UrlEncoding))
@@ -277,7 +274,14 @@ void FakeBackOffice::installAccountRoutes() {
         for (const char* key : {"user_id", "username"})
           if (claims.contains(QLatin1String(key)))
             account.insert(QLatin1String(key), claims.value(QLatin1String(key)));
+        // The new tokens name the same account.
         const auto pair = issueTokens(m_accessLifetime, account);
+        if (answerRefreshWithAccessOnly) {
+          m_refreshTokens.remove(pair.refresh);
+          return FakeReply::json(QJsonObject{{QStringLiteral("access"), pair.access}});
+        }
+        // A rotated pair: the old refresh token is spent.
+        m_refreshTokens.remove(refresh);
         return FakeReply::json(QJsonObject{{QStringLiteral("refresh"), pair.refresh},
                                            {QStringLiteral("access"), pair.access}});
       },

@@ -157,6 +157,9 @@ class FakeBackOffice : public QAbstractHttpServer {
   // catalogues that do not change while they are served (benchmarks), so that the figure is
   // the client's, not the server's.
   void writeProductJsonOnce();
+  // A refresh answers with a new access token only and the refresh token stays good, as a
+  // server that does not rotate the pair does; otherwise the pair is rotated.
+  bool answerRefreshWithAccessOnly = false;
   // Orders the server accepts without giving them an id in its reply.
   std::function<bool(const QString& offlineId)> answerOrderWithoutId;
   // Customers the server refuses; the whole upload is refused (400) with a list naming them,

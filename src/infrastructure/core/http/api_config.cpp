@@ -1,5 +1,6 @@
 #include "infrastructure/core/http/api_config.h"
 
+#include <QUrl>
 #include <QtGlobal>
 
 namespace kelvu::http {
@@ -16,6 +17,16 @@ ApiConfig ApiConfig::fromEnvironment() {
 ApiConfig& ApiConfig::current() {
   static ApiConfig config = fromEnvironment();
   return config;
+}
+
+QString mediaUrl(const QString& address) {
+  const QUrl given(address);
+  if (address.isEmpty() || !given.isValid() || !given.scheme().isEmpty()) return address;
+  QUrl origin(ApiConfig::current().apiEndpoint);
+  origin.setPath(QString());
+  origin.setQuery(QString());
+  return origin.toString(QUrl::StripTrailingSlash) +
+         (address.startsWith(u'/') ? address : u'/' + address);
 }
 
 }  // namespace kelvu::http

@@ -24,4 +24,8 @@ struct ApiConfig {
   static ApiConfig fromEnvironment();
 };
 
+// The address of a record's image. The back office gives either a full address, used as it
+// is, or a path on its media host, which is the API's own host beside the "/api/" root.
+QString mediaUrl(const QString& address);
+
 }  // namespace kelvu::http

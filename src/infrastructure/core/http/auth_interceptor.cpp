@@ -86,6 +86,21 @@ bool AuthInterceptor::isValidAccessToken(const std::optional<QString>& token,
   }
 }
 
+bool AuthInterceptor::keepsOwnToken(const HttpRequest& request,
+                                    const std::optional<QString>& stored, const QDateTime& now) {
+  const auto unexpired = [&now](const QString& token) {
+    try {
+      return !token.isEmpty() && now.toMSecsSinceEpoch() <= expiryOf(token) * 1000;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  const auto own = request.headers.value(QStringLiteral("authorization"));
+  const QString bearer = QStringLiteral("Bearer ");
+  if (!own || !own->startsWith(bearer) || !unexpired(own->mid(bearer.size()))) return false;
+  return !stored || !unexpired(*stored);
+}
+
 QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {
   // The refresh call never waits for itself, and no token goes to another host.
   if (isRefreshCall(request) || !mayCarryToken(request)) co_return request;
@@ -188,7 +203,9 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::refreshToken(HttpError error) {
 QCoro::Task<> AuthInterceptor::storeNewTokens(const Tokens& tokens) {
   auto store = m_deps.store();
   co_await store->setSecureString(kAccessToken, tokens.access);
-  co_await store->setSecureString(kRefreshToken, tokens.refresh);
+  // A server that keeps its refresh tokens answers without one; the stored one still holds,
+  // and an empty one would end the session at the next expiry.
+  if (!tokens.refresh.isEmpty()) co_await store->setSecureString(kRefreshToken, tokens.refresh);
   log(QStringLiteral("New tokens stored"));
 }
 

@@ -61,6 +61,13 @@ class AuthInterceptor : public Interceptor, public RestApiRequestCapability {
   static bool isValidAccessToken(const std::optional<QString>& token,
                                  const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+  // Whether a request keeps the bearer token its caller put on it rather than the stored one:
+  // when the stored token has run out and the caller's has not. Signing in again after a lost
+  // session hands the new account's token to the calls made before it is stored; the dead
+  // stored one would meet 401 and send the user back to the sign-in page.
+  static bool keepsOwnToken(const HttpRequest& request, const std::optional<QString>& stored,
+                            const QDateTime& now = QDateTime::currentDateTimeUtc());
+
   // The process-wide refresh state (for tests and diagnostics).
   static bool isRefreshing();
 

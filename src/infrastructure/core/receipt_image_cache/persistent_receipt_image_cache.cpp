@@ -13,6 +13,7 @@
 
 #include "core/logging.h"
 #include "core/utils/owner_only.h"
+#include "infrastructure/core/http/api_config.h"
 
 namespace kelvu {
 
@@ -49,6 +50,7 @@ QString PersistentReceiptImageCache::fileName(const QString& url) {
 
 QCoro::Task<std::optional<QByteArray>> PersistentReceiptImageCache::get(QString url) {
   if (url.isEmpty()) co_return std::nullopt;
+  url = http::mediaUrl(url);
   if (auto it = m_memory.constFind(url); it != m_memory.constEnd()) co_return *it;
   if (auto it = m_pending.constFind(url); it != m_pending.constEnd()) {
     auto pending = *it;

@@ -18,6 +18,7 @@ Page {
     // Shown only once the final step stored the organisation and terminal.
     readonly property bool succeeded: model.allLoaded && model.isAllDataSaved
     readonly property bool saveFailed: model.allLoaded && !model.isAllDataSaved && model.allDataErrorMessage !== ""
+    readonly property var steps: model.steps
 
     background: Rectangle { color: page.palette_.scaffoldBackground }
 
@@ -105,16 +106,18 @@ Page {
                 width: parent.width
                 progress: model.progress
                 percent: model.progressPercent
+                // One row per step for the whole page, fed the step's state as it changes: a
+                // new list of rows for every state would show no fade, and made nine rows again
+                // on the UI thread at every step of the download.
                 Repeater {
-                    model: model.steps
+                    model: page.steps.length
                     delegate: SyncStepRow {
-                        required property var modelData
                         required property int index
-                        objectName: "step_" + modelData.key
+                        objectName: "step_" + step.key
                         width: parent.width
-                        step: modelData
+                        step: page.steps[index]
                         // After a failure the steps not reached give up their places.
-                        collapsed: model.anyFailed && !modelData.shown
+                        collapsed: model.anyFailed && !step.shown
                     }
                 }
             }

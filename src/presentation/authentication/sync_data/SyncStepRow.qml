@@ -34,6 +34,7 @@ Item {
 
         // The icons cross-fade as the step's state changes.
         ProgressSpinner {
+            objectName: "stepSpinner"
             anchors.centerIn: parent
             width: 20
             height: 20

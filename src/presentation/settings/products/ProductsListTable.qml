@@ -108,7 +108,7 @@ SettingsTableCard {
                         id: picture
                         anchors.fill: parent
                         visible: status === Image.Ready
-                        source: row.modelData.image
+                        source: WidgetText.mediaUrl(row.modelData.image)
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         sourceSize.width: 88

@@ -87,7 +87,7 @@ Item {
         Image {
             objectName: "previewLogo"
             visible: preview.flow && preview.flow.mainLogo !== ""
-            source: visible ? preview.flow.mainLogo : ""
+            source: visible ? WidgetText.mediaUrl(preview.flow.mainLogo) : ""
             asynchronous: true
             fillMode: Image.PreserveAspectFit
             Layout.alignment: Qt.AlignHCenter
@@ -222,7 +222,7 @@ Item {
         }
         Image {
             visible: preview.flow && preview.flow.bottomImage !== ""
-            source: visible ? preview.flow.bottomImage : ""
+            source: visible ? WidgetText.mediaUrl(preview.flow.bottomImage) : ""
             asynchronous: true
             fillMode: Image.PreserveAspectFit
             Layout.alignment: Qt.AlignHCenter
