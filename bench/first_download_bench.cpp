@@ -160,6 +160,7 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
     clock.restart();
     auto customers = await(remote->fetchAllClientsList(1, callerTokens, std::nullopt));
     if (customers.hasError()) return state.SkipWithError("customers failed");
+    const double customersFetchMs = clock.elapsed();
     probe.endPhase(QStringLiteral("customers_fetch"));
     await(clients->updateAllClients(customers->results));
     const double customersMs = clock.elapsed();
@@ -183,6 +184,7 @@ void BM_FirstDownloadOverHttp(benchmark::State& state) {
     keep("products_fetch_ms", productsFetchMs);
     keep("categories_ms", categoriesMs);
     keep("customers_ms", customersMs);
+    keep("customers_fetch_ms", customersFetchMs);
     keep("ui_stall_ms", probe.longest().stallMs);
     keep("ui_busy_ms", probe.longest().busyMs);
     for (const auto& [name, phase] : probe.phases()) {

@@ -82,7 +82,7 @@ namespace {
 class RouterSignInNavigator final : public ISignInNavigator {
  public:
   explicit RouterSignInNavigator(Injector& injector) : m_injector(injector) {}
-  void replaceWithSignIn() override { m_injector.get<AppRouter>()->replaceAll(LoginFormRoute()); }
+  void replaceWithSignIn() override { m_injector.get<AppRouter>()->replaceWithSignIn(); }
 
  private:
   Injector& m_injector;

@@ -86,6 +86,15 @@ void AppWidget::sendFirstEvent(LocalAuthBloc& b) {
 void AppWidget::sendFirstEvent(ConnectivityBloc& b) { b.add(connectivity_event::Started{}); }
 // The price types and the organisation follow every synchronisation.
 void AppWidget::sendFirstEvent(SyncBloc& b) {
+  // Once the sign-in page shows, the account's session is gone: passes on it would only meet
+  // 401 and send the user back to that page in the middle of signing in again, or of the first
+  // download. The sales screen starts them again.
+  std::weak_ptr<SyncBloc> weakSync = bloc<SyncBloc>();
+  connect(m_router->root(), &StackRouter::changed, this, [this, weakSync] {
+    const auto* top = m_router->root()->top();
+    if (!top || top->name() != QLatin1String(LoginFormRoute::kName)) return;
+    if (auto sync = weakSync.lock()) sync->add(sync_event::TimerStopped{});
+  });
   QPointer<AppWidget> self(this);
   m_syncFollower = std::make_unique<SyncFollower>(
       &b, bloc<PriceTypeBloc>().get(), bloc<TerminalWatcherBloc>().get(), [self] {

@@ -185,6 +185,20 @@ TEST(RootView, AFailedSynchronisationIsANoticeAndThePageKeepsWorking) {
   }
 }
 
+// A session that cannot be renewed sends the user to the sign-in page; the periodic passes on
+// it stop there, so that none meets 401 and sends the user back while signing in again or
+// during the new account's first download.
+TEST(RootView, ThePeriodicSynchronisationStopsAtTheSignInPage) {
+  WorkingArea area;
+  ASSERT_TRUE(area.open());
+  auto& sync = *area.shell.app().bloc<SyncBloc>();
+  ASSERT_TRUE(sync.timerMinutes().has_value());
+  area.shell.app().router()->replaceWithSignIn();
+  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "page_LoginFormRoute"); }));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_FALSE(sync.timerMinutes().has_value());
+}
+
 TEST(RootView, TheWindowFollowsTheRouter) {
   test::ShellFakes fakes;
   test::ShellWindow shell(fakes);

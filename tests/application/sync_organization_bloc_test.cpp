@@ -252,6 +252,19 @@ TEST_F(FirstDownloadTest, SigningInAgainKeepsTheWorkThatHasNotGoneUp) {
             3);
 }
 
+// A till whose session the server no longer honours is signed in again: the download runs on
+// the new account's pair although the dead one is still stored, and stores the new one at its
+// end.
+TEST_F(FirstDownloadTest, AfterALostSessionTheDownloadRunsOnTheNewPair) {
+  api.put("accessToken", FakeBackOffice::makeJwt(QDateTime::currentDateTimeUtc().addSecs(-60)));
+  api.put("refreshToken", "a-refresh-token-the-server-refuses");
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*rig.makeBloc(), FirstDownloadRig::choose(tokens, 1)));
+  EXPECT_EQ(setting("accessToken"), tokens.access);
+  EXPECT_EQ(setting("refreshToken"), tokens.refresh);
+  EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 0);
+  EXPECT_EQ(api.signInNavigations(), 0);
+}
+
 TEST_F(FirstDownloadTest, WithoutTheAccountInformationTheChainStillRunsToTheStaff) {
   struct Case {
     const char* name;

@@ -146,6 +146,18 @@ TEST(AppRouter, SignInReplacesEverythingShown) {
   EXPECT_EQ(router.currentPath(), "/login-form-route");
 }
 
+// A late call of a lost session meets 401 while the user is already signing in again: the
+// sign-in page stays, with what is typed there and the sheet of organisations over it.
+TEST(AppRouter, SignInLeavesTheSignInPageShownAlone) {
+  AppRouter router;
+  router.replaceAll(LoginFormRoute());
+  const RouteEntry* shown = router.root()->top();
+  ISignInNavigator& navigator = router;
+  navigator.replaceWithSignIn();
+  EXPECT_EQ(router.root()->top(), shown);
+  EXPECT_EQ(router.root()->depth(), 1);
+}
+
 TEST(AppRouter, RouteArgumentsCompareByTheirData) {
   const CategoryWithProductCount drinks = category(7, "Drinks", 12);
   EXPECT_EQ(ProductsRoute(drinks), ProductsRoute(drinks, QString("some key")));

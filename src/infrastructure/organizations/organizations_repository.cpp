@@ -20,7 +20,7 @@ std::optional<RemoteProductsEntity> OrganizationsRepository::parseProductsChunk(
 }
 std::optional<RemoteClientsEntity> OrganizationsRepository::parseClientsChunk(
     const QByteArray& bytes) {
-  return page_reading::throughDocument<RemoteClientsDto>(bytes);
+  return page_reading::read<RemoteClientsDto>(bytes);
 }
 std::optional<RemoteCategoriesEntity> OrganizationsRepository::parseCategoriesChunk(
     const QByteArray& bytes) {

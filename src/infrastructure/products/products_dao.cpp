@@ -187,12 +187,15 @@ void writeProductRows(db::Connection& c, const QList<RemoteProductEntity>& produ
       "cart_items.product_id AND p.in_stock < cart_items.quantity)"));
 
   if (!kept.isEmpty()) {
-    QList<qint64> keptIds;
-    keptIds.reserve(kept.size());
-    for (const auto* p : kept) keptIds.append(p->id);
-    c.execute(QStringLiteral("DELETE FROM product_price_types WHERE product_id IN (SELECT value "
-                             "FROM json_each(?))"),
-              {jsonIdList(keptIds)});
+    // A first download finds no price stored: the list of every id would delete nothing.
+    if (c.selectOne(QStringLiteral("SELECT 1 FROM product_price_types LIMIT 1"))) {
+      QList<qint64> keptIds;
+      keptIds.reserve(kept.size());
+      for (const auto* p : kept) keptIds.append(p->id);
+      c.execute(QStringLiteral("DELETE FROM product_price_types WHERE product_id IN (SELECT "
+                               "value FROM json_each(?))"),
+                {jsonIdList(keptIds)});
+    }
 
     // The price lists of the kept products, in order.
     QList<std::pair<const RemoteProductEntity*, const RemoteProductPriceTypeEntity*>> entries;

@@ -242,6 +242,12 @@ void AppRouter::push(const PageRouteInfo& route) { go(route, Mode::Push); }
 
 void AppRouter::replace(const PageRouteInfo& route) { go(route, Mode::Replace); }
 
+void AppRouter::replaceWithSignIn() {
+  if (const auto* top = m_root->top(); top && top->name() == QLatin1String(LoginFormRoute::kName))
+    return;
+  replaceAll(LoginFormRoute());
+}
+
 void AppRouter::replaceAll(const PageRouteInfo& route) {
   std::vector<const RouteDef*> chain;
   if (!findChain(routes(), route.name, chain)) return;

@@ -153,8 +153,13 @@ void FakeBackOffice::installOrganizationRoutes() {
     bool invalid = false;
     const auto since = fromDate(r, &invalid);
     if (invalid) return badDate();
+    const auto& all = m_organization.customers;
+    // The whole list is paged in place: listing every customer again for each page of a large
+    // list made the server, not the client, the measure of a download.
+    if (!since)
+      return page(r, all.size(), [&](qsizetype i) { return m_organization.customerJson(all[i]); });
     QList<const FakeCustomer*> matching;
-    for (const auto& c : m_organization.customers)
+    for (const auto& c : all)
       if (changedSince(c.updatedAt, since)) matching.append(&c);
     return page(r, matching.size(),
                 [&](qsizetype i) { return m_organization.customerJson(*matching[i]); });

@@ -86,6 +86,22 @@ bool AuthInterceptor::isValidAccessToken(const std::optional<QString>& token,
   }
 }
 
+bool AuthInterceptor::keepsOwnToken(const HttpRequest& request,
+                                    const std::optional<QString>& stored, const QDateTime& now) {
+  const auto unexpired = [&now](const QString& token) {
+    try {
+      return !token.isEmpty() && now.toMSecsSinceEpoch() <= expiryOf(token) * 1000;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  const auto own = request.headers.value(QStringLiteral("authorization"));
+  const QString bearer = QStringLiteral("Bearer ");
+  if (!own || !own->startsWith(bearer)) return false;
+  const QString ownToken = own->mid(bearer.size());
+  return unexpired(ownToken) && ownToken != stored.value_or(QString());
+}
+
 QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {
   // The refresh call never waits for itself, and no token goes to another host.
   if (isRefreshCall(request) || !mayCarryToken(request)) co_return request;
@@ -93,7 +109,8 @@ QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {
   auto token = co_await store->getSecureString(kAccessToken);
   if (isValidAccessToken(token)) {
     log(QStringLiteral("Access token is valid"));
-    request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
+    if (!keepsOwnToken(request, token))
+      request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
     co_return request;
   }
   if (state().inProgress && state().completion) {

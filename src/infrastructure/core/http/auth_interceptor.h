@@ -61,6 +61,14 @@ class AuthInterceptor : public Interceptor, public RestApiRequestCapability {
   static bool isValidAccessToken(const std::optional<QString>& token,
                                  const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+  // Whether a request keeps the bearer token its caller put on it rather than the stored one:
+  // when the caller's is another token that has not run out. Signing in again after a lost
+  // session hands the new account's token to the calls made before it is stored; the dead
+  // stored one, run out or refused by the server, would meet 401 and send the user back to the
+  // sign-in page. Every other caller hands the stored token itself.
+  static bool keepsOwnToken(const HttpRequest& request, const std::optional<QString>& stored,
+                            const QDateTime& now = QDateTime::currentDateTimeUtc());
+
   // The process-wide refresh state (for tests and diagnostics).
   static bool isRefreshing();
 

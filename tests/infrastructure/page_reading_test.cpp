@@ -1,6 +1,6 @@
-// A product page read straight from its bytes must come out exactly as through a QJsonDocument:
-// the same products, prices to the bit (the sign of a zero included), the same failures. Bodies
-// out of the ordinary are left to the document, which these tests check too.
+// A page of products or customers read straight from its bytes must come out exactly as through
+// a QJsonDocument: the same records, money to the bit (the sign of a zero included), the same
+// failures. Bodies out of the ordinary are left to the document, which these tests check too.
 //
 // KELVU_PAGE_SEED=<number> or "random" picks the seed of the generated pages (fixed otherwise);
 // KELVU_PAGE_COUNT how many.
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <bit>
 #include <iostream>
 #include <random>
@@ -172,21 +173,24 @@ class PageWriter {
   explicit PageWriter(quint64 seed) : m_random(seed) {}
 
   // Half the pages are plain, the kind read directly; the others carry odd things now and then.
-  QByteArray page() {
+  QByteArray productPage() { return page([this] { product(); }); }
+  QByteArray customerPage() { return page([this] { customer(); }); }
+  // The last page had nothing odd: it must have been read directly.
+  bool plain() const { return !m_odd; }
+
+ private:
+  QByteArray page(const std::function<void()>& item) {
     m_out.clear();
     m_odd = chance(0.5);
     object({{"count", [this] { number(); }},
             {"next", [this] { textOrNull(); }},
             {"previous", [this] { textOrNull(); }},
-            {"results", [this] { list([this] { product(); }, 6); }}});
+            {"results", [this, &item] { list(item, 6); }}});
     if (odd(0.03)) m_out.truncate(pick(0, int(m_out.size())));
     if (odd(0.02)) m_out += oneOf({"x", " ", "\n", "}", QByteArray(1, '\0'), ",{}"});
     return m_out;
   }
-  // The last page had nothing odd: it must have been read directly.
-  bool plain() const { return !m_odd; }
 
- private:
   struct Member {
     const char* key;
     std::function<void()> value;
@@ -258,6 +262,22 @@ class PageWriter {
             {"status", [this] { boolean(); }},
             {"is_deleted", [this] { boolean(); }},
             {"price_types", [this] { list([this] { priceEntry(); }, 3); }}});
+  }
+
+  void customer() {
+    object({{"id", [this] { number(); }},
+            {"first_name", [this] { text(); }},
+            {"last_name", [this] { text(); }},
+            {"phone", [this] { textOrNull(); }},
+            {"gender", [this] { m_out += oneOf({"\"m\"", "\"F\"", "\"male\"", "\"\""}); }},
+            {"balance", [this] { number(); }},
+            {"offline_id", [this] { textOrNull(); }},
+            {"status", [this] { number(); }},
+            {"date", [this] { m_out += oneOf({"\"2026-03-05T14:07:09\"", "\"2026-03-05T14:07:09.120Z\"", "\"yesterday\""}); }},
+            {"is_deleted", [this] { boolean(); }},
+            {"barcode_id", [this] { text(); }},
+            {"avatar", [this] { textOrNull(); }},
+            {"uuid", [this] { text(); }}});
   }
 
   void category() {
@@ -436,7 +456,7 @@ TEST(ProductPageReading, GeneratedPagesReadAsTheDocumentReadsThem) {
   int direct = 0;
   int readable = 0;
   for (int step = 0; step < count; ++step) {
-    const QByteArray body = writer.page();
+    const QByteArray body = writer.productPage();
     const Page expected = throughDocument(body);
     const std::string why = difference(expected, OrganizationsRepository::parseProductsChunk(body));
     if (!why.empty()) {
@@ -457,6 +477,59 @@ TEST(ProductPageReading, GeneratedPagesReadAsTheDocumentReadsThem) {
   std::cout << "seed " << seed << ": " << count << " pages, " << readable
             << " readable, " << direct << " read directly\n";
   // Most generated pages carry something odd; the plain ones must still take the direct way.
+  EXPECT_GT(direct, count / 10);
+}
+
+// Customers are compared as records, before their conversion: it stamps a date it cannot read
+// with the time of the conversion.
+std::optional<RemoteClientsDto> customersThroughDocument(const QByteArray& body) {
+  try {
+    const auto document = QJsonDocument::fromJson(body);
+    if (!document.isObject()) return std::nullopt;
+    return RemoteClientsDto::fromJson(document.object());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+TEST(CustomerPageReading, GeneratedPagesReadAsTheDocumentReadsThem) {
+  const quint64 seed = seedFromEnvironment();
+  const int count = qEnvironmentVariableIsSet("KELVU_PAGE_COUNT")
+                        ? qEnvironmentVariableIntValue("KELVU_PAGE_COUNT")
+                        : 4000;
+  PageWriter writer(seed);
+  int direct = 0;
+  for (int step = 0; step < count; ++step) {
+    const QByteArray body = writer.customerPage();
+    const auto directly = http::readJsonRecordDirect<RemoteClientsDto>(body);
+    std::string why;
+    if (writer.plain() && !directly) {
+      why = "a plain page was not read directly";
+    } else if (directly) {
+      const auto expected = customersThroughDocument(body);
+      if (!expected) {
+        why = "read directly, failed by the document";
+      } else if (!(*expected == *directly)) {
+        why = "the records differ";
+      } else {
+        const auto& e = expected->results.value_or(QList<RemoteClientDto>{});
+        const auto& a = directly->results.value_or(QList<RemoteClientDto>{});
+        for (qsizetype i = 0; i < e.size() && why.empty(); ++i) {
+          if (e[i].balance && !sameBits(*e[i].balance, *a[i].balance))
+            why = "customer " + std::to_string(i) + ": balance differs in its bits";
+        }
+      }
+    }
+    if (!why.empty()) {
+      ADD_FAILURE() << "seed " << seed << ", page " << step << ": " << why << "\npage: "
+                    << printable(body) << "\nreplay: KELVU_PAGE_SEED=" << seed
+                    << " KELVU_PAGE_COUNT=" << step + 1;
+      return;
+    }
+    direct += directly ? 1 : 0;
+  }
+  std::cout << "seed " << seed << ": " << count << " customer pages, " << direct
+            << " read directly\n";
   EXPECT_GT(direct, count / 10);
 }
 

@@ -1,6 +1,6 @@
-// Reading one page of 200 products, as a worker does for every later page of the first
-// download: through a QJsonDocument tree, and straight from the bytes (the way taken for pages
-// as the server writes them). The page is the fake back office's, with three price types.
+// Reading one later page of the first download, as a worker does: 200 products (three price
+// types) or 50 customers, through a QJsonDocument tree and straight from the bytes (the way
+// taken for pages as the server writes them). The pages are the fake back office's.
 #include <benchmark/benchmark.h>
 
 #include <QJsonArray>
@@ -54,9 +54,38 @@ void BM_ProductPageRead(benchmark::State& state) {
   state.counters["bytes"] = double(page.size());
 }
 
+QByteArray customerPage() {
+  OrganizationShape shape;
+  shape.customers = 50;
+  const auto organization = FakeOrganization::generate(shape);
+  QJsonArray results;
+  for (const auto& c : organization.customers) results.append(organization.customerJson(c));
+  return QJsonDocument(QJsonObject{{QStringLiteral("count"), 10000},
+                                   {QStringLiteral("next"), QStringLiteral("http://h/?offset=100")},
+                                   {QStringLiteral("previous"), QJsonValue()},
+                                   {QStringLiteral("results"), results}})
+      .toJson(QJsonDocument::Compact);
+}
+
+template <bool kDirect>
+void BM_CustomerPage(benchmark::State& state) {
+  const QByteArray page = customerPage();
+  if (kDirect && !http::readJsonRecordDirect<RemoteClientsDto>(page))
+    return state.SkipWithError("the page was not read directly");
+  for (auto _ : state) {
+    auto read = kDirect ? page_reading::read<RemoteClientsDto>(page)
+                        : page_reading::throughDocument<RemoteClientsDto>(page);
+    if (!read || read->results.size() != 50) return state.SkipWithError("page not read");
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["bytes"] = double(page.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_ProductPageThroughDocument)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProductPageRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CustomerPage<false>)->Name("BM_CustomerPageThroughDocument")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CustomerPage<true>)->Name("BM_CustomerPageRead")->Unit(benchmark::kMicrosecond);
 
 KELVU_BENCHMARK_MAIN()
