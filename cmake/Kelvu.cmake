@@ -9,6 +9,15 @@ set(KELVU_PCH_HEADERS
   <QStringList> <QTimer> <QVariant> <qcoro/qcorotask.h>)
 set(KELVU_PCH_QML_HEADERS <QQmlEngine> <QQuickItem> <QQuickWindow>)
 
+# kelvu_add_resources(<target> <name> <qt6_add_resources arguments...>)
+# Resources compiled into <target>. The resource compiler's step, attached to the target alone,
+# would wait until every library the target links is built, and the target's compiling waits
+# for that step: a target of its own lets it run at once.
+function(kelvu_add_resources target name)
+  qt6_add_resources(${target} ${name} ${ARGN})
+  add_custom_target(${name}_rcc DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/.rcc/qrc_${name}.cpp)
+endfunction()
+
 # kelvu_layer(<target> <folder> [DEPS ...] [EXCLUDE regex...] [PCH extra headers...])
 # A shared library built from every .cpp/.h below <folder>. New files are picked up at the next
 # build (CONFIGURE_DEPENDS), so features add files without touching the build description.
@@ -36,7 +45,7 @@ function(kelvu_layer target folder)
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.qml ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.js
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.svg ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/qmldir)
   if(_res)
-    qt6_add_resources(${target} "${target}_qml" PREFIX "/" BASE ${PROJECT_SOURCE_DIR}/src
+    kelvu_add_resources(${target} "${target}_qml" PREFIX "/" BASE ${PROJECT_SOURCE_DIR}/src
       FILES ${_res})
   endif()
 endfunction()

@@ -111,6 +111,10 @@ struct VariantIndex<T, std::variant<Ts...>> {
 };
 }  // namespace detail
 
+// A state holder's header declares `extern template class Bloc<ItsEvent, ItsState>;` and its
+// .cpp file holds `template class Bloc<ItsEvent, ItsState>;`. The machinery below is then
+// compiled once, there, and not again in every file that includes the header (the screens,
+// the wiring, the tests): compiling it everywhere was a large share of the build.
 template <typename Event, typename State>
 class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, State>> {
  public:
@@ -120,21 +124,15 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
 
   explicit Bloc(State initial, QObject* parent = nullptr)
       : BlocBase(parent), m_state(std::move(initial)) {}
-  ~Bloc() override { closeNow(); }
+  ~Bloc() override;
 
   const State& state() const { return m_state; }
 
   // Queues the event; its handler starts from the UI thread's event loop.
-  void add(Event event) {
-    if (m_closed) return;
-    workQueued();
-    QMetaObject::invokeMethod(
-        this, [this, event = std::move(event)]() mutable { dispatch(std::move(event)); },
-        Qt::QueuedConnection);
-  }
+  void add(Event event);
 
   // Stops the bloc: running handlers may finish but publish nothing more.
-  virtual void close() { closeNow(); }
+  virtual void close();
 
  protected:
   template <typename E>
@@ -157,11 +155,7 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
   }
 
   // Publishes a state outside a handler (for example from a subscription).
-  void emitState(const State& state) {
-    if (m_closed || state == m_state) return;
-    m_state = state;
-    emit stateChanged();
-  }
+  void emitState(const State& state);
 
  private:
   using Channel = typename Emit::Channel;
@@ -175,118 +169,155 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
     std::optional<Event> debounced;
   };
 
-  void closeNow() {
-    if (m_closed) return;
-    m_closed = true;
-    for (auto& [_, reg] : m_registrations) {
-      reg.waiting.clear();
-      if (reg.debounce) reg.debounce->stop();
-      if (reg.debounced) {
-        reg.debounced.reset();
-        workDone();
-      }
-      for (auto& c : reg.channels) c->cancelled = true;
-    }
-    emit closedChanged();
-  }
-
+  void closeNow();
   // Runs from the event loop for every add(); the queued event's share of work ends here (a
   // handler it starts, or the debounced event it leaves, counts on its own).
-  void dispatch(Event event) {
-    struct Handled {
-      Bloc* bloc;
-      ~Handled() { bloc->workDone(); }
-    } handled{this};
-    if (m_closed) return;
-    auto it = m_registrations.find(event.index());
-    if (it == m_registrations.end()) {
-      devLogError(QStringLiteral("no handler for event %1").arg(event.index()),
-                  metaObject()->className());
-      return;
-    }
-    auto& reg = it->second;
-    switch (reg.mode) {
-      case EventMode::Concurrent:
-        start(reg, std::move(event));
-        break;
-      case EventMode::Sequential:
-        if (reg.running > 0)
-          reg.waiting.push_back(std::move(event));
-        else
-          start(reg, std::move(event));
-        break;
-      case EventMode::Droppable:
-        if (reg.running == 0) start(reg, std::move(event));
-        break;
-      case EventMode::Restartable:
-        for (auto& c : reg.channels) c->cancelled = true;
-        start(reg, std::move(event));
-        break;
-      case EventMode::Debounced:
-        if (!reg.debounced) workQueued();
-        reg.debounced = std::move(event);
-        if (!reg.debounce) {
-          reg.debounce = std::make_unique<QTimer>();
-          reg.debounce->setSingleShot(true);
-          reg.debounce->setInterval(kDebounceDuration);
-          QObject::connect(reg.debounce.get(), &QTimer::timeout, this, [this, &reg] {
-            if (!reg.debounced || m_closed) return;
-            for (auto& c : reg.channels) c->cancelled = true;
-            auto e = std::move(*reg.debounced);
-            reg.debounced.reset();
-            start(reg, std::move(e));
-            workDone();
-          });
-        }
-        reg.debounce->start();
-        break;
-    }
-  }
-
-  void start(Registration& reg, Event event) {
-    auto channel = std::make_shared<Channel>();
-    QPointer<BlocBase> guard(this);
-    channel->publish = [this, guard](const State& s) {
-      if (guard) emitState(s);
-    };
-    channel->current = [this] { return m_state; };
-    channel->blocClosed = [this, guard] { return !guard || m_closed; };
-    reg.channels.push_back(channel);
-    ++reg.running;
-    workQueued();
-    std::shared_ptr<void> keepAlive;
-    if (auto self = this->weak_from_this().lock()) keepAlive = self;
-    run(std::move(keepAlive), guard, &reg, reg.handler(std::move(event), Emit(channel)), channel);
-  }
-
+  void dispatch(Event event);
+  void start(Registration& reg, Event event);
   static QCoro::Task<> run(std::shared_ptr<void> keepAlive, QPointer<BlocBase> guard,
                            Registration* reg, QCoro::Task<> handler,
-                           std::shared_ptr<Channel> channel) {
-    try {
-      co_await std::move(handler);
-    } catch (const std::exception& e) {
-      devLogError(QStringLiteral("unhandled error in event handler: %1").arg(e.what()),
-                  guard ? QString::fromUtf8(guard->metaObject()->className()) : QString());
-    } catch (...) {
-      devLogError(QStringLiteral("unhandled error in event handler"));
-    }
-    channel->finished = true;
-    // A bloc destroyed meanwhile gave back all its pending work.
-    if (!guard) co_return;
-    auto* self = static_cast<Bloc*>(guard.data());
-    std::erase(reg->channels, channel);
-    --reg->running;
-    if (reg->mode == EventMode::Sequential && reg->running == 0 && !reg->waiting.empty() &&
-        !self->m_closed) {
-      auto next = std::move(reg->waiting.front());
-      reg->waiting.pop_front();
-      self->start(*reg, std::move(next));
-    }
-    self->workDone();
-  }
+                           std::shared_ptr<Channel> channel);
 
   State m_state;
   std::map<std::size_t, Registration> m_registrations;
 };
+
+template <typename Event, typename State>
+Bloc<Event, State>::~Bloc() {
+  closeNow();
+}
+
+template <typename Event, typename State>
+void Bloc<Event, State>::add(Event event) {
+  if (m_closed) return;
+  workQueued();
+  QMetaObject::invokeMethod(
+      this, [this, event = std::move(event)]() mutable { dispatch(std::move(event)); },
+      Qt::QueuedConnection);
+}
+
+template <typename Event, typename State>
+void Bloc<Event, State>::close() {
+  closeNow();
+}
+
+template <typename Event, typename State>
+void Bloc<Event, State>::emitState(const State& state) {
+  if (m_closed || state == m_state) return;
+  m_state = state;
+  emit stateChanged();
+}
+
+template <typename Event, typename State>
+void Bloc<Event, State>::closeNow() {
+  if (m_closed) return;
+  m_closed = true;
+  for (auto& [_, reg] : m_registrations) {
+    reg.waiting.clear();
+    if (reg.debounce) reg.debounce->stop();
+    if (reg.debounced) {
+      reg.debounced.reset();
+      workDone();
+    }
+    for (auto& c : reg.channels) c->cancelled = true;
+  }
+  emit closedChanged();
+}
+
+template <typename Event, typename State>
+void Bloc<Event, State>::dispatch(Event event) {
+  struct Handled {
+    Bloc* bloc;
+    ~Handled() { bloc->workDone(); }
+  } handled{this};
+  if (m_closed) return;
+  auto it = m_registrations.find(event.index());
+  if (it == m_registrations.end()) {
+    devLogError(QStringLiteral("no handler for event %1").arg(event.index()),
+                metaObject()->className());
+    return;
+  }
+  auto& reg = it->second;
+  switch (reg.mode) {
+    case EventMode::Concurrent:
+      start(reg, std::move(event));
+      break;
+    case EventMode::Sequential:
+      if (reg.running > 0)
+        reg.waiting.push_back(std::move(event));
+      else
+        start(reg, std::move(event));
+      break;
+    case EventMode::Droppable:
+      if (reg.running == 0) start(reg, std::move(event));
+      break;
+    case EventMode::Restartable:
+      for (auto& c : reg.channels) c->cancelled = true;
+      start(reg, std::move(event));
+      break;
+    case EventMode::Debounced:
+      if (!reg.debounced) workQueued();
+      reg.debounced = std::move(event);
+      if (!reg.debounce) {
+        reg.debounce = std::make_unique<QTimer>();
+        reg.debounce->setSingleShot(true);
+        reg.debounce->setInterval(kDebounceDuration);
+        QObject::connect(reg.debounce.get(), &QTimer::timeout, this, [this, &reg] {
+          if (!reg.debounced || m_closed) return;
+          for (auto& c : reg.channels) c->cancelled = true;
+          auto e = std::move(*reg.debounced);
+          reg.debounced.reset();
+          start(reg, std::move(e));
+          workDone();
+        });
+      }
+      reg.debounce->start();
+      break;
+  }
+}
+
+template <typename Event, typename State>
+void Bloc<Event, State>::start(Registration& reg, Event event) {
+  auto channel = std::make_shared<Channel>();
+  QPointer<BlocBase> guard(this);
+  channel->publish = [this, guard](const State& s) {
+    if (guard) emitState(s);
+  };
+  channel->current = [this] { return m_state; };
+  channel->blocClosed = [this, guard] { return !guard || m_closed; };
+  reg.channels.push_back(channel);
+  ++reg.running;
+  workQueued();
+  std::shared_ptr<void> keepAlive;
+  if (auto self = this->weak_from_this().lock()) keepAlive = self;
+  run(std::move(keepAlive), guard, &reg, reg.handler(std::move(event), Emit(channel)), channel);
+}
+
+template <typename Event, typename State>
+QCoro::Task<> Bloc<Event, State>::run(std::shared_ptr<void> keepAlive, QPointer<BlocBase> guard,
+                                      Registration* reg, QCoro::Task<> handler,
+                                      std::shared_ptr<Channel> channel) {
+  try {
+    co_await std::move(handler);
+  } catch (const std::exception& e) {
+    devLogError(QStringLiteral("unhandled error in event handler: %1").arg(e.what()),
+                guard ? QString::fromUtf8(guard->metaObject()->className()) : QString());
+  } catch (...) {
+    devLogError(QStringLiteral("unhandled error in event handler"));
+  }
+  channel->finished = true;
+  // A bloc destroyed meanwhile gave back all its pending work.
+  if (!guard) co_return;
+  auto* self = static_cast<Bloc*>(guard.data());
+  std::erase(reg->channels, channel);
+  --reg->running;
+  if (reg->mode == EventMode::Sequential && reg->running == 0 && !reg->waiting.empty() &&
+      !self->m_closed) {
+    auto next = std::move(reg->waiting.front());
+    reg->waiting.pop_front();
+    self->start(*reg, std::move(next));
+  }
+  self->workDone();
+}
 
 }  // namespace kelvu

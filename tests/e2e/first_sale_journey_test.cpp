@@ -142,4 +142,29 @@ TEST_F(FirstSaleScan, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCash
   EXPECT_EQ(lines(orders.first().body), (QMap<qint64, double>{{tea.id, 1}}));
 }
 
+// The back office ends the till's session, its refresh token refused too: the till goes to the
+// sign-in page, is signed in again and downloaded afresh, and sells on. Each sale reaches the
+// back office once.
+class SessionEnded : public FirstSaleBase {};
+
+TEST_F(SessionEnded, TheTillIsSignedInAgainAndItsSalesReachTheBackOfficeOnce) {
+  const Account cashier{"Cashier", false, true, "ru"};
+  ASSERT_NO_FATAL_FAILURE(start(cashier));
+  AppProcess app;
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, cashier.cashier));
+  const FakeProduct tea = m_org.products.at(0);
+  const FakeProduct bread = m_org.products.at(1);
+  ASSERT_NO_FATAL_FAILURE(sellForCash({tea.barCode}, {tea.name}, QStringLiteral("1000000")));
+  ASSERT_EQ(waitForUploadedOrders(1).size(), 1);
+
+  m_rig.server().call([](FakeBackOffice& server) { server.endSessions(); });
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
+  ASSERT_STEP(m_rig.signInAgain(app, kShop, kTill));
+  ASSERT_TRUE(m_rig.showsTheSale()) << m_rig.shown().toStdString();
+  ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {bread.name}, QStringLiteral("1000000")));
+  const auto orders = waitForUploadedOrders(2);
+  ASSERT_EQ(orders.size(), 2);
+  for (const auto& order : orders) EXPECT_EQ(order.receipts, 1);
+}
+
 }  // namespace

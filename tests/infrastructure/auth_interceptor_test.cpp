@@ -264,24 +264,29 @@ TEST_F(AuthInterceptorTest, ExpiredRequestWaitsForARunningRefreshAndUsesItsToken
 // stored (the organisation and terminal lists, the first download) must carry that pair: the
 // dead stored one would meet 401 and send the user back to the sign-in page, again and again.
 TEST_F(AuthInterceptorTest, SigningInAgainAfterALostSessionUsesTheNewPairUntilItIsStored) {
-  api.put("accessToken", expiredJwt());
-  api.put("refreshToken", "a-refresh-token-the-server-refuses");
   api.server.addAccount("admin", "right");
-  http::RestApiRequestCapability wrapper;
-  const auto signedIn = await(
-      wrapper.makeRestApiRequest(appInjector().get<AuthApiService>()->login("admin", "right")));
-  ASSERT_TRUE(signedIn.isOk());
+  for (const bool runOut : {true, false}) {
+    SCOPED_TRACE(runOut ? "the stored token ran out" : "the server refuses the stored token");
+    api.put("accessToken", runOut ? expiredJwt() : api.server.issueTokens().access);
+    api.put("refreshToken", "a-refresh-token-the-server-refuses");
+    api.server.endSessions();
+    api.server.clearRequests();
+    http::RestApiRequestCapability wrapper;
+    const auto signedIn = await(
+        wrapper.makeRestApiRequest(appInjector().get<AuthApiService>()->login("admin", "right")));
+    ASSERT_TRUE(signedIn.isOk());
 
-  const auto organizations =
-      await(appInjector().get<IOrganizationsRemoteRepository>()->fetchOrganizations(*signedIn));
+    const auto organizations =
+        await(appInjector().get<IOrganizationsRemoteRepository>()->fetchOrganizations(*signedIn));
 
-  EXPECT_TRUE(organizations.isOk()) << organizations.error().message().toStdString();
-  const auto calls = api.server.requestsTo("/v1.0/orgs/");
-  ASSERT_FALSE(calls.isEmpty());
-  EXPECT_EQ(bearerOf(calls.first()), "Bearer " + signedIn->access.toUtf8());
-  ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 0);
-  EXPECT_EQ(api.signInNavigations(), 0);
+    EXPECT_TRUE(organizations.isOk()) << organizations.error().message().toStdString();
+    const auto calls = api.server.requestsTo("/v1.0/orgs/");
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(bearerOf(calls.first()), "Bearer " + signedIn->access.toUtf8());
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 0);
+    EXPECT_EQ(api.signInNavigations(), 0);
+  }
 }
 
 // A refused sign-in is wrong credentials, not an ended session: with or without a stored pair

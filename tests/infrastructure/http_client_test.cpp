@@ -39,6 +39,7 @@ class HttpClientTest : public ::testing::Test {
 
 TEST_F(HttpClientTest, AuthorizationAndLanguageHeaders) {
   const auto valid = api.server.issueTokens().access;
+  const auto other = api.server.issueTokens().access;
   const auto expired = FakeBackOffice::makeJwt(QDateTime::currentDateTimeUtc().addSecs(-60));
   struct Case {
     const char* name;
@@ -58,6 +59,8 @@ TEST_F(HttpClientTest, AuthorizationAndLanguageHeaders) {
        "ru"},
       {"expired token leaves the service's own good one", expired, "Bearer " + valid,
        std::nullopt, "Bearer " + valid.toUtf8(), "ru"},
+      {"stored token leaves the service's own other good one", valid, "Bearer " + other,
+       std::nullopt, "Bearer " + other.toUtf8(), "ru"},
       {"expired token replaces the service's own expired one", expired, "Bearer " + expired,
        std::nullopt, "Bearer " + expired.toUtf8(), "ru"},
       {"expired token replaces a service's own that is no bearer token", expired, valid,

@@ -442,6 +442,33 @@ TEST_F(AccountSignIn, AStepAwaitingItsPagesShowsItTurning) {
   EXPECT_EQ(row->property("kind").toString(), "loaded");
 }
 
+// The search index of a large catalogue waits while the page ends the download (the database
+// would build it ahead of the final step and the cashier list), and is built once the cashier
+// list is shown, while the page stays.
+TEST_F(AccountSignIn, ALargeCataloguesSearchIndexIsBuiltOnceTheEndIsShown) {
+  OrganizationShape shape;
+  shape.products = 2500;
+  const FakeOrganization large = FakeOrganization::generate(shape);
+  server.organization().priceTypes = large.priceTypes;
+  server.organization().categories = large.categories;
+  server.organization().products = large.products;
+  prepare();
+  const auto pair = server.issueTokens(1h, server.accountClaims(QStringLiteral("admin")));
+  const auto choice = FirstDownloadRig::choose(Tokens{pair.refresh, pair.access}, 1);
+  open(SyncDataRoute(choice.tokens, choice.organization, choice.posTerminal, choice.organizations,
+                     choice.posTerminals, false));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return tdb.scalar(QStringLiteral(
+                              "SELECT COUNT(*) FROM sqlite_master WHERE name = 'products_search'"))
+                   .toInt() == 1;
+      },
+      60s))
+      << "no search index while the page shows the cashier list";
+  EXPECT_TRUE(currentNames().contains("SyncDataRoute"));
+}
+
 }  // namespace
 
 namespace {

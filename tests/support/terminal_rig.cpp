@@ -152,6 +152,18 @@ QString TerminalRig::signInAndDownload(AppProcess& app, const QString& organizat
                                        const std::function<void()>& downloaded,
                                        const std::function<QString()>& passwordTyped) {
   KELVU_STEP(launch(app));
+  return signInFromTheForm(app, organization, terminal, downloaded, passwordTyped);
+}
+
+QString TerminalRig::signInAgain(AppProcess& app, const QString& organization,
+                                 const QString& terminal) {
+  return signInFromTheForm(app, organization, terminal, {}, {});
+}
+
+QString TerminalRig::signInFromTheForm(AppProcess& app, const QString& organization,
+                                       const QString& terminal,
+                                       const std::function<void()>& downloaded,
+                                       const std::function<QString()>& passwordTyped) {
   static const QHash<QString, QString> languageButtons{
       {QStringLiteral("en"), QStringLiteral("English")},
       {QStringLiteral("ru"), QStringLiteral("Русский")},

@@ -56,6 +56,9 @@ class TerminalRig {
   QString signInAndDownload(AppProcess& app, const QString& organization, const QString& terminal,
                             const std::function<void()>& downloaded = {},
                             const std::function<QString()>& passwordTyped = {});
+  // The same walk from the sign-in page that the program already shows, as after a session
+  // the back office ended.
+  QString signInAgain(AppProcess& app, const QString& organization, const QString& terminal);
   // Where signInAndDownload() saves the staff list with the PINs.
   static QString staffList(AppProcess& app);
   // Logs the cashier in with the PIN the saved staff list gives them; ends on the empty sale.
@@ -90,6 +93,10 @@ class TerminalRig {
   PrinterSocket& printer() { return m_printer; }
 
  private:
+  QString signInFromTheForm(AppProcess& app, const QString& organization, const QString& terminal,
+                            const std::function<void()>& downloaded,
+                            const std::function<QString()>& passwordTyped);
+
   FakeBackOfficeThread m_server;
   NtpResponder m_ntp;
   CupsScheduler m_cups;

@@ -14,6 +14,8 @@
 
 namespace kelvu {
 
+template class Bloc<AuthEvent, AuthState>;
+
 namespace {
 
 const QString kLogSource = QStringLiteral("AuthBloc");

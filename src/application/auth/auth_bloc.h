@@ -81,6 +81,7 @@ using AuthState = std::variant<AuthInitialState, AuthenticatedState, CashierNotS
                                CashierPasscodeNotSavedState, UnauthenticatedState,
                                MigrationRequiredState, AuthFailedState>;
 
+extern template class Bloc<AuthEvent, AuthState>;
 class AuthBloc : public Bloc<AuthEvent, AuthState> {
   Q_OBJECT
   // "initial", "authenticated", "cashierNotSelected", "cashierPasscodeNotSaved",

@@ -8,6 +8,8 @@
 
 namespace kelvu {
 
+template class Bloc<BarcodeScanListenerEvent, BarcodeScanListenerState>;
+
 namespace {
 
 using namespace barcode_scan_listener_state;

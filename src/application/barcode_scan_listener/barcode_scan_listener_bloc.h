@@ -79,6 +79,7 @@ struct WeighedCode {
   bool operator==(const WeighedCode&) const = default;
 };
 
+extern template class Bloc<BarcodeScanListenerEvent, BarcodeScanListenerState>;
 class BarcodeScanListenerBloc : public Bloc<BarcodeScanListenerEvent, BarcodeScanListenerState> {
   Q_OBJECT
   // "initial", "searching", "productFound", "clientFound", "salesmanFound" or "error".

@@ -4,6 +4,8 @@
 
 namespace kelvu {
 
+template class Bloc<BuyersWatcherEvent, BuyersWatcherState>;
+
 namespace ev = buyers_watcher_event;
 
 namespace {

@@ -58,6 +58,7 @@ using BuyersWatcherEvent =
                  buyers_watcher_event::AddedNewBuyer, buyers_watcher_event::RemovedBuyer,
                  buyers_watcher_event::SelectedBuyerChanged>;
 
+extern template class Bloc<BuyersWatcherEvent, BuyersWatcherState>;
 class BuyersWatcherBloc : public Bloc<BuyersWatcherEvent, BuyersWatcherState> {
   Q_OBJECT
   // Roles: id (the key), name, clientId, salesmanId (-1 for none), selected.

@@ -5,6 +5,8 @@
 
 namespace kelvu {
 
+template class Bloc<CartQuantityFormEvent, CartQuantityFormState>;
+
 namespace ev = cart_quantity_form_event;
 
 namespace {

@@ -54,6 +54,7 @@ using CartQuantityFormEvent =
     std::variant<cart_quantity_form_event::QuantityChanged, cart_quantity_form_event::PricedChanged,
                  cart_quantity_form_event::Submitted>;
 
+extern template class Bloc<CartQuantityFormEvent, CartQuantityFormState>;
 class CartQuantityFormBloc : public Bloc<CartQuantityFormEvent, CartQuantityFormState> {
   Q_OBJECT
   Q_PROPERTY(bool quantityValid READ quantityValid NOTIFY stateChanged)

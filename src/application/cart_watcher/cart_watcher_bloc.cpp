@@ -5,6 +5,8 @@
 
 namespace kelvu {
 
+template class Bloc<CartWatcherEvent, CartWatcherState>;
+
 namespace ev = cart_watcher_event;
 
 namespace {

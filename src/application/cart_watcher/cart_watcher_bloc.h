@@ -136,6 +136,7 @@ using CartWatcherEvent =
                  cart_watcher_event::ClearCart, cart_watcher_event::UpdateCartClient,
                  cart_watcher_event::UpdateCartSalesman>;
 
+extern template class Bloc<CartWatcherEvent, CartWatcherState>;
 class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
   Q_OBJECT
   // Roles: cartItemId (the key), productId, name, image, quantity, customPrice, unitPrice,

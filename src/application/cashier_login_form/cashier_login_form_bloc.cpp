@@ -16,6 +16,8 @@
 
 namespace kelvu {
 
+template class Bloc<CashierLoginFormEvent, CashierLoginFormState>;
+
 namespace ev = cashier_login_form_event;
 
 namespace {

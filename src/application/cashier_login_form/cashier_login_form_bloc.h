@@ -91,6 +91,7 @@ using CashierLoginFormEvent = std::variant<
     cashier_login_form_event::StaffMemberSelected, cashier_login_form_event::PinputChanged,
     cashier_login_form_event::SearchQueryChanged, cashier_login_form_event::UnselectStaffMember>;
 
+extern template class Bloc<CashierLoginFormEvent, CashierLoginFormState>;
 class CashierLoginFormBloc : public Bloc<CashierLoginFormEvent, CashierLoginFormState> {
   Q_OBJECT
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)

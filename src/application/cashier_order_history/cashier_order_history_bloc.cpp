@@ -5,6 +5,8 @@
 
 namespace kelvu {
 
+template class Bloc<CashierOrderHistoryEvent, CashierOrderHistoryState>;
+
 namespace ev = cashier_order_history_event;
 
 namespace {

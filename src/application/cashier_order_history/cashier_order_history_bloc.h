@@ -64,6 +64,7 @@ using CashierOrderHistoryEvent =
                  cashier_order_history_event::FetchAllOrders,
                  cashier_order_history_event::StaffSelected>;
 
+extern template class Bloc<CashierOrderHistoryEvent, CashierOrderHistoryState>;
 class CashierOrderHistoryBloc : public Bloc<CashierOrderHistoryEvent, CashierOrderHistoryState> {
   Q_OBJECT
  public:

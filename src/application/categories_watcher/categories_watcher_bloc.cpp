@@ -4,6 +4,8 @@
 
 namespace kelvu {
 
+template class Bloc<CategoriesWatcherEvent, CategoriesWatcherState>;
+
 namespace {
 
 std::optional<CategoryWithProductCount> entryWithId(const QList<CategoryWithProductCount>& list,

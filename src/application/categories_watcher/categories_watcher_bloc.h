@@ -47,6 +47,7 @@ using CategoriesWatcherEvent = std::variant<categories_watcher_event::FetchedCat
                                             categories_watcher_event::CategoriesListUpdated,
                                             categories_watcher_event::CategoryOpened>;
 
+extern template class Bloc<CategoriesWatcherEvent, CategoriesWatcherState>;
 class CategoriesWatcherBloc : public Bloc<CategoriesWatcherEvent, CategoriesWatcherState> {
   Q_OBJECT
   // Roles: categoryId (the key), name, image, productCount.

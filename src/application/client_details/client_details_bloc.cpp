@@ -9,6 +9,8 @@
 
 namespace kelvu {
 
+template class Bloc<ClientDetailsEvent, ClientDetailsState>;
+
 namespace ev = client_details_event;
 
 QVariantMap clientToVariant(const Client& c) {

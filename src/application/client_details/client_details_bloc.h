@@ -82,6 +82,7 @@ using ClientDetailsEvent =
 // updatedAt.
 QVariantMap clientToVariant(const Client& client);
 
+extern template class Bloc<ClientDetailsEvent, ClientDetailsState>;
 class ClientDetailsBloc : public Bloc<ClientDetailsEvent, ClientDetailsState> {
   Q_OBJECT
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)

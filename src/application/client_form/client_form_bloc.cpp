@@ -8,6 +8,8 @@
 
 namespace kelvu {
 
+template class Bloc<ClientFormEvent, ClientFormState>;
+
 namespace ev = client_form_event;
 
 namespace {

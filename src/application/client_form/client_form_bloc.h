@@ -61,6 +61,7 @@ using ClientFormEvent =
                  client_form_event::PhoneNumberChanged, client_form_event::GenderChanged,
                  client_form_event::Saved>;
 
+extern template class Bloc<ClientFormEvent, ClientFormState>;
 class ClientFormBloc : public Bloc<ClientFormEvent, ClientFormState> {
   Q_OBJECT
   Q_PROPERTY(bool isSaving READ isSaving NOTIFY stateChanged)

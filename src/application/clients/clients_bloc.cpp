@@ -4,6 +4,8 @@
 
 namespace kelvu {
 
+template class Bloc<ClientsEvent, ClientsState>;
+
 namespace ev = clients_event;
 
 bool clientMatchesQuery(const Client& client, const QString& query) {

@@ -112,6 +112,7 @@ QList<ClientWithBalance> filterClientsWithBalance(const QList<ClientWithBalance>
 QList<QByteArray> clientRowRoles();
 DiffingListModel::Row clientRow(const ClientWithBalance& entry);
 
+extern template class Bloc<ClientsEvent, ClientsState>;
 class ClientsBloc : public Bloc<ClientsEvent, ClientsState> {
   Q_OBJECT
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)

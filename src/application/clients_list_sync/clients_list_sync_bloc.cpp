@@ -9,6 +9,8 @@
 
 namespace kelvu {
 
+template class Bloc<ClientsListSyncEvent, ClientsListSyncState>;
+
 QString ClientsListSyncLoadedState::toString() const {
   return ValueTextBuilder("ClientsListSyncState.loaded")
       .field("success", QStringLiteral("RemoteClientsEntity(count: %1, results: %2)")

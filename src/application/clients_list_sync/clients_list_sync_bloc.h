@@ -53,6 +53,7 @@ using ClientsListSyncState = std::variant<ClientsListSyncInitialState, ClientsLi
                                           ClientsListSyncLoadedSuccessIdleState,
                                           ClientsListSyncLoadedState, ClientsListSyncFailedState>;
 
+extern template class Bloc<ClientsListSyncEvent, ClientsListSyncState>;
 class ClientsListSyncBloc : public Bloc<ClientsListSyncEvent, ClientsListSyncState> {
   Q_OBJECT
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)

@@ -2,6 +2,8 @@
 
 namespace kelvu {
 
+template class Bloc<ConnectivityEvent, ConnectivityState>;
+
 size_t qHash(const connectivity_event::Started&, size_t seed) {
   return qHash(QStringLiteral("ConnectivityEvent.started"), seed);
 }

@@ -43,6 +43,7 @@ using ConnectivityState =
 size_t qHash(const connectivity_event::Started&, size_t seed = 0);
 size_t qHash(const connectivity_event::ConnectionChanged& e, size_t seed = 0);
 
+extern template class Bloc<ConnectivityEvent, ConnectivityState>;
 class ConnectivityBloc : public Bloc<ConnectivityEvent, ConnectivityState> {
   Q_OBJECT
   // "initial", "online" or "offline", for QML.

@@ -5,6 +5,8 @@
 
 namespace kelvu {
 
+template class Bloc<CustomPriceFormEvent, CustomPriceFormState>;
+
 namespace ev = custom_price_form_event;
 
 CustomPriceFormBloc::CustomPriceFormBloc(std::shared_ptr<IBuyersLocalRepository> repository,

@@ -38,6 +38,7 @@ struct SubmittedCustomPrice {
 using CustomPriceFormEvent = std::variant<custom_price_form_event::PriceChanged,
                                           custom_price_form_event::SubmittedCustomPrice>;
 
+extern template class Bloc<CustomPriceFormEvent, CustomPriceFormState>;
 class CustomPriceFormBloc : public Bloc<CustomPriceFormEvent, CustomPriceFormState> {
   Q_OBJECT
   Q_PROPERTY(bool valid READ valid NOTIFY stateChanged)

@@ -9,6 +9,8 @@
 
 namespace kelvu {
 
+template class Bloc<LocalAuthEvent, LocalAuthState>;
+
 namespace ev = local_auth_event;
 
 namespace {

@@ -88,6 +88,7 @@ using LocalAuthEvent =
                  local_auth_event::PasswordCleared, local_auth_event::PasswordChecked,
                  local_auth_event::TimerChanged>;
 
+extern template class Bloc<LocalAuthEvent, LocalAuthState>;
 class LocalAuthBloc : public Bloc<LocalAuthEvent, LocalAuthState> {
   Q_OBJECT
   Q_PROPERTY(bool isLocked READ isLocked NOTIFY stateChanged)

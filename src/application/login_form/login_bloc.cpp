@@ -2,6 +2,8 @@
 
 namespace kelvu {
 
+template class Bloc<LoginEvent, LoginState>;
+
 QString LoginState::toString() const {
   QString outcome = QStringLiteral("null");
   if (failureOrSuccess)

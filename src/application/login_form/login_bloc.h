@@ -51,6 +51,7 @@ struct LoginState {
   QString toString() const;
 };
 
+extern template class Bloc<LoginEvent, LoginState>;
 class LoginBloc : public Bloc<LoginEvent, LoginState> {
   Q_OBJECT
   Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY stateChanged)

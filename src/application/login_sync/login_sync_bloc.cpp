@@ -11,6 +11,8 @@
 
 namespace kelvu {
 
+template class Bloc<LoginSyncEvent, LoginSyncState>;
+
 namespace {
 
 // Replaces `target` by the bytes of `source` in one step: a failed copy leaves the old file.

@@ -43,6 +43,7 @@ struct LoginSyncState {
   QString toString() const { return QStringLiteral("LoginSyncState"); }
 };
 
+extern template class Bloc<LoginSyncEvent, LoginSyncState>;
 class LoginSyncBloc : public Bloc<LoginSyncEvent, LoginSyncState> {
   Q_OBJECT
  public:

@@ -4,6 +4,9 @@
 
 namespace kelvu {
 
+template class Bloc<OrderDetailEvent, OrderDetailState>;
+template class Bloc<OrderRemoveEvent, OrderRemoveState>;
+
 OrderDetailBloc::OrderDetailBloc(std::shared_ptr<IOrdersLocalRepository> repository)
     : Bloc(OrderDetailInitialState{}), m_repository(std::move(repository)) {
   on<order_detail_event::GotOrderDetails>(&OrderDetailBloc::onGot);

@@ -48,6 +48,7 @@ struct OrderDetailFailedState {
 using OrderDetailState = std::variant<OrderDetailInitialState, OrderDetailLoadingState,
                                       OrderDetailLoadedState, OrderDetailFailedState>;
 
+extern template class Bloc<OrderDetailEvent, OrderDetailState>;
 class OrderDetailBloc : public Bloc<OrderDetailEvent, OrderDetailState> {
   Q_OBJECT
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
@@ -104,6 +105,7 @@ using OrderRemoveState = std::variant<OrderRemoveInitialState, OrderRemoveRemovi
                                       OrderRemoveRemovedState, OrderRemoveFailedState>;
 
 // Hides one order from the history (the Remove button of a refused order); the order stays.
+extern template class Bloc<OrderRemoveEvent, OrderRemoveState>;
 class OrderRemoveBloc : public Bloc<OrderRemoveEvent, OrderRemoveState> {
   Q_OBJECT
   Q_PROPERTY(bool isRemoving READ isRemoving NOTIFY stateChanged)

@@ -4,6 +4,8 @@
 
 namespace kelvu {
 
+template class Bloc<OrderHistoryEvent, OrderHistoryState>;
+
 namespace ev = order_history_event;
 
 OrderHistoryBloc::OrderHistoryBloc(std::shared_ptr<IOrdersLocalRepository> orders,

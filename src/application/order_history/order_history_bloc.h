@@ -43,6 +43,7 @@ struct OrderHistoryLoadedState {
 };
 using OrderHistoryState = std::variant<OrderHistoryInitialState, OrderHistoryLoadedState>;
 
+extern template class Bloc<OrderHistoryEvent, OrderHistoryState>;
 class OrderHistoryBloc : public Bloc<OrderHistoryEvent, OrderHistoryState> {
   Q_OBJECT
   // Roles: id (the key), number (after "#"), date, totalPrice, changeAmount, isRefunded,

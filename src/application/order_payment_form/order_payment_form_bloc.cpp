@@ -6,6 +6,8 @@
 
 namespace kelvu {
 
+template class Bloc<OrderPaymentFormEvent, OrderPaymentFormState>;
+
 namespace ev = order_payment_form_event;
 
 namespace {

@@ -93,6 +93,7 @@ using OrderPaymentFormEvent = std::variant<order_payment_form_event::Initialized
                                            order_payment_form_event::PaymentAmountChanged,
                                            order_payment_form_event::WritingStopped>;
 
+extern template class Bloc<OrderPaymentFormEvent, OrderPaymentFormState>;
 class OrderPaymentFormBloc : public Bloc<OrderPaymentFormEvent, OrderPaymentFormState> {
   Q_OBJECT
   // Roles: id (the key), name, paymentType, amount.

@@ -4,6 +4,8 @@
 
 namespace kelvu {
 
+template class Bloc<OrderResyncActionEvent, OrderResyncActionState>;
+
 OrderResyncActionBloc::OrderResyncActionBloc(std::shared_ptr<ISyncRepository> repository)
     : Bloc(order_resync_state::Initial{}), m_repository(std::move(repository)) {
   // A second tap while the order is on its way would send it twice.

@@ -58,6 +58,7 @@ R maybeWhen(const OrderResyncActionState& state, std::function<R(const QString&)
   return orElse();
 }
 
+extern template class Bloc<OrderResyncActionEvent, OrderResyncActionState>;
 class OrderResyncActionBloc : public Bloc<OrderResyncActionEvent, OrderResyncActionState> {
   Q_OBJECT
   Q_PROPERTY(bool loading READ isLoading NOTIFY stateChanged)

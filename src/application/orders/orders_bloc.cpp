@@ -11,6 +11,8 @@
 
 namespace kelvu {
 
+template class Bloc<OrdersEvent, OrdersState>;
+
 namespace ev = orders_event;
 
 namespace {

@@ -78,6 +78,7 @@ using OrdersState =
     std::variant<OrdersInitialState, OrdersSubmittingState, OrdersSubmittedSuccessState,
                  OrdersFailedToSubmitState, OrdersMultiplePaymentMethodsSelectedState>;
 
+extern template class Bloc<OrdersEvent, OrdersState>;
 class OrdersBloc : public Bloc<OrdersEvent, OrdersState> {
   Q_OBJECT
   Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY stateChanged)

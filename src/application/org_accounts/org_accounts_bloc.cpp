@@ -7,6 +7,8 @@
 
 namespace kelvu {
 
+template class Bloc<OrgAccountsEvent, OrgAccountsState>;
+
 OrgAccountsBloc::OrgAccountsBloc(std::shared_ptr<IOrganizationsLocalRepository> repository)
     : Bloc(OrgAccountsState{}), m_repository(std::move(repository)) {
   on<org_accounts_event::Started>(&OrgAccountsBloc::onStarted);

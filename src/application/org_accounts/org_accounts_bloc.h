@@ -35,6 +35,7 @@ struct OrgAccountsState {
   KELVU_VALUE_TEXT("OrgAccountsState", accounts, isLoading, errorMessage)
 };
 
+extern template class Bloc<OrgAccountsEvent, OrgAccountsState>;
 class OrgAccountsBloc : public Bloc<OrgAccountsEvent, OrgAccountsState> {
   Q_OBJECT
   // One map per account: id, name, type.

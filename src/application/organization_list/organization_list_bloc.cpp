@@ -7,6 +7,8 @@
 
 namespace kelvu {
 
+template class Bloc<OrganizationListEvent, OrganizationListState>;
+
 namespace ev = organization_list_event;
 
 QString organizationStatusName(OrganizationStatus status) {

@@ -44,6 +44,7 @@ struct OrganizationListState {
   QString toString() const;
 };
 
+extern template class Bloc<OrganizationListEvent, OrganizationListState>;
 class OrganizationListBloc : public Bloc<OrganizationListEvent, OrganizationListState> {
   Q_OBJECT
   Q_PROPERTY(bool hasResult READ hasResult NOTIFY stateChanged)

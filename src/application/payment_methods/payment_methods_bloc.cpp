@@ -5,6 +5,8 @@
 
 namespace kelvu {
 
+template class Bloc<PaymentMethodsEvent, PaymentMethodsState>;
+
 namespace ev = payment_methods_event;
 
 namespace {

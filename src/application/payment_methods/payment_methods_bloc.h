@@ -69,6 +69,7 @@ using PaymentMethodsEvent = std::variant<
     payment_methods_event::ToggleMultipleMethods, payment_methods_event::ResetSelectedMethod,
     payment_methods_event::LanguageChanged>;
 
+extern template class Bloc<PaymentMethodsEvent, PaymentMethodsState>;
 class PaymentMethodsBloc : public Bloc<PaymentMethodsEvent, PaymentMethodsState> {
   Q_OBJECT
   // Roles: id (the key), name, paymentType, selected, enabled (a customer method needs a

@@ -7,6 +7,8 @@
 
 namespace kelvu {
 
+template class Bloc<PosTerminalsEvent, PosTerminalsState>;
+
 namespace ev = pos_terminals_event;
 
 QString PosTerminalsState::toString() const {

@@ -46,6 +46,7 @@ struct PosTerminalsState {
   QString toString() const;
 };
 
+extern template class Bloc<PosTerminalsEvent, PosTerminalsState>;
 class PosTerminalsBloc : public Bloc<PosTerminalsEvent, PosTerminalsState> {
   Q_OBJECT
   Q_PROPERTY(bool hasResult READ hasResult NOTIFY stateChanged)

@@ -5,6 +5,8 @@
 
 namespace kelvu {
 
+template class Bloc<PriceTypeEvent, PriceTypeState>;
+
 namespace {
 
 const QString kSource = QStringLiteral("PriceTypeBloc");

@@ -73,6 +73,7 @@ using PriceTypeEvent =
     std::variant<price_type_event::Started, price_type_event::LoadedAll, price_type_event::Reloaded,
                  price_type_event::PriceTypeSelected, price_type_event::SyncRequested>;
 
+extern template class Bloc<PriceTypeEvent, PriceTypeState>;
 class PriceTypeBloc : public Bloc<PriceTypeEvent, PriceTypeState> {
   Q_OBJECT
   // -1 when the products' own prices apply (none or -1).

@@ -5,6 +5,8 @@
 
 namespace kelvu {
 
+template class Bloc<ProductsWatcherEvent, ProductsWatcherState>;
+
 namespace {
 const QString kSource = QStringLiteral("ProductsWatcherBloc");
 }

@@ -46,6 +46,7 @@ struct ProductListUpdated {
 using ProductsWatcherEvent = std::variant<products_watcher_event::StartedListeningProducts,
                                           products_watcher_event::ProductListUpdated>;
 
+extern template class Bloc<ProductsWatcherEvent, ProductsWatcherState>;
 class ProductsWatcherBloc : public Bloc<ProductsWatcherEvent, ProductsWatcherState> {
   Q_OBJECT
   // Roles: productId (the key), name, description, image, barCode, categoryId, defaultPrice,

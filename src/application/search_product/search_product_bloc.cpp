@@ -6,6 +6,8 @@
 
 namespace kelvu {
 
+template class Bloc<SearchProductEvent, SearchProductState>;
+
 SearchProductBloc::SearchProductBloc(std::shared_ptr<IProductsLocalRepository> products)
     : Bloc(SearchProductState{}),
       m_products(std::move(products)),

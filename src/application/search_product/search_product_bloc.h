@@ -50,6 +50,7 @@ struct LoadedMore {
 using SearchProductEvent =
     std::variant<search_product_event::SearchedProducts, search_product_event::LoadedMore>;
 
+extern template class Bloc<SearchProductEvent, SearchProductState>;
 class SearchProductBloc : public Bloc<SearchProductEvent, SearchProductState> {
   Q_OBJECT
   // The roles of the products of a category (products_watcher_bloc.h).

@@ -2,6 +2,8 @@
 
 namespace kelvu {
 
+template class Bloc<SettingsPageEvent, SettingsPageState>;
+
 namespace {
 const QString kLanguage = QStringLiteral("language");
 const QString kPrinter = QStringLiteral("printer");

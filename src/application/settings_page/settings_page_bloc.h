@@ -55,6 +55,7 @@ using SettingsPageEvent =
                  settings_page_event::PrinterChanged, settings_page_event::PrinterPageSizeChanged,
                  settings_page_event::PrinterGlobalCodeTableChanged>;
 
+extern template class Bloc<SettingsPageEvent, SettingsPageState>;
 class SettingsPageBloc : public Bloc<SettingsPageEvent, SettingsPageState> {
   Q_OBJECT
   Q_PROPERTY(QString languageCode READ languageCode NOTIFY stateChanged)

@@ -7,6 +7,8 @@
 
 namespace kelvu {
 
+template class Bloc<SettingsProductsEvent, SettingsProductsState>;
+
 namespace ev = settings_products_event;
 
 namespace {

@@ -73,6 +73,7 @@ using SettingsProductsEvent =
                  settings_products_event::SearchChanged,
                  settings_products_event::FetchRemoteProducts, settings_products_event::Refresh>;
 
+extern template class Bloc<SettingsProductsEvent, SettingsProductsState>;
 class SettingsProductsBloc : public Bloc<SettingsProductsEvent, SettingsProductsState> {
   Q_OBJECT
  public:

@@ -5,6 +5,8 @@
 
 namespace kelvu {
 
+template class Bloc<StaffShiftsWatcherEvent, StaffShiftsWatcherState>;
+
 namespace {
 const QString kSource = QStringLiteral("StaffShiftsWatcherBloc");
 }

@@ -49,6 +49,7 @@ struct StaffShiftsWatcherState {
                    isFailed, errorMessage, hasReachedEnd, searchQuery)
 };
 
+extern template class Bloc<StaffShiftsWatcherEvent, StaffShiftsWatcherState>;
 class StaffShiftsWatcherBloc : public Bloc<StaffShiftsWatcherEvent, StaffShiftsWatcherState> {
   Q_OBJECT
  public:

@@ -7,6 +7,8 @@
 
 namespace kelvu {
 
+template class Bloc<SyncEvent, SyncState>;
+
 namespace {
 const QString kSource = QStringLiteral("SyncBloc");
 }  // namespace

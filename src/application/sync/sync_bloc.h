@@ -62,6 +62,7 @@ struct SyncState {
   QString toString() const;
 };
 
+extern template class Bloc<SyncEvent, SyncState>;
 class SyncBloc : public Bloc<SyncEvent, SyncState> {
   Q_OBJECT
   Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY stateChanged)

@@ -4,6 +4,8 @@
 
 namespace kelvu {
 
+template class Bloc<SyncDataInfoEvent, SyncDataInfoState>;
+
 QString SyncDataInfoState::toString() const {
   ValueTextBuilder text("SyncDataInfoState");
   if (!failureOrSuccess)

@@ -41,6 +41,7 @@ struct SyncDataInfoState {
   QString toString() const;
 };
 
+extern template class Bloc<SyncDataInfoEvent, SyncDataInfoState>;
 class SyncDataInfoBloc : public Bloc<SyncDataInfoEvent, SyncDataInfoState> {
   Q_OBJECT
   Q_PROPERTY(bool hasAnswer READ hasAnswer NOTIFY stateChanged)

@@ -20,6 +20,8 @@
 
 namespace kelvu {
 
+template class Bloc<SyncOrganizationEvent, SyncOrganizationState>;
+
 namespace ev = sync_organization_event;
 
 namespace {

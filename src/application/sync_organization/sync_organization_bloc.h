@@ -178,6 +178,7 @@ using SyncOrganizationEvent = std::variant<sync_organization_event::StartedFetch
                                            sync_organization_event::StartedFetchingStaff,
                                            sync_organization_event::SetAllData>;
 
+extern template class Bloc<SyncOrganizationEvent, SyncOrganizationState>;
 class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganizationState> {
   Q_OBJECT
   // One map per group in the order of SyncGroup: loading, loaded, failed, errorMessage.

@@ -12,6 +12,8 @@
 
 namespace kelvu {
 
+template class Bloc<SyncSuccessPageEvent, SyncSuccessPageState>;
+
 namespace ev = sync_success_page_event;
 namespace st = sync_success_page_state;
 

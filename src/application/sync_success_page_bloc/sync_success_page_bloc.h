@@ -59,6 +59,7 @@ using SyncSuccessPageState =
                  sync_success_page_state::CreatingStaffListSuccess,
                  sync_success_page_state::CreatingStaffListFailed>;
 
+extern template class Bloc<SyncSuccessPageEvent, SyncSuccessPageState>;
 class SyncSuccessPageBloc : public Bloc<SyncSuccessPageEvent, SyncSuccessPageState> {
   Q_OBJECT
   // "initial", "creatingStaffList", "success" or "failed".

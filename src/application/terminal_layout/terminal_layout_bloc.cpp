@@ -6,6 +6,8 @@
 
 namespace kelvu {
 
+template class Bloc<TerminalLayoutEvent, TerminalLayoutState>;
+
 namespace {
 
 template <typename Type>

@@ -84,6 +84,7 @@ using TerminalLayoutEvent = std::variant<
     terminal_layout_event::ProductLayoutChanged, terminal_layout_event::LayoutLoadedFromTerminal,
     terminal_layout_event::ResetToDefault, terminal_layout_event::CustomPricePercentagesChanged>;
 
+extern template class Bloc<TerminalLayoutEvent, TerminalLayoutState>;
 class TerminalLayoutBloc : public Bloc<TerminalLayoutEvent, TerminalLayoutState> {
   Q_OBJECT
   // Layouts as their index: 0 gridLarge, 1 gridSmall, 2 listHorizontal, 3 compact, 4 modern.

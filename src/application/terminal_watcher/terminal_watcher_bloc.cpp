@@ -5,6 +5,8 @@
 
 namespace kelvu {
 
+template class Bloc<TerminalWatcherEvent, TerminalWatcherState>;
+
 namespace {
 const QString kSource = QStringLiteral("TerminalWatcherBloc");
 }

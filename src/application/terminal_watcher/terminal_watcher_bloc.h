@@ -57,6 +57,7 @@ using TerminalWatcherEvent =
                  terminal_watcher_event::ThemeChanged, terminal_watcher_event::OrganizationUpdated,
                  terminal_watcher_event::TimerStopped>;
 
+extern template class Bloc<TerminalWatcherEvent, TerminalWatcherState>;
 class TerminalWatcherBloc : public Bloc<TerminalWatcherEvent, TerminalWatcherState> {
   Q_OBJECT
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)

@@ -138,6 +138,12 @@ class FakeBackOffice : public QAbstractHttpServer {
   void setAccessLifetime(std::chrono::seconds lifetime) { m_accessLifetime = lifetime; }
   // Every access token issued so far is refused from now on, as if it had expired.
   void expireAccessTokens();
+  // Every token issued so far, refresh tokens too, is refused from now on: the sessions are
+  // over and only a new sign-in gets in.
+  void endSessions() {
+    m_accessTokens.clear();
+    m_refreshTokens.clear();
+  }
   bool acceptsAccessToken(const QString& token) const;
   bool acceptsRefreshToken(const QString& token) const;
 

@@ -5,6 +5,8 @@
 
 namespace kelvu {
 
+template class Bloc<SalesmenListCounterEvent, SalesmenListCounterState>;
+
 SalesmenListCounterBloc::SalesmenListCounterBloc(std::shared_ptr<IStaffLocalRepository> staff)
     : Bloc(SalesmenListCounterState{}), m_staff(std::move(staff)) {
   on<salesmen_list_counter_event::SalesmenListCounted>(&SalesmenListCounterBloc::onCounted);

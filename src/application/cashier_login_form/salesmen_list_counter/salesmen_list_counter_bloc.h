@@ -25,6 +25,7 @@ struct SalesmenListCounterState {
   KELVU_VALUE_TEXT("SalesmenListCounterState", count)
 };
 
+extern template class Bloc<SalesmenListCounterEvent, SalesmenListCounterState>;
 class SalesmenListCounterBloc : public Bloc<SalesmenListCounterEvent, SalesmenListCounterState> {
   Q_OBJECT
   Q_PROPERTY(int count READ count NOTIFY stateChanged)

@@ -7,6 +7,8 @@
 
 namespace kelvu {
 
+template class Bloc<CreatePasscodeFormEvent, CreatePasscodeFormState>;
+
 namespace {
 
 const QString kSource = QStringLiteral("CreatePasscodeFormBloc");

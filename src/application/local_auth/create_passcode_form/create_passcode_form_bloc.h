@@ -75,6 +75,7 @@ struct CreatePasscodeFormState {
   QString toString() const;
 };
 
+extern template class Bloc<CreatePasscodeFormEvent, CreatePasscodeFormState>;
 class CreatePasscodeFormBloc : public Bloc<CreatePasscodeFormEvent, CreatePasscodeFormState> {
   Q_OBJECT
   Q_PROPERTY(bool showError READ showError NOTIFY stateChanged)

@@ -97,8 +97,9 @@ bool AuthInterceptor::keepsOwnToken(const HttpRequest& request,
   };
   const auto own = request.headers.value(QStringLiteral("authorization"));
   const QString bearer = QStringLiteral("Bearer ");
-  if (!own || !own->startsWith(bearer) || !unexpired(own->mid(bearer.size()))) return false;
-  return !stored || !unexpired(*stored);
+  if (!own || !own->startsWith(bearer)) return false;
+  const QString ownToken = own->mid(bearer.size());
+  return unexpired(ownToken) && ownToken != stored.value_or(QString());
 }
 
 QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {
@@ -108,7 +109,8 @@ QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {
   auto token = co_await store->getSecureString(kAccessToken);
   if (isValidAccessToken(token)) {
     log(QStringLiteral("Access token is valid"));
-    request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
+    if (!keepsOwnToken(request, token))
+      request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
     co_return request;
   }
   if (state().inProgress && state().completion) {

@@ -62,9 +62,10 @@ class AuthInterceptor : public Interceptor, public RestApiRequestCapability {
                                  const QDateTime& now = QDateTime::currentDateTimeUtc());
 
   // Whether a request keeps the bearer token its caller put on it rather than the stored one:
-  // when the stored token has run out and the caller's has not. Signing in again after a lost
+  // when the caller's is another token that has not run out. Signing in again after a lost
   // session hands the new account's token to the calls made before it is stored; the dead
-  // stored one would meet 401 and send the user back to the sign-in page.
+  // stored one, run out or refused by the server, would meet 401 and send the user back to the
+  // sign-in page. Every other caller hands the stored token itself.
   static bool keepsOwnToken(const HttpRequest& request, const std::optional<QString>& stored,
                             const QDateTime& now = QDateTime::currentDateTimeUtc());
 

@@ -1,7 +1,7 @@
 #pragma once
 // Puts the stored access token ("authorization") and the interface language
 // ("accept-language") on every request. The token goes only to the API's own origin, and does
-// not replace a caller's own token while the stored one has run out and the caller's has not.
+// not replace a caller's own other token that has not run out.
 
 #include <memory>
 

@@ -10,3 +10,7 @@ add_custom_command(
   COMMENT "Generating the table classes"
   VERBATIM)
 target_sources(kelvu_infrastructure PRIVATE ${_tables_out}/tables.h ${_tables_out}/tables.cpp)
+# moc reads these classes through the domain's headers, so every target that runs moc waits for
+# them (top CMakeLists.txt). Their own target lets the generator run at once, without waiting
+# for the libraries kelvu_infrastructure links.
+add_custom_target(kelvu_tables DEPENDS ${_tables_out}/tables.h ${_tables_out}/tables.cpp)

@@ -48,6 +48,11 @@ Page {
         function onContentHeightChanged() { if (page.succeeded || page.saveFailed) page.showEnd() }
     }
     onSaveFailedChanged: if (saveFailed) showEnd()
+    // The offer to save the cashier list ends the download once the list has been read.
+    readonly property string cashierListStatus: successSection.item && !model.isMigration
+        ? successSection.item.bloc.status : ""
+    onCashierListStatusChanged: if (cashierListStatus === "success" || cashierListStatus === "failed")
+        model.cashierListRead()
 
     function continueToCashierLogin() {
         const window = page.Window.window
@@ -142,6 +147,7 @@ Page {
             }
 
             Loader {
+                id: successSection
                 objectName: "successSection"
                 width: parent.width
                 active: page.succeeded

@@ -7,6 +7,7 @@
 
 #include "core/injector.h"
 #include "core/storage/storage_helper.h"
+#include "infrastructure/datasources/app_database.h"
 #include "presentation/router/app_router.h"
 
 namespace kelvu {
@@ -52,11 +53,14 @@ void SyncDataPageModel::setRoute(RouteEntry* route) {
 
 void SyncDataPageModel::start() {
   m_syncStarted = true;
+  m_derivedBuildsHeld = appInjector().get<AppDatabase>()->holdDerivedBuilds();
   m_bloc->add(sync_organization_event::StartedFetchingCategories{
       m_args->tokens, m_args->organization, m_args->organizations, m_args->posTerminal,
       m_args->isMigration});
   emit changed();
 }
+
+void SyncDataPageModel::cashierListRead() { m_derivedBuildsHeld.reset(); }
 
 void SyncDataPageModel::startMigration() {
   if (m_args && !m_syncStarted) start();
@@ -86,6 +90,8 @@ void SyncDataPageModel::onState() {
     m_flagRemoved = true;
     removeMigrationFlag(false);
   }
+  const bool saveFailed = allLoaded() && !isAllDataSaved() && !allDataErrorMessage().isEmpty();
+  if (anyFailed() || saveFailed || (isMigration() && isAllDataSaved())) m_derivedBuildsHeld.reset();
   emit changed();
 }
 

@@ -60,6 +60,9 @@ class SyncDataPageModel : public QObject {
   Q_INVOKABLE void retrySave();
   // After a migration run: on to the cashier login.
   Q_INVOKABLE void continueToCashierLogin();
+  // The cashier list the download ends on has been read (or failed to be read) from the
+  // database.
+  Q_INVOKABLE void cashierListRead();
 
  signals:
   void routeChanged();
@@ -79,6 +82,11 @@ class SyncDataPageModel : public QObject {
   bool m_syncStarted = false;
   bool m_setAllDataSent = false;
   bool m_flagRemoved = false;
+  // From the start until the page shows how the download ended (a failure, the migration's
+  // end, the cashier list read), the search index of the products waits to be built: started
+  // as the last list is stored, it takes the database for a second of a large catalogue ahead
+  // of the final step's writes and the cashier list's read, and the end shows that much later.
+  std::shared_ptr<void> m_derivedBuildsHeld;
 };
 
 }  // namespace kelvu
