@@ -525,11 +525,10 @@ TEST_F(SettingsOrders, AScreenReaderMeetsEveryControlOfEverySectionAndDialog) {
     SCOPED_TRACE(section);
     const QString tile = QStringLiteral("settingsTile_%1").arg(section);
     // The staff sections are in a group that opens on its header.
-    if (!shown(tile)) {
-      click(QStringLiteral("staffGroupHeader"));
-      // The group opens by growing: a click at a tile still sliding into place can miss it.
-      ASSERT_TRUE(test::waitStill(window->window()));
-    }
+    if (!shown(tile)) click(QStringLiteral("staffGroupHeader"));
+    // The group opens by growing, also when it opens by itself: a click at a tile still
+    // sliding into place, or still cut off by the growing group, misses it.
+    ASSERT_TRUE(test::waitStill(window->window()));
     click(tile);
     ASSERT_TRUE(waitUntil([&] {
       auto* loader = find(QStringLiteral("sectionLoader"));
