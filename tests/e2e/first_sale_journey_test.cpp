@@ -171,13 +171,15 @@ TEST_F(SessionEnded, TheTillIsSignedInAgainAndItsSalesReachTheBackOfficeOnce) {
 
 }  // namespace
 
-// An admin who is also a cashier refunds a sale the back office already holds, and the program
-// dies the moment the receipt view shows the refund. The uploads meet a server error and a
-// dropped connection. Started again, the till is still in Russian; the refund reaches the back
-// office once, on the same order and with the money the cashier saw; the session then ends.
-class RefundJourney : public FirstSaleBase {};
+// An admin who is also a cashier, in Russian, through server errors, a dropped connection and
+// two kills: refunds a sale the back office already holds and the program dies the moment the
+// receipt view shows the refund; started again, the refund reaches the back office once, on the
+// same order with the money the cashier saw. The session is ended at the passcode lock; a sale
+// made while every upload fails holds the organisation's log-out back until a synchronisation
+// put it up; the program dies right after LOG OUT is pressed and starts on a sensible page.
+class AdminJourney : public FirstSaleBase {};
 
-TEST_F(RefundJourney, ARefundKilledRightAfterItsConfirmationReachesTheBackOfficeOnce) {
+TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAndKills) {
   const Account account{"AdminAndCashier", true, true, "ru"};
   ASSERT_NO_FATAL_FAILURE(start(account));
   auto first = std::make_unique<AppProcess>();
@@ -201,9 +203,17 @@ TEST_F(RefundJourney, ARefundKilledRightAfterItsConfirmationReachesTheBackOffice
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("refund")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("wantToRefund")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
-  ASSERT_TRUE(waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("wantToRefund")) &&
-                                     m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
-                        60s))
+  // The receipt view then marks the order refunded and offers no refund any more.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (m_rig.desktop().hasText(TerminalRig::ui("wantToRefund"))) return false;
+        for (const auto& node : m_rig.desktop().nodes())
+          if (node.showing && node.role == QStringLiteral("push button") &&
+              node.name.compare(TerminalRig::ui("refund"), Qt::CaseInsensitive) == 0)
+            return false;
+        return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper());
+      },
+      60s))
       << m_rig.shown().toStdString();
   ::kill(first->process().processId(), SIGKILL);
   ASSERT_TRUE(first->process().waitForFinished(10000));
@@ -243,7 +253,25 @@ TEST_F(RefundJourney, ARefundKilledRightAfterItsConfirmationReachesTheBackOffice
     EXPECT_EQ(refunded.value(key), sold.value(key)) << key;
   EXPECT_EQ(lines(refunded), lines(sold));
 
-  // The profile asks for the PIN; ending the session there leads to the cashier login page, in Russian.
+  // The session outlived the program behind the passcode lock; ending it there leads to the
+  // cashier login page, in Russian.
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("enterPinCode")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("endThisSession")));
+  ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("cancel")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+
+  // The admin sells once more while the back office fails every upload, then logs the
+  // organisation out: the sale holds the log-out back until a synchronisation put it up.
+  ASSERT_STEP(m_rig.logIn(*first, QStringLiteral("owner")));
+  m_rig.server().call([](FakeBackOffice& server) {
+    FakeFault error;
+    error.reply = FakeReply::detail(500, QStringLiteral("Internal Server Error"));
+    server.addFault(FakeEndpoint::ordersUpload, error);
+  });
+  const FakeProduct bread = m_org.products.at(1);
+  ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {bread.name}, QStringLiteral("1000000")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
   DesktopNode profile;
   ASSERT_TRUE(waitUntil(
       [&] {
@@ -258,9 +286,42 @@ TEST_F(RefundJourney, ARefundKilledRightAfterItsConfirmationReachesTheBackOffice
       30s))
       << m_rig.shown().toStdString();
   ASSERT_STEP(m_rig.press(profile));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("enterPinCode")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("endThisSession")));
-  ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("cancel")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& node : desktop.nodes())
+          if (node.showing && node.name.startsWith(TerminalRig::ui("errorOccurred").section('(', 0, 0)))
+            return true;
+        return false;
+      },
+      60s))
+      << m_rig.shown().toStdString();
+  EXPECT_EQ(uploadedOrders().size(), 1);
+
+  m_rig.server().call([](FakeBackOffice& server) { server.clearFaults(); });
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("allDataSynchronizedSuccessfully")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut").toUpper()));
+  ::kill(second.process().processId(), SIGKILL);
+  ASSERT_TRUE(second.process().waitForFinished(10000));
+  // The press of the synchronisation ended the session. Whether or not the wipe was done before
+  // the kill, the till starts in Russian on the sign-in or the cashier login page, and every
+  // sale is on the back office once.
+  AppProcess third;
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    third.environment().insert(QString::fromLatin1(name),
+                               first->environment().value(QString::fromLatin1(name)));
+  ASSERT_STEP(m_rig.launch(third));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return desktop.hasText(TerminalRig::ui("logInToYourProfile")) ||
+               desktop.hasText(TerminalRig::ui("selectAProfile"));
+      },
+      60s))
+      << m_rig.shown().toStdString();
+  orders = uploadedOrders();
+  ASSERT_EQ(orders.size(), 2);
+  for (const auto& order : orders)
+    if (lines(order.body) == QMap<qint64, double>{{bread.id, 1}}) EXPECT_EQ(order.receipts, 1);
 }
