@@ -8,6 +8,8 @@
 // (SaleJourney::kSyncMinute): the proportions of the periods are what the journey checks.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "support/async.h"
 #include "support/sale_journey.h"
 
@@ -168,3 +170,97 @@ TEST_F(SessionEnded, TheTillIsSignedInAgainAndItsSalesReachTheBackOfficeOnce) {
 }
 
 }  // namespace
+
+// An admin who is also a cashier refunds a sale the back office already holds, and the program
+// dies the moment the receipt view shows the refund. The uploads meet a server error and a
+// dropped connection. Started again, the till is still in Russian; the refund reaches the back
+// office once, on the same order and with the money the cashier saw; the session then ends.
+class RefundJourney : public FirstSaleBase {};
+
+TEST_F(RefundJourney, ARefundKilledRightAfterItsConfirmationReachesTheBackOfficeOnce) {
+  const Account account{"AdminAndCashier", true, true, "ru"};
+  ASSERT_NO_FATAL_FAILURE(start(account));
+  auto first = std::make_unique<AppProcess>();
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, account.cashier));
+  const FakeProduct tea = m_org.products.at(0);
+  ASSERT_NO_FATAL_FAILURE(sellForCash({tea.barCode}, {tea.name}, QStringLiteral("1000000")));
+  auto orders = waitForUploadedOrders(1);
+  ASSERT_EQ(orders.size(), 1);
+  const QJsonObject sold = orders.first().body;
+
+  m_rig.server().call([](FakeBackOffice& server) {
+    FakeFault error;
+    error.reply = FakeReply::detail(500, QStringLiteral("Internal Server Error"));
+    error.times = 1;
+    server.addFault(FakeEndpoint::ordersUpload, error);
+    FakeFault dropped;
+    dropped.closeConnection = true;
+    dropped.times = 1;
+    server.addFault(FakeEndpoint::ordersUpload, dropped);
+  });
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("refund")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("wantToRefund")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+  ASSERT_TRUE(waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("wantToRefund")) &&
+                                     m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
+                        60s))
+      << m_rig.shown().toStdString();
+  ::kill(first->process().processId(), SIGKILL);
+  ASSERT_TRUE(first->process().waitForFinished(10000));
+
+  AppProcess second;
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    second.environment().insert(QString::fromLatin1(name),
+                                first->environment().value(QString::fromLatin1(name)));
+  ASSERT_STEP(m_rig.launch(second));
+  const auto& desktop = m_rig.desktop();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return desktop.hasText(TerminalRig::ui("selectAProfile")) ||
+               desktop.hasText(TerminalRig::ui("cartIsEmpty"));
+      },
+      60s))
+      << m_rig.shown().toStdString();
+  if (desktop.hasText(TerminalRig::ui("selectAProfile")))
+    ASSERT_STEP(m_rig.logIn(*first, kCashier));
+
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        orders = uploadedOrders();
+        return orders.size() == 1 && orders.first().receipts >= 2;
+      },
+      60s))
+      << "the refund did not reach the back office";
+  // Two more passes send nothing again.
+  const qsizetype checks = updateChecks().size();
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
+  orders = uploadedOrders();
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(orders.first().receipts, 2);
+  const QJsonObject refunded = orders.first().body;
+  EXPECT_FALSE(refunded.value("refund_datetime").toString().isEmpty());
+  for (const char* key : {"total_price", "total_price_without_discount", "change_amount"})
+    EXPECT_EQ(refunded.value(key), sold.value(key)) << key;
+  EXPECT_EQ(lines(refunded), lines(sold));
+
+  // The profile asks for the PIN; ending the session there leads to the cashier login page, in Russian.
+  DesktopNode profile;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& node : desktop.nodes())
+          if (node.showing && node.role == QStringLiteral("push button") &&
+              node.name.startsWith(QStringLiteral("Aziza"))) {
+            profile = node;
+            return true;
+          }
+        return false;
+      },
+      30s))
+      << m_rig.shown().toStdString();
+  ASSERT_STEP(m_rig.press(profile));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("enterPinCode")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("endThisSession")));
+  ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("cancel")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+}

@@ -447,11 +447,15 @@ quint64 seedFromEnvironment() {
   return ok ? seed : 20261215;
 }
 
+int pageCountFromEnvironment() {
+  return qEnvironmentVariableIsSet("KELVU_PAGE_COUNT")
+             ? qEnvironmentVariableIntValue("KELVU_PAGE_COUNT")
+             : 4000;
+}
+
 TEST(ProductPageReading, GeneratedPagesReadAsTheDocumentReadsThem) {
   const quint64 seed = seedFromEnvironment();
-  const int count = qEnvironmentVariableIsSet("KELVU_PAGE_COUNT")
-                        ? qEnvironmentVariableIntValue("KELVU_PAGE_COUNT")
-                        : 4000;
+  const int count = pageCountFromEnvironment();
   PageWriter writer(seed);
   int direct = 0;
   int readable = 0;
@@ -494,9 +498,7 @@ std::optional<RemoteClientsDto> customersThroughDocument(const QByteArray& body)
 
 TEST(CustomerPageReading, GeneratedPagesReadAsTheDocumentReadsThem) {
   const quint64 seed = seedFromEnvironment();
-  const int count = qEnvironmentVariableIsSet("KELVU_PAGE_COUNT")
-                        ? qEnvironmentVariableIntValue("KELVU_PAGE_COUNT")
-                        : 4000;
+  const int count = pageCountFromEnvironment();
   PageWriter writer(seed);
   int direct = 0;
   for (int step = 0; step < count; ++step) {
