@@ -12,6 +12,16 @@
 
 namespace {
 
+// Qt Quick gathers small pictures into one shared texture sized to the window rounded up to
+// powers of two: 2048x1024 at 1280x800, 2048x2048 at full HD. A software OpenGL holds all of it
+// in the program's own memory (8 or 16 MB) from the first picture shown. A picture that does
+// not fit a smaller one gets a texture of its own, so the smaller one costs only the memory the
+// till's pictures use and at most a few more draw calls.
+void limitSharedPictureTexture() {
+  if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH")) qputenv("QSG_ATLAS_WIDTH", "512");
+  if (!qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) qputenv("QSG_ATLAS_HEIGHT", "512");
+}
+
 QCoro::Task<> start(QQmlApplicationEngine& engine) {
   try {
     co_await kelvu::runStartup(kelvu::productionStartupSteps([&engine] {
@@ -30,6 +40,7 @@ QCoro::Task<> start(QQmlApplicationEngine& engine) {
 
 int main(int argc, char* argv[]) {
   kelvu::limitFreedMemoryKept();
+  limitSharedPictureTexture();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kelvu"));
   QGuiApplication::setOrganizationName(QStringLiteral("Kelvu"));
