@@ -51,8 +51,13 @@ Page {
     // The offer to save the cashier list ends the download once the list has been read.
     readonly property string cashierListStatus: successSection.item && !model.isMigration
         ? successSection.item.bloc.status : ""
-    onCashierListStatusChanged: if (cashierListStatus === "success" || cashierListStatus === "failed")
+    onCashierListStatusChanged: if (cashierListStatus === "success" || cashierListStatus === "failed") {
         model.cashierListRead()
+        // The download's pages and their records are gone by now: let the script heap and the
+        // scene's spare textures and glyph caches go too, rather than carry them through the day.
+        gc()
+        if (page.Window.window) page.Window.window.releaseResources()
+    }
 
     function continueToCashierLogin() {
         const window = page.Window.window
