@@ -169,7 +169,6 @@ TEST_F(SessionEnded, TheTillIsSignedInAgainAndItsSalesReachTheBackOfficeOnce) {
   for (const auto& order : orders) EXPECT_EQ(order.receipts, 1);
 }
 
-}  // namespace
 
 // An admin who is also a cashier, in Russian, through server errors, a dropped connection and
 // two kills: refunds a sale the back office already holds and the program dies the moment the
@@ -178,6 +177,24 @@ TEST_F(SessionEnded, TheTillIsSignedInAgainAndItsSalesReachTheBackOfficeOnce) {
 // made while every upload fails holds the organisation's log-out back until a synchronisation
 // put it up; the program dies right after LOG OUT is pressed and starts on a sensible page.
 class AdminJourney : public FirstSaleBase {};
+
+// The buyers bar's profile button of the staff member of this first name opens the settings.
+QString openTheSettings(TerminalRig& rig, const QString& firstName) {
+  DesktopNode profile;
+  const bool shown = waitUntil(
+      [&] {
+        for (const auto& node : rig.desktop().nodes())
+          if (node.showing && node.role == QStringLiteral("push button") &&
+              node.name.startsWith(firstName)) {
+            profile = node;
+            return true;
+          }
+        return false;
+      },
+      30s);
+  if (!shown) return QStringLiteral("no profile button; the window shows:\n") + rig.shown();
+  return rig.press(profile);
+}
 
 TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAndKills) {
   const Account account{"AdminAndCashier", true, true, "ru"};
@@ -272,20 +289,7 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
   const FakeProduct bread = m_org.products.at(1);
   ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {bread.name}, QStringLiteral("1000000")));
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
-  DesktopNode profile;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        for (const auto& node : desktop.nodes())
-          if (node.showing && node.role == QStringLiteral("push button") &&
-              node.name.startsWith(QStringLiteral("Aziza"))) {
-            profile = node;
-            return true;
-          }
-        return false;
-      },
-      30s))
-      << m_rig.shown().toStdString();
-  ASSERT_STEP(m_rig.press(profile));
+  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
   ASSERT_TRUE(waitUntil(
@@ -325,3 +329,37 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
   for (const auto& order : orders)
     if (lines(order.body) == QMap<qint64, double>{{bread.id, 1}}) EXPECT_EQ(order.receipts, 1);
 }
+
+// An admin account that is no cashier has a cashier who is an admin log the organisation out:
+// the till is emptied, and started again it asks for the account's sign-in, in Russian.
+TEST_F(AdminJourney, AnAdminAccountLogsTheOrganisationOutToAnEmptyTill) {
+  const Account account{"Admin", true, false, "ru"};
+  ASSERT_NO_FATAL_FAILURE(start(account));
+  auto first = std::make_unique<AppProcess>();
+  ASSERT_STEP(m_rig.signInAndDownload(*first, kShop, kTill));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+  ASSERT_STEP(m_rig.logIn(*first, QStringLiteral("admin")));
+  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Dilnoza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("allDataSynchronizedSuccessfully")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut").toUpper()));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
+  first->process().terminate();
+  ASSERT_TRUE(first->process().waitForFinished(10000));
+
+  AppProcess second;
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    second.environment().insert(QString::fromLatin1(name),
+                                first->environment().value(QString::fromLatin1(name)));
+  ASSERT_STEP(m_rig.launch(second));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
+  // The shift the log-out's synchronisation ended reached the back office.
+  int shifts = 0;
+  m_rig.server().call([&](FakeBackOffice& server) {
+    shifts = server.countOf(FakeEndpoint::shiftsUpload);
+  });
+  EXPECT_GE(shifts, 1);
+}
+
+}  // namespace

@@ -331,7 +331,7 @@ TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
       EXPECT_EQ(markedTiles(), QList<int>{});
     }
     EXPECT_FALSE(shown(QStringLiteral("terminalInfoWidget")));
-    for (const char* name : {"settingsTile_8", "staffGroupHeader"})
+    for (const char* name : {"settingsTile_8", "staffGroupHeader", "logoutOrganizationTile"})
       EXPECT_EQ(shown(QString::fromLatin1(name)), admin) << name;
     EXPECT_FALSE(shown(QStringLiteral("settingsTile_5")));  // collapsed
     if (admin) {
@@ -348,6 +348,7 @@ TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsMobilePage")); }));
     EXPECT_FALSE(shown(QStringLiteral("menuTile_7")));
     EXPECT_FALSE(shown(QStringLiteral("menuTile_8")));
+    EXPECT_EQ(shown(QStringLiteral("menuLogoutOrganization")), admin);
     click(QStringLiteral("menuStaffHeader"));
     // The group below the header has faded in: its entries are there for administrators only.
     ASSERT_TRUE(waitUntil([&] {

@@ -72,7 +72,7 @@ QStringList SettingsScreen::notices() const {
 
 void SettingsScreen::saveShot(const QString& name, QSize size, bool dark,
                               const QString& language) const {
-  const QString dir = qEnvironmentVariable("KELVU_SHOTS_DIR", screenshotDir());
+  const QString dir = qEnvironmentVariable("KELVU_SHOT_DIR", screenshotDir());
   QDir().mkpath(dir);
   waitStill(window->window());
   window->window()->grabWindow().save(
