@@ -358,7 +358,24 @@ TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
   EXPECT_EQ(await(settings()->getSecureString("sessionUserId")), "2");
 
   fakes.secureStore->failWrites = false;
-  window->click(item("endSessionButton"));
+  ASSERT_TRUE(waitUntil([&] { return !shown("endSessionDialog"); }));
+  // A keyboard alone reaches it too, and a screen reader meets it by its name; Tab goes
+  // between the PIN and it, nowhere behind the lock.
+  QAccessible::setActive(true);
+  auto* endButton = QAccessible::queryAccessibleInterface(item("endSessionButton"));
+  ASSERT_TRUE(endButton);
+  EXPECT_EQ(endButton->role(), QAccessible::Button);
+  EXPECT_EQ(endButton->text(QAccessible::Name), S().endThisSession());
+  ASSERT_TRUE(waitUntil([&] { return item("pinInput")->hasActiveFocus(); }))
+      << "a closed question gives the keys back to the PIN";
+  QTest::keyClick(window->window(), Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return item("endSessionButton")->hasActiveFocus(); }));
+  QTest::keyClick(window->window(), Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return !item("endSessionButton")->hasActiveFocus(); }));
+  EXPECT_TRUE(item("pinInput")->hasActiveFocus()) << "the focus stays under the lock";
+  QTest::keyClick(window->window(), Qt::Key_Backtab);
+  ASSERT_TRUE(waitUntil([&] { return item("endSessionButton")->hasActiveFocus(); }));
+  QTest::keyClick(window->window(), Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionDialog"); }));
   window->click(item("endSessionYes"));
   ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }));

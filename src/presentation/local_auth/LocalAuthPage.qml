@@ -68,8 +68,16 @@ Page {
         contentItem: FocusScope {
             id: cover
             objectName: "lockCover"
-            // Nothing typed here goes anywhere else.
-            Keys.onPressed: (event) => event.accepted = true
+            // Nothing typed here goes anywhere else. Tab moves between the PIN and the way to
+            // end the session, so a keyboard alone can do either, and goes nowhere beyond them.
+            Keys.onPressed: (event) => {
+                event.accepted = true
+                if ((event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)
+                        && page.lock.isLocked && !endSession.shown && page.field && page.endButton) {
+                    if (page.endButton.activeFocus) page.field.focusInput()
+                    else page.endButton.forceActiveFocus(Qt.TabFocusReason)
+                }
+            }
             Keys.onReleased: (event) => event.accepted = true
 
             Rectangle {
@@ -140,16 +148,31 @@ Page {
                     }
                     underPad: Component {
                         AbstractButton {
+                            id: endButton
                             objectName: "endSessionButton"
                             height: 44
                             hoverEnabled: true
+                            // Its name for screen readers; the label below draws it.
+                            text: S.endThisSession
+                            focusPolicy: Qt.StrongFocus
+                            Component.onCompleted: page.endButton = endButton
+                            // Back to the PIN, not on along the focus chain under the lock.
+                            Keys.onPressed: (event) => {
+                                if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                                    event.accepted = true
+                                    if (page.field) page.field.focusInput()
+                                }
+                            }
                             onClicked: endSession.open()
                             background: Rectangle {
                                 radius: 8
-                                color: WidgetPalette.withAlpha(WidgetPalette.red, parent.hovered ? 0.08 : 0)
+                                color: WidgetPalette.withAlpha(WidgetPalette.red,
+                                                               endButton.hovered || endButton.visualFocus ? 0.08 : 0)
+                                border.width: endButton.visualFocus ? 2 : 0
+                                border.color: WidgetPalette.red
                             }
                             contentItem: Label {
-                                text: S.endThisSession
+                                text: endButton.text
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 color: WidgetPalette.red
@@ -166,12 +189,15 @@ Page {
                 anchors.fill: parent
                 cashierName: page.cashierName
                 onConfirmed: app.endSession()
+                // Closed without ending, the keys go back to the PIN.
+                onShownChanged: if (!shown) Qt.callLater(page.takeFocus)
             }
         }
 
     }
 
     property var field: null
+    property var endButton: null
     function takeFocus() {
         if (!cover.visible)
             return
