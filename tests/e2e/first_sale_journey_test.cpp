@@ -8,6 +8,8 @@
 // (SaleJourney::kSyncMinute): the proportions of the periods are what the journey checks.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QJsonArray>
 #include <csignal>
 
 #include "support/async.h"
@@ -169,6 +171,129 @@ TEST_F(SessionEnded, TheTillIsSignedInAgainAndItsSalesReachTheBackOfficeOnce) {
   for (const auto& order : orders) EXPECT_EQ(order.receipts, 1);
 }
 
+
+// A cashier, in Russian, adjusts lines before paying: a cart cleared and confirmed, the weighed
+// product's quantity from a money amount and shown in grams, a quantity above the stock, a
+// percentage of the price. The money the screen showed is what is stored, printed and uploaded,
+// once, through a server error on the upload and a kill right after the sale.
+class AdjustedLines : public FirstSaleBase {};
+
+// The showing field that holds the keyboard, once it is another one than `other`.
+QString focusedFieldOtherThan(TerminalRig& rig, const DesktopNode& other, DesktopNode* found) {
+  const bool there = waitUntil(
+      [&] {
+        for (const auto& node : rig.desktop().nodes())
+          if (node.showing && node.focused && node.role == QStringLiteral("text") &&
+              node.path != other.path) {
+            *found = node;
+            return true;
+          }
+        return false;
+      },
+      30s);
+  return there ? QString() : QStringLiteral("no other field took the keyboard:\n") + rig.shown();
+}
+
+TEST_F(AdjustedLines, WhatTheScreenShowedIsStoredPrintedAndUploadedOnce) {
+  const Account cashier{"Cashier", false, true, "ru"};
+  ASSERT_NO_FATAL_FAILURE(start(cashier));
+  auto first = std::make_unique<AppProcess>();
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, cashier.cashier));
+  const FakeProduct tea = m_org.products.at(0);
+  const FakeProduct bread = m_org.products.at(1);
+  const auto& desktop = m_rig.desktop();
+
+  // A cart cleared and confirmed shows the empty cart.
+  ASSERT_STEP(m_rig.scan(bread.barCode));
+  ASSERT_STEP(m_rig.waitForCartLine(bread.name));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clear")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("wantToClearCart")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("cartIsEmpty")));
+
+  // 4,750 of the product at 19,000 a kilogram buys 0.250 kg, 250 g.
+  ASSERT_STEP(m_rig.scan(kWeighedScan));
+  ASSERT_STEP(m_rig.waitForCartLine(kWeighedName));
+  ASSERT_STEP(m_rig.pressButton(QStringLiteral("1.500")));
+  DesktopNode quantity;
+  DesktopNode money;
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("changingWeight")));
+  ASSERT_STEP(focusedField(&quantity));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Tab")));
+  ASSERT_STEP(focusedFieldOtherThan(m_rig, quantity, &money));
+  ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+  ASSERT_TRUE(typeText(QStringLiteral("4750"), 150));
+  ASSERT_TRUE(waitUntil([&] { return desktop.text(quantity) == QStringLiteral("0.250"); }, 10s))
+      << desktop.text(quantity).toStdString() << " / " << desktop.text(money).toStdString();
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("gram")));
+  ASSERT_TRUE(waitUntil([&] { return desktop.text(quantity) == QStringLiteral("250"); }, 10s))
+      << desktop.text(quantity).toStdString();
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("update")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), QStringLiteral("0.250")));
+
+  // 20% of the price: 3,800 a kilogram, 950 for the line, the old 4,750 struck out.
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("settingCustomPrice")));
+  ASSERT_STEP(m_rig.pressHolding(QStringLiteral("20%")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("save")));
+  ASSERT_TRUE(waitUntil(
+      [&] { return desktop.hasText(QStringLiteral("950 ") + TerminalRig::ui("uzs")) &&
+               desktop.hasText(QStringLiteral("4,750 ") + TerminalRig::ui("uzs")); },
+      30s))
+      << m_rig.shown().toStdString();
+
+  // More than the stock is put back to the stock.
+  ASSERT_STEP(m_rig.scan(tea.barCode));
+  ASSERT_STEP(m_rig.waitForCartLine(tea.name));
+  ASSERT_STEP(m_rig.pressButton(QStringLiteral("1")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("changingQuantity")));
+  ASSERT_STEP(focusedField(&quantity));
+  ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+  ASSERT_TRUE(typeText(QStringLiteral("60"), 150));
+  ASSERT_TRUE(waitUntil([&] { return desktop.text(quantity) == QStringLiteral("50"); }, 10s))
+      << desktop.text(quantity).toStdString();
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("update")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), QStringLiteral("50")));
+
+  // What the cashier is shown to pay, to the sum.
+  const QString total = QLocale(QLocale::English, QLocale::UnitedStates).toString(
+      qint64(tea.price) * 50 + 950);
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), total + QLatin1Char(' ') + TerminalRig::ui("uzs")));
+  m_rig.server().call([](FakeBackOffice& server) {
+    FakeFault error;
+    error.reply = FakeReply::detail(500, QStringLiteral("Internal Server Error"));
+    error.times = 1;
+    server.addFault(FakeEndpoint::ordersUpload, error);
+  });
+  ASSERT_NO_FATAL_FAILURE(askForTheAmounts(QStringLiteral("10000000")));
+  ASSERT_NO_FATAL_FAILURE(confirm());
+  ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+Return")));
+  ASSERT_TRUE(waitUntil([&] { return m_rig.printer().finishedJobs() == 1; }, 60s))
+      << m_rig.shown().toStdString();
+  ::kill(first->process().processId(), SIGKILL);
+  ASSERT_TRUE(first->process().waitForFinished(10000));
+  const QByteArray receipt = m_rig.printer().jobs().first();
+  EXPECT_TRUE(receipt.contains(total.toLatin1() + ' ')) << receipt.toStdString();
+  EXPECT_TRUE(receipt.contains(" 950 ")) << "the line's price after the percentage";
+
+  AppProcess second;
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    second.environment().insert(QString::fromLatin1(name),
+                                first->environment().value(QString::fromLatin1(name)));
+  ASSERT_STEP(m_rig.launch(second));
+  auto orders = waitForUploadedOrders(1);
+  ASSERT_EQ(orders.size(), 1) << m_rig.shown().toStdString();
+  const qsizetype checks = updateChecks().size();
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
+  orders = uploadedOrders();
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(orders.first().receipts, 1);
+  const QJsonObject sold = orders.first().body;
+  // The back office prices the lines itself: quantities and the custom price are the money.
+  EXPECT_EQ(lines(sold), (QMap<qint64, double>{{tea.id, 50}, {kWeighedId, 0.25}}));
+  for (const auto& line : sold.value("products").toArray())
+    EXPECT_EQ(line.toObject().value("custom_price").toDouble(),
+              line.toObject().value("product_id").toInteger() == kWeighedId ? 3800.0 : 0.0);
+}
 
 // An admin who is also a cashier, in Russian, through server errors, a dropped connection and
 // two kills: refunds a sale the back office already holds and the program dies the moment the
