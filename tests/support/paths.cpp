@@ -10,7 +10,9 @@ QString sourceDir() { return QStringLiteral(KELVU_SOURCE_DIR); }
 QString binaryDir() { return QStringLiteral(KELVU_BINARY_DIR); }
 
 QString screenshotDir() {
-  const QString dir = binaryDir() + QStringLiteral("/screenshots");
+  // Where the pictures are wanted, when someone said so; else beside the build.
+  QString dir = qEnvironmentVariable("KELVU_SHOT_DIR");
+  if (dir.isEmpty()) dir = binaryDir() + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
   return dir;
 }
