@@ -487,4 +487,83 @@ TEST_F(AdminJourney, AnAdminAccountLogsTheOrganisationOutToAnEmptyTill) {
   EXPECT_GE(shifts, 1);
 }
 
+// An admin who is also a cashier configures the till, starting in English: Russian chosen in the
+// settings, and a percentage of 12.5 shown as a "13%" chip, both hold after a kill and are there
+// for the next session; a plain cashier's settings show nothing only an admin may change.
+TEST_F(AdminJourney, ChoosesRussianAndAPercentageThatHoldAfterAKill) {
+  const Account account{"AdminAndCashier", true, true, "en"};
+  ASSERT_NO_FATAL_FAILURE(start(account));
+  auto first = std::make_unique<AppProcess>();
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, account.cashier));
+  const auto& desktop = m_rig.desktop();
+  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("settings")));
+  ASSERT_STEP(m_rig.pressButton(QStringLiteral("Русский")));
+  TerminalRig::setLanguage(QStringLiteral("ru"));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectLanguage")));
+
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("addPercentage")));
+  DesktopNode field;
+  ASSERT_STEP(focusedField(&field));
+  ASSERT_TRUE(typeText(QStringLiteral("12.5"), 150));
+  ASSERT_TRUE(waitUntil([&] { return desktop.text(field) == QStringLiteral("12.5"); }, 10s))
+      << desktop.text(field).toStdString();
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("confirm")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"),
+                            TerminalRig::ui("delete") + QStringLiteral(" 13%")));
+  // An administrator sees the printer settings.
+  EXPECT_TRUE(desktop.hasText(TerminalRig::ui("printers"))) << m_rig.shown().toStdString();
+
+  ::kill(first->process().processId(), SIGKILL);
+  ASSERT_TRUE(first->process().waitForFinished(10000));
+  AppProcess second;
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    second.environment().insert(QString::fromLatin1(name),
+                                first->environment().value(QString::fromLatin1(name)));
+  ASSERT_STEP(m_rig.launch(second));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return desktop.hasText(TerminalRig::ui("selectAProfile")) ||
+               desktop.hasText(TerminalRig::ui("enterPinCode")) ||
+               desktop.hasText(TerminalRig::ui("cartIsEmpty"));
+      },
+      60s))
+      << m_rig.shown().toStdString();
+  // Behind the lock or not, the session ends into the cashier login; the owner's sale offers
+  // the 12.5% chip on a line's price.
+  if (!desktop.hasText(TerminalRig::ui("selectAProfile"))) {
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("enterPinCode")));
+    ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("endThisSession")));
+    ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("cancel")));
+    ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+  }
+  ASSERT_STEP(m_rig.logIn(*first, QStringLiteral("owner")));
+  ASSERT_STEP(m_rig.scan(kWeighedScan));
+  ASSERT_STEP(m_rig.waitForCartLine(kWeighedName));
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("settingCustomPrice")));
+  ASSERT_STEP(m_rig.waitForHolding(QStringLiteral("13%")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clear")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("wantToClearCart")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("cartIsEmpty")));
+
+  // A plain cashier's settings have no printer and no staff.
+  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("endThisSession")));
+  ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("cancel")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+  ASSERT_STEP(m_rig.logIn(*first, kCashier));
+  QString cashierName;
+  for (const auto& member : m_org.staff)
+    if (member.username == kCashier) cashierName = member.firstName;
+  ASSERT_STEP(openTheSettings(m_rig, cashierName));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("settings")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectLanguage")));
+  for (const char* adminOnly : {"printers", "allStaff", "staffShifts", "accounts"})
+    EXPECT_FALSE(desktop.hasText(TerminalRig::ui(adminOnly))) << adminOnly << "\n"
+                                                              << m_rig.shown().toStdString();
+}
+
 }  // namespace
