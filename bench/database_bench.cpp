@@ -1,5 +1,5 @@
 // The encrypted file against a plain SQLite file on the same work: a bulk insert of 100,000
-// products in one transaction, 10,000 point reads by primary key, a LIKE scan over the table,
+// products in one transaction (a statement per row, and the multi-row path of bulk writes), 10,000 point reads by primary key, a LIKE scan over the table,
 // and the opening of an existing file. Compare each /encrypted row with its /plain row.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "infrastructure/datasources/bulk_rows.h"
 #include "infrastructure/datasources/cipher_vfs.h"
 #include "infrastructure/datasources/sqlite_connection.h"
 
@@ -94,6 +95,38 @@ void BM_Insert100k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The same rows through the multi-row bulk path the catalogue download writes with.
+void BM_InsertRows100k(benchmark::State& state) {
+  const bool encrypted = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString path = pathFor(encrypted, "insert-rows");
+    QFile::remove(path);
+    auto c = open(path, encrypted);
+    c->execute(
+        "CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+        " bar_code TEXT NOT NULL, description TEXT NOT NULL, price REAL NOT NULL,"
+        " in_stock REAL NOT NULL, category_id INTEGER, status INTEGER NOT NULL DEFAULT 1,"
+        " is_pinned INTEGER NOT NULL DEFAULT 0)");
+    state.ResumeTiming();
+    c->transaction([&] {
+      insertRows(*c,
+                 QStringLiteral("INSERT INTO products (name, bar_code, description, price, "
+                                "in_stock, category_id) VALUES "),
+                 6, QString(), kRows, [](qsizetype row, RowBinder& b) {
+                   const int i = int(row) + 1;
+                   b.text(QStringLiteral("Product %1 item").arg(i))
+                       .text(QStringLiteral("478%1").arg(i, 10, 10, QChar('0')))
+                       .text(QStringLiteral("Description of product number %1").arg(i))
+                       .real(1000.0 + i % 977)
+                       .real(double(i % 50))
+                       .integer(i % 40);
+                 });
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void BM_PointReads10k(benchmark::State& state) {
   const bool encrypted = state.range(0) != 0;
   auto& c = readable(encrypted);
@@ -156,6 +189,7 @@ void kinds(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Insert100k)->Apply(kinds)->Iterations(3);
+BENCHMARK(BM_InsertRows100k)->Apply(kinds)->Iterations(3);
 BENCHMARK(BM_PointReads10k)->Apply(kinds);
 BENCHMARK(BM_LikeScan)->Apply(kinds);
 BENCHMARK(BM_LikeScanDefaultCache)->Apply(kinds);
