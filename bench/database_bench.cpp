@@ -46,12 +46,16 @@ std::unique_ptr<SqliteConnection> open(const QString& path, bool encrypted, bool
   return c;
 }
 
-void fill(SqliteConnection& c) {
+void createTable(SqliteConnection& c) {
   c.execute(
       "CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
       " bar_code TEXT NOT NULL, description TEXT NOT NULL, price REAL NOT NULL,"
       " in_stock REAL NOT NULL, category_id INTEGER, status INTEGER NOT NULL DEFAULT 1,"
       " is_pinned INTEGER NOT NULL DEFAULT 0)");
+}
+
+void fill(SqliteConnection& c) {
+  createTable(c);
   c.transaction([&] {
     for (int i = 1; i <= kRows; ++i) {
       c.execute(
@@ -103,11 +107,7 @@ void BM_InsertRows100k(benchmark::State& state) {
     const QString path = pathFor(encrypted, "insert-rows");
     QFile::remove(path);
     auto c = open(path, encrypted);
-    c->execute(
-        "CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
-        " bar_code TEXT NOT NULL, description TEXT NOT NULL, price REAL NOT NULL,"
-        " in_stock REAL NOT NULL, category_id INTEGER, status INTEGER NOT NULL DEFAULT 1,"
-        " is_pinned INTEGER NOT NULL DEFAULT 0)");
+    createTable(*c);
     state.ResumeTiming();
     c->transaction([&] {
       insertRows(*c,

@@ -74,10 +74,7 @@ TEST_F(CheckoutJourney, PaysInCashPrintsUploadsOnceAndKeepsASaleKilledRightAfter
 
   // Started again on the same home, it uploads the second sale, once.
   AppProcess second;
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    second.environment().insert(QString::fromLatin1(name),
-                                first->environment().value(QString::fromLatin1(name)));
-  ASSERT_STEP(m_rig.launch(second));
+  ASSERT_STEP(m_rig.relaunch(second, *first));
   // The cashier's session outlives the program: it opens on the sale, or asks for the PIN.
   const auto& desktop = m_rig.desktop();
   ASSERT_TRUE(waitUntil(

@@ -276,10 +276,7 @@ TEST_F(AdjustedLines, WhatTheScreenShowedIsStoredPrintedAndUploadedOnce) {
   EXPECT_TRUE(receipt.contains(" 950 ")) << "the line's price after the percentage";
 
   AppProcess second;
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    second.environment().insert(QString::fromLatin1(name),
-                                first->environment().value(QString::fromLatin1(name)));
-  ASSERT_STEP(m_rig.launch(second));
+  ASSERT_STEP(m_rig.relaunch(second, *first));
   auto orders = waitForUploadedOrders(1);
   ASSERT_EQ(orders.size(), 1) << m_rig.shown().toStdString();
   const qsizetype checks = updateChecks().size();
@@ -361,10 +358,7 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
   ASSERT_TRUE(first->process().waitForFinished(10000));
 
   AppProcess second;
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    second.environment().insert(QString::fromLatin1(name),
-                                first->environment().value(QString::fromLatin1(name)));
-  ASSERT_STEP(m_rig.launch(second));
+  ASSERT_STEP(m_rig.relaunch(second, *first));
   const auto& desktop = m_rig.desktop();
   ASSERT_TRUE(waitUntil(
       [&] {
@@ -398,9 +392,7 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
   // The session outlived the program behind the passcode lock; ending it there leads to the
   // cashier login page, in Russian.
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("enterPinCode")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("endThisSession")));
-  ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("cancel")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+  ASSERT_STEP(m_rig.endTheSession());
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
 
   // The admin sells once more while the back office fails every upload, then logs the
@@ -438,10 +430,7 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
   // the kill, the till starts in Russian on the sign-in or the cashier login page, and every
   // sale is on the back office once.
   AppProcess third;
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    third.environment().insert(QString::fromLatin1(name),
-                               first->environment().value(QString::fromLatin1(name)));
-  ASSERT_STEP(m_rig.launch(third));
+  ASSERT_STEP(m_rig.relaunch(third, *first));
   ASSERT_TRUE(waitUntil(
       [&] {
         return desktop.hasText(TerminalRig::ui("logInToYourProfile")) ||
@@ -474,10 +463,7 @@ TEST_F(AdminJourney, AnAdminAccountLogsTheOrganisationOutToAnEmptyTill) {
   ASSERT_TRUE(first->process().waitForFinished(10000));
 
   AppProcess second;
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    second.environment().insert(QString::fromLatin1(name),
-                                first->environment().value(QString::fromLatin1(name)));
-  ASSERT_STEP(m_rig.launch(second));
+  ASSERT_STEP(m_rig.relaunch(second, *first));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
   // The shift the log-out's synchronisation ended reached the back office.
   int shifts = 0;
@@ -517,10 +503,7 @@ TEST_F(AdminJourney, ChoosesRussianAndAPercentageThatHoldAfterAKill) {
   ::kill(first->process().processId(), SIGKILL);
   ASSERT_TRUE(first->process().waitForFinished(10000));
   AppProcess second;
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    second.environment().insert(QString::fromLatin1(name),
-                                first->environment().value(QString::fromLatin1(name)));
-  ASSERT_STEP(m_rig.launch(second));
+  ASSERT_STEP(m_rig.relaunch(second, *first));
   ASSERT_TRUE(waitUntil(
       [&] {
         return desktop.hasText(TerminalRig::ui("selectAProfile")) ||
@@ -533,9 +516,7 @@ TEST_F(AdminJourney, ChoosesRussianAndAPercentageThatHoldAfterAKill) {
   // the 12.5% chip on a line's price.
   if (!desktop.hasText(TerminalRig::ui("selectAProfile"))) {
     ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("enterPinCode")));
-    ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("endThisSession")));
-    ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("cancel")));
-    ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+    ASSERT_STEP(m_rig.endTheSession());
     ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
   }
   ASSERT_STEP(m_rig.logIn(*first, QStringLiteral("owner")));
@@ -551,9 +532,7 @@ TEST_F(AdminJourney, ChoosesRussianAndAPercentageThatHoldAfterAKill) {
 
   // A plain cashier's settings have no printer and no staff.
   ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("endThisSession")));
-  ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("cancel")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+  ASSERT_STEP(m_rig.endTheSession());
   ASSERT_STEP(m_rig.logIn(*first, kCashier));
   QString cashierName;
   for (const auto& member : m_org.staff)

@@ -64,6 +64,21 @@ QString TerminalRig::start(FakeOrganization org, qint64 accountUserId) {
   return {};
 }
 
+QString TerminalRig::relaunch(AppProcess& app, AppProcess& earlier) {
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    app.environment().insert(QString::fromLatin1(name),
+                             earlier.environment().value(QString::fromLatin1(name)));
+  return launch(app);
+}
+
+QString TerminalRig::endTheSession() {
+  if (const QString failed = pressHolding(ui("endThisSession")); !failed.isEmpty())
+    return failed;
+  if (const QString failed = waitForHolding(ui("cancel")); !failed.isEmpty())
+    return failed;
+  return pressHolding(ui("yes"));
+}
+
 QString TerminalRig::launch(AppProcess& app) {
   auto& env = app.environment();
   env.insert(QStringLiteral("KELVU_API_URL"), m_server.baseUrl());

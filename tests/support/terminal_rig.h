@@ -45,6 +45,9 @@ class TerminalRig {
   // Starts the program as `make run` does, with its configuration in the environment, and
   // gives its window the keyboard.
   QString launch(AppProcess& app);
+  // Starts the program again on the home (data, settings, caches) of an earlier one, as after
+  // a kill or a power cut.
+  QString relaunch(AppProcess& app, AppProcess& earlier);
   // The programs launched from now on count minutes of their synchronisation period in this
   // length instead of a real minute.
   void setSyncMinute(std::chrono::milliseconds minute) { m_syncMinute = minute; }
@@ -85,6 +88,9 @@ class TerminalRig {
   QString pressButton(const QString& name,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
   QString pressHolding(const QString& text, const QString& key = QStringLiteral("space"));
+  // Ends the session where the program offers it (the lock, the settings): the way to end it,
+  // then Yes to the question.
+  QString endTheSession();
   // The showing named nodes, one a line.
   QString shown() const;
 
