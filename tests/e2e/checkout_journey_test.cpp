@@ -76,16 +76,7 @@ TEST_F(CheckoutJourney, PaysInCashPrintsUploadsOnceAndKeepsASaleKilledRightAfter
   AppProcess second;
   ASSERT_STEP(m_rig.relaunch(second, *first));
   // The cashier's session outlives the program: it opens on the sale, or asks for the PIN.
-  const auto& desktop = m_rig.desktop();
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        return desktop.hasText(TerminalRig::en("selectAProfile")) ||
-               desktop.hasText(TerminalRig::en("cartIsEmpty"));
-      },
-      60s))
-      << m_rig.shown().toStdString();
-  if (desktop.hasText(TerminalRig::en("selectAProfile")))
-    ASSERT_STEP(m_rig.logIn(*first, kCashier));
+  ASSERT_STEP(m_rig.backToTheSale(*first, kCashier));
   orders = waitForUploadedOrders(2);
   ASSERT_EQ(orders.size(), 2);
   for (const auto& order : orders) EXPECT_EQ(order.receipts, 1);

@@ -359,16 +359,8 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
 
   AppProcess second;
   ASSERT_STEP(m_rig.relaunch(second, *first));
+  ASSERT_STEP(m_rig.backToTheSale(*first, kCashier));
   const auto& desktop = m_rig.desktop();
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        return desktop.hasText(TerminalRig::ui("selectAProfile")) ||
-               desktop.hasText(TerminalRig::ui("cartIsEmpty"));
-      },
-      60s))
-      << m_rig.shown().toStdString();
-  if (desktop.hasText(TerminalRig::ui("selectAProfile")))
-    ASSERT_STEP(m_rig.logIn(*first, kCashier));
 
   ASSERT_TRUE(waitUntil(
       [&] {

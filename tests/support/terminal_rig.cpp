@@ -251,6 +251,13 @@ QString TerminalRig::staffList(AppProcess& app) {
   return app.homeDir() + QStringLiteral("/Documents/staff/cashiers_list.txt");
 }
 
+QString TerminalRig::backToTheSale(AppProcess& app, const QString& username) {
+  const auto asked = [this] { return m_desktop.hasText(ui("selectAProfile")); };
+  if (!waitUntil([&] { return asked() || m_desktop.hasText(ui("cartIsEmpty")); }, 60s))
+    return QStringLiteral("neither the sale nor the cashier login came:\n") + shown();
+  return asked() ? logIn(app, username) : QString();
+}
+
 QString TerminalRig::logIn(AppProcess& app, const QString& username) {
   QFile list(staffList(app));
   if (!list.open(QIODevice::ReadOnly)) return QStringLiteral("no staff list in the working folder");

@@ -65,6 +65,9 @@ class TerminalRig {
   // Where signInAndDownload() saves the staff list with the PINs.
   static QString staffList(AppProcess& app);
   // Logs the cashier in with the PIN the saved staff list gives them; ends on the empty sale.
+  // After a restart the session may have outlived the program: backToTheSale() waits for the
+  // sale or the cashier login, and logs the cashier in only on the latter.
+  QString backToTheSale(AppProcess& app, const QString& username);
   QString logIn(AppProcess& app, const QString& username);
   // A scanner types its code and Enter.
   QString scan(const QString& code);

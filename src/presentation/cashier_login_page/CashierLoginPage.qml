@@ -546,7 +546,7 @@ Page {
         Image {
             id: photo
             anchors.fill: parent
-            source: avatar.cashier.avatarPath ? pageModel.avatarUrl(avatar.cashier.avatarPath) : ""
+            source: avatar.cashier.avatarPath ? WidgetText.mediaUrl(avatar.cashier.avatarPath) : ""
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             visible: status === Image.Ready

@@ -4,7 +4,6 @@
 #include <QQmlEngine>
 
 #include "core/injector.h"
-#include "infrastructure/core/http/api_config.h"
 
 namespace kelvu {
 
@@ -16,9 +15,6 @@ CashierLoginPageModel::CashierLoginPageModel(QObject* parent)
 
 CashierLoginPageModel::~CashierLoginPageModel() { m_bloc->close(); }
 
-QString CashierLoginPageModel::avatarUrl(const QString& path) const { return staffAvatarUrl(path); }
-
-QString staffAvatarUrl(const QString& path) { return http::mediaUrl(path); }
 
 namespace {
 void registerCashierLoginTypes() {

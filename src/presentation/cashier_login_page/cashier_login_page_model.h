@@ -1,6 +1,6 @@
 #pragma once
 // Beside the cashier login page: its own login state holder from the registry, sent its first
-// load at once and closed with the page, and the addresses of the cashiers' avatars. The QML type
+// load at once and closed with the page. The QML type
 // "CashierLoginPageModel" of "Kelvu.CashierLogin".
 
 #include <QObject>
@@ -11,10 +11,6 @@
 
 namespace kelvu {
 
-// A staff member's avatar address: a path on the back office's media host, or a full address
-// as it is; empty for none.
-QString staffAvatarUrl(const QString& path);
-
 class CashierLoginPageModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(kelvu::CashierLoginFormBloc* bloc READ bloc CONSTANT)
@@ -23,8 +19,6 @@ class CashierLoginPageModel : public QObject {
   ~CashierLoginPageModel() override;
 
   CashierLoginFormBloc* bloc() const { return m_bloc.get(); }
-  // The avatar's address: a path on the back office's media host; empty for none.
-  Q_INVOKABLE QString avatarUrl(const QString& path) const;
 
  private:
   std::shared_ptr<CashierLoginFormBloc> m_bloc;

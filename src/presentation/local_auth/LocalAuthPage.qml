@@ -68,15 +68,13 @@ Page {
         contentItem: FocusScope {
             id: cover
             objectName: "lockCover"
-            // Nothing typed here goes anywhere else. Tab moves between the PIN and the way to
-            // end the session, so a keyboard alone can do either, and goes nowhere beyond them.
+            // Nothing typed here goes anywhere else. Tab from the PIN goes to the way to end the
+            // session (which sends it back), so a keyboard alone can do either, and nowhere else.
             Keys.onPressed: (event) => {
                 event.accepted = true
                 if ((event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)
-                        && page.lock.isLocked && !endSession.shown && page.field && page.endButton) {
-                    if (page.endButton.activeFocus) page.field.focusInput()
-                    else page.endButton.forceActiveFocus(Qt.TabFocusReason)
-                }
+                        && page.lock.isLocked && !endSession.shown && page.endButton)
+                    page.endButton.forceActiveFocus(Qt.TabFocusReason)
             }
             Keys.onReleased: (event) => event.accepted = true
 

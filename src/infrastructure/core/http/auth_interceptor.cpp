@@ -88,18 +88,11 @@ bool AuthInterceptor::isValidAccessToken(const std::optional<QString>& token,
 
 bool AuthInterceptor::keepsOwnToken(const HttpRequest& request,
                                     const std::optional<QString>& stored, const QDateTime& now) {
-  const auto unexpired = [&now](const QString& token) {
-    try {
-      return !token.isEmpty() && now.toMSecsSinceEpoch() <= expiryOf(token) * 1000;
-    } catch (const std::exception&) {
-      return false;
-    }
-  };
   const auto own = request.headers.value(QStringLiteral("authorization"));
   const QString bearer = QStringLiteral("Bearer ");
   if (!own || !own->startsWith(bearer)) return false;
   const QString ownToken = own->mid(bearer.size());
-  return unexpired(ownToken) && ownToken != stored.value_or(QString());
+  return isValidAccessToken(ownToken, now) && ownToken != stored.value_or(QString());
 }
 
 QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {

@@ -7,7 +7,7 @@
 #include "core/injector.h"
 #include "core/logging.h"
 #include "generated/messages.h"
-#include "presentation/cashier_login_page/cashier_login_page_model.h"
+#include "infrastructure/core/http/api_config.h"
 #include "presentation/settings/settings_utils/settings_utils.h"
 
 namespace kelvu {
@@ -61,7 +61,7 @@ QVariantList StaffSectionModel::staff() const {
         {QStringLiteral("isCashier"), m.isCashier()},
         {QStringLiteral("isSalesman"), m.isSalesman},
         {QStringLiteral("cashierId"), m.cashierExternalId.value_or(0)},
-        {QStringLiteral("avatarUrl"), staffAvatarUrl(m.avatarUrl.value_or(QString()))},
+        {QStringLiteral("avatarUrl"), http::mediaUrl(m.avatarUrl.value_or(QString()))},
     };
   }
   return out;

@@ -66,7 +66,7 @@ Rectangle {
             objectName: "salesmanAvatar"
             firstName: card.cartBloc ? card.cartBloc.salesmanFirstName : ""
             lastName: card.cartBloc ? card.cartBloc.salesmanLastName : ""
-            imageUrl: card.cartBloc ? CartFormat.avatarUrl(card.cartBloc.salesmanAvatar) : ""
+            imageUrl: card.cartBloc ? WidgetText.mediaUrl(card.cartBloc.salesmanAvatar) : ""
             avatarRadius: 24
         }
     }

@@ -17,7 +17,7 @@
 #include "core/l10n/formatting.h"
 #include "core/logging.h"
 #include "domain/staff/i_staff_local_repository.h"
-#include "presentation/cashier_login_page/cashier_login_page_model.h"
+#include "infrastructure/core/http/api_config.h"
 
 namespace kelvu {
 
@@ -40,7 +40,6 @@ QString CartFormat::plain(double x) const {
   return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
-QString CartFormat::avatarUrl(const QString& path) const { return staffAvatarUrl(path); }
 
 RegistryBloc::RegistryBloc(QObject* parent) : QObject(parent) {}
 
@@ -137,7 +136,7 @@ QVariantList SalesmanList::matches() const {
         {QStringLiteral("lastName"), member.lastName},
         {QStringLiteral("username"), member.username},
         {QStringLiteral("phoneNumber"), member.phoneNumber.value_or(QString())},
-        {QStringLiteral("avatar"), staffAvatarUrl(member.avatarUrl.value_or(QString()))}};
+        {QStringLiteral("avatar"), http::mediaUrl(member.avatarUrl.value_or(QString()))}};
   }
   return out;
 }

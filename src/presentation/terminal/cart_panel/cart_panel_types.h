@@ -28,9 +28,6 @@ class CartFormat : public QObject {
   Q_INVOKABLE double parse(const QString& text) const;
   // Full precision without exponent or trailing zeros: 250 → "250", 0.25 → "0.25".
   Q_INVOKABLE QString plain(double x) const;
-  // A staff member's avatar address from its stored path, on the back office's media host;
-  // empty for none.
-  Q_INVOKABLE QString avatarUrl(const QString& path) const;
 };
 
 // A state holder made from the registry for the life of this object (a dialog, a button), and
