@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "support/async.h"
+#include "support/qt_gtest_printers.h"
 #include "support/sale_journey.h"
 
 using namespace kelvu;
