@@ -76,11 +76,15 @@ TEST_F(DatabaseAccessTest, RunsOnTheWorkerAndResumesOnTheCaller) {
 
 TEST_F(DatabaseAccessTest, BindsAndReadsBackEveryKindOfValue) {
   const QDateTime when = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+  // Several kilobytes of three- and four-byte characters beside the short texts.
+  const QString wide = QStringLiteral("€🙂ʻ").repeated(400);
   const auto row = await(db->run([&](Connection& c) {
     return *c.selectOne(
-        "SELECT ? AS i, ? AS r, ? AS t, ? AS b, ? AS n, ? AS yes, ? AS dt, ? AS quote, ? AS empty",
+        "SELECT ? AS i, ? AS r, ? AS t, ? AS b, ? AS n, ? AS yes, ? AS dt, ? AS quote, ? AS empty,"
+        " ? AS wide, ? AS last",
         {qlonglong(1) << 40, 2.5, QStringLiteral("Привет"), QByteArray("\x00\x01", 2), QVariant(),
-         true, when, QStringLiteral("x'); DROP TABLE parents; --"), QString()});
+         true, when, QStringLiteral("x'); DROP TABLE parents; --"), QString(), wide,
+         QStringLiteral("Oʻzbek")});
   }));
   EXPECT_EQ(row.value("i"), QVariant(qlonglong(1) << 40));
   EXPECT_EQ(row.value("r"), QVariant(2.5));
@@ -91,6 +95,8 @@ TEST_F(DatabaseAccessTest, BindsAndReadsBackEveryKindOfValue) {
   EXPECT_EQ(row.value("dt"), QVariant(qlonglong(1'700'000'000)));
   EXPECT_EQ(row.value("quote"), QVariant(QStringLiteral("x'); DROP TABLE parents; --")));
   EXPECT_EQ(row.value("empty"), QVariant(QString("")));
+  EXPECT_EQ(row.value("wide"), QVariant(wide));
+  EXPECT_EQ(row.value("last"), QVariant(QStringLiteral("Oʻzbek")));
   EXPECT_EQ(count("parents"), 2);
 }
 
