@@ -32,11 +32,12 @@ bool onlyBlanks(const char* tail) {
   return true;
 }
 
-// Qt's hashing of texts (every QHash or QSet keyed by a string: the statement cache, the written
-// tables) uses 256-bit AES instructions where the processor has them and returns without clearing
-// the upper halves of the vector registers; nothing in SQLite or the C library clears them after.
-// While they are marked in use, every SSE instruction merges with them: SQLite's LIKE (strcspn)
-// and its copying of column values ran three times slower. So every step starts with them clear.
+// Qt's hashing of texts (any QHash or QSet keyed by a string, here or in a caller, and the Qml
+// library's start-up, whose state every later thread inherits) uses 256-bit AES instructions
+// where the processor has them and returns without clearing the upper halves of the vector
+// registers; nothing in SQLite or the C library clears them after. While they are marked in use,
+// every SSE instruction merges with them: SQLite's LIKE (strcspn) and its copying of column
+// values ran three times slower. So every step starts with them clear.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx"))) void zeroUpperAvx() { _mm256_zeroupper(); }
 
