@@ -486,7 +486,8 @@ TEST_F(AdminJourney, ChoosesRussianAndAPercentageThatHoldAfterAKill) {
   ASSERT_TRUE(typeText(QStringLiteral("12.5"), 150));
   ASSERT_TRUE(waitUntil([&] { return desktop.text(field) == QStringLiteral("12.5"); }, 10s))
       << desktop.text(field).toStdString();
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("confirm")));
+  // Enter right after the last key, as a person confirms.
+  ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"),
                             TerminalRig::ui("delete") + QStringLiteral(" 13%")));
   // An administrator sees the printer settings.
