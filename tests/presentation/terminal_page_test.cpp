@@ -551,7 +551,8 @@ TEST_F(TerminalScreen, ScansLeaveTheFocusedSearchFieldAsItWas) {
 
 // The settings over the sales screen: the page's scan listener still hears every key. A quick
 // person's "12.5" and Enter, all inside the scan window, add the percentage; a scan into the
-// same dialog adds nothing and leaves what was typed.
+// same dialog adds nothing and leaves what was typed, and a scan anywhere on the settings
+// leaves the hidden cart alone.
 TEST_F(TerminalScreen, UnderTheSettingsQuickTypingConfirmsAPercentageAndAScanDoesNot) {
   open();
   app().router()->push(SettingsRoute());
@@ -590,7 +591,16 @@ TEST_F(TerminalScreen, UnderTheSettingsQuickTypingConfirmsAPercentageAndAScanDoe
   EXPECT_EQ(percentages().size(), before + 1);
   keyAt(Qt::Key_Return, "\r", 150);
   ASSERT_TRUE(waitUntil([&] { return percentages().contains(7); }));
-  EXPECT_EQ(inCart(kMilk), std::nullopt) << "no scan reached the cart behind the settings";
+  ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("percentageField"); }));
+
+  // Nor does a scan on the settings themselves reach the cart they hide.
+  NotificationQueue::instance().clear();
+  scanAsAScanner("4600000000011");
+  ASSERT_TRUE(waitUntil(
+      [&] { return notices().contains(S::current().scanIgnoredWhileDialogOpen()); }))
+      << notices().join(" | ").toStdString();
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(inCart(kMilk), std::nullopt);
 }
 
 TEST_F(TerminalScreen, ScansThatFollowEachOtherClosely_AreAllKept) {
