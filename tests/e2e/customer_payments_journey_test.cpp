@@ -119,6 +119,14 @@ class CustomerPayments : public SaleJourney {
     return amounts;
   }
 
+  // A showing label starts with the text.
+  bool shows(const QString& start) {
+    for (const auto& node : m_rig.desktop().nodes())
+      if (node.showing && node.role == QStringLiteral("label") && node.name.startsWith(start))
+        return true;
+    return false;
+  }
+
   // From the customer list of the settings, the customer's balance tab.
   void openTheLedger(const QString& fullName) {
     // The list's rows open the details on a click only. A click while the page still slides
@@ -225,6 +233,10 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
   EXPECT_EQ(ledgerShowing(80000), (QStringList{QStringLiteral("+100,000 ") + TerminalRig::ui("uzs"),
                                                QStringLiteral("-20,000 ") + TerminalRig::ui("uzs")}))
       << m_rig.shown().toStdString();
+  // The entries the till wrote itself read in Russian, as the rest of the screen.
+  EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("ledgerBalanceSync")));
+  EXPECT_TRUE(shows(TerminalRig::ui("ledgerOrderPayment").section(QLatin1Char('{'), 0, 0)))
+      << m_rig.shown().toStdString();
 
   // Uploads work again: the sale goes up, and the next download brings the back office's funds.
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("back")));
@@ -243,9 +255,9 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
       << m_rig.shown().toStdString();
 
   // The back office holds the sale once, with what the cashier confirmed, and the debt on the
-  // customer's account through the sale alone.
+  // customer's account through the sale alone; a further pass sends nothing again.
   const qsizetype checks = updateChecks().size();
-  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 1; }, 60s));
   orders = uploadedOrders();
   ASSERT_EQ(orders.size(), 1);
   EXPECT_EQ(orders.first().receipts, 2);
