@@ -160,7 +160,7 @@ class AdminConfigures : public SaleJourney {
     if (QString failed = m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("enterPinCode"));
         !failed.isEmpty())
       return failed;
-    if (!typeText(pin, 150)) return QStringLiteral("cannot type at the lock");
+    if (!typeText(pin, 400)) return QStringLiteral("cannot type at the lock");
     return {};
   }
 };
