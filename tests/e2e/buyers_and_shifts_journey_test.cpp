@@ -187,4 +187,234 @@ TEST_F(SeveralBuyers, EachKeepsTheirLinesThroughADeleteAKillAndAQuitAndOnePaysAl
   EXPECT_EQ(uploadedOrders().size(), 1);
 }
 
+// The buyers bar's profile button of the staff member of this first name opens the settings.
+QString openTheSettings(TerminalRig& rig, const QString& firstName) {
+  DesktopNode profile;
+  const bool shown = waitUntil(
+      [&] {
+        for (const auto& node : rig.desktop().nodes())
+          if (node.showing && node.role == QStringLiteral("push button") &&
+              node.name.startsWith(firstName)) {
+            profile = node;
+            return true;
+          }
+        return false;
+      },
+      30s);
+  if (!shown) return QStringLiteral("no profile button; the window shows:\n") + rig.shown();
+  return rig.press(profile);
+}
+
+// An administrator who is also a cashier reviews what the till sold: every order of every
+// cashier and shift, one cashier's, one found by a piece of its id, a shift's; and an order the
+// back office refused, sent again once it takes it, reaches it once. A plain cashier sees only
+// their own orders and no shifts.
+class AdminReviews : public RussianJourney {
+ protected:
+  // The rows of the orders list, by what they read out ("#…, date, money, …").
+  QStringList orderRows() {
+    QStringList rows;
+    for (const auto& node : m_rig.desktop().nodes())
+      if (node.showing && node.role == QStringLiteral("list item") &&
+          node.name.startsWith(QLatin1Char('#')))
+        rows << node.name;
+    return rows;
+  }
+  // Waits until the list shows exactly the orders with these numbers (any order of rows).
+  QString listShows(QStringList numbers) {
+    numbers.sort();
+    const auto shownNumbers = [&] {
+      QStringList out;
+      for (const auto& row : orderRows()) out << row.section(QStringLiteral(", "), 0, 0).mid(1);
+      out.sort();
+      return out;
+    };
+    if (waitUntil([&] { return shownNumbers() == numbers; }, 30s)) return {};
+    return QStringLiteral("the orders list shows [%1], not [%2]; the window shows:\n%3")
+        .arg(shownNumbers().join(QStringLiteral(", ")), numbers.join(QStringLiteral(", ")),
+             m_rig.shown());
+  }
+  // The number an order's row shows: the last group of its id.
+  static QString number(const FakeUploadedRecord& order) {
+    return order.body.value("offline_id").toString().section(QLatin1Char('-'), -1);
+  }
+  QString staffName(const QString& username, bool lastFirst = false) const {
+    for (const auto& member : m_org.staff)
+      if (member.username == username)
+        return lastFirst ? member.lastName + QLatin1Char(' ') + member.firstName
+                         : member.firstName + QLatin1Char(' ') + member.lastName;
+    return {};
+  }
+  // The upload that carries this product's line has been answered.
+  bool uploadCarried(qint64 productId) {
+    bool carried = false;
+    m_rig.server().call([&](FakeBackOffice& server) {
+      for (const auto& request : server.requestsTo(FakeEndpoint::ordersUpload))
+        for (const auto& order : request.json().toArray())
+          if (lines(order.toObject()).contains(productId)) carried = true;
+    });
+    return carried;
+  }
+  // The number the receipt view on screen gives its order, once it is none of `earlier`.
+  QString receiptNumber(const QStringList& earlier = {}) {
+    QString number;
+    waitUntil(
+        [&] {
+          bool after = false;
+          for (const auto& node : m_rig.desktop().nodes()) {
+            if (!node.showing) continue;
+            if (node.name == TerminalRig::ui("orderId")) after = true;
+            else if (after && node.name.startsWith(QLatin1Char('#')) &&
+                     !earlier.contains(node.name.mid(1))) {
+              number = node.name.mid(1);
+              return true;
+            }
+          }
+          return false;
+        },
+        30s);
+    return number;
+  }
+  QString pickFilter(const QString& shown, const QString& entry) {
+    DesktopNode box;
+    if (QString failed = m_rig.waitFor(QStringLiteral("combo box"), shown, 30s, &box);
+        !failed.isEmpty())
+      return failed;
+    if (QString failed = m_rig.press(box); !failed.isEmpty()) return failed;
+    // The open list takes no focus from outside: the entry is clicked, as with a mouse.
+    DesktopNode item;
+    if (QString failed = m_rig.waitFor(QStringLiteral("list item"), entry, 30s, &item);
+        !failed.isEmpty())
+      return failed;
+    if (!m_rig.desktop().click(item)) return QStringLiteral("cannot click ") + entry;
+    return {};
+  }
+};
+
+TEST_F(AdminReviews, AllOrdersOneCashiersAPieceOfAnIdAShiftsAndARefusedOrderSentAgainOnce) {
+  ASSERT_NO_FATAL_FAILURE(start(true, true));
+  AppProcess app;
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, true));
+  const FakeProduct tea = m_org.products.at(0);
+  const FakeProduct bread = m_org.products.at(1);
+  const FakeProduct milk = m_org.products.at(2);
+  const auto& desktop = m_rig.desktop();
+
+  // The owner sells in their shift, then a plain cashier in theirs.
+  ASSERT_NO_FATAL_FAILURE(sellForCash({tea.barCode}, {tea.name}, QStringLiteral("1000000")));
+  const QString a = receiptNumber();
+  ASSERT_FALSE(a.isEmpty()) << m_rig.shown().toStdString();
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.endTheSession());
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+  ASSERT_STEP(m_rig.logIn(app, kCashier));
+  ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {bread.name}, QStringLiteral("1000000")));
+  const QString b = receiptNumber({a});
+  ASSERT_FALSE(b.isEmpty()) << m_rig.shown().toStdString();
+  // The back office stops selling the milk without the till hearing of it: the upload of the
+  // next sale is refused, and the order is marked invalid.
+  m_rig.server().call([&](FakeBackOffice& server) {
+    server.organization().product(milk.id)->isDeleted = true;
+  });
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_NO_FATAL_FAILURE(sellForCash({milk.barCode}, {milk.name}, QStringLiteral("1000000")));
+  const QString c = receiptNumber({a, b});
+  ASSERT_FALSE(c.isEmpty()) << "the receipt shows an earlier sale:\n" << m_rig.shown().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return uploadCarried(milk.id); }, 60s));
+
+  // The plain cashier's orders section holds their own orders only, with no filter; their
+  // settings have no staff shifts.
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  const QString cashierFirstName = staffName(kCashier).section(QLatin1Char(' '), 0, 0);
+  ASSERT_STEP(openTheSettings(m_rig, cashierFirstName));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("orders")));
+  ASSERT_STEP(listShows({b, c}));
+  EXPECT_TRUE(orderRows().filter(TerminalRig::ui("invalid_order")).value(0).startsWith(
+      QLatin1Char('#') + c))
+      << "the refused order is not marked invalid:\n" << orderRows().join('\n').toStdString();
+  EXPECT_FALSE(m_rig.desktop().find(QStringLiteral("combo box"), TerminalRig::ui("allOrders")))
+      << m_rig.shown().toStdString();
+  EXPECT_FALSE(desktop.hasText(TerminalRig::ui("staffShifts"))) << m_rig.shown().toStdString();
+
+  // The administrator sees every order, one cashier's, and one found by a piece of its id.
+  ASSERT_STEP(m_rig.endTheSession());
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+  ASSERT_STEP(m_rig.logIn(app, QStringLiteral("owner")));
+  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("orders")));
+  ASSERT_STEP(listShows({a, b, c}));
+  const QString cashierEntry = staffName(kCashier, true);
+  ASSERT_STEP(pickFilter(TerminalRig::ui("allOrders"), cashierEntry));
+  ASSERT_STEP(listShows({b, c}));
+  ASSERT_STEP(pickFilter(cashierEntry, TerminalRig::ui("allOrders")));
+  ASSERT_STEP(listShows({a, b, c}));
+  // With or without the refused one beside them, the other two sales reached the back office.
+  auto orders = waitForUploadedOrders(2);
+  ASSERT_EQ(orders.size(), 2);
+  const QString teaId = [&] {
+    for (const auto& order : orders)
+      if (lines(order.body).contains(tea.id)) return order.body.value("offline_id").toString();
+    return QString();
+  }();
+  ASSERT_TRUE(teaId.endsWith(a)) << teaId.toStdString() << " / " << a.toStdString();
+  DesktopNode search;
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("text"), TerminalRig::ui("orders") + QStringLiteral("..."),
+                            30s, &search));
+  ASSERT_STEP(m_rig.press(search, QStringLiteral("End")));
+  ASSERT_TRUE(typeText(teaId.mid(9, 9), 150));
+  ASSERT_STEP(listShows({a}));
+  ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace")));
+  ASSERT_STEP(listShows({a, b, c}));
+
+  // A shift's Orders: the cashier of that shift, their orders.
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("staffShifts")));
+  DesktopNode shiftOrders;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        bool inTile = false;
+        for (const auto& node : desktop.nodes()) {
+          if (!node.showing) continue;
+          if (node.role == QStringLiteral("label") && node.name == staffName(kCashier))
+            inTile = true;
+          else if (inTile && node.role == QStringLiteral("push button") &&
+                   node.name == TerminalRig::ui("orders")) {
+            shiftOrders = node;
+            return true;
+          }
+        }
+        return false;
+      },
+      30s))
+      << m_rig.shown().toStdString();
+  ASSERT_STEP(m_rig.press(shiftOrders));
+  ASSERT_STEP(listShows({b, c}));
+  EXPECT_TRUE(m_rig.desktop().find(QStringLiteral("combo box"), cashierEntry))
+      << m_rig.shown().toStdString();
+
+  // The refused order's receipt offers to send it again; once the back office sells the milk
+  // again it takes it, once.
+  DesktopNode refused;
+  ASSERT_STEP(m_rig.waitForHolding(QLatin1Char('#') + c, 30s, &refused));
+  // The rows take no keyboard focus; a tap opens them.
+  ASSERT_TRUE(desktop.click(refused));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("invalidOrderDesc")));
+  m_rig.server().call([&](FakeBackOffice& server) {
+    server.organization().product(milk.id)->isDeleted = false;
+  });
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("retry")));
+  ASSERT_TRUE(waitUntil([&] { return !desktop.hasText(TerminalRig::ui("invalidOrderDesc")); }, 60s))
+      << m_rig.shown().toStdString();
+  ASSERT_EQ(waitForUploadedOrders(3).size(), 3);
+  const qsizetype checks = updateChecks().size();
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
+  orders = uploadedOrders();
+  ASSERT_EQ(orders.size(), 3);
+  for (const auto& order : orders) {
+    EXPECT_EQ(order.receipts, 1) << number(order).toStdString();
+    if (number(order) == c) EXPECT_EQ(lines(order.body), (QMap<qint64, double>{{milk.id, 1}}));
+  }
+}
+
 }  // namespace
