@@ -298,6 +298,11 @@ bool typeLine(const QString& text) {
 
 bool pressKeys(const QString& chord) { return runXdotool({QStringLiteral("key"), chord}); }
 
+bool pressKeys(const QString& chord, int times, int gapMs) {
+  return runXdotool({QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(times),
+                     QStringLiteral("--repeat-delay"), QString::number(gapMs), chord});
+}
+
 bool focusWindow(quint64 window) {
   return runXdotool({QStringLiteral("windowfocus"), QString::number(window)});
 }

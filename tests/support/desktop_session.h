@@ -77,6 +77,8 @@ bool typeText(const QString& text, int delayMs = 15);
 bool typeLine(const QString& text);
 // One chord in xdotool's names: "Return", "shift+Return", "ctrl+Return", "Tab".
 bool pressKeys(const QString& chord);
+// The chord `times` times, `gapMs` apart: a double tap is two presses within a quarter second.
+bool pressKeys(const QString& chord, int times, int gapMs);
 // Gives the keyboard focus to an X window (Xvfb runs no window manager that would).
 bool focusWindow(quint64 window);
 

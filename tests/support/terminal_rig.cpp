@@ -157,6 +157,16 @@ QString TerminalRig::pressHolding(const QString& text, const QString& key) {
   return press(node, key);
 }
 
+QString TerminalRig::doubleTap(const QString& name) {
+  DesktopNode node;
+  if (auto failed = waitFor(QStringLiteral("push button"), name, 60s, &node); !failed.isEmpty())
+    return failed;
+  if (!waitUntil([&] { return m_desktop.focus(node); }, 10s))
+    return QStringLiteral("cannot focus '%1'; the window shows:\n%2").arg(name, shown());
+  if (!pressKeys(QStringLiteral("space"), 2, 80)) return QStringLiteral("cannot press twice");
+  return {};
+}
+
 #define KELVU_STEP(step)                                           \
   do {                                                             \
     if (QString failed = (step); !failed.isEmpty()) return failed; \

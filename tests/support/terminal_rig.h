@@ -93,6 +93,8 @@ class TerminalRig {
   QString pressButton(const QString& name,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
   QString pressHolding(const QString& text, const QString& key = QStringLiteral("space"));
+  // Two presses of the button in quick succession, as a double tap.
+  QString doubleTap(const QString& name);
   // Ends the session where the program offers it (the lock, the settings): the way to end it,
   // then Yes to the question.
   QString endTheSession();

@@ -1,10 +1,15 @@
 #include "infrastructure/datasources/sqlite_connection.h"
 
+#include <algorithm>
 #include <optional>
 #include <sqlite3.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QStringEncoder>
 
 #include "infrastructure/datasources/text_match.h"
 
@@ -16,7 +21,6 @@ namespace {
 constexpr int kCacheLimit = 200;
 
 bool isPragma(const QString& sql) {
-  // Pragmas are never cached: the key pragma must not linger in memory longer than its run.
   return sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive);
 }
 
@@ -26,6 +30,28 @@ bool onlyBlanks(const char* tail) {
     return false;
   }
   return true;
+}
+
+// Qt's hashing of texts (any QHash or QSet keyed by a string, here or in a caller, and the Qml
+// library's start-up, whose state every later thread inherits) uses 256-bit AES instructions
+// where the processor has them and returns without clearing the upper halves of the vector
+// registers; nothing in SQLite or the C library clears them after. While they are marked in use,
+// every SSE instruction merges with them: SQLite's LIKE (strcspn) and its copying of column
+// values ran three times slower. So every step starts with them clear.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void zeroUpperAvx() { _mm256_zeroupper(); }
+
+void clearVectorUpperHalves() {
+  static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+  if (avx) zeroUpperAvx();
+}
+#else
+void clearVectorUpperHalves() {}
+#endif
+
+int step(sqlite3_stmt* stmt) {
+  clearVectorUpperHalves();
+  return sqlite3_step(stmt);
 }
 
 QVariant columnValue(sqlite3_stmt* stmt, int i) {
@@ -70,7 +96,7 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& vfsName) 
 }
 
 SqliteConnection::~SqliteConnection() {
-  clearStatementCache();
+  clearStatementCache(true);
   sqlite3_close_v2(m_db);
 }
 
@@ -79,9 +105,41 @@ void SqliteConnection::releaseMemory() {
   sqlite3_db_release_memory(m_db);
 }
 
-void SqliteConnection::clearStatementCache() {
-  for (auto& c : m_cache) sqlite3_finalize(c.stmt);
-  m_cache.clear();
+void SqliteConnection::clearStatementCache(bool all) {
+  m_recent.fill(nullptr);
+  for (auto it = m_cache.begin(); it != m_cache.end();) {
+    if (it->second.inUse && !all) {
+      ++it;
+      continue;
+    }
+    sqlite3_finalize(it->second.stmt);
+    it = m_cache.erase(it);
+  }
+}
+
+void SqliteConnection::TableSet::add(int id) {
+  const qsizetype word = id / 64;
+  if (word >= m_words.size()) m_words.resize(word + 1, 0);
+  m_words[word] |= quint64(1) << (id % 64);
+}
+
+void SqliteConnection::TableSet::unite(const TableSet& other) {
+  if (other.m_words.size() > m_words.size()) m_words.resize(other.m_words.size(), 0);
+  for (qsizetype w = 0; w < other.m_words.size(); ++w) m_words[w] |= other.m_words[w];
+}
+
+int SqliteConnection::tableId(const char* name) {
+  const QByteArray spelling = QByteArray::fromRawData(name, qstrlen(name));
+  if (const auto it = m_idsBySpelling.constFind(spelling); it != m_idsBySpelling.cend()) return *it;
+  const QString lower = QString::fromUtf8(spelling).toLower();
+  int id = m_ids.value(lower, -1);
+  if (id < 0) {
+    id = int(m_tableNames.size());
+    m_tableNames.append(lower);
+    m_ids.insert(lower, id);
+  }
+  m_idsBySpelling.insert(QByteArray(name), id);  // a deep copy: SQLite's text is not ours
+  return id;
 }
 
 int SqliteConnection::authorize(void* self, int action, const char* a, const char*, const char*,
@@ -99,8 +157,7 @@ int SqliteConnection::authorize(void* self, int action, const char* a, const cha
       return SQLITE_OK;
   }
   // For ALTER TABLE the table is the second argument; the first names the database.
-  const QString table = QString::fromUtf8(a).toLower();
-  if (!table.startsWith(QLatin1String("sqlite_"))) me->m_collecting->insert(table);
+  if (qstrnicmp(a, "sqlite_", 7) != 0) me->m_collecting->add(me->tableId(a));
   return SQLITE_OK;
 }
 
@@ -109,15 +166,14 @@ void SqliteConnection::onUpdate(void* self, int, const char*, const char* table,
   // Called for every row: a bulk write of 100,000 rows names the same table 100,000 times.
   auto* me = static_cast<SqliteConnection*>(self);
   if (!me->m_collecting || !table) return;
-  if (!me->m_lastUpdated.isEmpty() && qstrcmp(me->m_lastUpdated.constData(), table) == 0) return;
-  me->m_lastUpdated = table;
-  me->m_collecting->insert(QString::fromUtf8(table).toLower());
+  if (me->m_lastUpdatedId < 0 || qstrcmp(me->m_lastUpdated.constData(), table) != 0) {
+    me->m_lastUpdated = table;
+    me->m_lastUpdatedId = me->tableId(table);
+  }
+  me->m_collecting->add(me->m_lastUpdatedId);
 }
 
-void SqliteConnection::collectInto(QSet<QString>* writes) {
-  m_collecting = writes;
-  m_lastUpdated.clear();
-}
+void SqliteConnection::collectInto(TableSet* writes) { m_collecting = writes; }
 
 void SqliteConnection::onRollback(void* self) {
   static_cast<SqliteConnection*>(self)->m_frames.clear();
@@ -130,56 +186,79 @@ void SqliteConnection::fail(int rc) const {
   throw LocalFailureException(message);
 }
 
-SqliteConnection::Cached SqliteConnection::prepare(const QString& sql, bool& cached) {
-  cached = false;
-  const bool cacheable = !isPragma(sql);
-  if (cacheable) {
-    auto it = m_cache.find(sql);
-    if (it != m_cache.end()) {
-      cached = true;
-      Cached c = *it;
-      m_cache.erase(it);  // taken out while in use, so a nested use prepares its own
-      return c;
+SqliteConnection::CacheEntry* SqliteConnection::findKept(const QString& sql) {
+  // Most calls repeat one of the last few statements (a loop of inserts, a sale's rows):
+  // comparing texts is cheaper than hashing them.
+  for (std::size_t i = 0; i < m_recent.size(); ++i) {
+    CacheEntry* e = m_recent[i];
+    if (!e) break;
+    if (e->first.size() == sql.size() && e->first == sql) {
+      std::rotate(m_recent.begin(), m_recent.begin() + i, m_recent.begin() + i + 1);
+      return e;
     }
   }
-  Cached c;
+  const auto it = m_cache.find(sql);
+  if (it == m_cache.end()) return nullptr;
+  std::rotate(m_recent.begin(), m_recent.end() - 1, m_recent.end());
+  m_recent[0] = &*it;
+  return &*it;
+}
+
+SqliteConnection::Prepared SqliteConnection::prepare(const QString& sql) {
+  Prepared p;
+  CacheEntry* kept = findKept(sql);
+  if (kept && !kept->second.inUse) {
+    kept->second.inUse = true;
+    p.stmt = kept->second.stmt;
+    p.kept = kept;
+    return p;
+  }
+  // Pragmas are never kept: the key pragma must not linger in memory longer than its run.
+  const bool keep = !kept && !isPragma(sql);
   const QByteArray text = sql.toUtf8();
   const char* tail = nullptr;
-  collectInto(&c.writes);
+  collectInto(&p.writes);
   const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
-                                    cacheable ? SQLITE_PREPARE_PERSISTENT : 0, &c.stmt, &tail);
+                                    keep ? SQLITE_PREPARE_PERSISTENT : 0, &p.stmt, &tail);
   m_collecting = nullptr;
   if (rc != SQLITE_OK) {
-    sqlite3_finalize(c.stmt);
+    sqlite3_finalize(p.stmt);
     fail(rc);
   }
-  if (!c.stmt) throw LocalFailureException(QStringLiteral("empty statement"));
+  if (!p.stmt) throw LocalFailureException(QStringLiteral("empty statement"));
   if (!onlyBlanks(tail)) {
-    sqlite3_finalize(c.stmt);
+    sqlite3_finalize(p.stmt);
     throw LocalFailureException(
         QStringLiteral("more than one statement given; use executeScript or batch"));
   }
-  cached = cacheable;
-  return c;
+  if (keep) {
+    if (m_cache.size() >= std::size_t(kCacheLimit)) clearStatementCache();
+    auto [it, added] = m_cache.try_emplace(sql);
+    it->second.stmt = p.stmt;
+    it->second.writes = std::move(p.writes);
+    it->second.inUse = true;
+    p.kept = &*it;
+    std::rotate(m_recent.begin(), m_recent.end() - 1, m_recent.end());
+    m_recent[0] = p.kept;
+  }
+  return p;
 }
 
-void SqliteConnection::release(const QString& sql, Cached& c, bool cached) {
-  if (!cached) {
-    sqlite3_finalize(c.stmt);
+void SqliteConnection::release(Prepared& p) {
+  if (!p.kept) {
+    sqlite3_finalize(p.stmt);
     return;
   }
-  sqlite3_reset(c.stmt);
-  sqlite3_clear_bindings(c.stmt);
-  if (m_cache.size() >= kCacheLimit) clearStatementCache();
-  if (m_cache.contains(sql))
-    sqlite3_finalize(c.stmt);
-  else
-    m_cache.insert(sql, c);
+  sqlite3_reset(p.stmt);
+  sqlite3_clear_bindings(p.stmt);
+  p.kept->second.inUse = false;
 }
 
 namespace {
 
-void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value) {
+// Texts are bound as UTF-8 written into `utf8` at `used`, which the caller keeps (sized for them
+// all) until the statement has been stepped: no copy per value, in Qt or in SQLite.
+void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value, char* utf8, qsizetype& used) {
   int rc = SQLITE_OK;
   if (!value.isValid()) {
     rc = sqlite3_bind_null(stmt, index);
@@ -211,13 +290,18 @@ void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value) {
         rc = sqlite3_bind_double(stmt, index, value.toDouble());
         break;
       case QMetaType::QString: {
-        const QByteArray utf8 = value.toString().toUtf8();
-        rc = sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        const auto& text = *static_cast<const QString*>(value.constData());
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        char* const from = utf8 + used;
+        const char* const end = encoder.appendToBuffer(from, text);
+        used += end - from;
+        rc = sqlite3_bind_text(stmt, index, from, int(end - from), SQLITE_STATIC);
         break;
       }
       case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        rc = sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        // The caller's value outlives the statement's run.
+        const auto& bytes = *static_cast<const QByteArray*>(value.constData());
+        rc = sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
         break;
       }
       case QMetaType::QDateTime: {
@@ -239,6 +323,7 @@ void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 void SqliteConnection::run(const QString& sql, const QVariantList& params,
                            const std::function<void(sqlite3_stmt*)>& onRow) {
+  QVarLengthArray<char, 1024> utf8;  // outlives the stepping
   bindAndStep(
       sql,
       [&](sqlite3_stmt* stmt) {
@@ -247,7 +332,13 @@ void SqliteConnection::run(const QString& sql, const QVariantList& params,
           throw LocalFailureException(QStringLiteral("the statement takes %1 parameters, %2 given")
                                           .arg(expected)
                                           .arg(params.size()));
-        for (int i = 0; i < params.size(); ++i) bindOne(stmt, i + 1, params[i]);
+        qsizetype room = 0;
+        for (const auto& p : params)
+          if (p.metaType().id() == QMetaType::QString)
+            room += 3 * static_cast<const QString*>(p.constData())->size();
+        utf8.resize(room);  // never again while bound: the texts must not move
+        qsizetype used = 0;
+        for (int i = 0; i < params.size(); ++i) bindOne(stmt, i + 1, params[i], utf8.data(), used);
         return int(params.size());
       },
       onRow);
@@ -256,9 +347,8 @@ void SqliteConnection::run(const QString& sql, const QVariantList& params,
 void SqliteConnection::bindAndStep(const QString& sql,
                                    const std::function<int(sqlite3_stmt*)>& bind,
                                    const std::function<void(sqlite3_stmt*)>& onRow) {
-  bool cached = false;
-  Cached c = prepare(sql, cached);
-  QSet<QString> stepWrites;
+  Prepared c = prepare(sql);
+  TableSet stepWrites;
   try {
     const int given = bind(c.stmt);
     const int expected = sqlite3_bind_parameter_count(c.stmt);
@@ -268,7 +358,7 @@ void SqliteConnection::bindAndStep(const QString& sql,
                                       .arg(given));
     collectInto(&stepWrites);
     for (;;) {
-      const int rc = sqlite3_step(c.stmt);
+      const int rc = step(c.stmt);
       if (rc == SQLITE_DONE) break;
       if (rc == SQLITE_ROW) {
         if (onRow) onRow(c.stmt);
@@ -280,11 +370,11 @@ void SqliteConnection::bindAndStep(const QString& sql,
     m_collecting = nullptr;
   } catch (...) {
     m_collecting = nullptr;
-    release(sql, c, cached);
+    release(c);
     throw;
   }
-  stepWrites.unite(c.writes);
-  release(sql, c, cached);
+  stepWrites.unite(c.tableWrites());
+  release(c);
   noteStatementDone(stepWrites);
 }
 
@@ -342,7 +432,7 @@ void SqliteConnection::insertRows(const QString& prefix, int perRow, const QStri
   }
 }
 
-void SqliteConnection::noteStatementDone(const QSet<QString>& writes) {
+void SqliteConnection::noteStatementDone(const TableSet& writes) {
   if (sqlite3_get_autocommit(m_db)) {
     // No transaction is open any more: whatever it wrote has committed.
     for (const auto& frame : m_frames) m_committed.unite(frame);
@@ -406,11 +496,11 @@ void SqliteConnection::executeScript(const QString& sql) {
   while (next && *next) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    QSet<QString> writes;
+    TableSet writes;
     collectInto(&writes);
     int rc = sqlite3_prepare_v2(m_db, next, -1, &stmt, &tail);
     if (rc == SQLITE_OK && stmt) {
-      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      while ((rc = step(stmt)) == SQLITE_ROW) {
       }
     }
     m_collecting = nullptr;
@@ -506,7 +596,8 @@ void SqliteConnection::setConfig(int option, int value) {
 
 QSet<QString> SqliteConnection::takeCommittedWrites() {
   QSet<QString> out;
-  out.swap(m_committed);
+  m_committed.forEach([&](int id) { out.insert(m_tableNames[id]); });
+  m_committed = {};
   return out;
 }
 

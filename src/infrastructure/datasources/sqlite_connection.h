@@ -6,8 +6,13 @@
 // re-run after a commit and never after a rollback.
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <QVarLengthArray>
+#include <array>
+#include <bit>
+#include <unordered_map>
 #include <vector>
 
 #include "infrastructure/datasources/bulk_rows.h"
@@ -51,12 +56,38 @@ class SqliteConnection final : public Connection {
   QSet<QString> takeCommittedWrites();
 
  private:
+  // Tables written, as bits over the names this connection has met (tableId): a statement's
+  // writes are merged into its transaction's on every call, which must cost next to nothing.
+  class TableSet {
+   public:
+    void add(int id);
+    void unite(const TableSet& other);
+    template <typename Fn>
+    void forEach(Fn fn) const {
+      for (qsizetype w = 0; w < m_words.size(); ++w)
+        for (quint64 bits = m_words[w]; bits; bits &= bits - 1)
+          fn(int(w * 64 + std::countr_zero(bits)));
+    }
+
+   private:
+    QVarLengthArray<quint64, 2> m_words;
+  };
   struct Cached {
     sqlite3_stmt* stmt = nullptr;
-    QSet<QString> writes;  // tables the statement writes, learnt when it was prepared
+    TableSet writes;     // tables the statement writes, learnt when it was prepared
+    bool inUse = false;  // a nested use of the same text prepares its own
   };
-  Cached prepare(const QString& sql, bool& cached);
-  void release(const QString& sql, Cached& c, bool cached);
+  using CacheEntry = std::pair<const QString, Cached>;
+  // A statement ready to bind: a kept one (`kept` is its cache entry) or one of its own.
+  struct Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    CacheEntry* kept = nullptr;
+    TableSet writes;  // a statement of its own's; a kept one's are in its entry
+    const TableSet& tableWrites() const { return kept ? kept->second.writes : writes; }
+  };
+  Prepared prepare(const QString& sql);
+  void release(Prepared& p);
+  CacheEntry* findKept(const QString& sql);
   // Steps the statement to the end, handing each row to `onRow` when one is given.
   void run(const QString& sql, const QVariantList& params,
            const std::function<void(sqlite3_stmt*)>& onRow);
@@ -65,23 +96,31 @@ class SqliteConnection final : public Connection {
   void bindAndStep(const QString& sql, const std::function<int(sqlite3_stmt*)>& bind,
                    const std::function<void(sqlite3_stmt*)>& onRow);
   [[noreturn]] void fail(int rc) const;
-  void noteStatementDone(const QSet<QString>& writes);
-  void clearStatementCache();
+  void noteStatementDone(const TableSet& writes);
+  // Finalizes the kept statements not being stepped right now (all of them when `all`).
+  void clearStatementCache(bool all = false);
+  int tableId(const char* name);
 
   static int authorize(void* self, int action, const char* a, const char* b, const char* db,
                        const char* trigger);
   static void onUpdate(void* self, int op, const char* db, const char* table, qint64 rowid);
   static void onRollback(void* self);
   // Starts collecting the tables written into `writes`.
-  void collectInto(QSet<QString>* writes);
+  void collectInto(TableSet* writes);
 
   sqlite3* m_db = nullptr;
-  QHash<QString, Cached> m_cache;
-  QSet<QString>* m_collecting = nullptr;  // set while preparing or stepping
-  QByteArray m_lastUpdated;               // the table last put into m_collecting
+  // Entries never move, so the recently used ones are found again without hashing their text.
+  std::unordered_map<QString, Cached> m_cache;
+  std::array<CacheEntry*, 4> m_recent{};
+  TableSet* m_collecting = nullptr;  // set while preparing or stepping
+  QByteArray m_lastUpdated;          // the table the update hook last named, and its id
+  int m_lastUpdatedId = -1;
+  QHash<QByteArray, int> m_idsBySpelling;  // as SQLite names a table
+  QHash<QString, int> m_ids;               // by lower-case name
+  QList<QString> m_tableNames;             // lower-case, by id
   // Writes of the open SQLite transaction: [0] is the transaction, one more per savepoint.
-  std::vector<QSet<QString>> m_frames;
-  QSet<QString> m_committed;
+  std::vector<TableSet> m_frames;
+  TableSet m_committed;
   int m_depth = 0;
 };
 

@@ -1,0 +1,371 @@
+// ctest-label: ui
+// Sales on a customer's account, from outside and in Russian: the real program against the fake
+// back office, driven through its window. What a customer owes or holds lives in the till's
+// ledger and in the back office's books; a sale paid from the balance or put on debt must move
+// both by what the cashier confirmed, once, through lost answers, downloads that arrive while
+// the sale is still on its way, and kills.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QLocale>
+#include <csignal>
+
+#include "support/async.h"
+#include "support/qt_gtest_printers.h"
+#include "support/sale_journey.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The user of the signed-in account, and with it of its staff record.
+constexpr qint64 kAccountUser = 4343;
+
+struct Account {
+  bool admin;
+  bool cashier;
+};
+
+QString sum(qint64 amount) {
+  return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount) + QLatin1Char(' ') +
+         TerminalRig::ui("uzs");
+}
+
+class CustomerPayments : public SaleJourney {
+ protected:
+  void start(FakeOrganization org, const Account& account) {
+    TerminalRig::setLanguage(QStringLiteral("ru"));
+    FakeStaffMember own;
+    own.id = org.staff.size() + 1;
+    own.userId = kAccountUser;
+    own.username = QStringLiteral("owner");
+    own.firstName = QStringLiteral("Aziza");
+    own.lastName = QStringLiteral("Rahimova");
+    own.phone = QStringLiteral("+998712999998");
+    own.isAdmin = account.admin;
+    own.cashierId = account.cashier ? 901 : 0;
+    own.qrcodeId = QStringLiteral("5f0e6a1c-0000-4000-9000-000000004343");
+    own.updatedAt = FakeOrganization::generatedAt();
+    org.staff.append(own);
+    SaleJourney::start(std::move(org), kAccountUser);
+  }
+  void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
+
+  // The button of this name on top: one of the same name may lie under a drawer or a dialog.
+  QString pressTheLast(const QString& name) {
+    std::optional<DesktopNode> last;
+    waitUntil([&] {
+      for (const auto& node : m_rig.desktop().nodes())
+        if (node.showing && node.role == QStringLiteral("push button") && node.name == name)
+          last = node;
+      return last.has_value();
+    }, 30s);
+    if (!last) return QStringLiteral("no button '%1':\n").arg(name) + m_rig.shown();
+    return m_rig.press(*last);
+  }
+  QString submitInTheDrawer() { return pressTheLast(TerminalRig::ui("submitOrder")); }
+
+  // The buyers bar's profile button of the staff member of this first name opens the settings.
+  QString openTheSettings(const QString& firstName) {
+    DesktopNode profile;
+    const bool shown = waitUntil(
+        [&] {
+          for (const auto& node : m_rig.desktop().nodes())
+            if (node.showing && node.role == QStringLiteral("push button") &&
+                node.name.startsWith(firstName)) {
+              profile = node;
+              return true;
+            }
+          return false;
+        },
+        30s);
+    if (!shown) return QStringLiteral("no profile button; the window shows:\n") + m_rig.shown();
+    return m_rig.press(profile);
+  }
+
+  // Customer lists the back office gave out.
+  int customerDownloads() {
+    int n = 0;
+    m_rig.server().call([&](FakeBackOffice& server) {
+      for (const auto& r : server.requestsTo(QStringLiteral("/orgs/")))
+        if (r.method == "GET" && r.path.endsWith(QStringLiteral("/clients"))) ++n;
+    });
+    return n;
+  }
+  // The synchronisation button is usable again: the download is written.
+  bool syncButtonUsable() {
+    return waitUntil([&] {
+      auto node = m_rig.desktop().find(QStringLiteral("push button"), TerminalRig::ui("syncClients"));
+      return node && node->enabled;
+    }, 30s);
+  }
+
+  // The signed amounts the shown ledger lists, once the balance on top reads `balance`.
+  QStringList ledgerShowing(qint64 balance) {
+    QStringList amounts;
+    waitUntil([&] {
+      if (!m_rig.desktop().hasText(sum(balance))) return false;
+      amounts.clear();
+      for (const auto& node : m_rig.desktop().nodes())
+        if (node.showing && node.role == QStringLiteral("label") &&
+            (node.name.startsWith(QLatin1Char('+')) || node.name.startsWith(QLatin1Char('-'))) &&
+            node.name.endsWith(TerminalRig::ui("uzs")))
+          amounts << node.name;
+      return true;
+    }, 30s);
+    amounts.sort();
+    return amounts;
+  }
+
+  // A showing label starts with the text.
+  bool shows(const QString& start) {
+    for (const auto& node : m_rig.desktop().nodes())
+      if (node.showing && node.role == QStringLiteral("label") && node.name.startsWith(start))
+        return true;
+    return false;
+  }
+
+  // From the customer list of the settings, the customer's balance tab.
+  void openTheLedger(const QString& fullName) {
+    // The list's rows open the details on a click only. A click while the page still slides
+    // in can miss the row; the row is clicked again where it then is.
+    const bool opened = waitUntil([&] {
+      DesktopNode name;
+      if (!m_rig.waitFor(QStringLiteral("label"), fullName, 10s, &name).isEmpty()) return false;
+      m_rig.desktop().click(name);
+      return waitUntil([&] { return m_rig.desktop().find(QStringLiteral("push button"), TerminalRig::ui("mainData")).has_value(); },
+                       5s);
+    }, 30s);
+    ASSERT_TRUE(opened) << m_rig.shown().toStdString();
+    ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("balance")));
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("transactionHistory")));
+  }
+};
+
+// An admin who is also a cashier connects a customer found by name in the drawer and takes the
+// total in cash and on the customer's debt. The back office takes the sale but its answer is
+// lost, the program is killed the moment the receipt shows, and uploads fail while a customer
+// download brings funds added at the back office: the till keeps the balance its own ledger
+// holds, with the sale's one entry, until the sale is known to have arrived; then it takes the
+// back office's funds, and the sale is there once.
+TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownloadAndAKill) {
+  FakeOrganization org = shop();
+  org.products[0].price = 30000;
+  ASSERT_NO_FATAL_FAILURE(start(org, {true, true}));
+  auto first = std::make_unique<AppProcess>();
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, true));
+  const FakeProduct milk = m_org.products.at(0);
+  const FakeCustomer customer = m_org.customers.at(1);
+  ASSERT_EQ(customer.openingBalance, 100000);
+  const QString fullName = customer.firstName + QLatin1Char(' ') + customer.lastName;
+  ASSERT_STEP(m_rig.scan(milk.barCode));
+  ASSERT_STEP(m_rig.waitForCartLine(milk.name));
+
+  // The customer, found by a part of the name typed into the drawer's search.
+  ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("paymentByMethods")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("connectClient")));
+  DesktopNode search;
+  ASSERT_STEP(focusedField(&search));
+  ASSERT_TRUE(typeText(customer.lastName.left(5), 150));
+  ASSERT_STEP(m_rig.pressHolding(fullName, QStringLiteral("Return")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), sum(100000)));
+
+  // A double tap on Cash allows several methods; Debt joins it.
+  ASSERT_STEP(m_rig.doubleTap(QStringLiteral("Cash")));
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("debt")));
+  ASSERT_STEP(submitInTheDrawer());
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("totalToBePaid")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"),
+                            TerminalRig::ui("balance") + QStringLiteral(": ") + sum(100000)));
+  DesktopNode cash, debt;
+  ASSERT_STEP(focusedField(&cash));
+  ASSERT_TRUE(typeText(QStringLiteral("10000"), 150));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Tab")));
+  ASSERT_TRUE(waitUntil([&] { return focusedField(&debt).isEmpty() && debt.path != cash.path; },
+                        10s))
+      << m_rig.shown().toStdString();
+  ASSERT_EQ(debt.name, TerminalRig::ui("debt"));
+  ASSERT_TRUE(typeText(QStringLiteral("20000"), 150));
+  ASSERT_TRUE(waitUntil([&] { return digits(m_rig.desktop().text(debt)) == "20000"; }, 10s));
+
+  // The back office takes the sale but its answer is lost; then it fails every upload.
+  m_rig.server().call([](FakeBackOffice& server) {
+    FakeFault lost;
+    lost.truncateReply = true;
+    lost.times = 1;
+    server.addFault(FakeEndpoint::ordersUpload, lost);
+    FakeFault error;
+    error.reply = FakeReply::detail(500, QStringLiteral("Internal Server Error"));
+    server.addFault(FakeEndpoint::ordersUpload, error);
+  });
+  ASSERT_NO_FATAL_FAILURE(confirm());
+  // The receipt shows both payments as confirmed.
+  for (const QString& shown : {sum(10000), sum(20000), TerminalRig::ui("debt"), fullName})
+    EXPECT_TRUE(m_rig.desktop().hasText(shown)) << shown.toStdString();
+  ::kill(first->process().processId(), SIGKILL);
+  ASSERT_TRUE(first->process().waitForFinished(10000));
+
+  AppProcess second;
+  ASSERT_STEP(m_rig.relaunch(second, *first));
+  ASSERT_STEP(m_rig.backToTheSale(*first, QStringLiteral("owner")));
+  ASSERT_EQ(waitForUploadedOrders(1).size(), 1) << "the back office took the sale";
+  m_rig.server().call([&](FakeBackOffice& server) {
+    auto* c = server.organization().customerById(customer.id);
+    c->openingBalance += 5000;
+    c->updatedAt = QDateTime::currentDateTime();
+  });
+  if (m_rig.desktop().hasText(TerminalRig::ui("enterPinCode"))) {
+    ASSERT_STEP(m_rig.endTheSession());
+    ASSERT_STEP(m_rig.logIn(*first, QStringLiteral("owner")));
+  }
+
+  // A customer download while the sale is still unconfirmed leaves the ledger as it was.
+  ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clients")));
+  int downloads = customerDownloads();
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("syncClients")));
+  ASSERT_TRUE(waitUntil([&] { return customerDownloads() > downloads; }, 30s));
+  ASSERT_TRUE(syncButtonUsable());
+  ASSERT_NO_FATAL_FAILURE(openTheLedger(fullName));
+  EXPECT_EQ(ledgerShowing(80000), (QStringList{QStringLiteral("+100,000 ") + TerminalRig::ui("uzs"),
+                                               QStringLiteral("-20,000 ") + TerminalRig::ui("uzs")}))
+      << m_rig.shown().toStdString();
+  // The entries the till wrote itself read in Russian, as the rest of the screen.
+  EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("ledgerBalanceSync")));
+  EXPECT_TRUE(shows(TerminalRig::ui("ledgerOrderPayment").section(QLatin1Char('{'), 0, 0)))
+      << m_rig.shown().toStdString();
+
+  // Uploads work again: the sale goes up, and the next download brings the back office's funds.
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("back")));
+  m_rig.server().call([](FakeBackOffice& server) { server.clearFaults(); });
+  QList<FakeUploadedRecord> orders;
+  ASSERT_TRUE(waitUntil([&] {
+    orders = uploadedOrders();
+    return orders.size() == 1 && orders.first().receipts == 2;
+  }, 60s));
+  downloads = customerDownloads();
+  ASSERT_TRUE(waitUntil([&] { return customerDownloads() > downloads; }, 60s));
+  ASSERT_NO_FATAL_FAILURE(openTheLedger(fullName));
+  EXPECT_EQ(ledgerShowing(85000), (QStringList{QStringLiteral("+100,000 ") + TerminalRig::ui("uzs"),
+                                               QStringLiteral("+5,000 ") + TerminalRig::ui("uzs"),
+                                               QStringLiteral("-20,000 ") + TerminalRig::ui("uzs")}))
+      << m_rig.shown().toStdString();
+
+  // The back office holds the sale once, with what the cashier confirmed, and the debt on the
+  // customer's account through the sale alone; a further pass sends nothing again.
+  const qsizetype checks = updateChecks().size();
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 1; }, 60s));
+  orders = uploadedOrders();
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(orders.first().receipts, 2);
+  const QJsonObject sold = orders.first().body;
+  EXPECT_EQ(sold.value("payment_method_id").toString(), QStringLiteral("1:10000,-1:20000"));
+  EXPECT_EQ(sold.value("client_id").toInteger(), customer.id);
+  EXPECT_EQ(lines(sold), (QMap<qint64, double>{{milk.id, 1}}));
+  m_rig.server().call([&](FakeBackOffice& server) {
+    auto& books = server.organization();
+    const auto* c = books.customerById(customer.id);
+    EXPECT_EQ(books.balanceOf(*c), 85000);
+    EXPECT_TRUE(c->history.isEmpty()) << "the sale's entry is never uploaded on its own";
+  });
+}
+
+// A cashier scans a weighed label, a customer's card and a consultant's code, and pays from the
+// customer's balance alone: too little is refused with a word and nothing is stored; funds the
+// back office adds reach the open drawer, and the sale is then stored at once and printed. The
+// back office's first answer carries no id, so the next customer download comes while the sale
+// is unconfirmed: the balance stays what the till's ledger says, and the sale is there once.
+TEST_F(CustomerPayments, AScanSalePaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
+  ASSERT_NO_FATAL_FAILURE(start(shop(), {false, true}));
+  AppProcess app;
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, true));
+  const FakeCustomer customer = m_org.customers.at(0);
+  ASSERT_EQ(customer.openingBalance, 0);
+  const FakeStaffMember salesman = m_org.staff.at(3);
+  ASSERT_TRUE(salesman.isSalesman);
+  const QString fullName = customer.firstName + QLatin1Char(' ') + customer.lastName;
+
+  // 1.250 kg at 19,000 a kilogram: 23,750.
+  ASSERT_STEP(m_rig.scan(QStringLiteral("2000123012506")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), QStringLiteral("1.250")));
+  ASSERT_STEP(m_rig.scan(QStringLiteral("3") + customer.barcodeId));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("clientAddedToCart")
+                                                         .replace(QStringLiteral("{name}"),
+                                                                  customer.firstName)));
+  ASSERT_STEP(m_rig.scan(salesman.qrcodeId));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("salesmanAddedToCart")
+                                                         .replace(QStringLiteral("{name}"),
+                                                                  salesman.firstName)));
+
+  ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("paymentByMethods")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), salesman.firstName + QLatin1Char(' ') +
+                                                         salesman.lastName));
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("balance")));
+  ASSERT_STEP(submitInTheDrawer());
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("insufficientBalance")));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("paymentByMethods"))) << "the drawer stays";
+  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid")));
+  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper())) << "nothing stored";
+
+  // Funds added at the back office reach the open drawer with the next download.
+  m_rig.server().call([&](FakeBackOffice& server) {
+    auto* c = server.organization().customerById(customer.id);
+    c->openingBalance = 30000;
+    c->updatedAt = QDateTime::currentDateTime();
+    // The sale's first answer carries no id: the till cannot know it arrived.
+    auto answered = std::make_shared<int>(0);
+    server.answerOrderWithoutId = [answered](const QString&) { return (*answered)++ == 0; };
+  });
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), sum(30000), 60s));
+  ASSERT_STEP(submitInTheDrawer());
+  ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
+                        60s))
+      << m_rig.shown().toStdString();
+  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid"))) << "no amounts form";
+  EXPECT_TRUE(m_rig.desktop().hasText(sum(23750)));
+  ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+Return")));
+  ASSERT_TRUE(waitUntil([&] { return m_rig.printer().finishedJobs() == 1; }, 60s))
+      << m_rig.shown().toStdString();
+  const QByteArray receipt = m_rig.printer().jobs().first();
+  EXPECT_TRUE(receipt.contains("23,750 ")) << receipt.toStdString();
+  EXPECT_TRUE(receipt.contains(customer.firstName.toUtf8())) << receipt.toStdString();
+
+  // Sent twice (the first answer named no id), held once; a download in between changed nothing.
+  QList<FakeUploadedRecord> orders;
+  ASSERT_TRUE(waitUntil([&] {
+    orders = uploadedOrders();
+    return orders.size() == 1 && orders.first().receipts == 2;
+  }, 60s));
+  const qsizetype checks = updateChecks().size();
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
+  orders = uploadedOrders();
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(orders.first().receipts, 2);
+  const QJsonObject sold = orders.first().body;
+  EXPECT_EQ(sold.value("payment_method_id").toString(), QStringLiteral("0"));
+  EXPECT_EQ(sold.value("client_id").toInteger(), customer.id);
+  EXPECT_EQ(sold.value("salesman_id").toInteger(), salesman.id);
+  EXPECT_EQ(lines(sold), (QMap<qint64, double>{{kWeighedId, 1.25}}));
+  m_rig.server().call([&](FakeBackOffice& server) {
+    const auto* c = server.organization().customerById(customer.id);
+    EXPECT_EQ(server.organization().balanceOf(*c), 6250);
+    EXPECT_TRUE(c->history.isEmpty());
+  });
+
+  ASSERT_STEP(pressTheLast(TerminalRig::ui("close")));
+  ASSERT_TRUE(waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
+                        30s));
+  ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clients")));
+  ASSERT_NO_FATAL_FAILURE(openTheLedger(fullName));
+  EXPECT_EQ(ledgerShowing(6250), (QStringList{QStringLiteral("+30,000 ") + TerminalRig::ui("uzs"),
+                                              QStringLiteral("-23,750 ") + TerminalRig::ui("uzs")}))
+      << m_rig.shown().toStdString();
+}
+
+}  // namespace
