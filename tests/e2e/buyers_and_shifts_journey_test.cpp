@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QLocale>
 #include <QRegularExpression>
 #include <csignal>
 
@@ -275,6 +276,26 @@ class AdminReviews : public RussianJourney {
         30s);
     return number;
   }
+  // The Orders button of the shift tile of the cashier of this name.
+  QString shiftOrdersButton(const QString& name, DesktopNode* found) {
+    const bool there = waitUntil(
+        [&] {
+          bool inTile = false;
+          for (const auto& node : m_rig.desktop().nodes()) {
+            if (!node.showing) continue;
+            if (node.role == QStringLiteral("label") && node.name == name)
+              inTile = true;
+            else if (inTile && node.role == QStringLiteral("push button") &&
+                     node.name == TerminalRig::ui("orders")) {
+              *found = node;
+              return true;
+            }
+          }
+          return false;
+        },
+        30s);
+    return there ? QString() : QStringLiteral("no Orders button of the shift of ") + name;
+  }
   QString pickFilter(const QString& shown, const QString& entry) {
     DesktopNode box;
     if (QString failed = m_rig.waitFor(QStringLiteral("combo box"), shown, 30s, &box);
@@ -371,23 +392,7 @@ TEST_F(AdminReviews, AllOrdersOneCashiersAPieceOfAnIdAShiftsAndARefusedOrderSent
   // A shift's Orders: the cashier of that shift, their orders.
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("staffShifts")));
   DesktopNode shiftOrders;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        bool inTile = false;
-        for (const auto& node : desktop.nodes()) {
-          if (!node.showing) continue;
-          if (node.role == QStringLiteral("label") && node.name == staffName(kCashier))
-            inTile = true;
-          else if (inTile && node.role == QStringLiteral("push button") &&
-                   node.name == TerminalRig::ui("orders")) {
-            shiftOrders = node;
-            return true;
-          }
-        }
-        return false;
-      },
-      30s))
-      << m_rig.shown().toStdString();
+  ASSERT_STEP(shiftOrdersButton(staffName(kCashier), &shiftOrders));
   ASSERT_STEP(m_rig.press(shiftOrders));
   ASSERT_STEP(listShows({b, c}));
   EXPECT_TRUE(m_rig.desktop().find(QStringLiteral("combo box"), cashierEntry))
@@ -415,6 +420,133 @@ TEST_F(AdminReviews, AllOrdersOneCashiersAPieceOfAnIdAShiftsAndARefusedOrderSent
     EXPECT_EQ(order.receipts, 1) << number(order).toStdString();
     if (number(order) == c) EXPECT_EQ(lines(order.body), (QMap<qint64, double>{{milk.id, 1}}));
   }
+}
+
+// An administrator account that is no cashier: a cashier's shift opens at their login and ends
+// with their session; the shift upload fails once and the program is killed right after the
+// session ended. Each shift reaches the back office once with the times the till took, and the
+// staff shifts section counts the shift's sale and opens its orders.
+class Shifts : public AdminReviews {
+ protected:
+  // What the shift tile of this cashier shows, label by label, up to its Orders button.
+  QStringList shiftTile(const QString& name) {
+    QStringList labels;
+    bool inTile = false;
+    for (const auto& node : m_rig.desktop().nodes()) {
+      if (!node.showing) continue;
+      if (node.role == QStringLiteral("label") && node.name == name) inTile = true;
+      else if (inTile && node.role == QStringLiteral("push button")) break;
+      else if (inTile && node.role == QStringLiteral("label")) labels << node.name;
+    }
+    return labels;
+  }
+  QList<FakeUploadedRecord> shifts() {
+    QList<FakeUploadedRecord> out;
+    m_rig.server().call([&](FakeBackOffice& server) { out = server.organization().shifts.values(); });
+    return out;
+  }
+  static QDateTime at(const QJsonValue& value) {
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+  }
+};
+
+TEST_F(Shifts, EachReachesTheBackOfficeOnceWithItsTimesThroughAServerErrorAndAKill) {
+  ASSERT_NO_FATAL_FAILURE(start(true, false));
+  auto first = std::make_unique<AppProcess>();
+  ASSERT_STEP(m_rig.signInAndDownload(*first, kShop, kTill));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+  const FakeProduct tea = m_org.products.at(0);
+  const auto now = [] {
+    const QDateTime t = QDateTime::currentDateTime();
+    return t.addMSecs(-t.time().msec());
+  };
+
+  const QDateTime loginFrom = now();
+  ASSERT_STEP(m_rig.logIn(*first, kCashier));
+  const QDateTime loginTo = now().addSecs(1);
+  ASSERT_NO_FATAL_FAILURE(sellForCash({tea.barCode}, {tea.name}, QStringLiteral("1000000")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  m_rig.server().call([](FakeBackOffice& server) {
+    FakeFault error;
+    error.reply = FakeReply::detail(500, QStringLiteral("Internal Server Error"));
+    error.times = 1;
+    server.addFault(FakeEndpoint::shiftsUpload, error);
+  });
+  ASSERT_STEP(openTheSettings(m_rig, staffName(kCashier).section(QLatin1Char(' '), 0, 0)));
+  const QDateTime endFrom = now();
+  ASSERT_STEP(m_rig.endTheSession());
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+  const QDateTime endTo = now().addSecs(1);
+  ASSERT_NO_FATAL_FAILURE(kill(*first));
+
+  AppProcess second;
+  ASSERT_STEP(m_rig.relaunch(second, *first));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+  const QDateTime adminFrom = now();
+  ASSERT_STEP(m_rig.logIn(*first, QStringLiteral("admin")));
+
+  // Both shifts on the back office: the cashier's ended, the admin's open.
+  const auto cashierOf = [&](const QString& username) {
+    for (const auto& member : m_org.staff)
+      if (member.username == username) return member.cashierId;
+    return qint64(0);
+  };
+  const auto shiftOf = [&](const QString& username) -> std::optional<FakeUploadedRecord> {
+    for (const auto& shift : shifts())
+      if (shift.body.value("cashier_id").toInteger() == cashierOf(username)) return shift;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto ended = shiftOf(kCashier);
+        return ended && ended->body.value("finished_at").isString() && shiftOf("admin");
+      },
+      60s))
+      << "shifts on the back office: " << shifts().size();
+  const qsizetype checks = updateChecks().size();
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
+  const auto before = shifts();
+  ASSERT_EQ(before.size(), 2);
+  const FakeUploadedRecord ended = *shiftOf(kCashier);
+  const FakeUploadedRecord open = *shiftOf("admin");
+  EXPECT_EQ(QStringList(ended.body.keys()),
+            (QStringList{"cashier_id", "finished_at", "offline_id", "started_at"}));
+  EXPECT_GE(at(ended.body.value("started_at")), loginFrom) << ended.body.value("started_at").toString().toStdString();
+  EXPECT_LE(at(ended.body.value("started_at")), loginTo) << ended.body.value("started_at").toString().toStdString();
+  EXPECT_GE(at(ended.body.value("finished_at")), endFrom) << ended.body.value("finished_at").toString().toStdString();
+  EXPECT_LE(at(ended.body.value("finished_at")), endTo) << ended.body.value("finished_at").toString().toStdString();
+  EXPECT_TRUE(open.body.value("finished_at").isNull());
+  EXPECT_GE(at(open.body.value("started_at")), adminFrom);
+
+  // The admin's staff shifts: the ended shift counts its one sale and its money, and its
+  // Orders button lists that sale alone.
+  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Dilnoza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("staffShifts")));
+  const QString price = QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(tea.price));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const QStringList tile = shiftTile(staffName(kCashier));
+        return tile.contains(QStringLiteral("1")) && tile.contains(price) &&
+               tile.contains(TerminalRig::ui("synced"));
+      },
+      30s))
+      << shiftTile(staffName(kCashier)).join(" | ").toStdString() << "\n"
+      << m_rig.shown().toStdString();
+  const auto orders = uploadedOrders();
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(orders.first().receipts, 1);
+  DesktopNode shiftOrders;
+  ASSERT_STEP(shiftOrdersButton(staffName(kCashier), &shiftOrders));
+  ASSERT_STEP(m_rig.press(shiftOrders));
+  ASSERT_STEP(listShows({number(orders.first())}));
+
+  // Nothing went up twice: two more passes leave every shift as it was.
+  for (const auto& shift : shifts())
+    for (const auto& earlier : before)
+      if (earlier.id == shift.id) {
+        EXPECT_EQ(shift.receipts, earlier.receipts);
+        EXPECT_EQ(shift.body, earlier.body);
+      }
 }
 
 }  // namespace
