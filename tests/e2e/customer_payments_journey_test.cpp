@@ -50,6 +50,8 @@ class CustomerPayments : public SaleJourney {
     own.updatedAt = FakeOrganization::generatedAt();
     org.staff.append(own);
     SaleJourney::start(std::move(org), kAccountUser);
+    // Passes close together: the journeys wait for several of them.
+    m_rig.setSyncMinute(2s);
   }
   void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
 
@@ -129,16 +131,8 @@ class CustomerPayments : public SaleJourney {
 
   // From the customer list of the settings, the customer's balance tab.
   void openTheLedger(const QString& fullName) {
-    // The list's rows open the details on a click only. A click while the page still slides
-    // in can miss the row; the row is clicked again where it then is.
-    const bool opened = waitUntil([&] {
-      DesktopNode name;
-      if (!m_rig.waitFor(QStringLiteral("label"), fullName, 10s, &name).isEmpty()) return false;
-      m_rig.desktop().click(name);
-      return waitUntil([&] { return m_rig.desktop().find(QStringLiteral("push button"), TerminalRig::ui("mainData")).has_value(); },
-                       5s);
-    }, 30s);
-    ASSERT_TRUE(opened) << m_rig.shown().toStdString();
+    ASSERT_STEP(m_rig.pressButton(fullName));
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), TerminalRig::ui("mainData")));
     ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("balance")));
     ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("transactionHistory")));
   }
