@@ -428,15 +428,19 @@ TEST_F(AdminReviews, AllOrdersOneCashiersAPieceOfAnIdAShiftsAndARefusedOrderSent
 // staff shifts section counts the shift's sale and opens its orders.
 class Shifts : public AdminReviews {
  protected:
-  // What the shift tile of this cashier shows, label by label, up to its Orders button.
+  // What the shift tile of this cashier shows, label by label.
   QStringList shiftTile(const QString& name) {
     QStringList labels;
     bool inTile = false;
     for (const auto& node : m_rig.desktop().nodes()) {
-      if (!node.showing) continue;
-      if (node.role == QStringLiteral("label") && node.name == name) inTile = true;
-      else if (inTile && node.role == QStringLiteral("push button")) break;
-      else if (inTile && node.role == QStringLiteral("label")) labels << node.name;
+      if (!node.showing || node.role != QStringLiteral("label")) continue;
+      if (node.name == name) {
+        inTile = true;
+      } else if (inTile) {
+        // The next tile starts with its cashier's initial and name over the word for staff.
+        if (node.name == TerminalRig::ui("cashier") && labels.contains(node.name)) break;
+        labels << node.name;
+      }
     }
     return labels;
   }
@@ -532,6 +536,12 @@ TEST_F(Shifts, EachReachesTheBackOfficeOnceWithItsTimesThroughAServerErrorAndAKi
       30s))
       << shiftTile(staffName(kCashier)).join(" | ").toStdString() << "\n"
       << m_rig.shown().toStdString();
+  // The open shift is said to be active in the screen's language, as plain text.
+  for (const auto& label : shiftTile(staffName("admin")))
+    EXPECT_FALSE(label.contains(QStringLiteral("Active")) || label.contains(QLatin1Char('<')))
+        << label.toStdString();
+  EXPECT_TRUE(shiftTile(staffName("admin")).contains(QStringLiteral("- ") + TerminalRig::ui("active")))
+      << shiftTile(staffName("admin")).join(" | ").toStdString();
   const auto orders = uploadedOrders();
   ASSERT_EQ(orders.size(), 1);
   EXPECT_EQ(orders.first().receipts, 1);
