@@ -1,4 +1,5 @@
 import QtQuick
+import Kelvu.Messages
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
@@ -24,7 +25,7 @@ Page {
         objectName: "categoriesEmpty"
         anchors.centerIn: parent
         visible: !page.categories.isLoading && grid.count === 0
-        text: "Nothing found"
+        text: S.nothingFound
         font.pixelSize: 18
         opacity: 0.6
     }

@@ -26,6 +26,8 @@ Item {
     CustomSquareButton {
         id: button
         objectName: "priceTypeButton"
+        // A tag only: this is what it is called by.
+        Accessible.name: S.selectPriceType
         anchors.fill: parent
         focusPolicy: Qt.NoFocus
         backgroundColor: selector.selected ? "#FF9800" : WidgetPalette.withAlpha(selector.palette_.primary, 0.1)

@@ -1,4 +1,5 @@
 import QtQuick
+import Kelvu.Messages
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -118,6 +119,8 @@ Item {
                 spacing: 4
                 ToolButton {
                     objectName: "cartBackButton"
+                    // An arrow only: this is what it is called by.
+                    Accessible.name: S.back
                     focusPolicy: Qt.NoFocus
                     onClicked: root.cartOpen = false
                     contentItem: SvgGenImage {
@@ -128,7 +131,7 @@ Item {
                     }
                 }
                 Label {
-                    text: "Cart"
+                    text: S.cart
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
                     Layout.fillWidth: true

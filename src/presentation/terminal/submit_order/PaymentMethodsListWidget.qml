@@ -1,4 +1,5 @@
 import QtQuick
+import Kelvu.Messages
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
@@ -17,7 +18,7 @@ Item {
         objectName: "noPaymentMethods"
         visible: row.count === 0
         anchors.verticalCenter: parent.verticalCenter
-        text: "Please Add Payment methods"
+        text: S.pleaseAddPaymentMethods
         font.pixelSize: 14
         color: WidgetPalette.grey
     }
