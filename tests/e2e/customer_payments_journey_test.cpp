@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "support/async.h"
+#include "support/qt_gtest_printers.h"
 #include "support/sale_journey.h"
 
 using namespace kelvu;
@@ -25,7 +26,10 @@ constexpr qint64 kAccountUser = 4343;
 struct Account {
   bool admin;
   bool cashier;
+  const char* name = "";
 };
+
+void PrintTo(const Account& account, std::ostream* os) { *os << account.name; }
 
 QString sum(qint64 amount) {
   return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount) + QLatin1Char(' ') +
@@ -49,22 +53,24 @@ class CustomerPayments : public SaleJourney {
     own.updatedAt = FakeOrganization::generatedAt();
     org.staff.append(own);
     SaleJourney::start(std::move(org), kAccountUser);
+    // Passes close together: the journeys wait for several of them.
+    m_rig.setSyncMinute(2s);
   }
   void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
 
-  // The drawer's submit button: the cart's own, of the same name, lies under the drawer.
-  QString submitInTheDrawer() {
+  // The button of this name on top: one of the same name may lie under a drawer or a dialog.
+  QString pressTheLast(const QString& name) {
     std::optional<DesktopNode> last;
     waitUntil([&] {
       for (const auto& node : m_rig.desktop().nodes())
-        if (node.showing && node.role == QStringLiteral("push button") &&
-            node.name == TerminalRig::ui("submitOrder"))
+        if (node.showing && node.role == QStringLiteral("push button") && node.name == name)
           last = node;
       return last.has_value();
     }, 30s);
-    if (!last) return QStringLiteral("no submit button:\n") + m_rig.shown();
+    if (!last) return QStringLiteral("no button '%1':\n").arg(name) + m_rig.shown();
     return m_rig.press(*last);
   }
+  QString submitInTheDrawer() { return pressTheLast(TerminalRig::ui("submitOrder")); }
 
   // The buyers bar's profile button of the staff member of this first name opens the settings.
   QString openTheSettings(const QString& firstName) {
@@ -118,13 +124,18 @@ class CustomerPayments : public SaleJourney {
     return amounts;
   }
 
+  // A showing label starts with the text.
+  bool shows(const QString& start) {
+    for (const auto& node : m_rig.desktop().nodes())
+      if (node.showing && node.role == QStringLiteral("label") && node.name.startsWith(start))
+        return true;
+    return false;
+  }
+
   // From the customer list of the settings, the customer's balance tab.
   void openTheLedger(const QString& fullName) {
-    DesktopNode name;
-    ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), fullName, 30s, &name));
-    // The list's rows open the details on a click only.
-    ASSERT_TRUE(m_rig.desktop().click(name));
-    ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("currentBalance")));
+    ASSERT_STEP(m_rig.pressButton(fullName));
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), TerminalRig::ui("mainData")));
     ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("balance")));
     ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("transactionHistory")));
   }
@@ -219,6 +230,10 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
   EXPECT_EQ(ledgerShowing(80000), (QStringList{QStringLiteral("+100,000 ") + TerminalRig::ui("uzs"),
                                                QStringLiteral("-20,000 ") + TerminalRig::ui("uzs")}))
       << m_rig.shown().toStdString();
+  // The entries the till wrote itself read in Russian, as the rest of the screen.
+  EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("ledgerBalanceSync")));
+  EXPECT_TRUE(shows(TerminalRig::ui("ledgerOrderPayment").section(QLatin1Char('{'), 0, 0)))
+      << m_rig.shown().toStdString();
 
   // Uploads work again: the sale goes up, and the next download brings the back office's funds.
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("back")));
@@ -237,9 +252,9 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
       << m_rig.shown().toStdString();
 
   // The back office holds the sale once, with what the cashier confirmed, and the debt on the
-  // customer's account through the sale alone.
+  // customer's account through the sale alone; a further pass sends nothing again.
   const qsizetype checks = updateChecks().size();
-  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 1; }, 60s));
   orders = uploadedOrders();
   ASSERT_EQ(orders.size(), 1);
   EXPECT_EQ(orders.first().receipts, 2);
@@ -254,5 +269,113 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
     EXPECT_TRUE(c->history.isEmpty()) << "the sale's entry is never uploaded on its own";
   });
 }
+
+// A cashier (the account itself, or the cashier an admin account's till is handed to) scans a
+// weighed label, a customer's card and a consultant's code, and pays from the customer's
+// balance alone: too little is refused with a word and nothing is stored; funds the
+// back office adds reach the open drawer, and the sale is then stored at once and printed. The
+// back office's first answer carries no id, so the next customer download comes while the sale
+// is unconfirmed: the balance stays what the till's ledger says, and the sale is there once.
+class ScanSale : public CustomerPayments, public ::testing::WithParamInterface<Account> {};
+
+TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
+  const Account account = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start(shop(), account));
+  AppProcess app;
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, account.cashier));
+  // Who sells: the account itself, or the cashier an admin account's till asks for.
+  QString seller = QStringLiteral("Aziza");
+  for (const auto& member : m_org.staff)
+    if (!account.cashier && member.username == kCashier) seller = member.firstName;
+  const FakeCustomer customer = m_org.customers.at(0);
+  ASSERT_EQ(customer.openingBalance, 0);
+  const FakeStaffMember salesman = m_org.staff.at(3);
+  ASSERT_TRUE(salesman.isSalesman);
+  const QString fullName = customer.firstName + QLatin1Char(' ') + customer.lastName;
+
+  // 1.250 kg at 19,000 a kilogram: 23,750.
+  ASSERT_STEP(m_rig.scan(QStringLiteral("2000123012506")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), QStringLiteral("1.250")));
+  ASSERT_STEP(m_rig.scan(QStringLiteral("3") + customer.barcodeId));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("clientAddedToCart")
+                                                         .replace(QStringLiteral("{name}"),
+                                                                  customer.firstName)));
+  ASSERT_STEP(m_rig.scan(salesman.qrcodeId));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("salesmanAddedToCart")
+                                                         .replace(QStringLiteral("{name}"),
+                                                                  salesman.firstName)));
+
+  ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("paymentByMethods")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), salesman.firstName + QLatin1Char(' ') +
+                                                         salesman.lastName));
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("balance")));
+  ASSERT_STEP(submitInTheDrawer());
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("insufficientBalance")));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("paymentByMethods"))) << "the drawer stays";
+  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid")));
+  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper())) << "nothing stored";
+
+  // Funds added at the back office reach the open drawer with the next download.
+  m_rig.server().call([&](FakeBackOffice& server) {
+    auto* c = server.organization().customerById(customer.id);
+    c->openingBalance = 30000;
+    c->updatedAt = QDateTime::currentDateTime();
+    // The sale's first answer carries no id: the till cannot know it arrived.
+    auto answered = std::make_shared<int>(0);
+    server.answerOrderWithoutId = [answered](const QString&) { return (*answered)++ == 0; };
+  });
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), sum(30000), 60s));
+  ASSERT_STEP(submitInTheDrawer());
+  ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
+                        60s))
+      << m_rig.shown().toStdString();
+  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid"))) << "no amounts form";
+  EXPECT_TRUE(m_rig.desktop().hasText(sum(23750)));
+  ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+Return")));
+  ASSERT_TRUE(waitUntil([&] { return m_rig.printer().finishedJobs() == 1; }, 60s))
+      << m_rig.shown().toStdString();
+  const QByteArray receipt = m_rig.printer().jobs().first();
+  EXPECT_TRUE(receipt.contains("23,750 ")) << receipt.toStdString();
+  EXPECT_TRUE(receipt.contains(customer.firstName.toUtf8())) << receipt.toStdString();
+
+  // Sent twice (the first answer named no id), held once; a download in between changed nothing.
+  QList<FakeUploadedRecord> orders;
+  ASSERT_TRUE(waitUntil([&] {
+    orders = uploadedOrders();
+    return orders.size() == 1 && orders.first().receipts == 2;
+  }, 60s));
+  const qsizetype checks = updateChecks().size();
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
+  orders = uploadedOrders();
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(orders.first().receipts, 2);
+  const QJsonObject sold = orders.first().body;
+  EXPECT_EQ(sold.value("payment_method_id").toString(), QStringLiteral("0"));
+  EXPECT_EQ(sold.value("client_id").toInteger(), customer.id);
+  EXPECT_EQ(sold.value("salesman_id").toInteger(), salesman.id);
+  EXPECT_EQ(lines(sold), (QMap<qint64, double>{{kWeighedId, 1.25}}));
+  m_rig.server().call([&](FakeBackOffice& server) {
+    const auto* c = server.organization().customerById(customer.id);
+    EXPECT_EQ(server.organization().balanceOf(*c), 6250);
+    EXPECT_TRUE(c->history.isEmpty());
+  });
+
+  ASSERT_STEP(pressTheLast(TerminalRig::ui("close")));
+  ASSERT_TRUE(waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
+                        30s));
+  ASSERT_STEP(openTheSettings(seller));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clients")));
+  ASSERT_NO_FATAL_FAILURE(openTheLedger(fullName));
+  EXPECT_EQ(ledgerShowing(6250), (QStringList{QStringLiteral("+30,000 ") + TerminalRig::ui("uzs"),
+                                              QStringLiteral("-23,750 ") + TerminalRig::ui("uzs")}))
+      << m_rig.shown().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, ScanSale,
+                         ::testing::Values(Account{false, true, "Cashier"},
+                                           Account{true, false, "AdminAccount"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_P(FirstSale, ScansKeepTheSearchAndTheSaleReachesTheBackOfficeOnceAtItsInter
   EXPECT_EQ(m_rig.desktop().text(field), search) << "the scans left the search as it was";
 
   ASSERT_NO_FATAL_FAILURE(askForTheAmounts(QStringLiteral("1000000")));
-  ASSERT_NO_FATAL_FAILURE(confirm());
+  ASSERT_NO_FATAL_FAILURE(confirm(By::enter));
 
   // Uploaded by a later synchronisation.
   QList<FakeUploadedRecord> orders;
@@ -251,7 +251,7 @@ TEST_F(AdjustedLines, WhatTheScreenShowedIsStoredPrintedAndUploadedOnce) {
   ASSERT_TRUE(typeText(QStringLiteral("60"), 150));
   ASSERT_TRUE(waitUntil([&] { return desktop.text(quantity) == QStringLiteral("50"); }, 10s))
       << desktop.text(quantity).toStdString();
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("update")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), QStringLiteral("50")));
 
   // What the cashier is shown to pay, to the sum.
@@ -486,7 +486,8 @@ TEST_F(AdminJourney, ChoosesRussianAndAPercentageThatHoldAfterAKill) {
   ASSERT_TRUE(typeText(QStringLiteral("12.5"), 150));
   ASSERT_TRUE(waitUntil([&] { return desktop.text(field) == QStringLiteral("12.5"); }, 10s))
       << desktop.text(field).toStdString();
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("confirm")));
+  // Enter right after the last key, as a person confirms.
+  ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"),
                             TerminalRig::ui("delete") + QStringLiteral(" 13%")));
   // An administrator sees the printer settings.

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 #include "core/activity.h"
 #include "infrastructure/datasources/bulk_rows.h"
@@ -180,6 +183,47 @@ TEST_F(DatabaseAccessTest, ReleasingMemoryFinalizesKeptStatementsAndTheNextUsePr
   }));
   EXPECT_EQ(count("bulk"), rowsPerStatement(2) + 4);
 }
+
+#if defined(__x86_64__)
+// Whether the upper halves of the 256-bit registers are marked in use; -1 where the processor
+// cannot tell (no AVX, or no XGETBV with ECX = 1).
+int upperHalvesInUse() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return -1;
+  if (!__get_cpuid_count(0xD, 1, &a, &b, &c, &d) || !(a & (1u << 2))) return -1;
+  unsigned lo = 0, hi = 0;
+  asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+  return (lo >> 2) & 1;
+}
+
+// What Qt's hashing of a text leaves behind on processors with 256-bit AES.
+void markUpperHalvesInUse() { asm volatile("vpcmpeqd %%ymm0, %%ymm0, %%ymm0" ::: "xmm0"); }
+
+TEST_F(DatabaseAccessTest, EveryStepRunsWithTheVectorRegistersUpperHalvesClear) {
+  if (upperHalvesInUse() < 0) GTEST_SKIP() << "the processor cannot tell";
+  const auto seen = await(db->run([](Connection& c) {
+    sqlite3_create_function_v2(
+        dynamic_cast<SqliteConnection&>(c).handle(), "upper_halves_in_use", 0, SQLITE_UTF8,
+        nullptr, [](sqlite3_context* ctx, int, sqlite3_value**) {
+          sqlite3_result_int(ctx, upperHalvesInUse());
+        },
+        nullptr, nullptr, nullptr);
+    // Marked again before the first step and by every row's reader, as a QHash would.
+    QList<qlonglong> seen;
+    markUpperHalvesInUse();
+    c.selectEach("SELECT upper_halves_in_use() AS u FROM parents, children", {},
+                 [&](const RowView& row) {
+                   seen << row.toInt(0);
+                   markUpperHalvesInUse();
+                 });
+    markUpperHalvesInUse();
+    c.executeScript("CREATE TABLE seen AS SELECT upper_halves_in_use() AS u");
+    seen << c.selectOne("SELECT u FROM seen")->value("u").toLongLong();
+    return seen;
+  }));
+  EXPECT_EQ(seen, QList<qlonglong>(5, 0));
+}
+#endif
 
 TEST_F(DatabaseAccessTest, FailuresCarrySqliteTextAndLeaveTheConnectionUsable) {
   struct Case {

@@ -39,6 +39,40 @@ TEST(ClientFormats, OrderChipAndTheAvatar) {
   EXPECT_EQ(f::initials("Анна", ""), "А");
 }
 
+// The entries the till writes itself read in the user's language; a person's comment as written.
+TEST(ClientFormats, ALedgerEntryReadsInTheUsersLanguage) {
+  struct Case {
+    const char* description;
+    double amount;
+    const char* en;
+    const char* ru;
+  };
+  const Case cases[] = {
+      {"Order payment #5a6b7c8d9e0f", -20000, "Order payment #5a6b7c8d9e0f",
+       "Оплата заказа #5a6b7c8d9e0f"},
+      {"Order debt #5a6b7c8d9e0f", -300, "Order debt #5a6b7c8d9e0f", "Долг по заказу #5a6b7c8d9e0f"},
+      {"Order refund #5a6b7c8d9e0f", 200, "Order refund #5a6b7c8d9e0f",
+       "Возврат заказа #5a6b7c8d9e0f"},
+      {"Debt refund #5a6b7c8d9e0f", 300, "Debt refund #5a6b7c8d9e0f", "Возврат долга #5a6b7c8d9e0f"},
+      {"Balance sync from backend", 5000, "Balance sync from backend",
+       "Синхронизация баланса с сервером"},
+      {"", 250, "Funds added", "Баланс пополнен"},
+      {"", 0, "Funds withdrawn", "Средства списаны"},
+      // A comment that only starts like one of them, or names one, is the cashier's own.
+      {"Order payment", -10, "Order payment", "Order payment"},
+      {"за Order debt #1", -10, "за Order debt #1", "за Order debt #1"},
+      {"Balance sync from backend!", 1, "Balance sync from backend!", "Balance sync from backend!"},
+  };
+  for (const char* language : {"en", "ru"}) {
+    kelvu::S::load(QString::fromLatin1(language));
+    for (const auto& c : cases)
+      EXPECT_EQ(f::ledgerTitle(QString::fromUtf8(c.description), c.amount),
+                QString::fromUtf8(language == std::string("en") ? c.en : c.ru))
+          << language << ": " << c.description;
+  }
+  kelvu::S::load(QStringLiteral("en"));
+}
+
 TEST(ClientFormats, CardTextsAndASafeFileName) {
   EXPECT_EQ(f::barcodeText("1042"), "31042");
   EXPECT_EQ(f::barcodeText("0042"), "30042");

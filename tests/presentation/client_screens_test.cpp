@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QImage>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -326,6 +328,18 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   window->click(item("clientTile_" + anna));
   ASSERT_TRUE(settled("page_ClientDetailsRoute"));
   ASSERT_TRUE(waitUntil([&] { return text("headerName") == "Anna Berg"; }));
+
+  // A row is a named control that a screen reader, or Tab and Enter, open as a tap does.
+  click("headerBack");
+  ASSERT_TRUE(waitUntil([&] { return !window->find("page_ClientDetailsRoute") &&
+                                     item("clientTile_" + boris); }));
+  QQuickItem* row = item("clientTile_" + boris);
+  QAccessibleInterface* named = QAccessible::queryAccessibleInterface(row);
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->text(QAccessible::Name), "Boris Chen");
+  ASSERT_TRUE(test::pressAccessibly(row));
+  ASSERT_TRUE(settled("page_ClientDetailsRoute"));
+  ASSERT_TRUE(waitUntil([&] { return text("headerName") == "Boris Chen"; }));
 }
 
 TEST_F(ClientScreens, TheAvatarMovesBetweenTheRowAndTheCard) {

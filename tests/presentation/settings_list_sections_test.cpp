@@ -172,13 +172,18 @@ TEST_F(SettingsLists, ProductsAreDownloadedSearchedAndPaged) {
             QStringLiteral("Showing 1-50 of 120 Products (Page 1 of 3)"));
   EXPECT_FALSE(enabled(QStringLiteral("syncProductsButton"))) << "until the section is left";
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
-  // On an upright tablet the bar codes and the headings are read whole in every language.
+  // On an upright tablet the bar codes and the headings are read whole in every language, and
+  // the page line follows the language too.
   window->window()->resize(800, 1280);
-  for (const char* language : {"ru", "uz", "en"}) {
+  for (const auto& [language, pageLine] :
+       {std::pair{"ru", "Показано 1-50 из 120 (Товары), стр. 1 из 3"},
+        std::pair{"uz", "Ko'rsatilgan: 1-50 / 120 (Mahsulotlar), sahifa 1 / 3"},
+        std::pair{"en", "Showing 1-50 of 120 Products (Page 1 of 3)"}}) {
     test::await(window->app().theme()->changeLang(QString::fromLatin1(language)));
     test::waitStill(window->window());
     EXPECT_EQ(test::cutTexts(shownItem(QStringLiteral("productsTable"))), QStringList{})
         << language;
+    EXPECT_EQ(text(QStringLiteral("paginationInfo")), QString::fromUtf8(pageLine)) << language;
   }
   window->window()->resize(1280, 800);
 

@@ -21,11 +21,13 @@
 #include "application/local_auth/local_auth_bloc.h"
 #include "application/price_type/price_type_bloc.h"
 #include "application/sync/sync_bloc.h"
+#include "application/terminal_layout/terminal_layout_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "theme.h"
 #include "infrastructure/core/http/api_config.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/datasources/tables/tables.h"
+#include "generated/messages.h"
 #include "presentation/core/sync_followers.h"
 #include "presentation/terminal/keyboard_scan_listener.h"
 #include "presentation/terminal/terminal_page_model.h"
@@ -547,6 +549,60 @@ TEST_F(TerminalScreen, ScansLeaveTheFocusedSearchFieldAsItWas) {
   EXPECT_EQ(field->property("text").toString(), "молоко 3");
 }
 
+// The settings over the sales screen: the page's scan listener still hears every key. A quick
+// person's "12.5" and Enter, all inside the scan window, add the percentage; a scan into the
+// same dialog adds nothing and leaves what was typed, and a scan anywhere on the settings
+// leaves the hidden cart alone.
+TEST_F(TerminalScreen, UnderTheSettingsQuickTypingConfirmsAPercentageAndAScanDoesNot) {
+  open();
+  app().router()->push(SettingsRoute());
+  QQuickItem* tile = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (tile = shell->shownItem("settingsTile_2")) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(tile); }));
+  shell->click(tile);
+  auto& layouts = *app().bloc<TerminalLayoutBloc>();
+  const auto openTheDialog = [&] {
+    QQuickItem* add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (add = shell->shownItem("addPercentage")) != nullptr; }));
+    QMetaObject::invokeMethod(add, "clicked");
+    ASSERT_TRUE(waitUntil([&] {
+      auto* field = shell->shownItem("percentageField");
+      return field && field->hasActiveFocus() && test::inPlace(field);
+    }));
+  };
+  const auto percentages = [&] { return layouts.state().customPricePercentages; };
+  const qsizetype before = percentages().size();
+
+  ASSERT_NO_FATAL_FAILURE(openTheDialog());
+  for (const QChar c : QStringLiteral("12.5")) keyAt(c.unicode(), QString(c), 76);
+  keyAt(Qt::Key_Return, "\r", 80);
+  ASSERT_TRUE(waitUntil([&] { return percentages().contains(12.5); }))
+      << "the field held '" << find("percentageField")->property("text").toString().toStdString()
+      << "'";
+  ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("percentageField"); }));
+
+  ASSERT_NO_FATAL_FAILURE(openTheDialog());
+  typeAsAPerson(QStringLiteral("7"));
+  scanAsAScanner("4600000000011");
+  ASSERT_TRUE(waitUntil(
+      [&] { return notices().contains(S::current().scanIgnoredWhileDialogOpen()); }))
+      << notices().join(" | ").toStdString();
+  EXPECT_EQ(shell->shownItem("percentageField")->property("text").toString(), "7");
+  EXPECT_EQ(percentages().size(), before + 1);
+  keyAt(Qt::Key_Return, "\r", 150);
+  ASSERT_TRUE(waitUntil([&] { return percentages().contains(7); }));
+  ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("percentageField"); }));
+
+  // Nor does a scan on the settings themselves reach the cart they hide.
+  NotificationQueue::instance().clear();
+  scanAsAScanner("4600000000011");
+  ASSERT_TRUE(waitUntil(
+      [&] { return notices().contains(S::current().scanIgnoredWhileDialogOpen()); }))
+      << notices().join(" | ").toStdString();
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(inCart(kMilk), std::nullopt);
+}
+
 TEST_F(TerminalScreen, ScansThatFollowEachOtherClosely_AreAllKept) {
   open();
   // Three scans typed one right after the other, the first still being resolved.
@@ -910,6 +966,40 @@ TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
       listener.keyReleased(event);
     }
     EXPECT_EQ(scans, c.scans);
+  }
+}
+
+// Only a burst at a scanner's pace has its Enter kept from the focused control; a quick person's
+// keys, though close enough to form a scan, still confirm what they typed.
+TEST(KeyboardScanListener, TakesTheEnterOfAScannerOnly) {
+  struct Case {
+    const char* name;
+    std::vector<ulong> gaps;  // ms before each of the keys "1", "2", ... and then Enter
+    bool enterTaken;
+  };
+  const std::vector<Case> cases{
+      {"a scanner", {0, 4, 4, 4, 4}, true},
+      {"a quick person", {0, 76, 76, 76, 81}, false},
+      {"one slow key in the burst", {0, 4, 60, 4, 4}, false},
+      {"a slow Enter after a scanner's keys", {0, 4, 4, 4, 60}, false},
+      {"too short for a scanner's", {0, 4, 4}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyboardScanListener listener;
+    ulong stamp = 1000;
+    bool taken = false;
+    for (size_t i = 0; i < c.gaps.size(); ++i) {
+      stamp += c.gaps[i];
+      const bool enter = i + 1 == c.gaps.size();
+      const QString text = enter ? QStringLiteral("\r") : QString::number(i + 1);
+      QKeyEvent press(QEvent::KeyPress, enter ? int(Qt::Key_Return) : text.at(0).unicode(),
+                      Qt::NoModifier, text);
+      press.setTimestamp(stamp);
+      taken = listener.keyPressed(nullptr, press);
+      EXPECT_TRUE(enter || !taken);
+    }
+    EXPECT_EQ(taken, c.enterTaken);
   }
 }
 

@@ -69,7 +69,9 @@ class DesktopSession {
 };
 
 // Keys through the X server's test extension, to the window with the focus.
-// Keys `delayMs` apart: 15 is a fast burst, as a scanner types; a person types about 150 apart.
+// xdotool spends half of `delayMs` after each press and half after each release, so the keys
+// come delayMs / 2 apart: 15 is a scanner's burst (a key every 8 ms or so); 150 is a quick
+// person (a key every 76 ms, inside the 100 ms in which keys join into a scan).
 bool typeText(const QString& text, int delayMs = 15);
 // Types the text and presses Return in one go, as a barcode scanner does: the Return must not
 // trail the last character by more than a scanner's pause, and the first character comes a

@@ -110,8 +110,12 @@ void SaleJourney::askForTheAmounts(const QString& handedOver, DesktopNode* cashF
   if (cashField) *cashField = cash;
 }
 
-void SaleJourney::confirm() {
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("confirm")));
+void SaleJourney::confirm(By by) {
+  if (by == By::enter) {
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+  } else {
+    ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("confirm")));
+  }
   ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund")); }, 60s))
       << "no receipt view; the window shows:\n"
       << m_rig.shown().toStdString();

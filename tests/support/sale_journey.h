@@ -60,9 +60,10 @@ class SaleJourney : public ::testing::Test {
   // amounts; the cash field then holds the keyboard and gets what the cashier hands over,
   // typed at a person's pace.
   void askForTheAmounts(const QString& handedOver, DesktopNode* cashField = nullptr);
-  // Presses the confirm button; the receipt view opens on the stored order (the drawer's
-  // preview has no refund button).
-  void confirm();
+  // Presses the confirm button, or Enter in the field just typed into; the receipt view opens
+  // on the stored order (the drawer's preview has no refund button).
+  enum class By { button, enter };
+  void confirm(By by = By::button);
   // Scans each product once the last is in the cart, then pays in cash.
   void sellForCash(const QList<QString>& scans, const QStringList& names,
                    const QString& handedOver);

@@ -241,7 +241,8 @@ QString TerminalRig::signInFromTheForm(AppProcess& app, const QString& organizat
 }
 
 bool TerminalRig::showsTheSale() const {
-  return m_desktop.hasText(ui("cartIsEmpty")) || m_desktop.hasText(ui("totalPrice"));
+  return m_desktop.hasText(ui("cartIsEmpty")) || m_desktop.hasText(ui("totalPrice")) ||
+         m_desktop.find(QStringLiteral("push button"), ui("submitOrder")).has_value();
 }
 
 QString TerminalRig::waitForCartLine(const QString& name) {
@@ -263,22 +264,25 @@ QString TerminalRig::staffList(AppProcess& app) {
 
 QString TerminalRig::backToTheSale(AppProcess& app, const QString& username) {
   const auto asked = [this] { return m_desktop.hasText(ui("selectAProfile")); };
-  if (!waitUntil([&] { return asked() || m_desktop.hasText(ui("cartIsEmpty")); }, 60s))
+  if (!waitUntil([&] { return asked() || showsTheSale(); }, 60s))
     return QStringLiteral("neither the sale nor the cashier login came:\n") + shown();
   return asked() ? logIn(app, username) : QString();
 }
 
-QString TerminalRig::logIn(AppProcess& app, const QString& username) {
+QString TerminalRig::pinOf(AppProcess& app, const QString& username, QString* pin) {
   QFile list(staffList(app));
   if (!list.open(QIODevice::ReadOnly)) return QStringLiteral("no staff list in the working folder");
-  const auto pin = QRegularExpression(QStringLiteral("\\(%1\\)[^\\n]*\\n[^\\n]*\\nPinkod: (\\d{4})")
-                                          .arg(QRegularExpression::escape(username)))
-                       .match(QString::fromUtf8(list.readAll()));
-  if (!pin.hasMatch()) return QStringLiteral("no PIN of %1 in the staff list").arg(username);
-  KELVU_STEP(pressHolding(QLatin1Char('@') + username));
+  const auto found = QRegularExpression(QStringLiteral("\\(%1\\)[^\\n]*\\n[^\\n]*\\nPinkod: (\\d{4})")
+                                            .arg(QRegularExpression::escape(username)))
+                         .match(QString::fromUtf8(list.readAll()));
+  if (!found.hasMatch()) return QStringLiteral("no PIN of %1 in the staff list").arg(username);
+  *pin = found.captured(1);
+  return {};
+}
+
+QString TerminalRig::typePin(const QString& digits) {
   // The pad shows a dot per digit taken. A digit typed before the pad holds the keyboard is
-  // lost, so each of the first three is typed again until its dot shows; the fourth logs in.
-  const QString digits = pin.captured(1);
+  // lost, so each of the first three is typed again until its dot shows; the fourth sends it.
   const auto dots = [&] {
     int n = 0;
     for (const auto& node : m_desktop.nodes())
@@ -293,8 +297,26 @@ QString TerminalRig::logIn(AppProcess& app, const QString& username) {
     }
     if (!taken) return QStringLiteral("the PIN pad takes no digit; the window shows:\n") + shown();
   }
+  return {};
+}
+
+QString TerminalRig::logIn(AppProcess& app, const QString& username) {
+  QString pin;
+  KELVU_STEP(pinOf(app, username, &pin));
+  KELVU_STEP(pressHolding(QLatin1Char('@') + username));
+  KELVU_STEP(typePin(pin));
   if (!waitUntil([&] { return showsTheSale(); }, 60s))
     return QStringLiteral("the sale did not open after the PIN; the window shows:\n") + shown();
+  return {};
+}
+
+QString TerminalRig::unlock(AppProcess& app, const QString& username) {
+  QString pin;
+  KELVU_STEP(pinOf(app, username, &pin));
+  KELVU_STEP(waitFor(QStringLiteral("label"), ui("enterPinCode")));
+  KELVU_STEP(typePin(pin));
+  if (!waitUntil([&] { return !m_desktop.hasText(ui("enterPinCode")); }, 60s))
+    return QStringLiteral("the lock stayed after the PIN; the window shows:\n") + shown();
   return {};
 }
 

@@ -69,10 +69,12 @@ class TerminalRig {
   // sale or the cashier login, and logs the cashier in only on the latter.
   QString backToTheSale(AppProcess& app, const QString& username);
   QString logIn(AppProcess& app, const QString& username);
+  // Types the cashier's PIN into the passcode lock; ends when the lock is gone.
+  QString unlock(AppProcess& app, const QString& username);
   // A scanner types its code and Enter.
   QString scan(const QString& code);
-  // The sale's cart shows: the empty-cart notice of the cart panel, or the total of the plain
-  // cart that stands in for it.
+  // The sale's cart shows: the empty-cart notice of the cart panel or its submit button, or the
+  // total of the plain cart that stands in for it.
   bool showsTheSale() const;
   // The showing line of the cart panel for the product of this name.
   QString waitForCartLine(const QString& name);
@@ -104,6 +106,9 @@ class TerminalRig {
   PrinterSocket& printer() { return m_printer; }
 
  private:
+  // The PIN the saved staff list gives the cashier.
+  QString pinOf(AppProcess& app, const QString& username, QString* pin);
+  QString typePin(const QString& digits);
   QString signInFromTheForm(AppProcess& app, const QString& organization, const QString& terminal,
                             const std::function<void()>& downloaded,
                             const std::function<QString()>& passwordTyped);

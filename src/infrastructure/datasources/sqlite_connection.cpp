@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <QByteArray>
 #include <QDateTime>
@@ -27,6 +30,28 @@ bool onlyBlanks(const char* tail) {
     return false;
   }
   return true;
+}
+
+// Qt's hashing of texts (any QHash or QSet keyed by a string, here or in a caller, and the Qml
+// library's start-up, whose state every later thread inherits) uses 256-bit AES instructions
+// where the processor has them and returns without clearing the upper halves of the vector
+// registers; nothing in SQLite or the C library clears them after. While they are marked in use,
+// every SSE instruction merges with them: SQLite's LIKE (strcspn) and its copying of column
+// values ran three times slower. So every step starts with them clear.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void zeroUpperAvx() { _mm256_zeroupper(); }
+
+void clearVectorUpperHalves() {
+  static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+  if (avx) zeroUpperAvx();
+}
+#else
+void clearVectorUpperHalves() {}
+#endif
+
+int step(sqlite3_stmt* stmt) {
+  clearVectorUpperHalves();
+  return sqlite3_step(stmt);
 }
 
 QVariant columnValue(sqlite3_stmt* stmt, int i) {
@@ -342,7 +367,7 @@ void SqliteConnection::bindAndStep(const QString& sql,
                                       .arg(given));
     collectInto(&stepWrites);
     for (;;) {
-      const int rc = sqlite3_step(c.stmt);
+      const int rc = step(c.stmt);
       if (rc == SQLITE_DONE) break;
       if (rc == SQLITE_ROW) {
         if (onRow) onRow(c.stmt);
@@ -484,7 +509,7 @@ void SqliteConnection::executeScript(const QString& sql) {
     collectInto(&writes);
     int rc = sqlite3_prepare_v2(m_db, next, -1, &stmt, &tail);
     if (rc == SQLITE_OK && stmt) {
-      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      while ((rc = step(stmt)) == SQLITE_ROW) {
       }
     }
     m_collecting = nullptr;

@@ -29,20 +29,33 @@ Rectangle {
     readonly property bool active: status === 1
     readonly property bool negative: !(balance >= 0)
 
+    function open() { app.router.pushClientDetails(root.clientId) }
+
     objectName: "clientTile_" + clientId
     implicitHeight: layout.implicitHeight + 24
     radius: 12
     color: tap.containsMouse ? Qt.darker(WidgetPalette.card(dark), dark ? 0.9 : 1.03)
                              : WidgetPalette.card(dark)
-    border.width: 1
-    border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35)
+    border.width: activeFocus ? 2 : 1
+    border.color: activeFocus ? Material.primary
+                              : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35)
+
+    // The details open from the keyboard and from a screen reader as they do on a tap.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: open()
+    Keys.onEnterPressed: open()
+    Keys.onSpacePressed: open()
+    Accessible.role: Accessible.Button
+    Accessible.name: root.fullName
+    Accessible.focusable: true
+    Accessible.onPressAction: open()
 
     MouseArea {
         id: tap
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: app.router.pushClientDetails(root.clientId)
+        onClicked: root.open()
     }
 
     RowLayout {

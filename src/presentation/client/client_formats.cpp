@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "domain/clients/client_phone.h"
+#include "generated/messages.h"
 
 namespace kelvu::client_formats {
 
@@ -17,6 +18,23 @@ constexpr std::array<QRgb, 18> kAvatarPalette{
 
 QString orderChip(const QString& orderId) {
   return orderId.mid(orderId.lastIndexOf(QLatin1Char('-')) + 1);
+}
+
+QString ledgerTitle(const QString& description, double amount) {
+  const S& s = S::current();
+  if (description.isEmpty()) return amount > 0 ? s.fundsAdded() : s.fundsWithdrawn();
+  // As the customer download and the order ledger store them.
+  if (description == QLatin1String("Balance sync from backend")) return s.ledgerBalanceSync();
+  using Message = QString (S::*)(const QString&) const;
+  static const std::array<std::pair<QLatin1String, Message>, 4> kOrderEntries{{
+      {QLatin1String("Order payment #"), &S::ledgerOrderPayment},
+      {QLatin1String("Order debt #"), &S::ledgerOrderDebt},
+      {QLatin1String("Order refund #"), &S::ledgerOrderRefund},
+      {QLatin1String("Debt refund #"), &S::ledgerDebtRefund},
+  }};
+  for (const auto& [prefix, message] : kOrderEntries)
+    if (description.startsWith(prefix)) return (s.*message)(description.mid(prefix.size()));
+  return description;
 }
 
 int avatarColorIndex(const QString& firstName) {

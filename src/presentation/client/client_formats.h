@@ -12,6 +12,11 @@ namespace kelvu::client_formats {
 
 // The part of an order id after its last "-", for the order chip.
 QString orderChip(const QString& orderId);
+// The title of a ledger entry in the current language. The entries the system writes itself
+// (an order's payment or refund, a balance taken from the back office) are stored with fixed
+// English texts; they are read out in the user's language. A person's comment stays as written;
+// an entry without one says whether funds were added or withdrawn.
+QString ledgerTitle(const QString& description, double amount);
 // The avatar's colour: one of eighteen, chosen by the first character of the first name.
 int avatarColorIndex(const QString& firstName);
 QColor avatarColor(const QString& firstName);
@@ -33,6 +38,13 @@ class ClientFormats : public QObject {
   using QObject::QObject;
   Q_INVOKABLE QString orderChip(const QString& orderId) const {
     return client_formats::orderChip(orderId);
+  }
+  // `language` is the current locale's name: a binding that passes it is read again when the
+  // language changes.
+  Q_INVOKABLE QString ledgerTitle(const QString& description, double amount,
+                                  const QString& language) const {
+    Q_UNUSED(language);
+    return client_formats::ledgerTitle(description, amount);
   }
   Q_INVOKABLE QColor avatarColor(const QString& firstName) const {
     return client_formats::avatarColor(firstName);

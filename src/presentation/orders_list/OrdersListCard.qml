@@ -72,7 +72,8 @@ Rectangle {
         currentPage: root.view ? root.view.currentPage : 0
         isLoading: root.view ? root.view.isLoading : false
         pageSize: 50
-        itemsName: "orders"
+        // The word stands inside the sentence of the page line.
+        itemsName: S.orders.toLowerCase()
         centered: false
         onPageChanged: (page) => root.view.goToPage(page)
     }

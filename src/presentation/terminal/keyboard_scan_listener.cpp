@@ -145,10 +145,14 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
   // A key from another clock (one that runs backwards from here) starts a new burst.
   const bool continues = m_lastPressAt >= 0 && stamped == m_lastPressStamped &&
                          at >= m_lastPressAt && at - m_lastPressAt <= kBufferMs;
+  const bool atScannerPace = continues && at - m_lastPressAt <= kScannerKeyMs;
   m_lastPressAt = at;
   m_lastPressStamped = stamped;
   if (enter) {
-    const bool guarded = continues && m_pressChars >= kGuardedScanLength;
+    // Typing at a person's pace keeps its Enter and its text, also when quick enough to make a
+    // scan: the form then takes what was typed.
+    const bool guarded = continues && m_pressChars >= kGuardedScanLength &&
+                         m_burstAtScannerPace && atScannerPace;
     m_lastScanGuarded = continues && m_pressChars > 0 && guarded;
     m_lastScanInDialog = continues && m_pressChars > 0 ? m_burstInDialog : isInDialog(focus);
     m_pressChars = 0;
@@ -163,7 +167,10 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
   }
   if (!continues) {
     m_pressChars = 0;
+    m_burstAtScannerPace = true;
     takeSnapshot(focus);
+  } else if (!atScannerPace) {
+    m_burstAtScannerPace = false;
   }
   if (!c.isNull()) ++m_pressChars;
   return false;

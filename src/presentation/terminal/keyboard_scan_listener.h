@@ -1,9 +1,10 @@
 #pragma once
 // Catches what a barcode scanner types: the scanner is a keyboard that types its code fast and
 // ends with Enter. Key releases anywhere in the application are observed and their characters
-// still reach the focused control (the search field, say); once a burst turns out to be a scan,
-// the focused field gets back the text it had before the burst, and the scan's Enter reaches
-// no control, so a scan never confirms a form or presses a button.
+// still reach the focused control (the search field, say); once a burst turns out to be a
+// scanner's, the focused field gets back the text it had before the burst, and the scan's Enter
+// reaches no control, so a scan never confirms a form or presses a button. A person's quick
+// typing still forms a scan, but keeps its text and its Enter.
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -19,9 +20,12 @@ class KeyboardScanListener : public QObject {
  public:
   // A key that comes more than this long after the previous one starts a new scan.
   static constexpr qint64 kBufferMs = 100;
-  // A burst this long or longer, ended by a fast Enter, is a scanner's: a person does not type
-  // three keys and Enter each within a tenth of a second.
+  // A burst this long or longer, each key and the Enter at most kScannerKeyMs after the one
+  // before, is a scanner's. A quick person types a few keys and Enter within kBufferMs of each
+  // other often enough, so the scan window alone cannot tell them apart; no person keeps up a
+  // key every 50 ms, while a scanner types a key every few.
   static constexpr int kGuardedScanLength = 3;
+  static constexpr qint64 kScannerKeyMs = 50;
 
   explicit KeyboardScanListener(QObject* parent = nullptr);
   ~KeyboardScanListener() override;
@@ -38,7 +42,7 @@ class KeyboardScanListener : public QObject {
   bool keyPressed(QObject* focus, const QKeyEvent& event);
 
   // Whether the last scan handed on was typed while a dialog over the page had the focus, and
-  // whether it was long enough to be certainly a scanner's.
+  // whether it was long and quick enough to be certainly a scanner's.
   bool lastScanInDialog() const { return m_lastScanInDialog; }
   bool lastScanGuarded() const { return m_lastScanGuarded; }
   // Whether the item lies inside a popup, drawer or dialog.
@@ -69,6 +73,7 @@ class KeyboardScanListener : public QObject {
   qint64 m_lastPressAt = -1;
   bool m_lastPressStamped = false;
   int m_pressChars = 0;
+  bool m_burstAtScannerPace = false;
   QPointer<QObject> m_field;
   QString m_fieldText;
   int m_fieldCursor = 0;

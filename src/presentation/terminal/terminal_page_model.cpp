@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
 
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
@@ -289,9 +290,12 @@ void TerminalPageModel::search(const QString& text) {
 void TerminalPageModel::onKeyboardScan(const QString& text) {
   if (text.isEmpty()) return;
   // A dialog over the sales screen (the amounts form, the drawer, a line's quantity) belongs to
-  // a sale under way: a scan then changes no cart behind it. A burst too short to be surely a
-  // scanner's is typing, and stays in the field it was typed into.
-  if (m_keys.lastScanInDialog()) {
+  // a sale under way, and another screen over it (the settings, the lock) hides the cart: a
+  // scan then changes no cart behind them. A burst not surely a scanner's is typing, and stays
+  // in the field it was typed into.
+  const auto* page = qobject_cast<QQuickItem*>(parent());
+  const bool covered = page && !page->isVisible();
+  if (m_keys.lastScanInDialog() || covered) {
     if (m_keys.lastScanGuarded())
       emit notice(QStringLiteral("error"), S::current().scanIgnoredWhileDialogOpen());
     return;

@@ -46,7 +46,8 @@ Item {
             id: info
             objectName: "paginationInfo"
             anchors.horizontalCenter: root.centered ? parent.horizontalCenter : undefined
-            text: PaginationRules.infoText(root.currentPage, root.pageSize, root.totalCount, root.itemsName)
+            // Read again when the language changes.
+            text: (S.localeName, PaginationRules.infoText(root.currentPage, root.pageSize, root.totalCount, root.itemsName))
             font.pixelSize: 12
             color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.7)
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "generated/messages.h"
+
 namespace kelvu {
 
 int paginationTotalPages(int totalCount, int pageSize) {
@@ -30,13 +32,8 @@ QString paginationInfoText(int currentPage, int pageSize, int totalCount,
   const qint64 first = static_cast<qint64>(currentPage) * pageSize + 1;
   const qint64 last =
       std::min<qint64>(static_cast<qint64>(pageSize) * (currentPage + 1), totalCount);
-  return QStringLiteral("Showing %1-%2 of %3 %4 (Page %5 of %6)")
-      .arg(first)
-      .arg(last)
-      .arg(totalCount)
-      .arg(itemsName)
-      .arg(currentPage + 1)
-      .arg(paginationTotalPages(totalCount, pageSize));
+  return S().paginationInfo(static_cast<int>(first), static_cast<int>(last), totalCount, itemsName,
+                            currentPage + 1, paginationTotalPages(totalCount, pageSize));
 }
 
 QVariantList PaginationRules::visiblePages(int currentPage, int totalPages) const {

@@ -43,7 +43,7 @@ inline constexpr int kPageGap = -1;
 int paginationTotalPages(int totalCount, int pageSize);
 // Page numbers from 0, with kPageGap for each gap.
 QList<int> paginationVisiblePages(int currentPage, int totalPages);
-// "Showing 51-100 of 240 orders (Page 2 of 5)"
+// "Showing 51-100 of 240 orders (Page 2 of 5)" in English; the line follows the language.
 QString paginationInfoText(int currentPage, int pageSize, int totalCount, const QString& itemsName);
 
 // The same rules for QML.

@@ -57,8 +57,7 @@ Rectangle {
             Label {
                 objectName: "entryTitle"
                 Layout.fillWidth: true
-                text: row.description !== "" ? row.description
-                      : row.positive ? S.fundsAdded : S.fundsWithdrawn
+                text: ClientFormats.ledgerTitle(row.description, row.amount, S.localeName)
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight

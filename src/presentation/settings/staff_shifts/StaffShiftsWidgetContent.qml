@@ -212,7 +212,8 @@ Item {
                     currentPage: shiftsView.currentPage
                     isLoading: shiftsView.isLoading
                     pageSize: 20
-                    itemsName: "sessions"
+                    // The word stands inside the sentence of the page line.
+                    itemsName: S.sessions.toLowerCase()
                     centered: true
                     onPageChanged: (page) => shiftsView.goToPage(page)
                 }
