@@ -26,7 +26,10 @@ constexpr qint64 kAccountUser = 4343;
 struct Account {
   bool admin;
   bool cashier;
+  const char* name = "";
 };
+
+void PrintTo(const Account& account, std::ostream* os) { *os << account.name; }
 
 QString sum(qint64 amount) {
   return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount) + QLatin1Char(' ') +
@@ -267,15 +270,23 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
   });
 }
 
-// A cashier scans a weighed label, a customer's card and a consultant's code, and pays from the
-// customer's balance alone: too little is refused with a word and nothing is stored; funds the
+// A cashier (the account itself, or the cashier an admin account's till is handed to) scans a
+// weighed label, a customer's card and a consultant's code, and pays from the customer's
+// balance alone: too little is refused with a word and nothing is stored; funds the
 // back office adds reach the open drawer, and the sale is then stored at once and printed. The
 // back office's first answer carries no id, so the next customer download comes while the sale
 // is unconfirmed: the balance stays what the till's ledger says, and the sale is there once.
-TEST_F(CustomerPayments, AScanSalePaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
-  ASSERT_NO_FATAL_FAILURE(start(shop(), {false, true}));
+class ScanSale : public CustomerPayments, public ::testing::WithParamInterface<Account> {};
+
+TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
+  const Account account = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start(shop(), account));
   AppProcess app;
-  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, true));
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, account.cashier));
+  // Who sells: the account itself, or the cashier an admin account's till asks for.
+  QString seller = QStringLiteral("Aziza");
+  for (const auto& member : m_org.staff)
+    if (!account.cashier && member.username == kCashier) seller = member.firstName;
   const FakeCustomer customer = m_org.customers.at(0);
   ASSERT_EQ(customer.openingBalance, 0);
   const FakeStaffMember salesman = m_org.staff.at(3);
@@ -306,16 +317,24 @@ TEST_F(CustomerPayments, AScanSalePaidFromTheBalanceIsRefusedUntilTheFundsArrive
   EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid")));
   EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper())) << "nothing stored";
 
-  // Funds added at the back office reach the open drawer with the next download.
+  // Funds added at the back office reach the open drawer with a download, after one that
+  // dropped the connection.
+  const int downloads = customerDownloads();
   m_rig.server().call([&](FakeBackOffice& server) {
     auto* c = server.organization().customerById(customer.id);
     c->openingBalance = 30000;
     c->updatedAt = QDateTime::currentDateTime();
+    FakeFault dropped;
+    dropped.closeConnection = true;
+    dropped.times = 1;
+    dropped.when = [](const FakeRequest& r) { return r.method == "GET"; };
+    server.addFault(FakeEndpoint::customers, dropped);
     // The sale's first answer carries no id: the till cannot know it arrived.
     auto answered = std::make_shared<int>(0);
     server.answerOrderWithoutId = [answered](const QString&) { return (*answered)++ == 0; };
   });
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), sum(30000), 60s));
+  EXPECT_GE(customerDownloads(), downloads + 2) << "the dropped download was asked for again";
   ASSERT_STEP(submitInTheDrawer());
   ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
                         60s))
@@ -354,12 +373,17 @@ TEST_F(CustomerPayments, AScanSalePaidFromTheBalanceIsRefusedUntilTheFundsArrive
   ASSERT_STEP(pressTheLast(TerminalRig::ui("close")));
   ASSERT_TRUE(waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
                         30s));
-  ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(openTheSettings(seller));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clients")));
   ASSERT_NO_FATAL_FAILURE(openTheLedger(fullName));
   EXPECT_EQ(ledgerShowing(6250), (QStringList{QStringLiteral("+30,000 ") + TerminalRig::ui("uzs"),
                                               QStringLiteral("-23,750 ") + TerminalRig::ui("uzs")}))
       << m_rig.shown().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Accounts, ScanSale,
+                         ::testing::Values(Account{false, true, "Cashier"},
+                                           Account{true, false, "AdminAccount"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

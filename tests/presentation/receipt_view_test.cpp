@@ -79,11 +79,12 @@ class ReceiptView : public ::testing::Test {
 
   // A sale of two lines (one at a custom price) to a customer, paid in cash and by card, with
   // 5,000 change.
-  OrderWithDetails storeSale() {
+  OrderWithDetails storeSale(
+      const QString& id = QStringLiteral("0b6b1a52-3a8c-4c4e-9a43-77d0c1b2e3f4")) {
     const QString client = data.addClient(QStringLiteral("Bob"));
     const qint64 cart = data.addCart();
     OrdersCompanion o;
-    o.id = QStringLiteral("0b6b1a52-3a8c-4c4e-9a43-77d0c1b2e3f4");
+    o.id = id;
     o.cartId = cart;
     o.clientId = std::optional<QString>(client);
     o.salesmanId = std::optional<qint64>(kSalesman);
@@ -250,6 +251,33 @@ TEST_F(ReceiptView, RefundAfterConfirmationShowsTheRefundedReceipt) {
   shoot(QStringLiteral("receipt_refunded"));
 }
 
+// A sale can be made behind a receipt that is still open (keys and scans reach the sale); the
+// next sale's receipt then opens in the same dialog, and must show, and refund, that sale.
+TEST_F(ReceiptView, ShownAgainForAnotherOrderItShowsAndRefundsThatOrder) {
+  const OrderWithDetails earlier = storeSale();
+  const OrderWithDetails later = storeSale(QStringLiteral("5d0c2f7e-1b2a-4c3d-8e9f-a1b2c3d4e5f6"));
+  open();
+  QObject* dialog = show(earlier.order.id);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(window->showsText(QStringLiteral("#77d0c1b2e3f4")));
+  QMetaObject::invokeMethod(dialog, "show", Q_ARG(QVariant, later.order.id));
+  ASSERT_TRUE(waitUntil([&] { return window->showsText(QStringLiteral("#a1b2c3d4e5f6")); }))
+      << "the open receipt still shows the earlier order";
+  EXPECT_FALSE(window->showsText(QStringLiteral("#77d0c1b2e3f4")));
+  ASSERT_TRUE(waitUntil([&] { return shown("refundButton"); }));
+  window->click(window->find("refundButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("confirmationYes"); }));
+  window->click(window->find("confirmationYes"));
+  ASSERT_TRUE(waitUntil([&] { return shown("refundedLabel"); }));
+  const auto refunded = await(data.db->run([](db::Connection& c) {
+    QStringList ids;
+    for (const auto& row : c.select(QStringLiteral("SELECT id FROM orders WHERE is_refunded = 1")))
+      ids << row.value("id").toString();
+    return ids;
+  }));
+  EXPECT_EQ(refunded, QStringList{later.order.id});
+}
+
 TEST_F(ReceiptView, AFailedLoadShowsItsErrorAndNoInventedDataAndPrintsNothing) {
   open();
   ASSERT_TRUE(show(QStringLiteral("9d2c0f5e-0000-4000-8000-000000000000")));
@@ -372,6 +400,9 @@ TEST_F(ReceiptView, AnInvalidatedOrderOffersOnlyCloseAndIsSentAgainUntilTheServe
       "duplicated."));
   EXPECT_FALSE(shown("refundButton"));
   EXPECT_TRUE(shown("closeButton"));
+  // The resend button shows only an icon: a screen reader, and a keyboard user finding it by
+  // name, need its name.
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   shoot(QStringLiteral("receipt_invalidated"));
 
   const auto errors = [] {

@@ -208,6 +208,11 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   }));
   shifts->refresh();
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob2")); }));
+  // An open shift is marked active as plain text, in the screen's language.
+  EXPECT_TRUE(window->showsText(QStringLiteral("- Active")));
+  await(window->app().theme()->changeLang(QStringLiteral("ru")));
+  EXPECT_TRUE(waitUntil([&] { return window->showsText(QStringLiteral("- Активный")); }));
+  await(window->app().theme()->changeLang(QStringLiteral("en")));
   auto* button = shownItem(QStringLiteral("shift_s-bob2"))
                      ->findChild<QQuickItem*>(QStringLiteral("shiftOrdersButton"));
   ASSERT_NE(button, nullptr);
@@ -453,6 +458,11 @@ TEST_F(SettingsOrders, AFailedSynchronisationWipesNothingAndTheSaleGoesUpLater) 
 TEST_F(SettingsOrders, Screenshots) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(6);
   open();
+  await(db()->run([](db::Connection& c) {
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, start_session_time, synced) "
+                             "VALUES ('s-bob-open', 8, ?, 0)"),
+              {QDateTime::currentSecsSinceEpoch() - 30});
+  }));
   AppWidget& app = window->app();
   const QStringList languages = test::shotLanguages({QStringLiteral("en"), QStringLiteral("ru")});
   const QList<QSize> sizes = test::shotSizesWithAPhone();

@@ -86,6 +86,8 @@ QString TerminalRig::launch(AppProcess& app) {
   env.insert(QStringLiteral("CUPS_SERVER"), m_cups.serverAddress());
   if (m_syncMinute)
     env.insert(QStringLiteral("KELVU_SYNC_MINUTE_MS"), QString::number(m_syncMinute->count()));
+  if (m_lockSecond)
+    env.insert(QStringLiteral("KELVU_LOCK_SECOND_MS"), QString::number(m_lockSecond->count()));
   m_desktop.prepare(env);
   app.start();
   if (!app.process().waitForStarted(10000)) return QStringLiteral("the program did not start");
@@ -95,6 +97,29 @@ QString TerminalRig::launch(AppProcess& app) {
     return QStringLiteral("no window titled Kelvu appeared");
   // The window can be found before it is mapped, and an unmapped window refuses the focus.
   if (!waitUntil([&] { return focusWindow(window); }, 30s))
+    return QStringLiteral("cannot give the window the keyboard");
+  return {};
+}
+
+QString TerminalRig::lookAway() {
+  if (!m_elsewhere) {
+    m_elsewhere = std::make_unique<QWindow>();
+    m_elsewhere->setTitle(QStringLiteral("Elsewhere"));
+    m_elsewhere->resize(200, 100);
+  }
+  m_elsewhere->show();
+  if (!waitUntil([&] { return m_elsewhere->isExposed(); }, 10s))
+    return QStringLiteral("the other window did not show");
+  if (!waitUntil([&] { return focusWindow(m_elsewhere->winId()); }, 10s))
+    return QStringLiteral("cannot give the other window the keyboard");
+  return {};
+}
+
+QString TerminalRig::lookBack() {
+  if (m_elsewhere) m_elsewhere->hide();
+  const quint64 window = AppProcess::findWindow(QStringLiteral("Kelvu"));
+  if (window == 0) return QStringLiteral("no window titled Kelvu");
+  if (!waitUntil([&] { return focusWindow(window); }, 10s))
     return QStringLiteral("cannot give the window the keyboard");
   return {};
 }
@@ -241,7 +266,8 @@ QString TerminalRig::signInFromTheForm(AppProcess& app, const QString& organizat
 }
 
 bool TerminalRig::showsTheSale() const {
-  return m_desktop.hasText(ui("cartIsEmpty")) || m_desktop.hasText(ui("totalPrice"));
+  return m_desktop.hasText(ui("cartIsEmpty")) || m_desktop.hasText(ui("totalPrice")) ||
+         m_desktop.find(QStringLiteral("push button"), ui("submitOrder")).has_value();
 }
 
 QString TerminalRig::waitForCartLine(const QString& name) {
@@ -263,22 +289,25 @@ QString TerminalRig::staffList(AppProcess& app) {
 
 QString TerminalRig::backToTheSale(AppProcess& app, const QString& username) {
   const auto asked = [this] { return m_desktop.hasText(ui("selectAProfile")); };
-  if (!waitUntil([&] { return asked() || m_desktop.hasText(ui("cartIsEmpty")); }, 60s))
+  if (!waitUntil([&] { return asked() || showsTheSale(); }, 60s))
     return QStringLiteral("neither the sale nor the cashier login came:\n") + shown();
   return asked() ? logIn(app, username) : QString();
 }
 
-QString TerminalRig::logIn(AppProcess& app, const QString& username) {
+QString TerminalRig::pinOf(AppProcess& app, const QString& username, QString* pin) {
   QFile list(staffList(app));
   if (!list.open(QIODevice::ReadOnly)) return QStringLiteral("no staff list in the working folder");
-  const auto pin = QRegularExpression(QStringLiteral("\\(%1\\)[^\\n]*\\n[^\\n]*\\nPinkod: (\\d{4})")
-                                          .arg(QRegularExpression::escape(username)))
-                       .match(QString::fromUtf8(list.readAll()));
-  if (!pin.hasMatch()) return QStringLiteral("no PIN of %1 in the staff list").arg(username);
-  KELVU_STEP(pressHolding(QLatin1Char('@') + username));
+  const auto found = QRegularExpression(QStringLiteral("\\(%1\\)[^\\n]*\\n[^\\n]*\\nPinkod: (\\d{4})")
+                                            .arg(QRegularExpression::escape(username)))
+                         .match(QString::fromUtf8(list.readAll()));
+  if (!found.hasMatch()) return QStringLiteral("no PIN of %1 in the staff list").arg(username);
+  *pin = found.captured(1);
+  return {};
+}
+
+QString TerminalRig::typePin(const QString& digits) {
   // The pad shows a dot per digit taken. A digit typed before the pad holds the keyboard is
-  // lost, so each of the first three is typed again until its dot shows; the fourth logs in.
-  const QString digits = pin.captured(1);
+  // lost, so each of the first three is typed again until its dot shows; the fourth sends it.
   const auto dots = [&] {
     int n = 0;
     for (const auto& node : m_desktop.nodes())
@@ -293,8 +322,26 @@ QString TerminalRig::logIn(AppProcess& app, const QString& username) {
     }
     if (!taken) return QStringLiteral("the PIN pad takes no digit; the window shows:\n") + shown();
   }
+  return {};
+}
+
+QString TerminalRig::logIn(AppProcess& app, const QString& username) {
+  QString pin;
+  KELVU_STEP(pinOf(app, username, &pin));
+  KELVU_STEP(pressHolding(QLatin1Char('@') + username));
+  KELVU_STEP(typePin(pin));
   if (!waitUntil([&] { return showsTheSale(); }, 60s))
     return QStringLiteral("the sale did not open after the PIN; the window shows:\n") + shown();
+  return {};
+}
+
+QString TerminalRig::unlock(AppProcess& app, const QString& username) {
+  QString pin;
+  KELVU_STEP(pinOf(app, username, &pin));
+  KELVU_STEP(waitFor(QStringLiteral("label"), ui("enterPinCode")));
+  KELVU_STEP(typePin(pin));
+  if (!waitUntil([&] { return !m_desktop.hasText(ui("enterPinCode")); }, 60s))
+    return QStringLiteral("the lock stayed after the PIN; the window shows:\n") + shown();
   return {};
 }
 

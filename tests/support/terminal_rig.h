@@ -8,8 +8,10 @@
 // showed at the time.
 
 #include <QString>
+#include <QWindow>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "support/app_process.h"
@@ -51,6 +53,12 @@ class TerminalRig {
   // The programs launched from now on count minutes of their synchronisation period in this
   // length instead of a real minute.
   void setSyncMinute(std::chrono::milliseconds minute) { m_syncMinute = minute; }
+  // The programs launched from now on count seconds of their auto-lock delay in this length.
+  void setLockSecond(std::chrono::milliseconds second) { m_lockSecond = second; }
+  // Another window takes the keyboard, as when the cashier turns to another program: the
+  // program leaves the foreground. lookBack() gives the program's window the keyboard again.
+  QString lookAway();
+  QString lookBack();
   // From the sign-in page of a fresh home to the cashier login page, or straight to the sale
   // when the account is itself a cashier: English, sign in, the organisation and its terminal,
   // the first download, the staff list saved to a folder in the documents folder (staffList()).
@@ -69,10 +77,12 @@ class TerminalRig {
   // sale or the cashier login, and logs the cashier in only on the latter.
   QString backToTheSale(AppProcess& app, const QString& username);
   QString logIn(AppProcess& app, const QString& username);
+  // Types the cashier's PIN into the passcode lock; ends when the lock is gone.
+  QString unlock(AppProcess& app, const QString& username);
   // A scanner types its code and Enter.
   QString scan(const QString& code);
-  // The sale's cart shows: the empty-cart notice of the cart panel, or the total of the plain
-  // cart that stands in for it.
+  // The sale's cart shows: the empty-cart notice of the cart panel or its submit button, or the
+  // total of the plain cart that stands in for it.
   bool showsTheSale() const;
   // The showing line of the cart panel for the product of this name.
   QString waitForCartLine(const QString& name);
@@ -104,6 +114,9 @@ class TerminalRig {
   PrinterSocket& printer() { return m_printer; }
 
  private:
+  // The PIN the saved staff list gives the cashier.
+  QString pinOf(AppProcess& app, const QString& username, QString* pin);
+  QString typePin(const QString& digits);
   QString signInFromTheForm(AppProcess& app, const QString& organization, const QString& terminal,
                             const std::function<void()>& downloaded,
                             const std::function<QString()>& passwordTyped);
@@ -114,6 +127,8 @@ class TerminalRig {
   PrinterSocket m_printer;
   DesktopSession m_desktop;
   std::optional<std::chrono::milliseconds> m_syncMinute;
+  std::optional<std::chrono::milliseconds> m_lockSecond;
+  std::unique_ptr<QWindow> m_elsewhere;
 };
 
 }  // namespace kelvu::test

@@ -176,17 +176,27 @@ Item {
             }
             Label {
                 objectName: "shiftTime"
-                Layout.fillWidth: true
+                Layout.fillWidth: !activeMark.visible
                 elide: Text.ElideRight
-                textFormat: Text.StyledText
                 font.pixelSize: 12
                 color: WidgetPalette.grey
                 text: {
                     if (!tile.start) return "—"
                     const from = Format.dateTime(tile.start)
-                    if (tile.active) return from + "<font color=\"#10B981\"> - Active</font>"
+                    if (tile.active) return from
                     return from + " - " + Format.time(tile.end)
                 }
+            }
+            // An open shift has no end yet: it is marked active, in the screen's language.
+            Label {
+                id: activeMark
+                objectName: "shiftActiveMark"
+                visible: tile.active && !!tile.start
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: "#10B981"
+                text: "- " + S.active
             }
             Rectangle {
                 objectName: "shiftDuration"

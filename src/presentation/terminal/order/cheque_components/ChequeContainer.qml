@@ -89,6 +89,8 @@ Item {
                 }
                 CustomFilledButton {
                     objectName: "resendButton"
+                    // It shows only an icon; this is what it is called by.
+                    Accessible.name: S.retry
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
                     backgroundColor: WidgetPalette.green

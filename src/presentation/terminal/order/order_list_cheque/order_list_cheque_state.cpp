@@ -13,9 +13,18 @@ void OrderListChequeState::setOrderId(const QString& orderId) {
   if (m_orderId == orderId) return;
   m_orderId = orderId;
   emit orderIdChanged();
+  // An open receipt can be given the next sale: the earlier order must not stay on screen
+  // while refund and print act on the new id.
+  if (m_complete) {
+    m_order->setOrder(std::nullopt);
+    load();
+  }
 }
 
-void OrderListChequeState::componentComplete() { load(); }
+void OrderListChequeState::componentComplete() {
+  m_complete = true;
+  load();
+}
 
 void OrderListChequeState::setStatus(Status status, const QString& error) {
   if (m_status == status && m_errorMessage == error) return;

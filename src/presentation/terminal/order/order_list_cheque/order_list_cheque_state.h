@@ -52,6 +52,7 @@ class OrderListChequeState : public QObject, public QQmlParserStatus {
   QString m_errorMessage;
   ReceiptOrder* m_order;
   quint64 m_latest = 0;
+  bool m_complete = false;
 };
 
 }  // namespace kelvu
