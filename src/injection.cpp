@@ -126,7 +126,8 @@ void registerShell(Injector& injector) {
         injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
         [](const QString& message) {
           NotificationQueue::instance().show(NotificationKind::Error, message);
-        });
+        },
+        LocalAuthBloc::secondFromEnvironment());
   });
   injector.registerFactory<CashierLoginFormBloc>([&injector] {
     return std::make_shared<CashierLoginFormBloc>(injector.get<IStaffLocalRepository>(),

@@ -32,6 +32,7 @@
 #include "presentation/terminal/keyboard_scan_listener.h"
 #include "presentation/terminal/terminal_page_model.h"
 #include "presentation/widgets/notification_queue.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cut_texts.h"
 #include "support/qml_warnings.h"
@@ -637,8 +638,7 @@ TEST_F(TerminalScreen, TheLayoutFollowsTheWindowWidthAndKeepsTheSearchAndTheCate
   }));
   shell->click(find("cartButton"));
   ASSERT_TRUE(waitUntil([&] { return visible("cartOverlay") && !visible("cartButton"); }));
-  // The overlay's title follows the language like the rest of the screen.
-  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*shell), "");
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*shell), "") << "the phone's cart";
   shell->click(find("cartBackButton"));
   ASSERT_TRUE(waitUntil([&] { return !visible("cartOverlay") && visible("cartButton"); }));
 

@@ -259,19 +259,25 @@ bool DesktopSession::focus(const DesktopNode& node) const {
          reply.arguments().first().toBool();
 }
 
-bool DesktopSession::click(const DesktopNode& node) const {
+QRect DesktopSession::extents(const DesktopNode& node) const {
   const auto reply =
       call(m_a11y, node.service, node.path, QStringLiteral("org.a11y.atspi.Component"),
            QStringLiteral("GetExtents"), {uint(0)});  // in screen coordinates
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
   int x = 0, y = 0, width = 0, height = 0;
   const auto box = reply.arguments().first().value<QDBusArgument>();
   box.beginStructure();
   box >> x >> y >> width >> height;
   box.endStructure();
-  if (width <= 0 || height <= 0) return false;
-  return runXdotool({QStringLiteral("mousemove"), QString::number(x + width / 2),
-                     QString::number(y + height / 2), QStringLiteral("click"),
+  if (width <= 0 || height <= 0) return {};
+  return QRect(x, y, width, height);
+}
+
+bool DesktopSession::click(const DesktopNode& node) const {
+  const QRect box = extents(node);
+  if (box.isEmpty()) return false;
+  return runXdotool({QStringLiteral("mousemove"), QString::number(box.x() + box.width() / 2),
+                     QString::number(box.y() + box.height() / 2), QStringLiteral("click"),
                      QStringLiteral("1")});
 }
 

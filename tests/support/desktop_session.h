@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <optional>
@@ -55,6 +56,8 @@ class DesktopSession {
   // A mouse click in the middle of the node, for the toolkit's folder dialog, whose rows and
   // buttons the keyboard reaches but cannot choose.
   bool click(const DesktopNode& node) const;
+  // Where the node lies on the screen; an empty rectangle when the bus does not say.
+  QRect extents(const DesktopNode& node) const;
   QString text(const DesktopNode& node) const;  // what an editable field holds
 
  private:

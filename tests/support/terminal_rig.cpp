@@ -86,6 +86,8 @@ QString TerminalRig::launch(AppProcess& app) {
   env.insert(QStringLiteral("CUPS_SERVER"), m_cups.serverAddress());
   if (m_syncMinute)
     env.insert(QStringLiteral("KELVU_SYNC_MINUTE_MS"), QString::number(m_syncMinute->count()));
+  if (m_lockSecond)
+    env.insert(QStringLiteral("KELVU_LOCK_SECOND_MS"), QString::number(m_lockSecond->count()));
   m_desktop.prepare(env);
   app.start();
   if (!app.process().waitForStarted(10000)) return QStringLiteral("the program did not start");
@@ -95,6 +97,29 @@ QString TerminalRig::launch(AppProcess& app) {
     return QStringLiteral("no window titled Kelvu appeared");
   // The window can be found before it is mapped, and an unmapped window refuses the focus.
   if (!waitUntil([&] { return focusWindow(window); }, 30s))
+    return QStringLiteral("cannot give the window the keyboard");
+  return {};
+}
+
+QString TerminalRig::lookAway() {
+  if (!m_elsewhere) {
+    m_elsewhere = std::make_unique<QWindow>();
+    m_elsewhere->setTitle(QStringLiteral("Elsewhere"));
+    m_elsewhere->resize(200, 100);
+  }
+  m_elsewhere->show();
+  if (!waitUntil([&] { return m_elsewhere->isExposed(); }, 10s))
+    return QStringLiteral("the other window did not show");
+  if (!waitUntil([&] { return focusWindow(m_elsewhere->winId()); }, 10s))
+    return QStringLiteral("cannot give the other window the keyboard");
+  return {};
+}
+
+QString TerminalRig::lookBack() {
+  if (m_elsewhere) m_elsewhere->hide();
+  const quint64 window = AppProcess::findWindow(QStringLiteral("Kelvu"));
+  if (window == 0) return QStringLiteral("no window titled Kelvu");
+  if (!waitUntil([&] { return focusWindow(window); }, 10s))
     return QStringLiteral("cannot give the window the keyboard");
   return {};
 }

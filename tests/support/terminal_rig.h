@@ -8,8 +8,10 @@
 // showed at the time.
 
 #include <QString>
+#include <QWindow>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "support/app_process.h"
@@ -51,6 +53,12 @@ class TerminalRig {
   // The programs launched from now on count minutes of their synchronisation period in this
   // length instead of a real minute.
   void setSyncMinute(std::chrono::milliseconds minute) { m_syncMinute = minute; }
+  // The programs launched from now on count seconds of their auto-lock delay in this length.
+  void setLockSecond(std::chrono::milliseconds second) { m_lockSecond = second; }
+  // Another window takes the keyboard, as when the cashier turns to another program: the
+  // program leaves the foreground. lookBack() gives the program's window the keyboard again.
+  QString lookAway();
+  QString lookBack();
   // From the sign-in page of a fresh home to the cashier login page, or straight to the sale
   // when the account is itself a cashier: English, sign in, the organisation and its terminal,
   // the first download, the staff list saved to a folder in the documents folder (staffList()).
@@ -119,6 +127,8 @@ class TerminalRig {
   PrinterSocket m_printer;
   DesktopSession m_desktop;
   std::optional<std::chrono::milliseconds> m_syncMinute;
+  std::optional<std::chrono::milliseconds> m_lockSecond;
+  std::unique_ptr<QWindow> m_elsewhere;
 };
 
 }  // namespace kelvu::test

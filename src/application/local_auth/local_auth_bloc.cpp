@@ -32,11 +32,13 @@ QString LocalAuthState::toString() const {
 }
 
 LocalAuthBloc::LocalAuthBloc(std::shared_ptr<StorageHelper> settings,
-                             std::shared_ptr<IStaffLocalRepository> staff, Notice notice)
+                             std::shared_ptr<IStaffLocalRepository> staff, Notice notice,
+                             std::chrono::milliseconds second)
     : Bloc(LocalAuthState{}),
       m_settings(std::move(settings)),
       m_staff(std::move(staff)),
-      m_notice(std::move(notice)) {
+      m_notice(std::move(notice)),
+      m_second(second) {
   m_timer.setSingleShot(true);
   connect(&m_timer, &QTimer::timeout, this, [this] { add(ev::AppLocked{}); });
   on<ev::Initialized>(&LocalAuthBloc::onInitialized);
@@ -53,6 +55,13 @@ LocalAuthBloc::LocalAuthBloc(std::shared_ptr<StorageHelper> settings,
 void LocalAuthBloc::close() {
   m_timer.stop();
   Bloc::close();
+}
+
+std::chrono::milliseconds LocalAuthBloc::secondFromEnvironment() {
+  bool ok = false;
+  const qint64 ms = qEnvironmentVariableIntValue("KELVU_LOCK_SECOND_MS", &ok);
+  if (!ok || ms < 10) return std::chrono::seconds(1);
+  return std::chrono::milliseconds(ms);
 }
 
 QVariantList LocalAuthBloc::lockDelayChoicesForQml() const {
@@ -98,7 +107,7 @@ QCoro::Task<> LocalAuthBloc::onStartedTimer(ev::StartedTimer, Emit) {
   if (state().isLocked) co_return;
   const auto seconds = m_settings->getInt(StorageKeys::secondsForLock).value_or(kNever);
   if (seconds <= 0) co_return;
-  m_timer.start(std::chrono::seconds(seconds));
+  m_timer.start(m_second * seconds);
 }
 
 QCoro::Task<> LocalAuthBloc::onStoppedTimer(ev::StoppedTimer, Emit) {

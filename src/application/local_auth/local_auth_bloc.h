@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -104,8 +105,15 @@ class LocalAuthBloc : public Bloc<LocalAuthEvent, LocalAuthState> {
   // The auto-lock delays offered, in seconds; -1 is never.
   static const QList<int> lockDelayChoices;
 
+  // `second` is how long a second of the auto-lock delay lasts: a real second, except in the
+  // end-to-end tests, which shorten it (KELVU_LOCK_SECOND_MS) to see the till lock without
+  // standing idle for the whole delay.
   LocalAuthBloc(std::shared_ptr<StorageHelper> settings,
-                std::shared_ptr<IStaffLocalRepository> staff, Notice notice = {});
+                std::shared_ptr<IStaffLocalRepository> staff, Notice notice = {},
+                std::chrono::milliseconds second = std::chrono::seconds(1));
+  // The length of a second of the delay that the environment asks for (KELVU_LOCK_SECOND_MS,
+  // at least 10 ms), else a real second.
+  static std::chrono::milliseconds secondFromEnvironment();
   void close() override;
 
   bool isLocked() const { return state().isLocked; }
@@ -146,6 +154,7 @@ class LocalAuthBloc : public Bloc<LocalAuthEvent, LocalAuthState> {
   std::shared_ptr<IStaffLocalRepository> m_staff;
   Notice m_notice;
   QTimer m_timer;
+  std::chrono::milliseconds m_second;
   // A lock or unlock was asked for: what `initialized` finds no longer decides.
   bool m_decided = false;
 };

@@ -1,7 +1,7 @@
 import QtQuick
-import Kelvu.Messages
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kelvu.Messages
 
 // The catalogue's categories in the tiles of the terminal's category layout.
 Page {

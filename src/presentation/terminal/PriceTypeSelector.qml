@@ -26,8 +26,6 @@ Item {
     CustomSquareButton {
         id: button
         objectName: "priceTypeButton"
-        // A tag only: this is what it is called by.
-        Accessible.name: S.selectPriceType
         anchors.fill: parent
         focusPolicy: Qt.NoFocus
         backgroundColor: selector.selected ? "#FF9800" : WidgetPalette.withAlpha(selector.palette_.primary, 0.1)
@@ -42,6 +40,7 @@ Item {
         ToolTip.visible: hovered
         ToolTip.delay: 500
         ToolTip.text: selector.selected ? S.priceType + ": " + selector.selectedName() : S.selectPriceType
+        Accessible.name: ToolTip.text
     }
     Rectangle {
         objectName: "priceTypeBadge"

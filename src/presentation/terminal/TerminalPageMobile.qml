@@ -1,8 +1,8 @@
 import QtQuick
-import Kelvu.Messages
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kelvu.Messages
 import Kelvu.Widgets
 
 // The narrow sales screen: a header with the search bar over the products; the cart opens over
@@ -119,9 +119,8 @@ Item {
                 spacing: 4
                 ToolButton {
                     objectName: "cartBackButton"
-                    // An arrow only: this is what it is called by.
-                    Accessible.name: S.back
                     focusPolicy: Qt.NoFocus
+                    Accessible.name: S.back
                     onClicked: root.cartOpen = false
                     contentItem: SvgGenImage {
                         implicitWidth: 24

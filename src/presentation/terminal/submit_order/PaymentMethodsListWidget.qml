@@ -1,7 +1,7 @@
 import QtQuick
-import Kelvu.Messages
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kelvu.Messages
 import Kelvu.Widgets
 
 // The organisation's payment methods, in as many lines as the width needs; the customer's balance

@@ -1,0 +1,271 @@
+// ctest-label: ui
+// An administrator configures the till from outside, in Russian: the real program against the
+// fake back office, driven through its window. What is chosen in the settings (the tile layouts,
+// a new PIN, the auto-lock delay) must show on the sale and hold across a kill; a refreshed
+// catalogue must reach the sale and the settings without touching a sale still on its way.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <csignal>
+#include <QElapsedTimer>
+
+#include "support/async.h"
+#include "support/sale_journey.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The user of the signed-in account, and with it of its staff record.
+constexpr qint64 kAccountUser = 4444;
+// A second of the auto-lock delay lasts this long in the walk.
+constexpr auto kLockSecond = 150ms;
+
+struct Account {
+  bool admin;
+  bool cashier;
+};
+
+class AdminConfigures : public SaleJourney {
+ protected:
+  void start(const Account& account) {
+    TerminalRig::setLanguage(QStringLiteral("ru"));
+    FakeOrganization org = shop();
+    FakeStaffMember own;
+    own.id = org.staff.size() + 1;
+    own.userId = kAccountUser;
+    own.username = QStringLiteral("owner");
+    own.firstName = QStringLiteral("Aziza");
+    own.lastName = QStringLiteral("Rahimova");
+    own.phone = QStringLiteral("+998712999997");
+    own.isAdmin = account.admin;
+    own.cashierId = account.cashier ? 902 : 0;
+    own.qrcodeId = QStringLiteral("5f0e6a1c-0000-4000-9000-000000004444");
+    own.updatedAt = FakeOrganization::generatedAt();
+    org.staff.append(own);
+    m_rig.setLockSecond(kLockSecond);
+    SaleJourney::start(std::move(org), kAccountUser);
+  }
+  void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
+
+  const DesktopSession& desktop() { return m_rig.desktop(); }
+
+  // The showing nodes of this exact name, in the order of the window.
+  QList<DesktopNode> named(const QString& name) {
+    QList<DesktopNode> found;
+    for (const auto& node : desktop().nodes())
+      if (node.showing && node.name == name) found << node;
+    return found;
+  }
+
+  // The PIN of the staff member in the list saved at the first download.
+  static QString pinOf(AppProcess& app, const QString& username) {
+    QFile list(TerminalRig::staffList(app));
+    if (!list.open(QIODevice::ReadOnly)) return {};
+    return QRegularExpression(QStringLiteral("\\(%1\\)[^\\n]*\\n[^\\n]*\\nPinkod: (\\d{4})")
+                                  .arg(QRegularExpression::escape(username)))
+        .match(QString::fromUtf8(list.readAll()))
+        .captured(1);
+  }
+
+  QString openTheSettings(const QString& firstName) {
+    DesktopNode profile;
+    const bool shown = waitUntil(
+        [&] {
+          for (const auto& node : desktop().nodes())
+            if (node.showing && node.role == QStringLiteral("push button") &&
+                node.name.startsWith(firstName)) {
+              profile = node;
+              return true;
+            }
+          return false;
+        },
+        30s);
+    if (!shown) return QStringLiteral("no profile button; the window shows:\n") + m_rig.shown();
+    return m_rig.press(profile);
+  }
+
+  // A tap on the button of this name, as a finger does.
+  QString tap(const QString& name) {
+    DesktopNode node;
+    if (QString failed = m_rig.waitFor(QStringLiteral("push button"), name, 30s, &node);
+        !failed.isEmpty())
+      return failed;
+    if (!desktop().click(node)) return QStringLiteral("cannot tap ") + name;
+    return {};
+  }
+
+  // The one enabled showing button of this name: the digit of the PIN pad that takes input
+  // now (the pads of the other steps are there too, disabled).
+  std::optional<DesktopNode> enabledButton(const QString& name) {
+    for (const auto& node : desktop().nodes())
+      if (node.showing && node.enabled && node.role == QStringLiteral("push button") &&
+          node.name == name)
+        return node;
+    return std::nullopt;
+  }
+
+  // Taps four digits on the PIN change's pad of the step showing now, once it differs from
+  // the pad of the step before (`pad`, updated).
+  QString tapPin(const QString& digits, QString& pad) {
+    std::optional<DesktopNode> zero;
+    if (!waitUntil([&] { return (zero = enabledButton(QStringLiteral("0"))) && zero->path != pad; },
+                   20s))
+      return QStringLiteral("the PIN change did not move to its next step; the window shows:\n") +
+             m_rig.shown();
+    pad = zero->path;
+    for (const QChar digit : digits) {
+      const auto key = enabledButton(QString(digit));
+      if (!key) return QStringLiteral("no key %1 on the pad:\n").arg(digit) + m_rig.shown();
+      if (QString failed = m_rig.press(*key); !failed.isEmpty()) return failed;
+    }
+    return {};
+  }
+
+  // Where the tile of the category lies on the sale, and where that of its first product lies
+  // once the category is open; the products page is closed again.
+  QString tiles(QRect& category, QRect& product) {
+    const FakeCategory& shown = m_org.categories.at(0);
+    QSet<QString> productNames;
+    for (const auto& p : m_org.products)
+      if (p.categoryId == shown.id) productNames << p.name;
+    DesktopNode node;
+    if (QString failed = m_rig.waitFor(QStringLiteral("push button"), shown.name, 30s, &node);
+        !failed.isEmpty())
+      return failed;
+    category = desktop().extents(node);
+    if (!desktop().click(node)) return QStringLiteral("cannot tap the category");
+    const bool opened = waitUntil(
+        [&] {
+          for (const auto& n : desktop().nodes())
+            if (n.showing && n.role == QStringLiteral("push button") &&
+                productNames.contains(n.name)) {
+              node = n;
+              return true;
+            }
+          return false;
+        },
+        30s);
+    if (!opened) return QStringLiteral("the category shows no product:\n") + m_rig.shown();
+    product = desktop().extents(node);
+    return tap(TerminalRig::ui("close"));
+  }
+
+  // The session cashier's PIN typed at the lock, as a person types.
+  QString typeAtTheLock(const QString& pin) {
+    if (QString failed = m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("enterPinCode"));
+        !failed.isEmpty())
+      return failed;
+    if (!typeText(pin, 400)) return QStringLiteral("cannot type at the lock");
+    return {};
+  }
+};
+
+TEST_F(AdminConfigures, LayoutsPinAndAutoLockFollowTheSaleAndHoldAcrossAKill) {
+  ASSERT_NO_FATAL_FAILURE(start({true, true}));
+  auto first = std::make_unique<AppProcess>();
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, true));
+  QRect categoryAsShipped, productAsShipped;
+  ASSERT_STEP(tiles(categoryAsShipped, productAsShipped));
+
+  // Categories compact, products modern; the auto-lock after 30 seconds.
+  ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("settings")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("categoryLayout")));
+  QList<DesktopNode> compact, modern;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        compact = named(TerminalRig::ui("compact"));
+        modern = named(TerminalRig::ui("modern"));
+        return compact.size() >= 2 && modern.size() >= 2;
+      },
+      30s))
+      << m_rig.shown().toStdString();
+  // The category layouts come first.
+  ASSERT_STEP(m_rig.press(compact.first()));
+  ASSERT_STEP(m_rig.press(modern.last()));
+  DesktopNode delay;
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("combo box"), TerminalRig::ui("autolock"), 30s, &delay));
+  ASSERT_STEP(m_rig.press(delay, QStringLiteral("Up")));
+  // The box lies below the fold; what it holds is read all the same.
+  const auto holds = [&](const QString& text) {
+    for (const auto& node : desktop().nodes())
+      if (node.name == text) return true;
+    return false;
+  };
+  ASSERT_TRUE(waitUntil([&] { return holds(QStringLiteral("30 секунд")); }, 10s))
+      << m_rig.shown().toStdString();
+
+  // The PIN change: a confirmation that does not match goes back to the new PIN, with the
+  // reason; then the new PIN twice.
+  const QString oldPin = pinOf(*first, QStringLiteral("owner"));
+  ASSERT_EQ(oldPin.size(), 4);
+  const QString newPin = oldPin == QStringLiteral("2580") ? QStringLiteral("1470")
+                                                          : QStringLiteral("2580");
+  const QString otherPin = newPin.left(3) + (newPin.endsWith(QLatin1Char('0')) ? u'9' : u'0');
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("changeThePincode")));
+  QString pad;
+  ASSERT_STEP(tapPin(oldPin, pad));
+  ASSERT_STEP(tapPin(newPin, pad));
+  ASSERT_STEP(tapPin(otherPin, pad));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("pincodesDoNotMatch")));
+  ASSERT_STEP(tapPin(newPin, pad));
+  ASSERT_STEP(tapPin(newPin, pad));
+  ASSERT_TRUE(waitUntil([&] { return !enabledButton(QStringLiteral("0")); }, 20s))
+      << "the PIN change stayed open:\n"
+      << m_rig.shown().toStdString();
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("close")));
+
+  // The sale follows the layouts.
+  QRect category, product;
+  ASSERT_STEP(tiles(category, product));
+  EXPECT_NE(category.size(), categoryAsShipped.size());
+  EXPECT_NE(product.size(), productAsShipped.size());
+  const QRect categoryChosen = category, productChosen = product;
+
+  // Away from the till, it locks after 30 of its seconds, not sooner; only the new PIN opens it.
+  QElapsedTimer idle;
+  idle.start();
+  ASSERT_STEP(m_rig.lookAway());
+  ASSERT_TRUE(waitUntil([&] { return desktop().hasText(TerminalRig::ui("enterPinCode")); }, 60s))
+      << m_rig.shown().toStdString();
+  EXPECT_GE(idle.elapsed(), (30 * kLockSecond).count());
+  EXPECT_LT(idle.elapsed(), (60 * kLockSecond).count());
+  ASSERT_STEP(m_rig.lookBack());
+  ASSERT_STEP(typeAtTheLock(oldPin));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("incorrectPincode")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace"), 4, 150));
+  ASSERT_STEP(typeAtTheLock(newPin));
+  ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("enterPinCode")); }, 30s))
+      << m_rig.shown().toStdString();
+
+  ::kill(first->process().processId(), SIGKILL);
+  ASSERT_TRUE(first->process().waitForFinished(10000));
+  AppProcess second;
+  ASSERT_STEP(m_rig.relaunch(second, *first));
+  // Locked at the start: the old PIN is refused, the new one opens the sale as it was left.
+  ASSERT_STEP(typeAtTheLock(oldPin));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("incorrectPincode")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace"), 4, 150));
+  ASSERT_STEP(typeAtTheLock(newPin));
+  ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("enterPinCode")); }, 30s))
+      << m_rig.shown().toStdString();
+  ASSERT_STEP(tiles(category, product));
+  EXPECT_EQ(category.size(), categoryChosen.size());
+  EXPECT_EQ(product.size(), productChosen.size());
+
+  // Reset: the sale is as shipped again.
+  ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("settings")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("resetToDefault")));
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("close")));
+  ASSERT_STEP(tiles(category, product));
+  EXPECT_EQ(category.size(), categoryAsShipped.size());
+  EXPECT_EQ(product.size(), productAsShipped.size());
+}
+
+}  // namespace
