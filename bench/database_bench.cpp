@@ -1,12 +1,16 @@
 // The encrypted file against a plain SQLite file on the same work: a bulk insert of 100,000
-// products in one transaction (a statement per row, and the multi-row path of bulk writes), 10,000 point reads by primary key, a LIKE scan over the table,
-// and the opening of an existing file. Compare each /encrypted row with its /plain row.
+// products in one transaction (a statement per row through the connection, the same through
+// SQLite's own calls, and the multi-row path of bulk writes), 10,000 point reads by primary key,
+// a LIKE scan over the table, and the opening of an existing file. Compare each /encrypted row
+// with its /plain row.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -95,6 +99,46 @@ void BM_Insert100k(benchmark::State& state) {
     auto c = open(path, encrypted);
     state.ResumeTiming();
     fill(*c);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The same rows through SQLite's own calls on the same file, settings and cipher, the values
+// formatted into plain buffers: what a statement per row costs below this program's connection
+// and its QString/QVariant values on this machine in this hour. BM_Insert100k can come no closer.
+void BM_Insert100kSqliteOnly(benchmark::State& state) {
+  const bool encrypted = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString path = pathFor(encrypted, "insert-sqlite");
+    QFile::remove(path);
+    auto c = open(path, encrypted);
+    createTable(*c);
+    sqlite3* db = c->handle();
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO products (name, bar_code, description, price, in_stock,"
+                       " category_id) VALUES (?, ?, ?, ?, ?, ?)",
+                       -1, &stmt, nullptr);
+    char name[64], barCode[64], description[96];
+    for (int i = 1; i <= kRows; ++i) {
+      const int n = std::snprintf(name, sizeof name, "Product %d item", i);
+      const int b = std::snprintf(barCode, sizeof barCode, "478%010d", i);
+      const int d =
+          std::snprintf(description, sizeof description, "Description of product number %d", i);
+      sqlite3_bind_text(stmt, 1, name, n, SQLITE_STATIC);
+      sqlite3_bind_text(stmt, 2, barCode, b, SQLITE_STATIC);
+      sqlite3_bind_text(stmt, 3, description, d, SQLITE_STATIC);
+      sqlite3_bind_double(stmt, 4, 1000.0 + i % 977);
+      sqlite3_bind_double(stmt, 5, double(i % 50));
+      sqlite3_bind_int64(stmt, 6, i % 40);
+      if (sqlite3_step(stmt) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -189,6 +233,7 @@ void kinds(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Insert100k)->Apply(kinds)->Iterations(3);
+BENCHMARK(BM_Insert100kSqliteOnly)->Apply(kinds)->Iterations(3);
 BENCHMARK(BM_InsertRows100k)->Apply(kinds)->Iterations(3);
 BENCHMARK(BM_PointReads10k)->Apply(kinds);
 BENCHMARK(BM_LikeScan)->Apply(kinds);

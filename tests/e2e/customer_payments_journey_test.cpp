@@ -317,16 +317,24 @@ TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
   EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid")));
   EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper())) << "nothing stored";
 
-  // Funds added at the back office reach the open drawer with the next download.
+  // Funds added at the back office reach the open drawer with a download, after one that
+  // dropped the connection.
+  const int downloads = customerDownloads();
   m_rig.server().call([&](FakeBackOffice& server) {
     auto* c = server.organization().customerById(customer.id);
     c->openingBalance = 30000;
     c->updatedAt = QDateTime::currentDateTime();
+    FakeFault dropped;
+    dropped.closeConnection = true;
+    dropped.times = 1;
+    dropped.when = [](const FakeRequest& r) { return r.method == "GET"; };
+    server.addFault(FakeEndpoint::customers, dropped);
     // The sale's first answer carries no id: the till cannot know it arrived.
     auto answered = std::make_shared<int>(0);
     server.answerOrderWithoutId = [answered](const QString&) { return (*answered)++ == 0; };
   });
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), sum(30000), 60s));
+  EXPECT_GE(customerDownloads(), downloads + 2) << "the dropped download was asked for again";
   ASSERT_STEP(submitInTheDrawer());
   ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
                         60s))

@@ -258,7 +258,8 @@ namespace {
 
 // Texts are bound as UTF-8 written into `utf8` at `used`, which the caller keeps (sized for them
 // all) until the statement has been stepped: no copy per value, in Qt or in SQLite.
-void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value, char* utf8, qsizetype& used) {
+void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value, QStringEncoder& encoder,
+             char* utf8, qsizetype& used) {
   int rc = SQLITE_OK;
   if (!value.isValid()) {
     rc = sqlite3_bind_null(stmt, index);
@@ -270,10 +271,18 @@ void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value, char* utf8, q
       case QMetaType::Bool:
         rc = sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
         break;
+      // The common kinds read in place, without a conversion.
       case QMetaType::Int:
+        rc = sqlite3_bind_int64(stmt, index, *static_cast<const int*>(value.constData()));
+        break;
+      case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(stmt, index, *static_cast<const qlonglong*>(value.constData()));
+        break;
+      case QMetaType::Double:
+        rc = sqlite3_bind_double(stmt, index, *static_cast<const double*>(value.constData()));
+        break;
       case QMetaType::UInt:
       case QMetaType::Long:
-      case QMetaType::LongLong:
       case QMetaType::Short:
       case QMetaType::UShort:
       case QMetaType::Char:
@@ -285,13 +294,11 @@ void bindOne(sqlite3_stmt* stmt, int index, const QVariant& value, char* utf8, q
       case QMetaType::ULongLong:
         rc = sqlite3_bind_int64(stmt, index, qint64(value.toULongLong()));
         break;
-      case QMetaType::Double:
       case QMetaType::Float:
         rc = sqlite3_bind_double(stmt, index, value.toDouble());
         break;
       case QMetaType::QString: {
         const auto& text = *static_cast<const QString*>(value.constData());
-        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         char* const from = utf8 + used;
         const char* const end = encoder.appendToBuffer(from, text);
         used += end - from;
@@ -338,7 +345,9 @@ void SqliteConnection::run(const QString& sql, const QVariantList& params,
             room += 3 * static_cast<const QString*>(p.constData())->size();
         utf8.resize(room);  // never again while bound: the texts must not move
         qsizetype used = 0;
-        for (int i = 0; i < params.size(); ++i) bindOne(stmt, i + 1, params[i], utf8.data(), used);
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        for (int i = 0; i < params.size(); ++i)
+          bindOne(stmt, i + 1, params[i], encoder, utf8.data(), used);
         return int(params.size());
       },
       onRow);
