@@ -484,7 +484,9 @@ TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
     return value && value->property("text").toString() == "Till 5";
   }));
   EXPECT_EQ(prop(QStringLiteral("organizationRowValue"), "text").toString(), "Shop");
+  // Never synchronised yet: the row says so rather than ending in nothing.
   EXPECT_TRUE(window->showsText(QStringLiteral("Last updated: ")));
+  EXPECT_EQ(prop(QStringLiteral("lastUpdatedRowValue"), "text").toString(), QStringLiteral("\u2014"));
 
   // On a phone the page's bar names the section; the card below does not repeat it.
   window.reset();

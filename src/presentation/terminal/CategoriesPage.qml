@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kelvu.Messages
 
 // The catalogue's categories in the tiles of the terminal's category layout.
 Page {
@@ -24,7 +25,7 @@ Page {
         objectName: "categoriesEmpty"
         anchors.centerIn: parent
         visible: !page.categories.isLoading && grid.count === 0
-        text: "Nothing found"
+        text: S.nothingFound
         font.pixelSize: 18
         opacity: 0.6
     }

@@ -40,6 +40,7 @@ Item {
         ToolTip.visible: hovered
         ToolTip.delay: 500
         ToolTip.text: selector.selected ? S.priceType + ": " + selector.selectedName() : S.selectPriceType
+        Accessible.name: ToolTip.text
     }
     Rectangle {
         objectName: "priceTypeBadge"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kelvu.Messages
 import Kelvu.Widgets
 
 // The narrow sales screen: a header with the search bar over the products; the cart opens over
@@ -119,6 +120,7 @@ Item {
                 ToolButton {
                     objectName: "cartBackButton"
                     focusPolicy: Qt.NoFocus
+                    Accessible.name: S.back
                     onClicked: root.cartOpen = false
                     contentItem: SvgGenImage {
                         implicitWidth: 24
@@ -128,7 +130,7 @@ Item {
                     }
                 }
                 Label {
-                    text: "Cart"
+                    text: S.cart
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
                     Layout.fillWidth: true

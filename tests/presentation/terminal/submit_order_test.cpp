@@ -24,6 +24,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/cups_scheduler.h"
 #include "support/lock_probe.h"
 #include "support/printer_socket.h"
@@ -507,6 +508,11 @@ TEST_F(SubmitOrder, TheOpenAmountsFormFollowsTheLanguage) {
   EXPECT_EQ(label("amountField_1"), cash) << "the organisation's own name stays";
   EXPECT_EQ(find("amountField_1")->property("field").value<QQuickItem*>()->property("text"),
             "5,000");
+  // On a phone the empty fields' hint and every label are read whole in Russian too.
+  test::resizeForShot(*shell->window(), QSize(400, 800));
+  ASSERT_TRUE(amountsForm());
+  EXPECT_EQ(test::cutTexts(find("orderPriceAmountFormBody")), QStringList{});
+  test::resizeForShot(*shell->window(), QSize(1280, 800));
 
   // The order stores the names the cashier read.
   typeIn("amountField_-1", "5000");

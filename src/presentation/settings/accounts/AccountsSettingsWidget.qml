@@ -89,8 +89,8 @@ Item {
                 model: accountsModel.accounts
 
                 HeaderCell { width: 40; text: "#" }
-                HeaderCell { width: 3 * table.share; text: "TITLE" }
-                HeaderCell { width: 2 * table.share; text: "TYPE" }
+                HeaderCell { width: 3 * table.share; text: S.accountTitleColumn }
+                HeaderCell { width: 2 * table.share; text: S.accountTypeColumn }
                 HeaderCell { width: 2 * table.share; text: "ID" }
 
                 delegate: Rectangle {

@@ -16,7 +16,9 @@ Rectangle {
     readonly property bool compact: width < 600
     readonly property var watcher: app.terminalWatcherBloc
     // Empty before the first synchronisation.
-    readonly property string lastUpdate: app.syncBloc.formattedLastUpdateDate || ""
+    // Before the first synchronisation there is no time to show: a dash says so, where an empty
+    // value would leave the row looking unfinished.
+    readonly property string lastUpdate: app.syncBloc.formattedLastUpdateDate || "\u2014"
 
     implicitHeight: column.height + 2 * column.y
     radius: compact ? 6 : 8

@@ -16,6 +16,9 @@ Item {
                                                                 : "initial"
     readonly property bool online: connection === "online"
     readonly property bool syncing: panel.syncBloc ? panel.syncBloc.isSyncing : false
+    // Before the first synchronisation there is no time to show: a dash says so, where an empty
+    // value would leave the line looking unfinished.
+    readonly property string lastUpdate: (panel.syncBloc && panel.syncBloc.formattedLastUpdateDate) || "\u2014"
     readonly property color stateColor: online ? WidgetPalette.green : WidgetPalette.red
 
     function reload() {
@@ -60,7 +63,7 @@ Item {
             Label {
                 objectName: "lastUpdated"
                 Layout.fillWidth: true
-                text: S.lastUpdated(header.panel.syncBloc ? header.panel.syncBloc.formattedLastUpdateDate : "")
+                text: S.lastUpdated(header.lastUpdate)
                 elide: Text.ElideRight
                 font.pixelSize: 11
                 color: WidgetPalette.grey
@@ -81,7 +84,7 @@ Item {
             tapAction: function() { header.reload() }
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: header.online ? S.lastUpdated(header.panel.syncBloc ? header.panel.syncBloc.formattedLastUpdateDate : "")
+            ToolTip.text: header.online ? S.lastUpdated(header.lastUpdate)
                                         : S.no_internet
         }
     }

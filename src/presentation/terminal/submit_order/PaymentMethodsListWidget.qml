@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kelvu.Messages
 import Kelvu.Widgets
 
 // The organisation's payment methods, in as many lines as the width needs; the customer's balance
@@ -17,7 +18,7 @@ Item {
         objectName: "noPaymentMethods"
         visible: row.count === 0
         anchors.verticalCenter: parent.verticalCenter
-        text: "Please Add Payment methods"
+        text: S.pleaseAddPaymentMethods
         font.pixelSize: 14
         color: WidgetPalette.grey
     }

@@ -128,8 +128,7 @@ bool SubmitOrderFlow::submit() {
     return false;
   }
   if (methods.selectedMethods.isEmpty()) {
-    emit notice(QStringLiteral("error"),
-                QStringLiteral("Please select at least one payment method"));
+    emit notice(QStringLiteral("error"), S().pleaseSelectAtLeastOnePaymentMethod());
     return false;
   }
   const qint64 buyerId = m_buyers->selectedBuyerId();
