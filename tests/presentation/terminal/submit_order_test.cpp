@@ -393,6 +393,9 @@ TEST_F(SubmitOrderPrinting, TapSaleCashWithChangeAndPrint) {
       << scheduler.errorLog().toStdString();
   EXPECT_FALSE(printer.jobs().first().isEmpty());
   EXPECT_TRUE(waitUntil([&] { return model()->orderHistoryBloc()->orders()->rowCount() == 1; }));
+  // The receipt holds the keyboard: Escape closes it.
+  QTest::keyClick(shell->window(), Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return !receipt->property("visible").toBool(); }));
 }
 
 TEST_F(SubmitOrder, TwoMethodsWithACustomer) {

@@ -20,6 +20,9 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    // The keyboard comes along, or Escape would reach the field left under the dialog and not
+    // close it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
     background: null
