@@ -270,6 +270,108 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
   });
 }
 
+// A sale put on a customer's debt alone is stored at once and refunded: the refund gives the
+// debt back in the till's ledger at once and on the back office once it has gone up. The program
+// dies the moment the receipt shows the refund, uploads fail, and a customer download comes in
+// between: the ledger keeps the sale's entry and the refund's, and gains nothing.
+TEST_F(CustomerPayments, ADebtSaleRefundedGivesTheDebtBackOnceThroughAKillAndADownload) {
+  FakeOrganization org = shop();
+  org.products[0].price = 30000;
+  ASSERT_NO_FATAL_FAILURE(start(org, {true, true}));
+  auto first = std::make_unique<AppProcess>();
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, true));
+  const FakeProduct milk = m_org.products.at(0);
+  const FakeCustomer customer = m_org.customers.at(1);
+  const QString fullName = customer.firstName + QLatin1Char(' ') + customer.lastName;
+  ASSERT_STEP(m_rig.scan(milk.barCode));
+  ASSERT_STEP(m_rig.waitForCartLine(milk.name));
+  ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("paymentByMethods")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("connectClient")));
+  DesktopNode search;
+  ASSERT_STEP(focusedField(&search));
+  ASSERT_TRUE(typeText(customer.lastName.left(5), 150));
+  ASSERT_STEP(m_rig.pressHolding(fullName, QStringLiteral("Return")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), sum(100000)));
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("debt")));
+  ASSERT_STEP(submitInTheDrawer());
+  ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
+                        60s))
+      << m_rig.shown().toStdString();
+  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid"))) << "no amounts form";
+  QList<FakeUploadedRecord> orders;
+  ASSERT_TRUE(waitUntil([&] { return (orders = uploadedOrders()).size() == 1; }, 60s));
+  EXPECT_EQ(orders.first().body.value("payment_method_id").toString(), QStringLiteral("-1"));
+
+  m_rig.server().call([](FakeBackOffice& server) {
+    FakeFault error;
+    error.reply = FakeReply::detail(500, QStringLiteral("Internal Server Error"));
+    server.addFault(FakeEndpoint::ordersUpload, error);
+  });
+  ASSERT_STEP(pressTheLast(TerminalRig::ui("refund")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("wantToRefund")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+  // The receipt marks the order refunded and offers no refund any more.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (m_rig.desktop().hasText(TerminalRig::ui("wantToRefund"))) return false;
+        for (const auto& node : m_rig.desktop().nodes())
+          if (node.showing && node.role == QStringLiteral("push button") &&
+              node.name.compare(TerminalRig::ui("refund"), Qt::CaseInsensitive) == 0)
+            return false;
+        return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper());
+      },
+      60s))
+      << m_rig.shown().toStdString();
+  ::kill(first->process().processId(), SIGKILL);
+  ASSERT_TRUE(first->process().waitForFinished(10000));
+
+  AppProcess second;
+  ASSERT_STEP(m_rig.relaunch(second, *first));
+  ASSERT_STEP(m_rig.backToTheSale(*first, QStringLiteral("owner")));
+  if (m_rig.desktop().hasText(TerminalRig::ui("enterPinCode"))) {
+    ASSERT_STEP(m_rig.endTheSession());
+    ASSERT_STEP(m_rig.logIn(*first, QStringLiteral("owner")));
+  }
+  const QString uzs = TerminalRig::ui("uzs");
+  // The whole 30,000 went on the debt and came back.
+  const QStringList ledger{QStringLiteral("+100,000 ") + uzs, QStringLiteral("+30,000 ") + uzs,
+                           QStringLiteral("-30,000 ") + uzs};
+  ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clients")));
+  int downloads = customerDownloads();
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("syncClients")));
+  ASSERT_TRUE(waitUntil([&] { return customerDownloads() > downloads; }, 30s));
+  ASSERT_TRUE(syncButtonUsable());
+  ASSERT_NO_FATAL_FAILURE(openTheLedger(fullName));
+  EXPECT_EQ(ledgerShowing(100000), ledger) << m_rig.shown().toStdString();
+  EXPECT_TRUE(shows(TerminalRig::ui("ledgerOrderRefund").section(QLatin1Char('{'), 0, 0)));
+
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("back")));
+  m_rig.server().call([](FakeBackOffice& server) { server.clearFaults(); });
+  ASSERT_TRUE(waitUntil([&] {
+    orders = uploadedOrders();
+    return orders.size() == 1 && orders.first().receipts == 2;
+  }, 60s));
+  downloads = customerDownloads();
+  m_rig.server().call([&](FakeBackOffice& server) {
+    server.organization().customerById(customer.id)->updatedAt = QDateTime::currentDateTime();
+  });
+  ASSERT_TRUE(waitUntil([&] { return customerDownloads() > downloads; }, 60s));
+  ASSERT_NO_FATAL_FAILURE(openTheLedger(fullName));
+  EXPECT_EQ(ledgerShowing(100000), ledger) << m_rig.shown().toStdString();
+
+  orders = uploadedOrders();
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_FALSE(orders.first().body.value("refund_datetime").toString().isEmpty());
+  EXPECT_EQ(orders.first().body.value("client_id").toInteger(), customer.id);
+  m_rig.server().call([&](FakeBackOffice& server) {
+    const auto* c = server.organization().customerById(customer.id);
+    EXPECT_EQ(server.organization().balanceOf(*c), 100000);
+    EXPECT_TRUE(c->history.isEmpty());
+  });
+}
+
 // A cashier (the account itself, or the cashier an admin account's till is handed to) scans a
 // weighed label, a customer's card and a consultant's code, and pays from the customer's
 // balance alone: too little is refused with a word and nothing is stored; funds the

@@ -37,6 +37,7 @@
 #include "support/cut_texts.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
+#include "support/accessibility_audit.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/window_keys.h"
@@ -1181,6 +1182,31 @@ TEST_F(TerminalScreen, Screenshots) {
     shoot(language + "_mobile_cart", {{400, 800}}, true);
     shell->click(find("cartBackButton"));
   }
+  // Three buyers, the last one selected, in the language with the longest words for them.
+  app().theme()->changeLanguage("ru");
+  test::await(appInjector().get<AppDatabase>()->run(
+      [](db::Connection& c) { c.execute(QStringLiteral("UPDATE organizations SET multi_buyer = 1")); }));
+  app().terminalWatcherBloc()->fetchTerminalAndStaffData();
+  ASSERT_TRUE(waitUntil([&] { return app().terminalWatcherBloc()->multiBuyer(); }));
+  auto* buyers = app().buyersWatcherBloc();
+  for (int count = 2; count <= 3; ++count) {
+    buyers->addBuyer();
+    ASSERT_TRUE(waitUntil([&] { return buyers->buyerCount() == count; }));
+    scan("4600000000011");
+    ASSERT_TRUE(waitUntil([&] {
+      return test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+               return c.select(QStringLiteral("SELECT id FROM cart_items WHERE product_id = ?"),
+                               {kMilk});
+             })).size() == count;
+    }));
+  }
+  model()->search(QString());
+  test::waitStill(shell->window());
+  shoot(QStringLiteral("ru_buyers"), {{1280, 800}}, false);
+  window->resize(400, 800);
+  ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
+  shell->click(find("cartButton"));
+  shoot(QStringLiteral("ru_buyers_mobile_cart"), {{400, 800}}, false);
 }
 
 }  // namespace
