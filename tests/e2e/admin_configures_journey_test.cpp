@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <csignal>
@@ -97,6 +98,14 @@ class AdminConfigures : public SaleJourney {
       return failed;
     if (!desktop().click(node)) return QStringLiteral("cannot tap ") + name;
     return {};
+  }
+
+  // The settings' own close button, at the top left: a notice may offer another one.
+  QString closeTheSettings() {
+    for (const auto& node : named(TerminalRig::ui("close")))
+      if (node.role == QStringLiteral("push button") && desktop().extents(node).x() < 200)
+        return m_rig.press(node);
+    return QStringLiteral("no close button on the settings:\n") + m_rig.shown();
   }
 
   // The one enabled showing button of this name: the digit of the PIN pad that takes input
@@ -266,6 +275,138 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockFollowTheSaleAndHoldAcrossAKill) {
   ASSERT_STEP(tiles(category, product));
   EXPECT_EQ(category.size(), categoryAsShipped.size());
   EXPECT_EQ(product.size(), productAsShipped.size());
+}
+
+// Sums as the till writes them: "14,500 сум".
+QString sum(double amount) {
+  return QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(amount)) +
+         QLatin1Char(' ') + TerminalRig::ui("uzs");
+}
+
+TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShut) {
+  ASSERT_NO_FATAL_FAILURE(start({true, false}));
+  AppProcess app;
+  ASSERT_STEP(m_rig.signInAndDownload(app, kShop, kTill));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+  ASSERT_STEP(m_rig.logIn(app, QStringLiteral("admin")));
+
+  // A sale the back office refuses for now: it stays on the till, unsynced.
+  const FakeProduct sold = m_org.products.at(0);
+  ASSERT_TRUE(sold.isPinned) << "the first row of the settings table";
+  m_rig.server().call([](FakeBackOffice& server) {
+    FakeFault refused;
+    refused.reply = FakeReply::detail(500, QStringLiteral("Internal Server Error"));
+    server.addFault(FakeEndpoint::ordersUpload, refused);
+  });
+  ASSERT_NO_FATAL_FAILURE(sellForCash({sold.barCode}, {sold.name}, QStringLiteral("1000000")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("cartIsEmpty")));
+
+  // The back office renames the product, raises its price and adds a price type. The changes
+  // keep their old stamp, so only a full download brings them.
+  const QString renamed = sold.name + QStringLiteral(" XL");
+  const double raised = sold.price + 1500;
+  m_rig.server().call([&](FakeBackOffice& server) {
+    FakeProduct* product = server.organization().product(sold.id);
+    product->name = renamed;
+    product->price = raised;
+    FakePriceType wholesale;
+    wholesale.id = 77;
+    wholesale.name = QStringLiteral("Оптовая");
+    wholesale.updatedAt = FakeOrganization::generatedAt();
+    server.organization().priceTypes.append(wholesale);
+  });
+  const auto asked = [this](const QString& endpoint) {
+    QList<FakeRequest> requests;
+    m_rig.server().call([&](FakeBackOffice& server) { requests = server.requestsTo(endpoint); });
+    return requests;
+  };
+
+  ASSERT_STEP(openTheSettings(QStringLiteral("Dilnoza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("priceTypes")));
+  const qsizetype priceTypeRequests = asked(FakeEndpoint::priceTypes).size();
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncPriceTypes")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("allDone")));
+  EXPECT_EQ(asked(FakeEndpoint::priceTypes).size(), priceTypeRequests + 1);
+
+  // Products: the whole list again, from its first page, and the table shows it.
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("products")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), sold.name));
+  const qsizetype productRequests = asked(FakeEndpoint::products).size();
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncProducts")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), renamed));
+  const auto productPages = asked(FakeEndpoint::products).mid(productRequests);
+  ASSERT_FALSE(productPages.isEmpty());
+  EXPECT_EQ(productPages.first().query.queryItemValue(QStringLiteral("offset")), "0");
+  EXPECT_FALSE(productPages.first().query.hasQueryItem(QStringLiteral("from_date")));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        for (const auto& node : desktop().nodes())
+          if (node.showing && digits(node.name) == digits(sum(raised))) return true;
+        return false;
+      },
+      10s))
+      << m_rig.shown().toStdString();
+  ASSERT_STEP(closeTheSettings());
+
+  // The sale sells it under its new name and price; the stored sale keeps what was sold.
+  ASSERT_STEP(m_rig.scan(sold.barCode));
+  ASSERT_STEP(m_rig.waitForCartLine(renamed));
+  EXPECT_TRUE(waitUntil([&] { return desktop().hasText(sum(raised)); }, 10s))
+      << m_rig.shown().toStdString();
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clear")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("cartIsEmpty")));
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("orderHistory") + QStringLiteral(" (1)")));
+  EXPECT_TRUE(waitUntil([&] { return desktop().hasText(sum(sold.price)); }, 10s))
+      << m_rig.shown().toStdString();
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("cart")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("cartIsEmpty")));
+
+  // Offline, the organisation log-out stays shut; Cancel after the sync request ends at the
+  // cashier login, the session having ended with the request.
+  m_rig.server().call([](FakeBackOffice& server) {
+    server.clearFaults();
+    FakeFault offline;
+    offline.closeConnection = true;
+    server.addFault(QStringLiteral("/v1."), offline);
+  });
+  ASSERT_STEP(openTheSettings(QStringLiteral("Dilnoza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
+  const QString logOut = TerminalRig::ui("logOut").toUpper();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& node : desktop().nodes())
+          if (node.showing && (node.name == TerminalRig::ui("no_internet") ||
+                               node.name.startsWith(QStringLiteral("Что-то пошло не так"))))
+            return true;
+        return false;
+      },
+      60s))
+      << m_rig.shown().toStdString();
+  int offered = 0;
+  for (const auto& node : named(logOut))
+    if (node.role == QStringLiteral("push button")) offered += node.enabled ? 1 : -1;
+  EXPECT_EQ(offered, -1) << "LOG OUT is shown and shut";
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("cancel").toUpper()));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+
+  // A plain cashier has no way to the log-out.
+  m_rig.server().call([](FakeBackOffice& server) { server.clearFaults(); });
+  ASSERT_STEP(m_rig.logIn(app, kCashier));
+  QString cashierName;
+  for (const auto& member : m_org.staff)
+    if (member.username == kCashier) cashierName = member.firstName;
+  ASSERT_STEP(openTheSettings(cashierName));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), TerminalRig::ui("endThisSession")));
+  EXPECT_FALSE(desktop().hasText(TerminalRig::ui("logOut"))) << m_rig.shown().toStdString();
+
+  // Back online, the sale reaches the back office once, as it was sold.
+  const auto orders = waitForUploadedOrders(1);
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(orders.first().receipts, 1);
+  EXPECT_EQ(lines(orders.first().body), (QMap<qint64, double>{{sold.id, 1}}));
 }
 
 }  // namespace
