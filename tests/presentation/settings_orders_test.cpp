@@ -171,6 +171,17 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   ASSERT_NE(receipt, nullptr);
   QMetaObject::invokeMethod(receipt, "close");
   ASSERT_TRUE(waitUntil([&] { return !receipt->property("visible").toBool(); }));
+  // And from the keyboard: Tab from the search reaches the rows, Space opens one.
+  shownItem(QStringLiteral("ordersSearch"))->forceActiveFocus();
+  QQuickItem* row = shownItem(QStringLiteral("order_0003"));
+  ASSERT_NE(row, nullptr);
+  for (int i = 0; i < 10 && !row->hasActiveFocus(); ++i)
+    QTest::keyClick(window->window(), Qt::Key_Tab);
+  ASSERT_TRUE(row->hasActiveFocus()) << "no Tab reaches the orders";
+  QTest::keyClick(window->window(), Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return receipt->property("visible").toBool(); }));
+  QMetaObject::invokeMethod(receipt, "close");
+  ASSERT_TRUE(waitUntil([&] { return !receipt->property("visible").toBool(); }));
 
   // Staff shifts: Bob's shift hands Bob (by id) to the orders section.
   SettingsSectionIndex::instance().setSelectedSectionIndex(6);
