@@ -298,8 +298,13 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
           << s.query << ": " << text("clientsCount").toStdString();
     }
   }
-  shoot("clients_no_results");
-  // The screenshots' narrow width made the page anew, with an empty search.
+  // The narrow width makes the page anew, with an empty search: each picture asks again.
+  const auto searchAgain = [&] {
+    if (shown("clientsNoResults")) return;
+    type("clientsSearch", "anna ");
+    EXPECT_TRUE(waitUntil([&] { return shown("clientsNoResults"); }));
+  };
+  inRussianAndUzbekToo([&] { shoot("clients_no_results", 1280, searchAgain); });
   type("clientsSearch", "anna ");
   click("clearSearchButton");
   ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 clients"; }));
