@@ -402,8 +402,7 @@ TEST_F(AdminReviews, AllOrdersOneCashiersAPieceOfAnIdAShiftsAndARefusedOrderSent
   // again it takes it, once.
   DesktopNode refused;
   ASSERT_STEP(m_rig.waitForHolding(QLatin1Char('#') + c, 30s, &refused));
-  // The rows take no keyboard focus; a tap opens them.
-  ASSERT_TRUE(desktop.click(refused));
+  ASSERT_STEP(m_rig.press(refused));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("invalidOrderDesc")));
   m_rig.server().call([&](FakeBackOffice& server) {
     server.organization().product(milk.id)->isDeleted = false;

@@ -35,6 +35,9 @@ ItemDelegate {
                 tile.isRefunded ? S.cancelled : ""].filter(t => t !== "").join(", ")
     }
     padding: 12
+    // Reached by Tab (and opened with Space) for those who work from the keyboard; a tap still
+    // leaves the keyboard where it was, in the sale's search.
+    focusPolicy: Qt.TabFocus
     onClicked: open(id)
 
     contentItem: RowLayout {
