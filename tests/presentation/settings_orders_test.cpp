@@ -23,6 +23,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/still.h"
@@ -320,17 +321,25 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
     // A cashier the till has no name for is named in the screen's language.
     EXPECT_TRUE(waitUntil([&] { return window->showsText(QString::fromUtf8(c.unknown)); }))
         << c.language;
-    // No header or cell is cut short ("Не синхрон…"): the table scrolls instead.
-    QStringList cut;
-    QList<QQuickItem*> items{shownItem(QStringLiteral("sessionsTable"))};
-    while (!items.isEmpty()) {
-      auto* item = items.takeLast();
-      if (!item) continue;
-      items << item->childItems();
-      if (item->isVisible() && item->property("truncated").toBool())
-        cut << item->property("text").toString();
+    // At the till's size every column is whole on the page: nothing cut short ("Не синхрон…")
+    // nor cut off at the table's edge. Narrower, where the side panel leaves too little room
+    // for the longest words, a column cut at the edge comes with the sign that the table
+    // scrolls on that side.
+    for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      test::resizeForShot(*window->window(), size);
+      auto* table = shownItem(QStringLiteral("sessionsTable"));
+      ASSERT_TRUE(table);
+      const auto atTheEdge = [&] { return test::textsCutAtTheEdge(table); };
+      if (size.width() == 1280)
+        EXPECT_TRUE(waitUntil([&] { return atTheEdge().isEmpty(); }))
+            << c.language << ": " << atTheEdge().join(QStringLiteral(", ")).toStdString();
+      else if (!atTheEdge().isEmpty())
+        EXPECT_TRUE(shown(QStringLiteral("sessionsMoreRight")))
+            << c.language << " " << size.width() << ": "
+            << atTheEdge().join(QStringLiteral(", ")).toStdString();
+      EXPECT_EQ(test::cutTexts(table), QStringList{}) << c.language << " " << size.width();
     }
-    EXPECT_EQ(cut, QStringList{}) << c.language;
+    test::resizeForShot(*window->window(), QSize(1280, 800));
   }
 }
 

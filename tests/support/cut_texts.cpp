@@ -2,6 +2,7 @@
 
 #include <QQmlProperty>
 
+
 namespace kelvu::test {
 
 namespace {
@@ -28,6 +29,35 @@ QStringList cutTexts(QQuickItem* root) {
         wraps && item->property("contentHeight").toDouble() > item->height() + 1;
     if (item->property("truncated").toBool() || overflows)
       cut << QStringLiteral("%1 (%2)").arg(text, where(item));
+  }
+  return cut;
+}
+
+QStringList textsCutAtTheEdge(QQuickItem* root) {
+  QStringList cut;
+  if (!root) return cut;
+  QList<QQuickItem*> items{root};
+  while (!items.isEmpty()) {
+    QQuickItem* item = items.takeLast();
+    if (!item->isVisible() || item->opacity() == 0) continue;
+    items << item->childItems();
+    if (!item->inherits("QQuickText") || item->property("text").toString().isEmpty()) continue;
+    // Where the text is painted, not its box: a short word in a wide cell is whole, and a word
+    // too long for its wrapping box runs past the box's right side.
+    const qreal painted = item->property("contentWidth").toReal();
+    const int align = item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
+    const qreal left = align == Qt::AlignRight     ? item->width() - painted
+                       : align == Qt::AlignHCenter ? (item->width() - painted) / 2
+                                                   : 0;
+    for (QQuickItem* view = item->parentItem(); view; view = view->parentItem()) {
+      if (!view->clip()) continue;
+      const QRectF box = item->mapRectToItem(view, QRectF(left, 0, painted, item->height()));
+      const bool shown = box.right() > 0 && box.left() < view->width();
+      if (shown && (box.left() < -1 || box.right() > view->width() + 1)) {
+        cut << QStringLiteral("%1 (%2)").arg(item->property("text").toString(), where(item));
+        break;
+      }
+    }
   }
   return cut;
 }

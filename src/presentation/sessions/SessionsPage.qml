@@ -17,20 +17,67 @@ Page {
     readonly property var columns: narrow
         ? [S.cashierName, S.startTime, S.duration, S.status, S.ordersCount, S.totalPrice]
         : [S.cashierName, S.startTime, S.endTime, S.duration, S.status, S.ordersCount, S.totalPrice]
-    // At least as wide as the column's bold header and, for the status, its longest word, so that
-    // no language's "not synced" or header is cut short.
-    readonly property var widths: {
-        const base = narrow ? [140, 170, 120, 90, 100, 140] : [170, 190, 190, 150, 100, 110, 150]
-        const status = narrow ? 3 : 4
-        const words = Math.max(boldMetrics.advanceWidth(S.synced), boldMetrics.advanceWidth(S.notSynced))
-        return base.map((w, i) => Math.ceil(Math.max(w, boldMetrics.advanceWidth(columns[i]) + 2,
-                                                     i === status ? words + 2 : 0)))
+    // Each column as wide as its header and cells on one line when the page has room; else the
+    // gaps close up to 20 and the columns wrap at word boundaries, down to their longest word.
+    // Only when even that is wider than the page does the table scroll sideways, with its bar.
+    property var naturals: []
+    property var mins: []
+    readonly property real gapMin: 20
+    readonly property var layout: {
+        const n = columns.length
+        const room = table.width
+        const nat = columns.map((c, i) => Math.ceil(naturals[i] || 0))
+        const low = columns.map((c, i) => Math.ceil(Math.min(mins[i] || 0, nat[i])))
+        const sumNat = nat.reduce((a, b) => a + b, 0)
+        const sumLow = low.reduce((a, b) => a + b, 0)
+        const gapMax = narrow ? 20 : 50
+        if (sumNat + (n - 1) * gapMax <= room) {
+            const extra = Math.floor((room - sumNat - (n - 1) * gapMax) / n)
+            return { gap: gapMax, widths: nat.map(w => w + extra) }
+        }
+        if (sumNat + (n - 1) * gapMin <= room)
+            return { gap: Math.floor((room - sumNat) / (n - 1)), widths: nat }
+        const spare = room - (n - 1) * gapMin - sumLow
+        if (spare <= 0)
+            return { gap: gapMin, widths: low }
+        const give = sumNat - sumLow
+        return { gap: gapMin, widths: low.map((w, i) => Math.floor(w + (nat[i] - w) * spare / give)) }
     }
-    readonly property real spacingX: narrow ? 20 : 50
+    readonly property var widths: layout.widths
+    readonly property real spacingX: layout.gap
+
+    function longestWord(text, bold) {
+        const metrics = bold ? boldMetrics : plainMetrics
+        return Math.max(0, ...String(text).split(/\s+/).map(w => metrics.advanceWidth(w)))
+    }
+    // Reads every shown header and cell after the rows or the language changed.
+    function measure() {
+        const nat = columns.map(() => 0)
+        const low = columns.map(() => 0)
+        const take = (i, natural, least) => {
+            nat[i] = Math.max(nat[i], natural)
+            low[i] = Math.max(low[i], least)
+        }
+        for (let i = 0; i < headers.count; ++i) {
+            const h = headers.itemAt(i)
+            if (h) take(i, h.implicitWidth + 1, longestWord(h.text, true) + 1)
+        }
+        for (let r = 0; r < rowsRepeater.count; ++r) {
+            const row = rowsRepeater.itemAt(r)
+            if (!row) continue
+            for (const cell of row.measured()) take(cell.w, cell.natural + 1, cell.least + 1)
+        }
+        naturals = nat
+        mins = low
+    }
+    function remeasure() { Qt.callLater(measure) }
+    onColumnsChanged: remeasure()
 
     SessionsPageModel { id: sessions; Component.onCompleted: showPage(0) }
     Label { id: boldProbe; visible: false; font.bold: true }
     FontMetrics { id: boldMetrics; font: boldProbe.font }
+    Label { id: plainProbe; visible: false }
+    FontMetrics { id: plainMetrics; font: plainProbe.font }
 
     function when(date) {
         return date ? sessions.dateText(date, S.localeName) : "—"
@@ -78,37 +125,52 @@ Page {
                 Flickable {
                     id: table
                     objectName: "sessionsTable"
-                    anchors.fill: parent
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    // The sideways bar sits under the last row, where the eye is, not at the
+                    // foot of a tall page.
+                    height: Math.min(parent.height, contentHeight + 14)
                     visible: !sessions.loading
                     clip: true
                     contentWidth: tableColumn.width
                     contentHeight: tableColumn.height
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
-                    // On a phone the columns go past the edge: the bar says the table scrolls.
+                    // When the columns go past the edge the bar and a fade over the cut side say
+                    // the table scrolls.
+                    readonly property bool moreRight: contentX + width < contentWidth - 1
+                    readonly property bool moreLeft: contentX > 1
                     ScrollBar.horizontal: ScrollBar {
                         policy: table.contentWidth > table.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
                     }
                     Column {
                         id: tableColumn
-                        Row {
+                        Item {
+                          width: headerRow.width
+                          height: Math.max(48, headerRow.height + 16)
+                          Row {
+                            id: headerRow
+                            anchors.verticalCenter: parent.verticalCenter
                             spacing: page.spacingX
-                            height: 48
                             Repeater {
+                                id: headers
                                 model: page.columns
                                 Label {
                                     required property string modelData
                                     required property int index
-                                    width: page.widths[index]
-                                    height: 48
-                                    verticalAlignment: Text.AlignVCenter
+                                    width: page.widths[index] || implicitWidth
+                                    anchors.verticalCenter: parent.verticalCenter
                                     text: modelData
                                     font.bold: true
-                                    elide: Text.ElideRight
+                                    wrapMode: Text.WordWrap
+                                    onImplicitWidthChanged: page.remeasure()
                                 }
                             }
+                          }
                         }
                         Repeater {
+                            id: rowsRepeater
+                            onCountChanged: page.remeasure()
                             model: sessions.rows
                             Rectangle {
                                 id: row
@@ -123,21 +185,35 @@ Page {
                                 required property bool unknownCashier
                                 objectName: "sessionRow"
                                 width: cells.width
-                                height: 48
+                                height: Math.max(48, cells.height + 16)
+                                // The cells' one-line and longest-word widths, by column.
+                                function measured() {
+                                    const out = []
+                                    for (const cell of [nameCell, startCell, endCell, durationCell, statusCell, countCell, totalCell]) {
+                                        if (cell === endCell && page.narrow) continue
+                                        const badgeShown = cell === endCell && row.active
+                                        out.push({ w: cell.w,
+                                                   natural: badgeShown ? badge.implicitWidth : cell.implicitWidth,
+                                                   least: badgeShown ? badge.implicitWidth : page.longestWord(cell.text, cell.font.bold) })
+                                    }
+                                    return out
+                                }
                                 color: "transparent"
                                 Rectangle { width: parent.width; height: 1; color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35) }
                                 Row {
                                     id: cells
+                                    anchors.verticalCenter: parent.verticalCenter
                                     spacing: page.spacingX
-                                    height: 48
-                                    Cell { w: 0; text: row.unknownCashier ? S.unknown : row.name }
-                                    Cell { objectName: "sessionStart"; w: 1; text: page.when(row.start) }
+                                    Cell { id: nameCell; w: 0; text: row.unknownCashier ? S.unknown : row.name }
+                                    Cell { id: startCell; objectName: "sessionStart"; w: 1; text: page.when(row.start) }
                                     Item {
                                         visible: !page.narrow
-                                        width: page.widths[2]
-                                        height: 48
-                                        Cell { visible: !row.active; w: 2; text: page.when(row.end) }
+                                        width: page.widths[2] || 0
+                                        height: row.active ? badge.height : endCell.height
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        Cell { id: endCell; visible: !row.active; w: 2; text: page.when(row.end) }
                                         Rectangle {
+                                            id: badge
                                             visible: row.active
                                             anchors.verticalCenter: parent.verticalCenter
                                             radius: 10
@@ -154,20 +230,23 @@ Page {
                                             }
                                         }
                                     }
-                                    Cell { objectName: "sessionDuration"; w: page.narrow ? 2 : 3; text: Format.shortDuration(row.durationSeconds) }
+                                    Cell { id: durationCell; objectName: "sessionDuration"; w: page.narrow ? 2 : 3; text: Format.shortDuration(row.durationSeconds) }
                                     Cell {
+                                        id: statusCell
                                         w: page.narrow ? 3 : 4
                                         text: row.synced ? S.synced : S.notSynced
                                         font.bold: true
                                         color: row.synced ? "#2E7D32" : "#1E88E5"
                                     }
-                                    Cell { w: page.narrow ? 4 : 5; text: String(row.orderCount) }
-                                    Cell { w: page.narrow ? 5 : 6; text: Format.money(row.total) }
+                                    Cell { id: countCell; w: page.narrow ? 4 : 5; text: String(row.orderCount) }
+                                    Cell { id: totalCell; w: page.narrow ? 5 : 6; text: Format.money(row.total) }
                                 }
                             }
                         }
                     }
                 }
+                EdgeFade { objectName: "sessionsMoreRight"; anchors.right: table.right; shown: table.visible && table.moreRight }
+                EdgeFade { objectName: "sessionsMoreLeft"; anchors.left: table.left; shown: table.visible && table.moreLeft; mirrored: true }
             }
             Row {
                 Layout.alignment: Qt.AlignHCenter
@@ -207,10 +286,23 @@ Page {
 
     component Cell: Label {
         property int w: 0
-        width: page.widths[w]
-        height: 48
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+        width: page.widths[w] || implicitWidth
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        wrapMode: Text.WordWrap
+        onImplicitWidthChanged: page.remeasure()
+    }
+    component EdgeFade: Rectangle {
+        property bool shown: false
+        property bool mirrored: false
+        visible: shown
+        y: table.y
+        width: 40
+        height: table.height - 14
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: WidgetPalette.withAlpha(page.Material.backgroundColor, mirrored ? 1 : 0) }
+            GradientStop { position: 1; color: WidgetPalette.withAlpha(page.Material.backgroundColor, mirrored ? 0 : 1) }
+        }
     }
     component CloseBadge: RoundButton {
         property bool dark: false
