@@ -21,6 +21,17 @@ Popup {
     modal: true
     dim: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A modal receipt holds the keyboard, so that Escape closes it; scans and the sale's hotkeys
+    // are read from the whole window and still work. Its opener decides where the keys go after.
+    focus: true
+    // The control the keys came from (a list row, a field) has them back once it closes.
+    property Item keysBefore: null
+    onAboutToShow: keysBefore = parent ? parent.Window.activeFocusItem : null
+    onClosed: {
+        if (keysBefore && keysBefore.visible && keysBefore.activeFocusOnTab)
+            keysBefore.forceActiveFocus()
+        keysBefore = null
+    }
     padding: 0
     background: null
     Overlay.modal: Rectangle { color: WidgetPalette.scrim(app.theme.isDarkTheme) }
