@@ -298,8 +298,13 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
           << s.query << ": " << text("clientsCount").toStdString();
     }
   }
-  shoot("clients_no_results");
-  // The screenshots' narrow width made the page anew, with an empty search.
+  // The narrow width makes the page anew, with an empty search: each picture asks again.
+  const auto searchAgain = [&] {
+    if (shown("clientsNoResults")) return;
+    type("clientsSearch", "anna ");
+    EXPECT_TRUE(waitUntil([&] { return shown("clientsNoResults"); }));
+  };
+  inRussianAndUzbekToo([&] { shoot("clients_no_results", 1280, searchAgain); });
   type("clientsSearch", "anna ");
   click("clearSearchButton");
   ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 clients"; }));
@@ -749,6 +754,18 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   ASSERT_EQ(saver->names.size(), 3);
   EXPECT_TRUE(saver->names[2].startsWith("Anna Berg_qrcode_")) << saver->names[2].toStdString();
   EXPECT_FALSE(QImage(saver->dir.filePath("saved3.png")).isNull());
+  // In Russian the notice says it in Russian; the file keeps its fixed name.
+  NotificationQueue::instance().clear();
+  window->app().theme()->changeLanguage(QStringLiteral("ru"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
+  click("savePngButton");
+  ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+  EXPECT_EQ(notices(), QStringList{QString::fromUtf8("QR-код сохранён")});
+  ASSERT_EQ(saver->names.size(), 4);
+  EXPECT_TRUE(saver->names[3].startsWith("Anna Berg_qrcode_")) << saver->names[3].toStdString();
+  window->app().theme()->changeLanguage(QStringLiteral("en"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "en"; }));
+  test::waitStill(window->window());
   click("barcodeChoice");
   ASSERT_TRUE(waitUntil([&] { return shown("barcodeImage") != nullptr; }));
 

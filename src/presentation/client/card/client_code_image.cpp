@@ -7,6 +7,7 @@
 #include "core/error_text.h"
 #include "core/file_saver.h"
 #include "core/injector.h"
+#include "generated/messages.h"
 #include "presentation/client/client_formats.h"
 
 namespace kelvu {
@@ -63,11 +64,9 @@ void ClientCardSaver::save(ClientCodeImage* image, const QString& fullName) {
 
 QCoro::Task<> ClientCardSaver::run(QImage image, ClientCodeKind kind, QString fullName) {
   QPointer<ClientCardSaver> self(this);
-  // Fixed words, whatever the language: the file's name and the notice say what was saved.
-  const QString word =
-      kind == ClientCodeKind::Qr ? QStringLiteral("QR Code") : QStringLiteral("Barcode");
-  const QString fileWord =
-      kind == ClientCodeKind::Qr ? QStringLiteral("qrcode") : QStringLiteral("barcode");
+  // The file's name keeps fixed words whatever the language; what the cashier reads follows it.
+  const bool qr = kind == ClientCodeKind::Qr;
+  const QString fileWord = qr ? QStringLiteral("qrcode") : QStringLiteral("barcode");
   std::optional<QString> notice;
   bool failed = false;
   try {
@@ -78,13 +77,13 @@ QCoro::Task<> ClientCardSaver::run(QImage image, ClientCodeKind kind, QString fu
       throw std::runtime_error("the image could not be encoded");
     auto saver = appInjector().get<FileSaver>();
     const auto path = co_await saver->saveFile(
-        QStringLiteral("Save ") + word + QStringLiteral(" as PNG"),
+        qr ? S().saveQrCodeAsPng() : S().saveBarcodeAsPng(),
         client_formats::cardFileName(fullName, fileWord, QDateTime::currentMSecsSinceEpoch()),
         {QStringLiteral("PNG image (*.png)")}, bytes);
-    if (path) notice = word + QStringLiteral(" saved successfully");
+    if (path) notice = qr ? S().qrCodeSavedSuccessfully() : S().barcodeSavedSuccessfully();
   } catch (...) {
     failed = true;
-    notice = QStringLiteral("Error saving image: ") + errorText(std::current_exception());
+    notice = S().errorSavingImage(errorText(std::current_exception()));
   }
   // A dialog closed meanwhile lets the save finish without a word.
   if (!self) co_return;

@@ -20,10 +20,10 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    // A modal receipt holds the keyboard, so that Escape closes it; scans and the sale's hotkeys
-    // are read from the whole window and still work. Its opener decides where the keys go after.
+    // The keyboard comes along, or Escape would reach the field left under the dialog and not
+    // close it.
     focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     // The control the keys came from (a list row, a field) has them back once it closes.
     property Item keysBefore: null
     onAboutToShow: keysBefore = parent ? parent.Window.activeFocusItem : null
