@@ -29,6 +29,14 @@ Popup {
     width: parent ? Math.min(500, parent.width - 16) : 500
     height: parent ? Math.min(flick.contentHeight, parent.height - 32) : 600
 
+    // The keyboard stays where the sale left it (a scan still reaches the sales screen), so the
+    // popup's own Escape, which needs the keyboard, would never see the key.
+    Shortcut {
+        sequence: StandardKey.Cancel
+        enabled: dialog.opened
+        onActivated: dialog.close()
+    }
+
     contentItem: Flickable {
         id: flick
         clip: true
