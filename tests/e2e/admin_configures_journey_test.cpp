@@ -222,6 +222,7 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockFollowTheSaleAndHoldAcrossAKill) {
   ASSERT_STEP(tapPin(newPin, pad));
   ASSERT_STEP(tapPin(otherPin, pad));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("pincodesDoNotMatch")));
+  m_rig.shoot(QStringLiteral("walk_pin_mismatch_ru"));
   ASSERT_STEP(tapPin(newPin, pad));
   ASSERT_STEP(tapPin(newPin, pad));
   ASSERT_TRUE(waitUntil([&] { return !enabledButton(QStringLiteral("0")); }, 20s))
@@ -247,6 +248,7 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockFollowTheSaleAndHoldAcrossAKill) {
   ASSERT_STEP(m_rig.lookBack());
   ASSERT_STEP(typeAtTheLock(oldPin));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("incorrectPincode")));
+  m_rig.shoot(QStringLiteral("walk_lock_refused_ru"));
   ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace"), 4, 150));
   ASSERT_STEP(typeAtTheLock(newPin));
   ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("enterPinCode")); }, 30s))
@@ -299,7 +301,11 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
     server.addFault(FakeEndpoint::ordersUpload, refused);
   });
   ASSERT_NO_FATAL_FAILURE(sellForCash({sold.barCode}, {sold.name}, QStringLiteral("1000000")));
+  // Escape closes the receipt.
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("refund").toUpper()); },
+                        10s))
+      << m_rig.shown().toStdString();
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("cartIsEmpty")));
 
   // The back office renames the product, raises its price and adds a price type. The changes
@@ -327,6 +333,7 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   const qsizetype priceTypeRequests = asked(FakeEndpoint::priceTypes).size();
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncPriceTypes")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("allDone")));
+  m_rig.shoot(QStringLiteral("walk_price_types_synced_ru"));
   EXPECT_EQ(asked(FakeEndpoint::priceTypes).size(), priceTypeRequests + 1);
 
   // Products: the whole list again, from its first page, and the table shows it.
@@ -335,6 +342,7 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   const qsizetype productRequests = asked(FakeEndpoint::products).size();
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncProducts")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), renamed));
+  m_rig.shoot(QStringLiteral("walk_products_synced_ru"));
   const auto productPages = asked(FakeEndpoint::products).mid(productRequests);
   ASSERT_FALSE(productPages.isEmpty());
   EXPECT_EQ(productPages.first().query.queryItemValue(QStringLiteral("offset")), "0");
@@ -389,6 +397,7 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   for (const auto& node : named(logOut))
     if (node.role == QStringLiteral("push button")) offered += node.enabled ? 1 : -1;
   EXPECT_EQ(offered, -1) << "LOG OUT is shown and shut";
+  m_rig.shoot(QStringLiteral("walk_logout_offline_ru"));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("cancel").toUpper()));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
 

@@ -285,6 +285,16 @@ TEST_F(SettingsOrders, TheOrdersPageIgnoresATapOnItsSelectedEntry) {
 TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
+  // An older shift, as long as Bob's, of a staff member the till no longer knows (a database
+  // of an earlier version could hold one).
+  await(db()->run([](db::Connection& c) {
+    const qint64 start = QDateTime::currentSecsSinceEpoch() - 20000;
+    c.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, start_session_time, "
+                             "end_session_time, synced) VALUES ('s-nobody', 99, ?, ?, 0)"),
+              {start, start + 7140});
+    c.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+  }));
   window->app().router()->pushNamed(QStringLiteral("SessionsRoute"));
   const auto cell = [&](const char* name) {
     auto* item = shownItem(QString::fromLatin1(name));
@@ -294,10 +304,11 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
     const char* language;
     const char* form;
     const char* duration;
+    const char* unknown;
   } cases[] = {
-      {"en", R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d{2} (AM|PM)$)", "1h, 59min"},
-      {"ru", R"(^\d{1,2} \S+ \d{4} г\. \d{2}:\d{2}$)", "1 ч, 59 мин"},
-      {"uz", R"(^\d{1,2}-\S+, \d{4} \d{2}:\d{2}$)", "1 soat, 59 daq"},
+      {"en", R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d{2} (AM|PM)$)", "1h, 59min", "Unknown"},
+      {"ru", R"(^\d{1,2} \S+ \d{4} г\. \d{2}:\d{2}$)", "1 ч, 59 мин", "Неизвестно"},
+      {"uz", R"(^\d{1,2}-\S+, \d{4} \d{2}:\d{2}$)", "1 soat, 59 daq", "Noma\u2019lum"},
   };
   for (const auto& c : cases) {
     await(window->app().theme()->changeLang(QString::fromLatin1(c.language)));
@@ -306,6 +317,9 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
         << c.language << ": " << cell("sessionStart").toStdString();
     EXPECT_TRUE(waitUntil([&] { return cell("sessionDuration") == QString::fromUtf8(c.duration); }))
         << c.language << ": " << cell("sessionDuration").toStdString();
+    // A cashier the till has no name for is named in the screen's language.
+    EXPECT_TRUE(waitUntil([&] { return window->showsText(QString::fromUtf8(c.unknown)); }))
+        << c.language;
     // No header or cell is cut short ("Не синхрон…"): the table scrolls instead.
     QStringList cut;
     QList<QQuickItem*> items{shownItem(QStringLiteral("sessionsTable"))};

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,6 +124,16 @@ QString TerminalRig::lookBack() {
   if (!waitUntil([&] { return focusWindow(window); }, 10s))
     return QStringLiteral("cannot give the window the keyboard");
   return {};
+}
+
+void TerminalRig::shoot(const QString& name) const {
+  const QString dir = qEnvironmentVariable("KELVU_SHOT_DIR");
+  if (dir.isEmpty()) return;
+  const quint64 window = AppProcess::findWindow(QStringLiteral("Kelvu"));
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (window == 0 || !screen) return;
+  QDir().mkpath(dir);
+  screen->grabWindow(WId(window)).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QString TerminalRig::shown() const {

@@ -17,10 +17,17 @@ struct SessionWithExternalId {
 
 // One line of the shifts list: the cashier's orders during the shift, refunded ones left out.
 struct SessionWithOrderStatsEntity {
+  // The name stored for a shift whose staff member has no user row. A real name is the first
+  // and last name joined by a blank, so it never reads this word alone.
+  static inline const QString kUnknownCashier = QStringLiteral("Unknown");
+
   Session session;
-  QString cashierName;  // "Unknown" without a user row
+  QString cashierName;  // kUnknownCashier without a user row
   int orderCount = 0;
   double totalAmount = 0.0;
+
+  // Screens show the word of the user's language for a cashier without a user row.
+  bool cashierUnknown() const { return cashierName == kUnknownCashier; }
 
   bool operator==(const SessionWithOrderStatsEntity&) const = default;
   KELVU_VALUE_TEXT("SessionWithOrderStatsEntity", session, cashierName, orderCount, totalAmount)

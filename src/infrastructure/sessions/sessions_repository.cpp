@@ -46,7 +46,7 @@ QCoro::Task<SessionListEntity> SessionsRepository::getSessionsWithStats(
       SessionWithOrderStatsEntity line;
       line.session = Session::fromRow(row, QStringLiteral("sessions"));
       line.cashierName = db::isSqlNull(row.value(QStringLiteral("user_id")))
-                             ? QStringLiteral("Unknown")
+                             ? SessionWithOrderStatsEntity::kUnknownCashier
                              : row.value(QStringLiteral("first_name")).toString() +
                                    QLatin1Char(' ') +
                                    row.value(QStringLiteral("last_name")).toString();

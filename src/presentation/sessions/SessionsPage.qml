@@ -120,6 +120,7 @@ Page {
                                 required property var durationSeconds
                                 required property int orderCount
                                 required property double total
+                                required property bool unknownCashier
                                 objectName: "sessionRow"
                                 width: cells.width
                                 height: 48
@@ -129,7 +130,7 @@ Page {
                                     id: cells
                                     spacing: page.spacingX
                                     height: 48
-                                    Cell { w: 0; text: row.name }
+                                    Cell { w: 0; text: row.unknownCashier ? S.unknown : row.name }
                                     Cell { objectName: "sessionStart"; w: 1; text: page.when(row.start) }
                                     Item {
                                         visible: !page.narrow

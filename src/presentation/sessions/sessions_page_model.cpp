@@ -16,7 +16,8 @@ namespace kelvu {
 SessionsPageModel::SessionsPageModel(QObject* parent)
     : QObject(parent),
       m_rows(new DiffingListModel(
-          {"id", "name", "start", "end", "active", "synced", "durationSeconds", "orderCount", "total"},
+          {"id", "name", "start", "end", "active", "synced", "durationSeconds", "orderCount", "total",
+           "unknownCashier"},
           this)) {}
 
 QString SessionsPageModel::dateText(const QDateTime& when, const QString& languageCode) const {
@@ -53,7 +54,8 @@ QCoro::Task<> SessionsPageModel::fetch(int page) {
           s.id,
           {s.id, e.cashierName, s.startSessionTime ? QVariant(*s.startSessionTime) : QVariant(),
            s.endSessionTime ? QVariant(*s.endSessionTime) : QVariant(),
-           !s.endSessionTime.has_value(), s.synced, shiftSeconds(e, now), e.orderCount, e.totalAmount}};
+           !s.endSessionTime.has_value(), s.synced, shiftSeconds(e, now), e.orderCount, e.totalAmount,
+           e.cashierUnknown()}};
     });
   }
   m_loading = false;

@@ -19,6 +19,8 @@ Item {
     required property bool active
     required property bool synced
     required property var durationSeconds
+    required property bool unknownCashier
+    readonly property string shownName: unknownCashier ? S.unknown : name
     property bool narrow: false
     property string staffStatus: "ready"
     readonly property bool dark: Material.theme === Material.Dark
@@ -42,7 +44,7 @@ Item {
                 width: tile.narrow ? column.width : Math.min(implicitWidth, Math.max(180, column.width - stats.implicitWidth - 12))
                 spacing: 10
                 CustomAvatarWidget {
-                    firstName: tile.name
+                    firstName: tile.shownName
                     lastName: ""
                     avatarRadius: 14
                     cornerRadius: 6
@@ -54,7 +56,7 @@ Item {
                     Label {
                         objectName: "shiftCashier"
                         Layout.fillWidth: true
-                        text: tile.name
+                        text: tile.shownName
                         elide: Text.ElideRight
                         wrapMode: Text.Wrap
                         maximumLineCount: 2

@@ -23,7 +23,7 @@ StaffShiftsView::StaffShiftsView(QObject* parent)
       m_bloc(appInjector().get<StaffShiftsWatcherBloc>()),
       m_staff(appInjector().get<CashierLoginFormBloc>()),
       m_shifts(new DiffingListModel({"id", "staffId", "name", "orderCount", "total", "start",
-                                     "end", "active", "synced", "durationSeconds"},
+                                     "end", "active", "synced", "durationSeconds", "unknownCashier"},
                                     this)) {
   connect(m_bloc.get(), &BlocBase::stateChanged, this, &StaffShiftsView::refreshRows);
   connect(m_staff.get(), &BlocBase::stateChanged, this, &StaffShiftsView::staffChanged);
@@ -108,7 +108,8 @@ void StaffShiftsView::refreshRows() {
         s.id,
         {s.id, s.staffId, e.cashierName, e.orderCount, e.totalAmount,
          s.startSessionTime ? QVariant(*s.startSessionTime) : QVariant(),
-         s.endSessionTime ? QVariant(*s.endSessionTime) : QVariant(), active, s.synced, shiftSeconds(e, now)}};
+         s.endSessionTime ? QVariant(*s.endSessionTime) : QVariant(), active, s.synced, shiftSeconds(e, now),
+         e.cashierUnknown()}};
   });
   emit changed();
 }

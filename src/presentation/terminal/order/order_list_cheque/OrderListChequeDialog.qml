@@ -20,6 +20,9 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    // The keyboard comes along, or Escape would reach the field left under the dialog and not
+    // close it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
     background: null
@@ -28,14 +31,6 @@ Popup {
     y: 16
     width: parent ? Math.min(500, parent.width - 16) : 500
     height: parent ? Math.min(flick.contentHeight, parent.height - 32) : 600
-
-    // The keyboard stays where the sale left it (a scan still reaches the sales screen), so the
-    // popup's own Escape, which needs the keyboard, would never see the key.
-    Shortcut {
-        sequence: StandardKey.Cancel
-        enabled: dialog.opened
-        onActivated: dialog.close()
-    }
 
     contentItem: Flickable {
         id: flick
