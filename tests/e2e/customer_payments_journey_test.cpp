@@ -472,7 +472,7 @@ TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
     EXPECT_TRUE(c->history.isEmpty());
   });
 
-  // Escape closes the receipt while the keyboard stays with the sales screen behind it.
+  // Escape closes the receipt.
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
   ASSERT_TRUE(waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
                         30s));
