@@ -118,7 +118,7 @@ class AdminConfigures : public SaleJourney {
     return std::nullopt;
   }
 
-  // Taps four digits on the PIN change's pad of the step showing now, once it differs from
+  // Taps the digits on the PIN change's pad of the step showing now, once it differs from
   // the pad of the step before (`pad`, updated).
   QString tapPin(const QString& digits, QString& pad) {
     std::optional<DesktopNode> zero;
@@ -127,10 +127,21 @@ class AdminConfigures : public SaleJourney {
       return QStringLiteral("the PIN change did not move to its next step; the window shows:\n") +
              m_rig.shown();
     pad = zero->path;
+    // The steps slide in: the pad is tapped once it stands still.
+    QRect at;
+    if (!waitUntil(
+            [&] {
+              const QRect now = desktop().extents(*zero);
+              const bool still = !now.isEmpty() && now == at;
+              at = now;
+              return still;
+            },
+            10s))
+      return QStringLiteral("the PIN pad does not stand still");
     for (const QChar digit : digits) {
       const auto key = enabledButton(QString(digit));
       if (!key) return QStringLiteral("no key %1 on the pad:\n").arg(digit) + m_rig.shown();
-      if (QString failed = m_rig.press(*key); !failed.isEmpty()) return failed;
+      if (!desktop().click(*key)) return QStringLiteral("cannot tap the key ") + digit;
     }
     return {};
   }
