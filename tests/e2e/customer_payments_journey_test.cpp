@@ -472,7 +472,8 @@ TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
     EXPECT_TRUE(c->history.isEmpty());
   });
 
-  ASSERT_STEP(pressTheLast(TerminalRig::ui("close")));
+  // Escape closes the receipt.
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
   ASSERT_TRUE(waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
                         30s));
   ASSERT_STEP(openTheSettings(seller));
