@@ -23,6 +23,12 @@ namespace {
 
 // The user of the signed-in account, and with it of its staff record.
 constexpr qint64 kAccountUser = 4444;
+#define EXPECT_STEP_OK(step)                               \
+  do {                                                     \
+    const QString failed = (step);                         \
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString(); \
+  } while (false)
+
 // A second of the auto-lock delay lasts this long in the walk.
 constexpr auto kLockSecond = 150ms;
 
@@ -118,7 +124,7 @@ class AdminConfigures : public SaleJourney {
     return std::nullopt;
   }
 
-  // Taps four digits on the PIN change's pad of the step showing now, once it differs from
+  // Taps the digits on the PIN change's pad of the step showing now, once it differs from
   // the pad of the step before (`pad`, updated).
   QString tapPin(const QString& digits, QString& pad) {
     std::optional<DesktopNode> zero;
@@ -127,10 +133,21 @@ class AdminConfigures : public SaleJourney {
       return QStringLiteral("the PIN change did not move to its next step; the window shows:\n") +
              m_rig.shown();
     pad = zero->path;
+    // The steps slide in: the pad is tapped once it stands still.
+    QRect at;
+    if (!waitUntil(
+            [&] {
+              const QRect now = desktop().extents(*zero);
+              const bool still = !now.isEmpty() && now == at;
+              at = now;
+              return still;
+            },
+            10s))
+      return QStringLiteral("the PIN pad does not stand still");
     for (const QChar digit : digits) {
       const auto key = enabledButton(QString(digit));
       if (!key) return QStringLiteral("no key %1 on the pad:\n").arg(digit) + m_rig.shown();
-      if (QString failed = m_rig.press(*key); !failed.isEmpty()) return failed;
+      if (!desktop().click(*key)) return QStringLiteral("cannot tap the key ") + digit;
     }
     return {};
   }
@@ -174,7 +191,7 @@ class AdminConfigures : public SaleJourney {
   }
 };
 
-TEST_F(AdminConfigures, LayoutsPinAndAutoLockFollowTheSaleAndHoldAcrossAKill) {
+TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChange) {
   ASSERT_NO_FATAL_FAILURE(start({true, true}));
   auto first = std::make_unique<AppProcess>();
   ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, true));
@@ -228,16 +245,26 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockFollowTheSaleAndHoldAcrossAKill) {
   ASSERT_TRUE(waitUntil([&] { return !enabledButton(QStringLiteral("0")); }, 20s))
       << "the PIN change stayed open:\n"
       << m_rig.shown().toStdString();
-  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("close")));
-
-  // The sale follows the layouts.
+  // Killed the moment the PIN change closes; started again, it is locked: the old PIN is
+  // refused, the new one opens the sale in the chosen layouts.
+  ::kill(first->process().processId(), SIGKILL);
+  ASSERT_TRUE(first->process().waitForFinished(10000));
+  AppProcess second;
+  ASSERT_STEP(m_rig.relaunch(second, *first));
+  ASSERT_STEP(typeAtTheLock(oldPin));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("incorrectPincode")));
+  m_rig.shoot(QStringLiteral("walk_lock_refused_ru"));
+  ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace"), 4, 150));
+  ASSERT_STEP(typeAtTheLock(newPin));
+  ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("enterPinCode")); }, 30s))
+      << m_rig.shown().toStdString();
   QRect category, product;
   ASSERT_STEP(tiles(category, product));
   EXPECT_NE(category.size(), categoryAsShipped.size());
   EXPECT_NE(product.size(), productAsShipped.size());
-  const QRect categoryChosen = category, productChosen = product;
 
-  // Away from the till, it locks after 30 of its seconds, not sooner; only the new PIN opens it.
+  // Away from the till, it locks after 30 of its seconds, not sooner; again only the new PIN
+  // opens it.
   QElapsedTimer idle;
   idle.start();
   ASSERT_STEP(m_rig.lookAway());
@@ -248,26 +275,10 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockFollowTheSaleAndHoldAcrossAKill) {
   ASSERT_STEP(m_rig.lookBack());
   ASSERT_STEP(typeAtTheLock(oldPin));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("incorrectPincode")));
-  m_rig.shoot(QStringLiteral("walk_lock_refused_ru"));
   ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace"), 4, 150));
   ASSERT_STEP(typeAtTheLock(newPin));
   ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("enterPinCode")); }, 30s))
       << m_rig.shown().toStdString();
-
-  ::kill(first->process().processId(), SIGKILL);
-  ASSERT_TRUE(first->process().waitForFinished(10000));
-  AppProcess second;
-  ASSERT_STEP(m_rig.relaunch(second, *first));
-  // Locked at the start: the old PIN is refused, the new one opens the sale as it was left.
-  ASSERT_STEP(typeAtTheLock(oldPin));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("incorrectPincode")));
-  ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace"), 4, 150));
-  ASSERT_STEP(typeAtTheLock(newPin));
-  ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("enterPinCode")); }, 30s))
-      << m_rig.shown().toStdString();
-  ASSERT_STEP(tiles(category, product));
-  EXPECT_EQ(category.size(), categoryChosen.size());
-  EXPECT_EQ(product.size(), productChosen.size());
 
   // Reset: the sale is as shipped again.
   ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
@@ -316,11 +327,11 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
     FakeProduct* product = server.organization().product(sold.id);
     product->name = renamed;
     product->price = raised;
-    FakePriceType wholesale;
-    wholesale.id = 77;
-    wholesale.name = QStringLiteral("Оптовая");
-    wholesale.updatedAt = FakeOrganization::generatedAt();
-    server.organization().priceTypes.append(wholesale);
+    FakePriceType vip;
+    vip.id = 77;
+    vip.name = QStringLiteral("VIP");
+    vip.updatedAt = FakeOrganization::generatedAt();
+    server.organization().priceTypes.append(vip);
   });
   const auto asked = [this](const QString& endpoint) {
     QList<FakeRequest> requests;
@@ -335,6 +346,8 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("allDone")));
   m_rig.shoot(QStringLiteral("walk_price_types_synced_ru"));
   EXPECT_EQ(asked(FakeEndpoint::priceTypes).size(), priceTypeRequests + 1);
+  // The table is read again with the new price type.
+  EXPECT_STEP_OK(m_rig.waitFor(QStringLiteral("label"), QStringLiteral("VIP"), 10s));
 
   // Products: the whole list again, from its first page, and the table shows it.
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("products")));
