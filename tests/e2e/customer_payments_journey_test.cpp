@@ -124,6 +124,17 @@ class CustomerPayments : public SaleJourney {
     return amounts;
   }
 
+  // The drawer's customer card shows this balance (a product's price may read the same).
+  bool customersBalanceShows(const QString& amount) {
+    bool afterTitle = false;
+    for (const auto& node : m_rig.desktop().nodes()) {
+      if (!node.showing || node.role != QStringLiteral("label")) continue;
+      if (afterTitle && node.name == amount) return true;
+      afterTitle = node.name == TerminalRig::ui("balance");
+    }
+    return false;
+  }
+
   // A showing label starts with the text.
   bool shows(const QString& start) {
     for (const auto& node : m_rig.desktop().nodes())
@@ -168,7 +179,8 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
   ASSERT_STEP(focusedField(&search));
   ASSERT_TRUE(typeText(customer.lastName.left(5), 150));
   ASSERT_STEP(m_rig.pressHolding(fullName, QStringLiteral("Return")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), sum(100000)));
+  ASSERT_TRUE(waitUntil([&] { return customersBalanceShows(sum(100000)); }, 30s))
+      << m_rig.shown().toStdString();
 
   // A double tap on Cash allows several methods; Debt joins it.
   ASSERT_STEP(m_rig.doubleTap(QStringLiteral("Cash")));
@@ -292,7 +304,8 @@ TEST_F(CustomerPayments, ADebtSaleRefundedGivesTheDebtBackOnceThroughAKillAndADo
   ASSERT_STEP(focusedField(&search));
   ASSERT_TRUE(typeText(customer.lastName.left(5), 150));
   ASSERT_STEP(m_rig.pressHolding(fullName, QStringLiteral("Return")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), sum(100000)));
+  ASSERT_TRUE(waitUntil([&] { return customersBalanceShows(sum(100000)); }, 30s))
+      << m_rig.shown().toStdString();
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("debt")));
   ASSERT_STEP(submitInTheDrawer());
   ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
@@ -435,8 +448,10 @@ TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
     auto answered = std::make_shared<int>(0);
     server.answerOrderWithoutId = [answered](const QString&) { return (*answered)++ == 0; };
   });
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), sum(30000), 60s));
-  EXPECT_GE(customerDownloads(), downloads + 2) << "the dropped download was asked for again";
+  ASSERT_TRUE(waitUntil([&] { return customerDownloads() >= downloads + 2; }, 60s))
+      << "the dropped download was not asked for again";
+  ASSERT_TRUE(waitUntil([&] { return customersBalanceShows(sum(30000)); }, 60s))
+      << m_rig.shown().toStdString();
   ASSERT_STEP(submitInTheDrawer());
   ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
                         60s))

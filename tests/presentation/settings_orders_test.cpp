@@ -180,8 +180,9 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   ASSERT_TRUE(row->hasActiveFocus()) << "no Tab reaches the orders";
   QTest::keyClick(window->window(), Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return receipt->property("visible").toBool(); }));
-  QMetaObject::invokeMethod(receipt, "close");
+  QTest::keyClick(window->window(), Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([&] { return !receipt->property("visible").toBool(); }));
+  EXPECT_TRUE(waitUntil([&] { return row->hasActiveFocus(); })) << "the keys are back on the row";
 
   // Staff shifts: Bob's shift hands Bob (by id) to the orders section.
   SettingsSectionIndex::instance().setSelectedSectionIndex(6);

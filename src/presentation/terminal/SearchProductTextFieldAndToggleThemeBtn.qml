@@ -83,6 +83,7 @@ Item {
         function onSearchTextChanged() {
             if (field.text !== bar.terminal.searchText) field.text = bar.terminal.searchText
         }
+        function onSearchFocusRequested() { field.forceActiveFocus() }
     }
 
     Component.onCompleted: {

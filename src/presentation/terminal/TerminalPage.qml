@@ -67,7 +67,10 @@ Page {
                                              clientBalance: clientBalance }).open()
         }
         onSubmitted: function(orderId) {
-            if (!page.receiptView) page.receiptView = receiptDialog.createObject(page)
+            if (!page.receiptView) {
+                page.receiptView = receiptDialog.createObject(page)
+                page.receiptView.closed.connect(pageModel.focusSearch)
+            }
             page.receiptView.show(orderId)
         }
     }

@@ -117,6 +117,8 @@ class TerminalPageModel : public QObject {
   // The search bar registers the hotkeys after its first frame and drops them when it goes.
   Q_INVOKABLE void registerHotkeys();
   Q_INVOKABLE void unregisterHotkeys();
+  // Gives the keyboard back to the product search (after the sale's receipt is closed).
+  Q_INVOKABLE void focusSearch() { emit searchFocusRequested(); }
 
   // For tests: the keystroke collector.
   KeyboardScanListener& keyboardScanListener() { return m_keys; }
@@ -124,6 +126,7 @@ class TerminalPageModel : public QObject {
  signals:
   void appWidgetChanged();
   void searchTextChanged();
+  void searchFocusRequested();
   void scanningChanged();
   // The watched cart's lines changed.
   void cartLinesChanged();

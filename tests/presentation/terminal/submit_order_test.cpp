@@ -393,9 +393,12 @@ TEST_F(SubmitOrderPrinting, TapSaleCashWithChangeAndPrint) {
       << scheduler.errorLog().toStdString();
   EXPECT_FALSE(printer.jobs().first().isEmpty());
   EXPECT_TRUE(waitUntil([&] { return model()->orderHistoryBloc()->orders()->rowCount() == 1; }));
-  // The receipt holds the keyboard: Escape closes it.
+
+  // The receipt holds the keyboard: Escape closes it, and the sale's search has the keys again.
   QTest::keyClick(shell->window(), Qt::Key_Escape);
-  EXPECT_TRUE(waitUntil([&] { return !receipt->property("visible").toBool(); }));
+  ASSERT_TRUE(waitUntil([&] { return !receipt->property("visible").toBool(); }))
+      << "Escape left the receipt open";
+  EXPECT_TRUE(waitUntil([&] { return find("searchField")->hasActiveFocus(); }));
 }
 
 TEST_F(SubmitOrder, TwoMethodsWithACustomer) {

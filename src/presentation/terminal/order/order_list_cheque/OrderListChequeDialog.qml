@@ -24,6 +24,14 @@ Popup {
     // close it.
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The control the keys came from (a list row, a field) has them back once it closes.
+    property Item keysBefore: null
+    onAboutToShow: keysBefore = parent ? parent.Window.activeFocusItem : null
+    onClosed: {
+        if (keysBefore && keysBefore.visible && keysBefore.activeFocusOnTab)
+            keysBefore.forceActiveFocus()
+        keysBefore = null
+    }
     padding: 0
     background: null
     Overlay.modal: Rectangle { color: WidgetPalette.scrim(app.theme.isDarkTheme) }
