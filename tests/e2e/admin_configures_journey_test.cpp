@@ -253,7 +253,7 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChan
   ASSERT_STEP(m_rig.relaunch(second, *first));
   ASSERT_STEP(typeAtTheLock(oldPin));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("incorrectPincode")));
-  m_rig.shoot(QStringLiteral("walk_lock_refused_ru"));
+  m_rig.shoot(QStringLiteral("walk_lock_refused_ru_1280x800"));
   ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace"), 4, 150));
   ASSERT_STEP(typeAtTheLock(newPin));
   ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("enterPinCode")); }, 30s))
@@ -410,7 +410,13 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   for (const auto& node : named(logOut))
     if (node.role == QStringLiteral("push button")) offered += node.enabled ? 1 : -1;
   EXPECT_EQ(offered, -1) << "LOG OUT is shown and shut";
-  m_rig.shoot(QStringLiteral("walk_logout_offline_ru"));
+  m_rig.shoot(QStringLiteral("walk_logout_offline_ru_1280x800"));
+  if (!qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR")) {
+    ASSERT_STEP(m_rig.resize(400, 800));
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), logOut));
+    m_rig.shoot(QStringLiteral("walk_logout_offline_ru_400x800"));
+    ASSERT_STEP(m_rig.resize(1280, 800));
+  }
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("cancel").toUpper()));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
 

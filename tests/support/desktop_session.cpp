@@ -313,4 +313,9 @@ bool focusWindow(quint64 window) {
   return runXdotool({QStringLiteral("windowfocus"), QString::number(window)});
 }
 
+bool resizeWindow(quint64 window, int width, int height) {
+  return runXdotool({QStringLiteral("windowsize"), QString::number(window), QString::number(width),
+                     QString::number(height)});
+}
+
 }  // namespace kelvu::test

@@ -86,5 +86,7 @@ bool pressKeys(const QString& chord);
 bool pressKeys(const QString& chord, int times, int gapMs);
 // Gives the keyboard focus to an X window (Xvfb runs no window manager that would).
 bool focusWindow(quint64 window);
+// Gives an X window this size, as a person dragging its corner does.
+bool resizeWindow(quint64 window, int width, int height);
 
 }  // namespace kelvu::test

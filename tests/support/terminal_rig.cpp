@@ -136,6 +136,20 @@ void TerminalRig::shoot(const QString& name) const {
   screen->grabWindow(WId(window)).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+QString TerminalRig::resize(int width, int height) {
+  const quint64 window = AppProcess::findWindow(QStringLiteral("Kelvu"));
+  if (window == 0 || !resizeWindow(window, width, height))
+    return QStringLiteral("cannot resize the window");
+  const auto sized = [&] {
+    for (const auto& node : m_desktop.nodes())
+      if (node.role == QStringLiteral("frame"))
+        return m_desktop.extents(node).size() == QSize(width, height);
+    return false;
+  };
+  if (!waitUntil(sized, 10s)) return QStringLiteral("the window kept its size");
+  return {};
+}
+
 QString TerminalRig::shown() const {
   QStringList lines;
   for (const auto& node : m_desktop.nodes())

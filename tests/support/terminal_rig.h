@@ -62,6 +62,8 @@ class TerminalRig {
   // With KELVU_SHOT_DIR set, saves what the program's window shows there as `name`.png; else
   // nothing.
   void shoot(const QString& name) const;
+  // Gives the program's window this size and waits until its frame has it.
+  QString resize(int width, int height);
   // From the sign-in page of a fresh home to the cashier login page, or straight to the sale
   // when the account is itself a cashier: English, sign in, the organisation and its terminal,
   // the first download, the staff list saved to a folder in the documents folder (staffList()).
