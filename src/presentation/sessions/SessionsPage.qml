@@ -37,11 +37,19 @@ Page {
         }
         if (sumNat + (n - 1) * gapMin <= room)
             return { gap: Math.floor((room - sumNat) / (n - 1)), widths: nat }
-        const spare = room - (n - 1) * gapMin - sumLow
-        if (spare <= 0)
+        if (sumLow + (n - 1) * gapMin >= room)
             return { gap: gapMin, widths: low }
-        const give = sumNat - sumLow
-        return { gap: gapMin, widths: low.map((w, i) => Math.floor(w + (nat[i] - w) * spare / give)) }
+        // One cap for all: columns narrower than it stay on one line, the wider ones share
+        // what is left evenly, so no single column is squeezed into a tall stack of lines.
+        const fit = cap => low.map((w, i) => Math.max(w, Math.min(nat[i], cap)))
+        let below = 0
+        let above = Math.max(...nat)
+        for (let k = 0; k < 24; ++k) {
+            const cap = (below + above) / 2
+            if (fit(cap).reduce((a, b) => a + b, 0) + (n - 1) * gapMin <= room) below = cap
+            else above = cap
+        }
+        return { gap: gapMin, widths: fit(Math.floor(below)) }
     }
     readonly property var widths: layout.widths
     readonly property real spacingX: layout.gap
