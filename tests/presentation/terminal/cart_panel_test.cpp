@@ -698,6 +698,16 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
     auto* avatar = child(scope, QStringLiteral("salesmanAvatar"));
     return avatar ? avatar->property("imageUrl").toString() : QStringLiteral("(none)");
   };
+  // The refusal comes back a moment after the picture is asked for. An avatar still waiting for
+  // it when the test ends would report it after the warning stops being expected.
+  const auto refused = [&](QQuickItem* scope) {
+    auto* avatar = scope ? child(scope, QStringLiteral("salesmanAvatar")) : nullptr;
+    if (!avatar) return false;
+    for (auto* part : avatar->childItems())
+      if (qstrcmp(part->metaObject()->className(), "QQuickImage") == 0)
+        return part->property("status").toInt() == 3;  // Image.Error
+    return false;
+  };
   open();
   host->setProperty("showSalesman", true);
   ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
@@ -731,12 +741,13 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   click(child(child(d, "salesmanSearch"), "clearButton"));
   ASSERT_TRUE(waitUntil([&] { return textOf(d, "salesmenCount") == "2 consultants"; }));
   // The list is rebuilt after the clear: wait for the row before pressing it.
-  ASSERT_TRUE(waitUntil([&] { return child(d, "salesman_tim") != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return refused(child(d, "salesman_tim")); }));
   click(child(d, "salesman_tim"));
   ASSERT_TRUE(waitUntil([&] { return dialogGone("salesmanSelectionDialog"); }));
   ASSERT_TRUE(waitUntil([&] { return textOf(root(), "salesmanFullName") == "Timur Aliev"; }));
   EXPECT_EQ(textOf(root(), "salesmanUsername"), "tim");
   EXPECT_EQ(picture(item("salesmanInfo")), timPicture);
+  ASSERT_TRUE(waitUntil([&] { return refused(item("salesmanInfo")); }));
   EXPECT_EQ(scalar(QStringLiteral("SELECT salesman_id FROM carts WHERE id = ?"), {firstCart()})
                 .toLongLong(),
             21);
