@@ -79,22 +79,6 @@ class AdminConfigures : public SaleJourney {
         .captured(1);
   }
 
-  QString openTheSettings(const QString& firstName) {
-    DesktopNode profile;
-    const bool shown = waitUntil(
-        [&] {
-          for (const auto& node : desktop().nodes())
-            if (node.showing && node.role == QStringLiteral("push button") &&
-                node.name.startsWith(firstName)) {
-              profile = node;
-              return true;
-            }
-          return false;
-        },
-        30s);
-    if (!shown) return QStringLiteral("no profile button; the window shows:\n") + m_rig.shown();
-    return m_rig.press(profile);
-  }
 
   // A tap on the button of this name, as a finger does.
   QString tap(const QString& name) {
@@ -199,7 +183,7 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChan
   ASSERT_STEP(tiles(categoryAsShipped, productAsShipped));
 
   // Categories compact, products modern; the auto-lock after 30 seconds.
-  ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("settings")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("categoryLayout")));
   QList<DesktopNode> compact, modern;
@@ -281,7 +265,7 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChan
       << m_rig.shown().toStdString();
 
   // Reset: the sale is as shipped again.
-  ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("settings")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("resetToDefault")));
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("close")));
@@ -339,7 +323,7 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
     return requests;
   };
 
-  ASSERT_STEP(openTheSettings(QStringLiteral("Dilnoza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Dilnoza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("priceTypes")));
   const qsizetype priceTypeRequests = asked(FakeEndpoint::priceTypes).size();
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncPriceTypes")));
@@ -392,7 +376,7 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
     offline.closeConnection = true;
     server.addFault(QStringLiteral("/v1."), offline);
   });
-  ASSERT_STEP(openTheSettings(QStringLiteral("Dilnoza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Dilnoza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
   const QString logOut = TerminalRig::ui("logOut").toUpper();
@@ -426,7 +410,7 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   QString cashierName;
   for (const auto& member : m_org.staff)
     if (member.username == kCashier) cashierName = member.firstName;
-  ASSERT_STEP(openTheSettings(cashierName));
+  ASSERT_STEP(m_rig.openTheSettings(cashierName));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), TerminalRig::ui("endThisSession")));
   EXPECT_FALSE(desktop().hasText(TerminalRig::ui("logOut"))) << m_rig.shown().toStdString();
 

@@ -188,23 +188,6 @@ TEST_F(SeveralBuyers, EachKeepsTheirLinesThroughADeleteAKillAndAQuitAndOnePaysAl
   EXPECT_EQ(uploadedOrders().size(), 1);
 }
 
-// The buyers bar's profile button of the staff member of this first name opens the settings.
-QString openTheSettings(TerminalRig& rig, const QString& firstName) {
-  DesktopNode profile;
-  const bool shown = waitUntil(
-      [&] {
-        for (const auto& node : rig.desktop().nodes())
-          if (node.showing && node.role == QStringLiteral("push button") &&
-              node.name.startsWith(firstName)) {
-            profile = node;
-            return true;
-          }
-        return false;
-      },
-      30s);
-  if (!shown) return QStringLiteral("no profile button; the window shows:\n") + rig.shown();
-  return rig.press(profile);
-}
 
 // An administrator who is also a cashier reviews what the till sold: every order of every
 // cashier and shift, one cashier's, one found by a piece of its id, a shift's; and an order the
@@ -326,7 +309,7 @@ TEST_F(AdminReviews, AllOrdersOneCashiersAPieceOfAnIdAShiftsAndARefusedOrderSent
   const QString a = receiptNumber();
   ASSERT_FALSE(a.isEmpty()) << m_rig.shown().toStdString();
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
-  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.endTheSession());
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
   ASSERT_STEP(m_rig.logIn(app, kCashier));
@@ -348,7 +331,7 @@ TEST_F(AdminReviews, AllOrdersOneCashiersAPieceOfAnIdAShiftsAndARefusedOrderSent
   // settings have no staff shifts.
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
   const QString cashierFirstName = staffName(kCashier).section(QLatin1Char(' '), 0, 0);
-  ASSERT_STEP(openTheSettings(m_rig, cashierFirstName));
+  ASSERT_STEP(m_rig.openTheSettings(cashierFirstName));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("orders")));
   ASSERT_STEP(listShows({b, c}));
   EXPECT_TRUE(orderRows().filter(TerminalRig::ui("invalid_order")).value(0).startsWith(
@@ -362,7 +345,7 @@ TEST_F(AdminReviews, AllOrdersOneCashiersAPieceOfAnIdAShiftsAndARefusedOrderSent
   ASSERT_STEP(m_rig.endTheSession());
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
   ASSERT_STEP(m_rig.logIn(app, QStringLiteral("owner")));
-  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("orders")));
   ASSERT_STEP(listShows({a, b, c}));
   const QString cashierEntry = staffName(kCashier, true);
@@ -475,7 +458,7 @@ TEST_F(Shifts, EachReachesTheBackOfficeOnceWithItsTimesThroughAServerErrorAndAKi
     error.times = 1;
     server.addFault(FakeEndpoint::shiftsUpload, error);
   });
-  ASSERT_STEP(openTheSettings(m_rig, staffName(kCashier).section(QLatin1Char(' '), 0, 0)));
+  ASSERT_STEP(m_rig.openTheSettings(staffName(kCashier).section(QLatin1Char(' '), 0, 0)));
   const QDateTime endFrom = now();
   ASSERT_STEP(m_rig.endTheSession());
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
@@ -523,7 +506,7 @@ TEST_F(Shifts, EachReachesTheBackOfficeOnceWithItsTimesThroughAServerErrorAndAKi
 
   // The admin's staff shifts: the ended shift counts its one sale and its money, and its
   // Orders button lists that sale alone.
-  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Dilnoza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Dilnoza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("staffShifts")));
   const QString price = QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(tea.price));
   ASSERT_TRUE(waitUntil(

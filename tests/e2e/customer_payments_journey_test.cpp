@@ -72,23 +72,6 @@ class CustomerPayments : public SaleJourney {
   }
   QString submitInTheDrawer() { return pressTheLast(TerminalRig::ui("submitOrder")); }
 
-  // The buyers bar's profile button of the staff member of this first name opens the settings.
-  QString openTheSettings(const QString& firstName) {
-    DesktopNode profile;
-    const bool shown = waitUntil(
-        [&] {
-          for (const auto& node : m_rig.desktop().nodes())
-            if (node.showing && node.role == QStringLiteral("push button") &&
-                node.name.startsWith(firstName)) {
-              profile = node;
-              return true;
-            }
-          return false;
-        },
-        30s);
-    if (!shown) return QStringLiteral("no profile button; the window shows:\n") + m_rig.shown();
-    return m_rig.press(profile);
-  }
 
   // Customer lists the back office gave out.
   int customerDownloads() {
@@ -232,7 +215,7 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
   }
 
   // A customer download while the sale is still unconfirmed leaves the ledger as it was.
-  ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clients")));
   int downloads = customerDownloads();
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("syncClients")));
@@ -350,7 +333,7 @@ TEST_F(CustomerPayments, ADebtSaleRefundedGivesTheDebtBackOnceThroughAKillAndADo
   // The whole 30,000 went on the debt and came back.
   const QStringList ledger{QStringLiteral("+100,000 ") + uzs, QStringLiteral("+30,000 ") + uzs,
                            QStringLiteral("-30,000 ") + uzs};
-  ASSERT_STEP(openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clients")));
   int downloads = customerDownloads();
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("syncClients")));
@@ -491,7 +474,7 @@ TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
   ASSERT_TRUE(waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
                         30s));
-  ASSERT_STEP(openTheSettings(seller));
+  ASSERT_STEP(m_rig.openTheSettings(seller));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clients")));
   ASSERT_NO_FATAL_FAILURE(openTheLedger(fullName));
   EXPECT_EQ(ledgerShowing(6250), (QStringList{QStringLiteral("+30,000 ") + TerminalRig::ui("uzs"),

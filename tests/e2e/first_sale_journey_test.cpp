@@ -300,23 +300,6 @@ TEST_F(AdjustedLines, WhatTheScreenShowedIsStoredPrintedAndUploadedOnce) {
 // put it up; the program dies right after LOG OUT is pressed and starts on a sensible page.
 class AdminJourney : public FirstSaleBase {};
 
-// The buyers bar's profile button of the staff member of this first name opens the settings.
-QString openTheSettings(TerminalRig& rig, const QString& firstName) {
-  DesktopNode profile;
-  const bool shown = waitUntil(
-      [&] {
-        for (const auto& node : rig.desktop().nodes())
-          if (node.showing && node.role == QStringLiteral("push button") &&
-              node.name.startsWith(firstName)) {
-            profile = node;
-            return true;
-          }
-        return false;
-      },
-      30s);
-  if (!shown) return QStringLiteral("no profile button; the window shows:\n") + rig.shown();
-  return rig.press(profile);
-}
 
 TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAndKills) {
   const Account account{"AdminAndCashier", true, true, "ru"};
@@ -398,7 +381,7 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
   const FakeProduct bread = m_org.products.at(1);
   ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {bread.name}, QStringLiteral("1000000")));
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
-  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
   ASSERT_TRUE(waitUntil(
@@ -445,7 +428,7 @@ TEST_F(AdminJourney, AnAdminAccountLogsTheOrganisationOutToAnEmptyTill) {
   ASSERT_STEP(m_rig.signInAndDownload(*first, kShop, kTill));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
   ASSERT_STEP(m_rig.logIn(*first, QStringLiteral("admin")));
-  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Dilnoza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Dilnoza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("allDataSynchronizedSuccessfully")));
@@ -474,7 +457,7 @@ TEST_F(AdminJourney, ChoosesRussianAndAPercentageThatHoldAfterAKill) {
   auto first = std::make_unique<AppProcess>();
   ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, account.cashier));
   const auto& desktop = m_rig.desktop();
-  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("settings")));
   ASSERT_STEP(m_rig.pressButton(QStringLiteral("Русский")));
   TerminalRig::setLanguage(QStringLiteral("ru"));
@@ -524,13 +507,13 @@ TEST_F(AdminJourney, ChoosesRussianAndAPercentageThatHoldAfterAKill) {
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("cartIsEmpty")));
 
   // A plain cashier's settings have no printer and no staff.
-  ASSERT_STEP(openTheSettings(m_rig, QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.endTheSession());
   ASSERT_STEP(m_rig.logIn(*first, kCashier));
   QString cashierName;
   for (const auto& member : m_org.staff)
     if (member.username == kCashier) cashierName = member.firstName;
-  ASSERT_STEP(openTheSettings(m_rig, cashierName));
+  ASSERT_STEP(m_rig.openTheSettings(cashierName));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("settings")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectLanguage")));
   for (const char* adminOnly : {"printers", "allStaff", "staffShifts", "accounts"})

@@ -73,6 +73,27 @@ QString TerminalRig::relaunch(AppProcess& app, AppProcess& earlier) {
   return launch(app);
 }
 
+QString TerminalRig::openTheSettings(const QString& firstName) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    DesktopNode profile;
+    const bool found = waitUntil(
+        [&] {
+          for (const auto& node : m_desktop.nodes())
+            if (node.showing && node.role == QStringLiteral("push button") &&
+                node.name.startsWith(firstName)) {
+              profile = node;
+              return true;
+            }
+          return false;
+        },
+        30s);
+    if (!found) return QStringLiteral("no profile button; the window shows:\n") + shown();
+    if (const QString failed = press(profile); !failed.isEmpty()) return failed;
+    if (waitUntil([&] { return m_desktop.hasText(ui("endThisSession")); }, 10s)) return {};
+  }
+  return QStringLiteral("the settings did not open; the window shows:\n") + shown();
+}
+
 QString TerminalRig::endTheSession() {
   if (const QString failed = pressHolding(ui("endThisSession")); !failed.isEmpty())
     return failed;

@@ -106,6 +106,9 @@ class TerminalRig {
   QString pressButton(const QString& name,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
   QString pressHolding(const QString& text, const QString& key = QStringLiteral("space"));
+  // The buyers bar's profile button of the staff member of this first name opens the settings.
+  // A press the window lost while a dialog over the sale was closing is made again.
+  QString openTheSettings(const QString& firstName);
   // Two presses of the button in quick succession, as a double tap.
   QString doubleTap(const QString& name);
   // Ends the session where the program offers it (the lock, the settings): the way to end it,
