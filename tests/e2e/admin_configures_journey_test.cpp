@@ -41,19 +41,7 @@ class AdminConfigures : public SaleJourney {
  protected:
   void start(const Account& account) {
     TerminalRig::setLanguage(QStringLiteral("ru"));
-    FakeOrganization org = shop();
-    FakeStaffMember own;
-    own.id = org.staff.size() + 1;
-    own.userId = kAccountUser;
-    own.username = QStringLiteral("owner");
-    own.firstName = QStringLiteral("Aziza");
-    own.lastName = QStringLiteral("Rahimova");
-    own.phone = QStringLiteral("+998712999997");
-    own.isAdmin = account.admin;
-    own.cashierId = account.cashier ? 902 : 0;
-    own.qrcodeId = QStringLiteral("5f0e6a1c-0000-4000-9000-000000004444");
-    own.updatedAt = FakeOrganization::generatedAt();
-    org.staff.append(own);
+    FakeOrganization org = shopWithOwner(kAccountUser, account.admin, account.cashier);
     m_rig.setLockSecond(kLockSecond);
     SaleJourney::start(std::move(org), kAccountUser);
   }

@@ -22,28 +22,11 @@ namespace {
 // The user of the signed-in account, and with it of its staff record.
 constexpr qint64 kAccountUser = 4242;
 
-FakeOrganization shopWithOwner(bool admin, bool cashier) {
-  FakeOrganization org = SaleJourney::shop();
-  FakeStaffMember own;
-  own.id = org.staff.size() + 1;
-  own.userId = kAccountUser;
-  own.username = QStringLiteral("owner");
-  own.firstName = QStringLiteral("Aziza");
-  own.lastName = QStringLiteral("Rahimova");
-  own.phone = QStringLiteral("+998712999999");
-  own.isAdmin = admin;
-  own.cashierId = cashier ? 900 : 0;
-  own.qrcodeId = QStringLiteral("5f0e6a1c-0000-4000-9000-000000004242");
-  own.updatedAt = FakeOrganization::generatedAt();
-  org.staff.append(own);
-  return org;
-}
-
 class RussianJourney : public SaleJourney {
  protected:
   void start(bool admin, bool cashier) {
     TerminalRig::setLanguage(QStringLiteral("ru"));
-    SaleJourney::start(shopWithOwner(admin, cashier), kAccountUser);
+    SaleJourney::start(shopWithOwner(kAccountUser, admin, cashier), kAccountUser);
   }
   void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
 

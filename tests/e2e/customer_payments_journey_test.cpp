@@ -40,18 +40,7 @@ class CustomerPayments : public SaleJourney {
  protected:
   void start(FakeOrganization org, const Account& account) {
     TerminalRig::setLanguage(QStringLiteral("ru"));
-    FakeStaffMember own;
-    own.id = org.staff.size() + 1;
-    own.userId = kAccountUser;
-    own.username = QStringLiteral("owner");
-    own.firstName = QStringLiteral("Aziza");
-    own.lastName = QStringLiteral("Rahimova");
-    own.phone = QStringLiteral("+998712999998");
-    own.isAdmin = account.admin;
-    own.cashierId = account.cashier ? 901 : 0;
-    own.qrcodeId = QStringLiteral("5f0e6a1c-0000-4000-9000-000000004343");
-    own.updatedAt = FakeOrganization::generatedAt();
-    org.staff.append(own);
+    addOwner(org, kAccountUser, account.admin, account.cashier);
     SaleJourney::start(std::move(org), kAccountUser);
     // Passes close together: the journeys wait for several of them.
     m_rig.setSyncMinute(2s);
@@ -305,20 +294,7 @@ TEST_F(CustomerPayments, ADebtSaleRefundedGivesTheDebtBackOnceThroughAKillAndADo
     server.addFault(FakeEndpoint::ordersUpload, error);
   });
   ASSERT_STEP(pressTheLast(TerminalRig::ui("refund")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("wantToRefund")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
-  // The receipt marks the order refunded and offers no refund any more.
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        if (m_rig.desktop().hasText(TerminalRig::ui("wantToRefund"))) return false;
-        for (const auto& node : m_rig.desktop().nodes())
-          if (node.showing && node.role == QStringLiteral("push button") &&
-              node.name.compare(TerminalRig::ui("refund"), Qt::CaseInsensitive) == 0)
-            return false;
-        return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper());
-      },
-      60s))
-      << m_rig.shown().toStdString();
+  ASSERT_STEP(m_rig.confirmTheRefund());
   ::kill(first->process().processId(), SIGKILL);
   ASSERT_TRUE(first->process().waitForFinished(10000));
 

@@ -32,20 +32,7 @@ struct Account {
 };
 
 FakeOrganization shopFor(const Account& account) {
-  FakeOrganization org = SaleJourney::shop();
-  FakeStaffMember own;
-  own.id = org.staff.size() + 1;
-  own.userId = kAccountUser;
-  own.username = QStringLiteral("owner");
-  own.firstName = QStringLiteral("Aziza");
-  own.lastName = QStringLiteral("Rahimova");
-  own.phone = QStringLiteral("+998712999999");
-  own.isAdmin = account.admin;
-  own.cashierId = account.cashier ? 900 : 0;
-  own.qrcodeId = QStringLiteral("5f0e6a1c-0000-4000-9000-000000004242");
-  own.updatedAt = FakeOrganization::generatedAt();
-  org.staff.append(own);
-  return org;
+  return SaleJourney::shopWithOwner(kAccountUser, account.admin, account.cashier);
 }
 
 class FirstSaleBase : public SaleJourney {
@@ -323,20 +310,7 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
     server.addFault(FakeEndpoint::ordersUpload, dropped);
   });
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("refund")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("wantToRefund")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
-  // The receipt view then marks the order refunded and offers no refund any more.
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        if (m_rig.desktop().hasText(TerminalRig::ui("wantToRefund"))) return false;
-        for (const auto& node : m_rig.desktop().nodes())
-          if (node.showing && node.role == QStringLiteral("push button") &&
-              node.name.compare(TerminalRig::ui("refund"), Qt::CaseInsensitive) == 0)
-            return false;
-        return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper());
-      },
-      60s))
-      << m_rig.shown().toStdString();
+  ASSERT_STEP(m_rig.confirmTheRefund());
   ::kill(first->process().processId(), SIGKILL);
   ASSERT_TRUE(first->process().waitForFinished(10000));
 

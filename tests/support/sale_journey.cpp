@@ -27,6 +27,27 @@ FakeOrganization SaleJourney::shop() {
   return org;
 }
 
+FakeOrganization SaleJourney::shopWithOwner(qint64 userId, bool admin, bool cashier) {
+  FakeOrganization org = shop();
+  addOwner(org, userId, admin, cashier);
+  return org;
+}
+
+void SaleJourney::addOwner(FakeOrganization& org, qint64 userId, bool admin, bool cashier) {
+  FakeStaffMember own;
+  own.id = org.staff.size() + 1;
+  own.userId = userId;
+  own.username = QStringLiteral("owner");
+  own.firstName = QStringLiteral("Aziza");
+  own.lastName = QStringLiteral("Rahimova");
+  own.phone = QStringLiteral("+998712999999");
+  own.isAdmin = admin;
+  own.cashierId = cashier ? 900 : 0;
+  own.qrcodeId = QStringLiteral("5f0e6a1c-0000-4000-9000-000000004242");
+  own.updatedAt = FakeOrganization::generatedAt();
+  org.staff.append(own);
+}
+
 QMap<qint64, double> SaleJourney::lines(const QJsonObject& order) {
   QMap<qint64, double> out;
   for (const auto& line : order.value("products").toArray())

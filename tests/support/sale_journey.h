@@ -41,6 +41,10 @@ class SaleJourney : public ::testing::Test {
   // them weighed; the organisation synchronises every minute, the shortest period a terminal
   // keeps.
   static FakeOrganization shop();
+  // The same shop, with the staff record of the signed-in account's own user: Aziza Rahimova,
+  // "owner", an administrator and a cashier as asked.
+  static FakeOrganization shopWithOwner(qint64 userId, bool admin, bool cashier);
+  static void addOwner(FakeOrganization& org, qint64 userId, bool admin, bool cashier);
   // The product lines of an uploaded order: product id to quantity.
   static QMap<qint64, double> lines(const QJsonObject& order);
   static QString digits(const QString& text);

@@ -94,6 +94,26 @@ QString TerminalRig::openTheSettings(const QString& firstName) {
   return QStringLiteral("the settings did not open; the window shows:\n") + shown();
 }
 
+QString TerminalRig::confirmTheRefund() {
+  if (const QString failed = waitFor(QStringLiteral("label"), ui("wantToRefund"));
+      !failed.isEmpty())
+    return failed;
+  if (const QString failed = pressHolding(ui("yes")); !failed.isEmpty()) return failed;
+  const bool refunded = waitUntil(
+      [&] {
+        if (m_desktop.hasText(ui("wantToRefund"))) return false;
+        for (const auto& node : m_desktop.nodes())
+          if (node.showing && node.role == QStringLiteral("push button") &&
+              node.name.compare(ui("refund"), Qt::CaseInsensitive) == 0)
+            return false;
+        return m_desktop.hasText(ui("refund").toUpper());
+      },
+      60s);
+  if (!refunded)
+    return QStringLiteral("the receipt did not mark the refund; the window shows:\n") + shown();
+  return {};
+}
+
 QString TerminalRig::endTheSession() {
   if (const QString failed = pressHolding(ui("endThisSession")); !failed.isEmpty())
     return failed;

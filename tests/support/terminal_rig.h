@@ -109,6 +109,9 @@ class TerminalRig {
   // The buyers bar's profile button of the staff member of this first name opens the settings.
   // A press the window lost while a dialog over the sale was closing is made again.
   QString openTheSettings(const QString& firstName);
+  // Says yes to the question a receipt's refund asks, and waits until the receipt marks the
+  // order refunded and offers no refund any more.
+  QString confirmTheRefund();
   // Two presses of the button in quick succession, as a double tap.
   QString doubleTap(const QString& name);
   // Ends the session where the program offers it (the lock, the settings): the way to end it,
