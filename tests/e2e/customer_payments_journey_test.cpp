@@ -107,6 +107,24 @@ class CustomerPayments : public SaleJourney {
     return false;
   }
 
+  // The milk in the cart, the drawer open and the customer connected from its search by the
+  // first letters of the last name, typed as a person types; the drawer then shows the balance.
+  void sellMilkTo(const FakeCustomer& customer, qint64 balance) {
+    const FakeProduct milk = m_org.products.at(0);
+    ASSERT_STEP(m_rig.scan(milk.barCode));
+    ASSERT_STEP(m_rig.waitForCartLine(milk.name));
+    ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("paymentByMethods")));
+    ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("connectClient")));
+    DesktopNode search;
+    ASSERT_STEP(focusedField(&search));
+    ASSERT_TRUE(typeText(customer.lastName.left(5), 150));
+    ASSERT_STEP(m_rig.pressHolding(customer.firstName + QLatin1Char(' ') + customer.lastName,
+                                   QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return customersBalanceShows(sum(balance)); }, 30s))
+        << m_rig.shown().toStdString();
+  }
+
   // A showing label starts with the text.
   bool shows(const QString& start) {
     for (const auto& node : m_rig.desktop().nodes())
@@ -140,19 +158,8 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
   const FakeCustomer customer = m_org.customers.at(1);
   ASSERT_EQ(customer.openingBalance, 100000);
   const QString fullName = customer.firstName + QLatin1Char(' ') + customer.lastName;
-  ASSERT_STEP(m_rig.scan(milk.barCode));
-  ASSERT_STEP(m_rig.waitForCartLine(milk.name));
-
   // The customer, found by a part of the name typed into the drawer's search.
-  ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("paymentByMethods")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("connectClient")));
-  DesktopNode search;
-  ASSERT_STEP(focusedField(&search));
-  ASSERT_TRUE(typeText(customer.lastName.left(5), 150));
-  ASSERT_STEP(m_rig.pressHolding(fullName, QStringLiteral("Return")));
-  ASSERT_TRUE(waitUntil([&] { return customersBalanceShows(sum(100000)); }, 30s))
-      << m_rig.shown().toStdString();
+  ASSERT_NO_FATAL_FAILURE(sellMilkTo(customer, 100000));
 
   // A double tap on Cash allows several methods; Debt joins it.
   ASSERT_STEP(m_rig.doubleTap(QStringLiteral("Cash")));
@@ -264,20 +271,9 @@ TEST_F(CustomerPayments, ADebtSaleRefundedGivesTheDebtBackOnceThroughAKillAndADo
   ASSERT_NO_FATAL_FAILURE(start(org, {true, true}));
   auto first = std::make_unique<AppProcess>();
   ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, true));
-  const FakeProduct milk = m_org.products.at(0);
   const FakeCustomer customer = m_org.customers.at(1);
   const QString fullName = customer.firstName + QLatin1Char(' ') + customer.lastName;
-  ASSERT_STEP(m_rig.scan(milk.barCode));
-  ASSERT_STEP(m_rig.waitForCartLine(milk.name));
-  ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("paymentByMethods")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("connectClient")));
-  DesktopNode search;
-  ASSERT_STEP(focusedField(&search));
-  ASSERT_TRUE(typeText(customer.lastName.left(5), 150));
-  ASSERT_STEP(m_rig.pressHolding(fullName, QStringLiteral("Return")));
-  ASSERT_TRUE(waitUntil([&] { return customersBalanceShows(sum(100000)); }, 30s))
-      << m_rig.shown().toStdString();
+  ASSERT_NO_FATAL_FAILURE(sellMilkTo(customer, 100000));
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("debt")));
   ASSERT_STEP(submitInTheDrawer());
   ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },

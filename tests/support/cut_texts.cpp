@@ -1,7 +1,7 @@
 #include "support/cut_texts.h"
 
 #include <QQmlProperty>
-
+#include <functional>
 
 namespace kelvu::test {
 
@@ -11,41 +11,40 @@ QString where(QQuickItem* item) {
     if (!at->objectName().isEmpty()) return at->objectName();
   return QString::fromLatin1(item->metaObject()->className());
 }
-}  // namespace
 
-QStringList cutTexts(QQuickItem* root) {
-  QStringList cut;
-  if (!root) return cut;
+// Every text item with a text under `root` that is visible and not fully transparent.
+void forEachShownText(QQuickItem* root, const std::function<void(QQuickItem*)>& visit) {
+  if (!root) return;
   QList<QQuickItem*> items{root};
   while (!items.isEmpty()) {
     QQuickItem* item = items.takeLast();
     if (!item->isVisible() || item->opacity() == 0) continue;
     items << item->childItems();
-    if (!item->inherits("QQuickText")) continue;
+    if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) visit(item);
+  }
+}
+}  // namespace
+
+QStringList cutTexts(QQuickItem* root) {
+  QStringList cut;
+  forEachShownText(root, [&](QQuickItem* item) {
     const QString text = item->property("text").toString();
-    if (text.isEmpty()) continue;
     const bool wraps = item->property("wrapMode").toInt() != 0;
-    const bool overflows =
-        wraps && item->property("contentHeight").toDouble() > item->height() + 1;
+    const bool overflows = wraps && item->property("contentHeight").toDouble() > item->height() + 1;
     if (item->property("truncated").toBool() || overflows)
       cut << QStringLiteral("%1 (%2)").arg(text, where(item));
-  }
+  });
   return cut;
 }
 
 QStringList textsCutAtTheEdge(QQuickItem* root) {
   QStringList cut;
-  if (!root) return cut;
-  QList<QQuickItem*> items{root};
-  while (!items.isEmpty()) {
-    QQuickItem* item = items.takeLast();
-    if (!item->isVisible() || item->opacity() == 0) continue;
-    items << item->childItems();
-    if (!item->inherits("QQuickText") || item->property("text").toString().isEmpty()) continue;
+  forEachShownText(root, [&](QQuickItem* item) {
     // Where the text is painted, not its box: a short word in a wide cell is whole, and a word
     // too long for its wrapping box runs past the box's right side.
     const qreal painted = item->property("contentWidth").toReal();
-    const int align = item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
+    const int align =
+        item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
     const qreal left = align == Qt::AlignRight     ? item->width() - painted
                        : align == Qt::AlignHCenter ? (item->width() - painted) / 2
                                                    : 0;
@@ -58,7 +57,7 @@ QStringList textsCutAtTheEdge(QQuickItem* root) {
         break;
       }
     }
-  }
+  });
   return cut;
 }
 
