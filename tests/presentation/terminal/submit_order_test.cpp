@@ -977,10 +977,12 @@ TEST_F(SubmitOrder, TheCustomerCardShowsThePictureAndAnEmptyPickerOffersToAdd) {
   // The picture is drawn whole, not faded by the tint of the disc it is cut to.
   {
     QQuickItem* avatar = find("clientInfoAvatar");
-    const QPointF centre = avatar->mapToScene(QPointF(avatar->width() / 2, avatar->height() / 2));
     QColor drawn;
     ASSERT_TRUE(waitUntil([&] {
       if (!test::inPlace(avatar)) return false;
+      // Where the card is now: the drawer may still have been sliding in when it was found.
+      const QPointF centre =
+          avatar->mapToScene(QPointF(avatar->width() / 2, avatar->height() / 2));
       drawn = avatar->window()->grabWindow().pixelColor(centre.toPoint());
       return drawn == QColor(0x90CAF9);
     })) << drawn.name().toStdString();
