@@ -26,6 +26,12 @@ namespace {
 constexpr int kRows = 100'000;
 constexpr int kPointReads = 10'000;
 
+// The aims: at most 1.2 times what the reference encrypted-SQLite build took on the same work
+// on this machine (inserts 165-175 ms plain and 209-257 ms encrypted, the LIKE scan 5.9-7.5
+// ms), taken against the slower of its runs.
+double insertAimMs(bool encrypted) { return 1.2 * (encrypted ? 257 : 175); }
+constexpr double kLikeScanAimMs = 1.2 * 7.5;
+
 QTemporaryDir& scratch() {
   static QTemporaryDir dir;
   return dir;
@@ -115,6 +121,7 @@ void BM_Insert100k(benchmark::State& state) {
     fill(*c);
   }
   state.SetItemsProcessed(state.iterations() * kRows);
+  state.counters["aim_ms"] = insertAimMs(encrypted);
 }
 
 // The same rows through SQLite's own calls on the same file, settings and cipher, the values
@@ -183,6 +190,7 @@ void BM_InsertRows100k(benchmark::State& state) {
     });
   }
   state.SetItemsProcessed(state.iterations() * kRows);
+  state.counters["aim_ms"] = insertAimMs(encrypted);
 }
 
 void BM_PointReads10k(benchmark::State& state) {
@@ -205,7 +213,7 @@ void BM_LikeScan(benchmark::State& state) {
   for (auto _ : state) {
     auto rows = c.select("SELECT id, name FROM products WHERE name LIKE ?", {"%t 4242%"});
     benchmark::DoNotOptimize(rows);
-  }
+  }  state.counters["aim_ms"] = kLikeScanAimMs;
 }
 
 void BM_LikeScanDefaultCache(benchmark::State& state) {
