@@ -8,6 +8,7 @@
 
 #include "core/logging.h"
 #include "infrastructure/datasources/like_pattern.h"
+#include "domain/clients/ledger_descriptions.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/staff/staff_mapper.h"
 
@@ -153,7 +154,7 @@ void syncBalances(db::Connection& c, const QList<RemoteClientEntity>& kept) {
   const auto balances = settledBalances(c, ids);
   static const QString sql = QStringLiteral(
       "INSERT INTO client_transactions (id, client_id, amount, description, created_at, synced) "
-      "VALUES (?, ?, ?, 'Balance sync from backend', ?, 1)");
+      "VALUES (?, ?, ?, ?, ?, 1)");
   QList<db::Statement> entries;
   for (qsizetype i = 0; i < kept.size(); ++i) {
     const QString id = kept[i].generateLocalId();
@@ -163,7 +164,9 @@ void syncBalances(db::Connection& c, const QList<RemoteClientEntity>& kept) {
     const double difference = kept[i].balance - *local;
     if (std::abs(difference) < ClientsDao::kBalanceTolerance) continue;
     entries.append(
-        {sql, {QUuid::createUuid().toString(QUuid::WithoutBraces), id, difference, now()}});
+        {sql,
+         {QUuid::createUuid().toString(QUuid::WithoutBraces), id, difference,
+          QString(ledger_descriptions::kBalanceSync), now()}});
   }
   if (!entries.isEmpty()) c.batch(entries);
 }

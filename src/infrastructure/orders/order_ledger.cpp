@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "domain/clients/ledger_descriptions.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 
 namespace kelvu::orders {
@@ -46,14 +47,14 @@ void writeLedger(db::Connection& c, const QString& clientId, const QString& orde
 
 void writeSaleLedger(db::Connection& c, const QString& clientId, const QString& orderId,
                      std::optional<qint64> staffId, const QList<OrderPaymentMethod>& payments) {
-  writeLedger(c, clientId, orderId, staffId, payments, -1.0, QStringLiteral("Order payment #"),
-              QStringLiteral("Order debt #"));
+  writeLedger(c, clientId, orderId, staffId, payments, -1.0, ledger_descriptions::kOrderPayment,
+              ledger_descriptions::kOrderDebt);
 }
 
 void writeRefundLedger(db::Connection& c, const QString& clientId, const QString& orderId,
                        std::optional<qint64> staffId, const QList<OrderPaymentMethod>& payments) {
-  writeLedger(c, clientId, orderId, staffId, payments, 1.0, QStringLiteral("Order refund #"),
-              QStringLiteral("Debt refund #"));
+  writeLedger(c, clientId, orderId, staffId, payments, 1.0, ledger_descriptions::kOrderRefund,
+              ledger_descriptions::kDebtRefund);
 }
 
 }  // namespace kelvu::orders

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "domain/clients/client_phone.h"
+#include "domain/clients/ledger_descriptions.h"
 #include "generated/messages.h"
 
 namespace kelvu::client_formats {
@@ -23,14 +24,14 @@ QString orderChip(const QString& orderId) {
 QString ledgerTitle(const QString& description, double amount) {
   const S& s = S::current();
   if (description.isEmpty()) return amount > 0 ? s.fundsAdded() : s.fundsWithdrawn();
-  // As the customer download and the order ledger store them.
-  if (description == QLatin1String("Balance sync from backend")) return s.ledgerBalanceSync();
+  namespace stored = ledger_descriptions;
+  if (description == stored::kBalanceSync) return s.ledgerBalanceSync();
   using Message = QString (S::*)(const QString&) const;
   static const std::array<std::pair<QLatin1String, Message>, 4> kOrderEntries{{
-      {QLatin1String("Order payment #"), &S::ledgerOrderPayment},
-      {QLatin1String("Order debt #"), &S::ledgerOrderDebt},
-      {QLatin1String("Order refund #"), &S::ledgerOrderRefund},
-      {QLatin1String("Debt refund #"), &S::ledgerDebtRefund},
+      {stored::kOrderPayment, &S::ledgerOrderPayment},
+      {stored::kOrderDebt, &S::ledgerOrderDebt},
+      {stored::kOrderRefund, &S::ledgerOrderRefund},
+      {stored::kDebtRefund, &S::ledgerDebtRefund},
   }};
   for (const auto& [prefix, message] : kOrderEntries)
     if (description.startsWith(prefix)) return (s.*message)(description.mid(prefix.size()));
