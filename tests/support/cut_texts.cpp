@@ -1,6 +1,10 @@
 #include "support/cut_texts.h"
 
+#include <QColor>
+#include <QHash>
 #include <QQmlProperty>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace kelvu::test {
@@ -12,18 +16,146 @@ QString where(QQuickItem* item) {
   return QString::fromLatin1(item->metaObject()->className());
 }
 
-// Every text item with a text under `root` that is visible and not fully transparent.
-void forEachShownText(QQuickItem* root, const std::function<void(QQuickItem*)>& visit) {
+// Every text item with a text under `root` that is visible and not fully transparent; with
+// `editable`, the text of fields too.
+void forEachShownText(QQuickItem* root, const std::function<void(QQuickItem*)>& visit,
+                      bool editable = false) {
   if (!root) return;
   QList<QQuickItem*> items{root};
   while (!items.isEmpty()) {
     QQuickItem* item = items.takeLast();
     if (!item->isVisible() || item->opacity() == 0) continue;
     items << item->childItems();
-    if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) visit(item);
+    const bool text = item->inherits("QQuickText") ||
+                      (editable && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")));
+    if (text && !item->property("text").toString().isEmpty()) visit(item);
   }
 }
+double luminance(const QColor& c) {
+  const auto linear = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+QColor over(const QColor& fg, double alpha, const QColor& bg) {
+  return QColor::fromRgbF(fg.redF() * alpha + bg.redF() * (1 - alpha),
+                          fg.greenF() * alpha + bg.greenF() * (1 - alpha),
+                          fg.blueF() * alpha + bg.blueF() * (1 - alpha));
+}
+
+// The item that shows a popup (a dialog, drawer, menu), or null for any other item.
+bool isPopupItem(const QQuickItem* item) {
+  return item->inherits("QQuickPopupItem") && item->parent() &&
+         item->parent()->inherits("QQuickPopup");
+}
+
+QQuickItem* popupItemAround(QQuickItem* item) {
+  while (item && !isPopupItem(item)) item = item->parentItem();
+  return item;
+}
+
+// Whether `a` is painted over `b`, two popups of the window's popup layer.
+bool paintedOver(const QQuickItem* a, const QQuickItem* b) {
+  if (a->parentItem() != b->parentItem() || a->z() != b->z()) return a->z() > b->z();
+  const auto siblings = a->parentItem()->childItems();
+  return siblings.indexOf(a) > siblings.indexOf(b);
+}
+
+// The topmost shown popup that dims what lies under it, or null.
+QQuickItem* topDimmingPopup(QQuickItem* root) {
+  QQuickItem* top = nullptr;
+  QList<QQuickItem*> items{root};
+  for (int i = 0; i < items.size(); ++i) {
+    QQuickItem* item = items[i];
+    items << item->childItems();
+    if (!isPopupItem(item) || !item->isVisible()) continue;
+    if (!item->parent()->property("dim").toBool()) continue;
+    if (!top || paintedOver(item, top)) top = item;
+  }
+  return top;
+}
+
+// The colour most pixels of `box` show.
+QColor mostCommon(const QImage& picture, const QRect& box) {
+  QHash<QRgb, int> counts;
+  QRgb best = 0;
+  int bestCount = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QRgb pixel = picture.pixel(x, y) | 0xFF000000u;
+      if (const int n = ++counts[pixel]; n > bestCount) {
+        bestCount = n;
+        best = pixel;
+      }
+    }
+  return QColor::fromRgb(best);
+}
+
+// Whether every pixel of `box` is (within rounding) `colour`: nothing is drawn there.
+bool plain(const QImage& picture, const QRect& box, const QColor& colour) {
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      if (std::abs(pixel.red() - colour.red()) > 3 || std::abs(pixel.green() - colour.green()) > 3 ||
+          std::abs(pixel.blue() - colour.blue()) > 3)
+        return false;
+    }
+  return true;
+}
 }  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
+  QStringList faint;
+  QQuickItem* root = window.contentItem();
+  while (root && root->parentItem()) root = root->parentItem();
+  QQuickItem* dimming = topDimmingPopup(root);
+  const qreal scale = picture.width() / std::max(1.0, qreal(window.width()));
+  forEachShownText(root, [&](QQuickItem* item) {
+    // An inactive control's text, and the hint inside an empty field, are meant to be faint.
+    if (!item->isEnabled() || QByteArray(item->metaObject()->className()).contains("Placeholder"))
+      return;
+    if (QQuickItem* field = item->parentItem();
+        field && (field->inherits("QQuickTextInput") || field->inherits("QQuickTextEdit")) &&
+        field->property("text").toString().isEmpty())
+      return;
+    // Under a dialog's dimmed backdrop: not meant to be read while the dialog is open.
+    if (dimming) {
+      QQuickItem* own = popupItemAround(item);
+      if (!own || (own != dimming && !paintedOver(own, dimming))) return;
+    }
+    qreal opacity = 1;
+    for (QQuickItem* at = item; at; at = at->parentItem()) opacity *= at->opacity();
+    const QColor colour = item->property("color").value<QColor>();
+    const double alpha = colour.alphaF() * opacity;
+    if (alpha < 0.05) return;
+
+    QRectF box = item->mapRectToScene(item->boundingRect());
+    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+      if (at->clip()) box &= at->mapRectToScene(at->clipRect());
+    const QRect pixels =
+        QRectF(box.topLeft() * scale, box.size() * scale).toAlignedRect() & picture.rect();
+    if (pixels.width() < 2 || pixels.height() < 4) return;
+
+    const QColor ground = mostCommon(picture, pixels);
+    const QColor shown = over(colour, alpha, ground);
+    const double ratio = contrastRatio(shown, ground);
+    if (ratio >= 4.5) return;
+    // A text that differs from its ground but leaves no trace in the picture lies under
+    // something opaque (a sheet, a covering card): it is not seen at all.
+    if (ratio >= 1.2 && plain(picture, pixels, ground)) return;
+    faint << QStringLiteral("%1 (%2) %3:1 %4 on %5")
+                 .arg(item->property("text").toString(), where(item))
+                 .arg(ratio, 0, 'f', 1)
+                 .arg(shown.name(), ground.name());
+  }, true);
+  return faint;
+}
 
 QStringList cutTexts(QQuickItem* root) {
   QStringList cut;
