@@ -69,6 +69,9 @@ QtObject {
     }
     // The application green as text and icons (links, outlined buttons, chips).
     function accentText(dark) { return readable(green, dark) }
+    // Secondary text (notes, captions, times, the version line): the grey, as dark (light
+    // theme) or as light (dark theme) as it must be to read on the theme's grounds.
+    function secondaryText(dark) { return readable(grey, dark) }
     property var readableCache: ({})
 
     // `fg` with the opacity `alpha` laid over the opaque `bg`.

@@ -18,7 +18,7 @@ Item {
         anchors.right: reload.left
         anchors.verticalCenter: parent.verticalCenter
         text: line.text
-        color: WidgetPalette.grey
+        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         font.pixelSize: 13
         elide: Text.ElideRight
     }

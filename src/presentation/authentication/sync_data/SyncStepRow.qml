@@ -88,7 +88,7 @@ Item {
             objectName: "stepWaitBelow"
             visible: row.kind === "loading" && !row.waitBeside
             text: S.pleaseWait
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             font.pixelSize: 13
         }
         Label {
@@ -109,7 +109,7 @@ Item {
         anchors.top: parent.top
         anchors.topMargin: 10
         text: S.pleaseWait
-        color: WidgetPalette.grey
+        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         font.pixelSize: 13
     }
     TextMetrics {

@@ -105,7 +105,7 @@ Item {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: S.currentBalance
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                         font.pixelSize: tab.isDesktop ? 15 : 13
                     }
                     Label {
@@ -207,7 +207,7 @@ Item {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
                                 text: S.transactionHistoryDescription
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                                 font.pixelSize: 13
                                 wrapMode: Text.Wrap
                             }

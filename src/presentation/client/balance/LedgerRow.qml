@@ -72,7 +72,7 @@ Rectangle {
                     height: 22
                     verticalAlignment: Text.AlignVCenter
                     text: Format.dateTime(row.createdAt)
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     font.pixelSize: 12
                 }
                 AbstractButton {

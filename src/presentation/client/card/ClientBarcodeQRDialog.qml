@@ -95,7 +95,7 @@ Popup {
                         text: dialog.showQr ? S.qrCode + ": " + dialog.qrCode
                                             : S.barcode + ": " + dialog.barcode
                         font.pixelSize: 13
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                         elide: Text.ElideMiddle
                     }
                 }

@@ -54,7 +54,7 @@ RowLayout {
             Label {
                 objectName: "headerPhone"
                 text: header.client.hasPhone ? header.client.phoneNumber : S.notSpecified
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 font.pixelSize: 14
             }
         }

@@ -38,7 +38,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "\"" + root.query + "\""
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             font.pixelSize: 14
             wrapMode: Text.WrapAnywhere
         }

@@ -66,7 +66,7 @@ Item {
                     Label {
                         text: S.cashier
                         font.pixelSize: 11
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     }
                 }
             }
@@ -131,7 +131,7 @@ Item {
                             text: tile.staffStatus === "failed" ? "Error" : S.orders
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
-                            color: tile.staffStatus === "failed" ? WidgetPalette.red : "#3B82F6"
+                            color: WidgetPalette.readable(tile.staffStatus === "failed" ? WidgetPalette.red : "#3B82F6", tile.dark)
                         }
                     }
                 }
@@ -181,7 +181,7 @@ Item {
                 Layout.fillWidth: !activeMark.visible
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 text: {
                     if (!tile.start) return "—"
                     const from = Format.dateTime(tile.start)
@@ -197,7 +197,7 @@ Item {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                color: "#10B981"
+                color: WidgetPalette.readable("#10B981", tile.dark)
                 text: "- " + S.active
             }
             Rectangle {
@@ -238,13 +238,13 @@ Item {
                 text: value
                 font.pixelSize: tile.narrow ? 12 : 13
                 font.bold: true
-                color: tint
+                color: WidgetPalette.readable(tint, tile.dark)
             }
         }
         Label {
             text: label
             font.pixelSize: 10
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
     }
 }

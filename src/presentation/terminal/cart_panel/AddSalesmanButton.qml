@@ -45,7 +45,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: S.salesman
             font.pixelSize: 12
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
         AbstractButton {
             objectName: "removeSalesman"

@@ -108,7 +108,7 @@ Item {
                         text: Format.money(tile.defaultPrice) + " "
                         font.pixelSize: 12
                         font.strikeout: true
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     }
                     Label {
                         objectName: "unitPrice"
@@ -140,7 +140,7 @@ Item {
                     text: Format.money(tile.fullTotal)
                     font.pixelSize: 12
                     font.strikeout: true
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
         }

@@ -80,14 +80,12 @@ Item {
                     text: Format.money(footer.cart ? footer.cart.totalPrice : 0)
                     font.pixelSize: 18
                     font.bold: true
-                    color: "#FFFFFF"
                 }
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: S.submitOrder
                     font.pixelSize: 13
                     font.bold: true
-                    color: "#FFFFFF"
                 }
             }
         }

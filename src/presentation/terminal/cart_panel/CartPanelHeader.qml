@@ -66,7 +66,7 @@ Item {
                 text: S.lastUpdated(header.lastUpdate)
                 elide: Text.ElideRight
                 font.pixelSize: 11
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
         }
         Loader {

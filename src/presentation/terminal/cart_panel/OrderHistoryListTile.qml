@@ -75,14 +75,14 @@ ItemDelegate {
                     text: tile.externalId !== null && tile.externalId !== undefined
                           ? String(tile.externalId) : ""
                     font.pixelSize: 12
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
             Label {
                 objectName: "orderDate"
                 text: Qt.formatDateTime(tile.date, "yyyy-MM-dd HH:mm")
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Rectangle {
                 objectName: "invalidBadge"

@@ -47,7 +47,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: S.client
             font.pixelSize: 12
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
         AbstractButton {
             objectName: "removeClient"

@@ -32,6 +32,8 @@ CustomFilledButton {
         onActivated: button.press()
     }
 
+    // Both lines in the button's own text colour: white on the green, and the greyed text of a
+    // button at rest while the cart is empty, not white on its pale grey.
     Column {
         spacing: 2
         Label {
@@ -40,14 +42,12 @@ CustomFilledButton {
             text: Format.money(button.cartBloc ? button.cartBloc.totalPrice : 0)
             font.pixelSize: 18
             font.bold: true
-            color: "#FFFFFF"
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: S.submitOrder
             font.pixelSize: 13
             font.bold: true
-            color: "#FFFFFF"
         }
     }
     BusyIndicator {
