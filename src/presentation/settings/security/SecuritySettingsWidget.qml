@@ -61,7 +61,7 @@ Column {
         font.bold: true
         color: WidgetPalette.onSurface(root.dark)
     }
-    ComboBox {
+    DropDown {
         id: delay
         objectName: "autoLockDelay"
         // Read out by the label beside it; the delay chosen is the box's value.
@@ -78,12 +78,6 @@ Column {
         onActivated: function(index) {
             const seconds = index >= 0 ? root.choices[index] : 60
             if (typeof root.lock.timerChanged === "function") root.lock.timerChanged(seconds)
-        }
-        background: Rectangle {
-            radius: 8
-            color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), root.dark ? 0.08 : 0.04)
-            border.width: 1
-            border.color: WidgetPalette.withAlpha(WidgetPalette.grey, 0.5)
         }
     }
 
