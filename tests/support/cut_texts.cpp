@@ -92,17 +92,76 @@ QColor mostCommon(const QImage& picture, const QRect& box) {
   return QColor::fromRgb(best);
 }
 
-// Whether every pixel of `box` is (within rounding) `colour`: nothing is drawn there.
-bool plain(const QImage& picture, const QRect& box, const QColor& colour) {
+// Whether `box` shows a text of colour `ink` drawn on `ground`: some pixel there lies most of
+// the way from the ground to the ink (a glyph's core; its edges are blends of the two). A
+// picture of something else (a button's own label, say) blends other colours.
+bool drawn(const QImage& picture, const QRect& box, const QColor& ink, const QColor& ground) {
+  const double span[3] = {double(ink.red() - ground.red()), double(ink.green() - ground.green()),
+                          double(ink.blue() - ground.blue())};
+  const double length2 = span[0] * span[0] + span[1] * span[1] + span[2] * span[2];
+  if (length2 == 0) return true;
+  const double aside = std::max(12.0, 0.15 * std::sqrt(length2));
   for (int y = box.top(); y <= box.bottom(); ++y)
     for (int x = box.left(); x <= box.right(); ++x) {
       const QColor pixel = picture.pixelColor(x, y);
-      if (std::abs(pixel.red() - colour.red()) > 3 || std::abs(pixel.green() - colour.green()) > 3 ||
-          std::abs(pixel.blue() - colour.blue()) > 3)
-        return false;
+      const double d[3] = {double(pixel.red() - ground.red()),
+                           double(pixel.green() - ground.green()),
+                           double(pixel.blue() - ground.blue())};
+      const double along = (d[0] * span[0] + d[1] * span[1] + d[2] * span[2]) / length2;
+      if (along < 0.6) continue;
+      double off2 = 0;
+      for (int c = 0; c < 3; ++c) off2 += (d[c] - along * span[c]) * (d[c] - along * span[c]);
+      if (off2 <= aside * aside) return true;
     }
-  return true;
+  return false;
 }
+
+qreal shownOpacity(const QQuickItem* item) {
+  qreal opacity = 1;
+  for (const QQuickItem* at = item; at; at = at->parentItem()) opacity *= at->opacity();
+  return opacity;
+}
+
+// Where an item is drawn in the window, cut by the views around it that clip.
+QRectF sceneBox(const QQuickItem* item, const QRectF& local) {
+  QRectF box = item->mapRectToScene(local);
+  for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+    if (at->clip()) box &= at->mapRectToScene(at->clipRect());
+  return box;
+}
+
+// The shown items in the order the scene draws them (children by z, then in order), each with
+// its place in that order; and the filled rectangles among them that hide or dim what they are
+// drawn over: a sheet, a card, a cover, a dialog's or a drawer's backdrop.
+struct Scene {
+  QHash<const QQuickItem*, int> order;
+  QList<std::pair<int, QRectF>> covers;
+
+  explicit Scene(QQuickItem* root) { visit(root); }
+  void visit(QQuickItem* item) {
+    if (!item->isVisible() || item->opacity() == 0) return;
+    const int at = order.size();
+    order.insert(item, at);
+    if (item->inherits("QQuickRectangle") &&
+        item->property("color").value<QColor>().alphaF() * shownOpacity(item) >= 0.15)
+      covers.append({at, sceneBox(item, item->boundingRect())});
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    for (QQuickItem* child : children) visit(child);
+  }
+  // Whether something drawn after the item hides or dims most of `box`.
+  bool covered(const QQuickItem* item, const QRectF& box) const {
+    const int at = order.value(item, -1);
+    const qreal area = box.width() * box.height();
+    for (const auto& [coverAt, rect] : covers) {
+      if (coverAt <= at) continue;
+      const QRectF common = rect & box;
+      if (common.width() * common.height() >= 0.5 * area) return true;
+    }
+    return false;
+  }
+};
 }  // namespace
 
 double contrastRatio(const QColor& a, const QColor& b) {
@@ -115,6 +174,7 @@ QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
   QQuickItem* root = window.contentItem();
   while (root && root->parentItem()) root = root->parentItem();
   QQuickItem* dimming = topDimmingPopup(root);
+  const Scene scene(root);
   const qreal scale = picture.width() / std::max(1.0, qreal(window.width()));
   forEachShownText(root, [&](QQuickItem* item) {
     // An inactive control's text, and the hint inside an empty field, are meant to be faint.
@@ -129,15 +189,13 @@ QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
       QQuickItem* own = popupItemAround(item);
       if (!own || (own != dimming && !paintedOver(own, dimming))) return;
     }
-    qreal opacity = 1;
-    for (QQuickItem* at = item; at; at = at->parentItem()) opacity *= at->opacity();
     const QColor colour = item->property("color").value<QColor>();
-    const double alpha = colour.alphaF() * opacity;
+    const double alpha = colour.alphaF() * shownOpacity(item);
     if (alpha < 0.05) return;
 
-    QRectF box = item->mapRectToScene(item->boundingRect());
-    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
-      if (at->clip()) box &= at->mapRectToScene(at->clipRect());
+    const QRectF box = sceneBox(item, item->boundingRect());
+    // Hidden, or dimmed on purpose, by a sheet, a cover or a backdrop drawn over it.
+    if (scene.covered(item, box)) return;
     const QRect pixels =
         QRectF(box.topLeft() * scale, box.size() * scale).toAlignedRect() & picture.rect();
     if (pixels.width() < 2 || pixels.height() < 4) return;
@@ -146,9 +204,12 @@ QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
     const QColor shown = over(colour, alpha, ground);
     const double ratio = contrastRatio(shown, ground);
     if (ratio >= 4.5) return;
-    // A text that differs from its ground but leaves no trace in the picture lies under
-    // something opaque (a sheet, a covering card): it is not seen at all.
-    if (ratio >= 1.2 && plain(picture, pixels, ground)) return;
+    // A text that differs from its ground but leaves no trace of its colour in the picture
+    // lies under something opaque (a sheet, a card, a button): it is not seen at all.
+    if (qAbs(shown.red() - ground.red()) + qAbs(shown.green() - ground.green()) +
+                qAbs(shown.blue() - ground.blue()) >= 24 &&
+        !drawn(picture, pixels, shown, ground))
+      return;
     faint << QStringLiteral("%1 (%2) %3:1 %4 on %5")
                  .arg(item->property("text").toString(), where(item))
                  .arg(ratio, 0, 'f', 1)

@@ -259,7 +259,7 @@ DialogFrame {
             width: parent.width
             fill: replaceQuestion.width < 420
             acceptText: S.replace
-            acceptColor: WidgetPalette.red
+            acceptColor: WidgetPalette.redFill
             acceptObjectName: "fileSaverReplaceYes"
             cancelObjectName: "fileSaverReplaceNo"
             onAccept: {

@@ -6,6 +6,11 @@ import QtQuick
 QtObject {
     readonly property color green: "#1B8834"
     readonly property color red: "#F44336"
+    // The red of a filled button for an action that cannot be undone: white text reads on it at
+    // 4.5:1, as on the application green.
+    readonly property color redFill: "#D32F2F"
+    // The blue-grey of a filled "No" beside it, with white text at 4.5:1.
+    readonly property color blueGreyFill: "#546E7A"
     readonly property color blueGrey: "#607D8B"
     readonly property color grey: "#9E9E9E"
 

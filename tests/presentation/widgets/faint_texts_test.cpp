@@ -42,6 +42,14 @@ ApplicationWindow {
             Label { text: "Under a sheet"; color: "#BDBDBD" }
             Rectangle { anchors.fill: parent; color: "#FFFFFF" }
         }
+        Item {
+            width: 200; height: 40
+            Label { text: "Under a button"; color: "#4F4F4F"; font.pixelSize: 16 }
+            Rectangle {
+                anchors.fill: parent; color: "#1B8834"
+                Label { anchors.centerIn: parent; text: "Save the receipt"; color: "#FFFFFF" }
+            }
+        }
     }
     Dialog {
         id: dialog

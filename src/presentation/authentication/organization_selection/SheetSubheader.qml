@@ -32,7 +32,7 @@ Item {
         text: S.reload
         font.pixelSize: 13
         font.capitalization: Font.MixedCase
-        Material.foreground: app.theme.theme.primary
+        Material.foreground: WidgetPalette.accentText(app.theme.theme.dark)
         onClicked: line.reloadPressed()
     }
 }

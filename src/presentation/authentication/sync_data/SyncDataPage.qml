@@ -146,7 +146,7 @@ Page {
                     width: parent.width - 32
                     anchors.verticalCenter: parent.verticalCenter
                     wrapMode: Text.Wrap
-                    color: page.palette_.error
+                    color: WidgetPalette.readable(page.palette_.error, Material.theme === Material.Dark)
                     text: S.errorOccurred(model.allDataErrorMessage)
                 }
             }

@@ -81,7 +81,7 @@ Item {
             width: parent.width
             text: row.title
             font.bold: row.strong
-            color: row.strong ? row.palette_.onSurface : WidgetPalette.grey
+            color: row.strong ? row.palette_.onSurface : WidgetPalette.secondaryText(row.palette_.dark)
             wrapMode: Text.Wrap
         }
         Label {
@@ -97,7 +97,7 @@ Item {
             width: parent.width
             // The server's own words (often English) come after a sentence in the user's language.
             text: row.step.error ? S.errorOccurred(row.step.error) : ""
-            color: row.palette_.error
+            color: WidgetPalette.readable(row.palette_.error, row.palette_.dark)
             font.pixelSize: 12
             wrapMode: Text.Wrap
         }

@@ -282,7 +282,7 @@ Popup {
                     objectName: "saveButton"
                     Layout.preferredHeight: 44
                     Layout.preferredWidth: Math.max(100, implicitContentWidth + 32)
-                    backgroundColor: dialog.adding ? dialog.Material.primary : WidgetPalette.red
+                    backgroundColor: dialog.adding ? dialog.Material.primary : WidgetPalette.redFill
                     pressAction: dialog.saving ? null : function() { dialog.submit() }
                     ButtonContent { text: S.save; busy: dialog.saving }
                 }

@@ -63,7 +63,7 @@ RowLayout {
         objectName: "deleteClientButton"
         Layout.preferredHeight: 44
         Layout.preferredWidth: implicitContentWidth + 32
-        backgroundColor: WidgetPalette.red
+        backgroundColor: WidgetPalette.redFill
         pressAction: header.page.bloc.isDeleting ? null : header.page.confirmDelete
         Row {
             spacing: 8

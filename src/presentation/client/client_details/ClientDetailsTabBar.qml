@@ -40,7 +40,7 @@ TabBar {
             font.pixelSize: bar.isDesktop ? 15 : 14
             font.weight: bar.currentIndex === index ? 600 : 400
             Material.foreground: bar.currentIndex === index
-                                 ? bar.Material.primary
+                                 ? WidgetPalette.accentText(bar.dark)
                                  : WidgetPalette.withAlpha(WidgetPalette.onSurface(bar.dark), 0.6)
         }
     }

@@ -51,7 +51,7 @@ Item {
             borderSideColor: root.Material.primary
             borderSideWidth: 1
             pressAction: root.clearAction
-            ButtonContent { text: S.clear; icon: "cancel"; color: root.Material.primary }
+            ButtonContent { text: S.clear; icon: "cancel"; color: WidgetPalette.accentText(root.dark) }
         }
     }
 }

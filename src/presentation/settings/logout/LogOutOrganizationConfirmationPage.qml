@@ -98,7 +98,7 @@ Rectangle {
                 objectName: "logOutOrganizationButton"
                 height: 44
                 width: Math.max(120, logOutRow.implicitWidth + 40)
-                backgroundColor: WidgetPalette.red
+                backgroundColor: WidgetPalette.redFill
                 text: S.logOut.toUpperCase()
                 pressAction: controller.canLogOut ? function() { controller.logOut() } : null
                 Row {

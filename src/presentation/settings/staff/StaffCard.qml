@@ -193,7 +193,7 @@ Rectangle {
             elide: Text.ElideRight
             font.pixelSize: 13
             color: line.value !== "" ? WidgetPalette.onSurface(root.dark)
-                                     : WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.4)
+                                     : WidgetPalette.secondaryText(root.dark)
         }
     }
 }

@@ -86,7 +86,7 @@ Item {
                         objectName: "lineTitle"
                         Layout.fillWidth: true
                         textFormat: Text.StyledText
-                        text: "<font color=\"" + WidgetPalette.disabled(tile.dark) + "\">"
+                        text: "<font color=\"" + WidgetPalette.secondaryText(tile.dark) + "\">"
                               + (tile.index + 1) + ". </font>" + tile.escaped(tile.name)
                         Accessible.name: (tile.index + 1) + ". " + tile.name
                         // A long name takes a second line rather than losing the words that
@@ -118,7 +118,7 @@ Item {
                     Label {
                         text: tile.priceUnit(tile.measurement)
                         font.pixelSize: 12
-                        color: WidgetPalette.disabled(tile.dark)
+                        color: WidgetPalette.secondaryText(tile.dark)
                     }
                 }
             }

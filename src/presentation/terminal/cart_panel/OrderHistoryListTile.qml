@@ -115,7 +115,7 @@ ItemDelegate {
                 objectName: "cancelledBadge"
                 Layout.alignment: Qt.AlignRight
                 visible: tile.isRefunded
-                color: WidgetPalette.red
+                color: WidgetPalette.redFill
                 radius: 4
                 implicitWidth: cancelledLabel.implicitWidth + 12
                 implicitHeight: cancelledLabel.implicitHeight + 4

@@ -33,7 +33,8 @@ CustomFilledButton {
     }
 
     // Both lines in the button's own text colour: white on the green, and the greyed text of a
-    // button at rest while the cart is empty, not white on its pale grey.
+    // button at rest while the cart is empty (the style would grey it twice), not white on its
+    // pale grey.
     Column {
         spacing: 2
         Label {
@@ -42,12 +43,14 @@ CustomFilledButton {
             text: Format.money(button.cartBloc ? button.cartBloc.totalPrice : 0)
             font.pixelSize: 18
             font.bold: true
+            color: button.Material.foreground
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: S.submitOrder
             font.pixelSize: 13
             font.bold: true
+            color: button.Material.foreground
         }
     }
     BusyIndicator {
