@@ -13,6 +13,7 @@
 
 #include "application/cashier_order_history/cashier_order_history_bloc.h"
 #include "domain/core/network_exception.h"
+#include "domain/orders/i_orders_local_repository.h"
 #include "core/storage/storage_helper.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
@@ -235,6 +236,47 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   ASSERT_TRUE(waitUntil([&] { return orders() && !orders()->isLoading(); }));
   EXPECT_TRUE(waitUntil([&] { return orders()->selectedStaffId() == 8; }))
       << orders()->selectedStaffId();
+}
+
+// The open list follows its orders as they change: a refusal by the back office, an upload of
+// the order sent again, a refund; in the settings' section and on the stand-alone page alike.
+TEST_F(SettingsOrders, TheOpenOrderListFollowsRefusalsUploadsAndRefunds) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(1);
+  open();
+  const auto badge = [&](const char* row, const char* name) {
+    auto* tile = shownItem(QString::fromLatin1(row));
+    auto* part = tile ? tile->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+    return part && part->isVisible();
+  };
+  const auto externalId = [&](const char* row) {
+    auto* tile = shownItem(QString::fromLatin1(row));
+    auto* part = tile ? tile->findChild<QQuickItem*>(QStringLiteral("externalId")) : nullptr;
+    return part ? part->property("text").toString() : QString();
+  };
+  const auto write = [&](const char* sql) {
+    await(db()->run([sql](db::Connection& c) { c.execute(QString::fromLatin1(sql)); }));
+  };
+  for (const bool page : {false, true}) {
+    SCOPED_TRACE(page ? "the orders page" : "the settings");
+    if (page) {
+      write("UPDATE orders SET invalidated = 0, external_id = NULL, is_refunded = 0 "
+            "WHERE id IN ('bb22-0002', 'cc33-0003')");
+      window->app().router()->pushNamed(QStringLiteral("OrdersListRoute2"));
+      ASSERT_TRUE(waitUntil([&] { return settled(window->find(QStringLiteral("ordersListPage2"))); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("order_0003")); }));
+    EXPECT_FALSE(badge("order_0003", "invalidBadge"));
+
+    write("UPDATE orders SET invalidated = 1 WHERE id = 'cc33-0003'");
+    EXPECT_TRUE(waitUntil([&] { return badge("order_0003", "invalidBadge"); })) << "refused";
+    write("UPDATE orders SET invalidated = 0, external_id = 5003 WHERE id = 'cc33-0003'");
+    EXPECT_TRUE(waitUntil([&] {
+      return !badge("order_0003", "invalidBadge") && externalId("order_0003") == "5003";
+    })) << "sent again and taken";
+    EXPECT_FALSE(badge("order_0002", "cancelledBadge"));
+    await(appInjector().get<IOrdersLocalRepository>()->refundOrder(QStringLiteral("bb22-0002")));
+    EXPECT_TRUE(waitUntil([&] { return badge("order_0002", "cancelledBadge"); })) << "refunded";
+  }
 }
 
 // The stand-alone orders page: a tap on the entry already selected reads nothing again, so the
