@@ -17,6 +17,7 @@
 #include "core/storage/storage_helper.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
+#include "infrastructure/staff/staff_repository.h"
 #include "presentation/orders_list/orders_history_view.h"
 #include "presentation/settings/logout/organization_logout.h"
 #include "presentation/settings/settings_section_index.h"
@@ -277,6 +278,66 @@ TEST_F(SettingsOrders, TheOpenOrderListFollowsRefusalsUploadsAndRefunds) {
     await(appInjector().get<IOrdersLocalRepository>()->refundOrder(QStringLiteral("bb22-0002")));
     EXPECT_TRUE(waitUntil([&] { return badge("order_0002", "cancelledBadge"); })) << "refunded";
   }
+}
+
+// The staff list, which can be made to fail; the rest of the staff store as it is.
+class FailingStaffList : public StaffRepository {
+ public:
+  using StaffRepository::StaffRepository;
+  QCoro::Task<QList<StaffUser>> getStaffMembers() override {
+    if (fail) throw LocalFailureException(QStringLiteral("database disk image is malformed"));
+    co_return co_await StaffRepository::getStaffMembers();
+  }
+  bool fail = false;
+};
+
+// A list that cannot be read says so in the language shown, the database's words after it; a
+// shift whose staff list failed says "Error" in that language too.
+TEST_F(SettingsOrders, AFailedReadIsASentenceOfTheLanguageShown) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(1);
+  open();
+  ASSERT_TRUE(waitUntil([&] { return orders() && orders()->view() == "list"; }));
+  await(window->app().theme()->changeLang(QStringLiteral("ru")));
+  const auto refused = [&] {
+    await(db()->run([](db::Connection& c) {
+      c.execute(QStringLiteral("ALTER TABLE orders RENAME TO orders_away"));
+    }));
+  };
+  const auto restored = [&] {
+    await(db()->run([](db::Connection& c) {
+      c.execute(QStringLiteral("ALTER TABLE orders_away RENAME TO orders"));
+    }));
+  };
+  const QString expected = S::current().ordersNotRead(QStringLiteral("no such table: orders"));
+  EXPECT_TRUE(expected.startsWith(QString::fromUtf8("Не удалось загрузить заказы"))) << expected.toStdString();
+  refused();
+  orders()->chooseFilter(QStringLiteral("8"));
+  ASSERT_TRUE(waitUntil([&] { return orders()->view() == "failed"; }));
+  EXPECT_TRUE(waitUntil([&] {
+    auto* error = shownItem(QStringLiteral("ordersError"));
+    return error && error->property("text").toString().startsWith(expected.left(30)) &&
+           error->property("text").toString().contains(QStringLiteral("no such table"));
+  }));
+  window->app().router()->pushNamed(QStringLiteral("OrdersListRoute2"));
+  ASSERT_TRUE(waitUntil([&] { return settled(window->find(QStringLiteral("ordersListPage2"))); }));
+  EXPECT_TRUE(waitUntil([&] {
+    auto* error = shownItem(QStringLiteral("ordersError"));
+    return error && error->property("text").toString().startsWith(expected.left(30));
+  }));
+  window->app().router()->pop();
+  ASSERT_TRUE(backOnSettings(QStringLiteral("ordersListPage2")));
+  restored();
+
+  auto staff = std::make_shared<FailingStaffList>(db());
+  staff->fail = true;
+  appInjector().registerSingleton<IStaffLocalRepository>(staff);
+  SettingsSectionIndex::instance().setSelectedSectionIndex(6);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob")); }));
+  auto* shifts =
+      shownItem(QStringLiteral("staffShiftsSection"))->property("view").value<StaffShiftsView*>();
+  ASSERT_TRUE(waitUntil([&] { return shifts->staffStatus() == "failed"; }));
+  EXPECT_TRUE(waitUntil([&] { return window->showsText(S::current().error()); }));
+  EXPECT_FALSE(window->showsText(QStringLiteral("Error")));
 }
 
 // The stand-alone orders page: a tap on the entry already selected reads nothing again, so the
