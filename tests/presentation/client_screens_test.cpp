@@ -891,11 +891,17 @@ TEST_F(ClientScreens, AnAdjustmentClosedWhileItIsWrittenShowsOnThePage) {
     ++writes;
     c.close();
     ASSERT_TRUE(closes("balanceAdjustmentDialog"));
+    // Gone altogether, its closing over, before the write ends.
+    ASSERT_TRUE(waitUntil([&] { return !window->shownPopup("balanceAdjustmentDialog"); }));
+    ASSERT_TRUE(test::waitIdle());
     gate.open();
     repository->gate = nullptr;
     EXPECT_TRUE(waitUntil([&] { return text("currentBalanceText") == c.balance; }))
         << text("currentBalanceText").toStdString();
-    EXPECT_TRUE(waitUntil([&] { return item("ledgerList")->property("count") == writes; }));
+    EXPECT_TRUE(waitUntil([&] {
+      auto* ledger = shown("ledgerList");
+      return ledger && ledger->property("count") == writes;
+    }));
   }
 
   // A write refused by the database: a sentence of the language shown, then the cause.

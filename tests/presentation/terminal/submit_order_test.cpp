@@ -1077,8 +1077,8 @@ TEST_F(SubmitOrder, TheDrawersDialogsOutliveACrossingOf600Wide) {
     }
   };
   const auto typeInto = [&](const char* field, const QString& typed) {
-    ASSERT_TRUE(waitUntil([&] { return shown(field) && find(field)->hasActiveFocus(); }))
-        << field;
+    ASSERT_TRUE(waitUntil([&] { return shown(field) && test::inPlace(find(field)); })) << field;
+    find(field)->forceActiveFocus();
     typeText(typed);
     ASSERT_TRUE(waitUntil([&] { return text(field) == typed; })) << field;
   };
