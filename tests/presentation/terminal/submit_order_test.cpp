@@ -1076,40 +1076,36 @@ TEST_F(SubmitOrder, TheDrawersDialogsOutliveACrossingOf600Wide) {
       EXPECT_EQ(text(field), typed) << field << " at " << size.width();
     }
   };
+  // Pressed once laid out where it is drawn, with nothing over it.
+  const auto press = [&](const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name) && test::reachable(find(name)); }))
+        << name.toStdString();
+    shell->click(find(name));
+  };
   const auto typeInto = [&](const char* field, const QString& typed) {
-    ASSERT_TRUE(waitUntil([&] { return shown(field) && test::inPlace(find(field)); })) << field;
+    ASSERT_TRUE(waitUntil([&] { return shown(field) && test::reachable(find(field)); })) << field;
     find(field)->forceActiveFocus();
     typeText(typed);
     ASSERT_TRUE(waitUntil([&] { return text(field) == typed; })) << field;
   };
 
-  ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
-  shell->click(find("connectSalesman"));
+  ASSERT_NO_FATAL_FAILURE(press("connectSalesman"));
   ASSERT_NO_FATAL_FAILURE(typeInto("salesmanSearch", "sam"));
   crossAndBack("salesmanSearch", "sam");
-  ASSERT_TRUE(waitUntil([&] { return shown("salesman_sam") && test::inPlace(find("salesman_sam")); }));
-  shell->click(find("salesman_sam"));
+  ASSERT_NO_FATAL_FAILURE(press("salesman_sam"));
   EXPECT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->salesmanId() == 8; }));
 
-  ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
-  shell->click(find("connectClient"));
+  ASSERT_NO_FATAL_FAILURE(press("connectClient"));
   ASSERT_NO_FATAL_FAILURE(typeInto("clientSearchField", "sto"));
   crossAndBack("clientSearchField", "sto");
-  QQuickItem* bob = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    return (bob = find("clientTile_" + clientId)) && shown("clientTile_" + clientId) &&
-           test::inPlace(bob);
-  }));
-  shell->click(bob);
+  ASSERT_NO_FATAL_FAILURE(press("clientTile_" + clientId));
   EXPECT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->clientId() == clientId; }));
 
   // With no active customer the picker offers the add form.
   app().cartWatcherBloc()->setClient(QString());
   exec("UPDATE clients SET status = 0");
-  ASSERT_TRUE(waitUntil([&] { return shown("connectClient"); }));
-  shell->click(find("connectClient"));
-  ASSERT_TRUE(waitUntil([&] { return shown("emptyStateAction"); }));
-  shell->click(find("emptyStateAction"));
+  ASSERT_NO_FATAL_FAILURE(press("connectClient"));
+  ASSERT_NO_FATAL_FAILURE(press("emptyStateAction"));
   ASSERT_TRUE(waitUntil([&] { return shown("firstNameField"); }));
   find("firstNameField")->property("field").value<QQuickItem*>()->forceActiveFocus();
   typeText("Vera");
