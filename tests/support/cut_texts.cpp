@@ -177,8 +177,10 @@ QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
   const Scene scene(root);
   const qreal scale = picture.width() / std::max(1.0, qreal(window.width()));
   forEachShownText(root, [&](QQuickItem* item) {
-    // An inactive control's text, and the hint inside an empty field, are meant to be faint.
-    if (!item->isEnabled() || QByteArray(item->metaObject()->className()).contains("Placeholder"))
+    // An inactive control's text, and the hint inside an empty field, are meant to be faint;
+    // a text that says so (`contrastWaived`) keeps colours it may not change.
+    if (!item->isEnabled() || QByteArray(item->metaObject()->className()).contains("Placeholder") ||
+        item->property("contrastWaived").toBool())
       return;
     if (QQuickItem* field = item->parentItem();
         field && (field->inherits("QQuickTextInput") || field->inherits("QQuickTextEdit")) &&

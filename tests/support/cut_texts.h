@@ -20,8 +20,9 @@ QStringList textsCutAtTheEdge(QQuickItem* root);
 // at a contrast below 4.5:1, each as "<text> (<where>) 2.6:1 #rrggbb on #rrggbb". The
 // background is the colour most of the text's box shows; the text's colour is its own, laid
 // over that with the opacity it is drawn at. Not counted: texts of disabled controls, the
-// placeholder of an empty field, texts under a dialog's dimmed backdrop, and texts that
-// something opaque covers.
+// placeholder of an empty field, texts under a dialog's dimmed backdrop or another filled
+// rectangle drawn over them, and a text whose `contrastWaived` property is true (colours it
+// must keep).
 QStringList faintTexts(QQuickWindow& window, const QImage& picture);
 
 // The contrast of two opaque colours, 1 to 21.
