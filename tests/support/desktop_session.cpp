@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <functional>
+#include <vector>
 
 #include "support/async.h"
 
@@ -70,25 +72,6 @@ QDBusMessage call(const QDBusConnection& bus, const QString& service, const QStr
   auto message = QDBusMessage::createMethodCall(service, path, interface, method);
   message.setArguments(args);
   return bus.call(message, QDBus::Block, 10000);
-}
-
-// Sends every message before waiting for the first answer, a bounded number at a time (the
-// bus refuses a connection more than a hundred or so unanswered calls); the answers come back
-// in the order of the messages.
-QList<QDBusMessage> callAll(const QDBusConnection& bus, const QList<QDBusMessage>& messages) {
-  constexpr qsizetype kInFlight = 96;
-  QList<QDBusMessage> answers;
-  answers.reserve(messages.size());
-  for (qsizetype first = 0; first < messages.size(); first += kInFlight) {
-    QList<QDBusPendingCall> pending;
-    for (qsizetype i = first; i < messages.size() && i < first + kInFlight; ++i)
-      pending << bus.asyncCall(messages[i], 10000);
-    for (auto& call : pending) {
-      call.waitForFinished();
-      answers << call.reply();
-    }
-  }
-  return answers;
 }
 
 bool runXdotool(const QStringList& args) {
@@ -195,96 +178,92 @@ QList<DesktopNode> DesktopSession::nodes(const QString& application) const {
     if (wait > 0) pump(std::chrono::milliseconds(wait));
   }
   const auto stamp = qScopeGuard([this] { m_lastWalk.start(); });
+  // The tree is read a level at a time, every question about a level's nodes sent before the
+  // first answer is awaited: one round trip per level instead of four per node, which on a busy
+  // machine made a walk of the sales screen take seconds.
+  struct Read {
+    Reference ref;
+    int depth = 0;
+    std::optional<DesktopNode> node;  // none when the item went away while it was read
+    QList<int> children;
+  };
+  std::vector<Read> reads;
+  std::vector<int> level;
+  const auto ask = [this](const Reference& ref, const QString& interface, const QString& method,
+                          const QVariantList& args = {}) {
+    auto message = QDBusMessage::createMethodCall(ref.service, ref.path, interface, method);
+    message.setArguments(args);
+    return m_a11y.asyncCall(message, 10000);
+  };
   const auto apps = call(m_a11y, QStringLiteral("org.a11y.atspi.Registry"),
                          QStringLiteral("/org/a11y/atspi/accessible/root"), kAccessible,
                          QStringLiteral("GetChildren"));
   if (apps.type() != QDBusMessage::ReplyMessage) return {};
-  const auto appRefs = readReferences(apps.arguments().first().value<QDBusArgument>());
-  QList<QDBusMessage> appNames;
-  for (const auto& app : appRefs) {
-    auto message = QDBusMessage::createMethodCall(
-        app.service, app.path, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    message.setArguments({kAccessible, QStringLiteral("Name")});
-    appNames << message;
-  }
-  const auto names = callAll(m_a11y, appNames);
-
-  // The tree is read a level at a time, every question about a level's nodes sent before the
-  // first answer is awaited: a round trip per question kept both processes waiting on each
-  // other, most of a walk's time on a busy machine. The answers are put back in depth-first
-  // order, which callers rely on (a node's subtree follows it).
-  struct Read {
-    DesktopNode node;
-    QList<int> children;
-  };
-  QList<Read> read;
-  QList<std::pair<Reference, int>> level;  // a node to read and its parent's place in `read`
-  for (qsizetype i = 0; i < appRefs.size(); ++i)
-    if (names[i].type() == QDBusMessage::ReplyMessage &&
-        qvariant_cast<QDBusVariant>(names[i].arguments().first()).variant().toString() ==
-            application)
-      level.append({appRefs[i], -1});
-  QList<int> roots;
-  for (int depth = 0; !level.isEmpty(); ++depth) {
-    QList<QDBusMessage> questions;
-    for (const auto& entry : level) {
-      const Reference& ref = entry.first;
-      const auto ask = [&](const QString& interface, const QString& method,
-                           const QVariantList& args = {}) {
-        auto message = QDBusMessage::createMethodCall(ref.service, ref.path, interface, method);
-        message.setArguments(args);
-        questions << message;
-      };
-      ask(kAccessible, QStringLiteral("GetState"));
-      ask(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-          {kAccessible, QStringLiteral("Name")});
-      ask(kAccessible, QStringLiteral("GetRoleName"));
-      ask(kAccessible, QStringLiteral("GetChildren"));
+  for (const auto& app : readReferences(apps.arguments().first().value<QDBusArgument>())) {
+    const auto name =
+        call(m_a11y, app.service, app.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
+    if (name.type() == QDBusMessage::ReplyMessage &&
+        qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString() == application) {
+      level.push_back(int(reads.size()));
+      reads.push_back({app, 0, {}, {}});
     }
-    const auto answers = callAll(m_a11y, questions);
-    QList<std::pair<Reference, int>> next;
-    for (qsizetype i = 0; i < level.size(); ++i) {
-      const auto& state = answers[4 * i];
-      const auto& name = answers[4 * i + 1];
-      const auto& role = answers[4 * i + 2];
-      const auto& children = answers[4 * i + 3];
-      if (state.type() != QDBusMessage::ReplyMessage ||
-          name.type() != QDBusMessage::ReplyMessage || role.type() != QDBusMessage::ReplyMessage)
-        continue;  // the item went away while it was read
+  }
+  const std::vector<int> roots = level;
+  while (!level.empty()) {
+    std::vector<QDBusPendingCall> calls;
+    calls.reserve(level.size() * 4);
+    for (const int i : level) {
+      const Reference& ref = reads[i].ref;
+      calls.push_back(ask(ref, kAccessible, QStringLiteral("GetState")));
+      calls.push_back(ask(ref, QStringLiteral("org.freedesktop.DBus.Properties"),
+                          QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")}));
+      calls.push_back(ask(ref, kAccessible, QStringLiteral("GetRoleName")));
+      calls.push_back(ask(ref, kAccessible, QStringLiteral("GetChildren")));
+    }
+    std::vector<int> next;
+    for (size_t k = 0; k < level.size(); ++k) {
+      QDBusMessage replies[4];
+      for (int c = 0; c < 4; ++c) {
+        calls[k * 4 + c].waitForFinished();
+        replies[c] = calls[k * 4 + c].reply();
+      }
+      const auto& [state, name, role, children] = replies;
+      if (state.type() != QDBusMessage::ReplyMessage || name.type() != QDBusMessage::ReplyMessage ||
+          role.type() != QDBusMessage::ReplyMessage)
+        continue;
       quint64 bits = 0;
       const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
-      for (int w = 0; w < words.size() && w < 2; ++w) bits |= quint64(words[w]) << (32 * w);
+      for (int i = 0; i < words.size() && i < 2; ++i) bits |= quint64(words[i]) << (32 * i);
       const auto has = [bits](int bit) { return (bits >> bit & 1) != 0; };
-      Read r;
-      r.node.service = level[i].first.service;
-      r.node.path = level[i].first.path;
-      r.node.role = role.arguments().first().toString();
-      r.node.name = qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString();
-      r.node.depth = depth;
-      r.node.showing = has(kShowing);
-      r.node.focused = has(kFocused);
-      r.node.enabled = has(kEnabled);
-      const int place = int(read.size());
-      read.append(r);
-      if (level[i].second < 0)
-        roots.append(place);
-      else
-        read[level[i].second].children.append(place);
+      const int at = level[k];
+      DesktopNode node;
+      node.service = reads[at].ref.service;
+      node.path = reads[at].ref.path;
+      node.role = role.arguments().first().toString();
+      node.name = qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString();
+      node.depth = reads[at].depth;
+      node.showing = has(kShowing);
+      node.focused = has(kFocused);
+      node.enabled = has(kEnabled);
+      reads[at].node = node;
       if (children.type() != QDBusMessage::ReplyMessage) continue;
-      for (const auto& child :
-           readReferences(children.arguments().first().value<QDBusArgument>()))
-        next.append({child, place});
+      for (const auto& child : readReferences(children.arguments().first().value<QDBusArgument>())) {
+        reads[at].children.append(int(reads.size()));
+        next.push_back(int(reads.size()));
+        reads.push_back({child, reads[at].depth + 1, {}, {}});
+      }
     }
     level = std::move(next);
   }
+  // Depth first, as the callers read it: a node, then its subtree.
   QList<DesktopNode> out;
-  out.reserve(read.size());
-  std::function<void(int)> flatten = [&](int place) {
-    out.append(read[place].node);
-    for (int child : read[place].children) flatten(child);
+  std::function<void(int)> flatten = [&](int i) {
+    if (!reads[i].node) return;
+    out.append(*reads[i].node);
+    for (const int child : reads[i].children) flatten(child);
   };
-  for (int root : roots) flatten(root);
+  for (const int root : roots) flatten(root);
   return out;
 }
 
