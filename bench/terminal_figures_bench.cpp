@@ -28,6 +28,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QProcess>
+#include <QStandardPaths>
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -100,6 +101,27 @@ void keepMemoryMap(qint64 pid, const QString& name) {
   QFile kept(dir + QLatin1Char('/') + name);
   if (map.open(QIODevice::ReadOnly) && kept.open(QIODevice::WriteOnly | QIODevice::Truncate))
     kept.write(map.readAll());  // a file of /proc tells no size, so QFile::copy copies nothing
+}
+
+// The memory SQLite holds in the process (its page cache, statements and schema), in MB, asked
+// of the running program through the debugger; none without one. The database's page cache fills
+// up to its limit with the pages the sales read (each sale of another product reads other pages),
+// so the growth per sale is told with and without it. Asked only while the program is idle
+// between sales: the call takes SQLite's allocation lock on the program's main thread.
+std::optional<double> sqliteMemoryOf(qint64 pid) {
+  if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty()) return {};
+  QProcess gdb;
+  gdb.start(QStringLiteral("gdb"),
+            {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+             QStringLiteral("-ex"), QStringLiteral("call (long long)sqlite3_memory_used()")});
+  if (!gdb.waitForFinished(60000)) {
+    gdb.kill();
+    gdb.waitForFinished();
+    return {};
+  }
+  for (const QByteArray& line : gdb.readAllStandardOutput().split('\n'))
+    if (line.startsWith("$1 = ")) return line.mid(5).toDouble() / (1024.0 * 1024.0);
+  return {};
 }
 
 // Logs a cashier in and sells one of each code for cash, through the keyboard as in a shop:
@@ -297,7 +319,9 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     AppProcess second;
     // With KELVU_FIGURES_WRAP set to a command (a profiler such as "heaptrack -o FILE"), the
     // started-cold program runs under it; the memory figures then are the command's own.
-    if (const QString wrap = qEnvironmentVariable("KELVU_FIGURES_WRAP"); !wrap.isEmpty())
+    const QString wrap = qEnvironmentVariable("KELVU_FIGURES_WRAP");
+    const bool wrapped = !wrap.isEmpty();
+    if (wrapped)
       second.wrapIn(wrap.split(QLatin1Char(' '), Qt::SkipEmptyParts));
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
       second.environment().insert(QString::fromLatin1(name),
@@ -335,6 +359,7 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     const qsizetype lastStretch = std::min<qsizetype>(500, codes.size() / 2);
     QList<QPointF> anonymousBySale, residentBySale, anonymousLastStretch;
     double anonymousPeak = 0;
+    QList<std::pair<double, std::optional<double>>> sqliteBySale;
     // With KELVU_FIGURES_SERIES set to a file, the memory after every sale goes there: the
     // sale, own and resident MB, seconds since the download began, scans made again so far (a
     // scan that did not reach the cart went to the focused field as typing).
@@ -348,6 +373,10 @@ void BM_TerminalFromOutside(benchmark::State& state) {
         residentBySale.append({double(sold), now.rss});
       }
       if (sold > codes.size() - lastStretch) anonymousLastStretch.append({double(sold), now.anonymous});
+      if (!wrapped && (sold == codes.size() - lastStretch + 1 || sold == codes.size())) {
+        waitUntilIdle(second.process().processId());
+        sqliteBySale.append({double(sold), sqliteMemoryOf(second.process().processId())});
+      }
       anonymousPeak = std::max(anonymousPeak, now.anonymous);
       if (series.isOpen()) {
         series.write(QStringLiteral("%1 %2 %3 %4 %5\n")
@@ -402,6 +431,14 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     if (anonymousLastStretch.size() >= 2) {
       state.counters["anon_per_sale_last_sales_MB"] = slopeOf(anonymousLastStretch);
       state.counters["last_sales"] = double(anonymousLastStretch.size());
+      if (sqliteBySale.size() == 2 && sqliteBySale[0].second && sqliteBySale[1].second) {
+        const double sqliteGrowth = (*sqliteBySale[1].second - *sqliteBySale[0].second) /
+                                    (sqliteBySale[1].first - sqliteBySale[0].first);
+        state.counters["sqlite_MB_after_sales"] = *sqliteBySale[1].second;
+        state.counters["sqlite_per_sale_last_sales_MB"] = sqliteGrowth;
+        state.counters["anon_per_sale_last_sales_less_sqlite_MB"] =
+            slopeOf(anonymousLastStretch) - sqliteGrowth;
+      }
     }
     state.counters["anon_peak_after_a_sale_MB"] = anonymousPeak;
     state.counters["peak_rss_MB"] = afterSales.peak;
