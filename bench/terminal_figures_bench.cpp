@@ -28,6 +28,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
 #include <atomic>
@@ -158,7 +159,27 @@ QString sell(TerminalRig& rig, AppProcess& app, const QStringList& codes, int& l
     if (QString f = rig.waitFor(QStringLiteral("label"), TerminalRig::en("totalToBePaid"), 60s);
         !f.isEmpty())
       return sale + f;
-    if (!typeText(QStringLiteral("1000000"))) return sale + QStringLiteral("no keyboard");
+    // The amounts form gives its cash field the keyboard once it has opened, which can be after
+    // its total shows: keys typed before then are lost. The field follows the total in the tree.
+    std::optional<DesktopNode> cash;
+    const auto cashFocused = [&] {
+      bool afterTotal = false;
+      for (const auto& node : desktop.nodes()) {
+        afterTotal = afterTotal || node.name == TerminalRig::en("totalToBePaid");
+        if (afterTotal && node.showing && node.focused && node.role == QStringLiteral("text")) {
+          cash = node;
+          return true;
+        }
+      }
+      return false;
+    };
+    if (!waitUntil(cashFocused, 60s))
+      return sale + QStringLiteral("the cash field did not take the keyboard:\n") + rig.shown();
+    const QString handedOver = QStringLiteral("1000000");
+    if (!typeText(handedOver)) return sale + QStringLiteral("no keyboard");
+    static const QRegularExpression notADigit(QStringLiteral("\\D"));
+    if (!waitUntil([&] { return desktop.text(*cash).remove(notADigit) == handedOver; }, 60s))
+      return sale + QStringLiteral("the cash typed did not reach its field:\n") + rig.shown();
     if (QString f = rig.pressHolding(TerminalRig::en("confirm")); !f.isEmpty()) return sale + f;
     if (!waitUntil([&] { return desktop.hasText(TerminalRig::en("refund")); }, 60s))
       return sale + QStringLiteral("no receipt view:\n") + rig.shown();
