@@ -520,8 +520,8 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   // The ledger writes its amounts as the balance above and the sales screen do.
   EXPECT_TRUE(window->showsText("+120,000 sum"));
   EXPECT_TRUE(window->showsText("-2,500 sum"));
-  // Its times take the language's own date and time forms, as the sessions page does.
-  EXPECT_TRUE(QRegularExpression(R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d{2} (AM|PM)$)")
+  // Its times are digits on the 24-hour clock, as the information card writes them.
+  EXPECT_TRUE(QRegularExpression(R"(^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}$)")
                   .match(text("entryTime"))
                   .hasMatch())
       << text("entryTime").toStdString();

@@ -190,7 +190,7 @@ Rectangle {
                 underPad: Component {
                     Label {
                         text: "Incorrect PIN code"
-                        color: WidgetPalette.red
+                        color: WidgetPalette.readable(WidgetPalette.red, gallery.dark)
                         horizontalAlignment: Text.AlignHCenter
                     }
                 }

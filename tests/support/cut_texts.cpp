@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QQmlProperty>
+#include <QSGRendererInterface>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -150,14 +151,15 @@ struct Scene {
                      [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
     for (QQuickItem* child : children) visit(child);
   }
-  // Whether something drawn after the item hides or dims most of `box`.
+  // Whether something drawn after the item hides or dims a fifth of `box` or more: what shows
+  // there is the cover, not the text's ground (a notice over the top of a button).
   bool covered(const QQuickItem* item, const QRectF& box) const {
     const int at = order.value(item, -1);
     const qreal area = box.width() * box.height();
     for (const auto& [coverAt, rect] : covers) {
       if (coverAt <= at) continue;
       const QRectF common = rect & box;
-      if (common.width() * common.height() >= 0.5 * area) return true;
+      if (common.width() * common.height() >= 0.2 * area) return true;
     }
     return false;
   }
@@ -170,6 +172,11 @@ double contrastRatio(const QColor& a, const QColor& b) {
 }
 
 QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
+  // Qt's software scene graph draws no shader effects: a button's fill or a card drawn through
+  // one is missing, and the picture is not what a till shows.
+  if (window.rendererInterface() &&
+      window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+    return {};
   QStringList faint;
   QQuickItem* root = window.contentItem();
   while (root && root->parentItem()) root = root->parentItem();

@@ -22,7 +22,8 @@ QStringList textsCutAtTheEdge(QQuickItem* root);
 // over that with the opacity it is drawn at. Not counted: texts of disabled controls, the
 // placeholder of an empty field, texts under a dialog's dimmed backdrop or another filled
 // rectangle drawn over them, and a text whose `contrastWaived` property is true (colours it
-// must keep).
+// must keep). A window drawn by Qt's software scene graph, which leaves out shader effects,
+// gives none.
 QStringList faintTexts(QQuickWindow& window, const QImage& picture);
 
 // The contrast of two opaque colours, 1 to 21.

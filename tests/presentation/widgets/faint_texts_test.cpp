@@ -3,6 +3,7 @@
 // button's, the hint of an empty field), or that a dialog's dimmed backdrop or an opaque sheet
 // covers, is not.
 // ctest-label: ui
+// ctest-renderer: opengl
 
 #include <gtest/gtest.h>
 

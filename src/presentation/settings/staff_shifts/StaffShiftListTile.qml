@@ -184,9 +184,11 @@ Item {
                 color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 text: {
                     if (!tile.start) return "—"
-                    const from = Format.dateTime(tile.start)
+                    // On the 24-hour clock in every language; the month in the screen's.
+                    const locale = Qt.locale(S.localeName)
+                    const from = tile.start.toLocaleString(locale, "MMM d, HH:mm")
                     if (tile.active) return from
-                    return from + " - " + Format.time(tile.end)
+                    return from + " - " + tile.end.toLocaleString(locale, "HH:mm")
                 }
             }
             // An open shift has no end yet: it is marked active, in the screen's language.
