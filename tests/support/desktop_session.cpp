@@ -294,12 +294,24 @@ bool typeText(const QString& text, int delayMs) {
       {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text});
 }
 
-bool typeLine(const QString& text) {
+bool typeLine(const QString& text, const QString& suffix) {
   // A scan starts well after any key before it: keys closer than 100 ms would join it. "type"
   // takes every argument after it as text, so the Return rides along as a carriage return (a
-  // line feed would arrive as the Linefeed key).
-  return runXdotool({QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("type"),
-                     QStringLiteral("--delay"), QStringLiteral("15"), text + u'\r'});
+  // line feed would arrive as the Linefeed key). Another last key needs "key", which names each
+  // key: a letter or a digit by itself.
+  QStringList args{QStringLiteral("sleep"), QStringLiteral("0.2")};
+  if (suffix == QLatin1String("Return")) {
+    args << QStringLiteral("type") << QStringLiteral("--delay") << QStringLiteral("15")
+         << text + u'\r';
+  } else {
+    args << QStringLiteral("key") << QStringLiteral("--delay") << QStringLiteral("8");
+    for (const QChar c : text) {
+      if (!c.isLetterOrNumber() || c.unicode() > 0x7F) return false;
+      args << QString(c);
+    }
+    args << suffix;
+  }
+  return runXdotool(args);
 }
 
 bool pressKeys(const QString& chord) { return runXdotool({QStringLiteral("key"), chord}); }

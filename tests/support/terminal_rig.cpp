@@ -412,8 +412,8 @@ QString TerminalRig::unlock(AppProcess& app, const QString& username) {
   return {};
 }
 
-QString TerminalRig::scan(const QString& code) {
-  if (!typeLine(code)) return QStringLiteral("cannot type the scan ") + code;
+QString TerminalRig::scan(const QString& code, const QString& suffix) {
+  if (!typeLine(code, suffix)) return QStringLiteral("cannot type the scan ") + code;
   return {};
 }
 
