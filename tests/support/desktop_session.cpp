@@ -273,12 +273,13 @@ QRect DesktopSession::extents(const DesktopNode& node) const {
   return QRect(x, y, width, height);
 }
 
-bool DesktopSession::click(const DesktopNode& node) const {
+bool DesktopSession::click(const DesktopNode& node, int times, int gapMs) const {
   const QRect box = extents(node);
   if (box.isEmpty()) return false;
   return runXdotool({QStringLiteral("mousemove"), QString::number(box.x() + box.width() / 2),
                      QString::number(box.y() + box.height() / 2), QStringLiteral("click"),
-                     QStringLiteral("1")});
+                     QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
+                     QString::number(gapMs), QStringLiteral("1")});
 }
 
 QString DesktopSession::text(const DesktopNode& node) const {

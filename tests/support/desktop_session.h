@@ -54,8 +54,9 @@ class DesktopSession {
   bool hasText(const QString& text) const;  // a showing node of any role with this exact name
   bool focus(const DesktopNode& node) const;
   // A mouse click in the middle of the node, for the toolkit's folder dialog, whose rows and
-  // buttons the keyboard reaches but cannot choose.
-  bool click(const DesktopNode& node) const;
+  // buttons the keyboard reaches but cannot choose; or `times` clicks `gapMs` apart, as a double
+  // click.
+  bool click(const DesktopNode& node, int times = 1, int gapMs = 0) const;
   // Where the node lies on the screen; an empty rectangle when the bus does not say.
   QRect extents(const DesktopNode& node) const;
   QString text(const DesktopNode& node) const;  // what an editable field holds

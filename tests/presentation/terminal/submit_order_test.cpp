@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <functional>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QQuickItem>
@@ -664,6 +665,57 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(orders().size(), 2);
   EXPECT_FALSE(amountsForm());
+}
+
+// A hurried cashier's double click (40 ms apart) on Confirm, and a double tap on the drawer's
+// submit with a card alone: the first stores the sale and opens its receipt, the second was meant
+// for the button that went with its form and is given to nothing, so the receipt stays open.
+TEST_F(SubmitOrder, ADoubleTapThatStoresTheSaleLeavesItsReceiptOpen) {
+  open();
+  const auto receipt = [&] {
+    return find("page_TerminalRoute")->findChild<QObject*>("orderListChequeDialog");
+  };
+  const auto receiptOpen = [&] { return receipt() && receipt()->property("opened").toBool(); };
+  // The second tap comes as the receipt shows, while it still loads the order.
+  const auto receiptShows = [&] { return receipt() && receipt()->property("visible").toBool(); };
+  // Two clicks `gapMs` apart on the middle of the item; the second once `between` holds.
+  const auto doubleClick = [&](QQuickItem* item, ulong gapMs, const std::function<bool()>& between) {
+    const QPoint centre = item->mapToScene({item->width() / 2, item->height() / 2}).toPoint();
+    QTest::mouseClick(shell->window(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(waitUntil(between));
+    // The test clock jumps half a second after each click so as not to make double clicks.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mousePress(shell->window(), Qt::LeftButton, {}, centre, int(gapMs));
+    QTest::mouseRelease(shell->window(), Qt::LeftButton, {}, centre);
+  };
+
+  QQuickItem* field = teaAtTheAmountsByKeys();
+  ASSERT_TRUE(field);
+  typeAsAPerson("20000");
+  QTest::keyClick(shell->window(), Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return shown("amountsStatus") && !field->hasActiveFocus(); }));
+  QQuickItem* confirm = find("amountsConfirm");
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(confirm); }));
+  doubleClick(confirm, 40, receiptShows);
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(receiptOpen()) << "the second click closed the receipt";
+  EXPECT_EQ(orders().size(), 1);
+  QTest::keyClick(shell->window(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return !receiptOpen(); }));
+
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->isEmpty(); }));
+  addTea(8);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  methods()->select(kCard);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  QQuickItem* submit = find("drawerSubmitButton");
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(submit); }));
+  doubleClick(submit, 40, receiptShows);
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(receiptOpen()) << "the second tap closed the receipt";
+  EXPECT_EQ(orders().size(), 2);
 }
 
 // The first download ends with the cashier's shift started and "All done" opens the sales
