@@ -595,20 +595,33 @@ TEST_F(SubmitOrder, APriceChangedWhileTheAmountsAreTypedIsWhatIsPaidAndStored) {
   ASSERT_TRUE(waitUntil([&] { return !field->hasActiveFocus(); }));
 
   auto price = [&](double p) { exec("UPDATE products SET price = ? WHERE id = ?", {p, kTea}); };
+  NotificationQueue::instance().clear();
   price(20000);
   ASSERT_TRUE(waitUntil([&] {
     return text("amountsTotal") == "20,000 sum" && shown("amountsStatus") &&
            text("amountsStatus") == "Lack: 5,000 sum";
   }));
+  // The cashier is told, in the screen's language, that the total moved.
+  EXPECT_TRUE(waitUntil([&] {
+    return notices() == QStringList{"The total changed: it is now 20,000 sum (it was 15,000 sum). "
+                                    "Check the amounts before you confirm."};
+  })) << notices().join('\n').toStdString();
   field->forceActiveFocus();
   pressEnter();
   EXPECT_FALSE(flow()->storing()) << "an amount short of the cart as it is now stores nothing";
   EXPECT_TRUE(amountsForm());
 
+  // A cashier working in Russian is told in Russian.
+  app().theme()->changeLanguage("ru");
+  NotificationQueue::instance().clear();
   price(12000);
   ASSERT_TRUE(waitUntil([&] {
-    return text("amountsTotal") == "12,000 sum" && text("amountsStatus") == "Change: 3,000 sum";
+    return text("amountsTotal") == "12,000 сум" && text("amountsStatus") == "Сдача: 3,000 сум";
   }));
+  EXPECT_TRUE(waitUntil([&] {
+    return notices() == QStringList{"Итог изменился: теперь 12,000 сум (было 20,000 сум). "
+                                    "Проверьте суммы перед подтверждением."};
+  })) << notices().join('\n').toStdString();
   pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
   const auto order = orders().first();
