@@ -329,7 +329,12 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     // sales screen and fill the caches that the rest of the day reuses, and a fitted slope does
     // not hang on the noise of its last sample.
     const qsizetype settled = std::min<qsizetype>(10, codes.size() / 5);
-    QList<QPointF> anonymousBySale, residentBySale;
+    // A till runs for days: whether the memory has levelled off is told by the slope over the
+    // last 500 sales of a long run (the last half of a shorter one), and how high it got by the
+    // highest value after any sale.
+    const qsizetype lastStretch = std::min<qsizetype>(500, codes.size() / 2);
+    QList<QPointF> anonymousBySale, residentBySale, anonymousLastStretch;
+    double anonymousPeak = 0;
     // With KELVU_FIGURES_SERIES set to a file, the memory after every sale goes there: the
     // sale, own and resident MB, seconds since the download began, scans made again so far (a
     // scan that did not reach the cart went to the focused field as typing).
@@ -342,6 +347,8 @@ void BM_TerminalFromOutside(benchmark::State& state) {
         anonymousBySale.append({double(sold), now.anonymous});
         residentBySale.append({double(sold), now.rss});
       }
+      if (sold > codes.size() - lastStretch) anonymousLastStretch.append({double(sold), now.anonymous});
+      anonymousPeak = std::max(anonymousPeak, now.anonymous);
       if (series.isOpen()) {
         series.write(QStringLiteral("%1 %2 %3 %4 %5\n")
                          .arg(sold)
@@ -392,6 +399,12 @@ void BM_TerminalFromOutside(benchmark::State& state) {
       state.counters["rss_per_sale_MB"] = slopeOf(residentBySale);
       state.counters["aim_per_sale_MB"] = 0.02;
     }
+    if (anonymousLastStretch.size() >= 2) {
+      state.counters["anon_per_sale_last_sales_MB"] = slopeOf(anonymousLastStretch);
+      state.counters["last_sales"] = double(anonymousLastStretch.size());
+    }
+    state.counters["anon_peak_after_a_sale_MB"] = anonymousPeak;
+    state.counters["peak_rss_MB"] = afterSales.peak;
     state.counters["cold_start_window_ms"] = double(windowMs);
     state.counters["cold_start_cashier_login_ms"] = double(loginMs);
     state.counters["key_derivation_ms"] = keyDerivationMs;
