@@ -77,9 +77,8 @@ TEST_F(LocalAuthTest, TheTerminalStartsLockedOnlyForAStoredSessionCashierWhoStil
       {"session cashier", {{"sessionUserId", "1"}, {"secondsForLock", "15"}}, true, 15},
       {"cashier removed", {{"sessionUserId", "9"}, {"secondsForLock", "15"}}, false, 15},
       {"no session", {{"secondsForLock", "15"}}, false, 15},
-      // Without a delay stored the terminal never locks by itself, and says so.
-      {"session not a number", {{"sessionUserId", "x"}}, false, -1},
-      {"no delay stored", {{"sessionUserId", "1"}}, true, -1},
+      {"session not a number", {{"sessionUserId", "x"}}, false, 60},
+      {"no delay stored", {{"sessionUserId", "1"}}, true, 60},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,15 +108,13 @@ TEST_F(LocalAuthTest, TheAutoLockCountsOnlyWhileAwayAndFollowsTheStoredDelay) {
   ASSERT_TRUE(test::waitIdle());
   EXPECT_FALSE(bloc->isTimerRunning());
 
-  // Never, chosen or unset: leaving never locks, and that is the delay shown.
-  for (const auto& stored : QList<QHash<QString, QString>>{{{"secondsForLock", "-1"}}, {}}) {
-    start(stored);
-    initialize();
-    bloc->startedTimer();
-    ASSERT_TRUE(test::waitIdle());
-    EXPECT_FALSE(bloc->isTimerRunning());
-    EXPECT_EQ(bloc->secondsForLock(), -1);
-  }
+  // Never chosen: leaving never locks, and that is the delay shown.
+  start({{"secondsForLock", "-1"}});
+  initialize();
+  bloc->startedTimer();
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_FALSE(bloc->isTimerRunning());
+  EXPECT_EQ(bloc->secondsForLock(), -1);
 }
 
 // What the settings show is what the auto-lock applies, whatever stored the delay meanwhile: a
@@ -129,7 +126,7 @@ TEST_F(LocalAuthTest, TheDelayShownIsTheDelayInForce) {
   const struct {
     std::optional<qint64> stored;
     int shown;
-  } cases[] = {{60, 60}, {std::nullopt, -1}, {-1, -1}, {5, 5}};
+  } cases[] = {{60, 60}, {std::nullopt, 60}, {-1, -1}, {5, 5}, {std::nullopt, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     if (c.stored)
@@ -141,6 +138,7 @@ TEST_F(LocalAuthTest, TheDelayShownIsTheDelayInForce) {
     bloc->startedTimer();
     ASSERT_TRUE(test::waitIdle());
     EXPECT_EQ(bloc->isTimerRunning(), c.shown > 0);
+    if (c.shown > 0) EXPECT_EQ(bloc->timerInterval(), std::chrono::milliseconds(c.shown * 1000));
     bloc->stoppedTimer();
   }
 }

@@ -389,8 +389,8 @@ TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
 }
 
 // The auto-lock shown in the settings is the one in force: after the session ended and the PIN
-// login stored its own delay, and once a log-out of the organisation has forgotten it (a
-// sign-in whose account is a cashier starts the session without storing one).
+// login stored its own delay, once a log-out of the organisation has forgotten it (a sign-in
+// whose account is a cashier starts the session without storing one), and when it is off.
 TEST_F(SignInFlow, TheAutoLockShownIsTheOneInForce) {
   prepare();
   ASSERT_NO_FATAL_FAILURE(setUpTerminal());
@@ -415,7 +415,7 @@ TEST_F(SignInFlow, TheAutoLockShownIsTheOneInForce) {
   const auto counts = [&] {
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_TRUE(test::waitIdle());
-    const bool running = lock().isTimerRunning();
+    const bool running = lock().isTimerRunning() && lock().timerInterval() == 60s;
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(waitUntil([&] { return !lock().isTimerRunning(); }));
     return running;
@@ -445,9 +445,16 @@ TEST_F(SignInFlow, TheAutoLockShownIsTheOneInForce) {
 
   ASSERT_TRUE(await(settings()->remove("secondsForLock")));
   inSettings([&](QQuickItem* delay) {
-    EXPECT_TRUE(reads(delay, S::current().disabled()))
+    EXPECT_TRUE(reads(delay, S::current().minuteCount(1)))
         << delay->property("displayText").toString().toStdString();
   });
+  EXPECT_TRUE(counts());
+
+  inSettings([&](QQuickItem* delay) {
+    QMetaObject::invokeMethod(delay, "activated", Q_ARG(int, 0));
+    EXPECT_TRUE(reads(delay, S::current().disabled()));
+  });
+  EXPECT_EQ(settings()->getInt("secondsForLock"), -1);
   EXPECT_FALSE(counts());
 }
 

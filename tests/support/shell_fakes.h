@@ -110,6 +110,7 @@ class FakeSyncRepository : public ISyncRepository {
     if (failed) co_return failure(*failed);
     co_return Unit{};
   }
+  QCoro::Task<NetworkResult<Unit>> resendClient(QString, qint64) override { co_return Unit{}; }
 
  private:
   SyncRunner m_run;

@@ -15,6 +15,9 @@ namespace ev = local_auth_event;
 
 namespace {
 const QString kLogSource = QStringLiteral("LocalAuthBloc");
+// What a login stores, and what holds until a delay is stored (a sign-in whose account is a
+// cashier starts the session without storing one).
+constexpr int kDefaultSecondsForLock = 60;
 constexpr int kNever = -1;
 }  // namespace
 
@@ -54,7 +57,8 @@ LocalAuthBloc::LocalAuthBloc(std::shared_ptr<StorageHelper> settings,
 
 int LocalAuthBloc::storedDelay() const {
   const auto seconds = m_settings->getInt(StorageKeys::secondsForLock);
-  return seconds && *seconds > 0 ? int(*seconds) : kNever;
+  if (!seconds) return kDefaultSecondsForLock;
+  return *seconds > 0 ? int(*seconds) : kNever;
 }
 
 void LocalAuthBloc::close() {

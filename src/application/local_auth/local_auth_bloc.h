@@ -128,6 +128,8 @@ class LocalAuthBloc : public Bloc<LocalAuthEvent, LocalAuthState> {
   int secondsForLock() const { return state().secondsForLock; }
   QVariantList lockDelayChoicesForQml() const;
   bool isTimerRunning() const { return m_timer.isActive(); }
+  // How long the running count lasts.
+  std::chrono::milliseconds timerInterval() const { return m_timer.intervalAsDuration(); }
 
   Q_INVOKABLE void startedTimer() { add(local_auth_event::StartedTimer{}); }
   Q_INVOKABLE void stoppedTimer() { add(local_auth_event::StoppedTimer{}); }
@@ -156,7 +158,7 @@ class LocalAuthBloc : public Bloc<LocalAuthEvent, LocalAuthState> {
   QCoro::Task<> onPasswordChecked(local_auth_event::PasswordChecked e, Emit emitter);
   QCoro::Task<> onTimerChanged(local_auth_event::TimerChanged e, Emit emitter);
   QCoro::Task<> onStoredDelayRead(local_auth_event::StoredDelayRead, Emit emitter);
-  // The delay the auto-lock applies: the stored one, never (-1) when none is stored.
+  // The delay the auto-lock applies: the stored one (-1 for never), 60 while none is stored.
   int storedDelay() const;
   // The stored session cashier's id; none when absent or not a number.
   QCoro::Task<std::optional<qint64>> sessionStaffId();
