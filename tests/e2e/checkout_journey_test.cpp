@@ -94,7 +94,10 @@ TEST_F(CheckoutJourney, PaysInCashPrintsUploadsOnceAndKeepsASaleKilledRightAfter
   EXPECT_EQ(lines(sold), (QMap<qint64, double>{{tea.id, 1}, {bread.id, 1}, {kWeighedId, 1.5}}));
 
   // A second sale; the program dies the moment its receipt view shows.
+  // The next scan waits for the receipt to go: one over an open receipt is refused.
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_TRUE(waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("refund")); }, 60s))
+      << m_rig.shown().toStdString();
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::en("cartIsEmpty")));
   ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {bread.name}, QStringLiteral("1000000")));
   ::kill(first->process().processId(), SIGKILL);
