@@ -43,6 +43,7 @@ const char kBusConfig[] =
 )";
 
 // Bits of the state set.
+constexpr int kChecked = 4;
 constexpr int kEnabled = 8;
 constexpr int kFocused = 12;
 constexpr int kShowing = 25;
@@ -93,7 +94,7 @@ bool DesktopSession::isInstalled() {
          !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
-DesktopSession::DesktopSession() = default;
+DesktopSession::DesktopSession() : m_showing(std::make_unique<ShowingRecorder>()) {}
 
 DesktopSession::~DesktopSession() {
   QDBusConnection::disconnectFromBus(QStringLiteral("kelvu-a11y"));
@@ -246,6 +247,7 @@ QList<DesktopNode> DesktopSession::nodes(const QString& application) const {
       node.showing = has(kShowing);
       node.focused = has(kFocused);
       node.enabled = has(kEnabled);
+      node.checked = has(kChecked);
       reads[at].node = node;
       if (children.type() != QDBusMessage::ReplyMessage) continue;
       for (const auto& child : readReferences(children.arguments().first().value<QDBusArgument>())) {
@@ -334,6 +336,45 @@ QString DesktopSession::text(const DesktopNode& node) const {
   return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
              ? reply.arguments().first().toString()
              : QString();
+}
+
+bool DesktopSession::listenForShowing() {
+  const QString event = QStringLiteral("object:state-changed:showing");
+  const auto reply =
+      call(m_a11y, QStringLiteral("org.a11y.atspi.Registry"),
+           QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
+           QStringLiteral("RegisterEvent"), {event});
+  if (reply.type() != QDBusMessage::ReplyMessage) return false;
+  return m_a11y.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                        QStringLiteral("StateChanged"), m_showing.get(),
+                        SLOT(stateChanged(QDBusMessage)));
+}
+
+QList<DesktopNode> DesktopSession::turnedUpShown() const {
+  QList<DesktopNode> out;
+  for (const auto& [service, path] : std::as_const(m_showing->nodes)) {
+    const auto name =
+        call(m_a11y, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
+    const auto role = call(m_a11y, service, path, kAccessible, QStringLiteral("GetRoleName"));
+    if (name.type() != QDBusMessage::ReplyMessage || role.type() != QDBusMessage::ReplyMessage)
+      continue;
+    DesktopNode node;
+    node.service = service;
+    node.path = path;
+    node.role = role.arguments().first().toString();
+    node.name = qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString();
+    node.showing = true;
+    out << node;
+  }
+  return out;
+}
+
+void ShowingRecorder::stateChanged(const QDBusMessage& message) {
+  const QVariantList args = message.arguments();
+  if (args.size() >= 2 && args.at(0).toString() == QLatin1String("showing") &&
+      args.at(1).toInt() == 1)
+    nodes.append({message.service(), message.path()});
 }
 
 bool typeText(const QString& text, int delayMs) {

@@ -5,15 +5,29 @@
 // test extension (xdotool) into the window that has the focus.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 
 namespace kelvu::test {
+
+// The program's "a node's showing state changed" events, by the path of the node.
+class ShowingRecorder : public QObject {
+  Q_OBJECT
+ public:
+  // The sender and the path of each node.
+  QList<std::pair<QString, QString>> nodes;
+ public slots:
+  void stateChanged(const QDBusMessage& message);
+};
 
 struct DesktopNode {
   QString service;
@@ -24,6 +38,7 @@ struct DesktopNode {
   bool showing = false;
   bool focused = false;
   bool enabled = false;
+  bool checked = false;
 };
 
 class DesktopSession {
@@ -61,6 +76,12 @@ class DesktopSession {
   QRect extents(const DesktopNode& node) const;
   QString text(const DesktopNode& node) const;  // what an editable field holds
 
+  // Asks the program, as a screen reader does, to tell when a node turns up shown (the event a
+  // reader presents a notification on); from then on those nodes are kept, read as they are
+  // when turnedUpShown() is called (a node gone since is left out).
+  bool listenForShowing();
+  QList<DesktopNode> turnedUpShown() const;
+
  private:
   QTemporaryDir m_dir;
   QProcess m_bus;
@@ -68,6 +89,7 @@ class DesktopSession {
   QString m_sessionAddress;
   QDBusConnection m_a11y{QString()};
   QString m_error;
+  std::unique_ptr<ShowingRecorder> m_showing;
   static constexpr qint64 kWalkSpacingMs = 100;
   mutable QElapsedTimer m_lastWalk;
 };

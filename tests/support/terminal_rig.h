@@ -106,6 +106,8 @@ class TerminalRig {
   QString pressButton(const QString& name,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
   QString pressHolding(const QString& text, const QString& key = QStringLiteral("space"));
+  // The tab of this name (a screen reader meets it as a tab, not a button).
+  QString pressTab(const QString& name);
   // The buyers bar's profile button of the staff member of this first name opens the settings.
   // A press the window lost while a dialog over the sale was closing is made again.
   QString openTheSettings(const QString& firstName);
@@ -117,7 +119,7 @@ class TerminalRig {
   // Ends the session where the program offers it (the lock, the settings): the way to end it,
   // then Yes to the question.
   QString endTheSession();
-  // The showing named nodes, one a line.
+  // The showing named nodes and the showing controls, one a line, and which are checked.
   QString shown() const;
 
   FakeBackOfficeThread& server() { return m_server; }
