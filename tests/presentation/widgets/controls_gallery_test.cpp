@@ -289,6 +289,28 @@ TEST_F(ControlsGallery, NoticeWidthFollowsTheWindow) {
   }
 }
 
+// What a screen reader meets of a notice: a notification (an alert that is read out as it comes)
+// named by its message, in the window's tree.
+TEST_F(ControlsGallery, ANoticeIsANotificationNamedByItsMessage) {
+  QAccessible::setActive(true);
+  auto view = test::showControlsGallery(1280, false, 600);
+  const QString message = QString::fromUtf8("Синхронизация не удалась");
+  CustomNotification::show(view->rootObject(), NotificationKind::Error, message);
+  // Walking down from the window, as a reader does.
+  QStringList found;
+  std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* iface,
+                                                             int depth) {
+    if (!iface || depth > 100) return;
+    if (iface->role() == QAccessible::Notification) found << iface->text(QAccessible::Name);
+    for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i), depth + 1);
+  };
+  EXPECT_TRUE(test::waitUntil([&] {
+    found.clear();
+    walk(QAccessible::queryAccessibleInterface(view.get()), 0);
+    return found == QStringList{message};
+  })) << found.join(" | ").toStdString();
+}
+
 TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
   auto view = test::showControlsGallery(500, false, 600);
   auto& queue = NotificationQueue::instance();
