@@ -247,6 +247,7 @@ class SyncModel {
   void syncClients();
   void deleteThere();
   void resend();
+  void resendOne(bool order, const QString& id);
   void adoptDownloaded();
   bool usable(const QString& customerId);
   FakeCustomer* remoteOf(const QString& customerId);
@@ -423,6 +424,10 @@ void SyncModel::resend() {
     (order ? badOrders : badCustomers).remove(id);
     say(QStringLiteral("the back office would now take %1").arg(id.left(12)));
   }
+  resendOne(order, id);
+}
+
+void SyncModel::resendOne(bool order, const QString& id) {
   resending = true;
   const auto result =
       order ? await(h.repository()->resendOrder(id, SyncHarness::kPosId), 30s)
@@ -637,6 +642,12 @@ void SyncModel::settle() {
   for (int i = 0; i < 3; ++i) pass(false);
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
   downloads.clear();
+  // The cashier sends once more what the till lists as refused, as before a log-out: a resend
+  // whose answer was lost left its record marked here though the back office holds it.
+  const auto backlog = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
+  for (const auto& c : backlog.refusedClients) resendOne(false, c.client.id);
+  for (const auto& o : backlog.refusedOrders) resendOne(true, o.order.id);
+  pass(false);
 }
 
 void SyncModel::check() {
@@ -782,9 +793,13 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
   const quint32 first = quint32(envNumber("KELVU_SYNC_MODEL_SEED", 20261215));
   const int runs = envNumber("KELVU_SYNC_MODEL_RUNS", 1);
   const int steps = envNumber("KELVU_SYNC_MODEL_STEPS", 40);
+  QList<quint32> seeds;
+  for (int run = 0; run < runs; ++run) seeds << first + quint32(run);
+  // Seeds that once found a fault (a resend that dropped all payments but the first; a resend
+  // whose answer was lost) stay fixed cases.
+  if (!qEnvironmentVariableIsSet("KELVU_SYNC_MODEL_SEED") && runs == 1) seeds << 20261273 << 20261807;
   int failedRuns = 0;
-  for (int run = 0; run < runs; ++run) {
-    const quint32 seed = first + quint32(run);
+  for (const quint32 seed : seeds) {
     const bool failedBefore = ::testing::Test::HasFailure();
     {
       SyncModel model(seed);
@@ -803,7 +818,7 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
     }
     if (::testing::Test::HasFailure()) break;
   }
-  std::cout << "sync model: " << runs << " seeds from " << first << ", " << steps << " steps each, "
+  std::cout << "sync model: " << seeds.size() << " seeds from " << first << ", " << steps << " steps each, "
             << failedRuns << " failed\n";
 }
 
