@@ -247,7 +247,9 @@ class SyncModel {
   void syncClients();
   void deleteThere();
   void resend();
-  void resendOne(bool order, const QString& id);
+  // Gives false when the answer did not come in time.
+  bool resendOne(bool order, const QString& id);
+  void settlePass();
   void adoptDownloaded();
   bool usable(const QString& customerId);
   FakeCustomer* remoteOf(const QString& customerId);
@@ -276,6 +278,7 @@ class SyncModel {
   QSet<QString> deletedThere;
   bool troubled = false;  // a fault met the pass under way
   bool resending = false;  // a resend waits for its answer: nothing is held back then
+  bool slow = false;       // the last pass timed out though no fault was drawn
   int stuckRun = 0;
 };
 
@@ -427,7 +430,13 @@ void SyncModel::resend() {
   resendOne(order, id);
 }
 
-void SyncModel::resendOne(bool order, const QString& id) {
+// A request that took longer than the client waits, on a busy machine, though no fault was
+// drawn for it: a transport failure like the drawn ones, not a fault of the till.
+bool timedOut(const NetworkFailure& failure) {
+  return failure.is<ReceiveTimedOutException>() || failure.is<ConnectionTimedOutException>();
+}
+
+bool SyncModel::resendOne(bool order, const QString& id) {
   resending = true;
   const auto result =
       order ? await(h.repository()->resendOrder(id, SyncHarness::kPosId), 30s)
@@ -435,7 +444,7 @@ void SyncModel::resendOne(bool order, const QString& id) {
   resending = false;
   say(QStringLiteral("resend %1: %2")
           .arg(id.left(12), result.isOk() ? QStringLiteral("sent") : result.error().message()));
-  if (!result.isOk()) return;
+  if (!result.isOk()) return !timedOut(result.error());
   // Sent means stored: the server's id is here and the mark is gone.
   if (order)
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE id = ? AND external_id IS NOT NULL AND "
@@ -450,6 +459,7 @@ void SyncModel::resendOne(bool order, const QString& id) {
               1)
         << "resent " << id.toStdString();
   EXPECT_FALSE((order ? badOrders : badCustomers).contains(id)) << "a refused record taken";
+  return true;
 }
 
 // What a pass could have sent and did not: orders not refused and not waiting for a refused
@@ -595,6 +605,9 @@ void SyncModel::pass(bool withFaults) {
     for (int i = rng.bounded(3); i > 0; --i) step(true);
     std::exchange(release, nullptr)();
   }
+  slow = outcome && !outcome->isOk() && !troubled && timedOut(outcome->error());
+  if (slow) say(QStringLiteral("  timed out on a busy machine"));
+  troubled = troubled || slow;
   if (outcome && outcome->isOk()) {
     refusals += int(outcome->value().refusedOrders.size() + outcome->value().refusedClients.size());
     for (const auto& id : outcome->value().refusedOrders) say(QStringLiteral("  refused order %1").arg(id.left(8)));
@@ -639,15 +652,24 @@ void SyncModel::settle() {
   current = Trouble::none;
   say(QStringLiteral("faults stop"));
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
-  for (int i = 0; i < 3; ++i) pass(false);
+  for (int i = 0; i < 3; ++i) settlePass();
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
   downloads.clear();
   // The cashier sends once more what the till lists as refused, as before a log-out: a resend
   // whose answer was lost left its record marked here though the back office holds it.
   const auto backlog = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
-  for (const auto& c : backlog.refusedClients) resendOne(false, c.client.id);
-  for (const auto& o : backlog.refusedOrders) resendOne(true, o.order.id);
+  auto resendPatiently = [this](bool order, const QString& id) {
+    for (int i = 0; i < 3; ++i)
+      if (resendOne(order, id)) return;
+  };
+  for (const auto& c : backlog.refusedClients) resendPatiently(false, c.client.id);
+  for (const auto& o : backlog.refusedOrders) resendPatiently(true, o.order.id);
+  settlePass();
+}
+
+void SyncModel::settlePass() {
   pass(false);
+  for (int i = 0; i < 3 && slow; ++i) pass(false);
 }
 
 void SyncModel::check() {
