@@ -41,8 +41,7 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
   QAccessible::State state() const override {
     QAccessible::State state;
     QQuickItem* button = item();
-    // What the button or its QML declares (checkable, pressed, default, …); whether it is checked
-    // is the button's own, as it is now.
+    // What the button or its QML declares (checkable, pressed, default, …).
     state.checkable = declaredAccessibleFlag(button, "checkable");
     state.checkStateMixed = declaredAccessibleFlag(button, "checkStateMixed");
     state.pressed = declaredAccessibleFlag(button, "pressed");
@@ -50,9 +49,13 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
     state.selectable = declaredAccessibleFlag(button, "selectable");
     state.selected = declaredAccessibleFlag(button, "selected");
     state.focusable = declaredAccessibleFlag(button, "focusable");
-    state.checkable = state.checkable || button->property("checkable").toBool();
-    state.checked = state.checkable && (button->property("checked").toBool() ||
-                                        button->property("checkState").toInt() == Qt::Checked);
+    // A checkable control says whether it is checked itself; a row that only declares itself
+    // checkable (a printer of a list, say) says so in its QML.
+    const bool ownCheckable = button->property("checkable").toBool();
+    state.checkable = state.checkable || ownCheckable;
+    state.checked = ownCheckable ? (button->property("checked").toBool() ||
+                                    button->property("checkState").toInt() == Qt::Checked)
+                                 : state.checkable && declaredAccessibleFlag(button, "checked");
     state.checkStateMixed =
         state.checkStateMixed || button->property("checkState").toInt() == Qt::PartiallyChecked;
     state.pressed = state.pressed || button->property("pressed").toBool();
