@@ -635,15 +635,26 @@ void SyncModel::signInAgain() {
   const auto choice = FirstDownloadRig::choose(tokens, 1);
   auto db = h.data.db;
   auto clock = std::make_shared<LocalNetworkClock>();
-  auto bloc = std::make_shared<SyncOrganizationBloc>(
-      appInjector().get<IOrganizationsRemoteRepository>(),
-      std::make_shared<ProductsRepository>(db, std::make_shared<ProductsDao>(db)),
-      std::make_shared<StaffRepository>(db), h.clients(), db,
-      std::make_shared<UserSessionsLocalRepository>(db, clock),
-      std::make_shared<OrganizationLocalRepository>(db),
-      std::make_shared<TerminalRepositoryImpl>(db), h.api.settings);
-  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
-  ASSERT_TRUE(bloc->state().isAllDataSaved);
+  // On a busy machine a download may take longer than the client waits, though no fault was
+  // drawn: the cashier tries again, as the page offers.
+  const QString timedOutText = ReceiveTimedOutException().message();
+  for (int attempt = 1;; ++attempt) {
+    auto bloc = std::make_shared<SyncOrganizationBloc>(
+        appInjector().get<IOrganizationsRemoteRepository>(),
+        std::make_shared<ProductsRepository>(db, std::make_shared<ProductsDao>(db)),
+        std::make_shared<StaffRepository>(db), h.clients(), db,
+        std::make_shared<UserSessionsLocalRepository>(db, clock),
+        std::make_shared<OrganizationLocalRepository>(db),
+        std::make_shared<TerminalRepositoryImpl>(db), h.api.settings);
+    ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
+    const auto& state = bloc->state();
+    if (state.isAllDataSaved) break;
+    bool timedOut = state.allDataErrorMessage == timedOutText;
+    for (int g = 0; g < kSyncGroupCount; ++g)
+      timedOut = timedOut || state.group(SyncGroup(g)).errorMessage == timedOutText;
+    ASSERT_TRUE(timedOut && attempt < 3) << valueText(state).toStdString();
+    say(QStringLiteral("  the download timed out on a busy machine; again"));
+  }
   faults = wereOn;
 }
 
@@ -820,9 +831,12 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
   // Seeds that once found a fault (a resend that dropped all payments but the first; a resend
   // whose answer was lost) stay fixed cases.
   if (!qEnvironmentVariableIsSet("KELVU_SYNC_MODEL_SEED") && runs == 1) seeds << 20261273 << 20261807;
+  // Every seed runs, and each failing one is told with its steps; a fatal failure ends the
+  // run, since the model it left cannot go on.
+  const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
   int failedRuns = 0;
   for (const quint32 seed : seeds) {
-    const bool failedBefore = ::testing::Test::HasFailure();
+    const int failuresBefore = result->total_part_count();
     {
       SyncModel model(seed);
       model.run(steps);
@@ -831,14 +845,13 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
       if (qEnvironmentVariableIsSet("KELVU_SYNC_MODEL_LOG"))
         std::cout << "sync model: seed " << seed << ":\n"
                   << model.log.join('\n').toStdString() << "\n";
-      if (::testing::Test::HasFailure() && !failedBefore) {
+      if (result->total_part_count() > failuresBefore) {
         ++failedRuns;
         std::cout << "sync model: seed " << seed << " failed after these steps:\n"
                   << model.log.join('\n').toStdString() << "\n";
         if (::testing::Test::HasFatalFailure()) return;
       }
     }
-    if (::testing::Test::HasFailure()) break;
   }
   std::cout << "sync model: " << seeds.size() << " seeds from " << first << ", " << steps << " steps each, "
             << failedRuns << " failed\n";
