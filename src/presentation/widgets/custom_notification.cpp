@@ -1,5 +1,6 @@
 #include "presentation/widgets/custom_notification.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -21,12 +22,31 @@ void CustomNotification::show(QQuickItem* context, NotificationKind kind, const 
   NotificationQueue::instance().show(kind, message);
 }
 
+void CustomNotification::announce(QQuickItem* notice) {
+  if (!notice) return;
+  // A notice is made shown, so the layer says nothing of it by itself; readers present a
+  // notification when it turns up shown.
+  QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
+  QAccessibleEvent alert(notice, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+}
+
 void CustomNotification::ensureLayer(QQuickItem* context) {
   if (!context || !context->window()) return;
   QQuickItem* root = context->window()->contentItem();
   if (root->findChild<QQuickItem*>(QLatin1String(kLayerName), Qt::FindDirectChildrenOnly)) return;
+  // An item the toolkit made itself (a window's own content item) has no engine of its own;
+  // the window, or one of the item's ancestors, was made by one.
   QQmlEngine* engine = qmlEngine(context);
-  if (!engine) return;
+  if (!engine) engine = qmlEngine(context->window());
+  for (QQuickItem* up = context->parentItem(); !engine && up; up = up->parentItem())
+    engine = qmlEngine(up);
+  if (!engine) {
+    devLogError(QStringLiteral("No notification layer: the window was not made by QML"),
+                QStringLiteral("CustomNotification"));
+    return;
+  }
   QQmlComponent component(engine,
                           QUrl(QStringLiteral("qrc:/presentation/widgets/NotificationLayer.qml")));
   QObject* made = component.create(engine->rootContext());
