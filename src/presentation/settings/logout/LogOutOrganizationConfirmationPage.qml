@@ -151,7 +151,7 @@ Rectangle {
                                 // Narrow, the total goes under the date rather than out of sight.
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 12
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryText(root.dark)
                             }
                         }
                         CustomFilledButton {
