@@ -28,14 +28,18 @@ Item {
     objectName: "chequeContainer"
     implicitHeight: content.implicitHeight + 40
 
-    // Sends a rejected order again; once the server took it the order is read anew, so the
-    // box goes and the receipt shows what is stored now.
+    // Sends a rejected order again; then the order is read anew, so the box goes once the
+    // server took it and the receipt shows what is stored now.
     OrderResend {
         id: resender
         orderId: root.state ? root.state.orderId : ""
         terminalWatcher: app.terminalWatcherBloc
         syncBloc: app.syncBloc
-        onFailed: message => CustomNotification.showError(root, message)
+        // Refused again, the order carries the server's new words.
+        onFailed: message => {
+            CustomNotification.showError(root, message)
+            if (root.state) root.state.load()
+        }
         onSucceeded: if (root.state) root.state.load()
     }
 
@@ -78,14 +82,30 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 12
-                Label {
+                ColumnLayout {
                     Layout.fillWidth: true
-                    text: S.invalidOrderDesc
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: 13
-                    font.bold: true
-                    color: "#000000"
+                    spacing: 4
+                    Label {
+                        Layout.fillWidth: true
+                        text: S.invalidOrderDesc
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        font.pixelSize: 13
+                        font.bold: true
+                        color: "#000000"
+                    }
+                    // Why, in the server's words.
+                    Label {
+                        objectName: "refusalReason"
+                        Layout.fillWidth: true
+                        visible: root.hasOrder && root.order.refusalReason !== ""
+                        text: root.hasOrder ? S.serverSaid(root.order.refusalReason) : ""
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        font.pixelSize: 12
+                        font.italic: true
+                        color: "#000000"
+                    }
                 }
                 CustomFilledButton {
                     objectName: "resendButton"
