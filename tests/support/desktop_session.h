@@ -76,9 +76,8 @@ class DesktopSession {
 // come delayMs / 2 apart: 15 is a scanner's burst (a key every 8 ms or so); 150 is a quick
 // person (a key every 76 ms, inside the 100 ms in which keys join into a scan).
 bool typeText(const QString& text, int delayMs = 15);
-// Types the text and presses Return in one go, as a barcode scanner does: the Return must not
-// trail the last character by more than a scanner's pause, and the first character comes a
-// pause after any key typed before.
+// Types the text and presses Return in one go, as a barcode scanner does: the keys come a
+// moment apart, and the first a pause after any key typed before. The text is printable ASCII.
 bool typeLine(const QString& text);
 // One chord in xdotool's names: "Return", "shift+Return", "ctrl+Return", "Tab".
 bool pressKeys(const QString& chord);
