@@ -25,8 +25,17 @@ void CustomNotification::ensureLayer(QQuickItem* context) {
   if (!context || !context->window()) return;
   QQuickItem* root = context->window()->contentItem();
   if (root->findChild<QQuickItem*>(QLatin1String(kLayerName), Qt::FindDirectChildrenOnly)) return;
+  // An item the toolkit made itself (a window's own content item) has no engine of its own;
+  // the window, or one of the item's ancestors, was made by one.
   QQmlEngine* engine = qmlEngine(context);
-  if (!engine) return;
+  if (!engine) engine = qmlEngine(context->window());
+  for (QQuickItem* up = context->parentItem(); !engine && up; up = up->parentItem())
+    engine = qmlEngine(up);
+  if (!engine) {
+    devLogError(QStringLiteral("No notification layer: the window was not made by QML"),
+                QStringLiteral("CustomNotification"));
+    return;
+  }
   QQmlComponent component(engine,
                           QUrl(QStringLiteral("qrc:/presentation/widgets/NotificationLayer.qml")));
   QObject* made = component.create(engine->rootContext());
