@@ -390,7 +390,7 @@ bool typeLine(const QString& text) {
     const xcb_keysym_t keysym = ch == u'\r' ? kReturn : ch.unicode();
     Key key{0, false};
     if (ch.unicode() > 0x7E || !(key.code = keycodeOf(setup, map.get(), keysym, &key.shifted)) ||
-        (key.shifted && !shift))
+        !shift)
       return false;
     keys << key;
   }
@@ -403,11 +403,15 @@ bool typeLine(const QString& text) {
   };
   xcb_keycode_t last = 0;
   for (const Key& key : keys) {
-    if (key.shifted) send(XCB_KEY_PRESS, shift);
     // A key pressed again within 10 ms of its release, nothing in between, reads as the key
-    // held down (an auto-repeat, which a scan ignores): a scanner's "00" is two strokes.
-    if (key.code == last && !key.shifted) pause = std::max<uint32_t>(pause, 12);
+    // held down (an auto-repeat, which a scan ignores): a stroke of Shift, which a scan passes
+    // over, makes a scanner's "00" two strokes without a pause that could leave the burst.
+    if (key.code == last && !key.shifted) {
+      send(XCB_KEY_PRESS, shift);
+      send(XCB_KEY_RELEASE, shift);
+    }
     last = key.shifted ? 0 : key.code;
+    if (key.shifted) send(XCB_KEY_PRESS, shift);
     send(XCB_KEY_PRESS, key.code);
     send(XCB_KEY_RELEASE, key.code);
     if (key.shifted) send(XCB_KEY_RELEASE, shift);
