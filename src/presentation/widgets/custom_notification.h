@@ -37,6 +37,10 @@ class CustomNotification : public QObject {
     show(context, NotificationKind::Warning, message);
   }
 
+  // Tells screen readers that a notice has come: it is shown, and it is an alert to read out
+  // (the notice item declares itself a notification named by its message).
+  Q_INVOKABLE void announce(QQuickItem* notice);
+
  private:
   static void ensureLayer(QQuickItem* context);
 };

@@ -17,6 +17,7 @@
 #include "presentation/widgets/secret_text_accessibility.h"
 #include "presentation/widgets/shared_element.h"
 #include "presentation/widgets/small_displays.h"
+#include "presentation/widgets/stale_tap_guard.h"
 #include "presentation/widgets/svg_gen_image.h"
 
 namespace kelvu {
@@ -40,6 +41,7 @@ void registerWidgetTypes() {
   installButtonPressActions();
   installSecretTextAccessibility();
   installButtonAccessibility();
+  StaleTapGuard::install();
 
   registerSingleton<CustomNotification>("CustomNotification");
   registerSingleton<PaginationRules>("PaginationRules");
