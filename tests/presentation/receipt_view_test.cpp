@@ -3,10 +3,13 @@
 // ctest-label: ui
 #include <gtest/gtest.h>
 
+#include <QCoroFuture>
+#include <QPromise>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QTest>
 
+#include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
 #include "infrastructure/orders/orders_repository.h"
 #include "infrastructure/sync/sync_module.h"
@@ -35,16 +38,21 @@ using test::waitUntil;
 namespace {
 
 // The printing service of the program, counting the receipts handed to it.
+// While a hold is open, a receipt waits at the service until the hold is finished, so that a
+// test's presses surely fall while it prints.
 class CountingPlatformService : public PlatformServiceInterface {
  public:
-  explicit CountingPlatformService(std::shared_ptr<int> sent) : m_sent(std::move(sent)) {}
+  CountingPlatformService(std::shared_ptr<int> sent, std::shared_ptr<QPromise<void>> hold)
+      : m_sent(std::move(sent)), m_hold(std::move(hold)) {}
   QCoro::Task<bool> printDirectWindows(QByteArray bytes, QString printerName) override {
     ++*m_sent;
+    if (m_hold) co_await m_hold->future();
     co_return co_await PlatformService().printDirectWindows(std::move(bytes), printerName);
   }
 
  private:
   std::shared_ptr<int> m_sent;
+  std::shared_ptr<QPromise<void>> m_hold;
 };
 
 const QByteArray kDialog = R"(
@@ -125,7 +133,7 @@ class ReceiptView : public ::testing::Test {
     window = std::make_unique<test::ShellWindow>(fakes);
     appInjector().registerSingleton<AppDatabase>(data.db);
     appInjector().registerFactory<PlatformServiceInterface>(
-        [sent = sent] { return std::make_shared<CountingPlatformService>(sent); });
+        [sent = sent, hold = hold] { return std::make_shared<CountingPlatformService>(sent, *hold); });
     ASSERT_TRUE(window->load());
     auto* settings = window->app().settingsPageBloc();
     ASSERT_TRUE(waitUntil([&] {
@@ -162,6 +170,9 @@ class ReceiptView : public ::testing::Test {
 
   // Receipts handed to the printing service.
   std::shared_ptr<int> sent = std::make_shared<int>(0);
+  // The hold the next receipt waits on, if any.
+  std::shared_ptr<std::shared_ptr<QPromise<void>>> hold =
+      std::make_shared<std::shared_ptr<QPromise<void>>>();
 
   void pressPrint() { QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier); }
 
@@ -216,9 +227,13 @@ TEST_F(ReceiptView, ASaleWithTwoPaymentsShowsEveryRowAndControlEnterPrintsIt) {
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   // A burst of presses while the first receipt prints gives one receipt, one drawer kick.
+  *hold = std::make_shared<QPromise<void>>();
+  (*hold)->start();
+  pressPrint();
+  ASSERT_TRUE(waitUntil([&] { return *sent == 1; }));
   pressPrint();
   pressPrint();
-  pressPrint();
+  (*hold)->finish();
   ASSERT_TRUE(waitUntil([&] { return printer.finishedJobs() == 1; }, 60s))
       << scheduler.errorLog().toStdString();
   auto* button = window->find("printButton");
@@ -387,8 +402,9 @@ TEST_F(ReceiptView, AnInvalidatedOrderOffersOnlyCloseAndIsSentAgainUntilTheServe
   };
 
   const OrderWithDetails sale = storeSale();
-  await(
-      data.db->run([](db::Connection& c) { c.execute("UPDATE orders SET invalidated = 1", {}); }));
+  await(data.db->run([](db::Connection& c) {
+    c.execute("UPDATE orders SET invalidated = 1, refusal_reason = 'Was not sold'", {});
+  }));
   open();
   // The periodic synchronisation keeps its fake; the resend goes to the back office.
   ASSERT_TRUE(window->app().syncBloc());
@@ -398,6 +414,8 @@ TEST_F(ReceiptView, AnInvalidatedOrderOffersOnlyCloseAndIsSentAgainUntilTheServe
   EXPECT_TRUE(window->showsText(
       "Invalid order, and it will not be synced because some products are missing or "
       "duplicated."));
+  // Why, in the server's words.
+  EXPECT_TRUE(window->showsText(S::current().serverSaid("Was not sold")));
   EXPECT_FALSE(shown("refundButton"));
   EXPECT_TRUE(shown("closeButton"));
   // The resend button shows only an icon: a screen reader, and a keyboard user finding it by
@@ -415,7 +433,12 @@ TEST_F(ReceiptView, AnInvalidatedOrderOffersOnlyCloseAndIsSentAgainUntilTheServe
   window->click(window->find("resendButton"));
   ASSERT_TRUE(waitUntil([&] { return !errors().isEmpty(); }, 30s));
   EXPECT_TRUE(errors().first().contains("Product not found")) << errors().join('\n').toStdString();
-  EXPECT_TRUE(shown("invalidOrderBox"));
+  // The box stays, with the server's words of this refusal.
+  ASSERT_TRUE(waitUntil([&] {
+    auto* reason = window->find("refusalReason");
+    return shown("invalidOrderBox") && reason &&
+           reason->property("text").toString().contains("Product not found");
+  }));
   ASSERT_TRUE(waitUntil([&] { return periodicSyncs.contains(5); }))
       << "the synchronisation of terminal 5 runs at once";
 
