@@ -467,6 +467,10 @@ bool typeLine(const QString& text, const QString& suffix) {
   // A scan starts well after any key before it: keys closer than 100 ms would join it. The
   // server waits the pause itself before the first key, on the clock it stamps keys with.
   uint32_t pause = 200;
+  // The server stamps a key when it handles it, and it serves its other clients ten requests at
+  // a time: a busy program drawing between our keys could part them by more than a scanner's
+  // pace. Held alone, the server handles the whole burst in a row.
+  xcb_grab_server(c);
   const auto send = [&](uint8_t type, xcb_keycode_t code) {
     xcb_test_fake_input(c, type, code, pause, XCB_NONE, 0, 0, 0);
     pause = 0;
@@ -486,6 +490,7 @@ bool typeLine(const QString& text, const QString& suffix) {
     send(XCB_KEY_RELEASE, key.code);
     if (key.shifted) send(XCB_KEY_RELEASE, shift);
   }
+  xcb_ungrab_server(c);
   // A round trip: the server has handled every key when it answers.
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   bool refused = false;
