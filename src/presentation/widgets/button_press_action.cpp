@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "presentation/widgets/notice_cause.h"
+
 namespace kelvu {
 
 namespace {
@@ -22,6 +24,7 @@ class PressRelay : public QObject {
   void press() {
     // A disabled or hidden button ignores a tap; so it ignores the press.
     if (!m_button->isEnabled() || !m_button->isVisible()) return;
+    NoticeCause::pressed(m_button);
     // As under a tap, a checked button of an exclusive set stays checked.
     const bool keepsChecked =
         m_button->property("checked").toBool() && m_button->property("autoExclusive").toBool();

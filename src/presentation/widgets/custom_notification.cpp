@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 
 #include "core/logging.h"
+#include "presentation/widgets/notice_cause.h"
 
 namespace kelvu {
 
@@ -17,16 +18,24 @@ constexpr qreal kLayerZ = 1e7;
 }  // namespace
 
 void CustomNotification::show(QQuickItem* context, NotificationKind kind, const QString& message) {
-  ensureLayer(context);
+  if (QQuickItem* layer = ensureLayer(context)) {
+    QQuickItem* cause = NoticeCause::lastIn(context->window());
+    layer->setProperty("cause", QVariant::fromValue(cause));
+    layer->setProperty("causeRect", cause ? cause->mapRectToItem(
+                                                layer, QRectF(0, 0, cause->width(), cause->height()))
+                                          : QRectF());
+  }
   NotificationQueue::instance().show(kind, message);
 }
 
-void CustomNotification::ensureLayer(QQuickItem* context) {
-  if (!context || !context->window()) return;
+QQuickItem* CustomNotification::ensureLayer(QQuickItem* context) {
+  if (!context || !context->window()) return nullptr;
   QQuickItem* root = context->window()->contentItem();
-  if (root->findChild<QQuickItem*>(QLatin1String(kLayerName), Qt::FindDirectChildrenOnly)) return;
+  if (auto* layer =
+          root->findChild<QQuickItem*>(QLatin1String(kLayerName), Qt::FindDirectChildrenOnly))
+    return layer;
   QQmlEngine* engine = qmlEngine(context);
-  if (!engine) return;
+  if (!engine) return nullptr;
   QQmlComponent component(engine,
                           QUrl(QStringLiteral("qrc:/presentation/widgets/NotificationLayer.qml")));
   QObject* made = component.create(engine->rootContext());
@@ -35,12 +44,13 @@ void CustomNotification::ensureLayer(QQuickItem* context) {
     devLogError(QStringLiteral("Notification layer failed: ") + component.errorString(),
                 QStringLiteral("CustomNotification"));
     delete made;
-    return;
+    return nullptr;
   }
   layer->setObjectName(QLatin1String(kLayerName));
   layer->setParent(root);
   layer->setParentItem(root);
   layer->setZ(kLayerZ);
+  return layer;
 }
 
 }  // namespace kelvu

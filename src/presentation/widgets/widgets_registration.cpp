@@ -11,6 +11,7 @@
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/dashed_painters.h"
+#include "presentation/widgets/notice_cause.h"
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/pagination.h"
 #include "presentation/widgets/resizable_width.h"
@@ -40,6 +41,7 @@ void registerWidgetTypes() {
   installButtonPressActions();
   installSecretTextAccessibility();
   installButtonAccessibility();
+  NoticeCause::install();
 
   registerSingleton<CustomNotification>("CustomNotification");
   registerSingleton<PaginationRules>("PaginationRules");

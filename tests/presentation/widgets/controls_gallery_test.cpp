@@ -15,6 +15,7 @@
 #include "presentation/widgets/resizable_width.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/screenshots.h"
 #include "support/still.h"
 
@@ -305,6 +306,49 @@ TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
   ASSERT_TRUE(test::waitUntil([&] { return queue.notices().size() == 1; }, 1s));
   // The one below slides up.
   EXPECT_TRUE(test::waitUntil([&] { return std::abs(second->y() - 16) < 0.5; }, 2s)) << second->y();
+}
+
+// A notice measured on a wide window wraps onto more lines when the window narrows: the one
+// below moves down with it rather than lying over its last line.
+TEST_F(ControlsGallery, NoticesStayApartWhenTheWindowNarrows) {
+  auto view = test::showControlsGallery(1280, false, 600);
+  auto& queue = NotificationQueue::instance();
+  CustomNotification::show(view->rootObject(), NotificationKind::Error,
+                           QString("The synchronisation failed on the server. ").repeated(3));
+  CustomNotification::show(view->rootObject(), NotificationKind::Success, "Done");
+  settle(*view);
+  const auto card = [&](int row) {
+    QQuickItem* slot =
+        find(view->contentItem(), QStringLiteral("notice%1").arg(queue.notices()[row].id));
+    return slot ? slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height())) : QRectF();
+  };
+  for (const int width : {1280, 400}) {
+    test::resizeForShot(*view, QSize(width, 600));
+    ASSERT_EQ(queue.notices().size(), 2);
+    EXPECT_TRUE(test::waitUntil([&] { return card(1).top() >= card(0).bottom() + 12 - 0.5; }))
+        << width << ": " << card(0).bottom() << " over " << card(1).top();
+  }
+}
+
+// The answer to a press never hides the button that was pressed: where the stack would lie over
+// it, the stack starts below it.
+TEST_F(ControlsGallery, NoticesStackClearOfThePressedButton) {
+  auto view = test::showControlsGallery(400, false, 600);
+  QQuickItem* button = item(*view, "filledButton");
+  ASSERT_TRUE(button);
+  const QRectF pressed = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+  ASSERT_LT(pressed.top(), 16 + 60) << "the button lies where the first notice would";
+  click(*view, button);
+  CustomNotification::show(view->rootObject(), NotificationKind::Success, "Settings saved");
+  CustomNotification::show(view->rootObject(), NotificationKind::Warning, "No printers found");
+  settle(*view);
+  for (const auto& notice : NotificationQueue::instance().notices()) {
+    QQuickItem* slot = find(view->contentItem(), QStringLiteral("notice%1").arg(notice.id));
+    ASSERT_TRUE(slot);
+    const QRectF card = slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height()));
+    EXPECT_FALSE(card.intersects(pressed)) << notice.message.toStdString();
+  }
+  EXPECT_EQ(test::outOfReach(*view), QStringList{});
 }
 
 TEST_F(ControlsGallery, DisabledHoverFrameStaysThin) {
