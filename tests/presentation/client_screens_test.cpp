@@ -22,6 +22,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/flaky_clients_repository.h"
 #include "support/paths.h"
@@ -224,6 +225,7 @@ class ClientScreens : public ::testing::Test {
           reopen();
           test::waitStill(window->window());
         }
+        test::expectInReach(*window->window(), name);
         window->window()->grabWindow().save(test::screenshotDir() +
                                             QStringLiteral("/%1_%2_%3x%4_%5.png")
                                                 .arg(name, language.isEmpty() ? "en" : language)

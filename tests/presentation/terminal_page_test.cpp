@@ -34,6 +34,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
@@ -1148,6 +1149,7 @@ TEST_F(TerminalScreen, Screenshots) {
                                  .arg(size.width())
                                  .arg(size.height())
                                  .arg(dark ? "dark" : "light");
+        test::expectInReach(*window, file);
         EXPECT_TRUE(window->grabWindow().save(file)) << file.toStdString();
       }
     }

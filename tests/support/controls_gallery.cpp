@@ -9,6 +9,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/widgets_registration.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/still.h"
 
@@ -57,6 +58,7 @@ int saveGalleryShots(QQuickView& view, const QString& name) {
 }
 
 bool saveWindowShot(QQuickWindow& window, const QString& name) {
+  expectInReach(window, name);
   const QImage shot = window.grabWindow();
   if (shot.isNull()) return false;
   return shot.save(screenshotDir() + u'/' + name + QStringLiteral(".png"));

@@ -5,6 +5,7 @@
 
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/still.h"
 
@@ -75,6 +76,11 @@ void SettingsScreen::saveShot(const QString& name, QSize size, bool dark,
   const QString dir = qEnvironmentVariable("KELVU_SHOT_DIR", screenshotDir());
   QDir().mkpath(dir);
   waitStill(window->window());
+  expectInReach(*window->window(), QStringLiteral("%1 %2x%3 %4 %5")
+                                        .arg(name)
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(dark ? "dark" : "light", language));
   window->window()->grabWindow().save(
       QStringLiteral("%1/%2_%3x%4_%5_%6.png")
           .arg(dir, name)
