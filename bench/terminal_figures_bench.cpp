@@ -3,16 +3,16 @@
 // screens, the memory the program holds afterwards and after a day's worth of sales made with
 // the keyboard, and a cold start of the binary with that database to the cashier login page. Needs
 // an X display and the desktop tools of the end-to-end test; scripts/terminal-figures.sh runs it
-// under Xvfb. The 500 sales take half an hour to an hour (3.5 to 8 s a sale, most of it the
-// walks of the window's accessibility tree that find each step's control).
+// under Xvfb. The 1,000 sales take one to two hours (3.5 to 8 s a sale, most of it the walks of
+// the window's accessibility tree that find each step's control).
 //
 // The renderer is Qt Quick's choice under Xvfb, Mesa's llvmpipe; QT_QUICK_BACKEND=software in
 // the environment gives Qt's software scene graph instead (both are taken as the figures'
 // renderer; llvmpipe holds about 60 MB more, its library and its compiled shaders). Every figure
 // is printed with its aim (aim_...): the program's own memory may grow by at most 20 MB over
 // the download from the sign-in page of an empty database, resident at most 200 MB after it, at
-// most 0.02 MB a sale, and the cold start may take 0.6 s plus one derivation of the database
-// key measured here.
+// most 0.02 MB a sale over the last 500 of 1,000 sales (a till runs for days), and the cold
+// start may take 0.6 s plus one derivation of the database key measured here.
 //
 // The products step is timed by the fake back office's view: from the first request for
 // products to the first request of the step after it, which starts once every page is stored.
@@ -28,6 +28,8 @@
 #include <QMap>
 #include <QPointF>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -102,6 +104,27 @@ void keepMemoryMap(qint64 pid, const QString& name) {
     kept.write(map.readAll());  // a file of /proc tells no size, so QFile::copy copies nothing
 }
 
+// The memory SQLite holds in the process (its page cache, statements and schema), in MB, asked
+// of the running program through the debugger; none without one. The database's page cache fills
+// up to its limit with the pages the sales read (each sale of another product reads other pages),
+// so the growth per sale is told with and without it. Asked only while the program is idle
+// between sales: the call takes SQLite's allocation lock on the program's main thread.
+std::optional<double> sqliteMemoryOf(qint64 pid) {
+  if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty()) return {};
+  QProcess gdb;
+  gdb.start(QStringLiteral("gdb"),
+            {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+             QStringLiteral("-ex"), QStringLiteral("call (long long)sqlite3_memory_used()")});
+  if (!gdb.waitForFinished(60000)) {
+    gdb.kill();
+    gdb.waitForFinished();
+    return {};
+  }
+  for (const QByteArray& line : gdb.readAllStandardOutput().split('\n'))
+    if (line.startsWith("$1 = ")) return line.mid(5).toDouble() / (1024.0 * 1024.0);
+  return {};
+}
+
 // Logs a cashier in and sells one of each code for cash, through the keyboard as in a shop:
 // scan, Shift+Enter opens the drawer, Enter asks for the amounts, the cash is typed and
 // confirmed, Escape leaves the receipt for the next sale.
@@ -136,7 +159,27 @@ QString sell(TerminalRig& rig, AppProcess& app, const QStringList& codes, int& l
     if (QString f = rig.waitFor(QStringLiteral("label"), TerminalRig::en("totalToBePaid"), 60s);
         !f.isEmpty())
       return sale + f;
-    if (!typeText(QStringLiteral("1000000"))) return sale + QStringLiteral("no keyboard");
+    // The amounts form gives its cash field the keyboard once it has opened, which can be after
+    // its total shows: keys typed before then are lost. The field follows the total in the tree.
+    std::optional<DesktopNode> cash;
+    const auto cashFocused = [&] {
+      bool afterTotal = false;
+      for (const auto& node : desktop.nodes()) {
+        afterTotal = afterTotal || node.name == TerminalRig::en("totalToBePaid");
+        if (afterTotal && node.showing && node.focused && node.role == QStringLiteral("text")) {
+          cash = node;
+          return true;
+        }
+      }
+      return false;
+    };
+    if (!waitUntil(cashFocused, 60s))
+      return sale + QStringLiteral("the cash field did not take the keyboard:\n") + rig.shown();
+    const QString handedOver = QStringLiteral("1000000");
+    if (!typeText(handedOver)) return sale + QStringLiteral("no keyboard");
+    static const QRegularExpression notADigit(QStringLiteral("\\D"));
+    if (!waitUntil([&] { return desktop.text(*cash).remove(notADigit) == handedOver; }, 60s))
+      return sale + QStringLiteral("the cash typed did not reach its field:\n") + rig.shown();
     if (QString f = rig.pressHolding(TerminalRig::en("confirm")); !f.isEmpty()) return sale + f;
     if (!waitUntil([&] { return desktop.hasText(TerminalRig::en("refund")); }, 60s))
       return sale + QStringLiteral("no receipt view:\n") + rig.shown();
@@ -297,7 +340,9 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     AppProcess second;
     // With KELVU_FIGURES_WRAP set to a command (a profiler such as "heaptrack -o FILE"), the
     // started-cold program runs under it; the memory figures then are the command's own.
-    if (const QString wrap = qEnvironmentVariable("KELVU_FIGURES_WRAP"); !wrap.isEmpty())
+    const QString wrap = qEnvironmentVariable("KELVU_FIGURES_WRAP");
+    const bool wrapped = !wrap.isEmpty();
+    if (wrapped)
       second.wrapIn(wrap.split(QLatin1Char(' '), Qt::SkipEmptyParts));
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
       second.environment().insert(QString::fromLatin1(name),
@@ -329,7 +374,13 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     // sales screen and fill the caches that the rest of the day reuses, and a fitted slope does
     // not hang on the noise of its last sample.
     const qsizetype settled = std::min<qsizetype>(10, codes.size() / 5);
-    QList<QPointF> anonymousBySale, residentBySale;
+    // A till runs for days: whether the memory has levelled off is told by the slope over the
+    // last 500 sales of a long run (the last half of a shorter one), and how high it got by the
+    // highest value after any sale.
+    const qsizetype lastStretch = std::min<qsizetype>(500, codes.size() / 2);
+    QList<QPointF> anonymousBySale, residentBySale, anonymousLastStretch;
+    double anonymousPeak = 0;
+    QList<std::pair<double, std::optional<double>>> sqliteBySale;
     // With KELVU_FIGURES_SERIES set to a file, the memory after every sale goes there: the
     // sale, own and resident MB, seconds since the download began, scans made again so far (a
     // scan that did not reach the cart went to the focused field as typing).
@@ -342,6 +393,12 @@ void BM_TerminalFromOutside(benchmark::State& state) {
         anonymousBySale.append({double(sold), now.anonymous});
         residentBySale.append({double(sold), now.rss});
       }
+      if (sold > codes.size() - lastStretch) anonymousLastStretch.append({double(sold), now.anonymous});
+      if (!wrapped && (sold == codes.size() - lastStretch + 1 || sold == codes.size())) {
+        waitUntilIdle(second.process().processId());
+        sqliteBySale.append({double(sold), sqliteMemoryOf(second.process().processId())});
+      }
+      anonymousPeak = std::max(anonymousPeak, now.anonymous);
       if (series.isOpen()) {
         series.write(QStringLiteral("%1 %2 %3 %4 %5\n")
                          .arg(sold)
@@ -390,8 +447,22 @@ void BM_TerminalFromOutside(benchmark::State& state) {
     if (anonymousBySale.size() >= 2) {
       state.counters["anon_per_sale_MB"] = slopeOf(anonymousBySale);
       state.counters["rss_per_sale_MB"] = slopeOf(residentBySale);
-      state.counters["aim_per_sale_MB"] = 0.02;
     }
+    if (anonymousLastStretch.size() >= 2) {
+      state.counters["anon_per_sale_last_sales_MB"] = slopeOf(anonymousLastStretch);
+      state.counters["last_sales"] = double(anonymousLastStretch.size());
+      state.counters["aim_per_sale_last_sales_MB"] = 0.02;
+      if (sqliteBySale.size() == 2 && sqliteBySale[0].second && sqliteBySale[1].second) {
+        const double sqliteGrowth = (*sqliteBySale[1].second - *sqliteBySale[0].second) /
+                                    (sqliteBySale[1].first - sqliteBySale[0].first);
+        state.counters["sqlite_MB_after_sales"] = *sqliteBySale[1].second;
+        state.counters["sqlite_per_sale_last_sales_MB"] = sqliteGrowth;
+        state.counters["anon_per_sale_last_sales_less_sqlite_MB"] =
+            slopeOf(anonymousLastStretch) - sqliteGrowth;
+      }
+    }
+    state.counters["anon_peak_after_a_sale_MB"] = anonymousPeak;
+    state.counters["peak_rss_MB"] = afterSales.peak;
     state.counters["cold_start_window_ms"] = double(windowMs);
     state.counters["cold_start_cashier_login_ms"] = double(loginMs);
     state.counters["key_derivation_ms"] = keyDerivationMs;
@@ -413,7 +484,7 @@ static int figuresArgument(const char* name, int fallback) {
 
 BENCHMARK(BM_TerminalFromOutside)
     ->Args({figuresArgument("KELVU_FIGURES_PRODUCTS", 100000),
-            figuresArgument("KELVU_FIGURES_SALES", 500)})
+            figuresArgument("KELVU_FIGURES_SALES", 1000)})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

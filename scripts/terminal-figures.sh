@@ -3,9 +3,12 @@
 # a virtual X server (bench/terminal_figures_bench.cpp); extra arguments go to the benchmark.
 # The program renders with Mesa's llvmpipe there; QT_QUICK_BACKEND=software in the environment
 # takes Qt's software scene graph instead. KELVU_FIGURES_SALES and KELVU_FIGURES_PRODUCTS make a
-# shorter run (500 sales take half an hour to an hour).
+# shorter or longer run (the 1,000 sales take one to two hours).
 set -euo pipefail
 build_dir=${1:-build}
 shift || true
 cmake --build "$build_dir" --target terminal_figures_bench kelvu -j "${JOBS:-$(nproc)}"
-exec xvfb-run -a -s "-screen 0 1280x800x24" "$build_dir/bin/terminal_figures_bench" "$@"
+# The display's number is sought from a random one up: on a machine where others start virtual
+# X servers too, two searches from the same number can both take it.
+exec xvfb-run -a -n $((200 + RANDOM % 700)) -s "-screen 0 1280x800x24" \
+  "$build_dir/bin/terminal_figures_bench" "$@"

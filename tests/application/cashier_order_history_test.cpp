@@ -70,6 +70,11 @@ class FakeOrders : public IOrdersLocalRepository {
                                std::function<void(const LocalFailureException&)>) override {
     return {};
   }
+  db::Subscription watchOrderHistory(int, int, std::optional<qint64>, QObject*,
+                                     std::function<void(const OrderHistoryEntity&)>,
+                                     std::function<void(const LocalFailureException&)>) override {
+    return {};
+  }
 };
 
 StaffUser staff(qint64 id, bool admin) {

@@ -76,7 +76,7 @@ TEST_F(LocalAuthTest, TheTerminalStartsLockedOnlyForAStoredSessionCashierWhoStil
   const QList<Case> cases = {
       {"session cashier", {{"sessionUserId", "1"}, {"secondsForLock", "15"}}, true, 15},
       {"cashier removed", {{"sessionUserId", "9"}, {"secondsForLock", "15"}}, false, 15},
-      {"no session", {{"secondsForLock", "15"}}, false, 60},
+      {"no session", {{"secondsForLock", "15"}}, false, 15},
       {"session not a number", {{"sessionUserId", "x"}}, false, 60},
       {"no delay stored", {{"sessionUserId", "1"}}, true, 60},
   };
@@ -108,29 +108,59 @@ TEST_F(LocalAuthTest, TheAutoLockCountsOnlyWhileAwayAndFollowsTheStoredDelay) {
   ASSERT_TRUE(test::waitIdle());
   EXPECT_FALSE(bloc->isTimerRunning());
 
-  // Never, chosen or unset: leaving never locks.
-  for (const auto& stored : QList<QHash<QString, QString>>{{{"secondsForLock", "-1"}}, {}}) {
-    start(stored);
-    initialize();
+  // Never chosen: leaving never locks, and that is the delay shown.
+  start({{"secondsForLock", "-1"}});
+  initialize();
+  bloc->startedTimer();
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_FALSE(bloc->isTimerRunning());
+  EXPECT_EQ(bloc->secondsForLock(), -1);
+}
+
+// What the settings show is what the auto-lock applies, whatever stored the delay meanwhile: a
+// login stores its own, a log-out forgets it.
+TEST_F(LocalAuthTest, TheDelayShownIsTheDelayInForce) {
+  start({{"sessionUserId", "1"}, {"secondsForLock", "30"}});
+  initialize();
+  bloc->appUnlocked();
+  const struct {
+    std::optional<qint64> stored;
+    int shown;
+  } cases[] = {{60, 60}, {std::nullopt, 60}, {-1, -1}, {5, 5}, {std::nullopt, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    if (c.stored)
+      ASSERT_TRUE(await(settings.helper->setInt(StorageKeys::secondsForLock, *c.stored)));
+    else
+      ASSERT_TRUE(await(settings.helper->remove(StorageKeys::secondsForLock)));
+    bloc->readStoredDelay();
+    ASSERT_TRUE(waitUntil([&] { return bloc->secondsForLock() == c.shown; }));
     bloc->startedTimer();
     ASSERT_TRUE(test::waitIdle());
-    EXPECT_FALSE(bloc->isTimerRunning());
-    EXPECT_EQ(bloc->secondsForLock(), 60);
+    EXPECT_EQ(bloc->isTimerRunning(), c.shown > 0);
+    if (c.shown > 0) EXPECT_EQ(bloc->timerInterval(), std::chrono::milliseconds(c.shown * 1000));
+    bloc->stoppedTimer();
   }
 }
 
 TEST_F(LocalAuthTest, ChoosingADelayStoresItAndAFailedWriteIsShown) {
   start({});
   initialize();
+  bloc->timerChanged(15);
+  ASSERT_TRUE(waitUntil([&] { return bloc->secondsForLock() == 15; }));
+  EXPECT_EQ(settings.store->entries.value("secondsForLock"), "15");
   bloc->timerChanged(0);
   ASSERT_TRUE(waitUntil([&] { return settings.store->entries.value("secondsForLock") == "-1"; }));
-  EXPECT_TRUE(waitUntil([&] { return bloc->secondsForLock() == 0; }));
+  EXPECT_TRUE(waitUntil([&] { return bloc->secondsForLock() == -1; }));
   EXPECT_TRUE(notices.isEmpty());
 
+  // Not stored, so not in force: the delay shown stays the one that is.
   settings.store->failWrites = true;
   bloc->timerChanged(30);
-  ASSERT_TRUE(waitUntil([&] { return bloc->secondsForLock() == 30; }));
+  ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
   EXPECT_EQ(notices, QStringList{S().autoLockDelayNotSaved()});
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(bloc->secondsForLock(), -1);
   EXPECT_EQ(settings.store->entries.value("secondsForLock"), "-1");
 }
 

@@ -863,3 +863,63 @@ TEST_F(ClientScreens, AnOpenCardOrAddFormOutlivesACrossingOf800Wide) {
 }
 
 }  // namespace
+
+namespace {
+
+// An adjustment still being written when the dialog is closed, by its close button or by
+// Escape, shows on the page once written; one refused says why in the language shown.
+TEST_F(ClientScreens, AnAdjustmentClosedWhileItIsWrittenShowsOnThePage) {
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  openDetails(anna);
+  click("balanceTab");
+  ASSERT_TRUE(waitUntil([&] { return text("currentBalanceText") == "0 sum"; }));
+  const auto escape = [&] { QTest::keyClick(window->window(), Qt::Key_Escape); };
+  const auto closeButton = [&] { click("closeButton"); };
+  const struct {
+    const char* how;
+    std::function<void()> close;
+    const char* balance;
+  } cases[] = {{"Escape", escape, "500 sum"}, {"close button", closeButton, "1,000 sum"}};
+  int writes = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    test::Gate gate;
+    repository->gate = &gate;
+    click("addFundsButton");
+    ASSERT_TRUE(opens("balanceAdjustmentDialog"));
+    type("amountField", "500");
+    click("saveButton");
+    ASSERT_TRUE(waitUntil([&] { return repository->balanceWrites == writes + 1; }));
+    ++writes;
+    c.close();
+    ASSERT_TRUE(closes("balanceAdjustmentDialog"));
+    // Gone altogether, its closing over, before the write ends.
+    ASSERT_TRUE(waitUntil([&] { return !window->shownPopup("balanceAdjustmentDialog"); }));
+    ASSERT_TRUE(test::waitIdle());
+    gate.open();
+    repository->gate = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return text("currentBalanceText") == c.balance; }))
+        << text("currentBalanceText").toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+      auto* ledger = shown("ledgerList");
+      return ledger && ledger->property("count") == writes;
+    }));
+  }
+
+  // A write refused by the database: a sentence of the language shown, then the cause.
+  repository->failWrites = true;
+  window->app().theme()->changeLanguage(QStringLiteral("ru"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
+  click("withdrawFundsButton");
+  ASSERT_TRUE(opens("balanceAdjustmentDialog"));
+  type("amountField", "300");
+  click("saveButton");
+  ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+  EXPECT_EQ(notices().last(), S::current().balanceNotChanged("disk I/O error"));
+  EXPECT_TRUE(notices().last().startsWith(QString::fromUtf8("Не удалось изменить баланс")))
+      << notices().last().toStdString();
+  EXPECT_TRUE(shown(inside("balanceAdjustmentDialog"))) << "the dialog stays, with the amount";
+  EXPECT_EQ(text("amountField"), "300");
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "support/async.h"
 #include "support/bare_dialog_window.h"
 #include "support/controls_gallery.h"
+#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
@@ -127,6 +128,35 @@ TEST(QmlFolderPicker, WalksTheFoldersWithItsOwnButtons) {
                    QTest::keyClick(w.window, Qt::Key_Escape);
                  }),
             std::nullopt);
+}
+
+// The folder shown is the one chosen, an empty one too; so the README, which lists what the
+// program does not do, does not list this.
+TEST(QmlFolderPicker, ChoosesTheEmptyFolderItShowsAndTheReadmeSaysNoOtherwise) {
+  PickerWindow w;
+  ASSERT_TRUE(w.window);
+  QTemporaryDir root;
+  ASSERT_TRUE(QDir(root.path()).mkpath("empty"));
+  EXPECT_EQ(pick(w,
+                 [&](QObject* dialog) {
+                   dialog->setProperty("folder", QUrl::fromLocalFile(root.path()));
+                   ASSERT_TRUE(waitUntil([&] {
+                     return w.item("folder_empty") && test::inPlace(w.item("folderPickerList"));
+                   }));
+                   w.click("folder_empty");
+                   ASSERT_TRUE(waitUntil([&] { return w.item("folderPickerEmpty"); }));
+                   w.click("folderPickerChoose");
+                 }),
+            QDir(root.path()).filePath("empty"));
+
+  QFile readme(test::sourceDir() + QStringLiteral("/README.md"));
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(readme.readAll());
+  const qsizetype from = text.indexOf(QStringLiteral("## What the system does not do"));
+  ASSERT_GE(from, 0);
+  const QString limits = text.mid(from).section(QStringLiteral("\n## "), 0, 0).simplified();
+  EXPECT_FALSE(limits.contains(QStringLiteral("does not choose the folder it shows")));
+  EXPECT_FALSE(limits.contains(QStringLiteral("an empty folder cannot be chosen")));
 }
 
 TEST(QmlFolderPicker, RaisesWithoutAWindow) {

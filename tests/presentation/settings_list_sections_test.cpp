@@ -10,6 +10,7 @@
 
 #include "core/folder_picker.h"
 #include "core/logging.h"
+#include "generated/messages.h"
 #include "domain/products/i_products_local_repository.h"
 #include "infrastructure/core/http/api_config.h"
 #include "infrastructure/sync/sync_module.h"
@@ -268,7 +269,8 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(notices(), QStringList{QStringLiteral("All done")});
 
-  // A failure says so, and the button may be pressed again.
+  // A failure says so in a sentence of its own, the server's words after it, and the button may
+  // be pressed again.
   test::FakeFault refused;
   refused.reply = test::FakeReply::detail(500, QStringLiteral("Price lists are locked"));
   server.addFault(FakeEndpoint::priceTypes, refused);
@@ -277,7 +279,7 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }, 20s));
   ASSERT_TRUE(test::waitIdle());
   ASSERT_EQ(notices().size(), 1) << notices().join(QStringLiteral(" | ")).toStdString();
-  EXPECT_NE(notices().last(), QStringLiteral("All done"));
+  EXPECT_EQ(notices().last(), S::current().priceTypesNotSynced(QStringLiteral("Price lists are locked")));
   ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncPriceTypesButton")); }));
   // The failure is not repeated by later changes.
   selectQuietly(0);

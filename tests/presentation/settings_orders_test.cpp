@@ -13,9 +13,11 @@
 
 #include "application/cashier_order_history/cashier_order_history_bloc.h"
 #include "domain/core/network_exception.h"
+#include "domain/orders/i_orders_local_repository.h"
 #include "core/storage/storage_helper.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
+#include "infrastructure/staff/staff_repository.h"
 #include "presentation/orders_list/orders_history_view.h"
 #include "presentation/settings/logout/organization_logout.h"
 #include "presentation/settings/settings_section_index.h"
@@ -235,6 +237,107 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   ASSERT_TRUE(waitUntil([&] { return orders() && !orders()->isLoading(); }));
   EXPECT_TRUE(waitUntil([&] { return orders()->selectedStaffId() == 8; }))
       << orders()->selectedStaffId();
+}
+
+// The open list follows its orders as they change: a refusal by the back office, an upload of
+// the order sent again, a refund; in the settings' section and on the stand-alone page alike.
+TEST_F(SettingsOrders, TheOpenOrderListFollowsRefusalsUploadsAndRefunds) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(1);
+  open();
+  const auto badge = [&](const char* row, const char* name) {
+    auto* tile = shownItem(QString::fromLatin1(row));
+    auto* part = tile ? tile->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+    return part && part->isVisible();
+  };
+  const auto externalId = [&](const char* row) {
+    auto* tile = shownItem(QString::fromLatin1(row));
+    auto* part = tile ? tile->findChild<QQuickItem*>(QStringLiteral("externalId")) : nullptr;
+    return part ? part->property("text").toString() : QString();
+  };
+  const auto write = [&](const char* sql) {
+    await(db()->run([sql](db::Connection& c) { c.execute(QString::fromLatin1(sql)); }));
+  };
+  for (const bool page : {false, true}) {
+    SCOPED_TRACE(page ? "the orders page" : "the settings");
+    if (page) {
+      write("UPDATE orders SET invalidated = 0, external_id = NULL, is_refunded = 0 "
+            "WHERE id IN ('bb22-0002', 'cc33-0003')");
+      window->app().router()->pushNamed(QStringLiteral("OrdersListRoute2"));
+      ASSERT_TRUE(waitUntil([&] { return settled(window->find(QStringLiteral("ordersListPage2"))); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("order_0003")); }));
+    EXPECT_FALSE(badge("order_0003", "invalidBadge"));
+
+    write("UPDATE orders SET invalidated = 1 WHERE id = 'cc33-0003'");
+    EXPECT_TRUE(waitUntil([&] { return badge("order_0003", "invalidBadge"); })) << "refused";
+    write("UPDATE orders SET invalidated = 0, external_id = 5003 WHERE id = 'cc33-0003'");
+    EXPECT_TRUE(waitUntil([&] {
+      return !badge("order_0003", "invalidBadge") && externalId("order_0003") == "5003";
+    })) << "sent again and taken";
+    EXPECT_FALSE(badge("order_0002", "cancelledBadge"));
+    await(appInjector().get<IOrdersLocalRepository>()->refundOrder(QStringLiteral("bb22-0002")));
+    EXPECT_TRUE(waitUntil([&] { return badge("order_0002", "cancelledBadge"); })) << "refunded";
+  }
+}
+
+// The staff list, which can be made to fail; the rest of the staff store as it is.
+class FailingStaffList : public StaffRepository {
+ public:
+  using StaffRepository::StaffRepository;
+  QCoro::Task<QList<StaffUser>> getStaffMembers() override {
+    if (fail) throw LocalFailureException(QStringLiteral("database disk image is malformed"));
+    co_return co_await StaffRepository::getStaffMembers();
+  }
+  bool fail = false;
+};
+
+// A list that cannot be read says so in the language shown, the database's words after it; a
+// shift whose staff list failed says "Error" in that language too.
+TEST_F(SettingsOrders, AFailedReadIsASentenceOfTheLanguageShown) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(1);
+  open();
+  ASSERT_TRUE(waitUntil([&] { return orders() && orders()->view() == "list"; }));
+  await(window->app().theme()->changeLang(QStringLiteral("ru")));
+  const auto refused = [&] {
+    await(db()->run([](db::Connection& c) {
+      c.execute(QStringLiteral("ALTER TABLE orders RENAME TO orders_away"));
+    }));
+  };
+  const auto restored = [&] {
+    await(db()->run([](db::Connection& c) {
+      c.execute(QStringLiteral("ALTER TABLE orders_away RENAME TO orders"));
+    }));
+  };
+  const QString expected = S::current().ordersNotRead(QStringLiteral("no such table: orders"));
+  EXPECT_TRUE(expected.startsWith(QString::fromUtf8("Не удалось загрузить заказы"))) << expected.toStdString();
+  refused();
+  orders()->chooseFilter(QStringLiteral("8"));
+  ASSERT_TRUE(waitUntil([&] { return orders()->view() == "failed"; }));
+  EXPECT_TRUE(waitUntil([&] {
+    auto* error = shownItem(QStringLiteral("ordersError"));
+    return error && error->property("text").toString().startsWith(expected.left(30)) &&
+           error->property("text").toString().contains(QStringLiteral("no such table"));
+  }));
+  window->app().router()->pushNamed(QStringLiteral("OrdersListRoute2"));
+  ASSERT_TRUE(waitUntil([&] { return settled(window->find(QStringLiteral("ordersListPage2"))); }));
+  EXPECT_TRUE(waitUntil([&] {
+    auto* error = shownItem(QStringLiteral("ordersError"));
+    return error && error->property("text").toString().startsWith(expected.left(30));
+  }));
+  window->app().router()->pop();
+  ASSERT_TRUE(backOnSettings(QStringLiteral("ordersListPage2")));
+  restored();
+
+  auto staff = std::make_shared<FailingStaffList>(db());
+  staff->fail = true;
+  appInjector().registerSingleton<IStaffLocalRepository>(staff);
+  SettingsSectionIndex::instance().setSelectedSectionIndex(6);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob")); }));
+  auto* shifts =
+      shownItem(QStringLiteral("staffShiftsSection"))->property("view").value<StaffShiftsView*>();
+  ASSERT_TRUE(waitUntil([&] { return shifts->staffStatus() == "failed"; }));
+  EXPECT_TRUE(waitUntil([&] { return window->showsText(S::current().error()); }));
+  EXPECT_FALSE(window->showsText(QStringLiteral("Error")));
 }
 
 // The stand-alone orders page: a tap on the entry already selected reads nothing again, so the

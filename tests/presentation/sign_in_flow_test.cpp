@@ -14,6 +14,7 @@
 #include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/hotkeys/hot_keys_service.h"
+#include "presentation/settings/settings_section_index.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
@@ -385,6 +386,76 @@ TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
   // A splash page built after the decision still follows it.
   window->app().router()->replaceAll(SplashRoute());
   EXPECT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }, 20s));
+}
+
+// The auto-lock shown in the settings is the one in force: after the session ended and the PIN
+// login stored its own delay, once a log-out of the organisation has forgotten it (a sign-in
+// whose account is a cashier starts the session without storing one), and when it is off.
+TEST_F(SignInFlow, TheAutoLockShownIsTheOneInForce) {
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  const QString pin = pinOf("cashier1");
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+  tapPin(pin);
+  ASSERT_TRUE(waitUntil([&] { return shown("keyRecorderPage"); }, 20s));
+  // The security settings over the sales screen; `check` runs while they are shown.
+  const auto inSettings = [&](const std::function<void(QQuickItem* delay)>& check) {
+    SettingsSectionIndex::instance().setSelectedSectionIndex(2);
+    window->app().router()->push(SettingsRoute());
+    ASSERT_TRUE(waitUntil([&] { return shown("autoLockDelay"); }));
+    check(item("autoLockDelay"));
+    window->app().router()->pop();
+    ASSERT_TRUE(waitUntil([&] { return !item("page_SettingsRoute"); }));
+  };
+  const auto reads = [](QQuickItem* delay, const QString& text) {
+    return waitUntil([&] { return delay->property("displayText").toString() == text; });
+  };
+  // Applied: the lock counts once the window loses the focus, or never.
+  const auto counts = [&] {
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(test::waitIdle());
+    const bool running = lock().isTimerRunning() && lock().timerInterval() == 60s;
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(waitUntil([&] { return !lock().isTimerRunning(); }));
+    return running;
+  };
+
+  inSettings([&](QQuickItem* delay) {
+    EXPECT_TRUE(reads(delay, S::current().minuteCount(1)));
+    QMetaObject::invokeMethod(delay, "activated", Q_ARG(int, 4));
+    EXPECT_TRUE(waitUntil([&] { return settings()->getInt("secondsForLock") == 30; }));
+    EXPECT_TRUE(reads(delay, S::current().secondCount(30)));
+  });
+  lock().appLocked();
+  ASSERT_TRUE(waitUntil([&] { return shown("endSessionButton"); }));
+  window->click(item("endSessionButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("endSessionYes"); }));
+  window->click(item("endSessionYes"));
+  ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }));
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+  tapPin(pin);
+  ASSERT_TRUE(waitUntil([&] { return shown("keyRecorderPage"); }, 20s));
+  ASSERT_EQ(settings()->getInt("secondsForLock"), 60);
+  inSettings([&](QQuickItem* delay) {
+    EXPECT_TRUE(reads(delay, S::current().minuteCount(1)))
+        << delay->property("displayText").toString().toStdString();
+  });
+  EXPECT_TRUE(counts());
+
+  ASSERT_TRUE(await(settings()->remove("secondsForLock")));
+  inSettings([&](QQuickItem* delay) {
+    EXPECT_TRUE(reads(delay, S::current().minuteCount(1)))
+        << delay->property("displayText").toString().toStdString();
+  });
+  EXPECT_TRUE(counts());
+
+  inSettings([&](QQuickItem* delay) {
+    QMetaObject::invokeMethod(delay, "activated", Q_ARG(int, 0));
+    EXPECT_TRUE(reads(delay, S::current().disabled()));
+  });
+  EXPECT_EQ(settings()->getInt("secondsForLock"), -1);
+  EXPECT_FALSE(counts());
 }
 
 // A screen reader reads the PIN entries and every password field of the sign-in pages: none of

@@ -5,11 +5,14 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <functional>
+#include <vector>
 
 #include "support/async.h"
 
@@ -175,49 +178,92 @@ QList<DesktopNode> DesktopSession::nodes(const QString& application) const {
     if (wait > 0) pump(std::chrono::milliseconds(wait));
   }
   const auto stamp = qScopeGuard([this] { m_lastWalk.start(); });
-  QList<DesktopNode> out;
-  std::function<void(const Reference&, int)> walk = [&](const Reference& ref, int depth) {
-    const auto state = call(m_a11y, ref.service, ref.path, kAccessible, QStringLiteral("GetState"));
-    const auto name =
-        call(m_a11y, ref.service, ref.path, QStringLiteral("org.freedesktop.DBus.Properties"),
-             QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
-    const auto role =
-        call(m_a11y, ref.service, ref.path, kAccessible, QStringLiteral("GetRoleName"));
-    if (state.type() != QDBusMessage::ReplyMessage || name.type() != QDBusMessage::ReplyMessage ||
-        role.type() != QDBusMessage::ReplyMessage)
-      return;  // the item went away while it was read
-    quint64 bits = 0;
-    const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
-    for (int i = 0; i < words.size() && i < 2; ++i) bits |= quint64(words[i]) << (32 * i);
-    const auto has = [bits](int bit) { return (bits >> bit & 1) != 0; };
-    DesktopNode node;
-    node.service = ref.service;
-    node.path = ref.path;
-    node.role = role.arguments().first().toString();
-    node.name = qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString();
-    node.depth = depth;
-    node.showing = has(kShowing);
-    node.focused = has(kFocused);
-    node.enabled = has(kEnabled);
-    out.append(node);
-    const auto children =
-        call(m_a11y, ref.service, ref.path, kAccessible, QStringLiteral("GetChildren"));
-    if (children.type() != QDBusMessage::ReplyMessage) return;
-    for (const auto& child : readReferences(children.arguments().first().value<QDBusArgument>()))
-      walk(child, depth + 1);
+  // The tree is read a level at a time, every question about a level's nodes sent before the
+  // first answer is awaited: one round trip per level instead of four per node, which on a busy
+  // machine made a walk of the sales screen take seconds.
+  struct Read {
+    Reference ref;
+    int depth = 0;
+    std::optional<DesktopNode> node;  // none when the item went away while it was read
+    QList<int> children;
+  };
+  std::vector<Read> reads;
+  std::vector<int> level;
+  const auto ask = [this](const Reference& ref, const QString& interface, const QString& method,
+                          const QVariantList& args = {}) {
+    auto message = QDBusMessage::createMethodCall(ref.service, ref.path, interface, method);
+    message.setArguments(args);
+    return m_a11y.asyncCall(message, 10000);
   };
   const auto apps = call(m_a11y, QStringLiteral("org.a11y.atspi.Registry"),
                          QStringLiteral("/org/a11y/atspi/accessible/root"), kAccessible,
                          QStringLiteral("GetChildren"));
-  if (apps.type() != QDBusMessage::ReplyMessage) return out;
+  if (apps.type() != QDBusMessage::ReplyMessage) return {};
   for (const auto& app : readReferences(apps.arguments().first().value<QDBusArgument>())) {
     const auto name =
         call(m_a11y, app.service, app.path, QStringLiteral("org.freedesktop.DBus.Properties"),
              QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
     if (name.type() == QDBusMessage::ReplyMessage &&
-        qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString() == application)
-      walk(app, 0);
+        qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString() == application) {
+      level.push_back(int(reads.size()));
+      reads.push_back({app, 0, {}, {}});
+    }
   }
+  const std::vector<int> roots = level;
+  while (!level.empty()) {
+    std::vector<QDBusPendingCall> calls;
+    calls.reserve(level.size() * 4);
+    for (const int i : level) {
+      const Reference& ref = reads[i].ref;
+      calls.push_back(ask(ref, kAccessible, QStringLiteral("GetState")));
+      calls.push_back(ask(ref, QStringLiteral("org.freedesktop.DBus.Properties"),
+                          QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")}));
+      calls.push_back(ask(ref, kAccessible, QStringLiteral("GetRoleName")));
+      calls.push_back(ask(ref, kAccessible, QStringLiteral("GetChildren")));
+    }
+    std::vector<int> next;
+    for (size_t k = 0; k < level.size(); ++k) {
+      QDBusMessage replies[4];
+      for (int c = 0; c < 4; ++c) {
+        calls[k * 4 + c].waitForFinished();
+        replies[c] = calls[k * 4 + c].reply();
+      }
+      const auto& [state, name, role, children] = replies;
+      if (state.type() != QDBusMessage::ReplyMessage || name.type() != QDBusMessage::ReplyMessage ||
+          role.type() != QDBusMessage::ReplyMessage)
+        continue;
+      quint64 bits = 0;
+      const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
+      for (int i = 0; i < words.size() && i < 2; ++i) bits |= quint64(words[i]) << (32 * i);
+      const auto has = [bits](int bit) { return (bits >> bit & 1) != 0; };
+      const int at = level[k];
+      DesktopNode node;
+      node.service = reads[at].ref.service;
+      node.path = reads[at].ref.path;
+      node.role = role.arguments().first().toString();
+      node.name = qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString();
+      node.depth = reads[at].depth;
+      node.showing = has(kShowing);
+      node.focused = has(kFocused);
+      node.enabled = has(kEnabled);
+      reads[at].node = node;
+      if (children.type() != QDBusMessage::ReplyMessage) continue;
+      for (const auto& child : readReferences(children.arguments().first().value<QDBusArgument>())) {
+        reads[at].children.append(int(reads.size()));
+        next.push_back(int(reads.size()));
+        reads.push_back({child, reads[at].depth + 1, {}, {}});
+      }
+    }
+    level = std::move(next);
+  }
+  // Depth first, as the callers read it: a node, then its subtree.
+  QList<DesktopNode> out;
+  std::function<void(int)> flatten = [&](int i) {
+    if (!reads[i].node) return;
+    out.append(*reads[i].node);
+    for (const int child : reads[i].children) flatten(child);
+  };
+  for (const int root : roots) flatten(root);
   return out;
 }
 

@@ -21,8 +21,6 @@ void SettingsScreen::TearDown() {
 void SettingsScreen::startTerminal(const QHash<QString, QString>& settings) {
   fakes.secureStore->entries = signedInTerminalSettings();
   fakes.secureStore->entries.insert(QStringLiteral("language"), QStringLiteral("en"));
-  // A test window may lose the focus: the terminal must not lock itself meanwhile.
-  fakes.secureStore->entries.insert(QStringLiteral("secondsForLock"), QStringLiteral("-1"));
   fakes.secureStore->entries.insert(settings);
   window = std::make_unique<ShellWindow>(fakes);
   seedSignedInTerminal();

@@ -64,7 +64,9 @@ void configureShellRegistry(ShellFakes& fakes) {
 QHash<QString, QString> signedInTerminalSettings() {
   return {{QStringLiteral("selectedOrganizationId"), QStringLiteral("1")},
           {QStringLiteral("selectedPosTerminalId"), QStringLiteral("5")},
-          {QStringLiteral("sessionUserId"), QStringLiteral("7")}};
+          {QStringLiteral("sessionUserId"), QStringLiteral("7")},
+          // A test window may lose the focus: the terminal must not lock itself meanwhile.
+          {QStringLiteral("secondsForLock"), QStringLiteral("-1")}};
 }
 
 void seedSignedInTerminal() {

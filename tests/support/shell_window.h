@@ -36,7 +36,7 @@ struct ShellFakes {
 };
 
 // The ids a terminal that a cashier has signed in to keeps in its settings: organisation 1
-// "Shop", terminal 5 "Till 5" and cashier 7 "Ann Lee".
+// "Shop", terminal 5 "Till 5" and cashier 7 "Ann Lee"; the auto-lock is off.
 QHash<QString, QString> signedInTerminalSettings();
 // Writes the rows those ids name into the registry's database.
 void seedSignedInTerminal();

@@ -34,6 +34,12 @@ CashierOrderHistoryBloc::CashierOrderHistoryBloc(std::shared_ptr<IOrdersLocalRep
   on<ev::StaffSelected>(&CashierOrderHistoryBloc::onStaffSelected);
   on<ev::FetchOrders>(&CashierOrderHistoryBloc::onFetchOrders);
   on<ev::FetchAllOrders>(&CashierOrderHistoryBloc::onFetchAllOrders);
+  on<ev::PageChanged>(&CashierOrderHistoryBloc::onPageChanged);
+}
+
+void CashierOrderHistoryBloc::close() {
+  m_follow.cancel();
+  Bloc::close();
 }
 
 QCoro::Task<> CashierOrderHistoryBloc::onInitialized(ev::Initialized e, Emit emitter) {
@@ -65,6 +71,7 @@ QCoro::Task<> CashierOrderHistoryBloc::onFetchAllOrders(ev::FetchAllOrders e, Em
 QCoro::Task<> CashierOrderHistoryBloc::fetch(int page, bool allMode, Emit emitter) {
   devLog(QStringLiteral("FetchOrders triggered, page: %1, reset: true").arg(page), kSource);
   const quint64 ticket = ++m_lastFetch;
+  m_follow.cancel();
   emitter.update([&](CashierOrderHistoryState& s) {
     s.orders.clear();
     s.isLoading = false;
@@ -111,6 +118,32 @@ QCoro::Task<> CashierOrderHistoryBloc::fetch(int page, bool allMode, Emit emitte
     s.orders = read->orders;
     s.offset = offset + kPageSize;
     s.hasReachedEnd = offset + kPageSize >= read->count;
+  });
+  m_follow = orders->watchOrderHistory(
+      kPageSize, offset, allMode ? std::nullopt : std::optional<qint64>(staffId), this,
+      [this, ticket](const OrderHistoryEntity& now) { add(ev::PageChanged{ticket, now, {}}); },
+      [this, ticket](const LocalFailureException& e) {
+        add(ev::PageChanged{ticket, std::nullopt, e.message()});
+      });
+}
+
+QCoro::Task<> CashierOrderHistoryBloc::onPageChanged(ev::PageChanged e, Emit emitter) {
+  // A newer page choice or mode owns the list now.
+  if (e.fetch != m_lastFetch || emitter.state().isLoading) co_return;
+  if (!e.page) {
+    devLogError(QStringLiteral("Error fetching orders: ") + e.failure, kSource);
+    emitter.update([&](CashierOrderHistoryState& s) {
+      s.isFailed = true;
+      s.errorMessage = e.failure;
+    });
+    co_return;
+  }
+  emitter.update([&](CashierOrderHistoryState& s) {
+    s.isFailed = false;
+    s.errorMessage.clear();
+    s.totalOrdersCount = int(e.page->count);
+    s.orders = e.page->orders;
+    s.hasReachedEnd = s.offset >= e.page->count;
   });
 }
 

@@ -57,12 +57,22 @@ struct StaffSelected {
   bool operator==(const StaffSelected&) const = default;
   KELVU_VALUE_TEXT("CashierOrderHistoryEvent.staffSelected", staff)
 };
+// The page on screen as it is stored now, after a change of the orders (none, with the
+// failure's text, when it could not be read again). `fetch` numbers the read it follows.
+struct PageChanged {
+  quint64 fetch = 0;
+  std::optional<OrderHistoryEntity> page;
+  QString failure;
+  bool operator==(const PageChanged&) const = default;
+  KELVU_VALUE_TEXT("CashierOrderHistoryEvent.pageChanged", fetch, page, failure)
+};
 }  // namespace cashier_order_history_event
 
 using CashierOrderHistoryEvent =
     std::variant<cashier_order_history_event::Initialized, cashier_order_history_event::FetchOrders,
                  cashier_order_history_event::FetchAllOrders,
-                 cashier_order_history_event::StaffSelected>;
+                 cashier_order_history_event::StaffSelected,
+                 cashier_order_history_event::PageChanged>;
 
 extern template class Bloc<CashierOrderHistoryEvent, CashierOrderHistoryState>;
 class CashierOrderHistoryBloc : public Bloc<CashierOrderHistoryEvent, CashierOrderHistoryState> {
@@ -71,18 +81,23 @@ class CashierOrderHistoryBloc : public Bloc<CashierOrderHistoryEvent, CashierOrd
   static constexpr int kPageSize = 50;
 
   explicit CashierOrderHistoryBloc(std::shared_ptr<IOrdersLocalRepository> orders);
+  void close() override;
 
  private:
   QCoro::Task<> onInitialized(cashier_order_history_event::Initialized e, Emit emitter);
   QCoro::Task<> onStaffSelected(cashier_order_history_event::StaffSelected e, Emit emitter);
   QCoro::Task<> onFetchOrders(cashier_order_history_event::FetchOrders e, Emit emitter);
   QCoro::Task<> onFetchAllOrders(cashier_order_history_event::FetchAllOrders e, Emit emitter);
+  QCoro::Task<> onPageChanged(cashier_order_history_event::PageChanged e, Emit emitter);
   QCoro::Task<> fetch(int page, bool allMode, Emit emitter);
 
   std::shared_ptr<IOrdersLocalRepository> m_orders;
   // Numbers the reads; only the newest may show its page, so overlapping page choices and
   // mode changes end on the one asked for last.
   quint64 m_lastFetch = 0;
+  // The page on screen, read again whenever the orders change: a refund, an upload or a resend
+  // shows in the open list without choosing it again.
+  db::Subscription m_follow;
 };
 
 // The one staff member a shift hands to the orders section. Process-wide, holds at most one.

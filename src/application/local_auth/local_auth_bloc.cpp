@@ -15,6 +15,8 @@ namespace ev = local_auth_event;
 
 namespace {
 const QString kLogSource = QStringLiteral("LocalAuthBloc");
+// What a login stores, and what holds until a delay is stored (a sign-in whose account is a
+// cashier starts the session without storing one).
 constexpr int kDefaultSecondsForLock = 60;
 constexpr int kNever = -1;
 }  // namespace
@@ -50,6 +52,13 @@ LocalAuthBloc::LocalAuthBloc(std::shared_ptr<StorageHelper> settings,
   on<ev::PasswordCleared>(&LocalAuthBloc::onPasswordCleared);
   on<ev::PasswordChecked>(&LocalAuthBloc::onPasswordChecked);
   on<ev::TimerChanged>(&LocalAuthBloc::onTimerChanged);
+  on<ev::StoredDelayRead>(&LocalAuthBloc::onStoredDelayRead);
+}
+
+int LocalAuthBloc::storedDelay() const {
+  const auto seconds = m_settings->getInt(StorageKeys::secondsForLock);
+  if (!seconds) return kDefaultSecondsForLock;
+  return *seconds > 0 ? int(*seconds) : kNever;
 }
 
 void LocalAuthBloc::close() {
@@ -79,13 +88,9 @@ QCoro::Task<std::optional<qint64>> LocalAuthBloc::sessionStaffId() {
 }
 
 QCoro::Task<> LocalAuthBloc::onInitialized(ev::Initialized, Emit emitter) {
-  const int seconds =
-      int(m_settings->getInt(StorageKeys::secondsForLock).value_or(kDefaultSecondsForLock));
   bool locked = false;
-  bool withSession = false;
   try {
     const auto staffId = co_await sessionStaffId();
-    withSession = staffId.has_value();
     if (staffId) locked = (co_await m_staff->getStaffMember(*staffId)).has_value();
   } catch (...) {
     // Without knowing who works here, the area stays behind the lock.
@@ -94,10 +99,11 @@ QCoro::Task<> LocalAuthBloc::onInitialized(ev::Initialized, Emit emitter) {
                 kLogSource);
     locked = true;
   }
+  // Read once the store has loaded, which the secure read above waits for.
+  const int seconds = storedDelay();
   emitter.update([&](LocalAuthState& s) {
     if (!m_decided) s.isLocked = locked;
-    // Without a session cashier the delay shown stays as it was.
-    if (withSession) s.secondsForLock = seconds;
+    s.secondsForLock = seconds;
     s.isKnown = true;
   });
 }
@@ -105,7 +111,7 @@ QCoro::Task<> LocalAuthBloc::onInitialized(ev::Initialized, Emit emitter) {
 QCoro::Task<> LocalAuthBloc::onStartedTimer(ev::StartedTimer, Emit) {
   m_timer.stop();
   if (state().isLocked) co_return;
-  const auto seconds = m_settings->getInt(StorageKeys::secondsForLock).value_or(kNever);
+  const int seconds = storedDelay();
   if (seconds <= 0) co_return;
   m_timer.start(m_second * seconds);
 }
@@ -175,7 +181,15 @@ QCoro::Task<> LocalAuthBloc::onTimerChanged(ev::TimerChanged e, Emit emitter) {
   const bool stored =
       co_await m_settings->setInt(StorageKeys::secondsForLock, e.seconds == 0 ? kNever : e.seconds);
   if (!stored && m_notice) m_notice(S().autoLockDelayNotSaved());
-  emitter.update([&](LocalAuthState& s) { s.secondsForLock = e.seconds; });
+  // What the store holds now is what the auto-lock applies: a delay not stored is not shown.
+  const int seconds = storedDelay();
+  emitter.update([&](LocalAuthState& s) { s.secondsForLock = seconds; });
+}
+
+QCoro::Task<> LocalAuthBloc::onStoredDelayRead(ev::StoredDelayRead, Emit emitter) {
+  const int seconds = storedDelay();
+  emitter.update([&](LocalAuthState& s) { s.secondsForLock = seconds; });
+  co_return;
 }
 
 }  // namespace kelvu

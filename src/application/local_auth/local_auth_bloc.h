@@ -28,6 +28,7 @@ struct LocalAuthState {
   QString password;
   bool isLocked = false;
   bool showPasswordError = false;
+  // The delay in force, as the auto-lock applies it; -1 is never.
   int secondsForLock = 60;
   bool isKnown = false;
 
@@ -80,6 +81,10 @@ struct TimerChanged {
   bool operator==(const TimerChanged&) const = default;
   KELVU_VALUE_TEXT("LocalAuthEvent.timerChanged", seconds)
 };
+struct StoredDelayRead {
+  bool operator==(const StoredDelayRead&) const = default;
+  KELVU_VALUE_TEXT("LocalAuthEvent.storedDelayRead")
+};
 }  // namespace local_auth_event
 
 using LocalAuthEvent =
@@ -87,7 +92,7 @@ using LocalAuthEvent =
                  local_auth_event::StoppedTimer, local_auth_event::AppLocked,
                  local_auth_event::AppUnlocked, local_auth_event::PasswordChanged,
                  local_auth_event::PasswordCleared, local_auth_event::PasswordChecked,
-                 local_auth_event::TimerChanged>;
+                 local_auth_event::TimerChanged, local_auth_event::StoredDelayRead>;
 
 extern template class Bloc<LocalAuthEvent, LocalAuthState>;
 class LocalAuthBloc : public Bloc<LocalAuthEvent, LocalAuthState> {
@@ -123,6 +128,8 @@ class LocalAuthBloc : public Bloc<LocalAuthEvent, LocalAuthState> {
   int secondsForLock() const { return state().secondsForLock; }
   QVariantList lockDelayChoicesForQml() const;
   bool isTimerRunning() const { return m_timer.isActive(); }
+  // How long the running count lasts.
+  std::chrono::milliseconds timerInterval() const { return m_timer.intervalAsDuration(); }
 
   Q_INVOKABLE void startedTimer() { add(local_auth_event::StartedTimer{}); }
   Q_INVOKABLE void stoppedTimer() { add(local_auth_event::StoppedTimer{}); }
@@ -136,6 +143,9 @@ class LocalAuthBloc : public Bloc<LocalAuthEvent, LocalAuthState> {
     add(local_auth_event::PasswordChecked{EventCallback::fromJs(onSuccess)});
   }
   Q_INVOKABLE void timerChanged(int seconds) { add(local_auth_event::TimerChanged{seconds}); }
+  // Shows the delay in force, as stored: the security settings ask for it as they open, for a
+  // login (which stores its own delay) or a log-out (which forgets it) may have changed it.
+  Q_INVOKABLE void readStoredDelay() { add(local_auth_event::StoredDelayRead{}); }
 
  private:
   QCoro::Task<> onInitialized(local_auth_event::Initialized, Emit emitter);
@@ -147,6 +157,9 @@ class LocalAuthBloc : public Bloc<LocalAuthEvent, LocalAuthState> {
   QCoro::Task<> onPasswordCleared(local_auth_event::PasswordCleared, Emit emitter);
   QCoro::Task<> onPasswordChecked(local_auth_event::PasswordChecked e, Emit emitter);
   QCoro::Task<> onTimerChanged(local_auth_event::TimerChanged e, Emit emitter);
+  QCoro::Task<> onStoredDelayRead(local_auth_event::StoredDelayRead, Emit emitter);
+  // The delay the auto-lock applies: the stored one (-1 for never), 60 while none is stored.
+  int storedDelay() const;
   // The stored session cashier's id; none when absent or not a number.
   QCoro::Task<std::optional<qint64>> sessionStaffId();
 

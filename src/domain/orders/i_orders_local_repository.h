@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "domain/orders/order_with_details.h"
 #include "infrastructure/datasources/database.h"
@@ -32,6 +33,12 @@ class IOrdersLocalRepository {
   virtual QCoro::Task<OrderHistoryEntity> getCashierOrders(int pageSize, int offset,
                                                            qint64 staffId) = 0;
   virtual QCoro::Task<OrderHistoryEntity> getAllOrders(int pageSize, int offset) = 0;
+  // The page getCashierOrders (or, without a staff id, getAllOrders) reads, read again after
+  // every change of the orders: a refund, an upload, a resend.
+  virtual db::Subscription watchOrderHistory(
+      int pageSize, int offset, std::optional<qint64> staffId, QObject* receiver,
+      std::function<void(const OrderHistoryEntity&)> onData,
+      std::function<void(const LocalFailureException&)> onError = {}) = 0;
   // The staff member's orders that are not hidden and either not uploaded or from the last
   // day (counted from the moment of this call), newest first; again after every change.
   virtual db::Subscription watchOrders(

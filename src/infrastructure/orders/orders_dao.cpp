@@ -181,30 +181,46 @@ QCoro::Task<int> OrdersDao::hideOrder(QString orderId) {
 
 QCoro::Task<OrderHistoryEntity> OrdersDao::getOrderHistory(int pageSize, int offset,
                                                            std::optional<qint64> staffId) {
-  co_return co_await m_db->run([&](Connection& c) {
-    orders::ensureOrderIndices(c);
-    OrderHistoryEntity page;
-    const auto toOrder = [](const db::SqlRow& r) { return Order::fromRow(r); };
-    if (staffId) {
-      page.orders = c.selectAs(
-          QStringLiteral(
-              "SELECT * FROM orders WHERE staff_id = ? ORDER BY date DESC LIMIT ? OFFSET ?"),
-          {*staffId, pageSize, offset}, toOrder);
-      page.count =
-          c.selectOne(QStringLiteral("SELECT COUNT(*) as count FROM orders WHERE staff_id = ?"),
-                      {*staffId})
-              ->value(QStringLiteral("count"))
-              .toLongLong();
-    } else {
-      page.orders =
-          c.selectAs(QStringLiteral("SELECT * FROM orders ORDER BY date DESC LIMIT ? OFFSET ?"),
-                     {pageSize, offset}, toOrder);
-      page.count = c.selectOne(QStringLiteral("SELECT COUNT(*) as count FROM orders"))
-                       ->value(QStringLiteral("count"))
-                       .toLongLong();
-    }
-    return page;
-  });
+  co_return co_await m_db->run(
+      [&](Connection& c) { return orderHistoryOn(c, pageSize, offset, staffId); });
+}
+
+db::Subscription OrdersDao::watchOrderHistory(
+    int pageSize, int offset, std::optional<qint64> staffId, QObject* receiver,
+    std::function<void(const OrderHistoryEntity&)> onData,
+    std::function<void(const LocalFailureException&)> onError) {
+  return m_db->watch<OrderHistoryEntity>(
+      {QStringLiteral("orders")},
+      [pageSize, offset, staffId](Connection& c) {
+        return orderHistoryOn(c, pageSize, offset, staffId);
+      },
+      receiver, std::move(onData), std::move(onError));
+}
+
+OrderHistoryEntity OrdersDao::orderHistoryOn(Connection& c, int pageSize, int offset,
+                                             std::optional<qint64> staffId) {
+  orders::ensureOrderIndices(c);
+  OrderHistoryEntity page;
+  const auto toOrder = [](const db::SqlRow& r) { return Order::fromRow(r); };
+  if (staffId) {
+    page.orders = c.selectAs(
+        QStringLiteral(
+            "SELECT * FROM orders WHERE staff_id = ? ORDER BY date DESC LIMIT ? OFFSET ?"),
+        {*staffId, pageSize, offset}, toOrder);
+    page.count =
+        c.selectOne(QStringLiteral("SELECT COUNT(*) as count FROM orders WHERE staff_id = ?"),
+                    {*staffId})
+            ->value(QStringLiteral("count"))
+            .toLongLong();
+  } else {
+    page.orders =
+        c.selectAs(QStringLiteral("SELECT * FROM orders ORDER BY date DESC LIMIT ? OFFSET ?"),
+                   {pageSize, offset}, toOrder);
+    page.count = c.selectOne(QStringLiteral("SELECT COUNT(*) as count FROM orders"))
+                     ->value(QStringLiteral("count"))
+                     .toLongLong();
+  }
+  return page;
 }
 
 QList<Order> OrdersDao::recentOrdersOn(Connection& c, qint64 staffId, qint64 cutOff) {

@@ -36,6 +36,11 @@ class OrdersDao {
   // One page of orders, newest first, with the number of all matching orders.
   QCoro::Task<OrderHistoryEntity> getOrderHistory(int pageSize, int offset,
                                                   std::optional<qint64> staffId = {});
+  // The same page again after every change of the orders.
+  db::Subscription watchOrderHistory(int pageSize, int offset, std::optional<qint64> staffId,
+                                     QObject* receiver,
+                                     std::function<void(const OrderHistoryEntity&)> onData,
+                                     std::function<void(const LocalFailureException&)> onError);
   db::Subscription watchOrders(qint64 staffId, QObject* receiver,
                                std::function<void(const QList<Order>&)> onData,
                                std::function<void(const LocalFailureException&)> onError = {});
@@ -45,6 +50,9 @@ class OrdersDao {
                                    const QList<OrdersProductsCompanion>& lines,
                                    const QList<OrderPaymentMethodsCompanion>& payments);
   static OrderWithDetails refundOn(db::Connection& c, const OrderWithDetails& order);
+  // The query of getOrderHistory.
+  static OrderHistoryEntity orderHistoryOn(db::Connection& c, int pageSize, int offset,
+                                           std::optional<qint64> staffId);
   // The query of watchOrders, with the cut-off in seconds since the epoch.
   static QList<Order> recentOrdersOn(db::Connection& c, qint64 staffId, qint64 cutOff);
 

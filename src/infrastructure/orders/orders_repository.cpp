@@ -59,6 +59,14 @@ QCoro::Task<OrderHistoryEntity> OrdersRepository::getAllOrders(int pageSize, int
   co_return page;
 }
 
+db::Subscription OrdersRepository::watchOrderHistory(
+    int pageSize, int offset, std::optional<qint64> staffId, QObject* receiver,
+    std::function<void(const OrderHistoryEntity&)> onData,
+    std::function<void(const LocalFailureException&)> onError) {
+  return m_dao->watchOrderHistory(pageSize, offset, staffId, receiver, std::move(onData),
+                                  std::move(onError));
+}
+
 db::Subscription OrdersRepository::watchOrders(
     qint64 staffId, QObject* receiver, std::function<void(const QList<Order>&)> onData,
     std::function<void(const LocalFailureException&)> onError) {

@@ -21,6 +21,10 @@ class OrdersRepository : public IOrdersLocalRepository {
   QCoro::Task<OrderHistoryEntity> getCashierOrders(int pageSize, int offset,
                                                    qint64 staffId) override;
   QCoro::Task<OrderHistoryEntity> getAllOrders(int pageSize, int offset) override;
+  db::Subscription watchOrderHistory(
+      int pageSize, int offset, std::optional<qint64> staffId, QObject* receiver,
+      std::function<void(const OrderHistoryEntity&)> onData,
+      std::function<void(const LocalFailureException&)> onError = {}) override;
   db::Subscription watchOrders(
       qint64 staffId, QObject* receiver, std::function<void(const QList<Order>&)> onData,
       std::function<void(const LocalFailureException&)> onError = {}) override;

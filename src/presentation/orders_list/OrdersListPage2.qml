@@ -142,9 +142,13 @@ Page {
                     }
                 }
                 Label {
+                    objectName: "ordersError"
                     anchors.centerIn: parent
+                    width: Math.min(parent.width - 32, 420)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
                     visible: ordersView.view === "failed"
-                    text: ordersView.errorMessage
+                    text: S.ordersNotRead(ordersView.errorMessage)
                 }
                 BusyIndicator {
                     anchors.centerIn: parent

@@ -52,6 +52,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import "qrc:/presentation/terminal/cart_panel"
+import "qrc:/presentation/terminal/submit_order"
 import Kelvu.CartPanel
 import Kelvu.Widgets
 
@@ -99,8 +100,9 @@ Rectangle {
             x: 12
             y: 12
             width: parent.width - 24
-            sourceComponent: AddSalesmanButton {}
+            sourceComponent: AddSalesmanButton { dialogs: saleDialogs }
         }
+        SaleDialogs { id: saleDialogs }
     }
     BuyersListWidget {
         id: bar

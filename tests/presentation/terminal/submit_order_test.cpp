@@ -1064,6 +1064,60 @@ TEST_F(SubmitOrder, EveryPaymentMethodIsWithinReachWithACustomerAtEachSize) {
 // The passcode lock over each dialog of a sale, put on by the button, the hotkey and the
 // auto-lock timer: clicks at the dialog's controls, keys, a scan and the hotkeys reach nothing,
 // nothing is stored, and after the PIN the dialog is there as it was.
+// The drawer makes its sections anew when the window crosses 600 wide (a tablet turned): the
+// customer picker, the salesman picker and the add-customer form stay open through that, with
+// what was typed, and a pick made afterwards still reaches the cart.
+TEST_F(SubmitOrder, TheDrawersDialogsOutliveACrossingOf600Wide) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  const auto crossAndBack = [&](const char* field, const QString& typed) {
+    for (const QSize size : {QSize(400, 800), QSize(1280, 800)}) {
+      shell->window()->resize(size);
+      test::waitStill(shell->window());
+      EXPECT_TRUE(shown(field)) << field << " at " << size.width();
+      EXPECT_EQ(text(field), typed) << field << " at " << size.width();
+    }
+  };
+  // Pressed once laid out where it is drawn, with nothing over it.
+  const auto press = [&](const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name) && test::reachable(find(name)); }))
+        << name.toStdString();
+    shell->click(find(name));
+  };
+  const auto typeInto = [&](const char* field, const QString& typed) {
+    ASSERT_TRUE(waitUntil([&] { return shown(field) && test::reachable(find(field)); })) << field;
+    find(field)->forceActiveFocus();
+    typeText(typed);
+    ASSERT_TRUE(waitUntil([&] { return text(field) == typed; })) << field;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(press("connectSalesman"));
+  ASSERT_NO_FATAL_FAILURE(typeInto("salesmanSearch", "sam"));
+  crossAndBack("salesmanSearch", "sam");
+  ASSERT_NO_FATAL_FAILURE(press("salesman_sam"));
+  EXPECT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->salesmanId() == 8; }));
+
+  ASSERT_NO_FATAL_FAILURE(press("connectClient"));
+  ASSERT_NO_FATAL_FAILURE(typeInto("clientSearchField", "sto"));
+  crossAndBack("clientSearchField", "sto");
+  ASSERT_NO_FATAL_FAILURE(press("clientTile_" + clientId));
+  EXPECT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->clientId() == clientId; }));
+
+  // With no active customer the picker offers the add form.
+  app().cartWatcherBloc()->setClient(QString());
+  exec("UPDATE clients SET status = 0");
+  ASSERT_NO_FATAL_FAILURE(press("connectClient"));
+  ASSERT_NO_FATAL_FAILURE(press("emptyStateAction"));
+  ASSERT_TRUE(waitUntil([&] { return shown("firstNameField"); }));
+  find("firstNameField")->property("field").value<QQuickItem*>()->forceActiveFocus();
+  typeText("Vera");
+  ASSERT_TRUE(waitUntil([&] { return text("firstNameField") == "Vera"; }));
+  crossAndBack("firstNameField", "Vera");
+}
+
 TEST_F(SubmitOrder, TheLockLetsNothingThroughToAnOpenDialog) {
   open();
   exec("UPDATE staff_members SET password = '2468' WHERE id = 7");

@@ -20,7 +20,8 @@ Popup {
     // From the theme itself: an open popup does not follow a change of the window's theme.
     readonly property bool dark: app.theme.isDarkTheme
     Material.theme: dark ? Material.Dark : Material.Light
-    readonly property var form: holder.item
+    // The form of this opening; null while closed.
+    property var form: null
     readonly property bool saving: form ? form.isSaving : false
     readonly property color tint: adding ? (dark ? "#4CAF50" : WidgetPalette.green) : WidgetPalette.red
     property int selectedAccount: -1
@@ -41,18 +42,28 @@ Popup {
         color: WidgetPalette.card(dialog.dark)
     }
 
-    // A new form, with its own holders, for every opening.
-    Loader {
-        id: holder
-        active: dialog.visible
-        sourceComponent: BalanceAdjustmentForm {
+    // A new form, with its own holders, for every opening. Closed while its entry is written
+    // (the close button, Escape), the form stays until the write has ended: the page is told of
+    // the entry, or the failure is shown, whichever way the dialog went.
+    Component {
+        id: formComponent
+        BalanceAdjustmentForm {
+            id: opened
+            property bool finished: false
+            function finishIfLeft() {
+                if (dialog.form === opened || opened.isSaving || opened.finished) return
+                opened.finished = true
+                opened.destroy()
+            }
             onSaved: {
                 dialog.succeeded()
-                dialog.close()
+                if (dialog.form === opened) dialog.close()
             }
             onNotice: (kind, message) => CustomNotification.showError(dialog.parent, message)
+            onStateChanged: finishIfLeft()
         }
     }
+    onAboutToShow: if (!form) form = formComponent.createObject(dialog)
 
     function submit() {
         if (!dialog.form || dialog.saving) return
@@ -67,6 +78,9 @@ Popup {
         amount.text = ""
         comment.text = ""
         selectedAccount = -1
+        const left = form
+        form = null
+        if (left) left.finishIfLeft()
     }
 
     contentItem: Flickable {

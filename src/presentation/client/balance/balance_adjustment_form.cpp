@@ -12,14 +12,16 @@ BalanceAdjustmentForm::BalanceAdjustmentForm(QObject* parent)
       m_details(appInjector().get<ClientDetailsBloc>()),
       m_accounts(appInjector().get<OrgAccountsBloc>()) {
   connect(m_details.get(), &BlocBase::stateChanged, this, &BalanceAdjustmentForm::onDetailsState);
+  // The database's own text follows a sentence the cashier can read.
   connect(m_details.get(), &ClientDetailsBloc::failed, this, [this](const QString& message) {
     m_pending = false;
-    emit notice(QStringLiteral("error"), message);
+    emit notice(QStringLiteral("error"), S().balanceNotChanged(message));
     emit stateChanged();
   });
   // Told before the adjustment's end closes the dialog.
-  connect(m_details.get(), &ClientDetailsBloc::balanceNotRead, this,
-          [this](const QString& message) { emit notice(QStringLiteral("error"), message); });
+  connect(m_details.get(), &ClientDetailsBloc::balanceNotRead, this, [this](const QString& message) {
+    emit notice(QStringLiteral("error"), S().errorOccurred(message));
+  });
   connect(m_accounts.get(), &BlocBase::stateChanged, this, &BalanceAdjustmentForm::accountsChanged);
   m_accounts->started();
 }

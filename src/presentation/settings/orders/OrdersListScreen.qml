@@ -105,7 +105,7 @@ Item {
                     objectName: "ordersError"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: ordersView.errorMessage
+                    text: S.ordersNotRead(ordersView.errorMessage)
                     color: root.Material.color(Material.Red)
                     wrapMode: Text.Wrap
                 }

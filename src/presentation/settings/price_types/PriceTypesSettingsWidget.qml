@@ -36,7 +36,7 @@ Item {
                 // Price types added or renamed on the server show at once.
                 root.priceTypes.loadAll()
             } else if (outcome === "failure") {
-                CustomNotification.showError(root, root.priceTypes.syncFailureMessage)
+                CustomNotification.showError(root, S.priceTypesNotSynced(root.priceTypes.syncFailureMessage))
             }
         }
     }

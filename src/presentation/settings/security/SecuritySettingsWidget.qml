@@ -19,6 +19,10 @@ Column {
     readonly property int current: lock.secondsForLock !== undefined ? lock.secondsForLock : 60
     spacing: compact ? 12 : 16
 
+    // The delay shown is the one in force: a login or a log-out since the last visit may have
+    // stored another.
+    Component.onCompleted: if (typeof lock.readStoredDelay === "function") lock.readStoredDelay()
+
     Label {
         text: S.changeThePincode
         font.pixelSize: 15
@@ -78,6 +82,8 @@ Column {
         onActivated: function(index) {
             const seconds = index >= 0 ? root.choices[index] : 60
             if (typeof root.lock.timerChanged === "function") root.lock.timerChanged(seconds)
+            // Shows the choice once it is stored, and keeps the delay in force if it is not.
+            delay.currentIndex = Qt.binding(function() { return root.choices.indexOf(root.current) })
         }
         background: Rectangle {
             radius: 8

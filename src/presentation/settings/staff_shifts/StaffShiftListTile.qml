@@ -128,7 +128,7 @@ Item {
                         Label {
                             visible: tile.staffStatus !== "loading"
                             anchors.verticalCenter: parent.verticalCenter
-                            text: tile.staffStatus === "failed" ? "Error" : S.orders
+                            text: tile.staffStatus === "failed" ? S.error : S.orders
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                             color: tile.staffStatus === "failed" ? WidgetPalette.red : "#3B82F6"

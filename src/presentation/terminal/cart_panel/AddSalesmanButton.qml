@@ -11,33 +11,17 @@ ColumnLayout {
     id: section
     objectName: "addSalesmanButton"
     property var cartBloc: app.cartWatcherBloc
-    property var buyersBloc: app.buyersWatcherBloc
+    // The sale's dialogs (SaleDialogs), which outlive this section: the picker opens there and
+    // the choice is stored through it.
+    property var dialogs: null
     // Whether the selected cart has a salesman.
     property bool hasSalesman: cartBloc ? cartBloc.salesmanId >= 0 : false
     readonly property bool dark: Material.theme === Material.Dark
 
-    function choose(salesmanId) {
-        const cartId = buyersBloc ? buyersBloc.selectedBuyerId : -1
-        if (cartId < 0) return
-        cartBloc.setSalesmanOf(cartId, salesmanId)
-    }
-    function openSelection() {
-        const dialog = selection.createObject(section)
-        dialog.open()
-        return dialog
-    }
+    function choose(salesmanId) { dialogs.chooseSalesman(salesmanId) }
+    function openSelection() { return dialogs.openSalesmanSelection() }
 
     spacing: 6
-
-    Component {
-        id: selection
-        SalesmanSelectionDialog {
-            onSelected: function(salesmanId) {
-                section.choose(salesmanId)
-                close()
-            }
-        }
-    }
 
     RowLayout {
         Layout.fillWidth: true

@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kelvu.Widgets
 import Kelvu.Messages
-import "qrc:/presentation/client/client_form"
 
 // The customer section of a sale: the cart's customer with a remove action, or a box that opens
 // the customer list. The choice is stored on the selected buyer's cart.
@@ -12,34 +11,16 @@ ColumnLayout {
     id: section
     objectName: "addClientButton"
     property var cartBloc: app.cartWatcherBloc
-    property var buyersBloc: app.buyersWatcherBloc
+    // The sale's dialogs (SaleDialogs), which outlive this section: the picker opens there and
+    // the choice is stored through it.
+    property var dialogs: null
     property bool hasClient: cartBloc ? cartBloc.clientId !== "" : false
     readonly property bool dark: Material.theme === Material.Dark
 
-    function choose(clientId) {
-        if (!buyersBloc || buyersBloc.selectedBuyerId < 0) return
-        cartBloc.setClient(clientId)
-    }
-    function openSelection() {
-        const dialog = selection.createObject(section)
-        dialog.open()
-        return dialog
-    }
+    function choose(clientId) { dialogs.chooseClient(clientId) }
+    function openSelection() { return dialogs.openClientSelection() }
 
     spacing: 8
-
-    Component {
-        id: selection
-        ClientSelectionDialog {
-            onSelected: function(clientId) {
-                section.choose(clientId)
-                close()
-            }
-            // A customer added from here is not tied to the cart.
-            onAddRequested: addDialog.open()
-        }
-    }
-    ClientAddDialog { id: addDialog }
 
     RowLayout {
         Layout.fillWidth: true

@@ -61,6 +61,9 @@ Drawer {
     }
 
     contentItem: Item {
+        // Outside the sections, which are made anew when the window crosses 600 wide.
+        SaleDialogs { id: saleDialogs }
+
         // Beside each other: the preview on a tinted strip, the choices on the right.
         RowLayout {
             anchors.fill: parent
@@ -262,10 +265,12 @@ Drawer {
             AddSalesmanButton {
                 Layout.fillWidth: true
                 visible: salesmen.bloc ? salesmen.bloc.count > 0 : false
+                dialogs: saleDialogs
             }
             AddClientButton {
                 Layout.fillWidth: true
                 visible: drawer.flow ? drawer.flow.showsClients : true
+                dialogs: saleDialogs
             }
             ColumnLayout {
                 Layout.fillWidth: true
