@@ -286,6 +286,8 @@ TEST_F(ControlsGallery, NoticeWidthFollowsTheWindow) {
   }
 }
 
+// A long notice pushes the next down, further when a narrower window wraps it onto more lines:
+// the one below never lies over its last line.
 TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
   auto view = test::showControlsGallery(500, false, 600);
   auto& queue = NotificationQueue::instance();
@@ -300,34 +302,17 @@ TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
       find(view->contentItem(), QStringLiteral("notice%1").arg(queue.notices().back().id));
   ASSERT_TRUE(second);
   EXPECT_NEAR(second->y(), 16 + first.height + 12, 0.5);
+  const double wide = first.height;
+  test::resizeForShot(*view, QSize(360, 600));
+  EXPECT_TRUE(test::waitUntil([&] {
+    return first.height > wide && std::abs(second->y() - (16 + first.height + 12)) < 0.5;
+  })) << first.height << " " << second->y();
 
   auto* firstItem = find(view->contentItem(), QStringLiteral("notice%1").arg(first.id));
   click(*view, find(firstItem, "noticeClose"));
   ASSERT_TRUE(test::waitUntil([&] { return queue.notices().size() == 1; }, 1s));
   // The one below slides up.
   EXPECT_TRUE(test::waitUntil([&] { return std::abs(second->y() - 16) < 0.5; }, 2s)) << second->y();
-}
-
-// A notice measured on a wide window wraps onto more lines when the window narrows: the one
-// below moves down with it rather than lying over its last line.
-TEST_F(ControlsGallery, NoticesStayApartWhenTheWindowNarrows) {
-  auto view = test::showControlsGallery(1280, false, 600);
-  auto& queue = NotificationQueue::instance();
-  CustomNotification::show(view->rootObject(), NotificationKind::Error,
-                           QString("The synchronisation failed on the server. ").repeated(3));
-  CustomNotification::show(view->rootObject(), NotificationKind::Success, "Done");
-  settle(*view);
-  const auto card = [&](int row) {
-    QQuickItem* slot =
-        find(view->contentItem(), QStringLiteral("notice%1").arg(queue.notices()[row].id));
-    return slot ? slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height())) : QRectF();
-  };
-  for (const int width : {1280, 400}) {
-    test::resizeForShot(*view, QSize(width, 600));
-    ASSERT_EQ(queue.notices().size(), 2);
-    EXPECT_TRUE(test::waitUntil([&] { return card(1).top() >= card(0).bottom() + 12 - 0.5; }))
-        << width << ": " << card(0).bottom() << " over " << card(1).top();
-  }
 }
 
 // The answer to a press never hides the button that was pressed: where the stack would lie over
