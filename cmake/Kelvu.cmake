@@ -81,9 +81,24 @@ function(kelvu_add_tests folder)
         "const char* kelvuTestLabel() { return \"${_label}\"; }\n")
       add_library(kelvu_test_label_${_label} STATIC ${PROJECT_BINARY_DIR}/tests/label_${_label}.cpp)
     endif()
+    # ui tests draw with the software scene graph unless the file has the line
+    # "// ctest-renderer: opengl" (test_main).
+    file(STRINGS ${_src} _opengl_line REGEX "^// ctest-renderer: opengl" LIMIT_COUNT 1)
+    set(_renderer software)
+    set(_opengl false)
+    if(_opengl_line)
+      set(_renderer opengl)
+      set(_opengl true)
+    endif()
+    if(NOT TARGET kelvu_test_renderer_${_renderer})
+      file(WRITE ${PROJECT_BINARY_DIR}/tests/renderer_${_renderer}.cpp
+        "bool kelvuTestDrawsWithOpenGL() { return ${_opengl}; }\n")
+      add_library(kelvu_test_renderer_${_renderer} STATIC
+        ${PROJECT_BINARY_DIR}/tests/renderer_${_renderer}.cpp)
+    endif()
     # The label decides the platform: ui tests get a real X window, the others run offscreen.
     target_link_libraries(${_name} PRIVATE kelvu_test_main kelvu_test_label_${_label}
-      kelvu_test_support)
+      kelvu_test_renderer_${_renderer} kelvu_test_support)
     # Each ui test process starts an X server of its own (test_main), so ui tests run side by
     # side like the others. Their picture cases ("...Screenshots...") are labelled
     # "screenshots" instead: `make screenshots` runs those alone, at every size and theme.

@@ -1,4 +1,5 @@
 // ctest-label: ui
+// ctest-renderer: opengl
 // The whole terminal from outside: the real program with a fresh home, against the fake back
 // office on 127.0.0.1 and a raw print queue whose bytes arrive here, driven only through its
 // window: keys typed into the control that has the focus, a scanner typing its code and Enter,

@@ -543,12 +543,24 @@ TEST_F(ClientsTest, ARefusedUploadKeepsTheCustomersAndTheirLedgers) {
   await(repo.updateClientBalance(QStringLiteral("a"), 10.0, {}, 5, std::nullopt));
   LogCapture log;
   EXPECT_EQ(await(sync.markInvalidatedClients({})), 0);
-  EXPECT_EQ(await(sync.markInvalidatedClients({QStringLiteral("a"), QStringLiteral("b")})), 2);
+  EXPECT_EQ(await(sync.markInvalidatedClients(
+                {{QStringLiteral("a"), QStringLiteral("Bad phone")}, {QStringLiteral("nobody"), {}}})),
+            1);
   EXPECT_TRUE(log.contains(QStringLiteral("refused")));
-  EXPECT_EQ(ids(await(sync.getUnsyncedClients())).size(), 2);
+  // Kept, marked with the server's words, and out of the periodic upload until a resend.
+  EXPECT_EQ(stored(QStringLiteral("a")).refusalReason, QStringLiteral("Bad phone"));
+  EXPECT_FALSE(stored(QStringLiteral("b")).refusalReason);
+  EXPECT_EQ(ids(await(sync.getUnsyncedClients())), QStringList({"b"}));
   EXPECT_EQ(await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("a"))).size(), 1);
   EXPECT_EQ(await(repo.getClientBalance(QStringLiteral("a"))), 10.0);
+  EXPECT_EQ(await(sync.getClientForUpload(QStringLiteral("a")))->id, QStringLiteral("a"));
   expectBalancesAreLedgerSums();
+  // An answer for it (a resend the server took) clears the mark.
+  SyncedClientsEntity answer;
+  answer.offlineId = QStringLiteral("a");
+  answer.externalId = 12;
+  await(sync.updateClientExternalIds({answer}));
+  EXPECT_FALSE(stored(QStringLiteral("a")).refusalReason);
 }
 
 }  // namespace

@@ -83,6 +83,33 @@ TEST_F(OrderResyncTest, AnAnswerWithoutTheServersIdIsNoSuccess) {
   EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Success{}));
 }
 
+TEST_F(OrderResyncTest, AnAnswerThatCouldNotBeStoredIsNoSuccess) {
+  // Refunded while its resend was on the way: the server's answer was for the order as it was.
+  const QString order = h.sell(std::nullopt, {{1, 40.0}});
+  h.scalar("UPDATE orders SET invalidated = 1, refusal_reason = 'Refused' WHERE id = ?", {order});
+  std::function<void()> release;
+  h.server.addFault(FakeEndpoint::ordersUpload,
+                    {std::nullopt, 0ms, false, 1, {}, false, [&](std::function<void()> send) {
+                       release = std::move(send);
+                     }});
+  S::load(QStringLiteral("en"));
+  auto bloc = makeBloc();
+  bloc->resyncOrder(order, SyncHarness::kPosId);
+  ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+  h.refund(order);
+  release();
+  ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading() && !bloc->errorMessage().isEmpty(); }));
+  EXPECT_EQ(bloc->errorMessage(), S::current().orderChangedWhileSent());
+  EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ? AND external_id IS NULL", {order}),
+            1)
+      << "still marked, so that it can be sent again";
+  EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Success{}));
+  const auto& onServer = h.server.organization().orders[order];
+  EXPECT_FALSE(onServer.body.value("refund_datetime").isNull());
+  EXPECT_EQ(h.count("SELECT external_id FROM orders WHERE id = ?", {order}), onServer.id);
+  EXPECT_TRUE(h.scalar("SELECT refusal_reason FROM orders WHERE id = ?", {order}).isNull());
+}
+
 TEST_F(OrderResyncTest, ASecondTapWhileTheOrderIsOnItsWayIsDropped) {
   const QString order = h.addOrder(1, 30);
   h.scalar("UPDATE orders SET invalidated = 1 WHERE id = ?", {order});

@@ -108,8 +108,11 @@ TEST_F(OrderUploadTest, ServerIdsAreWrittenOnlyWhenTheAnswerHasOne) {
   const QString untouched = add({.minutesAgo = 10, .hidden = true});
   const Order before = row(untouched);
 
-  await(dao.updateExternalIdsWithList({{501, a}, {502, "no-such-order"}, {-1, b}}));
+  ASSERT_EQ(await(dao.updateInvalidatedOrders({{a, "Refused"}})), 1);
+  EXPECT_EQ(await(dao.updateExternalIdsWithList({{501, a}, {502, "no-such-order"}, {-1, b}})),
+            QStringList{a});
   const Order after = row(a);
+  EXPECT_FALSE(after.refusalReason);
   EXPECT_EQ(after.externalId, 501);
   EXPECT_FALSE(after.invalidated);
   EXPECT_FALSE(after.isHidden);
@@ -121,8 +124,10 @@ TEST_F(OrderUploadTest, ServerIdsAreWrittenOnlyWhenTheAnswerHasOne) {
 
 TEST_F(OrderUploadTest, RejectedOrdersAreMarkedAndStayReadable) {
   const QString a = add({});
-  EXPECT_EQ(await(dao.updateInvalidatedOrders({a, "no-such-order"})), 1);
+  EXPECT_EQ(await(dao.updateInvalidatedOrders({{a, "Product not found"}, {"no-such-order", ""}})),
+            1);
   EXPECT_EQ(await(dao.updateInvalidatedOrders({})), 0);
+  EXPECT_EQ(row(a).refusalReason, QStringLiteral("Product not found"));
   EXPECT_TRUE(await(dao.getUnSyncedOrders()).isEmpty());
   const auto read = await(dao.getOrderById(a));
   ASSERT_TRUE(read);

@@ -154,10 +154,30 @@ TEST(SyncRecords, RejectionBodies) {
   EXPECT_THROW(
       ErrorResponse::convert(json(R"([{"products": [{"meta": {"product_id": 9}}]}])").toArray()),
       http::JsonReadError);
-  EXPECT_EQ(refusedCustomerIds(
-                json(R"([{"clients": [{"meta": {"client_offline_id": "c1"}}, {"meta": {}}]}])")),
-            QStringList({"c1"}));
-  EXPECT_TRUE(refusedCustomerIds(json(R"({"detail": "x"})")).isEmpty());
+  // Refusals are read leniently: any group of errors, ids as text or numbers, each record once
+  // with each of its messages once.
+  EXPECT_EQ(namedRefusals(json(R"([{"clients": [{"message": "Bad phone", "meta": {"client_offline_id": "c1"}},
+                                                {"message": "Bad phone", "meta": {"client_offline_id": "c1"}},
+                                                {"message": "No name", "meta": {"client_offline_id": "c1"}},
+                                                {"meta": {}}, "text"]}, 7])"),
+                          QLatin1String("client_offline_id")),
+            (QList<RecordRefusal>{{"c1", "Bad phone; No name"}}));
+  EXPECT_EQ(namedRefusals(json(R"([{"products": [{"meta": {"product_id": 9, "order_offline_id": 12}}]}])"),
+                          QLatin1String("order_offline_id")),
+            (QList<RecordRefusal>{{"12", ""}}));
+  EXPECT_TRUE(namedRefusals(json(R"({"detail": "x"})"), QLatin1String("client_offline_id")).isEmpty());
+  // The words of a refusal that names no record.
+  const struct {
+    const char* body;
+    QString text;
+  } texts[] = {
+      {R"({"detail": "Invalid input."})", "Invalid input."},
+      {R"([{"products": [{"message": "Product not found", "meta": {"product_id": "9"}}]}])",
+       "Product not found"},
+      {R"({"phone": ["Enter a valid phone number."]})", R"({phone: [Enter a valid phone number.]})"},
+  };
+  for (const auto& t : texts) EXPECT_EQ(refusalText(json(t.body)), t.text) << t.body;
+  EXPECT_EQ(refusalText(QJsonValue()), "");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QJsonObject>
 
 #include "core/logging.h"
+#include "generated/messages.h"
 #include "core/utils/iso_date_time.h"
+#include "domain/sync/sync_backlog.h"
 #include "infrastructure/sync/sync_gate.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
@@ -28,19 +30,30 @@ class SyncRepositoryTest : public ::testing::Test {
   QJsonArray lastUpload(const QString& endpoint) {
     return h.server.requestsTo(endpoint).last().json().toArray();
   }
-  // What a customer download outside a pass writes: the server's view of one customer.
-  void download(const QString& customer) {
+  // What a customer download outside a pass writes: the server's view of its customers.
+  void download(const QList<const FakeCustomer*>& customers) {
     auto& org = h.server.organization();
-    const auto* c = org.customerByOfflineId(customer);
-    RemoteClientEntity remote;
-    remote.id = c->id;
-    remote.firstName = c->firstName;
-    remote.lastName = c->lastName;
-    remote.balance = org.balanceOf(*c);
-    remote.offlineId = customer;
-    remote.barcodeId = c->barcodeId;
-    await(h.clients()->updateAllClients({remote}));
+    QList<RemoteClientEntity> list;
+    for (const auto* c : customers) {
+      RemoteClientEntity remote;
+      remote.id = c->id;
+      remote.firstName = c->firstName;
+      remote.lastName = c->lastName;
+      remote.balance = org.balanceOf(*c);
+      remote.offlineId = c->offlineId;
+      remote.barcodeId = c->barcodeId;
+      remote.isDeleted = c->isDeleted;
+      list.append(remote);
+    }
+    await(h.clients()->updateAllClients(list));
   }
+  void download(const QString& customer) {
+    download({h.server.organization().customerByOfflineId(customer)});
+  }
+  NetworkResult<Unit> resendClient(const QString& id) {
+    return await(h.repository()->resendClient(id, SyncHarness::kPosId), 60s);
+  }
+  SyncBacklog backlog() { return await(appInjector().get<ISyncBacklogRepository>()->getBacklog()); }
   double localBalance(const QString& customer) {
     return h.scalar("SELECT SUM(amount) FROM client_transactions WHERE client_id = ?", {customer})
         .toDouble();
@@ -131,38 +144,105 @@ TEST_F(SyncRepositoryTest, FiftyOrdersAPassOldestFirst) {
   EXPECT_EQ(unsyncedOrders(), 0);
 }
 
-TEST_F(SyncRepositoryTest, RejectedOrdersAreMarkedInvalidAndLeftOut) {
+TEST_F(SyncRepositoryTest, RefusedOrdersAreMarkedWithTheServersWordsAndThePassGoesOn) {
   const QString a = h.addOrder(1, 120);
   const QString b = h.addOrder(1, 60);
+  const QString shift = h.addShift(100, true);
   const QJsonArray body{QJsonObject{
       {"products",
        QJsonArray{QJsonObject{{"message", "Product not found"},
                               {"meta", QJsonObject{{"product_id", "9"}, {"order_offline_id", a}}}},
                   QJsonObject{{"message", "no meta"}}}}}};
   h.server.addFault(FakeEndpoint::ordersUpload, {FakeReply::json(body, 400), 0ms, false, 1});
-  const auto failed = sync();
-  ASSERT_TRUE(failed.hasError());
-  EXPECT_EQ(failed.error().typeName(), "BadRequestException");
+  const auto pass = sync();
+  ASSERT_TRUE(pass.isOk()) << pass.error().toString().toStdString();
+  EXPECT_EQ(pass->refusedOrders, QStringList{a});
   EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {a}), 1);
-  EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {b}), 0);
+  EXPECT_EQ(h.scalar("SELECT refusal_reason FROM orders WHERE id = ?", {a}).toString(),
+            "Product not found");
+  // The other order went again at once, and the rest of the pass ran.
+  EXPECT_EQ(lastUpload(FakeEndpoint::ordersUpload).size(), 1);
+  EXPECT_GT(h.count("SELECT external_id FROM orders WHERE id = ?", {b}), 0);
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
+  EXPECT_TRUE(h.server.organization().shifts.contains(shift));
   ASSERT_TRUE(sync().isOk());
-  EXPECT_EQ(lastUpload(FakeEndpoint::ordersUpload).size(), 1) << "A is no longer sent";
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 2) << "A is no longer sent";
 
-  // A body of another shape marks nothing.
+  // A server failing is no refusal: nothing is marked, and the pass ends there.
   const QString c = h.addOrder(1, 30);
-  h.server.addFault(FakeEndpoint::ordersUpload,
-                    {FakeReply::json(QJsonObject{{"detail", c}}, 400), 0ms, false, 1});
-  EXPECT_TRUE(sync().hasError());
-  EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {c}), 0);
-  // An unreadable list ends the pass as a failure and marks nothing either.
   h.server.addFault(
       FakeEndpoint::ordersUpload,
-      {FakeReply::text(R"([{"products": [{"meta": {"product_id": 9}}]}])", "application/json", 400),
+      {FakeReply::json(QJsonArray{QJsonObject{
+                           {"products", QJsonArray{QJsonObject{
+                                            {"meta", QJsonObject{{"order_offline_id", c}}}}}}}},
+                       500),
        0ms, false, 1});
   EXPECT_TRUE(sync().hasError());
   EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {c}), 0);
-  ASSERT_TRUE(sync().isOk());
+  // One refusal that names nothing is not enough to mark the order: it goes again alone.
+  h.server.addFault(FakeEndpoint::ordersUpload,
+                    {FakeReply::detail(400, "Try again"), 0ms, false, 1});
+  const auto again = sync();
+  ASSERT_TRUE(again.isOk());
+  EXPECT_TRUE(again->refusedOrders.isEmpty());
+  EXPECT_GT(h.count("SELECT external_id FROM orders WHERE id = ?", {c}), 0);
 }
+
+// Orders and customers the server refuses without saying which: the pass finds them, marks
+// them and goes on, whatever the shape of the refusal.
+class SyncRefusalWordingTest : public SyncRepositoryTest,
+                               public ::testing::WithParamInterface<FakeRefusal> {};
+
+TEST_P(SyncRefusalWordingTest, OneRecordTheServerWillNotTakeHoldsBackNothingElse) {
+  h.server.refusalWording = GetParam();
+  const QString badCustomer = h.addCustomer("Refused");
+  h.topUp(badCustomer, 50.0);
+  const QString held = h.sell(badCustomer, {{1, 20.0}});
+  QStringList customers, orders;
+  for (int i = 0; i < 4; ++i) customers << h.addCustomer(QStringLiteral("C%1").arg(i));
+  for (int i = 0; i < 9; ++i) orders << h.addOrder(1, 100 - i, i % 2 ? std::optional(customers[i % 4]) : std::nullopt);
+  const QString badOrder = orders[5];
+  h.server.refuseCustomer = [&](const QString& id) { return id == badCustomer; };
+  h.server.refuseOrder = [&](const QString& id) { return id == badOrder; };
+  const QString shift = h.addShift(100, true);
+
+  const auto pass = sync();
+  ASSERT_TRUE(pass.isOk()) << pass.error().toString().toStdString();
+  EXPECT_EQ(pass->refusedClients, QStringList{badCustomer});
+  EXPECT_EQ(pass->refusedOrders, QStringList{badOrder});
+  auto& org = h.server.organization();
+  for (const auto& id : customers) EXPECT_EQ(org.customerByOfflineId(id)->receipts, 1);
+  for (const auto& id : orders)
+    if (id != badOrder) EXPECT_EQ(org.orders.value(id).receipts, 1);
+  EXPECT_FALSE(org.customerByOfflineId(badCustomer));
+  EXPECT_FALSE(org.orders.contains(badOrder));
+  EXPECT_FALSE(org.orders.contains(held));
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
+  EXPECT_TRUE(org.shifts.contains(shift));
+  // Found in halves: a few requests, not one per record.
+  EXPECT_LE(h.server.countOf(FakeEndpoint::ordersUpload), 10);
+
+  // Marked, visible with what they hold back, and not sent again by the next pass.
+  const auto seen = backlog();
+  ASSERT_EQ(seen.refusedClients.size(), 1);
+  EXPECT_EQ(seen.refusedClients[0].client.id, badCustomer);
+  EXPECT_EQ(seen.refusedClients[0].unsentAmount, 50.0);
+  EXPECT_EQ(seen.refusedClients[0].heldOrders, QStringList{held});
+  ASSERT_EQ(seen.refusedOrders.size(), 1);
+  EXPECT_EQ(seen.refusedOrders[0].order.id, badOrder);
+  EXPECT_EQ(seen.refusedOrders[0].reason,
+            GetParam() == FakeRefusal::plainText ? "Bad Request" : "Order validation failed");
+  const int uploads = h.server.countOf(FakeEndpoint::ordersUpload) +
+                      h.server.countOf(FakeEndpoint::customersUpload);
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload) +
+                h.server.countOf(FakeEndpoint::customersUpload),
+            uploads);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWording, SyncRefusalWordingTest,
+                         ::testing::Values(FakeRefusal::naming, FakeRefusal::unnamedList,
+                                           FakeRefusal::detailObject, FakeRefusal::plainText));
 
 TEST_F(SyncRepositoryTest, AFailedCheckKeepsWhatWentUpAndAllZeroDownloadsNothing) {
   const QString customer = h.addCustomer("Rustam");
@@ -203,19 +283,102 @@ TEST_F(SyncRepositoryTest, CustomerAnswersGiveTheBarcodeTheServerHoldsEvenWhenNo
   EXPECT_EQ(h.scalar("SELECT barcode_id FROM clients WHERE id = ?", {other}).toString(), "S-2");
 }
 
-TEST_F(SyncRepositoryTest, ARefusedCustomerHoldsBackNoOtherCustomer) {
+TEST_F(SyncRepositoryTest, ARefusedCustomerIsKeptMarkedUntilAResendIsTaken) {
   const QString refused = h.addCustomer("Refused");
   const QString fine = h.addCustomer("Fine");
+  h.topUp(refused, 30.0);
+  const QString order = h.sell(refused, {{0, 10.0}});
   h.server.refuseCustomer = [&](const QString& id) { return id == refused; };
   LogCapture log;
   ASSERT_TRUE(sync().isOk());
   EXPECT_TRUE(h.server.organization().customerByOfflineId(fine));
   EXPECT_EQ(h.count("SELECT synced FROM clients WHERE id = ?", {fine}), 1);
-  EXPECT_EQ(h.count("SELECT synced FROM clients WHERE id = ?", {refused}), 0);
+  EXPECT_EQ(h.scalar("SELECT refusal_reason FROM clients WHERE id = ?", {refused}).toString(),
+            "Client validation failed");
   EXPECT_TRUE(log.contains(refused));
+  const auto seen = backlog();
+  ASSERT_EQ(seen.refusedClients.size(), 1);
+  EXPECT_EQ(seen.refusedClients[0].heldOrders, QStringList{order});
+  EXPECT_EQ(seen.refusedClients[0].unsentEntries, 1);
+  EXPECT_FALSE(seen.isEmpty());
+
+  // Still refused: the resend says so and the customer stays marked.
+  const auto failed = resendClient(refused);
+  ASSERT_TRUE(failed.hasError());
+  EXPECT_EQ(failed.error().typeName(), "BadRequestException");
+  EXPECT_EQ(backlog().refusedClients.size(), 1);
+  // Taken: the mark goes, and the next pass sends the orders it held back.
   h.server.refuseCustomer = nullptr;
+  ASSERT_TRUE(resendClient(refused).isOk());
+  EXPECT_TRUE(h.scalar("SELECT refusal_reason FROM clients WHERE id = ?", {refused}).isNull());
   ASSERT_TRUE(sync().isOk());
-  EXPECT_TRUE(h.server.organization().customerByOfflineId(refused));
+  auto& org = h.server.organization();
+  const auto* onServer = org.customerByOfflineId(refused);
+  ASSERT_TRUE(onServer);
+  EXPECT_EQ(org.orders.value(order).body.value("client_id").toInteger(), onServer->id);
+  EXPECT_EQ(org.balanceOf(*onServer), 20.0);
+  EXPECT_TRUE(backlog().isEmpty());
+  S::load(QStringLiteral("en"));
+  EXPECT_EQ(resendClient("nobody").error().message(), S::current().clientNotFound());
+}
+
+TEST_F(SyncRepositoryTest, MoneyForACustomerDeletedOnTheServerIsSentOrShownAsNotSent) {
+  for (const bool refuses : {false, true}) {
+    SCOPED_TRACE(refuses ? "the server refuses it" : "the server takes it");
+    const QString customer = h.addCustomer("Gone");
+    ASSERT_TRUE(sync().isOk());
+    h.topUp(customer, 50.0);
+    auto* onServer = h.server.organization().customerByOfflineId(customer);
+    onServer->isDeleted = true;
+    onServer->updatedAt = QDateTime::currentDateTime();
+    h.server.refuseDeletedCustomers = refuses;
+    // "Sync Clients" brings the deletion before the next pass.
+    download(customer);
+    EXPECT_EQ(h.count("SELECT is_deleted FROM clients WHERE id = ?", {customer}), 1);
+    ASSERT_TRUE(sync().isOk());
+    ASSERT_TRUE(sync().isOk());
+    if (!refuses) {
+      EXPECT_EQ(onServer->history.size(), 1) << "the top-up reached the server";
+      EXPECT_TRUE(onServer->isDeleted);
+      EXPECT_EQ(h.count("SELECT COUNT(*) FROM client_transactions WHERE client_id = ? AND "
+                        "synced = 0",
+                        {customer}),
+                0);
+    } else {
+      EXPECT_TRUE(onServer->history.isEmpty());
+      // Not sent, and said so: the deleted customer is listed with the money it holds.
+      const auto seen = backlog();
+      ASSERT_EQ(seen.refusedClients.size(), 1);
+      EXPECT_EQ(seen.refusedClients[0].client.id, customer);
+      EXPECT_TRUE(seen.refusedClients[0].client.isDeleted);
+      EXPECT_EQ(seen.refusedClients[0].reason, "Client is deleted");
+      EXPECT_EQ(seen.refusedClients[0].unsentAmount, 50.0);
+    }
+  }
+}
+
+TEST_F(SyncRepositoryTest, ADownloadedCustomerChangedHereStaysOneCustomerThere) {
+  auto& org = h.server.organization();
+  const FakeCustomer* theirs = &org.customers[0];
+  download(QList<const FakeCustomer*>{theirs});
+  const QString local = QStringLiteral("reversed_%1").arg(theirs->id);
+  const double before = org.balanceOf(*theirs);
+  const qsizetype count = org.customers.size();
+  h.topUp(local, 25.0);
+  auto row = await(h.clients()->getClientById(local));
+  ASSERT_TRUE(row);
+  await(h.clients()->updateClient(row->withLastName("Edited")));
+  const QString order = h.sell(local, {{0, 5.0}});
+  ASSERT_TRUE(sync().isOk());
+  h.topUp(local, -10.0);
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_EQ(org.customers.size(), count) << "no second record of the same customer";
+  theirs = org.customerById(theirs->id);
+  EXPECT_EQ(theirs->lastName, "Edited");
+  EXPECT_EQ(theirs->history.size(), 2);
+  EXPECT_EQ(org.orders.value(order).body.value("client_id").toInteger(), theirs->id);
+  EXPECT_NEAR(org.balanceOf(*theirs), before + 25.0 - 5.0 - 10.0, 1e-9);
+  EXPECT_NEAR(localBalance(local), org.balanceOf(*theirs), 1e-9);
 }
 
 TEST_F(SyncRepositoryTest, ARefundWhileItsOrderIsOnItsWayGoesUpToo) {
@@ -259,6 +422,7 @@ TEST_F(SyncRepositoryTest, AnOrderGoesUpOnlyWithItsCustomersServerId) {
   for (const auto& order : h.server.organization().orders)
     EXPECT_GT(order.body.value("client_id").toInteger(), 0);
   h.server.refuseCustomer = nullptr;
+  ASSERT_TRUE(resendClient(refused).isOk());
   ASSERT_TRUE(sync().isOk());
   EXPECT_EQ(unsyncedOrders(), 0);
   auto& org = h.server.organization();

@@ -21,6 +21,8 @@
 #include "infrastructure/products/products_repository.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
+#include "domain/sync/sync_backlog.h"
+#include "infrastructure/orders/order_dao.h"
 #include "infrastructure/sync/sync_gate.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
@@ -189,21 +191,26 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
 
 // The model-based test: a seeded random run of what a till does (sales with and without
 // customers, paid in cash, from the balance or on debt; refunds, also while their order is on
-// its way; customers made and edited from a stale form; top-ups; "Sync Clients"; periodic
-// passes; signing in again with its first download; shifts) while the back office fails
-// (500s, closed connections, answers lost after it applied the request, stalls past the
-// time-out, a refused customer batch) and answers are held back while the till goes on. After
-// the faults stop and passes settle, the till and the back office must agree on everything.
+// its way; customers made here or downloaded, edited from a stale form and topped up; "Sync
+// Clients"; periodic passes; resends of refused records; signing in again with its first
+// download; shifts) while the back office fails (500s, closed connections, answers lost after
+// it applied the request, stalls past the time-out), refuses records it will not take (in
+// every wording, naming them or not), deletes customers the till still holds money for, and
+// answers are held back while the till goes on. A pass that met no fault must leave nothing
+// it could send behind. After the faults stop and passes settle, the till and the back office
+// must agree on everything, and whatever the back office refused must be marked here and
+// listed for the cashier.
 // KELVU_SYNC_MODEL_SEED picks the first seed (fixed otherwise) and KELVU_SYNC_MODEL_RUNS the
 // number of seeds run one after the other; a failure prints the seed and the steps.
 
-enum class Trouble { none, error500, closed, lost, stalled, refused, held };
+enum class Trouble { none, error500, closed, lost, stalled, held };
 
 struct ModelCustomer {
   QString id;
   QString lastName;
   int ownEntries = 0;  // top-ups made here
   Client form;         // the row as the customer form last loaded it
+  bool fromServer = false;
 };
 
 struct ModelOrder {
@@ -224,6 +231,10 @@ class SyncModel {
   QRandomGenerator rng;
   quint32 seed;
   QStringList log;
+  // The longest run of passes that met no fault and still left something it could send.
+  int stuckMax = 0;
+  int cleanPasses = 0;
+  int refusals = 0;
 
  private:
   void step(bool duringPass);
@@ -234,6 +245,12 @@ class SyncModel {
   void topUp();
   void shift();
   void syncClients();
+  void deleteThere();
+  void resend();
+  void adoptDownloaded();
+  bool usable(const QString& customerId);
+  FakeCustomer* remoteOf(const QString& customerId);
+  qint64 leftBehind();
   void pass(bool faults);
   void signInAgain();
   void draw(const FakeRequest& r);
@@ -253,6 +270,12 @@ class SyncModel {
   QStringList openShifts;
   QList<std::shared_ptr<ClientsListSyncBloc>> downloads;
   int passes = 0;
+  // What the back office will not take while listed; and everything it ever refused.
+  QSet<QString> badOrders, badCustomers, everBad;
+  QSet<QString> deletedThere;
+  bool troubled = false;  // a fault met the pass under way
+  bool resending = false;  // a resend waits for its answer: nothing is held back then
+  int stuckRun = 0;
 };
 
 void SyncModel::install() {
@@ -275,13 +298,19 @@ void SyncModel::install() {
   h.server.addFault("/api/", {std::nullopt, 700ms, false, -1, is(Trouble::stalled)});
   h.server.addFault("/api/", {std::nullopt, 0ms, false, -1, is(Trouble::held), false,
                               [this](std::function<void()> send) { release = std::move(send); }});
-  h.server.refuseCustomer = [this](const QString&) { return current == Trouble::refused; };
+  h.server.refuseOrder = [this](const QString& id) { return badOrders.contains(id); };
+  h.server.refuseCustomer = [this](const QString& id) { return badCustomers.contains(id); };
+  h.server.refuseDeletedCustomers = rng.bounded(2) == 0;
+  say(QStringLiteral("the back office %1 money for customers it deleted")
+          .arg(h.server.refuseDeletedCustomers ? "refuses" : "takes"));
 }
 
 void SyncModel::draw(const FakeRequest& r) {
   current = Trouble::none;
-  if (!faults || r.path.contains("/account/")) return;
   const bool upload = r.method == "POST";
+  // How a refusal is worded, if this upload meets one.
+  if (upload) h.server.refusalWording = static_cast<FakeRefusal>(rng.bounded(4));
+  if (!faults || r.path.contains("/account/")) return;
   const int roll = rng.bounded(100);
   if (roll < 5)
     current = Trouble::error500;
@@ -291,10 +320,9 @@ void SyncModel::draw(const FakeRequest& r) {
     current = Trouble::lost;
   else if (roll < 18)
     current = Trouble::stalled;
-  else if (roll < 22 && r.path.contains(FakeEndpoint::customersUpload))
-    current = Trouble::refused;
-  else if (roll < 45 && upload)
+  else if (roll < 45 && upload && !resending)
     current = Trouble::held;
+  troubled = troubled || current != Trouble::none;
   if (current != Trouble::none)
     say(QStringLiteral("  server: %1 %2")
             .arg(int(current))
@@ -308,7 +336,8 @@ void SyncModel::run(int steps) {
 }
 
 void SyncModel::step(bool duringPass) {
-  const int roll = rng.bounded(duringPass ? 90 : 100);
+  adoptDownloaded();
+  const int roll = rng.bounded(duringPass ? 90 : 112);
   if (roll < 20)
     sale();
   else if (roll < 30)
@@ -327,16 +356,121 @@ void SyncModel::step(bool duringPass) {
     duringPass ? sale() : pass(true);
   else if (roll < 97)
     pass(true);
+  else if (roll < 102)
+    deleteThere();
+  else if (roll < 109)
+    resend();
   else
     signInAgain();
+}
+
+bool SyncModel::usable(const QString& customerId) {
+  // Deleted customers are in no list of the till: nobody sells to them or tops them up.
+  return h.count("SELECT COUNT(*) FROM clients WHERE id = ? AND is_deleted = 0", {customerId}) == 1;
+}
+
+FakeCustomer* SyncModel::remoteOf(const QString& customerId) {
+  auto& org = h.server.organization();
+  if (auto* c = org.customerByOfflineId(customerId)) return c;
+  static const QString kReversed = QStringLiteral("reversed_");
+  return customerId.startsWith(kReversed)
+             ? org.customerById(customerId.mid(kReversed.size()).toLongLong())
+             : nullptr;
+}
+
+void SyncModel::adoptDownloaded() {
+  // The back office's own customers, once a download brought them, are the till's too.
+  const auto rows = await(h.data.db->run([](db::Connection& c) {
+    return c.select("SELECT id FROM clients WHERE id LIKE 'reversed_%' AND is_deleted = 0");
+  }));
+  for (const auto& row : rows) {
+    const QString id = row.value("id").toString();
+    if (std::any_of(customers.begin(), customers.end(), [&](const auto& c) { return c.id == id; }))
+      continue;
+    const auto form = await(h.clients()->getClientById(id));
+    if (!form) continue;
+    customers.append({id, form->lastName, 0, *form, true});
+    say(QStringLiteral("downloaded customer %1").arg(id));
+  }
+}
+
+void SyncModel::deleteThere() {
+  QList<FakeCustomer*> there;
+  for (const auto& c : customers)
+    if (auto* remote = remoteOf(c.id); remote && !remote->isDeleted) there << remote;
+  if (there.isEmpty()) return;
+  auto* remote = there[rng.bounded(int(there.size()))];
+  remote->isDeleted = true;
+  remote->updatedAt = QDateTime::currentDateTime();
+  const QString id = remote->offlineId.value_or(QStringLiteral("reversed_%1").arg(remote->id));
+  deletedThere.insert(id);
+  say(QStringLiteral("deleted there %1").arg(id.left(12)));
+}
+
+void SyncModel::resend() {
+  const auto orderIds = await(h.data.db->run(
+      [](db::Connection& c) { return c.select("SELECT id FROM orders WHERE invalidated = 1"); }));
+  const auto clientIds = await(h.data.db->run([](db::Connection& c) {
+    return c.select("SELECT id FROM clients WHERE refusal_reason IS NOT NULL");
+  }));
+  if (orderIds.isEmpty() && clientIds.isEmpty()) return;
+  const bool order = clientIds.isEmpty() || (!orderIds.isEmpty() && rng.bounded(2));
+  const QString id = (order ? orderIds : clientIds)[rng.bounded(int((order ? orderIds : clientIds).size()))]
+                         .value("id")
+                         .toString();
+  // Half the time the back office was put right meanwhile; a deletion there stands.
+  if (rng.bounded(2)) {
+    (order ? badOrders : badCustomers).remove(id);
+    say(QStringLiteral("the back office would now take %1").arg(id.left(12)));
+  }
+  resending = true;
+  const auto result =
+      order ? await(h.repository()->resendOrder(id, SyncHarness::kPosId), 30s)
+            : await(h.repository()->resendClient(id, SyncHarness::kPosId), 30s);
+  resending = false;
+  say(QStringLiteral("resend %1: %2")
+          .arg(id.left(12), result.isOk() ? QStringLiteral("sent") : result.error().message()));
+  if (!result.isOk()) return;
+  // Sent means stored: the server's id is here and the mark is gone.
+  if (order)
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE id = ? AND external_id IS NOT NULL AND "
+                      "invalidated = 0 AND refusal_reason IS NULL",
+                      {id}),
+              1)
+        << "resent " << id.toStdString();
+  else
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE id = ? AND external_id > 0 AND "
+                      "refusal_reason IS NULL",
+                      {id}),
+              1)
+        << "resent " << id.toStdString();
+  EXPECT_FALSE((order ? badOrders : badCustomers).contains(id)) << "a refused record taken";
+}
+
+// What a pass could have sent and did not: orders not refused and not waiting for a refused
+// customer, customers not refused, their ledger entries, and shifts.
+qint64 SyncModel::leftBehind() {
+  return h.count(
+      "SELECT (SELECT COUNT(*) FROM orders o WHERE o.external_id IS NULL AND o.invalidated = 0 "
+      "AND EXISTS (SELECT 1 FROM orders_products l WHERE l.order_id = o.id) AND NOT EXISTS "
+      "(SELECT 1 FROM clients k WHERE k.id = o.client_id AND k.refusal_reason IS NOT NULL "
+      "AND k.external_id <= 0))"
+      " + (SELECT COUNT(*) FROM clients WHERE (external_id = 0 OR synced = 0) AND "
+      "refusal_reason IS NULL)"
+      " + (SELECT COUNT(*) FROM client_transactions t JOIN clients k ON k.id = t.client_id "
+      "WHERE t.synced = 0 AND t.order_id IS NULL AND k.refusal_reason IS NULL)"
+      " + (SELECT COUNT(*) FROM sessions WHERE synced = 0)");
 }
 
 void SyncModel::sale() {
   std::optional<QString> customer;
   QList<QPair<qint64, double>> payments;
   const double amount = 10.0 * (1 + rng.bounded(9));
-  if (!customers.isEmpty() && rng.bounded(2)) {
-    customer = pick(customers).id;
+  QStringList open;
+  for (const auto& c : customers)
+    if (usable(c.id)) open << c.id;
+  if (!open.isEmpty() && rng.bounded(2)) {
+    customer = pick(open);
     switch (rng.bounded(4)) {
       case 0:
         payments = {{1, amount}};
@@ -355,10 +489,16 @@ void SyncModel::sale() {
   }
   const QString id = h.sell(customer, payments);
   orders.append({id, customer, false});
+  const bool bad = rng.bounded(12) == 0;
+  if (bad) {
+    badOrders.insert(id);
+    everBad.insert(id);
+  }
   QStringList paid;
   for (const auto& [method, sum] : payments) paid << QStringLiteral("%1:%2").arg(method).arg(sum);
-  say(QStringLiteral("sale %1 to %2 paid %3")
-          .arg(id.left(8), customer.value_or("nobody").left(8), paid.join(',')));
+  say(QStringLiteral("sale %1 to %2 paid %3%4")
+          .arg(id.left(8), customer.value_or("nobody").left(12), paid.join(','),
+               bad ? QStringLiteral(" (refused there)") : QString()));
 }
 
 void SyncModel::refund() {
@@ -375,28 +515,35 @@ void SyncModel::refund() {
 void SyncModel::newCustomer() {
   const QString id = h.addCustomer(QStringLiteral("C%1").arg(customers.size()));
   customers.append({id, QStringLiteral("Soak"), 0, *await(h.clients()->getClientById(id))});
-  say(QStringLiteral("customer %1").arg(id.left(8)));
+  const bool bad = rng.bounded(10) == 0;
+  if (bad) {
+    badCustomers.insert(id);
+    everBad.insert(id);
+  }
+  say(QStringLiteral("customer %1%2").arg(id.left(8), bad ? " (refused there)" : ""));
 }
 
 void SyncModel::edit() {
   if (customers.isEmpty()) return;
   auto& c = customers[rng.bounded(int(customers.size()))];
+  if (!usable(c.id)) return;
   // Half the time the form still shows the row as it was loaded long ago.
   if (rng.bounded(2)) {
     if (auto fresh = await(h.clients()->getClientById(c.id))) c.form = *fresh;
   }
   c.lastName = QStringLiteral("Edited %1").arg(rng.bounded(1000));
   await(h.clients()->updateClient(c.form.withLastName(c.lastName)));
-  say(QStringLiteral("edit %1 to %2").arg(c.id.left(8), c.lastName));
+  say(QStringLiteral("edit %1 to %2").arg(c.id.left(12), c.lastName));
 }
 
 void SyncModel::topUp() {
   if (customers.isEmpty()) return;
   auto& c = customers[rng.bounded(int(customers.size()))];
+  if (!usable(c.id)) return;
   const double amount = 5.0 * (1 + rng.bounded(20)) * (rng.bounded(4) ? 1 : -1);
   h.topUp(c.id, amount);
   ++c.ownEntries;
-  say(QStringLiteral("top-up %1 by %2").arg(c.id.left(8)).arg(amount));
+  say(QStringLiteral("top-up %1 by %2").arg(c.id.left(12)).arg(amount));
 }
 
 void SyncModel::shift() {
@@ -424,9 +571,14 @@ void SyncModel::syncClients() {
 void SyncModel::pass(bool withFaults) {
   faults = withFaults;
   say(QStringLiteral("pass %1").arg(++passes));
+  troubled = false;
+  // More orders than one upload takes leave some for the next pass by design.
+  const bool fits = h.count("SELECT COUNT(*) FROM orders WHERE external_id IS NULL AND "
+                            "invalidated = 0") <= OrderDao::kUploadPageSize;
   bool done = false;
+  std::optional<NetworkResult<SyncOutcome>> outcome;
   auto runner = [&]() -> QCoro::Task<> {
-    co_await h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
+    outcome = co_await h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
     done = true;
   };
   auto running = runner();
@@ -438,6 +590,22 @@ void SyncModel::pass(bool withFaults) {
     for (int i = rng.bounded(3); i > 0; --i) step(true);
     std::exchange(release, nullptr)();
   }
+  if (outcome && outcome->isOk()) {
+    refusals += int(outcome->value().refusedOrders.size() + outcome->value().refusedClients.size());
+    for (const auto& id : outcome->value().refusedOrders) say(QStringLiteral("  refused order %1").arg(id.left(8)));
+    for (const auto& id : outcome->value().refusedClients) say(QStringLiteral("  refused customer %1").arg(id.left(12)));
+  }
+  if (troubled) return;
+  // Nothing failed on the way: the pass succeeded, whatever the back office refused, and left
+  // nothing behind that it could have sent.
+  ++cleanPasses;
+  EXPECT_TRUE(outcome && outcome->isOk())
+      << "a pass without faults failed: "
+      << (outcome && !outcome->isOk() ? outcome->error().message().toStdString() : "");
+  const qint64 behind = fits ? leftBehind() : 0;
+  if (behind > 0) say(QStringLiteral("  left behind: %1").arg(behind));
+  stuckRun = behind > 0 ? stuckRun + 1 : 0;
+  stuckMax = std::max(stuckMax, stuckRun);
 }
 
 void SyncModel::signInAgain() {
@@ -472,17 +640,39 @@ void SyncModel::settle() {
 }
 
 void SyncModel::check() {
+  adoptDownloaded();
   auto& org = h.server.organization();
-  // Orders: each on the server once, with its refund state and its customer.
+  const auto backlog = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
+  QHash<QString, const RefusedClient*> refusedClients;
+  QSet<QString> refusedOrders, heldOrders;
+  for (const auto& c : backlog.refusedClients) {
+    refusedClients.insert(c.client.id, &c);
+    for (const auto& id : c.heldOrders) heldOrders.insert(id);
+  }
+  for (const auto& o : backlog.refusedOrders) refusedOrders.insert(o.order.id);
+  EXPECT_LE(stuckMax, 2) << "passes without faults that left something they could send";
+
+  // Orders: each on the server once, with its refund state and its customer; or refused, or
+  // waiting for a refused customer, and listed so.
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), orders.size()) << "no order lost";
-  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE external_id IS NULL OR external_id < 1"), 0);
-  EXPECT_EQ(org.orders.size(), orders.size());
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE invalidated = 1"), refusedOrders.size());
+  qsizetype onServer = 0;
   for (const auto& order : orders) {
+    if (refusedOrders.contains(order.id)) {
+      EXPECT_TRUE(everBad.contains(order.id)) << "an order the server took marked refused";
+      continue;
+    }
+    if (heldOrders.contains(order.id)) {
+      EXPECT_FALSE(org.orders.contains(order.id)) << "went without its customer";
+      continue;
+    }
+    EXPECT_FALSE(badOrders.contains(order.id)) << "refused but not marked: " << order.id.toStdString();
     const auto it = org.orders.constFind(order.id);
     if (it == org.orders.constEnd()) {
       ADD_FAILURE() << "order not on the server: " << order.id.toStdString();
       continue;
     }
+    ++onServer;
     EXPECT_EQ(h.count("SELECT external_id FROM orders WHERE id = ?", {order.id}), it->id);
     EXPECT_EQ(!it->body.value("refund_datetime").isNull(), order.refunded)
         << "refund state of " << order.id.toStdString();
@@ -490,50 +680,77 @@ void SyncModel::check() {
               order.refunded ? 1 : 0);
     const qint64 sentCustomer = it->body.value("client_id").toInteger(0);
     if (order.customer) {
-      const auto* remote = org.customerByOfflineId(*order.customer);
+      const auto* remote = remoteOf(*order.customer);
       EXPECT_TRUE(remote && sentCustomer == remote->id) << "customer of " << order.id.toStdString();
     } else {
       EXPECT_TRUE(it->body.value("client_id").isNull()) << order.id.toStdString();
     }
   }
-  // Customers, their ledgers and balances.
-  EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE synced = 0 OR external_id < 1"), 0);
-  EXPECT_EQ(h.count("SELECT COUNT(*) FROM client_transactions WHERE synced = 0 AND order_id IS "
-                    "NULL"),
+  for (const auto& id : org.orders.keys())
+    EXPECT_TRUE(std::any_of(orders.begin(), orders.end(), [&](const auto& o) { return o.id == id; }));
+  // Customers, their ledgers and balances; refused ones listed with the money they hold.
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE (synced = 0 OR external_id < 1) AND "
+                    "refusal_reason IS NULL"),
             0);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM client_transactions t JOIN clients k ON k.id = "
+                    "t.client_id WHERE t.synced = 0 AND t.order_id IS NULL AND "
+                    "k.refusal_reason IS NULL"),
+            0);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE refusal_reason IS NOT NULL"),
+            refusedClients.size());
   for (const auto& c : customers) {
-    const auto* remote = org.customerByOfflineId(c.id);
+    EXPECT_EQ(h.scalar("SELECT last_name FROM clients WHERE id = ?", {c.id}).toString(),
+              c.lastName);
+    const auto own = h.count(
+        "SELECT COUNT(*) FROM client_transactions WHERE client_id = ? AND order_id IS NULL AND "
+        "description != 'Balance sync from backend'",
+        {c.id});
+    EXPECT_EQ(own, c.ownEntries) << "no top-up lost";
+    if (const auto* refused = refusedClients.value(c.id)) {
+      EXPECT_TRUE(everBad.contains(c.id) || deletedThere.contains(c.id))
+          << "a customer the server took marked refused";
+      EXPECT_NEAR(refused->unsentAmount,
+                  h.scalar("SELECT COALESCE(SUM(amount), 0) FROM client_transactions WHERE "
+                           "client_id = ? AND synced = 0 AND order_id IS NULL",
+                           {c.id})
+                      .toDouble(),
+                  1e-6);
+      continue;
+    }
+    EXPECT_FALSE(badCustomers.contains(c.id)) << "refused but not marked: " << c.id.toStdString();
+    const auto* remote = remoteOf(c.id);
     if (!remote) {
       ADD_FAILURE() << "customer not on the server: " << c.id.toStdString();
       continue;
     }
+    const auto records = std::count_if(org.customers.begin(), org.customers.end(), [&](const auto& k) {
+      return k.id == remote->id || k.offlineId == c.id;
+    });
+    EXPECT_EQ(records, 1) << "one record there of " << c.id.toStdString();
     EXPECT_EQ(h.count("SELECT external_id FROM clients WHERE id = ?", {c.id}), remote->id);
     EXPECT_EQ(h.scalar("SELECT barcode_id FROM clients WHERE id = ?", {c.id}).toString(),
               remote->barcodeId);
-    EXPECT_EQ(h.scalar("SELECT last_name FROM clients WHERE id = ?", {c.id}).toString(),
-              c.lastName);
     EXPECT_EQ(remote->lastName, c.lastName);
     QSet<QString> entryIds;
     for (const auto& e : remote->history) entryIds.insert(e.offlineId);
     EXPECT_EQ(entryIds.size(), remote->history.size()) << "no ledger entry twice";
     EXPECT_EQ(remote->history.size(), c.ownEntries) << c.id.toStdString();
-    EXPECT_EQ(h.count("SELECT COUNT(*) FROM client_transactions WHERE client_id = ? AND "
-                      "order_id IS NULL AND description != 'Balance sync from backend'",
-                      {c.id}),
-              c.ownEntries)
-        << "no top-up lost";
+    // What refused orders took from the balance is here only, listed with those orders.
     const double local =
-        h.scalar("SELECT COALESCE(SUM(amount), 0) FROM client_transactions WHERE client_id = ?",
+        h.scalar("SELECT COALESCE(SUM(t.amount), 0) FROM client_transactions t LEFT JOIN orders "
+                 "o ON o.id = t.order_id WHERE t.client_id = ? AND (o.id IS NULL OR "
+                 "o.invalidated = 0)",
                  {c.id})
             .toDouble();
     EXPECT_NEAR(local, org.balanceOf(*remote), 1e-6) << "balance of " << c.id.toStdString();
     // Made here, so every cent of it was made here: no correction was ever needed.
-    EXPECT_NEAR(h.scalar("SELECT COALESCE(SUM(amount), 0) FROM client_transactions WHERE "
-                         "client_id = ? AND description = 'Balance sync from backend'",
-                         {c.id})
-                    .toDouble(),
-                0.0, 1e-6)
-        << "corrections of " << c.id.toStdString();
+    if (!c.fromServer)
+      EXPECT_NEAR(h.scalar("SELECT COALESCE(SUM(amount), 0) FROM client_transactions WHERE "
+                           "client_id = ? AND description = 'Balance sync from backend'",
+                           {c.id})
+                      .toDouble(),
+                  0.0, 1e-6)
+          << "corrections of " << c.id.toStdString();
   }
   // Shifts: every one here is there, once.
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE synced = 0"), 0);
@@ -543,6 +760,16 @@ void SyncModel::check() {
     EXPECT_EQ(org.shifts[id].body.value("finished_at").isNull(), openShifts.contains(id));
   }
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions"), org.shifts.size());
+  say(QStringLiteral("%1 orders (%2 on the server, %3 refused, %4 held), %5 customers (%6 "
+                     "refused), %7 passes without faults, longest run left behind %8")
+          .arg(orders.size())
+          .arg(onServer)
+          .arg(refusedOrders.size())
+          .arg(heldOrders.size())
+          .arg(customers.size())
+          .arg(refusedClients.size())
+          .arg(cleanPasses)
+          .arg(stuckMax));
 }
 
 int envNumber(const char* name, int fallback) {

@@ -133,6 +133,9 @@ QStringList changesOf(int version) {
           R"(ALTER TABLE "client_transactions" ADD COLUMN "account_id" INTEGER NULL REFERENCES accounts (id) ON DELETE SET NULL;)")};
     case 12:
       return {QStringLiteral(R"(DROP TABLE "cart_items";)"), kCartItems};
+    case 13:
+      return {QStringLiteral(
+          R"(ALTER TABLE "org_price_types" ADD COLUMN "status" INTEGER NOT NULL DEFAULT 0 CHECK ("status" IN (0, 1));)")};
     default:
       return {};
   }

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 }
 
-bool OwnDisplay::start() {
+bool OwnDisplay::start(bool openGL) {
   if (const char* own = std::getenv("KELVU_TEST_OWN_DISPLAY"); own && std::strcmp(own, "0") == 0)
     return false;
   if (::access(kXvfb, X_OK) != 0) return false;
@@ -53,8 +53,10 @@ bool OwnDisplay::start() {
     }
     // No key repeat: on a busy machine the tool that types may hold a key longer than the
     // repeat delay, and "1000000" arrived as a row of ones.
+    const char* noOpenGL[] = {"-extension", "GLX"};
     ::execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-            "tcp", "-noreset", "-r", static_cast<char*>(nullptr));
+            "tcp", "-noreset", "-r", openGL ? nullptr : noOpenGL[0], noOpenGL[1],
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);

@@ -15,8 +15,9 @@ class OwnDisplay {
   ~OwnDisplay();
   OwnDisplay(const OwnDisplay&) = delete;
   OwnDisplay& operator=(const OwnDisplay&) = delete;
-  // Whether DISPLAY now names a server of this object's.
-  bool start();
+  // Whether DISPLAY now names a server of this object's. Without `openGL` the server offers no
+  // OpenGL (GLX) to its clients, which a program drawing in software does not need.
+  bool start(bool openGL = true);
 
  private:
   pid_t m_pid = -1;

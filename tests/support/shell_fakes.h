@@ -102,6 +102,7 @@ class FakeSyncRepository : public ISyncRepository {
     co_return QList<SyncOrderRequestEntity>{};
   }
   QCoro::Task<NetworkResult<Unit>> resendOrder(QString, qint64) override { co_return Unit{}; }
+  QCoro::Task<NetworkResult<Unit>> resendClient(QString, qint64) override { co_return Unit{}; }
 
  private:
   SyncRunner m_run;

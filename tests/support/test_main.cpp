@@ -12,18 +12,33 @@
 #include "support/qml_warnings.h"
 
 const char* kelvuTestLabel();
+bool kelvuTestDrawsWithOpenGL();
 
 int main(int argc, char** argv) {
   bool listing = false;
-  for (int i = 1; i < argc; ++i)
+  bool pictures = !qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR");
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--gtest_list_tests") == 0) listing = true;
+    if (std::strncmp(argv[i], "--gtest_filter=", 15) == 0 && std::strstr(argv[i], "Screenshots"))
+      pictures = true;
+  }
   // ui tests draw real windows (xcb, under Xvfb); listing tests and every other test must work
   // without a display.
   const bool ui = std::strcmp(kelvuTestLabel(), "ui") == 0;
   // Each ui test process gets an X server of its own, so that ui tests run side by side: the
   // keyboard focus, the pointer and the window tree are per display.
+  // Windows are drawn with Qt's software scene graph, and so are the programs the walks start
+  // (they inherit the environment): through Mesa's software OpenGL every frame of the whole
+  // window took the processor, most of a screen test's time, and the X server's own OpenGL took
+  // a third of its start. The software scene graph draws no shader effects (masks, shadows), so
+  // pictures for people to look at (the screenshot cases, KELVU_SHOT_DIR) are drawn through
+  // OpenGL as a till draws them, and so is every test of a file with the line
+  // "// ctest-renderer: opengl": those that read such effects' pixels, and one walk, so that the
+  // path stays tested.
+  const bool software = ui && !pictures && !kelvuTestDrawsWithOpenGL();
+  if (software) setenv("QT_QUICK_BACKEND", "software", 1);
   kelvu::test::OwnDisplay display;
-  if (ui && !listing) display.start();
+  if (ui && !listing) display.start(/*openGL=*/!software);
   if (listing || !ui || !std::getenv("DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   else

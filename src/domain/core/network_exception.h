@@ -93,15 +93,21 @@ class CustomMessageException
 class BadRequestException
     : public detail::NetworkExceptionOf<BadRequestException, RestApiException> {
  public:
-  explicit BadRequestException(std::optional<QJsonValue> body = std::nullopt)
-      : m_body(std::move(body)) {}
+  explicit BadRequestException(std::optional<QJsonValue> body = std::nullopt,
+                               std::optional<int> status = std::nullopt)
+      : m_body(std::move(body)), m_status(status) {}
   const std::optional<QJsonValue>& body() const { return m_body; }
+  // The reply's HTTP status, when there was a reply.
+  std::optional<int> status() const { return m_status; }
+  // The server would not take what was sent (400 or 422), as opposed to failing itself.
+  bool isRefusal() const { return m_status == 400 || m_status == 422; }
   QString message() const override;
   QString typeName() const override { return QStringLiteral("BadRequestException"); }
   bool equals(const NetworkException& other) const override;
 
  private:
   std::optional<QJsonValue> m_body;
+  std::optional<int> m_status;
 };
 
 class UnknownNetworkException

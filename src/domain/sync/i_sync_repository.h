@@ -39,7 +39,13 @@ class ISyncRepository {
   virtual QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> syncOrder(QString orderId,
                                                                               qint64 posId) = 0;
   // syncOrder, then the answer stored, as one step that no synchronisation interleaves with.
+  // Succeeds only when the server's id was stored on the order, which clears its refusal; a
+  // refusal keeps it marked with the server's words.
   virtual QCoro::Task<NetworkResult<Unit>> resendOrder(QString orderId, qint64 posId) = 0;
+  // The customer alone, with its ledger entries not yet sent, whatever its state (refused or
+  // deleted ones included); the same gate and the same rule of success as resendOrder. The
+  // orders that waited for it go with the next synchronisation.
+  virtual QCoro::Task<NetworkResult<Unit>> resendClient(QString clientId, qint64 posId) = 0;
 };
 
 }  // namespace kelvu

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "core/value_text.h"
 #include "domain/organizations/organization.h"
@@ -19,14 +20,17 @@ struct SyncedSessionsEntity {
   KELVU_VALUE_TEXT("SyncedSessionsEntity", id, startedAt, finishedAt, offlineId)
 };
 
-// A finished synchronisation: the update check's answer and the time taken just before the
-// check was asked, which is where the next synchronisation asks from.
+// A finished synchronisation: the update check's answer, the time taken just before the
+// check was asked, which is where the next synchronisation asks from, and the records the
+// server refused during it (kept here, marked, until they are sent again).
 struct SyncOutcome {
   AboutSyncDataEntity checkUpdates;
   QDateTime checkedFrom;
+  QStringList refusedOrders;
+  QStringList refusedClients;
 
   bool operator==(const SyncOutcome&) const = default;
-  KELVU_VALUE_TEXT("SyncOutcome", checkUpdates, checkedFrom)
+  KELVU_VALUE_TEXT("SyncOutcome", checkUpdates, checkedFrom, refusedOrders, refusedClients)
 };
 
 }  // namespace kelvu

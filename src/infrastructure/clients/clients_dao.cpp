@@ -108,7 +108,9 @@ void softDeleteClients(db::Connection& c, const QList<RemoteClientEntity>& delet
     const auto chunk = deleted.mid(start, kIdsPerQuery);
     QVariantList params{now()};
     for (const auto& client : chunk) params << client.id;
-    c.execute(QStringLiteral("UPDATE clients SET updated_at = ?, synced = 1, is_deleted = 1 "
+    // A customer with changes or money not yet uploaded stays unsynced: its upload still
+    // carries them (marked deleted), so that nothing taken here is lost with the customer.
+    c.execute(QStringLiteral("UPDATE clients SET updated_at = ?, is_deleted = 1 "
                              "WHERE external_id IN (") +
                   placeholders(chunk.size()) + QLatin1Char(')'),
               params);

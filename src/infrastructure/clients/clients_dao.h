@@ -71,7 +71,8 @@ class ClientsDao {
   // A ledger entry of an order: touches nothing else.
   QCoro::Task<qint64> insertClientBalanceWithOrder(ClientTransactionsCompanion companion);
 
-  // Writes the server's customer list in one transaction: deleted ones soft-deleted, the others
+  // Writes the server's customer list in one transaction: deleted ones soft-deleted (one with
+  // changes or ledger entries not yet uploaded stays unsynced, so that they still go up), the others
   // inserted or overwritten, then each balance brought to the server's by one ledger entry.
   // A list naming one local id twice is reconciled once, with its last occurrence.
   QCoro::Task<> updateAllClients(QList<RemoteClientEntity> clients);

@@ -22,9 +22,17 @@ ClientsSyncDao::ClientsSyncDao(std::shared_ptr<AppDatabase> db) : m_db(std::move
 
 QCoro::Task<QList<Client>> ClientsSyncDao::getUnsyncedClients() {
   co_return co_await m_db->run([&](db::Connection& c) {
-    return c.selectAs(QStringLiteral("SELECT * FROM clients WHERE external_id = 0 OR synced = 0 "
-                                     "ORDER BY created_at ASC"),
+    return c.selectAs(QStringLiteral("SELECT * FROM clients WHERE (external_id = 0 OR synced = 0) "
+                                     "AND refusal_reason IS NULL ORDER BY created_at ASC"),
                       {}, [](const db::SqlRow& row) { return Client::fromRow(row); });
+  });
+}
+
+QCoro::Task<std::optional<Client>> ClientsSyncDao::getClientForUpload(QString clientId) {
+  co_return co_await m_db->run([&](db::Connection& c) -> std::optional<Client> {
+    const auto row = c.selectOne(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {clientId});
+    if (!row) return std::nullopt;
+    return Client::fromRow(*row);
   });
 }
 
@@ -47,7 +55,8 @@ QCoro::Task<> ClientsSyncDao::updateClientExternalIds(QList<SyncedClientsEntity>
       for (const auto& answer : syncedClients) {
         // The server's card code replaces ours, also when it has none: a card the server
         // no longer knows must not go on finding the customer.
-        c.execute(QStringLiteral("UPDATE clients SET external_id = ?, barcode_id = ? WHERE id = ?"),
+        c.execute(QStringLiteral("UPDATE clients SET external_id = ?, barcode_id = ?, "
+                                 "refusal_reason = NULL WHERE id = ?"),
                   {answer.externalId, answer.barcodeId, answer.offlineId});
         const auto it = asSent.constFind(answer.offlineId);
         if (it == asSent.constEnd()) {
@@ -90,27 +99,27 @@ QCoro::Task<> ClientsSyncDao::markClientTransactionsAsSynced(QString clientId,
   });
 }
 
-QCoro::Task<int> ClientsSyncDao::markInvalidatedClients(QStringList ids) {
-  if (ids.isEmpty()) co_return 0;
-  const int kept = co_await m_db->run([&](db::Connection& c) {
+QCoro::Task<int> ClientsSyncDao::markInvalidatedClients(QList<RecordRefusal> refusals) {
+  if (refusals.isEmpty()) co_return 0;
+  const int marked = co_await m_db->run([&](db::Connection& c) {
     int count = 0;
-    for (qsizetype start = 0; start < ids.size(); start += kIdsPerQuery) {
-      const QStringList chunk = ids.mid(start, kIdsPerQuery);
-      QVariantList params;
-      for (const auto& id : chunk) params << id;
-      const auto row =
-          c.selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE id IN (") +
-                          placeholders(chunk.size()) + QLatin1Char(')'),
-                      params);
-      count += row ? row->value(QStringLiteral("n")).toInt() : 0;
-    }
+    c.transaction([&] {
+      for (const auto& refusal : refusals) {
+        c.execute(QStringLiteral("UPDATE clients SET refusal_reason = ?, synced = 0 WHERE id = ?"),
+                  {refusal.reason, refusal.id});
+        count += c.changes();
+      }
+    });
     return count;
   });
-  devLogError(QStringLiteral("The server refused the upload of %1 customers; they stay unsynced: ")
-                      .arg(kept) +
-                  ids.join(QStringLiteral(", ")),
+  QStringList named;
+  for (const auto& refusal : refusals)
+    named << refusal.id + QStringLiteral(" (") + refusal.reason + QLatin1Char(')');
+  devLogError(QStringLiteral("The server refused %1 customers; they are kept, marked refused: ")
+                      .arg(marked) +
+                  named.join(QStringLiteral(", ")),
               QStringLiteral("ClientsSyncDao"));
-  co_return kept;
+  co_return marked;
 }
 
 }  // namespace kelvu

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "domain/clients/client_records.h"
+#include "domain/sync/sync_backlog.h"
 #include "infrastructure/datasources/app_database.h"
 
 namespace kelvu {
@@ -20,13 +21,15 @@ class ClientsSyncDao {
   explicit ClientsSyncDao(std::shared_ptr<AppDatabase> db);
 
   // Never accepted by the server (external_id 0) or changed since, deleted and inactive ones
-  // included; oldest first.
+  // included; oldest first. Customers the server refused wait for a resend instead.
   QCoro::Task<QList<Client>> getUnsyncedClients();
+  // The customer as it would go up, whatever its state; none when there is no such row.
+  QCoro::Task<std::optional<Client>> getClientForUpload(QString clientId);
   // The customer's own entries not yet uploaded, oldest first; entries of orders go up with
   // their orders, never here.
   QCoro::Task<QList<ClientTransaction>> getUnsyncedClientTransactionsForClient(QString clientId);
-  // One transaction: each answer's server id stored on its customer, and its bar code unless
-  // the answer has none. The customer is marked synced only when it still is as `sent` (the
+  // One transaction: each answer's server id stored on its customer, its bar code (the empty
+  // text when the answer has none), and its refusal, if any, cleared. The customer is marked synced only when it still is as `sent` (the
   // rows read for the upload): one edited while the upload was on the way stays unsynced for the
   // next one. Without `sent`, every answered customer is marked synced.
   QCoro::Task<> updateClientExternalIds(QList<SyncedClientsEntity> syncedClients,
@@ -35,10 +38,10 @@ class ClientsSyncDao {
   // written while the upload was under way stays unsynced, and so does its customer, for the
   // next one.
   QCoro::Task<> markClientTransactionsAsSynced(QString clientId, QStringList uploadedIds);
-  // The server refused the upload of these customers. Nothing is deleted: the customers and
-  // their ledgers stay, unsynced, and go up again at the next synchronisation. The refusal is
-  // logged. Returns how many of the customers are kept.
-  QCoro::Task<int> markInvalidatedClients(QStringList ids);
+  // The server refused these customers. Nothing is deleted: each customer and its ledger stay,
+  // unsynced and marked refused with the server's reason, out of the periodic upload until a
+  // resend is taken. The refusal is logged. Returns how many customers were marked.
+  QCoro::Task<int> markInvalidatedClients(QList<RecordRefusal> refusals);
 
  private:
   std::shared_ptr<AppDatabase> m_db;

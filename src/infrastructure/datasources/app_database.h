@@ -50,7 +50,7 @@ struct AppDatabaseOptions {
 class AppDatabase : public db::Database {
   Q_OBJECT
  public:
-  static constexpr int schemaVersion = 13;
+  static constexpr int schemaVersion = 14;
 
   explicit AppDatabase(AppDatabaseOptions options = {});
   ~AppDatabase() override;

@@ -47,11 +47,12 @@ QCoro::Task<OrderWithDetails> OrderDao::getOrderWithDetails(Order order) {
   co_return co_await m_db->run([&](Connection& c) { return orders::readOrderDetails(c, order); });
 }
 
-QCoro::Task<> OrderDao::updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders,
-                                                  QList<Order> sent) {
+QCoro::Task<QStringList> OrderDao::updateExternalIdsWithList(
+    QList<SyncOrderRequestEntity> orders, QList<Order> sent) {
   QHash<QString, Order> asSent;
   for (const auto& row : sent) asSent.insert(row.id, row);
-  co_await m_db->run([&](Connection& c) {
+  co_return co_await m_db->run([&](Connection& c) {
+    QStringList stored;
     c.transaction([&] {
       for (const auto& answer : orders) {
         if (answer.externalId < 0) continue;
@@ -59,35 +60,40 @@ QCoro::Task<> OrderDao::updateExternalIdsWithList(QList<SyncOrderRequestEntity> 
         changes.externalId = std::optional<qint64>(answer.externalId);
         changes.invalidated = false;
         changes.isHidden = false;
+        changes.refusalReason = std::optional<QString>();
         const auto it = asSent.constFind(answer.offlineId);
+        int changed = 0;
         if (it == asSent.constEnd()) {
-          db::update(c, changes, QStringLiteral("id = ?"), {answer.offlineId});
-          continue;
+          changed = db::update(c, changes, QStringLiteral("id = ?"), {answer.offlineId});
+        } else {
+          // A refund sets both columns in one statement; unchanged, the server holds this
+          // state.
+          changed = db::update(c, changes,
+                               QStringLiteral("id = ? AND external_id IS ? AND is_refunded = ? "
+                                              "AND refund_date_time IS ?"),
+                               {answer.offlineId, db::toSql(it->externalId),
+                                db::toSql(it->isRefunded), db::toSql(it->refundDateTime)});
         }
-        // A refund sets both columns in one statement; unchanged, the server holds this state.
-        db::update(c, changes,
-                   QStringLiteral("id = ? AND external_id IS ? AND is_refunded = ? AND "
-                                  "refund_date_time IS ?"),
-                   {answer.offlineId, db::toSql(it->externalId), db::toSql(it->isRefunded),
-                    db::toSql(it->refundDateTime)});
+        if (changed > 0 && !stored.contains(answer.offlineId)) stored << answer.offlineId;
       }
     });
+    return stored;
   });
 }
 
-QCoro::Task<int> OrderDao::updateInvalidatedOrders(QList<QString> orderIds) {
-  if (orderIds.isEmpty()) co_return 0;
+QCoro::Task<int> OrderDao::updateInvalidatedOrders(QList<RecordRefusal> refusals) {
+  if (refusals.isEmpty()) co_return 0;
   co_return co_await m_db->run([&](Connection& c) {
-    QStringList marks;
-    QVariantList params;
-    for (const auto& id : orderIds) {
-      marks << QStringLiteral("?");
-      params << id;
-    }
-    OrdersCompanion changes;
-    changes.invalidated = true;
-    return db::update(c, changes,
-                      QStringLiteral("id IN (%1)").arg(marks.join(QStringLiteral(", "))), params);
+    int changed = 0;
+    c.transaction([&] {
+      for (const auto& refusal : refusals) {
+        OrdersCompanion changes;
+        changes.invalidated = true;
+        changes.refusalReason = std::optional<QString>(refusal.reason);
+        changed += db::update(c, changes, QStringLiteral("id = ?"), {refusal.id});
+      }
+    });
+    return changed;
   });
 }
 

@@ -12,6 +12,7 @@
 
 #include "domain/orders/order_with_details.h"
 #include "domain/orders/sync_order_request_entity.h"
+#include "domain/sync/sync_backlog.h"
 #include "infrastructure/datasources/app_database.h"
 
 namespace kelvu {
@@ -32,13 +33,15 @@ class OrderDao {
   QCoro::Task<std::optional<OrderWithDetails>> getOrderById(QString orderId);
   QCoro::Task<OrderWithDetails> getOrderWithDetails(Order order);
   // In one transaction, for each answer that carries the server's id: the order gets that id
-  // and is valid and visible again. An answer without an id (-1) leaves its order waiting for
-  // the next upload. With the rows as they were sent, an answer marks its order only while it
-  // is still as sent: an order refunded while the upload was on its way goes up again.
-  QCoro::Task<> updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders,
-                                          QList<Order> sent = {});
-  // Marks the orders as rejected by the server; gives the number of rows changed.
-  QCoro::Task<int> updateInvalidatedOrders(QList<QString> orderIds);
+  // and is valid and visible again, its refusal gone. An answer without an id (-1) leaves its
+  // order waiting for the next upload. With the rows as they were sent, an answer marks its
+  // order only while it is still as sent: an order refunded while the upload was on its way
+  // goes up again. Gives the ids of the orders whose answer was stored.
+  QCoro::Task<QStringList> updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders,
+                                                     QList<Order> sent = {});
+  // Marks the orders as refused by the server, each with its reason; gives the number of rows
+  // changed.
+  QCoro::Task<int> updateInvalidatedOrders(QList<RecordRefusal> refusals);
 
  private:
   std::shared_ptr<AppDatabase> m_db;

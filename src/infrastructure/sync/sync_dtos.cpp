@@ -1,5 +1,6 @@
 #include "infrastructure/sync/sync_dtos.h"
 
+#include <QHash>
 #include <QSet>
 #include <cmath>
 #include <stdexcept>
@@ -162,20 +163,73 @@ QStringList ErrorResponse::orderOfflineIds() const {
   return ids;
 }
 
-QStringList refusedCustomerIds(const QJsonValue& body) {
-  QStringList ids;
-  if (!body.isArray()) return ids;
-  for (const auto& item : body.toArray()) {
-    for (const auto& refusal : item.toObject().value(QLatin1String("clients")).toArray()) {
-      const auto id = refusal.toObject()
-                          .value(QLatin1String("meta"))
-                          .toObject()
-                          .value(QLatin1String("client_offline_id"));
-      if (id.isString() && !id.toString().isEmpty() && !ids.contains(id.toString()))
-        ids << id.toString();
+namespace {
+
+constexpr qsizetype kRefusalTextLength = 500;
+
+QString cut(const QString& text) {
+  return text.size() <= kRefusalTextLength ? text : text.left(kRefusalTextLength - 1) + QChar(0x2026);
+}
+
+// The "message" and "detail" texts anywhere in the body, each once, in the order met.
+void collectMessages(const QJsonValue& value, QStringList& out, int depth = 0) {
+  if (depth > 8) return;
+  if (value.isArray()) {
+    for (const auto& element : value.toArray()) collectMessages(element, out, depth + 1);
+    return;
+  }
+  if (!value.isObject()) return;
+  const auto object = value.toObject();
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const bool wording = it.key() == QLatin1String("message") || it.key() == QLatin1String("detail");
+    if (wording && it.value().isString()) {
+      const QString text = it.value().toString().trimmed();
+      if (!text.isEmpty() && !out.contains(text)) out << text;
+    } else {
+      collectMessages(it.value(), out, depth + 1);
     }
   }
-  return ids;
+}
+
+}  // namespace
+
+QList<RecordRefusal> namedRefusals(const QJsonValue& body, QLatin1String idKey) {
+  QList<RecordRefusal> refusals;
+  if (!body.isArray()) return refusals;
+  QHash<QString, qsizetype> at;
+  for (const auto& item : body.toArray()) {
+    const auto object = item.toObject();
+    for (auto group = object.begin(); group != object.end(); ++group) {
+      for (const auto& error : group.value().toArray()) {
+        const auto fields = error.toObject();
+        const auto idValue = fields.value(QLatin1String("meta")).toObject().value(idKey);
+        const QString id = idValue.isString() ? idValue.toString()
+                           : idValue.isDouble() ? QString::number(idValue.toInteger())
+                                                : QString();
+        if (id.isEmpty()) continue;
+        if (!at.contains(id)) {
+          at.insert(id, refusals.size());
+          refusals.append({id, QString()});
+        }
+        const auto message = fields.value(QLatin1String("message"));
+        auto& reason = refusals[at.value(id)].reason;
+        if (message.isString() && !message.toString().trimmed().isEmpty() &&
+            !reason.split(QStringLiteral("; ")).contains(message.toString().trimmed()))
+          reason = reason.isEmpty() ? message.toString().trimmed()
+                                    : reason + QStringLiteral("; ") + message.toString().trimmed();
+      }
+    }
+  }
+  for (auto& refusal : refusals) refusal.reason = cut(refusal.reason);
+  return refusals;
+}
+
+QString refusalText(const QJsonValue& body) {
+  QStringList messages;
+  collectMessages(body, messages);
+  if (!messages.isEmpty()) return cut(messages.join(QStringLiteral("; ")));
+  if (body.isUndefined() || body.isNull()) return QString();
+  return cut(jsonValueText(body));
 }
 
 }  // namespace kelvu

@@ -12,6 +12,7 @@
 #include "domain/orders/order_with_details.h"
 #include "domain/orders/sync_order_request_entity.h"
 #include "domain/sessions/session_records.h"
+#include "domain/sync/sync_backlog.h"
 #include "domain/sync/sync_records.h"
 #include "infrastructure/core/http/json_record.h"
 
@@ -247,8 +248,13 @@ struct ErrorResponse {
   QStringList orderOfflineIds() const;
 };
 
-// The same shape for refused customers: [{"clients": [{"message", "meta":
-// {"client_offline_id"}}]}]. Empty when the body names none.
-QStringList refusedCustomerIds(const QJsonValue& body);
+// The records a refusal names by `idKey` in the "meta" of its errors, each once, with its
+// messages: [{"products": [{"message", "meta": {"order_offline_id"}}]}] for orders,
+// [{"clients": [{"message", "meta": {"client_offline_id"}}]}] for customers. An element of
+// another shape names nothing; a body that is no list names nobody.
+QList<RecordRefusal> namedRefusals(const QJsonValue& body, QLatin1String idKey);
+// The server's words in a refusal, for a record it did not name: its messages and details,
+// else the body itself as text, cut short.
+QString refusalText(const QJsonValue& body);
 
 }  // namespace kelvu

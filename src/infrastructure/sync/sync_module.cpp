@@ -1,6 +1,7 @@
 #include "infrastructure/sync/sync_module.h"
 
 #include "infrastructure/core/receipt_image_cache/persistent_receipt_image_cache.h"
+#include "infrastructure/sync/sync_backlog_repository.h"
 #include "infrastructure/sync/sync_repository.h"
 
 namespace kelvu {
@@ -9,6 +10,9 @@ void registerSyncApi(Injector& injector) {
   injector.registerLazySingleton<SyncApiService>(
       [&injector] { return SyncApiServiceModule::apiService(injector.get<http::HttpClient>()); });
   injector.registerLazySingleton<SyncGate>([] { return std::make_shared<SyncGate>(); });
+  injector.registerFactory<ISyncBacklogRepository>([&injector] {
+    return std::make_shared<SyncBacklogRepository>(injector.get<AppDatabase>());
+  });
   injector.registerFactory<ISyncRepository>([&injector] {
     SyncRepository::Dependencies deps;
     deps.orderDao = injector.get<OrderDao>();

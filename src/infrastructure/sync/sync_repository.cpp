@@ -44,7 +44,57 @@ QCoro::Task<NetworkResult<Unit>> written(QCoro::Task<> write) {
   co_return failure(customFailure(errorText(error)));
 }
 
+// A refusal of one record by the server, as it words it; none for any other failure.
+std::optional<RecordRefusal> refusalOf(const NetworkFailure& failure, const QString& id,
+                                       QLatin1String idKey) {
+  const auto* refusal = failure.as<BadRequestException>();
+  if (!refusal || !refusal->isRefusal()) return std::nullopt;
+  const QJsonValue body = refusal->body().value_or(QJsonValue());
+  for (const auto& named : namedRefusals(body, idKey))
+    if (named.id == id) return named;
+  return RecordRefusal{id, refusalText(body)};
+}
+
+QCoro::Task<> markOrderRefused(std::shared_ptr<OrderDao> dao, RecordRefusal refusal) {
+  co_await dao->updateInvalidatedOrders({std::move(refusal)});
+}
+
 }  // namespace
+
+QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting sifting,
+                                                      bool refusedBefore) {
+  if (ids.isEmpty()) co_return Unit{};
+  const auto sent = co_await sifting.send(ids);
+  if (sent.isOk()) co_return Unit{};
+  // Only a refusal of what was sent points at records; a server that fails ends the pass.
+  const auto* refusal = sent.error().as<BadRequestException>();
+  if (!refusal || !refusal->isRefusal()) co_return failure(sent.error());
+  const QJsonValue body = refusal->body().value_or(QJsonValue());
+  devLog(QStringLiteral("Error data -> ") + jsonValueText(body), kSource);
+  QList<RecordRefusal> named;
+  for (const auto& one : namedRefusals(body, sifting.idKey))
+    if (ids.contains(one.id)) named.append(one);
+  if (!named.isEmpty()) {
+    // The server said which: those are marked, and the others go again at once.
+    co_await sifting.mark(named);
+    sifting.refused->append(named);
+    for (const auto& one : named) ids.removeAll(one.id);
+    co_return co_await sift(ids, sifting, false);
+  }
+  // It did not say which. A record is marked once it has been refused twice, the second time
+  // alone; a group goes again in halves until the one it will not take is alone.
+  if (ids.size() == 1) {
+    if (!refusedBefore) co_return co_await sift(ids, sifting, true);
+    const RecordRefusal alone{ids.first(), refusalText(body)};
+    co_await sifting.mark({alone});
+    sifting.refused->append(alone);
+    co_return Unit{};
+  }
+  const qsizetype half = ids.size() / 2;
+  const auto first = co_await sift(ids.mid(0, half), sifting, true);
+  if (first.hasError()) co_return first;
+  co_return co_await sift(ids.mid(half), sifting, true);
+}
 
 QCoro::Task<QString> SyncRepository::accessToken() {
   auto settings = m.settings;
@@ -78,19 +128,12 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
                 kSource);
   }
 
-  // Customers go first: orders name them by their server ids.
+  // Customers go first: orders name them by their server ids. What the server refuses is marked
+  // and the pass goes on: nothing after depends on those records being taken.
   auto customers = co_await uploadCustomers(posId);
   if (customers.hasError()) co_return failure(customers.error());
-  if (!customers->answers.isEmpty()) {
-    const auto customersStored =
-        co_await updateLocalSyncClients(customers->answers, customers->sent, customers->rows);
-    if (customersStored.hasError()) co_return failure(customersStored.error());
-  }
-
   auto orders = co_await uploadOrders(posId);
   if (orders.hasError()) co_return failure(orders.error());
-  const auto ordersStored = co_await storeOrderAnswers(orders->answers, orders->sent);
-  if (ordersStored.hasError()) co_return failure(ordersStored.error());
 
   // Taken before the check: whatever changes on the server from now on is asked for next time.
   const QDateTime checkedFrom = QDateTime::currentDateTime();
@@ -144,7 +187,10 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
   const auto shiftsStored = co_await written(sessions->updatedSyncedSessions(accepted));
   if (shiftsStored.hasError()) co_return failure(shiftsStored.error());
 
-  co_return SyncOutcome{reply, checkedFrom};
+  SyncOutcome outcome{reply, checkedFrom};
+  for (const auto& refused : customers->refused) outcome.refusedClients << refused.id;
+  for (const auto& refused : orders->refused) outcome.refusedOrders << refused.id;
+  co_return outcome;
 }
 
 QCoro::Task<> SyncRepository::storeOrganization(LOrganization organization,
@@ -181,24 +227,42 @@ QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> SyncRepository::syncClien
   co_return upload->answers;
 }
 
-QCoro::Task<NetworkResult<SyncRepository::CustomerUpload>> SyncRepository::uploadCustomers(
-    qint64 posId) {
+QCoro::Task<NetworkResult<SyncRepository::Upload<SyncedClientsEntity>>>
+SyncRepository::uploadCustomers(qint64 posId) {
   auto dao = m.clientsSyncDao;
-  QList<Client> rows = co_await dao->getUnsyncedClients();
-  if (rows.isEmpty()) co_return CustomerUpload{};
-  auto first = co_await sendCustomers(posId, rows);
-  if (first.isOk() || !first.error().is<BadRequestException>()) co_return first;
-  // A refusal that names customers holds back only those: the others go at once, the named
-  // ones stay unsynced and are offered again next time.
-  const auto* refusal = first.error().as<BadRequestException>();
-  const QStringList refused =
-      refusal->body() ? refusedCustomerIds(*refusal->body()) : QStringList();
-  if (refused.isEmpty()) co_return first;
-  co_await dao->markInvalidatedClients(refused);
-  const QSet<QString> skip(refused.begin(), refused.end());
-  rows.removeIf([&](const Client& c) { return skip.contains(c.id); });
-  if (rows.isEmpty()) co_return CustomerUpload{};
-  co_return co_await sendCustomers(posId, rows);
+  const QList<Client> rows = co_await dao->getUnsyncedClients();
+  Upload<SyncedClientsEntity> upload;
+  if (rows.isEmpty()) co_return upload;
+  QHash<QString, Client> byId;
+  QStringList ids;
+  for (const auto& row : rows) {
+    byId.insert(row.id, row);
+    ids << row.id;
+  }
+  Sifting sifting;
+  sifting.idKey = QLatin1String("client_offline_id");
+  sifting.refused = &upload.refused;
+  sifting.send = [this, posId, byId, answers = &upload.answers](const QStringList& group) {
+    QList<Client> chosen;
+    for (const auto& id : group) chosen.append(byId.value(id));
+    return sendCustomerGroup(posId, chosen, answers);
+  };
+  sifting.mark = [dao](QList<RecordRefusal> refused) -> QCoro::Task<> {
+    co_await dao->markInvalidatedClients(std::move(refused));
+  };
+  const auto sent = co_await sift(ids, sifting);
+  if (sent.hasError()) co_return failure(sent.error());
+  co_return upload;
+}
+
+QCoro::Task<NetworkResult<Unit>> SyncRepository::sendCustomerGroup(
+    qint64 posId, QList<Client> rows, QList<SyncedClientsEntity>* answers) {
+  auto sent = co_await sendCustomers(posId, rows);
+  if (sent.hasError()) co_return failure(sent.error());
+  const auto stored = co_await updateLocalSyncClients(sent->answers, sent->sent, sent->rows);
+  if (stored.hasError()) co_return stored;
+  answers->append(sent->answers);
+  co_return Unit{};
 }
 
 QCoro::Task<NetworkResult<SyncRepository::CustomerUpload>> SyncRepository::sendCustomers(
@@ -242,60 +306,83 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncClients(
 
 QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOrders(qint64 posId) {
   const auto alive = keepAlive();
-  auto upload = co_await uploadOrders(posId);
+  auto upload = co_await caught(uploadOrders(posId));
   if (upload.hasError()) co_return failure(upload.error());
   co_return upload->answers;
 }
 
-QCoro::Task<NetworkResult<SyncRepository::OrderUpload>> SyncRepository::uploadOrders(qint64 posId) {
+QCoro::Task<NetworkResult<SyncRepository::Upload<SyncOrderRequestEntity>>>
+SyncRepository::uploadOrders(qint64 posId) {
   auto dao = m.orderDao;
   QStringList deferred;
   if (m.gate) deferred = QStringList(m.gate->deferredOrders.begin(), m.gate->deferredOrders.end());
   const auto pending = co_await dao->getUnSyncedOrders(deferred);
+  Upload<SyncOrderRequestEntity> upload;
   // Nothing to send is no request: an empty upload on every pass only loads the back office.
-  if (pending.isEmpty()) co_return OrderUpload{};
-  QList<SyncOrderRequestDto> orders;
-  orders.reserve(pending.size());
-  for (const auto& order : pending) orders.append(SyncOrderRequestDto::periodic(order));
+  if (pending.isEmpty()) co_return upload;
+  QHash<QString, OrderWithDetails> byId;
+  QStringList ids;
+  for (const auto& order : pending) {
+    byId.insert(order.order.id, order);
+    ids << order.order.id;
+  }
+  Sifting sifting;
+  sifting.idKey = QLatin1String("order_offline_id");
+  sifting.refused = &upload.refused;
+  sifting.send = [this, posId, byId, answers = &upload.answers](const QStringList& group) {
+    QList<OrderWithDetails> chosen;
+    for (const auto& id : group) chosen.append(byId.value(id));
+    return sendOrderGroup(posId, chosen, answers);
+  };
+  sifting.mark = [dao](QList<RecordRefusal> refused) -> QCoro::Task<> {
+    co_await dao->updateInvalidatedOrders(std::move(refused));
+  };
+  const auto sent = co_await sift(ids, sifting);
+  if (sent.hasError()) co_return failure(sent.error());
+  co_return upload;
+}
+
+QCoro::Task<NetworkResult<Unit>> SyncRepository::sendOrderGroup(
+    qint64 posId, QList<OrderWithDetails> orders, QList<SyncOrderRequestEntity>* answers) {
+  QList<SyncOrderRequestDto> records;
+  QList<Order> sent;
+  records.reserve(orders.size());
+  sent.reserve(orders.size());
+  for (const auto& order : orders) {
+    records.append(SyncOrderRequestDto::periodic(order));
+    sent.append(order.order);
+  }
   const QString token = co_await accessToken();
   auto api = m.api;
   auto reply = co_await makeRestApiListRequest(
-      api->syncOrders(QStringLiteral("Bearer ") + token, orders, posId));
-  if (reply.isOk()) {
-    QList<Order> sent;
-    sent.reserve(pending.size());
-    for (const auto& order : pending) sent.append(order.order);
-    co_return OrderUpload{*reply, sent};
-  }
-
-  const auto* refusal = reply.error().as<BadRequestException>();
-  if (!refusal) co_return failure(reply.error());
-  const QJsonValue body = refusal->body().value_or(QJsonValue());
-  devLog(QStringLiteral("Error data -> ") + jsonValueText(body), kSource);
-  if (!body.isArray()) co_return failure(reply.error());
-  QStringList rejected;
-  try {
-    rejected = ErrorResponse::convert(body.toArray()).orderOfflineIds();
-  } catch (const std::exception& e) {
-    devLogError(
-        QStringLiteral("The order rejection cannot be read: ") + QString::fromUtf8(e.what()),
-        kSource);
-  }
-  if (!rejected.isEmpty()) co_await dao->updateInvalidatedOrders(rejected);
-  co_return failure(reply.error());
+      api->syncOrders(QStringLiteral("Bearer ") + token, records, posId));
+  if (reply.hasError()) co_return failure(reply.error());
+  const auto stored = co_await storeOrderAnswers(*reply, sent);
+  if (stored.hasError()) co_return failure(stored.error());
+  answers->append(*reply);
+  co_return Unit{};
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncOrders(
     QList<SyncOrderRequestEntity> orders) {
   const auto alive = keepAlive();
-  co_return co_await storeOrderAnswers(std::move(orders), {});
+  const auto stored = co_await storeOrderAnswers(std::move(orders), {});
+  if (stored.hasError()) co_return failure(stored.error());
+  co_return Unit{};
 }
 
-QCoro::Task<NetworkResult<Unit>> SyncRepository::storeOrderAnswers(
+QCoro::Task<NetworkResult<QStringList>> SyncRepository::storeOrderAnswers(
     QList<SyncOrderRequestEntity> orders, QList<Order> sent) {
   auto dao = m.orderDao;
-  const auto stored = co_await written(dao->updateExternalIdsWithList(orders, sent));
-  if (stored.isOk() && m.gate) {
+  std::exception_ptr error;
+  QStringList stored;
+  try {
+    stored = co_await dao->updateExternalIdsWithList(orders, sent);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) co_return failure(customFailure(errorText(error)));
+  if (m.gate) {
     // An order taken without an id goes again, behind the orders that never went.
     for (const auto& answer : orders) {
       if (answer.externalId < 0)
@@ -406,17 +493,55 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qi
   if (gate) pass = co_await gate->enter();
   std::optional<Order> sent;
   const auto reply = co_await caught(sendOneOrder(orderId, posId, &sent));
-  if (reply.hasError()) co_return failure(reply.error());
+  if (reply.hasError()) {
+    // Refused again: it stays marked, with the server's latest words.
+    if (sent) {
+      const auto refusal = refusalOf(reply.error(), orderId, QLatin1String("order_offline_id"));
+      auto dao = m.orderDao;
+      if (refusal) co_await written(markOrderRefused(dao, *refusal));
+    }
+    co_return failure(reply.error());
+  }
   QList<Order> asSent;
   if (sent) asSent.append(*sent);
   const auto stored = co_await storeOrderAnswers(*reply, asSent);
-  if (stored.hasError()) co_return stored;
+  if (stored.hasError()) co_return failure(stored.error());
   // Only an answer that gives the order the server's id means the server took it.
   const bool taken = std::any_of(reply->begin(), reply->end(), [&](const auto& answer) {
     return answer.offlineId == orderId && answer.externalId >= 0;
   });
   if (!taken) co_return failure(customFailure(S::current().orderNotTakenByServer()));
+  // Taken, but changed meanwhile (a refund): the answer was for the order as it was, and the
+  // order keeps its mark so that its new state is sent.
+  if (!stored->contains(orderId))
+    co_return failure(customFailure(S::current().orderChangedWhileSent()));
   co_return Unit{};
+}
+
+QCoro::Task<NetworkResult<Unit>> SyncRepository::resendClient(QString clientId, qint64 posId) {
+  const auto alive = keepAlive();
+  auto gate = m.gate;
+  SyncGate::Pass pass;
+  if (gate) pass = co_await gate->enter();
+  auto step = [this, clientId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
+    auto dao = m.clientsSyncDao;
+    const auto row = co_await dao->getClientForUpload(clientId);
+    if (!row) co_return failure(customFailure(S::current().clientNotFound()));
+    auto sent = co_await sendCustomers(posId, {*row});
+    if (sent.hasError()) {
+      if (const auto refusal =
+              refusalOf(sent.error(), clientId, QLatin1String("client_offline_id")))
+        co_await dao->markInvalidatedClients({*refusal});
+      co_return failure(sent.error());
+    }
+    const auto stored = co_await updateLocalSyncClients(sent->answers, sent->sent, sent->rows);
+    if (stored.hasError()) co_return stored;
+    const auto after = co_await dao->getClientForUpload(clientId);
+    if (!after || after->externalId <= 0 || after->refusalReason)
+      co_return failure(customFailure(S::current().clientNotTakenByServer()));
+    co_return Unit{};
+  };
+  co_return co_await caught(step());
 }
 
 }  // namespace kelvu

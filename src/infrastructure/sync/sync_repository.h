@@ -5,6 +5,7 @@
 // it as a failure (CustomMessageException with the error's text): nothing is raised, and the
 // gate is always left.
 
+#include <functional>
 #include <memory>
 
 #include "core/storage/storage_helper.h"
@@ -55,6 +56,7 @@ class SyncRepository : public ISyncRepository,
   QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> syncOrder(QString orderId,
                                                                       qint64 posId) override;
   QCoro::Task<NetworkResult<Unit>> resendOrder(QString orderId, qint64 posId) override;
+  QCoro::Task<NetworkResult<Unit>> resendClient(QString clientId, qint64 posId) override;
 
   // Stores the server's answers for the customers as they were sent: server ids and bar codes,
   // exactly the ledger entries that went up marked synced, and a customer changed meanwhile
@@ -69,19 +71,39 @@ class SyncRepository : public ISyncRepository,
     QList<SyncClientRequestDto> sent;
     QList<Client> rows;
   };
-  QCoro::Task<NetworkResult<CustomerUpload>> uploadCustomers(qint64 posId);
-  QCoro::Task<NetworkResult<CustomerUpload>> sendCustomers(qint64 posId, QList<Client> rows);
-  struct OrderUpload {
-    QList<SyncOrderRequestEntity> answers;
-    QList<Order> sent;  // the rows as they were read for the upload
+  // What an upload of one kind of records stored, and what the server refused.
+  template <typename Answer>
+  struct Upload {
+    QList<Answer> answers;
+    QList<RecordRefusal> refused;
   };
-  QCoro::Task<NetworkResult<OrderUpload>> uploadOrders(qint64 posId);
+  // How the records of one upload are sent (their answers stored as they come) and how the
+  // refused ones are marked.
+  struct Sifting {
+    std::function<QCoro::Task<NetworkResult<Unit>>(const QStringList& ids)> send;
+    std::function<QCoro::Task<>(QList<RecordRefusal>)> mark;
+    QLatin1String idKey{""};  // what the server's refusals name the records by
+    QList<RecordRefusal>* refused = nullptr;
+  };
+  // Sends the records; a refusal marks the records the server will not take, found by sending
+  // again without them, or in halves when it does not name them, and the others go on. Ends
+  // at the first failure that is no refusal.
+  QCoro::Task<NetworkResult<Unit>> sift(QStringList ids, Sifting sifting,
+                                        bool refusedBefore = false);
+  QCoro::Task<NetworkResult<Upload<SyncedClientsEntity>>> uploadCustomers(qint64 posId);
+  QCoro::Task<NetworkResult<Unit>> sendCustomerGroup(qint64 posId, QList<Client> rows,
+                                                     QList<SyncedClientsEntity>* answers);
+  QCoro::Task<NetworkResult<CustomerUpload>> sendCustomers(qint64 posId, QList<Client> rows);
+  QCoro::Task<NetworkResult<Upload<SyncOrderRequestEntity>>> uploadOrders(qint64 posId);
+  QCoro::Task<NetworkResult<Unit>> sendOrderGroup(qint64 posId, QList<OrderWithDetails> orders,
+                                                  QList<SyncOrderRequestEntity>* answers);
   // Stores the answers for the orders as they were sent: an order changed meanwhile (refunded
   // while it was on its way) keeps waiting, so that its new state goes up too.
   QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> sendOneOrder(
       QString orderId, qint64 posId, std::optional<Order>* sent);
-  QCoro::Task<NetworkResult<Unit>> storeOrderAnswers(QList<SyncOrderRequestEntity> answers,
-                                                     QList<Order> sent);
+  // Gives the ids of the orders whose answer was stored.
+  QCoro::Task<NetworkResult<QStringList>> storeOrderAnswers(QList<SyncOrderRequestEntity> answers,
+                                                            QList<Order> sent);
   struct ShiftUpload {
     QList<SyncedSessionsEntity> answers;
     QList<Session> sent;

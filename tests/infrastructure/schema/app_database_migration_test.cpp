@@ -1,5 +1,5 @@
 // The schema on real encrypted files opened by the application's database handle: a new file
-// and files of older versions all open at version 13.
+// and files of older versions all open at version 14.
 // ctest-label: integration
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ class AppDatabaseMigrationTest : public ::testing::Test {
   test::TestSettings settings = test::makeTestSettings();
 };
 
-TEST_F(AppDatabaseMigrationTest, ANewFileGetsTheWholeSchemaAtVersion13) {
+TEST_F(AppDatabaseMigrationTest, ANewFileGetsTheWholeSchemaAtVersion14) {
   {
     LogCapture log;
     auto db = openApp();
@@ -72,13 +72,13 @@ TEST_F(AppDatabaseMigrationTest, ANewFileGetsTheWholeSchemaAtVersion13) {
     EXPECT_EQ(log.lines().count("Database onCreate completed - all tables created"), 1);
   }
   auto db = openApp();
-  EXPECT_EQ(storedVersion(*db), 13);
+  EXPECT_EQ(storedVersion(*db), 14);
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(settings.helper->getBool(StorageKeys::needsMigrationSync), std::nullopt);
 }
 
-TEST_F(AppDatabaseMigrationTest, OlderFilesOpenAtVersion13WithTheirRows) {
-  for (const int version : {2, 3, 7, 12}) {
+TEST_F(AppDatabaseMigrationTest, OlderFilesOpenAtVersion14WithTheirRows) {
+  for (const int version : {2, 3, 7, 12, 13}) {
     SCOPED_TRACE(version);
     QFile::remove(docs.filePath("KELVU/data.enc"));
     makeLegacyFile(version);
@@ -87,7 +87,7 @@ TEST_F(AppDatabaseMigrationTest, OlderFilesOpenAtVersion13WithTheirRows) {
       auto db = openApp();
       await(db->waitForMigration());
       EXPECT_TRUE(log.contains(
-          QStringLiteral("Database upgrade triggered - from version %1 to 13").arg(version)));
+          QStringLiteral("Database upgrade triggered - from version %1 to 14").arg(version)));
       EXPECT_TRUE(log.contains(QStringLiteral("Current database version: %1").arg(version)));
       const auto [shape, cart, session, sessions] = await(db->run([](db::Connection& c) {
         return std::tuple(test::schemaShape(c), Cart::fromRow(*c.selectOne("SELECT * FROM carts")),
@@ -101,7 +101,7 @@ TEST_F(AppDatabaseMigrationTest, OlderFilesOpenAtVersion13WithTheirRows) {
       EXPECT_EQ(sessions, 1);
     }
     auto db = openApp();
-    EXPECT_EQ(storedVersion(*db), 13);
+    EXPECT_EQ(storedVersion(*db), 14);
   }
   // Only the file that still had cashiers asks for the data to be downloaded again.
   EXPECT_TRUE(test::waitUntil(
@@ -146,8 +146,8 @@ TEST_F(AppDatabaseMigrationTest, AFailedUpgradeKeepsTheStoredVersionForTheNextSt
   LogCapture log;
   auto db = openApp();
   await(db->waitForMigration());
-  EXPECT_TRUE(log.contains("Database upgrade triggered - from version 11 to 13"));
-  EXPECT_EQ(storedVersion(*db), 13);
+  EXPECT_TRUE(log.contains("Database upgrade triggered - from version 11 to 14"));
+  EXPECT_EQ(storedVersion(*db), 14);
   EXPECT_EQ(await(db->run([](db::Connection& c) {
               return CartItem::fromRow(*c.selectOne("SELECT * FROM cart_items"));
             })),
@@ -174,7 +174,7 @@ TEST_F(AppDatabaseMigrationTest, ClearingKeepsTheSchemaOrCreatesItAnew) {
     }));
     EXPECT_EQ(shape, freshShape());
     EXPECT_EQ(rows, 0);
-    EXPECT_EQ(version, 13);
+    EXPECT_EQ(version, 14);
     EXPECT_EQ(fk, 1);
   }
 }

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(EveryOlderVersion, SchemaMigrationTest,
                          ::testing::Values(Legacy{2}, Legacy{2, true, true}, Legacy{2, false, true},
                                            Legacy{3}, Legacy{4}, Legacy{5}, Legacy{6}, Legacy{7},
                                            Legacy{8}, Legacy{9}, Legacy{10}, Legacy{11},
-                                           Legacy{12}),
+                                           Legacy{12}, Legacy{13}),
                          legacyName);
 
 class SchemaMigrationStepsTest : public SchemaMigrationTest {};
@@ -145,7 +145,7 @@ TEST_F(SchemaMigrationStepsTest, LogsEachStepAndSkipsWorkAlreadyDone) {
   upgrade(2);
   const QStringList lines = log.lines();
   expectInOrder(
-      lines, {"Database upgrade triggered - from version 2 to 13",
+      lines, {"Database upgrade triggered - from version 2 to 14",
               "Executing migration to version 3",
               "users and staff_members tables created",
               "User data migrated from cashiers",
@@ -174,7 +174,7 @@ TEST_F(SchemaMigrationStepsTest, LogsEachStepAndSkipsWorkAlreadyDone) {
               "account_id column already exists in client_transactions, skipping addColumn",
               "cart_items table altered to remove redundant columns (productPrice, productName, "
               "priceTypeId)"});
-  EXPECT_TRUE(lines.last().startsWith("Migration to v13 work done — "))
+  EXPECT_TRUE(lines.last().startsWith("Migration to v14 work done — "))
       << lines.last().toStdString();
   EXPECT_FALSE(log.contains("status column added to org_price_types"));
   for (const auto& pin : {"0420", "1111", "2222"}) EXPECT_FALSE(log.contains(pin));
@@ -207,14 +207,25 @@ TEST_F(SchemaMigrationStepsTest, VersionThreeCreatesAccountsBeforeAddingTheLedge
   EXPECT_FALSE(log.contains("Executing migration to version 3"));
 }
 
-TEST_F(SchemaMigrationStepsTest, VersionTwelveOnlyAddsThePriceTypeStatus) {
+TEST_F(SchemaMigrationStepsTest, VersionTwelveAddsThePriceTypeStatusAndTheRefusalReasons) {
   build({12});
   upgrade(12);
-  EXPECT_EQ(log.lines().mid(0, 3),
-            QStringList({"Database upgrade triggered - from version 12 to 13",
+  EXPECT_EQ(log.lines().mid(0, 7),
+            QStringList({"Database upgrade triggered - from version 12 to 14",
                          "  columns of org_price_types: {id, name}",
-                         "status column added to org_price_types"}));
-  EXPECT_EQ(log.lines().size(), 4);
+                         "status column added to org_price_types",
+                         "  columns of clients: {id, external_id, barcode_id, first_name, "
+                         "last_name, avatar, phone_number, qr_code_id, gender, created_at, "
+                         "updated_at, synced, status, is_deleted}",
+                         "refusal_reason column added to clients",
+                         "  columns of orders: {id, external_id, cart_id, client_id, salesman_id, "
+                         "staff_id, total_price, total_price_without_discount, change_amount, "
+                         "date, is_refunded, refund_date_time, invalidated, is_hidden}",
+                         "refusal_reason column added to orders"}));
+  EXPECT_EQ(log.lines().size(), 8);
+  // What the till held stays as it was: nothing is refused by the upgrade.
+  EXPECT_TRUE(one("SELECT refusal_reason FROM clients")["refusal_reason"].isNull());
+  EXPECT_TRUE(one("SELECT refusal_reason FROM orders")["refusal_reason"].isNull());
 }
 
 TEST_F(SchemaMigrationStepsTest, AColumnAlreadyThereIsNotAddedAgain) {
@@ -232,9 +243,9 @@ TEST_F(SchemaMigrationStepsTest, AVersionAboveTheCurrentOneRunsNoStep) {
   db::createSchema(fresh);
   log.clear();
   fresh.clearStatements();
-  db::onUpgrade(fresh, 14, 13);
+  db::onUpgrade(fresh, 15, 14);
   EXPECT_EQ(log.lines().size(), 2);
-  EXPECT_EQ(log.lines().first(), "Database upgrade triggered - from version 14 to 13");
+  EXPECT_EQ(log.lines().first(), "Database upgrade triggered - from version 15 to 14");
   EXPECT_TRUE(fresh.statements().isEmpty());
 }
 

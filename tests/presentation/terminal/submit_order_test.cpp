@@ -2,6 +2,7 @@
 // receipt preview, the payment methods, the amounts form and the customer picker, by mouse and
 // keyboard, each sale checked in the stored order, its payments and the customer's ledger.
 // ctest-label: ui
+// ctest-renderer: opengl
 
 #include <gtest/gtest.h>
 

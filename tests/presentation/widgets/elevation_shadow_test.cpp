@@ -2,6 +2,7 @@
 // button half a pixel wide) keeps straight edges: no unrounded sliver of it above one end and
 // below the other.
 // ctest-label: ui
+// ctest-renderer: opengl
 
 #include <gtest/gtest.h>
 

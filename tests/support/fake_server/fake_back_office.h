@@ -99,6 +99,14 @@ struct FakeFault {
   std::function<void(std::function<void()> release)> hold;
 };
 
+// How the back office words a refusal (400) of uploaded records it will not take.
+enum class FakeRefusal {
+  naming,        // a list whose errors name each record in their "meta"
+  unnamedList,   // the same list without the records' ids
+  detailObject,  // {"detail": "..."}
+  plainText,     // a text body, not JSON
+};
+
 struct TokenPair {
   QString access;
   QString refresh;
@@ -168,9 +176,15 @@ class FakeBackOffice : public QAbstractHttpServer {
   bool answerRefreshWithAccessOnly = false;
   // Orders the server accepts without giving them an id in its reply.
   std::function<bool(const QString& offlineId)> answerOrderWithoutId;
-  // Customers the server refuses; the whole upload is refused (400) with a list naming them,
-  // whose text says "validation".
+  // Orders and customers the server refuses: an upload holding any of them is refused whole
+  // (400), worded as `refusalWording` says. Orders whose lines name a product it does not sell
+  // are refused the same way.
+  std::function<bool(const QString& offlineId)> refuseOrder;
   std::function<bool(const QString& offlineId)> refuseCustomer;
+  FakeRefusal refusalWording = FakeRefusal::naming;
+  // An upload of a customer deleted here: taken (its ledger entries recorded, the customer
+  // stays deleted) or, when set, refused like the customers above.
+  bool refuseDeletedCustomers = false;
 
   // What was received.
   QList<FakeRequest> requests() const { return m_requests; }
@@ -198,6 +212,10 @@ class FakeBackOffice : public QAbstractHttpServer {
   };
 
   FakeReply answer(const FakeRequest& request);
+  // The refusal of the records (offline id, message), under `group` ("products" or "clients")
+  // naming each by `idKey`, worded as refusalWording says.
+  FakeReply refusal(const QString& group, const QString& idKey,
+                    const QList<QPair<QString, QString>>& records) const;
   void installAccountRoutes();
   void installOrganizationRoutes();
   void installUploadRoutes();

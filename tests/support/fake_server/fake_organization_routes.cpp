@@ -231,6 +231,26 @@ void FakeBackOffice::installOrganizationRoutes() {
   });
 }
 
+FakeReply FakeBackOffice::refusal(const QString& group, const QString& idKey,
+                                  const QList<QPair<QString, QString>>& records) const {
+  QJsonArray errors;
+  for (const auto& [id, message] : records) {
+    QJsonObject meta;
+    if (refusalWording == FakeRefusal::naming) meta.insert(idKey, id);
+    errors.append(QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("meta"), meta}});
+  }
+  switch (refusalWording) {
+    case FakeRefusal::naming:
+    case FakeRefusal::unnamedList:
+      return FakeReply::json(QJsonArray{QJsonObject{{group, errors}}}, 400);
+    case FakeRefusal::detailObject:
+      return FakeReply::detail(400, records.first().second);
+    case FakeRefusal::plainText:
+      return FakeReply::text("Bad Request", "text/plain; charset=utf-8", 400);
+  }
+  return FakeReply::detail(400, records.first().second);
+}
+
 void FakeBackOffice::installUploadRoutes() {
   auto upload = [this](const char* leaf, std::function<FakeReply(const QJsonArray&)> handler) {
     route("POST", pathPattern(QStringLiteral("/v1\\.0/pos/") + kIdPart + QLatin1Char('/') + leaf),
@@ -245,24 +265,23 @@ void FakeBackOffice::installUploadRoutes() {
   upload("orders_sync", [this](const QJsonArray& orders) {
     auto& org = m_organization;
     // Every line must name a product the back office sells; otherwise nothing is taken.
-    QJsonArray productErrors;
+    QList<QPair<QString, QString>> refused;
     for (const auto& value : orders) {
       const auto order = value.toObject();
+      const QString offlineId = optionalText(order, "offline_id");
+      if (refuseOrder && refuseOrder(offlineId)) {
+        refused.append({offlineId, QStringLiteral("Order validation failed")});
+        continue;
+      }
       for (const auto& line : order.value(QLatin1String("products")).toArray()) {
         const qint64 productId = line.toObject().value(QLatin1String("product_id")).toInteger();
         const auto* product = org.product(productId);
         if (product && !product->isDeleted) continue;
-        productErrors.append(QJsonObject{
-            {QStringLiteral("message"), QStringLiteral("Product not found")},
-            {QStringLiteral("meta"),
-             QJsonObject{
-                 {QStringLiteral("product_id"), QString::number(productId)},
-                 {QStringLiteral("order_offline_id"), optionalText(order, "offline_id")}}}});
+        refused.append({offlineId, QStringLiteral("Product not found")});
       }
     }
-    if (!productErrors.isEmpty())
-      return FakeReply::json(QJsonArray{QJsonObject{{QStringLiteral("products"), productErrors}}},
-                             400);
+    if (!refused.isEmpty())
+      return refusal(QStringLiteral("products"), QStringLiteral("order_offline_id"), refused);
     QJsonArray reply;
     for (const auto& value : orders) {
       auto order = value.toObject();
@@ -293,22 +312,33 @@ void FakeBackOffice::installUploadRoutes() {
 
   upload("clients_sync", [this](const QJsonArray& customers) {
     auto& org = m_organization;
-    QJsonArray refused;
+    // A customer that came from here is uploaded under the id the till gave it, "reversed_"
+    // and this server's id, with no "id": it is that customer.
+    auto known = [&org](const QString& offlineId) -> FakeCustomer* {
+      if (auto* c = org.customerByOfflineId(offlineId)) return c;
+      static const QString kReversed = QStringLiteral("reversed_");
+      if (!offlineId.startsWith(kReversed)) return nullptr;
+      bool ok = false;
+      const qint64 id = offlineId.mid(kReversed.size()).toLongLong(&ok);
+      auto* c = ok ? org.customerById(id) : nullptr;
+      return c && !c->offlineId ? c : nullptr;
+    };
+    QList<QPair<QString, QString>> refused;
     for (const auto& value : customers) {
       const QString offlineId = optionalText(value.toObject(), "offline_id");
+      const auto* existing = known(offlineId);
       if (refuseCustomer && refuseCustomer(offlineId))
-        refused.append(
-            QJsonObject{{QStringLiteral("message"), QStringLiteral("Client validation failed")},
-                        {QStringLiteral("meta"),
-                         QJsonObject{{QStringLiteral("client_offline_id"), offlineId}}}});
+        refused.append({offlineId, QStringLiteral("Client validation failed")});
+      else if (existing && existing->isDeleted && refuseDeletedCustomers)
+        refused.append({offlineId, QStringLiteral("Client is deleted")});
     }
     if (!refused.isEmpty())
-      return FakeReply::json(QJsonArray{QJsonObject{{QStringLiteral("clients"), refused}}}, 400);
+      return refusal(QStringLiteral("clients"), QStringLiteral("client_offline_id"), refused);
     QJsonArray reply;
     for (const auto& value : customers) {
       const auto sent = value.toObject();
       const QString offlineId = optionalText(sent, "offline_id");
-      FakeCustomer* customer = org.customerByOfflineId(offlineId);
+      FakeCustomer* customer = known(offlineId);
       if (!customer) {
         FakeCustomer fresh;
         fresh.id = org.nextId("customer");
@@ -327,7 +357,8 @@ void FakeBackOffice::installUploadRoutes() {
       customer->gender =
           gender.isString() ? std::optional<QString>(gender.toString()) : std::nullopt;
       customer->date = optionalText(sent, "date");
-      customer->isDeleted = sent.value(QLatin1String("is_deleted")).toBool();
+      // A deletion here stands: an upload does not bring the customer back.
+      customer->isDeleted = customer->isDeleted || sent.value(QLatin1String("is_deleted")).toBool();
       customer->status = sent.value(QLatin1String("status")).toInt(1);
       QJsonArray history;
       for (const auto& entryValue : sent.value(QLatin1String("balance_history")).toArray()) {

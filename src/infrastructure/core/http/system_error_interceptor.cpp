@@ -14,8 +14,9 @@ NetworkFailure SystemErrorInterceptor::failureFor(const HttpError& error) {
       return ReceiveTimedOutException();
     case HttpErrorKind::badCertificate:
     case HttpErrorKind::badResponse:
-      return BadRequestException(error.response ? std::optional(error.response->data)
-                                                : std::nullopt);
+      return BadRequestException(
+          error.response ? std::optional(error.response->data) : std::nullopt,
+          error.response ? std::optional(error.response->statusCode) : std::nullopt);
     case HttpErrorKind::cancel:
       return RequestCancelException();
     case HttpErrorKind::connectionError:

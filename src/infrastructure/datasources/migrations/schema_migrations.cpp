@@ -270,6 +270,15 @@ void onUpgrade(Connection& db, int from, int to, const SchemaMigrationHooks& hoo
     });
   }
 
+  if (from < 14) {
+    guarded(14, [&] {
+      addColumnIfMissing(m, schema::clients(), QStringLiteral("refusal_reason"),
+                         QStringLiteral("refusal_reason column added to clients"), {});
+      addColumnIfMissing(m, schema::orders(), QStringLiteral("refusal_reason"),
+                         QStringLiteral("refusal_reason column added to orders"), {});
+    });
+  }
+
   log(QStringLiteral("Migration to v%1 work done — the database layer now writes the new "
                      "user_version")
           .arg(to));

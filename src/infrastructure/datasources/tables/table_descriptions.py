@@ -59,6 +59,9 @@ TABLES = [
         col("synced", "boolean", default="0"),
         col("status", "integer", default="1"),
         col("is_deleted", "boolean", default="0"),
+        # Set when the back office refused the customer: its own words, possibly empty. A
+        # refused customer is kept with its ledger and waits for a resend.
+        col("refusal_reason", "text", nullable=True),
     ]),
     table("users", "User", "UsersCompanion", columns=[
         server_id(),
@@ -127,6 +130,8 @@ TABLES = [
         col("refund_date_time", "datetime", nullable=True),
         col("invalidated", "boolean", default="0"),
         col("is_hidden", "boolean", default="0"),
+        # The back office's words when it refused the order (invalidated); possibly empty.
+        col("refusal_reason", "text", nullable=True),
     ]),
     table("orders_products", "OrdersProduct", "OrdersProductsCompanion", columns=[
         autoinc_id(),

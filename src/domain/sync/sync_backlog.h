@@ -1,0 +1,87 @@
+#pragma once
+// What this till holds that the back office does not have: the records it refused (kept here,
+// marked, until a resend is taken) and what still waits for the next synchronisation. The
+// screens read it to show refusals with their resend, and the organisation log-out to know
+// what logging out would lose.
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "core/value_text.h"
+#include "infrastructure/datasources/database.h"
+#include "infrastructure/datasources/tables/tables.h"
+
+namespace kelvu {
+
+// A record the back office would not take, with its words for why (possibly empty).
+struct RecordRefusal {
+  QString id;
+  QString reason;
+
+  bool operator==(const RecordRefusal&) const = default;
+  KELVU_VALUE_TEXT("RecordRefusal", id, reason)
+};
+
+struct RefusedClient {
+  // Possibly deleted: the back office may have deleted the customer while this till still
+  // held money for it.
+  Client client;
+  QString reason;
+  // The customer's own ledger entries (top-ups, withdrawals) that did not reach the back office.
+  double unsentAmount = 0.0;
+  int unsentEntries = 0;
+  // Its orders that wait for it: the back office knows a customer only by its id.
+  QStringList heldOrders;
+
+  bool operator==(const RefusedClient&) const = default;
+  KELVU_VALUE_TEXT("RefusedClient", client, reason, unsentAmount, unsentEntries, heldOrders)
+};
+
+struct RefusedOrder {
+  Order order;  // hidden ones included
+  QString reason;
+
+  bool operator==(const RefusedOrder&) const = default;
+  KELVU_VALUE_TEXT("RefusedOrder", order, reason)
+};
+
+struct SyncBacklog {
+  QList<RefusedClient> refusedClients;  // oldest first
+  QList<RefusedOrder> refusedOrders;    // oldest first
+  // Not refused and not on the back office yet: they go with the next synchronisations.
+  qint64 waitingOrders = 0;  // orders waiting for a refused customer included
+  qint64 waitingClients = 0;
+  qint64 waitingEntries = 0;  // customers' own ledger entries
+  qint64 waitingShifts = 0;   // of staff the back office knows as cashiers
+
+  bool hasRefusals() const { return !refusedClients.isEmpty() || !refusedOrders.isEmpty(); }
+  // Nothing made here is missing on the back office.
+  bool isEmpty() const {
+    return !hasRefusals() && waitingOrders == 0 && waitingClients == 0 && waitingEntries == 0 &&
+           waitingShifts == 0;
+  }
+
+  bool operator==(const SyncBacklog&) const = default;
+  KELVU_VALUE_TEXT("SyncBacklog", refusedClients, refusedOrders, waitingOrders, waitingClients,
+                   waitingEntries, waitingShifts)
+};
+
+class ISyncBacklogRepository {
+ public:
+  using OnError = std::function<void(const LocalFailureException&)>;
+
+  virtual ~ISyncBacklogRepository() = default;
+
+  virtual QCoro::Task<SyncBacklog> getBacklog() = 0;
+  // Follows every write to the customers, their ledger, the orders and the shifts.
+  virtual db::Subscription watchBacklog(QObject* receiver,
+                                        std::function<void(const SyncBacklog&)> onData,
+                                        OnError onError = {}) = 0;
+};
+
+}  // namespace kelvu

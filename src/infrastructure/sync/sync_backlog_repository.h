@@ -1,0 +1,27 @@
+#pragma once
+// The backlog read from the local database: refused customers (deleted ones included) with
+// what they hold back, refused orders, and counts of what waits for the next synchronisation,
+// taken from the same rows the uploads pick.
+
+#include <memory>
+
+#include "domain/sync/sync_backlog.h"
+#include "infrastructure/datasources/app_database.h"
+
+namespace kelvu {
+
+class SyncBacklogRepository : public ISyncBacklogRepository {
+ public:
+  explicit SyncBacklogRepository(std::shared_ptr<AppDatabase> db) : m_db(std::move(db)) {}
+
+  QCoro::Task<SyncBacklog> getBacklog() override;
+  db::Subscription watchBacklog(QObject* receiver, std::function<void(const SyncBacklog&)> onData,
+                                OnError onError = {}) override;
+
+  static SyncBacklog readBacklog(db::Connection& c);
+
+ private:
+  std::shared_ptr<AppDatabase> m_db;
+};
+
+}  // namespace kelvu
