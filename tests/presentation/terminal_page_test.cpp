@@ -256,6 +256,7 @@ class TerminalScreen : public ::testing::Test {
     return nullptr;
   }
   QString childText(QQuickItem* tile, const QString& name) const {
+    if (!tile) return {};  // a tile out of view fails the test rather than crashing it
     QList<QQuickItem*> stack{tile};
     while (!stack.isEmpty()) {
       auto* item = stack.takeLast();
@@ -747,9 +748,10 @@ TEST_F(TerminalScreen, ASaleElsewhereRedrawsOneTileAndKeepsTheScrollPosition) {
   auto* field = find("searchField");
   field->forceActiveFocus();
 
-  exec("UPDATE products SET in_stock = 3.5 WHERE id = 223");
+  // The last tile by name, in view at the end of the list.
+  exec("UPDATE products SET in_stock = 3.5 WHERE id = 208");
   ASSERT_TRUE(waitUntil(
-      [&] { return childText(tileNamed("Apples Golden 24"), "stockText") == "In stock: 3.500 kg"; }));
+      [&] { return childText(tileNamed("Apples Golden 9"), "stockText") == "In stock: 3.500 kg"; }));
   EXPECT_EQ(grid->property("contentY").toDouble(), scrolled);
   EXPECT_TRUE(field->hasActiveFocus());
 }
