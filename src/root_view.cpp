@@ -103,13 +103,11 @@ void AppWidget::sendFirstEvent(SyncBloc& b) {
                                    S::current().priceTypesUpdated());
       });
   // A failed pass is a notice, not a cover over the screen: the till goes on selling and the
-  // next pass sends what is waiting. The server's own words come only after the plain sentence.
+  // next pass sends what is waiting.
   m_syncFollower->setFailureNotice([self](const NetworkFailure& failure) {
-    if (!self) return;
-    const QString detail = failure.is<NoInternetException>() ? S::current().networkError()
-                                                             : failure.message();
-    CustomNotification::show(self->windowItem(), NotificationKind::Error,
-                             S::current().syncFailedKeepSelling(detail));
+    if (self)
+      CustomNotification::show(self->windowItem(), NotificationKind::Error,
+                               syncFailureNotice(failure));
   });
 }
 void AppWidget::sendFirstEvent(CategoriesWatcherBloc& b) {

@@ -119,9 +119,10 @@ struct WorkingArea {
   int syncs = 0;
 };
 
-// A failed synchronisation (a server error, or no network) is a notice in the interface's
-// language with the failure only as a detail; nothing covers the screen, which goes on taking
-// clicks. A run of the same failure is told once, unless the cashier asked for the pass.
+// A failed synchronisation (a server error, or no network) is a notice on the screen, in the
+// interface's language with the failure only as a detail; nothing covers the screen, which goes
+// on taking clicks. A run of the same failure is told once, unless the cashier asked for the
+// pass; the first failure after a good pass is told again.
 TEST(RootView, AFailedSynchronisationIsANoticeAndThePageKeepsWorking) {
   struct Case {
     const char* name;
@@ -153,11 +154,17 @@ TEST(RootView, AFailedSynchronisationIsANoticeAndThePageKeepsWorking) {
                          if (n.message == c.notice) ++told;
                        }
                      });
+    // Told, and on the screen: a notice in the queue alone is seen by nobody.
+    const auto toldOnScreen = [&](int times) {
+      const bool shown = waitUntil([&] { return told == times && area.shell.showsText(c.notice); });
+      NotificationQueue::instance().clear();
+      return shown;
+    };
     area.clickPage();
     EXPECT_EQ(area.clicks(), 1);
 
     area.synchronise(c.failure);
-    ASSERT_TRUE(waitUntil([&] { return told == 1; })) << errors.join('\n').toStdString();
+    ASSERT_TRUE(toldOnScreen(1)) << errors.join('\n').toStdString();
     EXPECT_FALSE(visibleItem(area.shell, "noConnectionCover"));
     area.clickPage();
     EXPECT_EQ(area.clicks(), 2) << "the sales screen takes the click";
@@ -173,12 +180,12 @@ TEST(RootView, AFailedSynchronisationIsANoticeAndThePageKeepsWorking) {
     ASSERT_TRUE(periodicPass());
     // A pass the cashier asked for is told again.
     area.synchronise(c.failure);
-    EXPECT_TRUE(waitUntil([&] { return told == 2; }));
+    EXPECT_TRUE(toldOnScreen(2));
     // After a good pass the next failure is news.
     area.synchronise(std::nullopt);
     area.nextFailure = c.failure;
     ASSERT_TRUE(periodicPass());
-    EXPECT_TRUE(waitUntil([&] { return told == 3; }));
+    EXPECT_TRUE(toldOnScreen(3));
     ASSERT_TRUE(test::waitIdle());
     EXPECT_EQ(errors.size(), 3) << errors.join('\n').toStdString();
     NotificationQueue::instance().clear();

@@ -43,8 +43,8 @@ TEST_F(OrderResyncTest, ARejectedOrderGoesAloneAndIsStoredBack) {
   EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Success{}));
   const auto sent = h.server.requestsTo(FakeEndpoint::ordersUpload).last().json().toArray();
   ASSERT_EQ(sent.size(), 1);
-  EXPECT_EQ(sent[0].toObject().value("payment_method_id").toString(), "1")
-      << "only the first payment's method";
+  EXPECT_EQ(sent[0].toObject().value("payment_method_id").toString(), "1:20,2:5")
+      << "every payment with its amount";
   EXPECT_EQ(h.count("SELECT external_id FROM orders WHERE id = ?", {order}),
             h.server.organization().orders[order].id);
   EXPECT_EQ(h.count("SELECT invalidated + is_hidden FROM orders WHERE id = ?", {order}), 0);
@@ -52,6 +52,23 @@ TEST_F(OrderResyncTest, ARejectedOrderGoesAloneAndIsStoredBack) {
   ASSERT_TRUE(await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId)).isOk());
   EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1) << "the next pass has nothing to send";
   EXPECT_EQ(h.server.organization().orders[order].receipts, 1);
+}
+
+TEST_F(OrderResyncTest, WhatWasPaidFromTheBalanceReachesTheServerWithTheResend) {
+  const QString customer = h.addCustomer("Aziza");
+  h.topUp(customer, 100.0);
+  ASSERT_TRUE(await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId)).isOk());
+  const QString order = h.sell(customer, {{1, 20.0}, {0, 30.0}});
+  h.server.refuseOrder = [&](const QString& id) { return id == order; };
+  ASSERT_TRUE(await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId)).isOk());
+  ASSERT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {order}), 1);
+  h.server.refuseOrder = nullptr;
+  EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Success{}));
+  auto& org = h.server.organization();
+  EXPECT_EQ(org.balanceOf(*org.customerByOfflineId(customer)), 70.0);
+  EXPECT_EQ(h.scalar("SELECT SUM(amount) FROM client_transactions WHERE client_id = ?", {customer})
+                .toDouble(),
+            70.0);
 }
 
 TEST_F(OrderResyncTest, FailuresLeaveTheOrderInvalid) {

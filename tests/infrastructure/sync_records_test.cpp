@@ -46,30 +46,23 @@ TEST(SyncRecords, PaymentMethodsOfTheTwoOrderBuilders) {
   struct Case {
     const char* name;
     QList<OrderPaymentMethod> payments;
-    const char* periodic;
-    const char* resend;
+    const char* expected;
   } cases[] = {
       {"two payments, halves away from zero",
        {payment(3, 15000.5), payment(1, 200.49)},
-       "3:15001,1:200",
-       "3"},
-      {"rounded in their stored order",
-       {payment(3, 15000.4), payment(1, 4999.6)},
-       "3:15000,1:5000",
-       "3"},
-      {"one payment", {payment(3, 900)}, "3", "3"},
-      {"the customer's debt alone", {payment(-1, 3000)}, "-1", "-1"},
-      {"cash and the customer's balance",
-       {payment(3, 1000), payment(0, 2000)},
-       "3:1000,0:2000",
-       "3"},
-      {"no payment", {}, "", ""},
+       "3:15001,1:200"},
+      {"rounded in their stored order", {payment(3, 15000.4), payment(1, 4999.6)}, "3:15000,1:5000"},
+      {"one payment", {payment(3, 900)}, "3"},
+      {"the customer's debt alone", {payment(-1, 3000)}, "-1"},
+      {"cash and the customer's balance", {payment(3, 1000), payment(0, 2000)}, "3:1000,0:2000"},
+      {"no payment", {}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto o = order(c.payments);
-    EXPECT_EQ(SyncOrderRequestDto::periodic(o).paymentMethodId, c.periodic);
-    EXPECT_EQ(toSyncOrderRequestDto(o).paymentMethodId, c.resend);
+    EXPECT_EQ(SyncOrderRequestDto::periodic(o).paymentMethodId, c.expected);
+    // A resend carries every payment too: the back office books the order as it was paid.
+    EXPECT_EQ(toSyncOrderRequestDto(o).paymentMethodId, c.expected);
   }
 }
 

@@ -244,6 +244,47 @@ INSTANTIATE_TEST_SUITE_P(EveryWording, SyncRefusalWordingTest,
                          ::testing::Values(FakeRefusal::naming, FakeRefusal::unnamedList,
                                            FakeRefusal::detailObject, FakeRefusal::plainText));
 
+TEST(SyncRefusalSearch, AFailureInTheMiddleEndsThePassAndTheNextOneFinishesIt) {
+  // Six orders, the second of which the server refuses without naming it. The search sends
+  // [0-5], [0-2], [0] (taken), [1-2], [1] (refused alone: marked), [2] (taken), then [3-5].
+  struct Case {
+    const char* what;
+    int failingUpload;
+    FakeFault fault;
+    int markedByTheFailedPass;
+  } cases[] = {
+      {"the server fails once the refused order is marked", 7,
+       {FakeReply::detail(500, "Server error"), 0ms, false, 1}, 1},
+      {"an answer lost after the server took the orders", 3,
+       {std::nullopt, 0ms, false, 1, {}, true}, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SyncHarness h;
+    h.server.refusalWording = FakeRefusal::unnamedList;
+    QStringList orders;
+    for (int i = 0; i < 6; ++i) orders << h.addOrder(1, 100 - i);
+    const QString bad = orders[1];
+    h.server.refuseOrder = [&](const QString& id) { return id == bad; };
+    int uploads = 0;
+    c.fault.when = [&](const FakeRequest&) { return ++uploads == c.failingUpload; };
+    h.server.addFault(FakeEndpoint::ordersUpload, c.fault);
+    auto sync = [&] { return await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId), 60s); };
+    EXPECT_TRUE(sync().hasError());
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE invalidated = 1"), c.markedByTheFailedPass);
+    const auto next = sync();
+    ASSERT_TRUE(next.isOk()) << next.error().toString().toStdString();
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE invalidated = 1 AND id = ?", {bad}), 1);
+    auto& org = h.server.organization();
+    EXPECT_EQ(org.orders.size(), 5);
+    for (const auto& id : orders) {
+      if (id == bad) continue;
+      ASSERT_TRUE(org.orders.contains(id));
+      EXPECT_EQ(h.count("SELECT external_id FROM orders WHERE id = ?", {id}), org.orders[id].id);
+    }
+  }
+}
+
 TEST_F(SyncRepositoryTest, AFailedCheckKeepsWhatWentUpAndAllZeroDownloadsNothing) {
   const QString customer = h.addCustomer("Rustam");
   const QString order = h.addOrder(1, 10);

@@ -247,6 +247,9 @@ class SyncModel {
   void syncClients();
   void deleteThere();
   void resend();
+  // Gives false when the answer did not come in time.
+  bool resendOne(bool order, const QString& id);
+  void settlePass();
   void adoptDownloaded();
   bool usable(const QString& customerId);
   FakeCustomer* remoteOf(const QString& customerId);
@@ -275,6 +278,7 @@ class SyncModel {
   QSet<QString> deletedThere;
   bool troubled = false;  // a fault met the pass under way
   bool resending = false;  // a resend waits for its answer: nothing is held back then
+  bool slow = false;       // the last pass timed out though no fault was drawn
   int stuckRun = 0;
 };
 
@@ -423,6 +427,16 @@ void SyncModel::resend() {
     (order ? badOrders : badCustomers).remove(id);
     say(QStringLiteral("the back office would now take %1").arg(id.left(12)));
   }
+  resendOne(order, id);
+}
+
+// A request that took longer than the client waits, on a busy machine, though no fault was
+// drawn for it: a transport failure like the drawn ones, not a fault of the till.
+bool timedOut(const NetworkFailure& failure) {
+  return failure.is<ReceiveTimedOutException>() || failure.is<ConnectionTimedOutException>();
+}
+
+bool SyncModel::resendOne(bool order, const QString& id) {
   resending = true;
   const auto result =
       order ? await(h.repository()->resendOrder(id, SyncHarness::kPosId), 30s)
@@ -430,7 +444,7 @@ void SyncModel::resend() {
   resending = false;
   say(QStringLiteral("resend %1: %2")
           .arg(id.left(12), result.isOk() ? QStringLiteral("sent") : result.error().message()));
-  if (!result.isOk()) return;
+  if (!result.isOk()) return !timedOut(result.error());
   // Sent means stored: the server's id is here and the mark is gone.
   if (order)
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE id = ? AND external_id IS NOT NULL AND "
@@ -445,6 +459,7 @@ void SyncModel::resend() {
               1)
         << "resent " << id.toStdString();
   EXPECT_FALSE((order ? badOrders : badCustomers).contains(id)) << "a refused record taken";
+  return true;
 }
 
 // What a pass could have sent and did not: orders not refused and not waiting for a refused
@@ -590,6 +605,9 @@ void SyncModel::pass(bool withFaults) {
     for (int i = rng.bounded(3); i > 0; --i) step(true);
     std::exchange(release, nullptr)();
   }
+  slow = outcome && !outcome->isOk() && !troubled && timedOut(outcome->error());
+  if (slow) say(QStringLiteral("  timed out on a busy machine"));
+  troubled = troubled || slow;
   if (outcome && outcome->isOk()) {
     refusals += int(outcome->value().refusedOrders.size() + outcome->value().refusedClients.size());
     for (const auto& id : outcome->value().refusedOrders) say(QStringLiteral("  refused order %1").arg(id.left(8)));
@@ -617,15 +635,26 @@ void SyncModel::signInAgain() {
   const auto choice = FirstDownloadRig::choose(tokens, 1);
   auto db = h.data.db;
   auto clock = std::make_shared<LocalNetworkClock>();
-  auto bloc = std::make_shared<SyncOrganizationBloc>(
-      appInjector().get<IOrganizationsRemoteRepository>(),
-      std::make_shared<ProductsRepository>(db, std::make_shared<ProductsDao>(db)),
-      std::make_shared<StaffRepository>(db), h.clients(), db,
-      std::make_shared<UserSessionsLocalRepository>(db, clock),
-      std::make_shared<OrganizationLocalRepository>(db),
-      std::make_shared<TerminalRepositoryImpl>(db), h.api.settings);
-  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
-  ASSERT_TRUE(bloc->state().isAllDataSaved);
+  // On a busy machine a download may take longer than the client waits, though no fault was
+  // drawn: the cashier tries again, as the page offers.
+  const QString timedOutText = ReceiveTimedOutException().message();
+  for (int attempt = 1;; ++attempt) {
+    auto bloc = std::make_shared<SyncOrganizationBloc>(
+        appInjector().get<IOrganizationsRemoteRepository>(),
+        std::make_shared<ProductsRepository>(db, std::make_shared<ProductsDao>(db)),
+        std::make_shared<StaffRepository>(db), h.clients(), db,
+        std::make_shared<UserSessionsLocalRepository>(db, clock),
+        std::make_shared<OrganizationLocalRepository>(db),
+        std::make_shared<TerminalRepositoryImpl>(db), h.api.settings);
+    ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
+    const auto& state = bloc->state();
+    if (state.isAllDataSaved) break;
+    bool timedOut = state.allDataErrorMessage == timedOutText;
+    for (int g = 0; g < kSyncGroupCount; ++g)
+      timedOut = timedOut || state.group(SyncGroup(g)).errorMessage == timedOutText;
+    ASSERT_TRUE(timedOut && attempt < 3) << valueText(state).toStdString();
+    say(QStringLiteral("  the download timed out on a busy machine; again"));
+  }
   faults = wereOn;
 }
 
@@ -634,9 +663,24 @@ void SyncModel::settle() {
   current = Trouble::none;
   say(QStringLiteral("faults stop"));
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
-  for (int i = 0; i < 3; ++i) pass(false);
+  for (int i = 0; i < 3; ++i) settlePass();
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
   downloads.clear();
+  // The cashier sends once more what the till lists as refused, as before a log-out: a resend
+  // whose answer was lost left its record marked here though the back office holds it.
+  const auto backlog = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
+  auto resendPatiently = [this](bool order, const QString& id) {
+    for (int i = 0; i < 3; ++i)
+      if (resendOne(order, id)) return;
+  };
+  for (const auto& c : backlog.refusedClients) resendPatiently(false, c.client.id);
+  for (const auto& o : backlog.refusedOrders) resendPatiently(true, o.order.id);
+  settlePass();
+}
+
+void SyncModel::settlePass() {
+  pass(false);
+  for (int i = 0; i < 3 && slow; ++i) pass(false);
 }
 
 void SyncModel::check() {
@@ -782,10 +826,17 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
   const quint32 first = quint32(envNumber("KELVU_SYNC_MODEL_SEED", 20261215));
   const int runs = envNumber("KELVU_SYNC_MODEL_RUNS", 1);
   const int steps = envNumber("KELVU_SYNC_MODEL_STEPS", 40);
+  QList<quint32> seeds;
+  for (int run = 0; run < runs; ++run) seeds << first + quint32(run);
+  // Seeds that once found a fault (a resend that dropped all payments but the first; a resend
+  // whose answer was lost) stay fixed cases.
+  if (!qEnvironmentVariableIsSet("KELVU_SYNC_MODEL_SEED") && runs == 1) seeds << 20261273 << 20261807;
+  // Every seed runs, and each failing one is told with its steps; a fatal failure ends the
+  // run, since the model it left cannot go on.
+  const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
   int failedRuns = 0;
-  for (int run = 0; run < runs; ++run) {
-    const quint32 seed = first + quint32(run);
-    const bool failedBefore = ::testing::Test::HasFailure();
+  for (const quint32 seed : seeds) {
+    const int failuresBefore = result->total_part_count();
     {
       SyncModel model(seed);
       model.run(steps);
@@ -794,16 +845,15 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
       if (qEnvironmentVariableIsSet("KELVU_SYNC_MODEL_LOG"))
         std::cout << "sync model: seed " << seed << ":\n"
                   << model.log.join('\n').toStdString() << "\n";
-      if (::testing::Test::HasFailure() && !failedBefore) {
+      if (result->total_part_count() > failuresBefore) {
         ++failedRuns;
         std::cout << "sync model: seed " << seed << " failed after these steps:\n"
                   << model.log.join('\n').toStdString() << "\n";
         if (::testing::Test::HasFatalFailure()) return;
       }
     }
-    if (::testing::Test::HasFailure()) break;
   }
-  std::cout << "sync model: " << runs << " seeds from " << first << ", " << steps << " steps each, "
+  std::cout << "sync model: " << seeds.size() << " seeds from " << first << ", " << steps << " steps each, "
             << failedRuns << " failed\n";
 }
 

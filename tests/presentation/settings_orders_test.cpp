@@ -502,6 +502,72 @@ TEST_F(SettingsOrders, LogOutUploadsFirstStopsOnFailuresAndWipesOnlyAfterwards) 
   EXPECT_FALSE(window->app().syncBloc()->timerMinutes().has_value());
 }
 
+// An order the server refused is on neither side until it is sent again, hidden from the cart
+// panel or not: the log-out names it before and after a successful synchronisation and stays
+// shut, a resend the server refuses too changes nothing, and one it takes opens the log-out.
+TEST_F(SettingsOrders, ARefusedOrderHoldsTheLogOutBackUntilTheServerTakesItsResend) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  await(db()->run([now](db::Connection& c) {
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                             "total_price_without_discount, date, invalidated, is_hidden) "
+                             "VALUES ('dd44-0004', 200, 7, 4500, 4500, ?, 1, 1)"),
+              {now - 300});
+    c.execute(QStringLiteral("INSERT INTO orders_products (cart_id, product_id, product_price, "
+                             "product_name, quantity, order_id, date) "
+                             "VALUES (200, 1, 4500, 'Tea', 1, 'dd44-0004', ?)"),
+              {now - 300});
+  }));
+  std::optional<NetworkFailure> resendFailure =
+      NetworkFailure(CustomMessageException(QStringLiteral("Product 1 is not sold")));
+  int resends = 0;
+  fakes.resend = [&](QString orderId) -> QCoro::Task<std::optional<NetworkFailure>> {
+    ++resends;
+    if (resendFailure) co_return resendFailure;
+    co_await db()->run([orderId](db::Connection& c) {
+      c.execute(QStringLiteral("UPDATE orders SET external_id = 7000, invalidated = 0, "
+                               "is_hidden = 0 WHERE id = ?"),
+                {orderId});
+    });
+    co_return std::nullopt;
+  };
+  const auto refusedShown = [&] {
+    return shown(QStringLiteral("refusedOrder_0004")) &&
+           window->showsText(S::current().refusedOrdersHoldLogOut());
+  };
+  const auto settled = [&] {
+    return waitUntil([&] { return !logout()->syncing(); }) && test::waitIdle();
+  };
+  click(QStringLiteral("logoutOrganizationTile"));
+  ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
+  EXPECT_TRUE(waitUntil(refusedShown)) << "named before the press";
+
+  press(QStringLiteral("syncAllMyDataButton"));
+  ASSERT_TRUE(waitUntil([&] { return logout()->syncRequested() && syncRuns >= 1; }));
+  ASSERT_TRUE(settled());
+  EXPECT_FALSE(logout()->canLogOut()) << "the synchronisation succeeded, the order is not up";
+  EXPECT_NE(logout()->message(), S::current().allDataSynchronizedSuccessfully());
+  EXPECT_TRUE(refusedShown());
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 1);
+
+  press(QStringLiteral("sendAgainButton"));
+  ASSERT_TRUE(waitUntil([&] { return resends == 1; }));
+  ASSERT_TRUE(settled());
+  EXPECT_FALSE(logout()->canLogOut());
+  EXPECT_TRUE(refusedShown());
+
+  resendFailure.reset();
+  press(QStringLiteral("sendAgainButton"));
+  ASSERT_TRUE(waitUntil([&] { return logout()->canLogOut(); }, 20s));
+  EXPECT_EQ(logout()->message(), S::current().allDataSynchronizedSuccessfully());
+  EXPECT_FALSE(shown(QStringLiteral("refusedOrders")));
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 0);
+  press(QStringLiteral("logOutOrganizationButton"));
+  ASSERT_TRUE(waitUntil([&] { return topRoute() == "LoginFormRoute"; }, 20s));
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 0);
+}
+
 // A screen reader hears a disabled button as disabled, cannot move to it and finds nothing to
 // do with it: the log-out while a sale waits to be uploaded, and after the upload.
 TEST_F(SettingsOrders, ADisabledButtonSaysSoToAScreenReader) {
@@ -600,8 +666,23 @@ TEST_F(SettingsOrders, Screenshots) {
     c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, start_session_time, synced) "
                              "VALUES ('s-bob-open', 8, ?, 0)"),
               {QDateTime::currentSecsSinceEpoch() - 30});
+    // An order the server refused: marked in the lists, named by the log-out.
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                             "total_price_without_discount, date, invalidated) "
+                             "VALUES ('dd44-0004', 200, 7, 4500, 4500, ?, 1)"),
+              {QDateTime::currentSecsSinceEpoch() - 300});
   }));
   AppWidget& app = window->app();
+  const auto shootTheLogOut = [&](const QString& opener, QSize size, bool dark,
+                                  const QString& language) {
+    click(opener);
+    ASSERT_TRUE(waitUntil([&] { return logout() && shown(QStringLiteral("refusedOrder_0004")); }));
+    EXPECT_EQ(test::cutTexts(window->find(QStringLiteral("logOutOrganizationPage"))), QStringList{})
+        << language.toStdString() << " " << size.width();
+    saveShot(QStringLiteral("logout_dialog"), size, dark, language);
+    press(QStringLiteral("logoutCancelButton"));
+    ASSERT_TRUE(waitUntil([&] { return logout() == nullptr; }));
+  };
   const QStringList languages = test::shotLanguages({QStringLiteral("en"), QStringLiteral("ru")});
   const QList<QSize> sizes = test::shotSizesWithAPhone();
   for (const QString& language : languages) {
@@ -624,12 +705,11 @@ TEST_F(SettingsOrders, Screenshots) {
         if (narrow) {
           app.router()->pop();
           ASSERT_TRUE(backOnSettings(QStringLiteral("page_SettingsSectionRoute")));
+          ASSERT_NO_FATAL_FAILURE(
+              shootTheLogOut(QStringLiteral("menuLogoutOrganization"), size, dark, language));
         } else {
-          click(QStringLiteral("logoutOrganizationTile"));
-          ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
-          saveShot(QStringLiteral("logout_dialog"), size, dark, language);
-          press(QStringLiteral("logoutCancelButton"));
-          ASSERT_TRUE(waitUntil([&] { return logout() == nullptr; }));
+          ASSERT_NO_FATAL_FAILURE(
+              shootTheLogOut(QStringLiteral("logoutOrganizationTile"), size, dark, language));
         }
         for (const char* route : {"SessionsRoute", "OrdersListRoute2"}) {
           app.router()->pushNamed(QString::fromLatin1(route));

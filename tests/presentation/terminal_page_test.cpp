@@ -913,6 +913,57 @@ TEST_F(TerminalScreen, TheReloadButtonTurnsWhileASynchronisationRunsAndComesToRe
   EXPECT_TRUE(waitUntil([&] { return icon->rotation() == 0; }));
 }
 
+// A press of Reload while a pass runs is a press all the same: the cashier is told how that pass
+// ended, even when it failed as the last one did. The header stays red from a failed pass until
+// one succeeds, so that a notice missed is not the only sign.
+TEST_F(TerminalScreen, APressOfReloadDuringAFailingPassIsToldAndTheHeaderStaysRedUntilASuccess) {
+  auto gate = std::make_unique<test::Gate>();
+  std::optional<NetworkFailure> nextFailure;
+  int syncs = 0;
+  fakes.sync = [&](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
+    ++syncs;
+    co_await gate->wait();
+    auto failure = nextFailure;
+    co_return failure;
+  };
+  gate->open();
+  open();
+  auto& sync = *app().syncBloc();
+  ASSERT_TRUE(waitUntil([&] { return syncs > 0 && !sync.isSyncing(); }));
+  ASSERT_TRUE(waitUntil([&] { return app().connectivityBloc()->status() == "online"; }));
+  const QString notice =
+      S::current().syncFailedKeepSelling(QStringLiteral("Server error 500"));
+  const auto headerColour = [&] {
+    return QStringList{find("connectionIcon")->property("color").value<QColor>().name(),
+                       find("reloadButton")->property("buttonColor").value<QColor>().name()};
+  };
+  const auto green = headerColour();
+  const auto pass = [&](bool pressed) {
+    const int before = syncs;
+    gate = std::make_unique<test::Gate>();
+    sync.add(sync_event::Synced{5, std::nullopt});
+    if (!waitUntil([&] { return syncs > before && sync.isSyncing(); })) return false;
+    if (pressed) shell->click(find("reloadButton"));
+    gate->open();
+    return waitUntil([&] { return !sync.isSyncing(); }) && test::waitIdle();
+  };
+
+  nextFailure = NetworkFailure(CustomMessageException("Server error 500"));
+  ASSERT_TRUE(pass(false));
+  EXPECT_TRUE(waitUntil([&] { return shell->showsText(notice); })) << "the first failure";
+  EXPECT_NE(headerColour(), green);
+  NotificationQueue::instance().clear();
+  ASSERT_TRUE(pass(false));
+  EXPECT_FALSE(shell->showsText(notice)) << "the same failure again, asked by nobody";
+  ASSERT_TRUE(pass(true));
+  EXPECT_TRUE(waitUntil([&] { return shell->showsText(notice); })) << "the pass Reload waited for";
+  EXPECT_NE(headerColour(), green);
+
+  nextFailure.reset();
+  ASSERT_TRUE(pass(false));
+  EXPECT_TRUE(waitUntil([&] { return headerColour() == green; }));
+}
+
 TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
   struct Key {
     int key;

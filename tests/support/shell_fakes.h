@@ -69,12 +69,15 @@ using SyncRunner = std::function<QCoro::Task<std::optional<NetworkFailure>>(qint
 // The update check a successful synchronisation answers, given the organisation row it got.
 using SyncAnswer = std::function<AboutSyncDataEntity(const std::optional<LOrganization>&)>;
 
+// Sends one order again: none when the server took it, else the failure.
+using OrderResender = std::function<QCoro::Task<std::optional<NetworkFailure>>(QString orderId)>;
+
 // A synchronisation that does what `run` says and answers what `answer` gives (nothing changed
-// when unset); the other operations succeed with nothing.
+// when unset); a resend does what `resend` says; the other operations succeed with nothing.
 class FakeSyncRepository : public ISyncRepository {
  public:
-  explicit FakeSyncRepository(SyncRunner run, SyncAnswer answer = {})
-      : m_run(std::move(run)), m_answer(std::move(answer)) {}
+  explicit FakeSyncRepository(SyncRunner run, SyncAnswer answer = {}, OrderResender resend = {})
+      : m_run(std::move(run)), m_answer(std::move(answer)), m_resend(std::move(resend)) {}
   QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(std::optional<LOrganization> organization,
                                                         qint64 posId) override {
     const QDateTime from = QDateTime::currentDateTime();
@@ -101,12 +104,18 @@ class FakeSyncRepository : public ISyncRepository {
   QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> syncOrder(QString, qint64) override {
     co_return QList<SyncOrderRequestEntity>{};
   }
-  QCoro::Task<NetworkResult<Unit>> resendOrder(QString, qint64) override { co_return Unit{}; }
+  QCoro::Task<NetworkResult<Unit>> resendOrder(QString orderId, qint64) override {
+    auto resend = m_resend;
+    const auto failed = resend ? co_await resend(orderId) : std::nullopt;
+    if (failed) co_return failure(*failed);
+    co_return Unit{};
+  }
   QCoro::Task<NetworkResult<Unit>> resendClient(QString, qint64) override { co_return Unit{}; }
 
  private:
   SyncRunner m_run;
   SyncAnswer m_answer;
+  OrderResender m_resend;
 };
 
 }  // namespace kelvu::test

@@ -57,6 +57,10 @@ void configureShellRegistry(ShellFakes& fakes) {
         [f](const std::optional<LOrganization>& organization) {
           f->syncedOrganization = organization;
           return f->checkUpdates;
+        },
+        [f](QString orderId) -> QCoro::Task<std::optional<NetworkFailure>> {
+          if (!f->resend) co_return std::nullopt;
+          co_return co_await f->resend(orderId);
         });
   });
 }

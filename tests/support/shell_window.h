@@ -25,6 +25,8 @@ struct ShellFakes {
   std::shared_ptr<FakePrinterListing> printers = std::make_shared<FakePrinterListing>();
   // Runs each synchronisation; succeeds when unset.
   SyncRunner sync;
+  // Sends one order again; succeeds when unset.
+  OrderResender resend;
   // What a successful synchronisation's update check reports.
   AboutSyncDataEntity checkUpdates;
   // The organisation row the last synchronisation was given.

@@ -4,6 +4,7 @@
 #include "core/memory_release.h"
 #include "core/logging.h"
 #include "core/utils/iso_date_time.h"
+#include "generated/messages.h"
 
 namespace kelvu {
 
@@ -12,6 +13,13 @@ template class Bloc<SyncEvent, SyncState>;
 namespace {
 const QString kSource = QStringLiteral("SyncBloc");
 }  // namespace
+
+QString syncFailureNotice(const NetworkFailure& failure) {
+  // The server's own words come only after the plain sentence.
+  const QString detail =
+      failure.is<NoInternetException>() ? S::current().networkError() : failure.message();
+  return S::current().syncFailedKeepSelling(detail);
+}
 
 QString SyncState::toString() const {
   return ValueTextBuilder("SyncState")

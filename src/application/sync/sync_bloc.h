@@ -62,6 +62,9 @@ struct SyncState {
   QString toString() const;
 };
 
+// A failed pass in the interface's language: the plain sentence, then the failure as a detail.
+QString syncFailureNotice(const NetworkFailure& failure);
+
 extern template class Bloc<SyncEvent, SyncState>;
 class SyncBloc : public Bloc<SyncEvent, SyncState> {
   Q_OBJECT
@@ -70,6 +73,7 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
   Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY stateChanged)
   Q_PROPERTY(bool failureIsNoInternet READ failureIsNoInternet NOTIFY stateChanged)
   Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY stateChanged)
+  Q_PROPERTY(QString failureNotice READ failureNotice NOTIFY stateChanged)
   Q_PROPERTY(QString formattedLastUpdateDate READ formattedLastUpdateDate NOTIFY stateChanged)
  public:
   static constexpr qint64 kDefaultIntervalMinutes = 3;
@@ -96,6 +100,10 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
   }
   QString failureMessage() const {
     return state().networkException ? state().networkException->message() : QString();
+  }
+  // What the cashier is told of the last failed pass; empty when it did not fail.
+  QString failureNotice() const {
+    return state().networkException ? syncFailureNotice(*state().networkException) : QString();
   }
   QString formattedLastUpdateDate() const { return state().formattedLastUpdateDate; }
 

@@ -60,11 +60,11 @@ SyncOrderRequestDto SyncOrderRequestDto::periodic(const OrderWithDetails& order)
 }
 
 SyncOrderRequestDto toSyncOrderRequestDto(const OrderWithDetails& order) {
-  auto dto = commonOrderFields(order);
+  // Every payment with its amount, as the periodic upload sends it: with the first method
+  // alone, the back office would book the whole order to it, and a part paid from the
+  // customer's balance would be missing there and given back here by the next download.
+  auto dto = SyncOrderRequestDto::periodic(order);
   dto.id = order.order.externalId;
-  dto.paymentMethodId = order.payments.isEmpty()
-                            ? QString()
-                            : QString::number(order.payments.first().paymentMethodId);
   return dto;
 }
 

@@ -68,8 +68,7 @@ struct SyncOrderRequestDto : http::JsonRecordMethods<SyncOrderRequestDto> {
   bool operator==(const SyncOrderRequestDto&) const = default;
 };
 
-// The builder of a single resend: the order's server id and the first payment's method only
-// (the empty text for an order without payments).
+// The builder of a single resend: the periodic record with the order's server id.
 SyncOrderRequestDto toSyncOrderRequestDto(const OrderWithDetails& order);
 
 // "payment_method_id" of the periodic upload.

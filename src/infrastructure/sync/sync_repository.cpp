@@ -96,6 +96,29 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
   co_return co_await sift(ids.mid(half), sifting, true);
 }
 
+template <typename Record>
+QCoro::Task<NetworkResult<Unit>> SyncRepository::siftRecords(
+    QList<Record> records, QString (*idOf)(const Record&), QLatin1String idKey,
+    std::function<QCoro::Task<NetworkResult<Unit>>(QList<Record>)> sendGroup,
+    std::function<QCoro::Task<>(QList<RecordRefusal>)> mark, QList<RecordRefusal>* refused) {
+  Sifting sifting;
+  sifting.idKey = idKey;
+  sifting.mark = std::move(mark);
+  sifting.refused = refused;
+  QHash<QString, Record> byId;
+  QStringList ids;
+  for (const auto& record : records) {
+    byId.insert(idOf(record), record);
+    ids << idOf(record);
+  }
+  sifting.send = [byId, sendGroup](const QStringList& group) {
+    QList<Record> chosen;
+    for (const auto& id : group) chosen.append(byId.value(id));
+    return sendGroup(std::move(chosen));
+  };
+  co_return co_await sift(std::move(ids), std::move(sifting));
+}
+
 QCoro::Task<QString> SyncRepository::accessToken() {
   auto settings = m.settings;
   co_return (co_await settings->getSecureString(StorageKeys::accessToken)).value_or(QString());
@@ -187,7 +210,7 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
   const auto shiftsStored = co_await written(sessions->updatedSyncedSessions(accepted));
   if (shiftsStored.hasError()) co_return failure(shiftsStored.error());
 
-  SyncOutcome outcome{reply, checkedFrom};
+  SyncOutcome outcome{reply, checkedFrom, {}, {}};
   for (const auto& refused : customers->refused) outcome.refusedClients << refused.id;
   for (const auto& refused : orders->refused) outcome.refusedOrders << refused.id;
   co_return outcome;
@@ -233,24 +256,15 @@ SyncRepository::uploadCustomers(qint64 posId) {
   const QList<Client> rows = co_await dao->getUnsyncedClients();
   Upload<SyncedClientsEntity> upload;
   if (rows.isEmpty()) co_return upload;
-  QHash<QString, Client> byId;
-  QStringList ids;
-  for (const auto& row : rows) {
-    byId.insert(row.id, row);
-    ids << row.id;
-  }
-  Sifting sifting;
-  sifting.idKey = QLatin1String("client_offline_id");
-  sifting.refused = &upload.refused;
-  sifting.send = [this, posId, byId, answers = &upload.answers](const QStringList& group) {
-    QList<Client> chosen;
-    for (const auto& id : group) chosen.append(byId.value(id));
-    return sendCustomerGroup(posId, chosen, answers);
-  };
-  sifting.mark = [dao](QList<RecordRefusal> refused) -> QCoro::Task<> {
-    co_await dao->markInvalidatedClients(std::move(refused));
-  };
-  const auto sent = co_await sift(ids, sifting);
+  const auto sent = co_await siftRecords<Client>(
+      rows, [](const Client& row) { return row.id; }, QLatin1String("client_offline_id"),
+      [this, posId, answers = &upload.answers](QList<Client> group) {
+        return sendCustomerGroup(posId, std::move(group), answers);
+      },
+      [dao](QList<RecordRefusal> refused) -> QCoro::Task<> {
+        co_await dao->markInvalidatedClients(std::move(refused));
+      },
+      &upload.refused);
   if (sent.hasError()) co_return failure(sent.error());
   co_return upload;
 }
@@ -320,24 +334,16 @@ SyncRepository::uploadOrders(qint64 posId) {
   Upload<SyncOrderRequestEntity> upload;
   // Nothing to send is no request: an empty upload on every pass only loads the back office.
   if (pending.isEmpty()) co_return upload;
-  QHash<QString, OrderWithDetails> byId;
-  QStringList ids;
-  for (const auto& order : pending) {
-    byId.insert(order.order.id, order);
-    ids << order.order.id;
-  }
-  Sifting sifting;
-  sifting.idKey = QLatin1String("order_offline_id");
-  sifting.refused = &upload.refused;
-  sifting.send = [this, posId, byId, answers = &upload.answers](const QStringList& group) {
-    QList<OrderWithDetails> chosen;
-    for (const auto& id : group) chosen.append(byId.value(id));
-    return sendOrderGroup(posId, chosen, answers);
-  };
-  sifting.mark = [dao](QList<RecordRefusal> refused) -> QCoro::Task<> {
-    co_await dao->updateInvalidatedOrders(std::move(refused));
-  };
-  const auto sent = co_await sift(ids, sifting);
+  const auto sent = co_await siftRecords<OrderWithDetails>(
+      pending, [](const OrderWithDetails& order) { return order.order.id; },
+      QLatin1String("order_offline_id"),
+      [this, posId, answers = &upload.answers](QList<OrderWithDetails> group) {
+        return sendOrderGroup(posId, std::move(group), answers);
+      },
+      [dao](QList<RecordRefusal> refused) -> QCoro::Task<> {
+        co_await dao->updateInvalidatedOrders(std::move(refused));
+      },
+      &upload.refused);
   if (sent.hasError()) co_return failure(sent.error());
   co_return upload;
 }

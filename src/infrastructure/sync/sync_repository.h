@@ -90,6 +90,13 @@ class SyncRepository : public ISyncRepository,
   // at the first failure that is no refusal.
   QCoro::Task<NetworkResult<Unit>> sift(QStringList ids, Sifting sifting,
                                         bool refusedBefore = false);
+  // The records sent in groups through `sendGroup`, sifted as above: the refused ones are
+  // named by `idKey`, marked with `mark` and listed in `refused`.
+  template <typename Record>
+  QCoro::Task<NetworkResult<Unit>> siftRecords(
+      QList<Record> records, QString (*idOf)(const Record&), QLatin1String idKey,
+      std::function<QCoro::Task<NetworkResult<Unit>>(QList<Record>)> sendGroup,
+      std::function<QCoro::Task<>(QList<RecordRefusal>)> mark, QList<RecordRefusal>* refused);
   QCoro::Task<NetworkResult<Upload<SyncedClientsEntity>>> uploadCustomers(qint64 posId);
   QCoro::Task<NetworkResult<Unit>> sendCustomerGroup(qint64 posId, QList<Client> rows,
                                                      QList<SyncedClientsEntity>* answers);

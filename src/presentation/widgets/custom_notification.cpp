@@ -34,8 +34,17 @@ QQuickItem* CustomNotification::ensureLayer(QQuickItem* context) {
   if (auto* layer =
           root->findChild<QQuickItem*>(QLatin1String(kLayerName), Qt::FindDirectChildrenOnly))
     return layer;
+  // An item the toolkit made itself (a window's own content item) has no engine of its own;
+  // the window, or one of the item's ancestors, was made by one.
   QQmlEngine* engine = qmlEngine(context);
-  if (!engine) return nullptr;
+  if (!engine) engine = qmlEngine(context->window());
+  for (QQuickItem* up = context->parentItem(); !engine && up; up = up->parentItem())
+    engine = qmlEngine(up);
+  if (!engine) {
+    devLogError(QStringLiteral("No notification layer: the window was not made by QML"),
+                QStringLiteral("CustomNotification"));
+    return nullptr;
+  }
   QQmlComponent component(engine,
                           QUrl(QStringLiteral("qrc:/presentation/widgets/NotificationLayer.qml")));
   QObject* made = component.create(engine->rootContext());

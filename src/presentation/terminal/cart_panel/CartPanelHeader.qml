@@ -19,14 +19,16 @@ Item {
     // Before the first synchronisation there is no time to show: a dash says so, where an empty
     // value would leave the line looking unfinished.
     readonly property string lastUpdate: (panel.syncBloc && panel.syncBloc.formattedLastUpdateDate) || "\u2014"
-    readonly property color stateColor: online ? WidgetPalette.green : WidgetPalette.red
+    // The last pass failed: red until one succeeds, so that a notice missed is not the only sign.
+    readonly property bool syncFailed: panel.syncBloc ? panel.syncBloc.stopAppUsage : false
+    readonly property color stateColor: online && !syncFailed ? WidgetPalette.green : WidgetPalette.red
 
     function reload() {
         if (!online) {
             CustomNotification.showError(header, S.no_internet)
             return
         }
-        if (syncing) return
+        // Also while a pass runs: the cashier who pressed is told how it ended.
         panel.synchronise()
     }
 
@@ -84,8 +86,9 @@ Item {
             tapAction: function() { header.reload() }
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: header.online ? S.lastUpdated(header.lastUpdate)
-                                        : S.no_internet
+            ToolTip.text: !header.online ? S.no_internet
+                          : header.syncFailed ? panel.syncBloc.failureNotice
+                          : S.lastUpdated(header.lastUpdate)
         }
     }
     Rectangle {

@@ -1,0 +1,129 @@
+// ctest-label: ui
+// What the back office refuses stays on the till until it is taken: the real program against
+// the fake back office, in Uzbek. A sale the back office refuses is named by the organisation's
+// log-out, which stays shut through a successful synchronisation; sent again once the back
+// office takes it, the log-out opens and empties the till, and every sale is on the back office
+// once.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "support/async.h"
+#include "support/sale_journey.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 kAccountUser = 4242;
+
+class RefusedRecords : public SaleJourney {
+ protected:
+  void SetUp() override { TerminalRig::setLanguage(QStringLiteral("uz")); }
+  void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
+
+  // The id the till gave the sale of this product, once an upload carried it.
+  QString uploadedIdOf(qint64 productId) {
+    QString id;
+    waitUntil(
+        [&] {
+          m_rig.server().call([&](FakeBackOffice& server) {
+            for (const auto& request : server.requestsTo(FakeEndpoint::ordersUpload))
+              for (const auto& order : request.json().toArray())
+                if (lines(order.toObject()).contains(productId))
+                  id = order.toObject().value("offline_id").toString();
+          });
+          return !id.isEmpty();
+        },
+        60s);
+    return id;
+  }
+  // The log-out button, once it is shown.
+  QString logOutButton(DesktopNode* found) {
+    return m_rig.waitFor(QStringLiteral("push button"), TerminalRig::ui("logOut").toUpper(), 30s,
+                         found);
+  }
+};
+
+TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothingIsLost) {
+  ASSERT_NO_FATAL_FAILURE(start(shopWithOwner(kAccountUser, true, true), kAccountUser));
+  AppProcess app;
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, true));
+  const FakeProduct tea = m_org.products.at(0);
+  // Sold by the piece, as a scan adds one.
+  FakeProduct milk;
+  for (const auto& product : m_org.products.mid(1))
+    if (product.measurement == 0 && !product.barCode.isEmpty()) {
+      milk = product;
+      break;
+    }
+  const auto& desktop = m_rig.desktop();
+
+  // One sale the back office takes; then it stops selling the milk without the till hearing of
+  // it, and refuses the next sale.
+  ASSERT_NO_FATAL_FAILURE(sellForCash({tea.barCode}, {tea.name}, QStringLiteral("1000000")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_EQ(waitForUploadedOrders(1).size(), 1);
+  m_rig.server().call([&](FakeBackOffice& server) {
+    server.organization().product(milk.id)->isDeleted = true;
+  });
+  ASSERT_NO_FATAL_FAILURE(sellForCash({milk.barCode}, {milk.name}, QStringLiteral("1000000")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  const QString refusedId = uploadedIdOf(milk.id);
+  ASSERT_FALSE(refusedId.isEmpty()) << m_rig.shown().toStdString();
+  const QString number = QLatin1Char('#') + refusedId.section(QLatin1Char('-'), -1);
+
+  // SYNC ALL MY DATA succeeds, yet the log-out stays shut and names the refused sale.
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
+  const qsizetype checks = updateChecks().size();
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
+  // The pass after the press has ended once the next one has begun.
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() > checks + 1; }, 60s))
+      << "no synchronisation after the press";
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("refusedOrdersHoldLogOut")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), number));
+  DesktopNode logOut;
+  ASSERT_STEP(logOutButton(&logOut));
+  EXPECT_FALSE(logOut.enabled) << m_rig.shown().toStdString();
+  EXPECT_FALSE(desktop.hasText(TerminalRig::ui("allDataSynchronizedSuccessfully")));
+  m_rig.shoot(QStringLiteral("refused_logout_1280x800"));
+  ASSERT_STEP(m_rig.resize(400, 800));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), number));
+  m_rig.shoot(QStringLiteral("refused_logout_400x800"));
+  ASSERT_STEP(m_rig.resize(1280, 800));
+
+  // The back office sells the milk again and takes the sale sent again: the log-out opens.
+  m_rig.server().call([&](FakeBackOffice& server) {
+    server.organization().product(milk.id)->isDeleted = false;
+  });
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("sendAgain")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"),
+                            TerminalRig::ui("allDataSynchronizedSuccessfully")));
+  EXPECT_FALSE(desktop.hasText(number)) << m_rig.shown().toStdString();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        DesktopNode button;
+        return logOutButton(&button).isEmpty() && button.enabled;
+      },
+      30s))
+      << m_rig.shown().toStdString();
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut").toUpper()));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
+
+  // Both sales are on the back office, once each, with what the till sold.
+  const auto orders = uploadedOrders();
+  ASSERT_EQ(orders.size(), 2);
+  for (const auto& order : orders) {
+    EXPECT_EQ(order.receipts, 1) << order.body.value("offline_id").toString().toStdString();
+    const auto sold = lines(order.body);
+    EXPECT_TRUE(sold == (QMap<qint64, double>{{tea.id, 1}}) ||
+                sold == (QMap<qint64, double>{{milk.id, 1}}))
+        << QJsonDocument(order.body).toJson().toStdString();
+  }
+}
+
+}  // namespace
