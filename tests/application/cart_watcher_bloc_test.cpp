@@ -276,6 +276,29 @@ TEST_F(CartWatcherTest, TwoScansOfTheLastPieceAddItOnce) {
   EXPECT_FALSE(data.cartQuantity(cart, 6).has_value());
 }
 
+// Two quick taps on a tile: the second comes before the list on screen shows the first, so the
+// tile's own check passes both; the stock is weighed again as the line is written.
+TEST_F(CartWatcherTest, TwoTapsOfTheLastPieceAddItOnceAndATapAddsAtMostWhatIsLeft) {
+  data.addProduct(4, 50, 1);
+  data.addProduct(5, 50, 1.5);
+  data.addProduct(6, 50, 0.4);
+  data.addCartItem(cart, 5, 1);
+  watch();
+  QStringList failures;
+  auto onFailure = [&](const QString& m) { failures << m; };
+  for (int i = 0; i < 2; ++i) {
+    bloc->add(AddedProductToCart{product(4, 1), std::nullopt, cart, {}, onFailure});
+    bloc->add(AddedProductToCart{product(5, 1.5), std::nullopt, cart, {}, onFailure});
+    bloc->add(AddedProductToCart{product(6, 0.4), std::nullopt, cart, {}, onFailure});
+  }
+  ASSERT_TRUE(waitUntil([&] { return failures.size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return bloc->state().loadingProductIds.isEmpty(); }));
+  EXPECT_EQ(failures, QStringList(3, "No more products left"));
+  EXPECT_EQ(data.cartQuantity(cart, 4), 1);
+  EXPECT_EQ(data.cartQuantity(cart, 5), 1.5);
+  EXPECT_EQ(data.cartQuantity(cart, 6), 0.4);
+}
+
 TEST_F(CartWatcherTest, AnAddKeepsTheCustomPriceAndADeleteRemovesTheLine) {
   data.addCartItem(cart, 1, 1);
   test::await(data.db->run([&](db::Connection& c) {

@@ -350,10 +350,10 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clear")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("cartIsEmpty")));
-  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("orderHistory") + QStringLiteral(" (1)")));
+  ASSERT_STEP(m_rig.pressTab(TerminalRig::ui("orderHistory") + QStringLiteral(" (1)")));
   EXPECT_TRUE(waitUntil([&] { return desktop().hasText(sum(sold.price)); }, 10s))
       << m_rig.shown().toStdString();
-  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("cart")));
+  ASSERT_STEP(m_rig.pressTab(TerminalRig::ui("cart")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("cartIsEmpty")));
 
   // Offline, the organisation log-out stays shut; Cancel after the sync request ends at the

@@ -41,6 +41,33 @@ TEST_F(CheckoutJourney, SignsInDownloadsAndScansTwoProductsAndAWeighedCodeIntoTh
       << m_rig.shown().toStdString();
 }
 
+// A hurried cashier double-clicks Confirm, 40 ms between the clicks: the first stores the sale
+// and opens its receipt, the second is given to nothing, and the receipt stays for the cashier to
+// read the change and print it.
+TEST_F(CheckoutJourney, ADoubleClickOnConfirmStoresOneSaleAndLeavesItsReceiptOpen) {
+  AppProcess app;
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app));
+  const FakeProduct tea = m_org.products.at(0);
+  ASSERT_STEP(m_rig.scan(tea.barCode));
+  ASSERT_STEP(m_rig.waitForCartLine(tea.name));
+  ASSERT_NO_FATAL_FAILURE(askForTheAmounts(QStringLiteral("1000000")));
+  DesktopNode confirm;
+  ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("confirm"), 60s, &confirm));
+  ASSERT_TRUE(m_rig.desktop().click(confirm, 2, 40));
+  ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund")); }, 60s))
+      << "no receipt view; the window shows:\n"
+      << m_rig.shown().toStdString();
+  // Keys come after the clicks: the receipt prints only if it is still open when they arrive.
+  ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+Return")));
+  EXPECT_TRUE(waitUntil([&] { return m_rig.printer().finishedJobs() == 1; }, 60s))
+      << "the receipt did not print; the window shows:\n"
+      << m_rig.shown().toStdString();
+  EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("refund"))) << m_rig.shown().toStdString();
+  const auto orders = waitForUploadedOrders(1);
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(lines(orders.first().body), (QMap<qint64, double>{{tea.id, 1}}));
+}
+
 TEST_F(CheckoutJourney, PaysInCashPrintsUploadsOnceAndKeepsASaleKilledRightAfterItsConfirmation) {
   auto first = std::make_unique<AppProcess>();
   ASSERT_NO_FATAL_FAILURE(reachTheSale(*first));
@@ -67,7 +94,10 @@ TEST_F(CheckoutJourney, PaysInCashPrintsUploadsOnceAndKeepsASaleKilledRightAfter
   EXPECT_EQ(lines(sold), (QMap<qint64, double>{{tea.id, 1}, {bread.id, 1}, {kWeighedId, 1.5}}));
 
   // A second sale; the program dies the moment its receipt view shows.
+  // The next scan waits for the receipt to go: one over an open receipt is refused.
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_TRUE(waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("refund")); }, 60s))
+      << m_rig.shown().toStdString();
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::en("cartIsEmpty")));
   ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {bread.name}, QStringLiteral("1000000")));
   ::kill(first->process().processId(), SIGKILL);

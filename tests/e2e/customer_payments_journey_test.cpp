@@ -136,8 +136,8 @@ class CustomerPayments : public SaleJourney {
   // From the customer list of the settings, the customer's balance tab.
   void openTheLedger(const QString& fullName) {
     ASSERT_STEP(m_rig.pressButton(fullName));
-    ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), TerminalRig::ui("mainData")));
-    ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("balance")));
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("page tab"), TerminalRig::ui("mainData")));
+    ASSERT_STEP(m_rig.pressTab(TerminalRig::ui("balance")));
     ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("transactionHistory")));
   }
 };

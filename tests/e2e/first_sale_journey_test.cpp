@@ -103,21 +103,31 @@ INSTANTIATE_TEST_SUITE_P(Accounts, FirstSale,
                                            Account{"AdminInRussian", true, false, "ru"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class FirstSaleScan : public FirstSaleBase {};
+// A product's code scanned into the open amounts form, by a scanner that ends its codes with
+// the main Enter or with the keypad's.
+struct Scanner {
+  const char* name;
+  const char* suffix;  // the scanner's last key, in xdotool's names
+  const char* language;
+};
 
-TEST_F(FirstSaleScan, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashField) {
-  const Account cashier{"Cashier", false, true};
+class FirstSaleScan : public FirstSaleBase, public ::testing::WithParamInterface<Scanner> {};
+
+TEST_P(FirstSaleScan, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashField) {
+  const Scanner scanner = GetParam();
+  const Account cashier{"Cashier", false, true, scanner.language};
   ASSERT_NO_FATAL_FAILURE(start(cashier));
   AppProcess app;
   ASSERT_NO_FATAL_FAILURE(reachTheSale(app, cashier.cashier));
   const FakeProduct tea = m_org.products.at(0);
-  ASSERT_STEP(m_rig.scan(tea.barCode));
+  const FakeProduct bread = m_org.products.at(1);
+  ASSERT_STEP(m_rig.scan(tea.barCode, QString::fromLatin1(scanner.suffix)));
   ASSERT_STEP(m_rig.waitForCartLine(tea.name));
 
   DesktopNode cash;
   ASSERT_NO_FATAL_FAILURE(askForTheAmounts(QStringLiteral("1000000"), &cash));
   const QString typed = m_rig.desktop().text(cash);
-  ASSERT_STEP(m_rig.scan(kWeighedScan));
+  ASSERT_STEP(m_rig.scan(bread.barCode, QString::fromLatin1(scanner.suffix)));
   // The scan is refused with a word, and the form is still open with what the cashier typed.
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("scanIgnoredWhileDialogOpen")));
   EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid")))
@@ -132,6 +142,11 @@ TEST_F(FirstSaleScan, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCash
   ASSERT_EQ(orders.size(), 1);
   EXPECT_EQ(lines(orders.first().body), (QMap<qint64, double>{{tea.id, 1}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Scanners, FirstSaleScan,
+                         ::testing::Values(Scanner{"Return", "Return", "en"},
+                                           Scanner{"KeypadEnterInRussian", "KP_Enter", "ru"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The back office ends the till's session, its refresh token refused too: the till goes to the
 // sign-in page, is signed in again and downloaded afresh, and sells on. Each sale reaches the

@@ -3,6 +3,8 @@
 // ctest-label: ui
 #include <gtest/gtest.h>
 
+#include <QCoroFuture>
+#include <QPromise>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QTest>
@@ -35,16 +37,21 @@ using test::waitUntil;
 namespace {
 
 // The printing service of the program, counting the receipts handed to it.
+// While a hold is open, a receipt waits at the service until the hold is finished, so that a
+// test's presses surely fall while it prints.
 class CountingPlatformService : public PlatformServiceInterface {
  public:
-  explicit CountingPlatformService(std::shared_ptr<int> sent) : m_sent(std::move(sent)) {}
+  CountingPlatformService(std::shared_ptr<int> sent, std::shared_ptr<QPromise<void>> hold)
+      : m_sent(std::move(sent)), m_hold(std::move(hold)) {}
   QCoro::Task<bool> printDirectWindows(QByteArray bytes, QString printerName) override {
     ++*m_sent;
+    if (m_hold) co_await m_hold->future();
     co_return co_await PlatformService().printDirectWindows(std::move(bytes), printerName);
   }
 
  private:
   std::shared_ptr<int> m_sent;
+  std::shared_ptr<QPromise<void>> m_hold;
 };
 
 const QByteArray kDialog = R"(
@@ -125,7 +132,7 @@ class ReceiptView : public ::testing::Test {
     window = std::make_unique<test::ShellWindow>(fakes);
     appInjector().registerSingleton<AppDatabase>(data.db);
     appInjector().registerFactory<PlatformServiceInterface>(
-        [sent = sent] { return std::make_shared<CountingPlatformService>(sent); });
+        [sent = sent, hold = hold] { return std::make_shared<CountingPlatformService>(sent, *hold); });
     ASSERT_TRUE(window->load());
     auto* settings = window->app().settingsPageBloc();
     ASSERT_TRUE(waitUntil([&] {
@@ -162,6 +169,9 @@ class ReceiptView : public ::testing::Test {
 
   // Receipts handed to the printing service.
   std::shared_ptr<int> sent = std::make_shared<int>(0);
+  // The hold the next receipt waits on, if any.
+  std::shared_ptr<std::shared_ptr<QPromise<void>>> hold =
+      std::make_shared<std::shared_ptr<QPromise<void>>>();
 
   void pressPrint() { QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier); }
 
@@ -216,9 +226,13 @@ TEST_F(ReceiptView, ASaleWithTwoPaymentsShowsEveryRowAndControlEnterPrintsIt) {
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   // A burst of presses while the first receipt prints gives one receipt, one drawer kick.
+  *hold = std::make_shared<QPromise<void>>();
+  (*hold)->start();
+  pressPrint();
+  ASSERT_TRUE(waitUntil([&] { return *sent == 1; }));
   pressPrint();
   pressPrint();
-  pressPrint();
+  (*hold)->finish();
   ASSERT_TRUE(waitUntil([&] { return printer.finishedJobs() == 1; }, 60s))
       << scheduler.errorLog().toStdString();
   auto* button = window->find("printButton");

@@ -12,6 +12,8 @@
 #include <QHttpServerResponse>
 #include <QImage>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QTest>
@@ -991,13 +993,14 @@ TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
       {"a pause restarts the scan",
        {{'1', "1", 0}, {'2', "2", 200}, {'3', "3", 250}, enter(300)},
        {"23"}},
-      {"shortcuts and the keypad do not count",
+      {"shortcuts and the keypad's digits do not count; its Enter ends a scan",
        {{'K', "k", 0, Qt::MetaModifier},
         {'5', "5", 10, Qt::KeypadModifier},
         {'7', "7", 20},
         {Qt::Key_Enter, "\r", 30, Qt::KeypadModifier},
-        enter(40)},
-       {"7"}},
+        {'8', "8", 40},
+        enter(50)},
+       {"7", "8"}},
       {"keys handled late count by the window system's time",
        {{'4', "4", 0, {}, 1000},
         {'6', "6", 300, {}, 1010},
@@ -1026,6 +1029,15 @@ TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
   }
 }
 
+// Scanners end their code with the main Enter or the keypad's, as they were set up.
+struct EnterKey {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+const EnterKey kEnterKeys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                               {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+
 // Only a burst at a scanner's pace has its Enter kept from the focused control; a quick person's
 // keys, though close enough to form a scan, still confirm what they typed.
 TEST(KeyboardScanListener, TakesTheEnterOfAScannerOnly) {
@@ -1041,22 +1053,56 @@ TEST(KeyboardScanListener, TakesTheEnterOfAScannerOnly) {
       {"a slow Enter after a scanner's keys", {0, 4, 4, 4, 60}, false},
       {"too short for a scanner's", {0, 4, 4}, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& enterKey : kEnterKeys)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + enterKey.name);
+      KeyboardScanListener listener;
+      ulong stamp = 1000;
+      bool taken = false;
+      for (size_t i = 0; i < c.gaps.size(); ++i) {
+        stamp += c.gaps[i];
+        const bool enter = i + 1 == c.gaps.size();
+        const QString text = enter ? QStringLiteral("\r") : QString::number(i + 1);
+        QKeyEvent press(QEvent::KeyPress, enter ? int(enterKey.key) : text.at(0).unicode(),
+                        enter ? enterKey.modifiers : Qt::NoModifier, text);
+        press.setTimestamp(stamp);
+        taken = listener.keyPressed(nullptr, press);
+        EXPECT_TRUE(enter || !taken);
+      }
+      EXPECT_EQ(taken, c.enterTaken);
+    }
+}
+
+// A dialog closing in the middle of a scan hands the keyboard on (a receipt closed just before
+// the next scan gives it to the search field): every field the burst typed into gets its text
+// back, whichever Enter ends it.
+TEST(KeyboardScanListener, AScanGivesEveryFieldItTypedIntoItsTextBack) {
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nTextInput {}", QUrl());
+  for (const auto& enterKey : kEnterKeys) {
+    SCOPED_TRACE(enterKey.name);
+    std::unique_ptr<QObject> search(component.create());
+    std::unique_ptr<QObject> other(component.create());
+    ASSERT_TRUE(search && other) << component.errorString().toStdString();
+    search->setProperty("text", QStringLiteral("молоко"));
+    search->setProperty("cursorPosition", 2);
     KeyboardScanListener listener;
     ulong stamp = 1000;
-    bool taken = false;
-    for (size_t i = 0; i < c.gaps.size(); ++i) {
-      stamp += c.gaps[i];
-      const bool enter = i + 1 == c.gaps.size();
-      const QString text = enter ? QStringLiteral("\r") : QString::number(i + 1);
-      QKeyEvent press(QEvent::KeyPress, enter ? int(Qt::Key_Return) : text.at(0).unicode(),
-                      Qt::NoModifier, text);
-      press.setTimestamp(stamp);
-      taken = listener.keyPressed(nullptr, press);
-      EXPECT_TRUE(enter || !taken);
+    // Nothing holds the keyboard for the first keys, then the search field, then another field.
+    QObject* const focus[] = {nullptr, nullptr, nullptr, search.get(), search.get(), other.get()};
+    for (QObject* field : focus) {
+      QKeyEvent press(QEvent::KeyPress, '4', Qt::NoModifier, QStringLiteral("4"));
+      press.setTimestamp(stamp += 4);
+      EXPECT_FALSE(listener.keyPressed(field, press));
+      if (field) QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, "4"));
     }
-    EXPECT_EQ(taken, c.enterTaken);
+    QKeyEvent enter(QEvent::KeyPress, enterKey.key, enterKey.modifiers, QStringLiteral("\r"));
+    enter.setTimestamp(stamp += 4);
+    EXPECT_TRUE(listener.keyPressed(other.get(), enter));
+    EXPECT_EQ(search->property("text").toString(), "молоко");
+    EXPECT_EQ(search->property("cursorPosition").toInt(), 2);
+    EXPECT_EQ(other->property("text").toString(), "");
   }
 }
 

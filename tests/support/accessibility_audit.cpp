@@ -88,6 +88,35 @@ QStringList badlyNamedControls(QQuickItem* root) {
   return lines;
 }
 
+QStringList misrepresentedControls(QQuickItem* root) {
+  QStringList lines;
+  visitShown(root, [&](QQuickItem* item, QAccessibleInterface* iface) {
+    if (!item->inherits("QQuickAbstractButton")) return;
+    QAccessible::Role expected = QAccessible::NoRole;
+    if (item->inherits("QQuickSwitch") || item->inherits("QQuickSwitchDelegate") ||
+        item->inherits("QQuickCheckBox") || item->inherits("QQuickCheckDelegate"))
+      expected = QAccessible::CheckBox;
+    else if (item->inherits("QQuickRadioButton") || item->inherits("QQuickRadioDelegate"))
+      expected = QAccessible::RadioButton;
+    if (expected != QAccessible::NoRole && iface->role() != expected)
+      lines << QStringLiteral("role %1 where a reader expects %2: %3")
+                   .arg(int(iface->role()))
+                   .arg(int(expected))
+                   .arg(whereOf(item));
+    if (!item->property("checkable").toBool()) return;
+    const QAccessible::State state = iface->state();
+    const bool checked = item->property("checked").toBool();
+    if (!state.checkable)
+      lines << QStringLiteral("not checkable: %1").arg(whereOf(item));
+    else if (bool(state.checked) != checked)
+      lines << QStringLiteral("said %1 while it is %2: %3")
+                   .arg(state.checked ? QStringLiteral("checked") : QStringLiteral("unchecked"),
+                        checked ? QStringLiteral("checked") : QStringLiteral("unchecked"),
+                        whereOf(item));
+  });
+  return lines;
+}
+
 QStringList nodesGivingAway(QQuickWindow* window, const QString& secret) {
   QStringList lines;
   QSet<QAccessibleInterface*> seen;
@@ -291,7 +320,7 @@ QStringList badlyNamedControlsInEveryLanguage(
     if (language == QStringLiteral("en"))
       for (const QString& key : S::keys()) english.insert(key, S::text(key));
     const auto faults = [&] {
-      QStringList out = badlyNamedControls(root);
+      QStringList out = badlyNamedControls(root) + misrepresentedControls(root);
       if (language != QStringLiteral("en")) out += englishTexts(root, english);
       return out;
     };

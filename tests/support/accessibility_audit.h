@@ -29,6 +29,12 @@ QList<AccessibleControl> accessibleControls(QQuickItem* root);
 // an empty name, or a name holding markup ("<b>", "&amp;") that would be spelled out.
 QStringList badlyNamedControls(QQuickItem* root);
 
+// The visible checkable controls under `root` that a screen reader would take for something
+// else, one line each: a switch or check box not in the role of a check box, a radio button not
+// in that of a radio button, or a checkable control whose checked state is missing or is not
+// the control's own.
+QStringList misrepresentedControls(QQuickItem* root);
+
 // Every node the accessibility layer gives a client for `window` (the window's tree, its popups
 // and every item, shown or not) whose name, description, value or text holds `secret`, one line
 // each: empty when no typed secret can be read out.
@@ -52,8 +58,9 @@ QStringList shownTexts(QQuickItem* root);
 // or more) holds it as words of its own. `english` maps message keys to their English texts.
 QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& english);
 
-// badlyNamedControls() in English, Russian and Uzbek, switched by `setLanguage`, and in Russian
-// and Uzbek also englishTexts(): every text a screen shows follows the language. Each line is
+// badlyNamedControls() and misrepresentedControls() in English, Russian and Uzbek, switched by
+// `setLanguage`, and in Russian and Uzbek also englishTexts(): every text a screen shows follows
+// the language. Each line is
 // headed by its language; the window is back in English after it. Names follow a switch at
 // once, but lists may build their rows again: each language gets a while to come clean.
 QStringList badlyNamedControlsInEveryLanguage(

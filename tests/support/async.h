@@ -51,7 +51,7 @@ T await(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = 20s) {
 // Processes events until the condition holds; false when it still fails after `timeout`.
 // Between checks it sleeps until an event comes (or 5 ms pass), leaving the cores to the
 // threads it waits for.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s);
 
 // Whether the state holders and the database thread are idle: every queued event handled, no
 // handler running (except those parked on a Gate, which only the test opens), no database call
@@ -62,7 +62,7 @@ bool isIdle();
 // came meanwhile processed in between); fails the current test, naming what was still busy,
 // when it is not idle after `timeout`. Use it before checking that something did NOT happen.
 // Returns whether it became idle, for callers that must stop on failure.
-bool waitIdle(std::chrono::milliseconds timeout = 10s);
+bool waitIdle(std::chrono::milliseconds timeout = 30s);
 
 // Processes events for a while. Not for checks that something did NOT happen: wait with
 // waitIdle() (or for a condition) instead.

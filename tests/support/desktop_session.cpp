@@ -43,6 +43,7 @@ const char kBusConfig[] =
 )";
 
 // Bits of the state set.
+constexpr int kChecked = 4;
 constexpr int kEnabled = 8;
 constexpr int kFocused = 12;
 constexpr int kShowing = 25;
@@ -93,7 +94,7 @@ bool DesktopSession::isInstalled() {
          !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
-DesktopSession::DesktopSession() = default;
+DesktopSession::DesktopSession() : m_showing(std::make_unique<ShowingRecorder>()) {}
 
 DesktopSession::~DesktopSession() {
   QDBusConnection::disconnectFromBus(QStringLiteral("kelvu-a11y"));
@@ -246,6 +247,7 @@ QList<DesktopNode> DesktopSession::nodes(const QString& application) const {
       node.showing = has(kShowing);
       node.focused = has(kFocused);
       node.enabled = has(kEnabled);
+      node.checked = has(kChecked);
       reads[at].node = node;
       if (children.type() != QDBusMessage::ReplyMessage) continue;
       for (const auto& child : readReferences(children.arguments().first().value<QDBusArgument>())) {
@@ -319,12 +321,13 @@ QRect DesktopSession::extents(const DesktopNode& node) const {
   return QRect(x, y, width, height);
 }
 
-bool DesktopSession::click(const DesktopNode& node) const {
+bool DesktopSession::click(const DesktopNode& node, int times, int gapMs) const {
   const QRect box = extents(node);
   if (box.isEmpty()) return false;
   return runXdotool({QStringLiteral("mousemove"), QString::number(box.x() + box.width() / 2),
                      QString::number(box.y() + box.height() / 2), QStringLiteral("click"),
-                     QStringLiteral("1")});
+                     QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
+                     QString::number(gapMs), QStringLiteral("1")});
 }
 
 QString DesktopSession::text(const DesktopNode& node) const {
@@ -335,17 +338,68 @@ QString DesktopSession::text(const DesktopNode& node) const {
              : QString();
 }
 
+bool DesktopSession::listenForShowing() {
+  const QString event = QStringLiteral("object:state-changed:showing");
+  const auto reply =
+      call(m_a11y, QStringLiteral("org.a11y.atspi.Registry"),
+           QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
+           QStringLiteral("RegisterEvent"), {event});
+  if (reply.type() != QDBusMessage::ReplyMessage) return false;
+  return m_a11y.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                        QStringLiteral("StateChanged"), m_showing.get(),
+                        SLOT(stateChanged(QDBusMessage)));
+}
+
+QList<DesktopNode> DesktopSession::turnedUpShown() const {
+  QList<DesktopNode> out;
+  for (const auto& [service, path] : std::as_const(m_showing->nodes)) {
+    const auto name =
+        call(m_a11y, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
+    const auto role = call(m_a11y, service, path, kAccessible, QStringLiteral("GetRoleName"));
+    if (name.type() != QDBusMessage::ReplyMessage || role.type() != QDBusMessage::ReplyMessage)
+      continue;
+    DesktopNode node;
+    node.service = service;
+    node.path = path;
+    node.role = role.arguments().first().toString();
+    node.name = qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString();
+    node.showing = true;
+    out << node;
+  }
+  return out;
+}
+
+void ShowingRecorder::stateChanged(const QDBusMessage& message) {
+  const QVariantList args = message.arguments();
+  if (args.size() >= 2 && args.at(0).toString() == QLatin1String("showing") &&
+      args.at(1).toInt() == 1)
+    nodes.append({message.service(), message.path()});
+}
+
 bool typeText(const QString& text, int delayMs) {
   return runXdotool(
       {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text});
 }
 
-bool typeLine(const QString& text) {
+bool typeLine(const QString& text, const QString& suffix) {
   // A scan starts well after any key before it: keys closer than 100 ms would join it. "type"
   // takes every argument after it as text, so the Return rides along as a carriage return (a
-  // line feed would arrive as the Linefeed key).
-  return runXdotool({QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("type"),
-                     QStringLiteral("--delay"), QStringLiteral("15"), text + u'\r'});
+  // line feed would arrive as the Linefeed key). Another last key needs "key", which names each
+  // key: a letter or a digit by itself.
+  QStringList args{QStringLiteral("sleep"), QStringLiteral("0.2")};
+  if (suffix == QLatin1String("Return")) {
+    args << QStringLiteral("type") << QStringLiteral("--delay") << QStringLiteral("15")
+         << text + u'\r';
+  } else {
+    args << QStringLiteral("key") << QStringLiteral("--delay") << QStringLiteral("8");
+    for (const QChar c : text) {
+      if (!c.isLetterOrNumber() || c.unicode() > 0x7F) return false;
+      args << QString(c);
+    }
+    args << suffix;
+  }
+  return runXdotool(args);
 }
 
 bool pressKeys(const QString& chord) { return runXdotool({QStringLiteral("key"), chord}); }

@@ -5,15 +5,29 @@
 // test extension (xdotool) into the window that has the focus.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 
 namespace kelvu::test {
+
+// The program's "a node's showing state changed" events, by the path of the node.
+class ShowingRecorder : public QObject {
+  Q_OBJECT
+ public:
+  // The sender and the path of each node.
+  QList<std::pair<QString, QString>> nodes;
+ public slots:
+  void stateChanged(const QDBusMessage& message);
+};
 
 struct DesktopNode {
   QString service;
@@ -24,6 +38,7 @@ struct DesktopNode {
   bool showing = false;
   bool focused = false;
   bool enabled = false;
+  bool checked = false;
 };
 
 class DesktopSession {
@@ -54,11 +69,18 @@ class DesktopSession {
   bool hasText(const QString& text) const;  // a showing node of any role with this exact name
   bool focus(const DesktopNode& node) const;
   // A mouse click in the middle of the node, for the toolkit's folder dialog, whose rows and
-  // buttons the keyboard reaches but cannot choose.
-  bool click(const DesktopNode& node) const;
+  // buttons the keyboard reaches but cannot choose; or `times` clicks `gapMs` apart, as a double
+  // click.
+  bool click(const DesktopNode& node, int times = 1, int gapMs = 0) const;
   // Where the node lies on the screen; an empty rectangle when the bus does not say.
   QRect extents(const DesktopNode& node) const;
   QString text(const DesktopNode& node) const;  // what an editable field holds
+
+  // Asks the program, as a screen reader does, to tell when a node turns up shown (the event a
+  // reader presents a notification on); from then on those nodes are kept, read as they are
+  // when turnedUpShown() is called (a node gone since is left out).
+  bool listenForShowing();
+  QList<DesktopNode> turnedUpShown() const;
 
  private:
   QTemporaryDir m_dir;
@@ -67,6 +89,7 @@ class DesktopSession {
   QString m_sessionAddress;
   QDBusConnection m_a11y{QString()};
   QString m_error;
+  std::unique_ptr<ShowingRecorder> m_showing;
   static constexpr qint64 kWalkSpacingMs = 100;
   mutable QElapsedTimer m_lastWalk;
 };
@@ -76,10 +99,11 @@ class DesktopSession {
 // come delayMs / 2 apart: 15 is a scanner's burst (a key every 8 ms or so); 150 is a quick
 // person (a key every 76 ms, inside the 100 ms in which keys join into a scan).
 bool typeText(const QString& text, int delayMs = 15);
-// Types the text and presses Return in one go, as a barcode scanner does: the Return must not
-// trail the last character by more than a scanner's pause, and the first character comes a
-// pause after any key typed before.
-bool typeLine(const QString& text);
+// Types the text and presses the scanner's last key (in xdotool's names: "Return", or the
+// keypad's "KP_Enter") in one go, as a barcode scanner does: the last key must not trail the last
+// character by more than a scanner's pause, and the first character comes a pause after any key
+// typed before.
+bool typeLine(const QString& text, const QString& suffix = QStringLiteral("Return"));
 // One chord in xdotool's names: "Return", "shift+Return", "ctrl+Return", "Tab".
 bool pressKeys(const QString& chord);
 // The chord `times` times, `gapMs` apart: a double tap is two presses within a quarter second.

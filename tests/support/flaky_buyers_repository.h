@@ -15,9 +15,10 @@ class FlakyBuyersRepository : public BuyersRepository {
   explicit FlakyBuyersRepository(std::shared_ptr<AppDatabase> db)
       : BuyersRepository(std::make_shared<CartsDao>(std::move(db))) {}
 
-  QCoro::Task<bool> addOrUpdateProductToCart(CartItemsCompanion item) override {
+  QCoro::Task<StockAddOutcome> addTappedProductToCart(qint64 cartId, qint64 productId,
+                                                     double quantity) override {
     if (failWrites) throw LocalFailureException(QStringLiteral("disk I/O error"));
-    co_return co_await BuyersRepository::addOrUpdateProductToCart(std::move(item));
+    co_return co_await BuyersRepository::addTappedProductToCart(cartId, productId, quantity);
   }
   QCoro::Task<bool> stepCartItemQuantity(qint64 cartId, qint64 productId, double delta) override {
     ++steps;

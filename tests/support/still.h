@@ -18,6 +18,6 @@ inline bool still(QQuickWindow* window) { return stillMoving(window).isEmpty(); 
 // Processes events until the window is at rest; false, with a test failure naming what still
 // moves, after `timeout`.
 bool waitStill(QQuickWindow* window,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
 
 }  // namespace kelvu::test

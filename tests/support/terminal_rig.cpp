@@ -192,11 +192,14 @@ QString TerminalRig::resize(int width, int height) {
 }
 
 QString TerminalRig::shown() const {
+  static const QStringList controls{QStringLiteral("push button"), QStringLiteral("check box"),
+                                    QStringLiteral("radio button"), QStringLiteral("toggle button")};
   QStringList lines;
   for (const auto& node : m_desktop.nodes())
-    if (node.showing && !node.name.isEmpty())
-      lines << QStringLiteral("%1 '%2'%3")
+    if (node.showing && (!node.name.isEmpty() || controls.contains(node.role)))
+      lines << QStringLiteral("%1 '%2'%3%4")
                    .arg(node.role, node.name,
+                        node.checked ? QStringLiteral(" (checked)") : QString(),
                         node.focused ? QStringLiteral(" (focused)") : QString());
   return lines.join(QLatin1Char('\n'));
 }
@@ -239,6 +242,13 @@ QString TerminalRig::press(const DesktopNode& node, const QString& key) {
 QString TerminalRig::pressButton(const QString& name, std::chrono::milliseconds timeout) {
   DesktopNode node;
   if (auto failed = waitFor(QStringLiteral("push button"), name, timeout, &node); !failed.isEmpty())
+    return failed;
+  return press(node);
+}
+
+QString TerminalRig::pressTab(const QString& name) {
+  DesktopNode node;
+  if (auto failed = waitFor(QStringLiteral("page tab"), name, 60s, &node); !failed.isEmpty())
     return failed;
   return press(node);
 }
@@ -412,8 +422,8 @@ QString TerminalRig::unlock(AppProcess& app, const QString& username) {
   return {};
 }
 
-QString TerminalRig::scan(const QString& code) {
-  if (!typeLine(code)) return QStringLiteral("cannot type the scan ") + code;
+QString TerminalRig::scan(const QString& code, const QString& suffix) {
+  if (!typeLine(code, suffix)) return QStringLiteral("cannot type the scan ") + code;
   return {};
 }
 

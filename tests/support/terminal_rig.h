@@ -84,8 +84,8 @@ class TerminalRig {
   QString logIn(AppProcess& app, const QString& username);
   // Types the cashier's PIN into the passcode lock; ends when the lock is gone.
   QString unlock(AppProcess& app, const QString& username);
-  // A scanner types its code and Enter.
-  QString scan(const QString& code);
+  // A scanner types its code and its last key (xdotool's "Return" or "KP_Enter").
+  QString scan(const QString& code, const QString& suffix = QStringLiteral("Return"));
   // The sale's cart shows: the empty-cart notice of the cart panel or its submit button, or the
   // total of the plain cart that stands in for it.
   bool showsTheSale() const;
@@ -106,6 +106,8 @@ class TerminalRig {
   QString pressButton(const QString& name,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
   QString pressHolding(const QString& text, const QString& key = QStringLiteral("space"));
+  // The tab of this name (a screen reader meets it as a tab, not a button).
+  QString pressTab(const QString& name);
   // The buyers bar's profile button of the staff member of this first name opens the settings.
   // A press the window lost while a dialog over the sale was closing is made again.
   QString openTheSettings(const QString& firstName);
@@ -117,7 +119,7 @@ class TerminalRig {
   // Ends the session where the program offers it (the lock, the settings): the way to end it,
   // then Yes to the question.
   QString endTheSession();
-  // The showing named nodes, one a line.
+  // The showing named nodes and the showing controls, one a line, and which are checked.
   QString shown() const;
 
   FakeBackOfficeThread& server() { return m_server; }

@@ -147,56 +147,43 @@ QCoro::Task<> CartWatcherBloc::onCartChanged(ev::CartChanged e, Emit emitter) {
 }
 
 QCoro::Task<> CartWatcherBloc::onAddedProductToCart(ev::AddedProductToCart e, Emit emitter) {
-  const qint64 productId = e.product.id;
-  mark(emitter, productId);
-  try {
-    // One statement adds the line or raises its quantity, so adds, taps and scans of one product
-    // that overlap all count; the line's custom price stays.
-    CartItemsCompanion item;
-    item.cartId = e.buyerId;
-    item.productId = productId;
-    item.quantity = e.quantity.value_or(1.0);
-    co_await m_repository->addOrUpdateProductToCart(std::move(item));
-  } catch (...) {
-    unmark(emitter, productId);
-    throw;
-  }
-  emitter.update([&](CartWatcherState& s) {
-    dropForcedChanges(
-        s, [&](const CartItemUI& u) { return u.cartId == e.buyerId && u.productId == productId; });
-  });
-  unmark(emitter, productId);
-  devLog(QStringLiteral("_AddedProductToCart handled safely for product: %1 with type: %2")
-             .arg(productId)
-             .arg(valueText(e.priceTypeId)),
-         kLogSource);
+  co_await addWithinStock(e.product.id, e.buyerId, e.quantity.value_or(1.0), true, e.onFailure,
+                          e.priceTypeId, emitter);
 }
 
 QCoro::Task<> CartWatcherBloc::onProductFoundByBarCode(ev::ProductFoundByBarCode e, Emit emitter) {
-  const qint64 productId = e.product.id;
+  co_await addWithinStock(e.product.id, e.buyerId, double(e.quantity) / 1000, false, e.onFailure,
+                          e.priceTypeId, emitter);
+}
+
+QCoro::Task<> CartWatcherBloc::addWithinStock(qint64 productId, qint64 buyerId, double quantity,
+                                              bool tapped,
+                                              std::function<void(const QString&)> onFailure,
+                                              std::optional<qint64> priceTypeId, Emit emitter) {
   mark(emitter, productId);
-  ScanAddOutcome outcome = ScanAddOutcome::Missing;
+  StockAddOutcome outcome = StockAddOutcome::Missing;
   try {
     // The stock is weighed against the cart's quantity as stored, in the same step as the add:
-    // the list on screen may not show yet a scan of the same product that landed a moment ago.
-    outcome = co_await m_repository->addScannedProductToCart(e.buyerId, productId,
-                                                             double(e.quantity) / 1000);
+    // the list on screen may not show yet a tap or a scan of the same product that landed a
+    // moment ago. One statement adds the line or raises its quantity; a line's custom price
+    // stays.
+    outcome = tapped ? co_await m_repository->addTappedProductToCart(buyerId, productId, quantity)
+                     : co_await m_repository->addScannedProductToCart(buyerId, productId, quantity);
   } catch (...) {
     unmark(emitter, productId);
     throw;
   }
-  if (outcome == ScanAddOutcome::Added)
+  if (outcome == StockAddOutcome::Added)
     emitter.update([&](CartWatcherState& s) {
-      dropForcedChanges(s, [&](const CartItemUI& u) {
-        return u.cartId == e.buyerId && u.productId == productId;
-      });
+      dropForcedChanges(
+          s, [&](const CartItemUI& u) { return u.cartId == buyerId && u.productId == productId; });
     });
   unmark(emitter, productId);
-  if (outcome == ScanAddOutcome::NoneLeft && e.onFailure) e.onFailure(S().noProductLeft());
-  if (outcome == ScanAddOutcome::Added)
+  if (outcome == StockAddOutcome::NoneLeft && onFailure) onFailure(S().noProductLeft());
+  if (outcome == StockAddOutcome::Added)
     devLog(QStringLiteral("_AddedProductToCart handled safely for product: %1 with type: %2")
                .arg(productId)
-               .arg(valueText(e.priceTypeId)),
+               .arg(valueText(priceTypeId)),
            kLogSource);
 }
 

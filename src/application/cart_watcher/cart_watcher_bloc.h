@@ -71,12 +71,19 @@ struct CartChanged {
   bool operator==(const CartChanged&) const = default;
   KELVU_VALUE_TEXT("CartWatcherEvent.cartChanged", cart)
 };
+// A tile's tap: the quantity (one unit when absent), at most what the stock leaves.
 struct AddedProductToCart {
   ProductWithPrice product;
   std::optional<double> quantity;
   qint64 buyerId = 0;
   std::optional<qint64> priceTypeId;
-  bool operator==(const AddedProductToCart&) const = default;
+  // Told "No more products left" when the cart already holds the whole stock.
+  std::function<void(const QString&)> onFailure;
+  // The callback takes no part in equality.
+  bool operator==(const AddedProductToCart& o) const {
+    return product == o.product && quantity == o.quantity && buyerId == o.buyerId &&
+           priceTypeId == o.priceTypeId;
+  }
   KELVU_VALUE_TEXT("CartWatcherEvent.addedProductToCart", product, quantity, buyerId, priceTypeId)
 };
 struct ProductFoundByBarCode {
@@ -217,6 +224,11 @@ class CartWatcherBloc : public Bloc<CartWatcherEvent, CartWatcherState> {
   QCoro::Task<> onCartChanged(cart_watcher_event::CartChanged e, Emit emitter);
   QCoro::Task<> onAddedProductToCart(cart_watcher_event::AddedProductToCart e, Emit emitter);
   QCoro::Task<> onProductFoundByBarCode(cart_watcher_event::ProductFoundByBarCode e, Emit emitter);
+  // A tap (at most what the stock leaves) or a scan (the whole quantity) while the stock is
+  // above what the cart holds.
+  QCoro::Task<> addWithinStock(qint64 productId, qint64 buyerId, double quantity, bool tapped,
+                               std::function<void(const QString&)> onFailure,
+                               std::optional<qint64> priceTypeId, Emit emitter);
   QCoro::Task<> onIncrement(cart_watcher_event::IncrementProductQuantity e, Emit emitter);
   QCoro::Task<> onDecrement(cart_watcher_event::DecrementProductQuantity e, Emit emitter);
   QCoro::Task<> onDeletedCartItem(cart_watcher_event::DeletedCartItem e, Emit emitter);

@@ -15,8 +15,8 @@
 
 namespace kelvu {
 
-// What became of a scanned product.
-enum class ScanAddOutcome {
+// What became of a scanned or tapped product.
+enum class StockAddOutcome {
   Added,
   // The cart already holds the whole stock: nothing is written.
   NoneLeft,
@@ -54,7 +54,12 @@ class IBuyersLocalRepository {
   // A scan: adds the whole quantity when the product's stock is above what the cart holds of
   // it, judged and written in one step on the database, so two scans of the last piece cannot
   // both pass.
-  virtual QCoro::Task<ScanAddOutcome> addScannedProductToCart(qint64 cartId, qint64 productId,
+  virtual QCoro::Task<StockAddOutcome> addScannedProductToCart(qint64 cartId, qint64 productId,
+                                                              double quantity) = 0;
+  // A tile's tap: adds the quantity, or what is left of the stock when that is less, while the
+  // product's stock is above what the cart holds of it; judged and written in one step on the
+  // database like a scan, so two quick taps on the last piece cannot both pass.
+  virtual QCoro::Task<StockAddOutcome> addTappedProductToCart(qint64 cartId, qint64 productId,
                                                               double quantity) = 0;
   virtual QCoro::Task<> updateCartItem(CartItem item) = 0;
   // Moves the quantity of the cart's line of the product by `delta` in one step on the

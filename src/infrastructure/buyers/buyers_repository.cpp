@@ -45,10 +45,16 @@ QCoro::Task<bool> BuyersRepository::addOrUpdateProductToCart(CartItemsCompanion 
   co_return co_await m_dao->insertOrUpdateCartItem(std::move(item));
 }
 
-QCoro::Task<ScanAddOutcome> BuyersRepository::addScannedProductToCart(qint64 cartId,
+QCoro::Task<StockAddOutcome> BuyersRepository::addScannedProductToCart(qint64 cartId,
                                                                       qint64 productId,
                                                                       double quantity) {
   co_return co_await m_dao->addScannedCartItem(cartId, productId, quantity);
+}
+
+QCoro::Task<StockAddOutcome> BuyersRepository::addTappedProductToCart(qint64 cartId,
+                                                                     qint64 productId,
+                                                                     double quantity) {
+  co_return co_await m_dao->addTappedCartItem(cartId, productId, quantity);
 }
 
 QCoro::Task<> BuyersRepository::updateCartItem(CartItem item) {

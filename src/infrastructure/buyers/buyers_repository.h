@@ -27,8 +27,10 @@ class BuyersRepository : public IBuyersLocalRepository {
       OnError onError = {}) override;
   QCoro::Task<std::optional<CartItem>> getBuyerCartItem(qint64 cartId, qint64 productId) override;
   QCoro::Task<bool> addOrUpdateProductToCart(CartItemsCompanion item) override;
-  QCoro::Task<ScanAddOutcome> addScannedProductToCart(qint64 cartId, qint64 productId,
+  QCoro::Task<StockAddOutcome> addScannedProductToCart(qint64 cartId, qint64 productId,
                                                       double quantity) override;
+  QCoro::Task<StockAddOutcome> addTappedProductToCart(qint64 cartId, qint64 productId,
+                                                     double quantity) override;
   QCoro::Task<> updateCartItem(CartItem item) override;
   QCoro::Task<bool> stepCartItemQuantity(qint64 cartId, qint64 productId, double delta) override;
   QCoro::Task<> removeCartItem(qint64 itemId) override;

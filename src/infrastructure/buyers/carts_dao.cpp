@@ -1,5 +1,7 @@
 #include "infrastructure/buyers/carts_dao.h"
 
+#include <algorithm>
+
 #include "core/logging.h"
 #include "domain/core/money.h"
 #include "domain/products/product_with_price.h"
@@ -171,10 +173,20 @@ QCoro::Task<bool> CartsDao::insertOrUpdateCartItem(CartItemsCompanion item) {
   });
 }
 
-QCoro::Task<ScanAddOutcome> CartsDao::addScannedCartItem(qint64 cartId, qint64 productId,
+QCoro::Task<StockAddOutcome> CartsDao::addScannedCartItem(qint64 cartId, qint64 productId,
+                                                          double quantity) {
+  co_return co_await addWithinStock(cartId, productId, quantity, false);
+}
+
+QCoro::Task<StockAddOutcome> CartsDao::addTappedCartItem(qint64 cartId, qint64 productId,
                                                          double quantity) {
+  co_return co_await addWithinStock(cartId, productId, quantity, true);
+}
+
+QCoro::Task<StockAddOutcome> CartsDao::addWithinStock(qint64 cartId, qint64 productId,
+                                                      double quantity, bool atMostWhatIsLeft) {
   co_return co_await m_db->run([=](Connection& c) {
-    ScanAddOutcome outcome = ScanAddOutcome::Missing;
+    StockAddOutcome outcome = StockAddOutcome::Missing;
     c.transaction([&] {
       const auto product =
           c.selectOne(QStringLiteral("SELECT in_stock FROM products WHERE id = ?"), {productId});
@@ -189,15 +201,25 @@ QCoro::Task<ScanAddOutcome> CartsDao::addScannedCartItem(qint64 cartId, qint64 p
           QStringLiteral("SELECT quantity FROM cart_items WHERE cart_id = ? AND product_id = ?"),
           {cartId, productId});
       const double inCart = line ? line->value(QStringLiteral("quantity")).toDouble() : 0.0;
-      if (compareAmounts(product->value(QStringLiteral("in_stock")).toDouble(), inCart) <= 0) {
-        outcome = ScanAddOutcome::NoneLeft;
+      const double stock = product->value(QStringLiteral("in_stock")).toDouble();
+      if (compareAmounts(stock, inCart) <= 0) {
+        outcome = StockAddOutcome::NoneLeft;
         return;
+      }
+      double added = quantity;
+      if (atMostWhatIsLeft) {
+        // In whole thousandths, as quantities are kept: 1.5 in stock and 1 in the cart leave
+        // 0.5, not 0.5000000001.
+        const double left =
+            double(Money::fromDouble(stock).thousandths() - Money::fromDouble(inCart).thousandths()) /
+            1000;
+        added = std::min(quantity, left);
       }
       c.execute(QStringLiteral("INSERT INTO cart_items (cart_id, product_id, quantity)"
                                " VALUES (?, ?, ?) ON CONFLICT (cart_id, product_id)"
                                " DO UPDATE SET quantity = quantity + excluded.quantity"),
-                {cartId, productId, quantity});
-      outcome = ScanAddOutcome::Added;
+                {cartId, productId, added});
+      outcome = StockAddOutcome::Added;
     });
     return outcome;
   });

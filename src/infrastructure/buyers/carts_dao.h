@@ -39,7 +39,9 @@ class CartsDao {
   QCoro::Task<bool> insertOrUpdateCartItem(CartItemsCompanion item);
   // Adds the quantity only while the product's stock is above the cart's quantity of it; the
   // stock and the line are read and written in one step.
-  QCoro::Task<ScanAddOutcome> addScannedCartItem(qint64 cartId, qint64 productId, double quantity);
+  QCoro::Task<StockAddOutcome> addScannedCartItem(qint64 cartId, qint64 productId, double quantity);
+  // The same, adding at most what is left of the stock.
+  QCoro::Task<StockAddOutcome> addTappedCartItem(qint64 cartId, qint64 productId, double quantity);
   QCoro::Task<bool> updateCartItem(CartItem item);
   // Moves the quantity of the cart's line of the product by `delta` in one statement, capped at
   // the product's stock; a result below zero writes nothing. False when nothing was written.
@@ -58,6 +60,8 @@ class CartsDao {
       std::function<void(const std::optional<CartWithClient>&)> onData, OnError onError = {});
 
  private:
+  QCoro::Task<StockAddOutcome> addWithinStock(qint64 cartId, qint64 productId, double quantity,
+                                              bool atMostWhatIsLeft);
   std::shared_ptr<AppDatabase> m_db;
 };
 

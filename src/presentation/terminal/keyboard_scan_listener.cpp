@@ -81,10 +81,14 @@ QChar KeyboardScanListener::characterOf(const QKeyEvent& e) {
   return code ? QChar(char16_t(code)) : QChar();
 }
 
+bool KeyboardScanListener::isEnter(const QKeyEvent& e) {
+  return e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter;
+}
+
 void KeyboardScanListener::keyReleased(const QKeyEvent& e) {
   // Shortcuts are not scans.
   if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
-  const bool enter = e.key() == Qt::Key_Return && !(e.modifiers() & Qt::KeypadModifier);
+  const bool enter = isEnter(e);
   // Shift keeps the scan going (scanners press it for capitals) but adds nothing: a character
   // for it would end up inside the code and no code would match.
   const bool shift = e.key() == Qt::Key_Shift;
@@ -116,27 +120,27 @@ bool KeyboardScanListener::isInDialog(QObject* item) {
 }
 
 void KeyboardScanListener::takeSnapshot(QObject* focus) {
-  m_field = nullptr;
-  m_burstInDialog = isInDialog(focus);
   if (!focus) return;
+  for (const auto& s : std::as_const(m_snapshots))
+    if (s.field == focus) return;
   const auto* meta = focus->metaObject();
   if (meta->indexOfProperty("text") < 0 || meta->indexOfProperty("cursorPosition") < 0) return;
-  m_field = focus;
-  m_fieldText = focus->property("text").toString();
-  m_fieldCursor = focus->property("cursorPosition").toInt();
+  m_snapshots.append(
+      {focus, focus->property("text").toString(), focus->property("cursorPosition").toInt()});
 }
 
-void KeyboardScanListener::restoreSnapshot() {
-  if (!m_field) return;
-  if (m_field->property("text").toString() != m_fieldText)
-    m_field->setProperty("text", m_fieldText);
-  m_field->setProperty("cursorPosition", m_fieldCursor);
-  m_field = nullptr;
+void KeyboardScanListener::restoreSnapshots() {
+  for (const auto& s : std::as_const(m_snapshots)) {
+    if (!s.field) continue;
+    if (s.field->property("text").toString() != s.text) s.field->setProperty("text", s.text);
+    s.field->setProperty("cursorPosition", s.cursor);
+  }
+  m_snapshots.clear();
 }
 
 bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
   if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-  const bool enter = e.key() == Qt::Key_Return && !(e.modifiers() & Qt::KeypadModifier);
+  const bool enter = isEnter(e);
   const bool shift = e.key() == Qt::Key_Shift;
   const QChar c = (enter || shift) ? QChar() : characterOf(e);
   if (!enter && !shift && c.isNull()) return false;
@@ -157,21 +161,25 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
     m_lastScanInDialog = continues && m_pressChars > 0 ? m_burstInDialog : isInDialog(focus);
     m_pressChars = 0;
     if (!guarded) {
-      m_field = nullptr;
+      m_snapshots.clear();
       return false;
     }
-    // The field holds what it held before the scan; the Enter reaches nothing.
-    restoreSnapshot();
+    // The fields hold what they held before the scan; the Enter reaches nothing.
+    restoreSnapshots();
     m_swallowEnterRelease = true;
     return true;
   }
   if (!continues) {
     m_pressChars = 0;
     m_burstAtScannerPace = true;
-    takeSnapshot(focus);
+    m_snapshots.clear();
+    m_burstInDialog = isInDialog(focus);
   } else if (!atScannerPace) {
     m_burstAtScannerPace = false;
   }
+  // A dialog closing in the middle of a burst hands the focus on (a receipt closed just before
+  // the next scan gives it to the search field): that field is kept too.
+  takeSnapshot(focus);
   if (!c.isNull()) ++m_pressChars;
   return false;
 }
@@ -189,7 +197,7 @@ bool KeyboardScanListener::eventFilter(QObject* watched, QEvent* event) {
     const auto* e = static_cast<QKeyEvent*>(event);
     if (e->isAutoRepeat()) return false;
     keyReleased(*e);
-    if (m_swallowEnterRelease && e->key() == Qt::Key_Return) {
+    if (m_swallowEnterRelease && isEnter(*e)) {
       m_swallowEnterRelease = false;
       return true;
     }

@@ -1,10 +1,11 @@
 #pragma once
 // Catches what a barcode scanner types: the scanner is a keyboard that types its code fast and
-// ends with Enter. Key releases anywhere in the application are observed and their characters
-// still reach the focused control (the search field, say); once a burst turns out to be a
-// scanner's, the focused field gets back the text it had before the burst, and the scan's Enter
-// reaches no control, so a scan never confirms a form or presses a button. A person's quick
-// typing still forms a scan, but keeps its text and its Enter.
+// ends with Enter, the main one or the keypad's, as it was set up. Key releases anywhere in the
+// application are observed and their characters still reach the focused control (the search
+// field, say); once a burst turns out to be a scanner's, every field it typed into gets back the
+// text it had before (the focus can move in the middle of a burst, when a dialog closes), and
+// the scan's Enter reaches no control, so a scan never confirms a form or presses a button. A
+// person's quick typing still forms a scan, but keeps its text and its Enter.
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -34,8 +35,8 @@ class KeyboardScanListener : public QObject {
   void start();
   void stop();
 
-  // Feeds one key release: the character it adds, or Enter that hands the scan on. Keys that
-  // do not count are ignored.
+  // Feeds one key release: the character it adds, or Enter (either) that hands the scan on.
+  // Keys that do not count are ignored.
   void keyReleased(const QKeyEvent& event);
   // Feeds one key press, before the focused item (`focus`, may be null) gets it. True when the
   // press must not reach it: the Enter that ends a scan.
@@ -52,6 +53,8 @@ class KeyboardScanListener : public QObject {
   // letters and digits, "¾" for ".", "º" for ";", "½" for "-". Keys of a non-Latin layout count
   // by their place on the keyboard. Null for a key that does not count.
   static QChar characterOf(const QKeyEvent& event);
+  // The main Enter or the keypad's: scanners are sold set up with either as their last key.
+  static bool isEnter(const QKeyEvent& event);
 
   // For tests: the clock in milliseconds, for keys that carry no time of their own.
   void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
@@ -65,18 +68,22 @@ class KeyboardScanListener : public QObject {
 
  private:
   qint64 now() const;
+  // Keeps the text of the focused field as it is before the burst types into it, once per field.
   void takeSnapshot(QObject* focus);
-  void restoreSnapshot();
+  void restoreSnapshots();
   QString m_buffer;
-  // Presses of the current burst: when the last came, how many characters, and the focused
-  // field's text and cursor from before its first key.
+  // Presses of the current burst: when the last came, how many characters, and the text and
+  // cursor of each field it typed into, from before its first key there.
   qint64 m_lastPressAt = -1;
   bool m_lastPressStamped = false;
   int m_pressChars = 0;
   bool m_burstAtScannerPace = false;
-  QPointer<QObject> m_field;
-  QString m_fieldText;
-  int m_fieldCursor = 0;
+  struct Snapshot {
+    QPointer<QObject> field;
+    QString text;
+    int cursor = 0;
+  };
+  QList<Snapshot> m_snapshots;
   bool m_burstInDialog = false;
   bool m_swallowEnterRelease = false;
   bool m_lastScanInDialog = false;

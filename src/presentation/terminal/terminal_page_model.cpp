@@ -333,12 +333,15 @@ bool TerminalPageModel::addToCart(const QVariantMap& row) {
   if (!canAdd(product.id, product.inStock)) return false;
   const qint64 buyer = root<BuyersWatcherBloc>("buyersWatcherBloc")->selectedBuyerId();
   if (buyer < 0) return false;
-  // Never more than the stock: with 0.4 kg left a tap adds 0.4, not 1.
-  const double left = product.inStock - quantityInCart(product.id);
-  std::optional<double> quantity;
-  if (left < 1) quantity = left;
+  // One unit, never more than the stock leaves (with 0.4 kg left a tap adds 0.4, not 1): the
+  // cart holder weighs the stock against the cart as stored, which may already hold a tap that
+  // the tile does not show yet.
+  QPointer<TerminalPageModel> self(this);
   root<CartWatcherBloc>("cartWatcherBloc")
-      ->add(cart_watcher_event::AddedProductToCart{product, quantity, buyer, priceTypeOrNone()});
+      ->add(cart_watcher_event::AddedProductToCart{
+          product, std::nullopt, buyer, priceTypeOrNone(), [self](const QString& message) {
+            if (self) emit self->notice(QStringLiteral("error"), message);
+          }});
   return true;
 }
 

@@ -88,8 +88,9 @@ class TerminalPageModel : public QObject {
   // Whether a tap may add the product: less of it in the cart than in stock, and not loading.
   Q_INVOKABLE bool canAdd(qint64 productId, double inStock) const;
   // A tile's tap: one more unit, or what is left in stock when that is less, into the selected
-  // buyer's cart under the selected price type. `product` holds the tile's list-model roles.
-  // False when nothing was sent.
+  // buyer's cart under the selected price type; a tap that finds the whole stock in the cart
+  // (an earlier one not shown yet) adds nothing and says so. `product` holds the tile's
+  // list-model roles. False when nothing was sent.
   Q_INVOKABLE bool addToCart(const QVariantMap& product);
 
   // A category tile's tap: opens its products on the nested pages. `category` holds the

@@ -49,9 +49,16 @@ Item {
                 NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: noticeLayer.easeInOut }
             }
 
+            // A screen reader reads each notice out as it comes.
+            Accessible.role: Accessible.Notification
+            Accessible.name: slot.message
+
             // 0 = off to the right and transparent, 1 = in place.
             property real shown: 0
-            Component.onCompleted: shown = 1
+            Component.onCompleted: {
+                shown = 1
+                CustomNotification.announce(slot)
+            }
             onLeavingChanged: if (leaving) shown = 0
             Behavior on shown {
                 NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: noticeLayer.easeInOut }

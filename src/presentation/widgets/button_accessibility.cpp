@@ -21,28 +21,43 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
     return nullptr;
   }
 
+  // The role its QML declares, else the one of its kind: a switch or a check box is a check box,
+  // a tab a tab, whatever the layer's attached objects hold.
   QAccessible::Role role() const override {
-    QObject* attached = accessibleAttached(item());
-    const int role = attached ? attached->property("role").toInt() : 0;
-    return role ? QAccessible::Role(role) : QAccessible::Button;
+    const int role = declaredAccessible(item(), "role").toInt();
+    return role ? QAccessible::Role(role) : roleOfKind(item());
+  }
+
+  static QAccessible::Role roleOfKind(const QQuickItem* button) {
+    for (const char* kind :
+         {"QQuickSwitch", "QQuickSwitchDelegate", "QQuickCheckBox", "QQuickCheckDelegate"})
+      if (button->inherits(kind)) return QAccessible::CheckBox;
+    if (button->inherits("QQuickRadioButton") || button->inherits("QQuickRadioDelegate"))
+      return QAccessible::RadioButton;
+    if (button->inherits("QQuickTabButton")) return QAccessible::PageTab;
+    return QAccessible::Button;
   }
 
   QAccessible::State state() const override {
     QAccessible::State state;
     QQuickItem* button = item();
-    if (QObject* attached = accessibleAttached(button)) {
-      // What the button or its QML declares (checkable, checked, pressed, default, …).
-      state.checkable = attached->property("checkable").toBool();
-      state.checked = attached->property("checked").toBool();
-      state.checkStateMixed = attached->property("checkStateMixed").toBool();
-      state.pressed = attached->property("pressed").toBool();
-      state.defaultButton = attached->property("defaultButton").toBool();
-      state.selectable = attached->property("selectable").toBool();
-      state.selected = attached->property("selected").toBool();
-      state.focusable = attached->property("focusable").toBool();
-    }
-    state.checkable = state.checkable || button->property("checkable").toBool();
-    state.checked = state.checked || button->property("checked").toBool();
+    // What the button or its QML declares (checkable, pressed, default, …).
+    state.checkable = declaredAccessibleFlag(button, "checkable");
+    state.checkStateMixed = declaredAccessibleFlag(button, "checkStateMixed");
+    state.pressed = declaredAccessibleFlag(button, "pressed");
+    state.defaultButton = declaredAccessibleFlag(button, "defaultButton");
+    state.selectable = declaredAccessibleFlag(button, "selectable");
+    state.selected = declaredAccessibleFlag(button, "selected");
+    state.focusable = declaredAccessibleFlag(button, "focusable");
+    // A checkable control says whether it is checked itself; a row that only declares itself
+    // checkable (a printer of a list, say) says so in its QML.
+    const bool ownCheckable = button->property("checkable").toBool();
+    state.checkable = state.checkable || ownCheckable;
+    state.checked = ownCheckable ? (button->property("checked").toBool() ||
+                                    button->property("checkState").toInt() == Qt::Checked)
+                                 : state.checkable && declaredAccessibleFlag(button, "checked");
+    state.checkStateMixed =
+        state.checkStateMixed || button->property("checkState").toInt() == Qt::PartiallyChecked;
     state.pressed = state.pressed || button->property("pressed").toBool();
     QQuickWindow* window = button->window();
     state.invisible = !window || !window->isVisible() || !button->isVisible() ||
@@ -56,16 +71,15 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
   }
 
   QString text(QAccessible::Text kind) const override {
-    QObject* attached = accessibleAttached(item());
     switch (kind) {
       case QAccessible::Name: {
         // A button whose name is not set is named by its text, as it shows now (the name Qt
         // Quick took from it may be of an earlier language).
-        const QString name = attached ? attached->property("name").toString() : QString();
+        const QString name = declaredAccessible(item(), "name").toString();
         return name.isEmpty() ? item()->property("text").toString() : name;
       }
       case QAccessible::Description:
-        return attached ? attached->property("description").toString() : QString();
+        return declaredAccessible(item(), "description").toString();
       default:
         return {};
     }

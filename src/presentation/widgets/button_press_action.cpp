@@ -1,5 +1,7 @@
 #include "presentation/widgets/button_press_action.h"
 
+#include "presentation/widgets/quick_item_accessible.h"
+
 #include <QAccessible>
 #include <QMetaMethod>
 #include <QQmlContext>
@@ -52,12 +54,6 @@ class Follower : public QObject {
  private:
   std::function<void()> m_run;
 };
-
-QObject* accessibleAttached(QObject* item) {
-  for (QObject* child : item->children())
-    if (child->inherits("QQuickAccessibleAttached")) return child;
-  return nullptr;
-}
 
 // The item's Accessible attached object, made when it does not exist yet.
 QObject* attachedOf(QQuickItem* item) {

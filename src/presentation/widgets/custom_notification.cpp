@@ -1,5 +1,6 @@
 #include "presentation/widgets/custom_notification.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -26,6 +27,16 @@ void CustomNotification::show(QQuickItem* context, NotificationKind kind, const 
                                           : QRectF());
   }
   NotificationQueue::instance().show(kind, message);
+}
+
+void CustomNotification::announce(QQuickItem* notice) {
+  if (!notice) return;
+  // A notice is made shown, so the layer says nothing of it by itself; readers present a
+  // notification when it turns up shown.
+  QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
+  QAccessibleEvent alert(notice, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 QQuickItem* CustomNotification::ensureLayer(QQuickItem* context) {

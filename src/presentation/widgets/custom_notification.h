@@ -38,6 +38,10 @@ class CustomNotification : public QObject {
     show(context, NotificationKind::Warning, message);
   }
 
+  // Tells screen readers that a notice has come: it is shown, and it is an alert to read out
+  // (the notice item declares itself a notification named by its message).
+  Q_INVOKABLE void announce(QQuickItem* notice);
+
  private:
   // The window's notice layer, made on first use; null without a window or an engine.
   static QQuickItem* ensureLayer(QQuickItem* context);

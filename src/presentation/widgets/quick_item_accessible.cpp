@@ -6,10 +6,39 @@
 
 namespace kelvu {
 
-QObject* accessibleAttached(QObject* item) {
+namespace {
+QList<QObject*> attachedObjects(QObject* item) {
+  QList<QObject*> out;
   for (QObject* child : item->children())
-    if (child->inherits("QQuickAccessibleAttached")) return child;
-  return nullptr;
+    if (child->inherits("QQuickAccessibleAttached")) out << child;
+  return out;
+}
+// A text that is not empty, a role that is not NoRole.
+bool isSet(const QVariant& value) {
+  if (!value.isValid()) return false;
+  if (value.typeId() == QMetaType::QString) return !value.toString().isEmpty();
+  return value.toInt() != 0;
+}
+}  // namespace
+
+QObject* accessibleAttached(QObject* item) {
+  const QList<QObject*> all = attachedObjects(item);
+  for (const char* telling : {"role", "name"})
+    for (QObject* attached : all)
+      if (isSet(attached->property(telling))) return attached;
+  return all.isEmpty() ? nullptr : all.first();
+}
+
+QVariant declaredAccessible(QObject* item, const char* property) {
+  for (QObject* attached : attachedObjects(item))
+    if (const QVariant value = attached->property(property); isSet(value)) return value;
+  return {};
+}
+
+bool declaredAccessibleFlag(QObject* item, const char* property) {
+  for (QObject* attached : attachedObjects(item))
+    if (attached->property(property).toBool()) return true;
+  return false;
 }
 
 QWindow* QuickItemAccessible::window() const { return item()->window(); }

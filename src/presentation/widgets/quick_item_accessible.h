@@ -9,8 +9,16 @@
 namespace kelvu {
 
 // The item's `Accessible` attached object, or null when QML never told the accessibility
-// layer about the item.
+// layer about the item. Qt Quick can make two for one item when the layer is on while the item
+// is made (one for what QML declares, `Accessible.name: …`, and one for the control's own
+// bookkeeping, which may come first): this is the one that says what the item is, a role set,
+// else a name, else the first.
 QObject* accessibleAttached(QObject* item);
+// What the item declares of `property` ("role", "name", "description"): the first value that
+// is set (not empty, not zero) on any of its attached objects.
+QVariant declaredAccessible(QObject* item, const char* property);
+// Whether any of its attached objects says so ("checked", "checkable", "pressed", …).
+bool declaredAccessibleFlag(QObject* item, const char* property);
 
 class QuickItemAccessible : public QAccessibleObject {
  public:

@@ -18,6 +18,7 @@
 #include "presentation/widgets/secret_text_accessibility.h"
 #include "presentation/widgets/shared_element.h"
 #include "presentation/widgets/small_displays.h"
+#include "presentation/widgets/stale_tap_guard.h"
 #include "presentation/widgets/svg_gen_image.h"
 
 namespace kelvu {
@@ -42,6 +43,7 @@ void registerWidgetTypes() {
   installSecretTextAccessibility();
   installButtonAccessibility();
   NoticeCause::install();
+  StaleTapGuard::install();
 
   registerSingleton<CustomNotification>("CustomNotification");
   registerSingleton<PaginationRules>("PaginationRules");

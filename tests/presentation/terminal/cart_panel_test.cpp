@@ -698,8 +698,9 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
   http::ApiConfig::current().apiEndpoint = QStringLiteral("http://127.0.0.1:9/api/");
   const auto restore = qScopeGuard([&] { http::ApiConfig::current() = savedConfig; });
   const QString timPicture = QStringLiteral("http://127.0.0.1:9/media/avatars/tim.png");
-  // Nothing answers there: the avatar shows the initials instead of the picture.
-  test::ExpectedQmlWarning unreachablePicture(QStringLiteral("QQuickImage: Connection refused"),
+  // Nothing answers there: the avatar shows the initials instead of the picture. The refusal's
+  // words are Qt's own, in the language shown when it comes back.
+  test::ExpectedQmlWarning unreachablePicture(QStringLiteral("QQuickImage: "),
                                               QStringLiteral("CustomAvatarWidget.qml"));
   const auto picture = [&](QQuickItem* scope) {
     auto* avatar = child(scope, QStringLiteral("salesmanAvatar"));

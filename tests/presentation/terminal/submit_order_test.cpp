@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <functional>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QQuickItem>
@@ -600,20 +601,33 @@ TEST_F(SubmitOrder, APriceChangedWhileTheAmountsAreTypedIsWhatIsPaidAndStored) {
   ASSERT_TRUE(waitUntil([&] { return !field->hasActiveFocus(); }));
 
   auto price = [&](double p) { exec("UPDATE products SET price = ? WHERE id = ?", {p, kTea}); };
+  NotificationQueue::instance().clear();
   price(20000);
   ASSERT_TRUE(waitUntil([&] {
     return text("amountsTotal") == "20,000 sum" && shown("amountsStatus") &&
            text("amountsStatus") == "Lack: 5,000 sum";
   }));
+  // The cashier is told, in the screen's language, that the total moved.
+  EXPECT_TRUE(waitUntil([&] {
+    return notices() == QStringList{"The total changed: it is now 20,000 sum (it was 15,000 sum). "
+                                    "Check the amounts before you confirm."};
+  })) << notices().join('\n').toStdString();
   field->forceActiveFocus();
   pressEnter();
   EXPECT_FALSE(flow()->storing()) << "an amount short of the cart as it is now stores nothing";
   EXPECT_TRUE(amountsForm());
 
+  // A cashier working in Russian is told in Russian.
+  app().theme()->changeLanguage("ru");
+  NotificationQueue::instance().clear();
   price(12000);
   ASSERT_TRUE(waitUntil([&] {
-    return text("amountsTotal") == "12,000 sum" && text("amountsStatus") == "Change: 3,000 sum";
+    return text("amountsTotal") == "12,000 сум" && text("amountsStatus") == "Сдача: 3,000 сум";
   }));
+  EXPECT_TRUE(waitUntil([&] {
+    return notices() == QStringList{"Итог изменился: теперь 12,000 сум (было 20,000 сум). "
+                                    "Проверьте суммы перед подтверждением."};
+  })) << notices().join('\n').toStdString();
   pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
   const auto order = orders().first();
@@ -670,6 +684,57 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(orders().size(), 2);
   EXPECT_FALSE(amountsForm());
+}
+
+// A hurried cashier's double click (40 ms apart) on Confirm, and a double tap on the drawer's
+// submit with a card alone: the first stores the sale and opens its receipt, the second was meant
+// for the button that went with its form and is given to nothing, so the receipt stays open.
+TEST_F(SubmitOrder, ADoubleTapThatStoresTheSaleLeavesItsReceiptOpen) {
+  open();
+  const auto receipt = [&] {
+    return find("page_TerminalRoute")->findChild<QObject*>("orderListChequeDialog");
+  };
+  const auto receiptOpen = [&] { return receipt() && receipt()->property("opened").toBool(); };
+  // The second tap comes as the receipt shows, while it still loads the order.
+  const auto receiptShows = [&] { return receipt() && receipt()->property("visible").toBool(); };
+  // Two clicks `gapMs` apart on the middle of the item; the second once `between` holds.
+  const auto doubleClick = [&](QQuickItem* item, ulong gapMs, const std::function<bool()>& between) {
+    const QPoint centre = item->mapToScene({item->width() / 2, item->height() / 2}).toPoint();
+    QTest::mouseClick(shell->window(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(waitUntil(between));
+    // The test clock jumps half a second after each click so as not to make double clicks.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mousePress(shell->window(), Qt::LeftButton, {}, centre, int(gapMs));
+    QTest::mouseRelease(shell->window(), Qt::LeftButton, {}, centre);
+  };
+
+  QQuickItem* field = teaAtTheAmountsByKeys();
+  ASSERT_TRUE(field);
+  typeAsAPerson("20000");
+  QTest::keyClick(shell->window(), Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return shown("amountsStatus") && !field->hasActiveFocus(); }));
+  QQuickItem* confirm = find("amountsConfirm");
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(confirm); }));
+  doubleClick(confirm, 40, receiptShows);
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(receiptOpen()) << "the second click closed the receipt";
+  EXPECT_EQ(orders().size(), 1);
+  QTest::keyClick(shell->window(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return !receiptOpen(); }));
+
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->isEmpty(); }));
+  addTea(8);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  methods()->select(kCard);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  QQuickItem* submit = find("drawerSubmitButton");
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(submit); }));
+  doubleClick(submit, 40, receiptShows);
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(receiptOpen()) << "the second tap closed the receipt";
+  EXPECT_EQ(orders().size(), 2);
 }
 
 // The first download ends with the cashier's shift started and "All done" opens the sales

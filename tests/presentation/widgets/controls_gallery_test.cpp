@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <functional>
 #include <QSignalSpy>
 #include <QTest>
 #include <map>
@@ -13,6 +16,7 @@
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/resizable_width.h"
+#include "presentation/widgets/widgets_registration.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/out_of_reach.h"
@@ -286,6 +290,28 @@ TEST_F(ControlsGallery, NoticeWidthFollowsTheWindow) {
   }
 }
 
+// What a screen reader meets of a notice: a notification (an alert that is read out as it comes)
+// named by its message, in the window's tree.
+TEST_F(ControlsGallery, ANoticeIsANotificationNamedByItsMessage) {
+  QAccessible::setActive(true);
+  auto view = test::showControlsGallery(1280, false, 600);
+  const QString message = QString::fromUtf8("Синхронизация не удалась");
+  CustomNotification::show(view->rootObject(), NotificationKind::Error, message);
+  // Walking down from the window, as a reader does.
+  QStringList found;
+  std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* iface,
+                                                             int depth) {
+    if (!iface || depth > 100) return;
+    if (iface->role() == QAccessible::Notification) found << iface->text(QAccessible::Name);
+    for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i), depth + 1);
+  };
+  EXPECT_TRUE(test::waitUntil([&] {
+    found.clear();
+    walk(QAccessible::queryAccessibleInterface(view.get()), 0);
+    return found == QStringList{message};
+  })) << found.join(" | ").toStdString();
+}
+
 // A long notice pushes the next down, further when a narrower window wraps it onto more lines:
 // the one below never lies over its last line.
 TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
@@ -415,6 +441,54 @@ TEST_F(ControlsGallery, EveryControlHasAnAccessibleName) {
   EXPECT_EQ(names["squareButton"], "Delete");                  // an icon button: what it does
   EXPECT_EQ(names["nameField"], "First name");                 // the label above the field
   EXPECT_EQ(names["searchField"], "Name, barcode, category");  // a field with a hint only
+}
+
+// A switch made while the accessibility layer is on can carry two attached accessibility objects,
+// an empty one before the one its QML names: a screen reader still hears a check box by its name,
+// and whether it is on, as it is now.
+TEST(ControlAccessibility, ASwitchAndACheckBoxKeepTheirRoleNameAndCheckedState) {
+  registerWidgetTypes();
+  QAccessible::setActive(true);
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(R"(
+      import QtQuick
+      import QtQuick.Controls
+      Item {
+          Switch { objectName: "several"; Accessible.name: "Several" }
+          CheckBox { objectName: "keep"; Accessible.name: "Keep signed in"; checked: true }
+      })",
+                    QUrl());
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  struct Case {
+    const char* control;
+    const char* name;
+  };
+  for (const Case c : {Case{"several", "Several"}, Case{"keep", "Keep signed in"}}) {
+    SCOPED_TRACE(c.control);
+    auto* control = root->findChild<QQuickItem*>(QString::fromLatin1(c.control));
+    ASSERT_TRUE(control);
+    QObject* declared = nullptr;
+    for (QObject* child : control->children())
+      if (child->inherits("QQuickAccessibleAttached")) declared = child;
+    ASSERT_TRUE(declared);
+    // An attached object of the layer's own, first among the control's children.
+    qmlAttachedPropertiesFunction(nullptr, declared->metaObject())(control);
+    declared->setParent(nullptr);
+    declared->setParent(control);
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::CheckBox);
+    EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+    const bool on = control->property("checked").toBool();
+    EXPECT_TRUE(iface->state().checkable);
+    EXPECT_EQ(bool(iface->state().checked), on);
+    QMetaObject::invokeMethod(control, "toggle");
+    EXPECT_EQ(bool(iface->state().checked), !on);
+    EXPECT_EQ(test::misrepresentedControls(qobject_cast<QQuickItem*>(root.get())), QStringList{});
+  }
 }
 
 // A screen reader or a desktop test tool presses a button through its accessible press action:

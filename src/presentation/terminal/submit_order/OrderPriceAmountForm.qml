@@ -37,6 +37,11 @@ DialogFrame {
         hasClient: dialog.hasClient
         clientBalance: dialog.clientBalance
         flow: dialog.flow
+        // A price the synchronisation changed while the cashier counts the money: the total
+        // above moves, and the cashier is told so.
+        onCartTotalChanged: function(was, now) {
+            CustomNotification.showWarning(dialog, S.totalChangedWhileOpen(was, now))
+        }
     }
     // Once open, the first field takes the keyboard, unless the cashier tapped into a field
     // while the form was still opening: what they type there stays there.

@@ -6,6 +6,7 @@
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "core/l10n/formatting.h"
 #include "core/memory_release.h"
 #include "domain/core/money.h"
 #include "generated/messages.h"
@@ -271,9 +272,14 @@ void PaymentAmountsForm::setFlow(QObject* flow) {
 
 void PaymentAmountsForm::followCart() {
   if (!m_flow || m_confirmed) return;
+  const double was = m_total;
   setHasClient(m_flow->cartHasClient());
   setClientBalance(m_flow->cartClientBalance());
   setTotal(m_flow->cartTotal());
+  // The cashier may be counting change against the total read a moment ago.
+  if (m_followingCart && compareAmounts(was, m_total) != 0)
+    emit cartTotalChanged(formatMoney(was), formatMoney(m_total));
+  m_followingCart = true;
 }
 
 void PaymentAmountsForm::setTotal(double total) {

@@ -198,6 +198,9 @@ class PaymentAmountsForm : public QObject {
   void changed();
   void fieldsChanged();
   void namesChanged();
+  // The cart changed under the open form (a price from the synchronisation, say) and with it
+  // the total to pay; both are written as money is.
+  void cartTotalChanged(const QString& was, const QString& now);
 
  private:
   QPointer<SubmitOrderFlow> m_flow;
@@ -211,6 +214,8 @@ class PaymentAmountsForm : public QObject {
   bool m_hasClient = false;
   double m_clientBalance = 0;
   bool m_confirmed = false;
+  // Following the cart since the form opened.
+  bool m_followingCart = false;
 };
 
 }  // namespace kelvu
