@@ -109,6 +109,11 @@ void AppWidget::sendFirstEvent(SyncBloc& b) {
       CustomNotification::show(self->windowItem(), NotificationKind::Error,
                                syncFailureNotice(failure));
   });
+  // What the server refused stays on this till: the cashier hears of it as the pass ends, not
+  // only when the log-out will not go.
+  m_syncFollower->setRefusalNotice([self](const QString& text) {
+    if (self) CustomNotification::show(self->windowItem(), NotificationKind::Error, text);
+  });
 }
 void AppWidget::sendFirstEvent(CategoriesWatcherBloc& b) {
   b.add(categories_watcher_event::FetchedCategoryList{});

@@ -1,11 +1,13 @@
 // ctest-label: integration
 // What follows each synchronisation in the root view: the price types offered (and the one
-// warning when the selected one went), the organisation's settings, and the organisation row
-// that the no-connection cover's Retry hands to the synchronisation.
+// warning when the selected one went), the organisation's settings, the organisation row that
+// the no-connection cover's Retry hands to the synchronisation, and the notice of what a pass
+// found refused.
 
 #include <gtest/gtest.h>
 
 #include "application/cart_watcher/cart_watcher_bloc.h"
+#include "core/l10n/formatting.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
 #include "presentation/widgets/notification_queue.h"
@@ -156,6 +158,56 @@ TEST_F(SyncFollowerTest, TheCartFollowsASelectedPriceTypeThatTheSynchronisationD
            !lines.first().product.priceTypeId && cart->state().cartTotalPrice() == 200;
   })) << "the cart sells at the products' own prices, and its lines carry no price type";
   EXPECT_EQ(warnings, 1);
+}
+
+// What a pass found refused is told as it ends, in the interface's language with the server's
+// words quoted: the customer with the money and the orders that wait for it on this till, then
+// the orders. The next pass finds nothing new and tells nothing.
+TEST_F(SyncFollowerTest, WhatAPassFoundRefusedIsToldOnceWithTheServersWords) {
+  S::load(QStringLiteral("ru"));
+  exec(
+      "INSERT INTO clients (id, external_id, first_name, last_name, created_at, updated_at, "
+      "synced, is_deleted, refusal_reason, qr_code_id) VALUES ('c-9', 0, 'Dilnoza', 'Karimova', 0, 0, 0, 1, "
+      "'Client is deleted', 'q-9')");
+  exec(
+      "INSERT INTO client_transactions (id, client_id, staff_id, amount, created_at, synced) "
+      "VALUES ('t-1', 'c-9', 7, 10000, 0, 0)");
+  exec(
+      "INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
+      "date, client_id) VALUES ('aa11-0001', 1, 7, 500, 500, 10, 'c-9'), "
+      "('bb22-0002', 2, 7, 700, 700, 20, 'c-9')");
+  exec(
+      "INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
+      "date, invalidated, refusal_reason) VALUES ('cc33-0003', 3, 7, 900, 900, 30, 1, "
+      "'Product 4 is not sold'), ('dd44-0004', 4, 7, 300, 300, 40, 1, '')");
+  QStringList told;
+  auto& queue = NotificationQueue::instance();
+  QObject::connect(&queue, &QAbstractItemModel::rowsInserted, &receiver,
+                   [&](const QModelIndex&, int first, int last) {
+                     for (int row = first; row <= last; ++row)
+                       if (queue.notices().at(row).kind == NotificationKind::Error)
+                         told << queue.notices().at(row).message;
+                   });
+
+  fakes.refusedClients = {QStringLiteral("c-9")};
+  fakes.refusedOrders = {QStringLiteral("cc33-0003"), QStringLiteral("dd44-0004")};
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+  const S& s = S::current();
+  const QStringList expected{s.customerRefusedNotice(QStringLiteral("Dilnoza Karimova")),
+                             s.deletedOnServer(),
+                             s.unsentMoney(formatMoney(10000)),
+                             s.heldOrders(2),
+                             s.serverSaid(QStringLiteral("Client is deleted")),
+                             s.ordersRefusedNotice(2),
+                             QStringLiteral("#0003 \u00B7 ") +
+                                 s.serverSaid(QStringLiteral("Product 4 is not sold")),
+                             QStringLiteral("#0004")};
+  EXPECT_EQ(told, QStringList{expected.join(QLatin1Char('\n'))});
+
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(told.size(), 1) << told.join(QStringLiteral("\n--\n")).toStdString();
 }
 
 }  // namespace

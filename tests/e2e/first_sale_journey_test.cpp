@@ -212,6 +212,9 @@ TEST_F(AdjustedLines, WhatTheScreenShowedIsStoredPrintedAndUploadedOnce) {
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("wantToClearCart")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("yes")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("cartIsEmpty")));
+  // A scan while the question is still closing is refused, as over any dialog.
+  ASSERT_TRUE(waitUntil([&] { return !desktop.hasText(TerminalRig::ui("wantToClearCart")); }, 30s))
+      << m_rig.shown().toStdString();
 
   // 4,750 of the product at 19,000 a kilogram buys 0.250 kg, 250 g.
   ASSERT_STEP(m_rig.scan(kWeighedScan));
@@ -235,7 +238,19 @@ TEST_F(AdjustedLines, WhatTheScreenShowedIsStoredPrintedAndUploadedOnce) {
 
   // 20% of the price: 3,800 a kilogram, 950 for the line, the old 4,750 struck out.
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("settingCustomPrice")));
+  // The dialog gives its price field the keyboard once it has opened; a percentage pressed
+  // before that would lose the keyboard, and its key would go into the field.
+  std::optional<DesktopNode> price;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        price = desktop.find(QStringLiteral("text"), TerminalRig::ui("enterCustomPrice"));
+        return price && price->focused;
+      },
+      30s))
+      << m_rig.shown().toStdString();
   ASSERT_STEP(m_rig.pressHolding(QStringLiteral("20%")));
+  ASSERT_TRUE(waitUntil([&] { return desktop.text(*price) == QStringLiteral("3800"); }, 10s))
+      << desktop.text(*price).toStdString();
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("save")));
   ASSERT_TRUE(waitUntil(
       [&] { return desktop.hasText(QStringLiteral("950 ") + TerminalRig::ui("uzs")) &&

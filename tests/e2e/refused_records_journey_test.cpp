@@ -1,6 +1,7 @@
 // ctest-label: ui
 // What the back office refuses stays on the till until it is taken: the real program against
-// the fake back office, in Uzbek. A sale the back office refuses is named by the organisation's
+// the fake back office, in Russian. A sale the back office refuses is told to the cashier as
+// the synchronisation ends, with the back office's words, and named by the organisation's
 // log-out, which stays shut through a successful synchronisation; sent again once the back
 // office takes it, the log-out opens and empties the till, and every sale is on the back office
 // once.
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "generated/messages.h"
 #include "support/async.h"
 #include "support/sale_journey.h"
 
@@ -22,8 +24,24 @@ constexpr qint64 kAccountUser = 4242;
 
 class RefusedRecords : public SaleJourney {
  protected:
-  void SetUp() override { TerminalRig::setLanguage(QStringLiteral("uz")); }
-  void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
+  void SetUp() override {
+    TerminalRig::setLanguage(QStringLiteral("ru"));
+    S::load(QStringLiteral("ru"));
+  }
+  void TearDown() override {
+    TerminalRig::setLanguage(QStringLiteral("en"));
+    S::load(QStringLiteral("en"));
+  }
+  // A notice on the screen holds this text among its lines.
+  bool toldOnScreen(const QString& text) {
+    return waitUntil(
+        [&] {
+          for (const auto& node : m_rig.desktop().nodes())
+            if (node.showing && node.name.split(QLatin1Char('\n')).contains(text)) return true;
+          return false;
+        },
+        60s);
+  }
 
   // The id the till gave the sale of this product, once an upload carried it.
   QString uploadedIdOf(qint64 productId) {
@@ -75,6 +93,8 @@ TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothin
   const QString refusedId = uploadedIdOf(milk.id);
   ASSERT_FALSE(refusedId.isEmpty()) << m_rig.shown().toStdString();
   const QString number = QLatin1Char('#') + refusedId.section(QLatin1Char('-'), -1);
+  // Told as the pass ends, in the cashier's language, the order named.
+  EXPECT_TRUE(toldOnScreen(S::current().ordersRefusedNotice(1))) << m_rig.shown().toStdString();
 
   // SYNC ALL MY DATA succeeds, yet the log-out stays shut and names the refused sale.
   ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
@@ -100,7 +120,7 @@ TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothin
   m_rig.server().call([&](FakeBackOffice& server) {
     server.organization().product(milk.id)->isDeleted = false;
   });
-  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("sendAgain")));
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("sendAgain") + QStringLiteral(": ") + number));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"),
                             TerminalRig::ui("allDataSynchronizedSuccessfully")));
   EXPECT_FALSE(desktop.hasText(number)) << m_rig.shown().toStdString();

@@ -18,6 +18,7 @@
 #include "core/storage/storage_helper.h"
 #include "domain/core/network_exception.h"
 #include "generated/messages.h"
+#include "infrastructure/datasources/app_database.h"
 #include "infrastructure/organizations/organizations_repository.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
@@ -920,6 +921,76 @@ TEST_F(ClientScreens, AnAdjustmentClosedWhileItIsWrittenShowsOnThePage) {
       << notices().last().toStdString();
   EXPECT_TRUE(shown(inside("balanceAdjustmentDialog"))) << "the dialog stays, with the amount";
   EXPECT_EQ(text("amountField"), "300");
+}
+
+// A customer the server refused says so on its row; the settings list the refused ones above the
+// customers, one the server deleted too (the list no longer has it), each with what waits for
+// it on this till, the server's words and its resend. On its card a box says the same; once the
+// server took the resend, the box goes and the customer is like any other.
+TEST_F(ClientScreens, ARefusedCustomerShowsTheServersWordsAndIsSentAgainFromItsCard) {
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67");
+  const QString boris = addClient("Boris", "Chen", std::nullopt);
+  test::await(repository->updateClientBalance(boris, 25000, "Top-up", 7, std::nullopt));
+  const auto exec = [](const QString& sql, const QVariantList& values) {
+    test::await(appInjector().get<AppDatabase>()->run(
+        [sql, values](db::Connection& c) { c.execute(sql, values); }));
+  };
+  exec("UPDATE clients SET refusal_reason = 'Phone number is taken' WHERE id = ?", {anna});
+  exec("UPDATE clients SET is_deleted = 1, refusal_reason = '' WHERE id = ?", {boris});
+  int resends = 0;
+  fakes.resendClient = [&](QString clientId) -> QCoro::Task<std::optional<NetworkFailure>> {
+    ++resends;
+    co_await appInjector().get<AppDatabase>()->run([clientId](db::Connection& c) {
+      c.execute("UPDATE clients SET external_id = 55, synced = 1, refusal_reason = NULL "
+                "WHERE id = ?",
+                {clientId});
+    });
+    co_return std::nullopt;
+  };
+  // The named item under `parent`, wherever it is.
+  const auto under = [](QQuickItem* parent, const QString& name) -> QQuickItem* {
+    QList<QQuickItem*> todo{parent};
+    while (!todo.isEmpty()) {
+      QQuickItem* it = todo.takeFirst();
+      if (it->isVisible() && it->objectName() == name) return it;
+      todo << it->childItems();
+    }
+    return nullptr;
+  };
+
+  openSettings();
+  ASSERT_TRUE(waitUntil([&] {
+    auto* row = shown("clientTile_" + anna);
+    return row && row->property("refused").toBool() && shown("refusedClient_" + anna) &&
+           shown("refusedClient_" + boris);
+  }));
+  EXPECT_FALSE(shown("clientTile_" + boris)) << "deleted, it is listed only as refused";
+  EXPECT_TRUE(window->showsText(S::current().serverSaid("Phone number is taken")));
+  EXPECT_TRUE(window->showsText(S::current().deletedOnServer()));
+  EXPECT_TRUE(window->showsText(S::current().unsentMoney("25,000 sum")));
+  inRussianAndUzbekToo([&] { shoot("clients_refused"); });
+  window->window()->resize(400, 800);
+  ASSERT_TRUE(waitUntil([&] {
+    return shown("clientsSettingsMobileWidget") && shown("refusedClient_" + boris) &&
+           test::still(window->window());
+  }));
+  EXPECT_EQ(test::cutTexts(shown("refusedClientsCard")), QStringList{});
+  window->window()->resize(1280, 800);
+
+  window->click(item("clientTile_" + anna));
+  ASSERT_TRUE(settled("page_ClientDetailsRoute"));
+  QQuickItem* box = item("refusedClientBox");
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(window->showsText(S::current().refusedClientBox()));
+  inRussianAndUzbekToo([&] { shoot("client_refused_card"); });
+  box = item("refusedClientBox");
+  ASSERT_TRUE(box);
+  QQuickItem* sendAgain = under(box, "sendAgainButton");
+  ASSERT_TRUE(sendAgain);
+  window->click(sendAgain);
+  ASSERT_TRUE(waitUntil([&] { return resends == 1 && !shown("refusedClientBox"); }));
+  EXPECT_FALSE(stored(anna).refusalReason.has_value());
+  EXPECT_EQ(resends, 1);
 }
 
 }  // namespace

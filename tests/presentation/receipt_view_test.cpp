@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
 #include "infrastructure/orders/orders_repository.h"
 #include "infrastructure/sync/sync_module.h"
@@ -401,8 +402,9 @@ TEST_F(ReceiptView, AnInvalidatedOrderOffersOnlyCloseAndIsSentAgainUntilTheServe
   };
 
   const OrderWithDetails sale = storeSale();
-  await(
-      data.db->run([](db::Connection& c) { c.execute("UPDATE orders SET invalidated = 1", {}); }));
+  await(data.db->run([](db::Connection& c) {
+    c.execute("UPDATE orders SET invalidated = 1, refusal_reason = 'Was not sold'", {});
+  }));
   open();
   // The periodic synchronisation keeps its fake; the resend goes to the back office.
   ASSERT_TRUE(window->app().syncBloc());
@@ -412,6 +414,8 @@ TEST_F(ReceiptView, AnInvalidatedOrderOffersOnlyCloseAndIsSentAgainUntilTheServe
   EXPECT_TRUE(window->showsText(
       "Invalid order, and it will not be synced because some products are missing or "
       "duplicated."));
+  // Why, in the server's words.
+  EXPECT_TRUE(window->showsText(S::current().serverSaid("Was not sold")));
   EXPECT_FALSE(shown("refundButton"));
   EXPECT_TRUE(shown("closeButton"));
   // The resend button shows only an icon: a screen reader, and a keyboard user finding it by
@@ -429,7 +433,12 @@ TEST_F(ReceiptView, AnInvalidatedOrderOffersOnlyCloseAndIsSentAgainUntilTheServe
   window->click(window->find("resendButton"));
   ASSERT_TRUE(waitUntil([&] { return !errors().isEmpty(); }, 30s));
   EXPECT_TRUE(errors().first().contains("Product not found")) << errors().join('\n').toStdString();
-  EXPECT_TRUE(shown("invalidOrderBox"));
+  // The box stays, with the server's words of this refusal.
+  ASSERT_TRUE(waitUntil([&] {
+    auto* reason = window->find("refusalReason");
+    return shown("invalidOrderBox") && reason &&
+           reason->property("text").toString().contains("Product not found");
+  }));
   ASSERT_TRUE(waitUntil([&] { return periodicSyncs.contains(5); }))
       << "the synchronisation of terminal 5 runs at once";
 

@@ -14,6 +14,7 @@
 #include "application/cashier_order_history/cashier_order_history_bloc.h"
 #include "domain/core/network_exception.h"
 #include "domain/orders/i_orders_local_repository.h"
+#include "core/l10n/formatting.h"
 #include "core/storage/storage_helper.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
@@ -47,9 +48,11 @@ class SettingsOrders : public test::SettingsScreen {
       if (failSync) co_return NetworkFailure(CustomMessageException("Server error 500"));
       // The back office takes everything that is waiting.
       co_await db()->run([](db::Connection& c) {
-        c.execute(
-            QStringLiteral("UPDATE orders SET external_id = 5000 + rowid "
-                           "WHERE external_id IS NULL AND invalidated = 0"));
+        // An order waits for its customer while the server refuses the customer.
+        c.execute(QStringLiteral(
+            "UPDATE orders SET external_id = 5000 + rowid WHERE external_id IS NULL AND "
+            "invalidated = 0 AND (client_id IS NULL OR client_id NOT IN "
+            "(SELECT id FROM clients WHERE refusal_reason IS NOT NULL))"));
         c.execute(QStringLiteral("UPDATE sessions SET synced = 1"));
       });
       co_return std::nullopt;
@@ -124,6 +127,40 @@ class SettingsOrders : public test::SettingsScreen {
   QString topRoute() {
     auto* top = window->app().router()->root()->top();
     return top ? top->property("name").toString() : QString();
+  }
+
+  // A refused record through the log-out dialog: named before the press, and after a
+  // successful synchronisation while the log-out stays shut; a resend the server refuses too
+  // changes nothing; once one is taken the log-out opens, the list gone and every order up.
+  void walkTheRefusalToTheLogOut(const std::function<bool()>& refusedShown, const QString& list,
+                                 const int& resends, std::optional<NetworkFailure>& resendFailure) {
+    const auto settled = [&] {
+      return waitUntil([&] { return !logout()->syncing(); }) && test::waitIdle();
+    };
+    click(QStringLiteral("logoutOrganizationTile"));
+    ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
+    EXPECT_TRUE(waitUntil(refusedShown)) << "named before the press";
+
+    press(QStringLiteral("syncAllMyDataButton"));
+    ASSERT_TRUE(waitUntil([&] { return logout()->syncRequested() && syncRuns >= 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(logout()->canLogOut()) << "the synchronisation succeeded, the record is not up";
+    EXPECT_NE(logout()->message(), S::current().allDataSynchronizedSuccessfully());
+    EXPECT_TRUE(refusedShown());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 1);
+
+    press(QStringLiteral("sendAgainButton"));
+    ASSERT_TRUE(waitUntil([&] { return resends == 1; }));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(logout()->canLogOut());
+    EXPECT_TRUE(refusedShown());
+
+    resendFailure.reset();
+    press(QStringLiteral("sendAgainButton"));
+    ASSERT_TRUE(waitUntil([&] { return logout()->canLogOut(); }, 20s));
+    EXPECT_EQ(logout()->message(), S::current().allDataSynchronizedSuccessfully());
+    EXPECT_FALSE(shown(list));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 0);
   }
 
   int syncRuns = 0;
@@ -522,7 +559,7 @@ TEST_F(SettingsOrders, ARefusedOrderHoldsTheLogOutBackUntilTheServerTakesItsRese
   std::optional<NetworkFailure> resendFailure =
       NetworkFailure(CustomMessageException(QStringLiteral("Product 1 is not sold")));
   int resends = 0;
-  fakes.resend = [&](QString orderId) -> QCoro::Task<std::optional<NetworkFailure>> {
+  fakes.resendOrder = [&](QString orderId) -> QCoro::Task<std::optional<NetworkFailure>> {
     ++resends;
     if (resendFailure) co_return resendFailure;
     co_await db()->run([orderId](db::Connection& c) {
@@ -536,36 +573,63 @@ TEST_F(SettingsOrders, ARefusedOrderHoldsTheLogOutBackUntilTheServerTakesItsRese
     return shown(QStringLiteral("refusedOrder_0004")) &&
            window->showsText(S::current().refusedOrdersHoldLogOut());
   };
-  const auto settled = [&] {
-    return waitUntil([&] { return !logout()->syncing(); }) && test::waitIdle();
-  };
-  click(QStringLiteral("logoutOrganizationTile"));
-  ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
-  EXPECT_TRUE(waitUntil(refusedShown)) << "named before the press";
-
-  press(QStringLiteral("syncAllMyDataButton"));
-  ASSERT_TRUE(waitUntil([&] { return logout()->syncRequested() && syncRuns >= 1; }));
-  ASSERT_TRUE(settled());
-  EXPECT_FALSE(logout()->canLogOut()) << "the synchronisation succeeded, the order is not up";
-  EXPECT_NE(logout()->message(), S::current().allDataSynchronizedSuccessfully());
-  EXPECT_TRUE(refusedShown());
-  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 1);
-
-  press(QStringLiteral("sendAgainButton"));
-  ASSERT_TRUE(waitUntil([&] { return resends == 1; }));
-  ASSERT_TRUE(settled());
-  EXPECT_FALSE(logout()->canLogOut());
-  EXPECT_TRUE(refusedShown());
-
-  resendFailure.reset();
-  press(QStringLiteral("sendAgainButton"));
-  ASSERT_TRUE(waitUntil([&] { return logout()->canLogOut(); }, 20s));
-  EXPECT_EQ(logout()->message(), S::current().allDataSynchronizedSuccessfully());
-  EXPECT_FALSE(shown(QStringLiteral("refusedOrders")));
-  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 0);
+  ASSERT_NO_FATAL_FAILURE(
+      walkTheRefusalToTheLogOut(refusedShown, QStringLiteral("refusedOrders"), resends, resendFailure));
   press(QStringLiteral("logOutOrganizationButton"));
   ASSERT_TRUE(waitUntil([&] { return topRoute() == "LoginFormRoute"; }, 20s));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 0);
+}
+
+// A customer the server refused holds its money and its orders back: the log-out names it
+// with the server's words and what waits for it, before and after a successful
+// synchronisation, and stays shut; a resend the server refuses too changes nothing, and once
+// one is taken the orders that waited go up and the log-out opens.
+TEST_F(SettingsOrders, ARefusedCustomerHoldsTheLogOutBackWithItsOrdersUntilTheServerTakesIt) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  await(db()->run([now](db::Connection& c) {
+    c.execute(QStringLiteral(
+        "INSERT INTO clients (id, external_id, first_name, last_name, created_at, updated_at, "
+        "synced, refusal_reason, qr_code_id) VALUES ('c-9', 0, 'Dilnoza', 'Karimova', 0, 0, 0, "
+        "'Phone number is taken', 'q-9')"));
+    c.execute(QStringLiteral("INSERT INTO client_transactions (id, client_id, staff_id, amount, "
+                             "created_at, synced) VALUES ('t-1', 'c-9', 7, 10000, ?, 0)"),
+              {now - 400});
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                             "total_price_without_discount, date, client_id) "
+                             "VALUES ('ee55-0005', 300, 7, 4500, 4500, ?, 'c-9')"),
+              {now - 300});
+    c.execute(QStringLiteral("INSERT INTO orders_products (cart_id, product_id, product_price, "
+                             "product_name, quantity, order_id, date) "
+                             "VALUES (300, 1, 4500, 'Tea', 1, 'ee55-0005', ?)"),
+              {now - 300});
+  }));
+  std::optional<NetworkFailure> resendFailure =
+      NetworkFailure(CustomMessageException(QStringLiteral("Phone number is taken")));
+  int resends = 0;
+  fakes.resendClient = [&](QString clientId) -> QCoro::Task<std::optional<NetworkFailure>> {
+    ++resends;
+    if (resendFailure) co_return resendFailure;
+    co_await db()->run([clientId](db::Connection& c) {
+      c.execute(QStringLiteral("UPDATE clients SET external_id = 77, synced = 1, "
+                               "refusal_reason = NULL WHERE id = ?"),
+                {clientId});
+      c.execute(QStringLiteral("UPDATE client_transactions SET synced = 1 WHERE client_id = ?"),
+                {clientId});
+    });
+    co_return std::nullopt;
+  };
+  const auto refusedShown = [&] {
+    return shown(QStringLiteral("refusedClient_c-9")) &&
+           window->showsText(S::current().refusedClientsHoldLogOut()) &&
+           window->showsText(QStringLiteral("Dilnoza Karimova")) &&
+           window->showsText(S::current().heldOrders(1)) &&
+           window->showsText(S::current().unsentMoney(formatMoney(10000))) &&
+           window->showsText(S::current().serverSaid(QStringLiteral("Phone number is taken")));
+  };
+  ASSERT_NO_FATAL_FAILURE(walkTheRefusalToTheLogOut(refusedShown, QStringLiteral("refusedClients"),
+                                                    resends, resendFailure));
 }
 
 // A screen reader hears a disabled button as disabled, cannot move to it and finds nothing to

@@ -69,15 +69,20 @@ using SyncRunner = std::function<QCoro::Task<std::optional<NetworkFailure>>(qint
 // The update check a successful synchronisation answers, given the organisation row it got.
 using SyncAnswer = std::function<AboutSyncDataEntity(const std::optional<LOrganization>&)>;
 
-// Sends one order again: none when the server took it, else the failure.
-using OrderResender = std::function<QCoro::Task<std::optional<NetworkFailure>>(QString orderId)>;
+// Sends one order or customer again: none when the server took it, else the failure.
+using Resender = std::function<QCoro::Task<std::optional<NetworkFailure>>(QString id)>;
 
 // A synchronisation that does what `run` says and answers what `answer` gives (nothing changed
-// when unset); a resend does what `resend` says; the other operations succeed with nothing.
+// when unset); a resend does what `resendOrder` or `resendClient` says; the other operations
+// succeed with nothing.
 class FakeSyncRepository : public ISyncRepository {
  public:
-  explicit FakeSyncRepository(SyncRunner run, SyncAnswer answer = {}, OrderResender resend = {})
-      : m_run(std::move(run)), m_answer(std::move(answer)), m_resend(std::move(resend)) {}
+  explicit FakeSyncRepository(SyncRunner run, SyncAnswer answer = {}, Resender resendOrder = {},
+                              Resender resendClient = {})
+      : m_run(std::move(run)),
+        m_answer(std::move(answer)),
+        m_resendOrder(std::move(resendOrder)),
+        m_resendClient(std::move(resendClient)) {}
   QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(std::optional<LOrganization> organization,
                                                         qint64 posId) override {
     const QDateTime from = QDateTime::currentDateTime();
@@ -85,8 +90,12 @@ class FakeSyncRepository : public ISyncRepository {
     auto answer = m_answer;
     const auto failed = run ? co_await run(posId) : std::nullopt;
     if (failed) co_return failure(*failed);
-    co_return SyncOutcome{answer ? answer(organization) : AboutSyncDataEntity{}, from};
+    SyncOutcome outcome{answer ? answer(organization) : AboutSyncDataEntity{}, from};
+    if (refusals) refusals(outcome);
+    co_return outcome;
   }
+  // Adds what a successful pass found refused to its outcome.
+  std::function<void(SyncOutcome&)> refusals;
   QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> syncClients(qint64) override {
     co_return QList<SyncedClientsEntity>{};
   }
@@ -105,17 +114,23 @@ class FakeSyncRepository : public ISyncRepository {
     co_return QList<SyncOrderRequestEntity>{};
   }
   QCoro::Task<NetworkResult<Unit>> resendOrder(QString orderId, qint64) override {
-    auto resend = m_resend;
-    const auto failed = resend ? co_await resend(orderId) : std::nullopt;
-    if (failed) co_return failure(*failed);
-    co_return Unit{};
+    co_return co_await resent(m_resendOrder, orderId);
   }
-  QCoro::Task<NetworkResult<Unit>> resendClient(QString, qint64) override { co_return Unit{}; }
+  QCoro::Task<NetworkResult<Unit>> resendClient(QString clientId, qint64) override {
+    co_return co_await resent(m_resendClient, clientId);
+  }
 
  private:
   SyncRunner m_run;
   SyncAnswer m_answer;
-  OrderResender m_resend;
+  Resender m_resendOrder;
+  Resender m_resendClient;
+
+  static QCoro::Task<NetworkResult<Unit>> resent(Resender resend, QString id) {
+    const auto failed = resend ? co_await resend(id) : std::nullopt;
+    if (failed) co_return failure(*failed);
+    co_return Unit{};
+  }
 };
 
 }  // namespace kelvu::test

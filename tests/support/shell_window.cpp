@@ -49,7 +49,7 @@ void configureShellRegistry(ShellFakes& fakes) {
   }
   ShellFakes* f = &fakes;
   injector.registerFactory<ISyncRepository>([f] {
-    return std::make_shared<FakeSyncRepository>(
+    auto repository = std::make_shared<FakeSyncRepository>(
         [f](qint64 posId) -> QCoro::Task<std::optional<NetworkFailure>> {
           if (!f->sync) co_return std::nullopt;
           co_return co_await f->sync(posId);
@@ -59,9 +59,18 @@ void configureShellRegistry(ShellFakes& fakes) {
           return f->checkUpdates;
         },
         [f](QString orderId) -> QCoro::Task<std::optional<NetworkFailure>> {
-          if (!f->resend) co_return std::nullopt;
-          co_return co_await f->resend(orderId);
+          if (!f->resendOrder) co_return std::nullopt;
+          co_return co_await f->resendOrder(orderId);
+        },
+        [f](QString clientId) -> QCoro::Task<std::optional<NetworkFailure>> {
+          if (!f->resendClient) co_return std::nullopt;
+          co_return co_await f->resendClient(clientId);
         });
+    repository->refusals = [f](SyncOutcome& outcome) {
+      outcome.refusedOrders = std::exchange(f->refusedOrders, {});
+      outcome.refusedClients = std::exchange(f->refusedClients, {});
+    };
+    return repository;
   });
 }
 

@@ -25,8 +25,12 @@ struct ShellFakes {
   std::shared_ptr<FakePrinterListing> printers = std::make_shared<FakePrinterListing>();
   // Runs each synchronisation; succeeds when unset.
   SyncRunner sync;
-  // Sends one order again; succeeds when unset.
-  OrderResender resend;
+  // Send one order or customer again; succeed when unset.
+  Resender resendOrder;
+  Resender resendClient;
+  // What the next successful synchronisation found refused (ids), reported by that pass only.
+  QStringList refusedOrders;
+  QStringList refusedClients;
   // What a successful synchronisation's update check reports.
   AboutSyncDataEntity checkUpdates;
   // The organisation row the last synchronisation was given.

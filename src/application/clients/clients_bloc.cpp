@@ -34,7 +34,7 @@ QList<ClientWithBalance> filterClientsWithBalance(const QList<ClientWithBalance>
 
 QList<QByteArray> clientRowRoles() {
   return {"id",     "firstName", "lastName", "fullName", "phoneNumber", "gender",
-          "status", "barcodeId", "qrCodeId", "avatar",   "balance"};
+          "status", "barcodeId", "qrCodeId", "avatar",   "balance",     "refused"};
 }
 
 DiffingListModel::Row clientRow(const ClientWithBalance& entry) {
@@ -43,7 +43,7 @@ DiffingListModel::Row clientRow(const ClientWithBalance& entry) {
       c.id,
       {c.id, c.firstName, c.lastName, c.firstName + QLatin1Char(' ') + c.lastName,
        c.phoneNumber.value_or(QString()), c.gender, c.status, c.barcodeId, c.qrCodeId,
-       c.avatar.value_or(QString()), entry.balance}};
+       c.avatar.value_or(QString()), entry.balance, c.refusalReason.has_value()}};
 }
 
 ClientsBloc::ClientsBloc(std::shared_ptr<IClientsLocalRepository> repository)

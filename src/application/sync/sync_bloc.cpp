@@ -32,6 +32,8 @@ QString SyncState::toString() const {
       .field("checkUpdatesData", checkUpdatesData)
       .field("networkException",
              networkException ? networkException->toString() : QStringLiteral("null"))
+      .field("refusedOrders", refusedOrders)
+      .field("refusedClients", refusedClients)
       .str();
 }
 
@@ -114,6 +116,8 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
   if (last) syncing.formattedLastUpdateDate = formatServerDateTime(*last);
   syncing.isSyncing = true;
   syncing.syncedSuccessOrFailure.reset();
+  syncing.refusedOrders.clear();
+  syncing.refusedClients.clear();
   emitter(syncing);
 
   // Whatever happens, the pass ends with a state that is no longer syncing.
@@ -139,6 +143,8 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
     done.stopAppUsage = false;
     done.checkUpdatesData = (*outcome)->checkUpdates;
     done.networkException.reset();
+    done.refusedOrders = (*outcome)->refusedOrders;
+    done.refusedClients = (*outcome)->refusedClients;
     emitter(done);
   } else {
     devLogError(QStringLiteral("Synchronisation failed: ") + outcome->error().toString(), kSource);

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
 #include <memory>
@@ -56,6 +57,9 @@ struct SyncState {
   bool stopAppUsage = false;
   std::optional<AboutSyncDataEntity> checkUpdatesData;
   std::optional<NetworkFailure> networkException;
+  // What the last pass found refused (ids): the screens tell it once, as that pass ends.
+  QStringList refusedOrders;
+  QStringList refusedClients;
 
   static SyncState initial() { return {}; }
   bool operator==(const SyncState&) const = default;

@@ -22,6 +22,8 @@ Rectangle {
     property string qrCodeId: ""
     property string avatar: ""
     property real balance: 0
+    // The server refused it: what changed here is on this till only until it is sent again.
+    property bool refused: false
 
     readonly property string fullName: firstName + " " + lastName
     readonly property bool dark: Material.theme === Material.Dark
@@ -46,7 +48,7 @@ Rectangle {
     Keys.onEnterPressed: open()
     Keys.onSpacePressed: open()
     Accessible.role: Accessible.Button
-    Accessible.name: root.fullName
+    Accessible.name: root.refused ? root.fullName + ", " + S.refusedByServer : root.fullName
     Accessible.focusable: true
     Accessible.onPressAction: open()
 
@@ -97,6 +99,13 @@ Rectangle {
                     objectName: "genderChip"
                     icon: root.gender === 1 ? "male" : root.gender === 2 ? "female" : "person_outline"
                     text: root.gender === 1 ? S.male : root.gender === 2 ? S.female : S.notSpecified
+                }
+                InfoChip {
+                    objectName: "refusedChip"
+                    visible: root.refused
+                    icon: "warning"
+                    text: S.refusedByServer
+                    tint: WidgetPalette.red
                 }
             }
         }

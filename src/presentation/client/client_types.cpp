@@ -7,6 +7,7 @@
 #include "presentation/client/card/client_code_image.h"
 #include "presentation/client/client_formats.h"
 #include "presentation/client/client_holders.h"
+#include "presentation/client/client_resend.h"
 #include "presentation/client/main_data/client_main_data_form.h"
 #include "presentation/settings/clients/clients_list_sync_holder.h"
 #include "presentation/settings/clients/clients_settings_model.h"
@@ -27,6 +28,7 @@ void registerClientTypes() {
   qmlRegisterType<ClientCardSaver>(uri, 1, 0, "ClientCardSaver");
   qmlRegisterType<ClientMainDataForm>(uri, 1, 0, "ClientMainDataForm");
   qmlRegisterType<BalanceAdjustmentForm>(uri, 1, 0, "BalanceAdjustmentForm");
+  qmlRegisterType<ClientResend>(uri, 1, 0, "ClientResend");
   qmlRegisterType<ClientsSettingsModel>(uri, 1, 0, "ClientsSettingsModel");
   qmlRegisterType<ClientsListSyncHolder>(uri, 1, 0, "ClientsListSyncHolder");
   qmlRegisterUncreatableType<ClientsListSyncBloc>(uri, 1, 0, "ClientsListSyncBloc", madeElsewhere);

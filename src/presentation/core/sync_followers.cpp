@@ -2,6 +2,13 @@
 
 #include <utility>
 
+#include "core/error_text.h"
+#include "core/injector.h"
+#include "core/l10n/formatting.h"
+#include "core/logging.h"
+#include "generated/messages.h"
+#include "infrastructure/orders/order_ledger.h"
+
 namespace kelvu {
 
 std::optional<OrgSettings> orgSettingsOf(const SyncState& state) {
@@ -11,6 +18,36 @@ std::optional<OrgSettings> orgSettingsOf(const SyncState& state) {
 
 bool reportsChangedPriceTypes(const SyncState& state) {
   return state.checkUpdatesData && state.checkUpdatesData->priceTypes > 0;
+}
+
+QString refusalNotice(const SyncBacklog& backlog, const QStringList& orders,
+                      const QStringList& clients) {
+  const S& s = S::current();
+  QStringList lines;
+  for (const RefusedClient& refused : backlog.refusedClients) {
+    if (!clients.contains(refused.client.id)) continue;
+    const Client& c = refused.client;
+    lines << s.customerRefusedNotice((c.firstName + QLatin1Char(' ') + c.lastName).trimmed());
+    if (c.isDeleted) lines << s.deletedOnServer();
+    if (refused.unsentAmount != 0) lines << s.unsentMoney(formatMoney(refused.unsentAmount));
+    if (!refused.heldOrders.isEmpty()) lines << s.heldOrders(int(refused.heldOrders.size()));
+    if (!refused.reason.isEmpty()) lines << s.serverSaid(refused.reason);
+  }
+  QStringList named;
+  for (const RefusedOrder& refused : backlog.refusedOrders) {
+    if (!orders.contains(refused.order.id)) continue;
+    QString line = QLatin1Char('#') + orders::orderIdLastGroup(refused.order.id);
+    if (!refused.reason.isEmpty()) line += QStringLiteral(" \u00B7 ") + s.serverSaid(refused.reason);
+    named << line;
+  }
+  if (!named.isEmpty()) {
+    lines << s.ordersRefusedNotice(int(named.size()));
+    // A long run of refusals is counted, not listed: the order list names each one.
+    constexpr int kListed = 3;
+    lines << named.mid(0, kListed);
+    if (named.size() > kListed) lines << QStringLiteral("\u2026");
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 SyncFollower::SyncFollower(SyncBloc* sync, PriceTypeBloc* priceTypes, TerminalWatcherBloc* terminal,
@@ -43,6 +80,8 @@ void SyncFollower::onSyncState() {
     return;
   }
   m_toldFailure.reset();
+  if (m_refusalNotice && (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty()))
+    tellRefusals(state.refusedOrders, state.refusedClients);
   if (!state.checkUpdatesData) return;
   if (m_terminal)
     m_terminal->add(terminal_watcher_event::OrganizationUpdated{orgSettingsOf(state)});
@@ -52,6 +91,31 @@ void SyncFollower::onSyncState() {
       if (self && self->m_warn) self->m_warn();
     }});
   }
+}
+
+QCoro::Task<> SyncFollower::tellRefusals(QStringList orders, QStringList clients) {
+  QPointer<SyncFollower> self(this);
+  std::optional<SyncBacklog> backlog;
+  try {
+    auto repository = appInjector().get<ISyncBacklogRepository>();
+    backlog = co_await repository->getBacklog();
+  } catch (...) {
+    devLogError(QStringLiteral("The refusals could not be read: ") +
+                    errorText(std::current_exception()),
+                QStringLiteral("SyncFollower"));
+  }
+  if (!self || !self->m_refusalNotice) co_return;
+  QString text;
+  if (backlog) {
+    text = refusalNotice(*backlog, orders, clients);
+  } else {
+    // Unread, the refusals are still told, without their details.
+    QStringList lines;
+    if (!clients.isEmpty()) lines << S::current().refusedClientsTitle();
+    if (!orders.isEmpty()) lines << S::current().ordersRefusedNotice(int(orders.size()));
+    text = lines.join(QLatin1Char('\n'));
+  }
+  if (!text.isEmpty()) self->m_refusalNotice(text);
 }
 
 }  // namespace kelvu

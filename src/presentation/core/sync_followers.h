@@ -1,7 +1,8 @@
 #pragma once
 // What follows each synchronisation outside it: the price types the selector offers, the
-// organisation settings the terminal watcher holds, and the notice of a failed pass. The root view keeps one for the whole run,
-// so both follow whatever screen is open.
+// organisation settings the terminal watcher holds, the notice of a failed pass and the notice
+// of what a pass found refused. The root view keeps one for the whole run, so they follow
+// whatever screen is open.
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include "application/price_type/price_type_bloc.h"
 #include "application/sync/sync_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "domain/sync/sync_backlog.h"
 
 namespace kelvu {
 
@@ -19,6 +21,11 @@ namespace kelvu {
 std::optional<OrgSettings> orgSettingsOf(const SyncState& state);
 // Whether the state's update check reports price types changed on the server.
 bool reportsChangedPriceTypes(const SyncState& state);
+// What the cashier is told of the records a pass found refused, in the interface's language
+// with the server's own words as quotes: each customer with what waits for it on this till,
+// then the orders. Empty when none of them is refused any more.
+QString refusalNotice(const SyncBacklog& backlog, const QStringList& orders,
+                      const QStringList& clients);
 
 class SyncFollower : public QObject {
   Q_OBJECT
@@ -35,16 +42,22 @@ class SyncFollower : public QObject {
   // A failed pass is told once per run of the same failure, so that an offline till does not
   // repeat it every few minutes; a pass someone asked for is always told.
   void setFailureNotice(FailureNotice notice) { m_failureNotice = std::move(notice); }
+  // Tells the cashier what a pass found refused (refusalNotice's text); once per refusal.
+  void setRefusalNotice(std::function<void(const QString&)> notice) {
+    m_refusalNotice = std::move(notice);
+  }
   void passAskedFor() { m_asked = true; }
 
  private:
   void onSyncState();
+  QCoro::Task<> tellRefusals(QStringList orders, QStringList clients);
 
   QPointer<SyncBloc> m_sync;
   QPointer<PriceTypeBloc> m_priceTypes;
   QPointer<TerminalWatcherBloc> m_terminal;
   Warn m_warn;
   FailureNotice m_failureNotice;
+  std::function<void(const QString&)> m_refusalNotice;
   bool m_passRunning = false;
   bool m_asked = false;
   // The failure last told, while passes keep failing.

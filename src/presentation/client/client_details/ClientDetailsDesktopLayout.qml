@@ -22,6 +22,10 @@ Item {
             page: layout.page
             isDesktop: layout.isDesktop
         }
+        RefusedClientBox {
+            Layout.fillWidth: true
+            clientId: layout.page.clientId
+        }
 
         Rectangle {
             Layout.fillWidth: true

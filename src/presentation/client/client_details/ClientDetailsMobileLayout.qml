@@ -58,9 +58,18 @@ Page {
         }
     }
 
-    ClientDetailsTabViews {
+    ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12
-        page: layout.page
+        spacing: 12
+        RefusedClientBox {
+            Layout.fillWidth: true
+            clientId: layout.page.clientId
+        }
+        ClientDetailsTabViews {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            page: layout.page
+        }
     }
 }

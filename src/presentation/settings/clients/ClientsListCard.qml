@@ -64,6 +64,7 @@ Rectangle {
                 qrCodeId: model.qrCodeId
                 avatar: model.avatar
                 balance: model.balance
+                refused: model.refused
             }
         }
     }

@@ -59,6 +59,11 @@ Item {
             }
         }
 
+        RefusedClientsCard {
+            Layout.fillWidth: true
+            compact: true
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

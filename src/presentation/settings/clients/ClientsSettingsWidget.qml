@@ -57,6 +57,11 @@ Item {
             }
         }
 
+        RefusedClientsCard {
+            Layout.fillWidth: true
+            compact: root.compact
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

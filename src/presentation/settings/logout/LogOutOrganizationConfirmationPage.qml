@@ -5,7 +5,9 @@ import QtQuick.Layouts
 import Kelvu.Messages
 import Kelvu.Receipts
 import Kelvu.Settings
+import Kelvu.Sync
 import Kelvu.Widgets
+import "qrc:/presentation/client"
 
 // Logging the terminal out of its organisation: everything is synchronised first, and only then
 // may the terminal be wiped.
@@ -21,6 +23,9 @@ Rectangle {
     radius: 10
     color: WidgetPalette.card(dark)
 
+    // What already holds the log-out back shows from the start, and follows each resend.
+    SyncBacklogView { id: backlog }
+
     OrganizationLogout {
         id: controller
         auth: app.authBloc
@@ -29,8 +34,6 @@ Rectangle {
         connectivity: app.connectivityBloc
         router: app.router
         onLoggedOut: app.theme.setLightTheme()
-        // What already holds the log-out back shows before the first press.
-        Component.onCompleted: readLeftovers()
     }
 
     ColumnLayout {
@@ -92,101 +95,45 @@ Rectangle {
             font.pixelSize: 13
             wrapMode: Text.Wrap
         }
-        // The orders the server refused: a log-out would lose them, so each can be sent again.
-        ColumnLayout {
+        // What the server refused: a log-out would lose it, so each can be sent again.
+        RefusedRecordList {
             objectName: "refusedOrders"
             Layout.fillWidth: true
-            visible: controller.refusedOrders.length > 0
-            spacing: 4
-            Label {
-                Layout.fillWidth: true
-                text: S.refusedOrdersHoldLogOut
-                color: WidgetPalette.readable(WidgetPalette.red, root.dark)
-                font.pixelSize: 13
-                wrapMode: Text.Wrap
-            }
-            ListView {
-                id: refusedList
-                Layout.fillWidth: true
-                // Three rows and a half at most: more scroll, and the half row says so.
-                Layout.preferredHeight: Math.min(contentHeight, 3.5 * 56)
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: controller.refusedOrders
-                ScrollBar.vertical: ScrollBar {}
-                delegate: Item {
-                    id: row
-                    required property var modelData
-                    width: refusedList.width
-                    height: Math.max(56, rowContent.implicitHeight + 16)
-                    objectName: "refusedOrder_" + modelData.number
-
-                    OrderResend {
-                        id: resender
-                        orderId: row.modelData.id
-                        terminalWatcher: app.terminalWatcherBloc
-                        syncBloc: app.syncBloc
-                        onFailed: message => CustomNotification.showError(root, message)
-                        onSucceeded: controller.resent()
-                    }
-                    RowLayout {
-                        id: rowContent
-                        anchors.fill: parent
-                        anchors.rightMargin: 8
-                        spacing: 12
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Label {
-                                Layout.fillWidth: true
-                                text: "#" + row.modelData.number
-                                elide: Text.ElideRight
-                                font.pixelSize: 14
-                                font.bold: true
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                text: Qt.formatDateTime(row.modelData.date, "yyyy-MM-dd HH:mm")
-                                      + "  \u00B7  " + Format.money(row.modelData.totalPrice)
-                                // Narrow, the total goes under the date rather than out of sight.
-                                wrapMode: Text.Wrap
-                                font.pixelSize: 12
-                                color: WidgetPalette.grey
-                            }
-                        }
-                        CustomFilledButton {
-                            objectName: "sendAgainButton"
-                            Layout.preferredHeight: 36
-                            Layout.preferredWidth: sendAgainRow.implicitWidth + 24
-                            backgroundColor: WidgetPalette.green
-                            text: S.sendAgain
-                            pressAction: resender.ready && !controller.busy
-                                         ? function() { resender.resend() } : null
-                            Row {
-                                id: sendAgainRow
-                                spacing: 8
-                                ProgressSpinner {
-                                    visible: resender.busy
-                                    width: 16
-                                    height: 16
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                                Label {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: S.sendAgain
-                                    font.pixelSize: 13
-                                    font.weight: Font.DemiBold
-                                }
-                            }
-                        }
-                    }
-                    Rectangle {
-                        anchors.bottom: parent.bottom
-                        width: parent.width
-                        height: 1
-                        color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35)
-                    }
+            heading: S.refusedOrdersHoldLogOut
+            model: backlog.refusedOrders
+            delegate: RefusedRecordRow {
+                id: orderRow
+                required property var modelData
+                width: ListView.view.width
+                objectName: "refusedOrder_" + modelData.number
+                title: "#" + modelData.number
+                details: [Qt.formatDateTime(modelData.date, "yyyy-MM-dd HH:mm") + "  \u00B7  "
+                          + Format.money(modelData.totalPrice)]
+                reason: modelData.reason
+                busy: orderResend.busy
+                ready: orderResend.ready && !controller.busy
+                onSendAgain: orderResend.resend()
+                OrderResend {
+                    id: orderResend
+                    orderId: orderRow.modelData.id
+                    terminalWatcher: app.terminalWatcherBloc
+                    syncBloc: app.syncBloc
+                    onFailed: message => CustomNotification.showError(root, message)
+                    onSucceeded: controller.resent()
                 }
+            }
+        }
+        RefusedRecordList {
+            objectName: "refusedClients"
+            Layout.fillWidth: true
+            heading: S.refusedClientsHoldLogOut
+            model: backlog.refusedClients
+            delegate: RefusedClientRow {
+                required property var modelData
+                width: ListView.view.width
+                client: modelData
+                enabled: !controller.busy
+                onResent: controller.resent()
             }
         }
         Flow {

@@ -13,7 +13,7 @@
 #include "core/storage/storage_helper.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
-#include "infrastructure/orders/order_ledger.h"
+#include "domain/sync/sync_backlog.h"
 #include "presentation/router/app_router.h"
 
 namespace kelvu {
@@ -22,32 +22,12 @@ namespace {
 const QString kSource = QStringLiteral("OrganizationLogout");
 }
 
-QCoro::Task<LogoutLeftovers> logoutLeftovers() {
-  auto db = appInjector().get<AppDatabase>();
-  co_return co_await db->run([](db::Connection& c) {
-    LogoutLeftovers left;
-    // Refused orders are left out of the upload but are lost all the same, hidden ones too.
-    for (const auto& row : c.select(QStringLiteral(
-             "SELECT * FROM orders WHERE external_id IS NULL AND invalidated = 1 ORDER BY date")))
-      left.refusedOrders << Order::fromRow(row);
-    // The rows the upload picks: shifts of staff without a server cashier id are never sent,
-    // and an order without lines carries nothing to send.
-    left.waiting =
-        c.selectOne(QStringLiteral(
-                        "SELECT (SELECT count(*) FROM orders o WHERE o.external_id IS NULL AND"
-                        "  o.invalidated = 0 AND EXISTS (SELECT 1 FROM orders_products l"
-                        "  WHERE l.order_id = o.id))"
-                        " + (SELECT count(*) FROM clients WHERE external_id = 0 OR synced = 0)"
-                        " + (SELECT count(*) FROM client_transactions"
-                        "    WHERE synced = 0 AND order_id IS NULL)"
-                        " + (SELECT count(*) FROM sessions s JOIN staff_members m"
-                        "    ON m.id = s.staff_id"
-                        "    WHERE s.synced = 0 AND m.cashier_external_id IS NOT NULL)"))
-            ->first()
-            .toLongLong();
-    return left;
-  });
+namespace {
+QCoro::Task<SyncBacklog> backlog() {
+  auto repository = appInjector().get<ISyncBacklogRepository>();
+  co_return co_await repository->getBacklog();
 }
+}  // namespace
 
 OrganizationLogout::OrganizationLogout(QObject* parent) : QObject(parent) {}
 
@@ -131,12 +111,12 @@ void OrganizationLogout::onSyncState() {
       m_run = Run::none;
       const bool succeeded = m_sync->state().lastUpdateDate &&
                              m_sync->state().lastUpdateDate != m_lastUpdateAtRequest;
-      if (!succeeded)
+      if (succeeded)
+        checkLeftovers();
+      else
         say(m_sync->failureIsNoInternet() ? S().no_internet()
                                           : S().errorOccurred(m_sync->failureMessage()),
             true);
-      // Also after a failure: a refusal may be what failed it, and the refused are named.
-      checkLeftovers(succeeded);
       break;
     }
   }
@@ -144,46 +124,36 @@ void OrganizationLogout::onSyncState() {
 }
 
 void OrganizationLogout::resent() {
+  if (!m_syncRequested) return;
   m_allowed = false;
-  if (m_syncRequested) {
-    say(QString(), false);
-    startRun();
-  } else {
-    checkLeftovers(false);
-  }
-  emit changed();
+  say(QString(), false);
+  startRun();
 }
 
-QCoro::Task<> OrganizationLogout::checkLeftovers(bool afterRun) {
+QCoro::Task<> OrganizationLogout::checkLeftovers() {
   QPointer<OrganizationLogout> self(this);
-  std::optional<LogoutLeftovers> left;
+  std::optional<SyncBacklog> left;
   QString failure;
   try {
-    left = co_await logoutLeftovers();
+    left = co_await backlog();
   } catch (...) {
     failure = errorText(std::current_exception());
   }
   if (!self) co_return;
   if (!left) {
     say(S().errorOccurred(failure), true);
-    co_return;
-  }
-  m_refusedOrders.clear();
-  for (const Order& order : left->refusedOrders)
-    m_refusedOrders << QVariantMap{{QStringLiteral("id"), order.id},
-                                   {QStringLiteral("number"), orders::orderIdLastGroup(order.id)},
-                                   {QStringLiteral("date"), order.date},
-                                   {QStringLiteral("totalPrice"), order.totalPrice}};
-  emit changed();
-  if (!afterRun) co_return;
-  if (!left->refusedOrders.isEmpty()) {
-    devLog(QStringLiteral("%1 refused orders hold the log-out back").arg(left->refusedOrders.size()),
+  } else if (left->hasRefusals()) {
+    devLog(QStringLiteral("%1 refused orders and %2 refused customers hold the log-out back")
+               .arg(left->refusedOrders.size())
+               .arg(left->refusedClients.size()),
            kSource);
-    // The list under the button says what holds the log-out back and how to send it again.
+    // The lists under the button say what holds the log-out back and how to send it again.
     say(QString(), false);
-  } else if (left->waiting > 0) {
-    devLog(QStringLiteral("%1 records are still not synced").arg(left->waiting), kSource);
-    say(S().notSynced() + QStringLiteral(": ") + QString::number(left->waiting), true);
+  } else if (!left->isEmpty()) {
+    const qint64 waiting =
+        left->waitingOrders + left->waitingClients + left->waitingEntries + left->waitingShifts;
+    devLog(QStringLiteral("%1 records are still not synced").arg(waiting), kSource);
+    say(S().notSynced() + QStringLiteral(": ") + QString::number(waiting), true);
   } else {
     m_allowed = true;
     say(S().allDataSynchronizedSuccessfully(), false);
@@ -207,7 +177,7 @@ QCoro::Task<> OrganizationLogout::wipe() {
   bool dataLeft = false;
   try {
     // Nothing may have been written since the check; a sale left now would be lost.
-    if (!(co_await logoutLeftovers()).isEmpty()) {
+    if (!(co_await backlog()).isEmpty()) {
       dataLeft = true;
     } else {
       co_await appInjector().get<AppDatabase>()->clearDatabase();

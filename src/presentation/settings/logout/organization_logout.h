@@ -4,8 +4,8 @@
 //
 // Log-out becomes possible once a synchronisation that started after the press has succeeded,
 // the terminal is online and nothing made here is missing on the server: nothing left to
-// upload (orders, customers, ledger entries, shifts) and nothing the server refused. Refused
-// orders are named with the way to send them again. The database is emptied first; a failure
+// upload (orders, customers, ledger entries, shifts) and nothing the server refused, which the
+// dialog names with the way to send it again. The database is emptied first; a failure
 // there stops before the settings go, so the settings are never gone while the data remain.
 // QML: import Kelvu.Settings, type OrganizationLogout.
 
@@ -20,10 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <optional>
-
-#include "infrastructure/datasources/tables/tables.h"
 
 namespace kelvu {
 
@@ -43,8 +40,6 @@ class OrganizationLogout : public QObject {
   // What the dialog says under its buttons; "error" kind in red.
   Q_PROPERTY(QString message READ message NOTIFY changed)
   Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY changed)
-  // The orders the server refused, oldest first: maps of id, number, date and totalPrice.
-  Q_PROPERTY(QVariantList refusedOrders READ refusedOrders NOTIFY changed)
 
  public:
   explicit OrganizationLogout(QObject* parent = nullptr);
@@ -60,7 +55,6 @@ class OrganizationLogout : public QObject {
   bool busy() const { return m_busy; }
   QString message() const { return m_message; }
   bool messageIsError() const { return m_messageIsError; }
-  QVariantList refusedOrders() const { return m_refusedOrders; }
 
   // Ends the session cashier's session, then synchronises at once.
   Q_INVOKABLE void syncAll();
@@ -68,8 +62,6 @@ class OrganizationLogout : public QObject {
   Q_INVOKABLE bool cancelResult() const { return m_syncRequested; }
   // Stops the synchronisation, empties the database, then the settings, then opens the sign-in.
   Q_INVOKABLE void logOut();
-  // Reads again what holds the log-out back (the dialog does when it opens).
-  Q_INVOKABLE void readLeftovers() { checkLeftovers(false); }
   // A refused record was taken by the server: once the session has ended, another run decides
   // whether the log-out may go on.
   Q_INVOKABLE void resent();
@@ -84,9 +76,8 @@ class OrganizationLogout : public QObject {
   enum class Run { none, waitingForIdle, requested, running };
   void startRun();
   void onSyncState();
-  // Reads what is left; with `afterRun` the run since the press succeeded and the log-out is
-  // allowed when nothing is left.
-  QCoro::Task<> checkLeftovers(bool afterRun);
+  // After a run that succeeded: the log-out is allowed when nothing is left.
+  QCoro::Task<> checkLeftovers();
   QCoro::Task<> wipe();
   void say(const QString& text, bool error);
 
@@ -102,17 +93,6 @@ class OrganizationLogout : public QObject {
   std::optional<QDateTime> m_lastUpdateAtRequest;
   QString m_message;
   bool m_messageIsError = false;
-  QVariantList m_refusedOrders;
 };
-
-// What a log-out would lose: the orders the server refused, and how many records the
-// synchronisation still has to upload (orders, customers, ledger entries and shifts it would
-// send).
-struct LogoutLeftovers {
-  QList<Order> refusedOrders;
-  qint64 waiting = 0;
-  bool isEmpty() const { return refusedOrders.isEmpty() && waiting == 0; }
-};
-QCoro::Task<LogoutLeftovers> logoutLeftovers();
 
 }  // namespace kelvu

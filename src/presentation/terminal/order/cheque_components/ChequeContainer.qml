@@ -28,14 +28,18 @@ Item {
     objectName: "chequeContainer"
     implicitHeight: content.implicitHeight + 40
 
-    // Sends a rejected order again; once the server took it the order is read anew, so the
-    // box goes and the receipt shows what is stored now.
+    // Sends a rejected order again; then the order is read anew, so the box goes once the
+    // server took it and the receipt shows what is stored now.
     OrderResend {
         id: resender
         orderId: root.state ? root.state.orderId : ""
         terminalWatcher: app.terminalWatcherBloc
         syncBloc: app.syncBloc
-        onFailed: message => CustomNotification.showError(root, message)
+        // Refused again, the order carries the server's new words.
+        onFailed: message => {
+            CustomNotification.showError(root, message)
+            if (root.state) root.state.load()
+        }
         onSucceeded: if (root.state) root.state.load()
     }
 
@@ -70,50 +74,70 @@ Item {
             objectName: "invalidOrderBox"
             visible: root.hasOrder && root.order.invalidated && !root.loading
             Layout.fillWidth: true
-            implicitHeight: invalidRow.implicitHeight + 24
+            implicitHeight: invalidColumn.implicitHeight + 24
             radius: 8
             color: "#FFD54F"
-            RowLayout {
-                id: invalidRow
-                anchors.fill: parent
+            // Anchored at the top only: the box's height follows the wrapped texts.
+            Column {
+                id: invalidColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
                 anchors.margins: 12
-                spacing: 12
-                Label {
-                    Layout.fillWidth: true
-                    text: S.invalidOrderDesc
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: 13
-                    font.bold: true
-                    color: "#000000"
-                }
-                CustomFilledButton {
-                    objectName: "resendButton"
-                    // It shows only an icon; this is what it is called by.
-                    Accessible.name: S.retry
-                    Layout.preferredWidth: 44
-                    Layout.preferredHeight: 44
-                    backgroundColor: WidgetPalette.green
-                    pressAction: resender.ready ? function() { resender.resend() } : null
-                    Item {
-                        implicitWidth: 24
-                        implicitHeight: 24
-                        SvgGenImage {
-                            anchors.fill: parent
-                            visible: !resender.busy
-                            path: "qrc:/presentation/terminal/order/cheque_components/icons/sync.svg"
-                            color: "#FFFFFF"
-                        }
-                        BusyIndicator {
-                            objectName: "resendSpinner"
-                            anchors.centerIn: parent
-                            width: 30
-                            height: 30
-                            visible: resender.busy
-                            running: visible
-                            Material.accent: "#FFFFFF"
+                spacing: 4
+                RowLayout {
+                    id: invalidRow
+                    width: parent.width
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        text: S.invalidOrderDesc
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        font.pixelSize: 13
+                        font.bold: true
+                        color: "#000000"
+                    }
+                    CustomFilledButton {
+                        objectName: "resendButton"
+                        // It shows only an icon; this is what it is called by.
+                        Accessible.name: S.retry
+                        Layout.preferredWidth: 44
+                        Layout.preferredHeight: 44
+                        backgroundColor: WidgetPalette.green
+                        pressAction: resender.ready ? function() { resender.resend() } : null
+                        Item {
+                            implicitWidth: 24
+                            implicitHeight: 24
+                            SvgGenImage {
+                                anchors.fill: parent
+                                visible: !resender.busy
+                                path: "qrc:/presentation/terminal/order/cheque_components/icons/sync.svg"
+                                color: "#FFFFFF"
+                            }
+                            BusyIndicator {
+                                objectName: "resendSpinner"
+                                anchors.centerIn: parent
+                                width: 30
+                                height: 30
+                                visible: resender.busy
+                                running: visible
+                                Material.accent: "#FFFFFF"
+                            }
                         }
                     }
+                }
+                // Why, in the server's words.
+                Label {
+                    objectName: "refusalReason"
+                    width: parent.width
+                    visible: root.hasOrder && root.order.refusalReason !== ""
+                    text: root.hasOrder ? S.serverSaid(root.order.refusalReason) : ""
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 12
+                    font.italic: true
+                    color: "#000000"
                 }
             }
         }

@@ -60,6 +60,10 @@ bool ReceiptOrder::isRefunded() const { return m_order && m_order->order.isRefun
 
 bool ReceiptOrder::invalidated() const { return m_order && m_order->order.invalidated; }
 
+QString ReceiptOrder::refusalReason() const {
+  return m_order ? m_order->order.refusalReason.value_or(QString()) : QString();
+}
+
 QVariantList ReceiptOrder::lines() const {
   QVariantList out;
   if (!m_order) return out;

@@ -27,6 +27,7 @@ class ReceiptOrder : public QObject {
   Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
   Q_PROPERTY(bool isRefunded READ isRefunded NOTIFY changed)
   Q_PROPERTY(bool invalidated READ invalidated NOTIFY changed)
+  Q_PROPERTY(QString refusalReason READ refusalReason NOTIFY changed)
   Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
   Q_PROPERTY(bool hasAdjustment READ hasAdjustment NOTIFY changed)
   Q_PROPERTY(bool isDiscount READ isDiscount NOTIFY changed)
@@ -62,6 +63,8 @@ class ReceiptOrder : public QObject {
   QString dateText() const;
   bool isRefunded() const;
   bool invalidated() const;
+  // The server's own words for refusing the order; empty when it gave none.
+  QString refusalReason() const;
   // One map per line: number, name, discounted, quantity, listPrice, listTotal,
   // discountedPrice, discountedTotal.
   QVariantList lines() const;

@@ -1,0 +1,63 @@
+#include "presentation/core/sync_backlog_view.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+#include "core/injector.h"
+#include "domain/core/local_failure_exception.h"
+#include "infrastructure/orders/order_ledger.h"
+
+namespace kelvu {
+
+SyncBacklogView::SyncBacklogView(QObject* parent) : QObject(parent) {
+  m_watch = appInjector().get<ISyncBacklogRepository>()->watchBacklog(
+      this, [this](const SyncBacklog& backlog) { show(backlog); },
+      [this](const LocalFailureException& e) {
+        m_failure = e.message();
+        emit changed();
+      });
+}
+
+void SyncBacklogView::show(const SyncBacklog& backlog) {
+  QVariantList orders;
+  for (const auto& refused : backlog.refusedOrders)
+    orders << QVariantMap{{QStringLiteral("id"), refused.order.id},
+                          {QStringLiteral("number"), orders::orderIdLastGroup(refused.order.id)},
+                          {QStringLiteral("date"), refused.order.date},
+                          {QStringLiteral("totalPrice"), refused.order.totalPrice},
+                          {QStringLiteral("reason"), refused.reason}};
+  QVariantList clients;
+  for (const auto& refused : backlog.refusedClients) {
+    const Client& c = refused.client;
+    clients << QVariantMap{
+        {QStringLiteral("id"), c.id},
+        {QStringLiteral("name"), (c.firstName + QLatin1Char(' ') + c.lastName).trimmed()},
+        {QStringLiteral("reason"), refused.reason},
+        {QStringLiteral("deleted"), c.isDeleted},
+        {QStringLiteral("unsentAmount"), refused.unsentAmount},
+        {QStringLiteral("unsentEntries"), refused.unsentEntries},
+        {QStringLiteral("heldOrders"), refused.heldOrders.size()}};
+  }
+  if (orders == m_orders && clients == m_clients && m_failure.isEmpty()) return;
+  m_orders = orders;
+  m_clients = clients;
+  m_failure.clear();
+  emit changed();
+}
+
+QVariantMap SyncBacklogView::refusedClient(const QString& clientId) const {
+  for (const auto& entry : m_clients) {
+    const QVariantMap client = entry.toMap();
+    if (client.value(QStringLiteral("id")).toString() == clientId) return client;
+  }
+  return {};
+}
+
+}  // namespace kelvu
+
+namespace {
+void registerSyncBacklogView() {
+  qmlRegisterType<kelvu::SyncBacklogView>("Kelvu.Sync", 1, 0, "SyncBacklogView");
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(registerSyncBacklogView)

@@ -1,0 +1,46 @@
+#pragma once
+// What the server refused, for the screens that show it: the refused customers (deleted ones
+// included) and orders, followed as the database changes. QML: import Kelvu.Sync, type
+// SyncBacklogView.
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "domain/sync/sync_backlog.h"
+
+namespace kelvu {
+
+class SyncBacklogView : public QObject {
+  Q_OBJECT
+  // Maps of id, number, date, totalPrice and reason (the server's words, maybe empty).
+  Q_PROPERTY(QVariantList refusedOrders READ refusedOrders NOTIFY changed)
+  // Maps of id, name, reason, deleted, unsentAmount, unsentEntries and heldOrders (a count).
+  Q_PROPERTY(QVariantList refusedClients READ refusedClients NOTIFY changed)
+  // The backlog could not be read: why, else empty.
+  Q_PROPERTY(QString failure READ failure NOTIFY changed)
+
+ public:
+  // Starts following the backlog.
+  explicit SyncBacklogView(QObject* parent = nullptr);
+
+  QVariantList refusedOrders() const { return m_orders; }
+  QVariantList refusedClients() const { return m_clients; }
+  QString failure() const { return m_failure; }
+  // The refused customer of this id as refusedClients has it; empty when it is not refused.
+  Q_INVOKABLE QVariantMap refusedClient(const QString& clientId) const;
+
+  void show(const SyncBacklog& backlog);
+
+ signals:
+  void changed();
+
+ private:
+  QVariantList m_orders;
+  QVariantList m_clients;
+  QString m_failure;
+  db::Subscription m_watch;
+};
+
+}  // namespace kelvu
