@@ -11,6 +11,7 @@
 #include "support/async.h"
 #include "support/out_of_reach.h"
 #include "support/paths.h"
+#include "support/screenshots.h"
 #include "support/still.h"
 
 namespace kelvu::test {
@@ -59,9 +60,9 @@ int saveGalleryShots(QQuickView& view, const QString& name) {
 
 bool saveWindowShot(QQuickWindow& window, const QString& name) {
   expectInReach(window, name);
-  const QImage shot = window.grabWindow();
-  if (shot.isNull()) return false;
-  return shot.save(screenshotDir() + u'/' + name + QStringLiteral(".png"));
+  const QString path = screenshotDir() + u'/' + name + QStringLiteral(".png");
+  const QImage shot = grabReadable(window, path);
+  return !shot.isNull() && shot.save(path);
 }
 
 }  // namespace kelvu::test

@@ -111,7 +111,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: S.pleaseDontCloseOrExitThisScreenPleaseWait
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
     }
 
@@ -169,7 +169,7 @@ Page {
                     width: parent.width - 32
                     anchors.verticalCenter: parent.verticalCenter
                     wrapMode: Text.Wrap
-                    color: page.palette_.error
+                    color: WidgetPalette.readable(page.palette_.error, Material.theme === Material.Dark)
                     text: S.errorOccurred(model.allDataErrorMessage)
                 }
             }
@@ -222,7 +222,7 @@ Page {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 text: S.workspaceImprovedSyncNeeded
             }
             Item { width: 1; height: 8 }

@@ -123,7 +123,7 @@ Item {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
                                 text: S.createFirstClientTitle
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                                 font.pixelSize: 14
                                 wrapMode: Text.Wrap
                             }
@@ -172,7 +172,7 @@ Item {
                                     Label {
                                         Layout.fillWidth: true
                                         text: S.importExistingClientDataFromYourPosSystem
-                                        color: WidgetPalette.grey
+                                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                                         font.pixelSize: 13
                                         wrapMode: Text.Wrap
                                     }

@@ -37,7 +37,7 @@ Rectangle {
                 Layout.minimumWidth: implicitWidth
                 text: S.fullName
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Label {
                 objectName: "clientFullName"
@@ -55,7 +55,7 @@ Rectangle {
                 Layout.minimumWidth: implicitWidth
                 text: S.balance
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Row {
                 Layout.alignment: Qt.AlignRight
