@@ -423,6 +423,12 @@ TEST_F(AccountSignIn, AStepAwaitingItsPagesShowsItTurning) {
   const QPointer<QQuickItem> row = item("step_products");
   ASSERT_TRUE(row);
   ASSERT_EQ(row->property("kind").toString(), "loading");
+  // The steps after it have not started (the state holder marks some as loading at once): none
+  // turns, and none shows below the hidden payment methods' row, which would leave a gap.
+  for (const char* later : {"step_payment_method", "step_clients", "step_cashiers"}) {
+    EXPECT_EQ(item(later)->property("kind").toString(), "waiting") << later;
+    EXPECT_EQ(item(later)->property("opacity").toDouble(), 0.0) << later;
+  }
   QQuickItem* spinner = nullptr;
   for (auto* child : row->findChildren<QQuickItem*>())
     if (child->objectName() == QStringLiteral("stepSpinner")) spinner = child;
@@ -485,12 +491,12 @@ class AccountSignInScreens : public AccountSignIn {
         test::waitStill(window->window());
         EXPECT_EQ(test::cutTexts(shown->contentItem()), QStringList{})
             << language.toStdString() << " " << name.toStdString() << " " << size.width();
-        const QImage image = shown->grabWindow();
         const QString path = screenshotDir() + QStringLiteral("/%1_%2_%3x%4_%5.png")
                                                    .arg(language, name)
                                                    .arg(size.width())
                                                    .arg(size.height())
                                                    .arg(dark ? "dark" : "light");
+        const QImage image = test::grabReadable(*shown, path);
         EXPECT_TRUE(!image.isNull() && image.save(path)) << path.toStdString();
       }
     }

@@ -27,6 +27,7 @@
 #include "support/flaky_clients_repository.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/shared_element_flights.h"
 #include "support/shell_window.h"
 #include "support/still.h"
@@ -225,12 +226,13 @@ class ClientScreens : public ::testing::Test {
           reopen();
           test::waitStill(window->window());
         }
-        window->window()->grabWindow().save(test::screenshotDir() +
-                                            QStringLiteral("/%1_%2_%3x%4_%5.png")
-                                                .arg(name, language.isEmpty() ? "en" : language)
-                                                .arg(size.width())
-                                                .arg(size.height())
-                                                .arg(dark ? "dark" : "light"));
+        const QString path = test::screenshotDir() +
+                             QStringLiteral("/%1_%2_%3x%4_%5.png")
+                                 .arg(name, language.isEmpty() ? "en" : language)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(dark ? "dark" : "light");
+        test::grabReadable(*window->window(), path).save(path);
       }
     }
     window->app().theme()->setLightTheme();
@@ -434,6 +436,12 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   openDetails(anna);
   EXPECT_EQ(text("headerPhone"), "90-123-45-67");
   EXPECT_EQ(item("infoBarcodeId")->property("value"), "31042");
+  // The record's times as digits, in the same form in every language.
+  for (const char* row : {"infoCreated", "infoUpdated"})
+    EXPECT_TRUE(QRegularExpression(R"(^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}$)")
+                    .match(item(row)->property("value").toString())
+                    .hasMatch())
+        << row << ": " << item(row)->property("value").toString().toStdString();
   EXPECT_FALSE(shown("mainDataActions"));
   inRussianAndUzbekToo([&] {
     shoot("client_details_main");
@@ -499,7 +507,8 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
 
 TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
-  test::await(repository->updateClientBalance(anna, 120000, "Top-up", 7, std::nullopt));
+  // Without a comment: the ledger names each entry in the screen's language.
+  test::await(repository->updateClientBalance(anna, 120000, "", 7, std::nullopt));
   test::await(repository->updateClientBalance(anna, -2500, "", 7, std::nullopt));
   openDetails(anna);
   click("balanceTab");
@@ -512,8 +521,8 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   // The ledger writes its amounts as the balance above and the sales screen do.
   EXPECT_TRUE(window->showsText("+120,000 sum"));
   EXPECT_TRUE(window->showsText("-2,500 sum"));
-  // Its times take the language's own date and time forms, as the sessions page does.
-  EXPECT_TRUE(QRegularExpression(R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d{2} (AM|PM)$)")
+  // Its times are digits on the 24-hour clock, as the information card writes them.
+  EXPECT_TRUE(QRegularExpression(R"(^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}$)")
                   .match(text("entryTime"))
                   .hasMatch())
       << text("entryTime").toStdString();

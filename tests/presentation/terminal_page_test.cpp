@@ -425,6 +425,26 @@ TEST_F(TerminalScreen, PicturelessTilesShowThePlaceholderThatLoadsOffline) {
     EXPECT_TRUE(waitUntil([&] { return (loaded = loadedPlaceholders(find("categoryGrid"))) == 4; }))
         << loaded << " loaded; Bakery, two named others and household; other pictures: "
         << others.join(", ").toStdString();
+    // In the dark theme the pale placeholder is muted towards the page; a tile's own picture
+    // keeps its colours.
+    for (const bool dark : {true, false}) {
+      dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
+      int muted = 0;
+      QList<QQuickItem*> stack{find("categoryGrid")};
+      while (!stack.isEmpty()) {
+        auto* item = stack.takeLast();
+        stack << item->childItems();
+        if (item->objectName() != "placeholderMute") continue;
+        QQuickItem* picture = nullptr;
+        for (auto* sibling : item->parentItem()->childItems())
+          if (sibling->objectName() == "productImage") picture = sibling;
+        ASSERT_TRUE(picture);
+        const bool placeholder = picture->property("source").toUrl().toString() == expected;
+        EXPECT_EQ(item->isVisible(), dark && placeholder) << dark;
+        muted += item->isVisible();
+      }
+      EXPECT_EQ(muted, dark ? 4 : 0);
+    }
     openCategory("Bakery");
     EXPECT_TRUE(
         waitUntil([&] { return (loaded = loadedPlaceholders(find("page_ProductsRoute"))) == 3; }))
@@ -1245,7 +1265,7 @@ TEST_F(TerminalScreen, Screenshots) {
                                  .arg(size.width())
                                  .arg(size.height())
                                  .arg(dark ? "dark" : "light");
-        EXPECT_TRUE(window->grabWindow().save(file)) << file.toStdString();
+        EXPECT_TRUE(test::grabReadable(*window, file).save(file)) << file.toStdString();
       }
     }
   };

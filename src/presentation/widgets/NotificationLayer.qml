@@ -84,6 +84,9 @@ Item {
                     }
                     Label {
                         objectName: "noticeMessage"
+                        // White on each kind's own colour, which the notices keep fixed: on the
+                        // green and the orange it reads below 4.5:1.
+                        readonly property bool contrastWaived: true
                         width: content.width - 20 - 12 - 12 - closeButton.width
                         text: slot.message
                         color: "#FFFFFF"

@@ -119,6 +119,9 @@ Item {
             width: 36
             height: 36
             text: "..."
+            // A gap between page numbers, not a word: drawn at half the text's opacity.
+            readonly property bool contrastWaived: true
+            Accessible.ignored: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.5)

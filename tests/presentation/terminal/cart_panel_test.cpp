@@ -816,7 +816,7 @@ TEST_F(CartPanelTest, Screenshots) {
                                                          .arg(size.height())
                                                          .arg(QString::fromLatin1(theme))
                                                          .arg(window->app().theme()->locale());
-        if (window->window()->grabWindow().save(path)) saved << path;
+        if (test::grabReadable(*window->window(), path).save(path)) saved << path;
       }
     }
     window->app().theme()->setLightTheme();

@@ -110,7 +110,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: S.pleaseDontCloseOrExitThisScreenPleaseWait
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             ProgressCard {
                 width: parent.width
@@ -146,7 +146,7 @@ Page {
                     width: parent.width - 32
                     anchors.verticalCenter: parent.verticalCenter
                     wrapMode: Text.Wrap
-                    color: page.palette_.error
+                    color: WidgetPalette.readable(page.palette_.error, Material.theme === Material.Dark)
                     text: S.errorOccurred(model.allDataErrorMessage)
                 }
             }
@@ -198,7 +198,7 @@ Page {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 text: S.workspaceImprovedSyncNeeded
             }
             Item { width: 1; height: 8 }

@@ -120,7 +120,7 @@ Item {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
                                 text: S.createFirstClientTitle
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                                 font.pixelSize: 14
                                 wrapMode: Text.Wrap
                             }
@@ -169,7 +169,7 @@ Item {
                                     Label {
                                         Layout.fillWidth: true
                                         text: S.importExistingClientDataFromYourPosSystem
-                                        color: WidgetPalette.grey
+                                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                                         font.pixelSize: 13
                                         wrapMode: Text.Wrap
                                     }

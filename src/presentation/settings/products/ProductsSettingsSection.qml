@@ -108,7 +108,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: S.errorOccurred(productsModel.errorMessage)
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     font.pixelSize: 15
                 }
             }

@@ -78,7 +78,7 @@ Column {
                 text: root.suffixText
                 font.pixelSize: 14
                 font.bold: root.suffixBoxed
-                color: root.suffixBoxed ? WidgetPalette.disabled(root.dark)
+                color: root.suffixBoxed ? WidgetPalette.secondaryText(root.dark)
                                         : WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.6)
             }
         }

@@ -34,7 +34,7 @@ Rectangle {
             Label {
                 text: S.fullName
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Label {
                 objectName: "clientFullName"
@@ -49,7 +49,7 @@ Rectangle {
             Label {
                 text: S.balance
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Row {
                 Layout.alignment: Qt.AlignRight

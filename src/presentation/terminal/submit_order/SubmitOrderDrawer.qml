@@ -265,7 +265,7 @@ Drawer {
                         Layout.fillWidth: true
                         text: S.paymentByMethods
                         font.pixelSize: 12
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     }
                     Label {
                         text: S.multiple
