@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -533,9 +534,14 @@ TEST_F(AccountSignInScreens, Screenshots) {
     ASSERT_TRUE(waitUntil([&] { return item("startSynchronizingButton")->isEnabled(); }));
     shots(QStringLiteral("summary"));
 
-    // The products step waits, then fails.
+    // The products step waits, then fails. The back office words its reasons in the language
+    // the till asks for.
+    const QHash<QString, QString> productsDown{
+        {QStringLiteral("en"), QStringLiteral("Products are down")},
+        {QStringLiteral("ru"), QString::fromUtf8("Товары временно недоступны")},
+        {QStringLiteral("uz"), QStringLiteral("Mahsulotlar vaqtincha mavjud emas")}};
     server.addFault(FakeEndpoint::products,
-                    {.reply = FakeReply::detail(500, QStringLiteral("Products are down")),
+                    {.reply = FakeReply::detail(500, productsDown.value(language)),
                      .delay = 12s,
                      .times = 1});
     tap(QStringLiteral("startSynchronizingButton"));

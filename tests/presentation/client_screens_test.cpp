@@ -328,7 +328,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   repository->failWrites = true;
   window->click(item("clientTile_" + boris)->findChild<QQuickItem*>("statusChip"));
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices(), QStringList{"Something went wrong (disk I/O error)"});
+  EXPECT_EQ(notices(), QStringList{"Something went wrong (a disk read or write failed)"});
   EXPECT_EQ(stored(boris).status, 1);
   repository->failWrites = false;
   NotificationQueue::instance().clear();  // out of the way of the header's buttons
@@ -472,7 +472,7 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   click("saveChangesButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
   ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(notices(), QStringList{"Something went wrong (disk I/O error)"}) << "the tab and the page: one notice";
+  EXPECT_EQ(notices(), QStringList{"Something went wrong (a disk read or write failed)"}) << "the tab and the page: one notice";
   EXPECT_TRUE(shown("mainDataActions"));
   EXPECT_EQ(stored(anna).firstName, "Anna");
 
@@ -914,7 +914,7 @@ TEST_F(ClientScreens, AnAdjustmentClosedWhileItIsWrittenShowsOnThePage) {
     }));
   }
 
-  // A write refused by the database: a sentence of the language shown, then the cause.
+  // A write refused by the database: a sentence of the language shown, the cause in it too.
   repository->failWrites = true;
   window->app().theme()->changeLanguage(QStringLiteral("ru"));
   ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
@@ -923,9 +923,8 @@ TEST_F(ClientScreens, AnAdjustmentClosedWhileItIsWrittenShowsOnThePage) {
   type("amountField", "300");
   click("saveButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices().last(), S::current().balanceNotChanged("disk I/O error"));
-  EXPECT_TRUE(notices().last().startsWith(QString::fromUtf8("Не удалось изменить баланс")))
-      << notices().last().toStdString();
+  EXPECT_EQ(notices().last(),
+            QString::fromUtf8("Не удалось изменить баланс (ошибка чтения или записи диска)"));
   EXPECT_TRUE(shown(inside("balanceAdjustmentDialog"))) << "the dialog stays, with the amount";
   EXPECT_EQ(text("amountField"), "300");
 }
