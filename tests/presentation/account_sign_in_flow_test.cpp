@@ -25,6 +25,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/first_download_rig.h"
@@ -492,6 +493,7 @@ class AccountSignInScreens : public AccountSignIn {
         test::waitStill(window->window());
         EXPECT_EQ(test::cutTexts(shown->contentItem()), QStringList{})
             << language.toStdString() << " " << name.toStdString() << " " << size.width();
+        test::expectInReach(*shown, name);
         const QString path = screenshotDir() + QStringLiteral("/%1_%2_%3x%4_%5.png")
                                                    .arg(language, name)
                                                    .arg(size.width())

@@ -23,6 +23,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/flaky_clients_repository.h"
 #include "support/paths.h"
@@ -226,6 +227,7 @@ class ClientScreens : public ::testing::Test {
           reopen();
           test::waitStill(window->window());
         }
+        test::expectInReach(*window->window(), name);
         const QString path = test::screenshotDir() +
                              QStringLiteral("/%1_%2_%3x%4_%5.png")
                                  .arg(name, language.isEmpty() ? "en" : language)

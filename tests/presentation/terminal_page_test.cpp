@@ -36,6 +36,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
@@ -257,6 +258,7 @@ class TerminalScreen : public ::testing::Test {
     return nullptr;
   }
   QString childText(QQuickItem* tile, const QString& name) const {
+    if (!tile) return {};  // a tile out of view fails the test rather than crashing it
     QList<QQuickItem*> stack{tile};
     while (!stack.isEmpty()) {
       auto* item = stack.takeLast();
@@ -768,9 +770,10 @@ TEST_F(TerminalScreen, ASaleElsewhereRedrawsOneTileAndKeepsTheScrollPosition) {
   auto* field = find("searchField");
   field->forceActiveFocus();
 
-  exec("UPDATE products SET in_stock = 3.5 WHERE id = 223");
+  // The last tile by name, in view at the end of the list.
+  exec("UPDATE products SET in_stock = 3.5 WHERE id = 208");
   ASSERT_TRUE(waitUntil(
-      [&] { return childText(tileNamed("Apples Golden 24"), "stockText") == "In stock: 3.500 kg"; }));
+      [&] { return childText(tileNamed("Apples Golden 9"), "stockText") == "In stock: 3.500 kg"; }));
   EXPECT_EQ(grid->property("contentY").toDouble(), scrolled);
   EXPECT_TRUE(field->hasActiveFocus());
 }
@@ -1265,6 +1268,7 @@ TEST_F(TerminalScreen, Screenshots) {
                                  .arg(size.width())
                                  .arg(size.height())
                                  .arg(dark ? "dark" : "light");
+        test::expectInReach(*window, file);
         EXPECT_TRUE(test::grabReadable(*window, file).save(file)) << file.toStdString();
       }
     }

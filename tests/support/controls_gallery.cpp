@@ -9,6 +9,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/widgets_registration.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/screenshots.h"
 #include "support/still.h"
@@ -58,6 +59,7 @@ int saveGalleryShots(QQuickView& view, const QString& name) {
 }
 
 bool saveWindowShot(QQuickWindow& window, const QString& name) {
+  expectInReach(window, name);
   const QString path = screenshotDir() + u'/' + name + QStringLiteral(".png");
   const QImage shot = grabReadable(window, path);
   return !shot.isNull() && shot.save(path);

@@ -7,6 +7,7 @@
 
 #include "support/async.h"
 #include "support/cut_texts.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/still.h"
 
@@ -62,6 +63,7 @@ QStringList saveScreenshots(QQuickWindow& window, const QString& name,
     for (int width : allShots() ? QList<int>{1280, 800, 400} : QList<int>{1280}) {
       // Laid out again, the theme's colour changes run to their end.
       resizeAndSettle(window, QSize(width, height));
+      expectInReach(window, name);
       const QString path =
           screenshotDir() + QStringLiteral("/%1_%2_%3.png")
                                 .arg(name)
@@ -83,6 +85,7 @@ QStringList saveScreenshotsAtDeviceSizes(QQuickWindow& window, const QString& na
                                                       QSize(400, 800)}
                                        : QList<QSize>{QSize(1280, 800)}) {
       resizeAndSettle(window, size);
+      expectInReach(window, name);
       const QString path =
           screenshotDir() + QStringLiteral("/%1_%2x%3_%4.png")
                                 .arg(name)

@@ -5,6 +5,7 @@
 
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/screenshots.h"
 #include "support/still.h"
@@ -80,6 +81,7 @@ void SettingsScreen::saveShot(const QString& name, QSize size, bool dark,
           .arg(size.width())
           .arg(size.height())
           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language);
+  expectInReach(*window->window(), path);
   grabReadable(*window->window(), path).save(path);
 }
 

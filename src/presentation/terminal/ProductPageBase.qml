@@ -54,6 +54,7 @@ Item {
             anchors.fill: parent
             terminal: root.page.terminal
             model: root.page.bloc.products
+            extraBottomInset: root.page.StackView.view ? root.page.StackView.view.extraBottomInset : 100
         }
     }
 }

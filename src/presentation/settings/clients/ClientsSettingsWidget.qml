@@ -13,6 +13,8 @@ Item {
     id: root
     objectName: "clientsSettingsWidget"
     readonly property bool compact: width < 600
+    // Clear of the sidebar and the window's edges, as the other sections stand.
+    readonly property real inset: compact ? 16 : 24
     readonly property bool dark: Material.theme === Material.Dark
     readonly property alias model: settingsModel
 
@@ -29,6 +31,7 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
+        anchors.margins: root.inset
         spacing: 16
 
         ClientsHeader {

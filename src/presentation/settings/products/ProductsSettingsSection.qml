@@ -130,6 +130,7 @@ Item {
                     pageSize: productsModel.pageSize
                     itemsName: S.products
                     centered: true
+                    backdrop: app.theme.theme.scaffoldBackground
                     onPageChanged: (page) => productsModel.changePage(page)
                 }
             }

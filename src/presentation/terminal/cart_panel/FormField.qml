@@ -35,9 +35,8 @@ Column {
     TextField {
         id: field
         width: root.width
-        placeholderText: root.hintText
         Accessible.name: root.label !== "" ? root.label : root.hintText
-        placeholderTextColor: WidgetPalette.hint()
+        Accessible.description: root.hintText
         font.pixelSize: 16
         selectByMouse: true
         inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -60,6 +59,20 @@ Column {
             border.color: root.shownError !== "" ? WidgetPalette.red
                         : field.activeFocus ? root.Material.primary
                         : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.9)
+        }
+        // The hint of an empty field: smaller where the field is narrow, rather than cut.
+        Label {
+            objectName: "fieldHint"
+            visible: field.text === "" && field.preeditText === ""
+            x: field.leftPadding
+            width: field.width - field.leftPadding - field.rightPadding
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.hintText
+            color: WidgetPalette.hint()
+            font.pixelSize: 16
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 11
+            elide: Text.ElideRight
         }
         Rectangle {
             id: suffix
