@@ -35,16 +35,16 @@ using test::waitUntil;
 
 namespace {
 
-enum class Who { admin, cashier };
+enum class PageUser { admin, cashier };
 
 class SettingsPage : public test::SettingsScreen {
  public:
   // The settings over the sales screen, for a signed-in staff member whose PIN is 1234.
-  void open(Who who, QSize size = {1280, 800}, bool withClients = true) {
+  void open(PageUser who, QSize size = {1280, 800}, bool withClients = true) {
     // A test that opens twice starts again on an empty database.
     fakes.documents = std::make_shared<QTemporaryDir>();
     startTerminal();
-    const bool admin = who == Who::admin;
+    const bool admin = who == PageUser::admin;
     test::await(appInjector().get<AppDatabase>()->run([admin, withClients](db::Connection& c) {
       c.execute(QStringLiteral("UPDATE staff_members SET password = '1234', is_admin = ?"),
                 {admin ? 1 : 0});
@@ -179,7 +179,7 @@ void typePin(SettingsPage& t, int step, const QString& pin) {
 TEST_F(SettingsPage, AdminConfiguresTheTerminal) {
   LogCapture log;
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
-  open(Who::admin);
+  open(PageUser::admin);
   click(QStringLiteral("settingsTile_2"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("allSettingsSection")); }));
   EXPECT_EQ(SettingsSectionIndex::instance().selectedSectionIndex(), 2);
@@ -256,7 +256,7 @@ TEST_F(SettingsPage, AdminConfiguresTheTerminal) {
 }
 
 TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
-  open(Who::admin);
+  open(PageUser::admin);
   click(QStringLiteral("settingsTile_2"));
   click(QStringLiteral("changePincodeButton"));
   waitForDialog(QStringLiteral("pincodeChangeDialog"));
@@ -317,9 +317,9 @@ TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
 // menu and its pages; the narrow form still offers the printer card. A section left selected
 // by an administrator shows a cashier an empty area, with no entry marked.
 TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
-  for (const Who who : {Who::admin, Who::cashier}) {
-    SCOPED_TRACE(who == Who::admin ? "admin" : "cashier");
-    const bool admin = who == Who::admin;
+  for (const PageUser who : {PageUser::admin, PageUser::cashier}) {
+    SCOPED_TRACE(who == PageUser::admin ? "admin" : "cashier");
+    const bool admin = who == PageUser::admin;
     SettingsSectionIndex::instance().setSelectedSectionIndex(8);
     open(who);
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
@@ -385,7 +385,7 @@ TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
 
 TEST_F(SettingsPage, TheNarrowMenuOpensOnePageAndWideningHandsTheSectionToTheSidebar) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
-  open(Who::admin, {400, 800});
+  open(PageUser::admin, {400, 800});
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("menuTile_2")); }));
   auto* tile = find(QStringLiteral("menuTile_2"));
   const QPoint centre = tile->mapToScene({tile->width() / 2, tile->height() / 2}).toPoint();
@@ -414,7 +414,7 @@ TEST_F(SettingsPage, TheNarrowMenuOpensOnePageAndWideningHandsTheSectionToTheSid
 }
 
 TEST_F(SettingsPage, AWidthOf800ShowsTheCompactSidebarAnd1200TheRegularOne) {
-  open(Who::admin, {800, 800});
+  open(PageUser::admin, {800, 800});
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsSidebar")); }));
   EXPECT_EQ(prop(QStringLiteral("settingsSidebar"), "width").toDouble(), 200);
   window->window()->resize(1199, 800);
@@ -429,7 +429,7 @@ TEST_F(SettingsPage, AWidthOf800ShowsTheCompactSidebarAnd1200TheRegularOne) {
 }
 
 TEST_F(SettingsPage, AFailedSettingsWriteShowsANoticeAndKeepsTheChoice) {
-  open(Who::admin);
+  open(PageUser::admin);
   click(QStringLiteral("settingsTile_2"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("productLayout_modern")); }));
   fakes.secureStore->failWrites = true;
@@ -442,7 +442,7 @@ TEST_F(SettingsPage, AFailedSettingsWriteShowsANoticeAndKeepsTheChoice) {
 // An index without a section shows nothing and marks no entry, until one is picked.
 TEST_F(SettingsPage, AnIndexWithoutASectionShowsAnEmptyArea) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(42);
-  open(Who::admin);
+  open(PageUser::admin);
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
   EXPECT_TRUE(wideSectionEmpty());
   EXPECT_EQ(markedTiles(), QList<int>{});
@@ -455,7 +455,7 @@ TEST_F(SettingsPage, AnIndexWithoutASectionShowsAnEmptyArea) {
 // which measures its own width rather than taking the page's compact flag.
 TEST_F(SettingsPage, ClientsAreOfferedOnlyWhenTheOrganisationWorksWithCustomers) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(3);
-  open(Who::admin, {1280, 800}, false);
+  open(PageUser::admin, {1280, 800}, false);
   QStringList qmlWarnings;
   QObject::connect(qmlEngine(window->window()), &QQmlEngine::warnings, window->window(),
                    [&](const QList<QQmlError>& warnings) {
@@ -478,7 +478,7 @@ TEST_F(SettingsPage, ClientsAreOfferedOnlyWhenTheOrganisationWorksWithCustomers)
 
 TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
-  open(Who::cashier);
+  open(PageUser::cashier);
   ASSERT_TRUE(waitUntil([&] {
     auto* value = find(QStringLiteral("terminalRowValue"));
     return value && value->property("text").toString() == "Till 5";
@@ -490,7 +490,7 @@ TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
 
   // On a phone the page's bar names the section; the card below does not repeat it.
   window.reset();
-  open(Who::cashier, {400, 800});
+  open(PageUser::cashier, {400, 800});
   window->app().router()->push(SettingsSectionRoute(SettingsSection::terminal, {}, {}, {}));
   ASSERT_TRUE(waitUntil([&] {
     auto* value = find(QStringLiteral("terminalRowValue"));
@@ -693,7 +693,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
 
 TEST_F(SettingsPage, Screenshots) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
-  open(Who::admin);
+  open(PageUser::admin);
   AppWidget& app = window->app();
   const QSize sizes[] = {{1280, 800}, {800, 1280}, {400, 800}};
   const auto sectionPageShown = [&] { return find(QStringLiteral("page_SettingsSectionRoute")); };
