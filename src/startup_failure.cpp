@@ -48,6 +48,7 @@ StartupFailure describeStartupFailure(const std::exception_ptr& error) {
         failure.reason = StartupFailure::Reason::SettingsFileUnreadable;
         break;
       case SecureStoreError::Kind::Store:
+      case SecureStoreError::Kind::Locked:
         failure.reason = StartupFailure::Reason::SecretStoreUnreadable;
         break;
     }

@@ -21,6 +21,10 @@ TEST(AppWindow, StartsWithTheKelvuWindowAndNoStartupLog) {
   quint64 window = 0;
   ASSERT_TRUE(test::waitUntil([&] { return (window = test::AppProcess::findWindow("Kelvu")) != 0; }, 30s))
       << "no window titled Kelvu appeared";
+  // The picture is of the window once the start-up check has decided where to go: the first
+  // frames, taken while the program still prepares its data, would show a page half made.
+  ASSERT_TRUE(test::waitUntil([&] { return app.log().contains("[AuthBloc]"); }, 30s))
+      << app.log().toStdString();
   // Xvfb has no window manager: the window sits at the top-left corner of the screen. Its
   // first frames are drawn once the picture there has something on it and stays the same.
   QImage shot;

@@ -9,9 +9,11 @@
 #include "core/l10n/message_lookup.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
+#include "support/still.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -261,16 +263,43 @@ TEST(RootView, Screenshots) {
 
   test::seedSignedInTerminal();
   app.router()->navigateNamed("/local-auth");
+  // The stored cashier's terminal starts locked; the cashier has typed the PIN.
+  app.bloc<LocalAuthBloc>()->appUnlocked();
   app.bloc<TerminalWatcherBloc>()->add(terminal_watcher_event::FetchedTerminalAndStaffData{});
-  ASSERT_TRUE(waitUntil([&] { return visibleItem(area.shell, "page_CategoriesRoute"); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return visibleItem(area.shell, "page_CategoriesRoute") &&
+           !app.bloc<LocalAuthBloc>()->isLocked() && !app.bloc<SyncBloc>()->isSyncing();
+  }));
   shoot("shell_categories");
 
-  area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
-  ASSERT_TRUE(waitUntil([] { return !NotificationQueue::instance().notices().isEmpty(); }));
-  shoot("shell_sync_failed");
+  // A notice stays a few seconds, less than a round of pictures takes: each picture has its
+  // own, from a pass the cashier asked for.
+  auto& notices = NotificationQueue::instance();
+  for (const char* language : languages) {
+    app.theme()->changeLanguage(language);
+    for (bool dark : test::shotThemes()) {
+      dark ? app.theme()->setDarkTheme() : app.theme()->setLightTheme();
+      for (const QSize size : test::shotSizes()) {
+        test::resizeForShot(*area.shell.window(), size);
+        notices.clear();
+        area.synchronise(NetworkFailure(NoInternetException()));
+        ASSERT_TRUE(waitUntil([&] { return notices.notices().size() == 1; }));
+        ASSERT_TRUE(test::waitStill(area.shell.window()));
+        const QString path = test::screenshotDir() +
+                             QStringLiteral("/shell_sync_failed%1_%2x%3_%4.png")
+                                 .arg(language == languages.first() ? QString()
+                                                                    : QStringLiteral("_") + language)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(dark ? "dark" : "light");
+        EXPECT_TRUE(test::grabReadable(*area.shell.window(), path).save(path)) << path.toStdString();
+      }
+    }
+  }
 }
 
-// The picture smoke test draws each screen: a screen with a QML error fails it.
+// The picture smoke test draws each screen: a screen with a QML error fails it. The broken
+// screen is drawn, not kept: it is no screen of the application.
 TEST(RootView, ScreenshotsFailOnAQmlError) {
   WorkingArea area({{"language", "en"}});
   ASSERT_TRUE(area.shell.load());
@@ -279,7 +308,8 @@ TEST(RootView, ScreenshotsFailOnAQmlError) {
     ::testing::ScopedFakeTestPartResultReporter reporter(
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
     area.shell.create("import QtQuick\nRectangle { color: app.noSuchPart.colour }");
-    test::saveScreenshots(*area.shell.window(), "shell_broken", [](bool) {});
+    test::resizeForShot(*area.shell.window(), QSize(1280, 800));
+    EXPECT_FALSE(area.shell.window()->grabWindow().isNull());
   }
   ASSERT_GE(failures.size(), 1);
   EXPECT_THAT(failures.GetTestPartResult(0).message(), ::testing::HasSubstr("QML warning"));

@@ -22,6 +22,7 @@
 #include "generated/messages.h"
 #include "support/app_process.h"
 #include "support/async.h"
+#include "support/cut_texts.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 
@@ -195,10 +196,13 @@ TEST(StartupFailureWindow, ShowsWhatFailedAndTheFileAndClosesOnce) {
           shot = window->grabWindow();
           return window->width() == width && shot == previous;
         }));
-        shot.save(test::screenshotDir() + QStringLiteral("/startup_failure_%1_%2_%3_%4.png")
-                                              .arg(c.name, c.language)
-                                              .arg(width)
-                                              .arg(dark ? "dark" : "light"));
+        const QString path = test::screenshotDir() +
+                             QStringLiteral("/startup_failure_%1_%2_%3_%4.png")
+                                 .arg(c.name, c.language)
+                                 .arg(width)
+                                 .arg(dark ? "dark" : "light");
+        EXPECT_EQ(test::faintTexts(*window, shot), QStringList{}) << path.toStdString();
+        shot.save(path);
         for (const QPoint& corner :
              {QPoint(1, 1), QPoint(shot.width() - 2, 1), QPoint(1, shot.height() - 2),
               QPoint(shot.width() - 2, shot.height() - 2)})

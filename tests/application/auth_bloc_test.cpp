@@ -221,6 +221,7 @@ TEST_F(AuthBlocTest, AStoreOrDatabaseThatCannotBeReadWipesNothingAndCanBeTriedAg
   bloc->add(auth_event::CheckedAuth{});
   ASSERT_TRUE(waitUntil([&] { return bloc->status() == "failed"; }));
   EXPECT_EQ(bloc->errorMessage(), "store is locked");
+  EXPECT_EQ(bloc->errorCause(), "causeSettingsStoreLocked") << "a cause the user can be told";
   EXPECT_EQ(rowsOf("carts"), 1);
   EXPECT_EQ(locked->entries.size(), kSetUp.size());
 
@@ -232,6 +233,7 @@ TEST_F(AuthBlocTest, AStoreOrDatabaseThatCannotBeReadWipesNothingAndCanBeTriedAg
   bloc->add(auth_event::CheckedAuth{});
   ASSERT_TRUE(waitUntil([&] { return bloc->status() == "failed"; }));
   EXPECT_EQ(bloc->errorMessage(), "database disk image is malformed");
+  EXPECT_EQ(bloc->errorCause(), "") << "a cause only its own text tells";
   EXPECT_EQ(rowsOf("carts"), 1);
   bloc->checkedAuth();
   ASSERT_TRUE(waitUntil([&] { return bloc->status() == "cashierNotSelected"; }));

@@ -209,7 +209,7 @@ TEST_F(FormsTest, SavingACustomPriceWritesItAndAFailedSaveIsReported) {
   bloc->add(custom_price_form_event::SubmittedCustomPrice{line});
   bloc->close();
   ASSERT_TRUE(waitUntil([&] { return notices.size() == 1; }));
-  EXPECT_EQ(notices.first(), "Something went wrong (disk I/O error)");
+  EXPECT_EQ(notices.first(), "Something went wrong (a disk read or write failed)");
   EXPECT_TRUE(log.contains("custom price not saved: disk I/O error"));
 }
 

@@ -162,7 +162,7 @@ TEST_F(CreatePasscodeForm, AFailedWriteIsShownAndCanBeTriedAgain) {
   ASSERT_TRUE(waitUntil([&] { return bloc->showError(); }));
   EXPECT_FALSE(bloc->isSubmitting());
   EXPECT_FALSE(bloc->isSubmitSuccess());
-  EXPECT_EQ(bloc->errorMessage(), "Something went wrong (disk I/O error)");
+  EXPECT_EQ(bloc->errorMessage(), "Something went wrong (a disk read or write failed)");
   EXPECT_EQ(pin(1), "4821");
 
   staff->fail = false;

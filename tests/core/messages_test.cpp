@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 
 #include "core/l10n/message_lookup.h"
@@ -317,6 +318,38 @@ TEST_F(Messages, ArgumentMessagesInEveryLanguage) {
   for (const auto& c : cases) EXPECT_EQ(c.text, QString::fromUtf8(c.expected)) << c.language;
 }
 
+// A failure's cause from the database reads in the user's language when the shop can act on it;
+// any other cause (a server's words, a fault of the program) stays as it came.
+TEST_F(Messages, KnownDatabaseCausesReadInTheLanguageOfTheSentence) {
+  struct Case {
+    const char* language;
+    QString cause;
+    const char* expected;
+  };
+  const auto sqlite = [](int code) { return QString::fromUtf8(sqlite3_errstr(code)); };
+  const Case cases[] = {
+      {"ru", sqlite(SQLITE_IOERR), "Что-то пошло не так (ошибка чтения или записи диска)"},
+      {"en", sqlite(SQLITE_FULL), "Something went wrong (the disk is full)"},
+      {"uz", sqlite(SQLITE_BUSY),
+       "Nimadir noto'g'ri ketdi (ma'lumotlar bazasi boshqa dastur tomonidan band)"},
+      {"ru", sqlite(SQLITE_READONLY), "Что-то пошло не так (запись в файл базы данных запрещена)"},
+      {"en", sqlite(SQLITE_CANTOPEN), "Something went wrong (the database file cannot be opened)"},
+      {"ru", sqlite(SQLITE_NOTADB), "Что-то пошло не так (файл базы данных повреждён)"},
+      {"en", sqlite(SQLITE_CORRUPT), "Something went wrong (the database file is damaged)"},
+      {"ru", QStringLiteral("Server error 500"), "Что-то пошло не так (Server error 500)"},
+      {"en", QStringLiteral("no such table: orders"), "Something went wrong (no such table: orders)"},
+  };
+  for (const auto& c : cases) {
+    S::load(QString::fromUtf8(c.language));
+    EXPECT_EQ(S().errorOccurred(c.cause), QString::fromUtf8(c.expected)) << c.language;
+  }
+  // Every sentence that carries a cause gives it the same words.
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(S().startUpFailed(sqlite(SQLITE_FULL)), "Не удалось запустить приложение (диск заполнен)");
+  EXPECT_EQ(S().balanceNotChanged(std::runtime_error("disk I/O error")),
+            "Не удалось изменить баланс (ошибка чтения или записи диска)");
+}
+
 TEST_F(Messages, EnglishDefaultsUseThePluralRulesOfTheCurrentLocale) {
   S::load(QStringLiteral("de"));
   EXPECT_EQ(S().formatDurationSeconds(1), "1 second");
@@ -381,6 +414,8 @@ TEST(MessageCatalogue, GeneratorRefusesFaultyCatalogues) {
        "constant 'a' holds a placeholder"},
       {"plural without other", R"({"b": "{n, plural, one {# x}}"})", R"({"b": "{n}"})",
        R"({"b": "{n}"})", R"({"b": ["n:int"]})", "lacks the 'other' form"},
+      {"unknown argument type", R"({"b": "B {n}"})", R"({"b": "Б {n}"})", R"({"b": "B {n}"})",
+       R"({"b": ["n:reason"]})", "'b' gives 'n' the unknown type 'reason'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -102,6 +102,7 @@ TEST_F(CheckoutJourney, PaysInCashPrintsUploadsOnceAndKeepsASaleKilledRightAfter
   ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {bread.name}, QStringLiteral("1000000")));
   ::kill(first->process().processId(), SIGKILL);
   ASSERT_TRUE(first->process().waitForFinished(10000));
+  const auto atTheKill = ordersAtTheKill();
 
   // Started again on the same home, it uploads the second sale, once.
   AppProcess second;
@@ -110,7 +111,7 @@ TEST_F(CheckoutJourney, PaysInCashPrintsUploadsOnceAndKeepsASaleKilledRightAfter
   ASSERT_STEP(m_rig.backToTheSale(*first, kCashier));
   orders = waitForUploadedOrders(2);
   ASSERT_EQ(orders.size(), 2);
-  for (const auto& order : orders) EXPECT_EQ(order.receipts, 1);
+  expectUploadedOnceThroughTheKill(orders, atTheKill);
   QList<qint64> secondSale;
   for (const auto& order : orders)
     if (order.body.value("products").toArray().size() == 1)

@@ -289,6 +289,7 @@ TEST_F(AdjustedLines, WhatTheScreenShowedIsStoredPrintedAndUploadedOnce) {
       << m_rig.shown().toStdString();
   ::kill(first->process().processId(), SIGKILL);
   ASSERT_TRUE(first->process().waitForFinished(10000));
+  const auto atTheKill = ordersAtTheKill();
   const QByteArray receipt = m_rig.printer().jobs().first();
   EXPECT_TRUE(receipt.contains(total.toLatin1() + ' ')) << receipt.toStdString();
   EXPECT_TRUE(receipt.contains(" 950 ")) << "the line's price after the percentage";
@@ -301,7 +302,7 @@ TEST_F(AdjustedLines, WhatTheScreenShowedIsStoredPrintedAndUploadedOnce) {
   ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
   orders = uploadedOrders();
   ASSERT_EQ(orders.size(), 1);
-  EXPECT_EQ(orders.first().receipts, 1);
+  expectUploadedOnceThroughTheKill(orders, atTheKill);
   const QJsonObject sold = orders.first().body;
   // The back office prices the lines itself: quantities and the custom price are the money.
   EXPECT_EQ(lines(sold), (QMap<qint64, double>{{tea.id, 50}, {kWeighedId, 0.25}}));

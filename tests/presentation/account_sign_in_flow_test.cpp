@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,6 +25,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/first_download_rig.h"
@@ -423,6 +425,12 @@ TEST_F(AccountSignIn, AStepAwaitingItsPagesShowsItTurning) {
   const QPointer<QQuickItem> row = item("step_products");
   ASSERT_TRUE(row);
   ASSERT_EQ(row->property("kind").toString(), "loading");
+  // The steps after it have not started (the state holder marks some as loading at once): none
+  // turns, and none shows below the hidden payment methods' row, which would leave a gap.
+  for (const char* later : {"step_payment_method", "step_clients", "step_cashiers"}) {
+    EXPECT_EQ(item(later)->property("kind").toString(), "waiting") << later;
+    EXPECT_EQ(item(later)->property("opacity").toDouble(), 0.0) << later;
+  }
   QQuickItem* spinner = nullptr;
   for (auto* child : row->findChildren<QQuickItem*>())
     if (child->objectName() == QStringLiteral("stepSpinner")) spinner = child;
@@ -485,12 +493,13 @@ class AccountSignInScreens : public AccountSignIn {
         test::waitStill(window->window());
         EXPECT_EQ(test::cutTexts(shown->contentItem()), QStringList{})
             << language.toStdString() << " " << name.toStdString() << " " << size.width();
-        const QImage image = shown->grabWindow();
+        test::expectInReach(*shown, name);
         const QString path = screenshotDir() + QStringLiteral("/%1_%2_%3x%4_%5.png")
                                                    .arg(language, name)
                                                    .arg(size.width())
                                                    .arg(size.height())
                                                    .arg(dark ? "dark" : "light");
+        const QImage image = test::grabReadable(*shown, path);
         EXPECT_TRUE(!image.isNull() && image.save(path)) << path.toStdString();
       }
     }
@@ -527,9 +536,14 @@ TEST_F(AccountSignInScreens, Screenshots) {
     ASSERT_TRUE(waitUntil([&] { return item("startSynchronizingButton")->isEnabled(); }));
     shots(QStringLiteral("summary"));
 
-    // The products step waits, then fails.
+    // The products step waits, then fails. The back office words its reasons in the language
+    // the till asks for.
+    const QHash<QString, QString> productsDown{
+        {QStringLiteral("en"), QStringLiteral("Products are down")},
+        {QStringLiteral("ru"), QString::fromUtf8("Товары временно недоступны")},
+        {QStringLiteral("uz"), QStringLiteral("Mahsulotlar vaqtincha mavjud emas")}};
     server.addFault(FakeEndpoint::products,
-                    {.reply = FakeReply::detail(500, QStringLiteral("Products are down")),
+                    {.reply = FakeReply::detail(500, productsDown.value(language)),
                      .delay = 12s,
                      .times = 1});
     tap(QStringLiteral("startSynchronizingButton"));

@@ -23,10 +23,12 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/flaky_clients_repository.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
+#include "support/screenshots.h"
 #include "support/shared_element_flights.h"
 #include "support/shell_window.h"
 #include "support/still.h"
@@ -225,12 +227,14 @@ class ClientScreens : public ::testing::Test {
           reopen();
           test::waitStill(window->window());
         }
-        window->window()->grabWindow().save(test::screenshotDir() +
-                                            QStringLiteral("/%1_%2_%3x%4_%5.png")
-                                                .arg(name, language.isEmpty() ? "en" : language)
-                                                .arg(size.width())
-                                                .arg(size.height())
-                                                .arg(dark ? "dark" : "light"));
+        test::expectInReach(*window->window(), name);
+        const QString path = test::screenshotDir() +
+                             QStringLiteral("/%1_%2_%3x%4_%5.png")
+                                 .arg(name, language.isEmpty() ? "en" : language)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(dark ? "dark" : "light");
+        test::grabReadable(*window->window(), path).save(path);
       }
     }
     window->app().theme()->setLightTheme();
@@ -326,7 +330,7 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   repository->failWrites = true;
   window->click(item("clientTile_" + boris)->findChild<QQuickItem*>("statusChip"));
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices(), QStringList{"Something went wrong (disk I/O error)"});
+  EXPECT_EQ(notices(), QStringList{"Something went wrong (a disk read or write failed)"});
   EXPECT_EQ(stored(boris).status, 1);
   repository->failWrites = false;
   NotificationQueue::instance().clear();  // out of the way of the header's buttons
@@ -434,6 +438,12 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   openDetails(anna);
   EXPECT_EQ(text("headerPhone"), "90-123-45-67");
   EXPECT_EQ(item("infoBarcodeId")->property("value"), "31042");
+  // The record's times as digits, in the same form in every language.
+  for (const char* row : {"infoCreated", "infoUpdated"})
+    EXPECT_TRUE(QRegularExpression(R"(^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}$)")
+                    .match(item(row)->property("value").toString())
+                    .hasMatch())
+        << row << ": " << item(row)->property("value").toString().toStdString();
   EXPECT_FALSE(shown("mainDataActions"));
   inRussianAndUzbekToo([&] {
     shoot("client_details_main");
@@ -464,7 +474,7 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
   click("saveChangesButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
   ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(notices(), QStringList{"Something went wrong (disk I/O error)"}) << "the tab and the page: one notice";
+  EXPECT_EQ(notices(), QStringList{"Something went wrong (a disk read or write failed)"}) << "the tab and the page: one notice";
   EXPECT_TRUE(shown("mainDataActions"));
   EXPECT_EQ(stored(anna).firstName, "Anna");
 
@@ -499,7 +509,8 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
 
 TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
-  test::await(repository->updateClientBalance(anna, 120000, "Top-up", 7, std::nullopt));
+  // Without a comment: the ledger names each entry in the screen's language.
+  test::await(repository->updateClientBalance(anna, 120000, "", 7, std::nullopt));
   test::await(repository->updateClientBalance(anna, -2500, "", 7, std::nullopt));
   openDetails(anna);
   click("balanceTab");
@@ -512,8 +523,8 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   // The ledger writes its amounts as the balance above and the sales screen do.
   EXPECT_TRUE(window->showsText("+120,000 sum"));
   EXPECT_TRUE(window->showsText("-2,500 sum"));
-  // Its times take the language's own date and time forms, as the sessions page does.
-  EXPECT_TRUE(QRegularExpression(R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d{2} (AM|PM)$)")
+  // Its times are digits on the 24-hour clock, as the information card writes them.
+  EXPECT_TRUE(QRegularExpression(R"(^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}$)")
                   .match(text("entryTime"))
                   .hasMatch())
       << text("entryTime").toStdString();
@@ -905,7 +916,7 @@ TEST_F(ClientScreens, AnAdjustmentClosedWhileItIsWrittenShowsOnThePage) {
     }));
   }
 
-  // A write refused by the database: a sentence of the language shown, then the cause.
+  // A write refused by the database: a sentence of the language shown, the cause in it too.
   repository->failWrites = true;
   window->app().theme()->changeLanguage(QStringLiteral("ru"));
   ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
@@ -914,9 +925,8 @@ TEST_F(ClientScreens, AnAdjustmentClosedWhileItIsWrittenShowsOnThePage) {
   type("amountField", "300");
   click("saveButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices().last(), S::current().balanceNotChanged("disk I/O error"));
-  EXPECT_TRUE(notices().last().startsWith(QString::fromUtf8("Не удалось изменить баланс")))
-      << notices().last().toStdString();
+  EXPECT_EQ(notices().last(),
+            QString::fromUtf8("Не удалось изменить баланс (ошибка чтения или записи диска)"));
   EXPECT_TRUE(shown(inside("balanceAdjustmentDialog"))) << "the dialog stays, with the amount";
   EXPECT_EQ(text("amountField"), "300");
 }

@@ -47,7 +47,7 @@ std::optional<QString> save(SaverWindow& w, const std::function<void(QObject*)>&
   std::optional<QString> result;
   // The closure outlives its coroutine: the coroutine reads the captures through it.
   const auto body = [&]() -> QCoro::Task<> {
-    result = co_await saver.saveFile(QStringLiteral("Save Barcode as PNG"), suggested,
+    result = co_await saver.saveFile(S::current().saveBarcodeAsPng(), suggested,
                                      {QStringLiteral("PNG image (*.png)")}, kBytes);
     done = true;
   };
@@ -99,11 +99,14 @@ TEST_F(QmlFileSaverTest, WritesTheBytesUnderTheTypedNameInTheFolderLookedAt) {
   EXPECT_EQ(save(w,
                  [&](QObject* dialog) {
                    ASSERT_NO_FATAL_FAILURE(startAtRoot(dialog));
-                   EXPECT_EQ(w.text("dialogTitle"), "Save Barcode as PNG");
+                   EXPECT_EQ(w.text("dialogTitle"), "Сохранить штрих-код как PNG");
                    EXPECT_EQ(w.text("fileSaverName"), "Ann_barcode_1.png");
                    EXPECT_EQ(w.item("file_notes.txt"), nullptr) << "only the kind being saved";
                    EXPECT_EQ(w.text("fileSaverPath"), root.path());
-                   w.shootInEveryLanguage(QStringLiteral("file_saver_"));
+                   // The customer card gives the title in the language of the moment.
+                   w.shootInEveryLanguage(QStringLiteral("file_saver_"), [&] {
+                     dialog->setProperty("title", S::current().saveBarcodeAsPng());
+                   });
                    w.click("folder_reports");
                    ASSERT_TRUE(waitUntil([&] { return w.item("fileSaverEmpty"); }));
                    EXPECT_EQ(w.text("fileSaverPath"), path("reports"));

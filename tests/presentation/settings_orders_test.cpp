@@ -780,7 +780,11 @@ TEST_F(SettingsOrders, Screenshots) {
           const QString page = route == QByteArray("SessionsRoute") ? "sessionRow" : "order_0001";
           ASSERT_TRUE(waitUntil([&] { return shown(page); })) << route;
           saveShot(QString::fromLatin1(route), size, dark, language);
-          app.router()->pop();
+          // Without its side panel the orders page offers its own way back.
+          if (narrow && route == QByteArray("OrdersListRoute2"))
+            click(QStringLiteral("ordersBackButton"));
+          else
+            app.router()->pop();
           ASSERT_TRUE(backOnSettings(QStringLiteral("page_") + QString::fromLatin1(route)));
         }
       }

@@ -28,6 +28,7 @@
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/settings_screen.h"
+#include "support/still.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -476,6 +477,89 @@ TEST_F(SettingsPage, ClientsAreOfferedOnlyWhenTheOrganisationWorksWithCustomers)
   EXPECT_TRUE(shown(QStringLiteral("menuTile_4")));
 }
 
+// Choosing a layout marks its card without changing any card's size: the cards below stay put,
+// in the longest languages and at a narrower width too.
+TEST_F(SettingsPage, ChoosingALayoutMovesNoCard) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(2);
+  open(Who::admin);
+  // Where each card stands from the first, whichever way the list is scrolled.
+  const auto places = [&] {
+    QList<QRectF> out;
+    QQuickItem* first = find(QStringLiteral("categoryLayout_gridLarge"));
+    for (const char* kind : {"categoryLayout_", "productLayout_"})
+      for (const char* name : {"gridLarge", "gridSmall", "listHorizontal", "compact", "modern"})
+        if (QQuickItem* card = find(QString::fromLatin1(kind) + QString::fromLatin1(name)))
+          out << card->mapRectToItem(first, QRectF(0, 0, card->width(), card->height()));
+    return out;
+  };
+  for (const QSize size : {QSize(1280, 800), QSize(900, 800)}) {
+    window->window()->resize(size);
+    for (const char* language : {"ru", "uz"}) {
+      window->app().theme()->changeLanguage(QString::fromLatin1(language));
+      ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == language; }));
+      QList<QRectF> before;
+      for (const char* name : {"gridLarge", "listHorizontal", "modern", "gridSmall"}) {
+        click(QStringLiteral("productLayout_") + QString::fromLatin1(name));
+        ASSERT_TRUE(waitUntil([&] {
+          return prop(QStringLiteral("productLayout_") + QString::fromLatin1(name), "isSelected")
+                     .toBool() &&
+                 !layouts().isLoading();
+        }));
+        test::waitStill(window->window());
+        const QList<QRectF> now = places();
+        ASSERT_EQ(now.size(), 10);
+        if (!before.isEmpty()) EXPECT_EQ(now, before) << size.width() << " " << language << " " << name;
+        before = now;
+      }
+    }
+  }
+}
+
+// Every section a staff member may open stands clear of the sidebar and of the window's edges:
+// no title against the sidebar, no button in the window's corner.
+TEST_F(SettingsPage, EverySectionStandsClearOfTheSidebarAndTheEdges) {
+  for (const Who who : {Who::admin, Who::cashier}) {
+    SCOPED_TRACE(who == Who::admin ? "admin" : "cashier");
+    SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+    window.reset();
+    open(who);
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
+    QQuickItem* bar = shownItem(QStringLiteral("settingsSidebar"));
+    ASSERT_TRUE(bar);
+    const qreal sidebarRight = bar->mapToScene(QPointF(bar->width(), 0)).x();
+    const QRectF room = QRectF(sidebarRight, 0, window->window()->width() - sidebarRight,
+                               window->window()->height())
+                            .adjusted(12, 12, -12, 0);
+    // The staff, shift and account sections are an admin's only.
+    for (int section = 0; section <= 8; ++section) {
+      if (who == Who::admin || (section != 5 && section != 6 && section != 8)) {
+        SettingsSectionIndex::instance().setSelectedSectionIndex(section);
+        ASSERT_TRUE(waitUntil([&] {
+          auto* loader = find(QStringLiteral("sectionLoader"));
+          return loader && loader->property("item").value<QObject*>();
+        })) << section;
+        test::waitStill(window->window());
+        QStringList outside;
+        QList<QQuickItem*> items{find(QStringLiteral("wideSection"))};
+        while (!items.isEmpty()) {
+          QQuickItem* item = items.takeLast();
+          if (!item->isVisible() || item->opacity() == 0) continue;
+          items << item->childItems();
+          const bool drawn = (item->inherits("QQuickText") &&
+                              !item->property("text").toString().isEmpty()) ||
+                             item->inherits("QQuickAbstractButton");
+          const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+          // Lists run on below the window's bottom; the other three sides hold.
+          if (drawn && at.width() > 0 && at.top() < room.bottom() &&
+              (at.left() < room.left() || at.right() > room.right() || at.top() < room.top()))
+            outside << item->property("text").toString() + " " + item->objectName();
+        }
+        EXPECT_EQ(outside, QStringList{}) << "section " << section;
+      }
+    }
+  }
+}
+
 TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open(PageUser::cashier);
@@ -719,7 +803,7 @@ TEST_F(SettingsPage, Screenshots) {
           ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsMobilePage")); }));
           shoot(QStringLiteral("menu"), size, dark, language);
         }
-        for (const int section : {0, 2, 1}) {
+        for (const int section : {0, 2, 1, 3}) {
           const QString name = QStringLiteral("section%1").arg(section);
           if (narrow) {
             app.router()->push(

@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "application/sync_organization/sync_organization_bloc.h"
+#include "core/error_text.h"
+#include "core/storage/secure_store_backend.h"
 #include "core/storage/storage_helper.h"
 #include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
@@ -547,8 +549,13 @@ TEST_F(SignInFlow, Screenshots) {
   ASSERT_TRUE(waitUntil([&] { return shown("splashLogo"); }));
   shoot("splash");
   auto held = std::dynamic_pointer_cast<UndecidedAuthBloc>(window->app().bloc<AuthBloc>());
-  held->show(AuthFailedState{"The settings store could not be read: the keyring is locked"});
+  const auto locked = std::make_exception_ptr(SecureStoreError(
+      QStringLiteral("the default keyring is locked"), SecureStoreError::Kind::Locked));
+  held->show(AuthFailedState{errorText(locked), knownCauseKey(locked)});
   ASSERT_TRUE(waitUntil([&] { return shown("startUpRetry"); }));
+  // The cause in the cashier's language, not the store's own English.
+  EXPECT_EQ(item("startUpFailureText")->property("text").toString(),
+            S::current().startUpFailed(S::current().causeSettingsStoreLocked()));
   shoot("splash_failed");
 
   // The cashier login: the list, a cashier picked, a refused PIN.

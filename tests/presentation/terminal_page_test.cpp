@@ -36,6 +36,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
@@ -257,6 +258,7 @@ class TerminalScreen : public ::testing::Test {
     return nullptr;
   }
   QString childText(QQuickItem* tile, const QString& name) const {
+    if (!tile) return {};  // a tile out of view fails the test rather than crashing it
     QList<QQuickItem*> stack{tile};
     while (!stack.isEmpty()) {
       auto* item = stack.takeLast();
@@ -425,6 +427,26 @@ TEST_F(TerminalScreen, PicturelessTilesShowThePlaceholderThatLoadsOffline) {
     EXPECT_TRUE(waitUntil([&] { return (loaded = loadedPlaceholders(find("categoryGrid"))) == 4; }))
         << loaded << " loaded; Bakery, two named others and household; other pictures: "
         << others.join(", ").toStdString();
+    // In the dark theme the pale placeholder is muted towards the page; a tile's own picture
+    // keeps its colours.
+    for (const bool dark : {true, false}) {
+      dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
+      int muted = 0;
+      QList<QQuickItem*> stack{find("categoryGrid")};
+      while (!stack.isEmpty()) {
+        auto* item = stack.takeLast();
+        stack << item->childItems();
+        if (item->objectName() != "placeholderMute") continue;
+        QQuickItem* picture = nullptr;
+        for (auto* sibling : item->parentItem()->childItems())
+          if (sibling->objectName() == "productImage") picture = sibling;
+        ASSERT_TRUE(picture);
+        const bool placeholder = picture->property("source").toUrl().toString() == expected;
+        EXPECT_EQ(item->isVisible(), dark && placeholder) << dark;
+        muted += item->isVisible();
+      }
+      EXPECT_EQ(muted, dark ? 4 : 0);
+    }
     openCategory("Bakery");
     EXPECT_TRUE(
         waitUntil([&] { return (loaded = loadedPlaceholders(find("page_ProductsRoute"))) == 3; }))
@@ -748,9 +770,10 @@ TEST_F(TerminalScreen, ASaleElsewhereRedrawsOneTileAndKeepsTheScrollPosition) {
   auto* field = find("searchField");
   field->forceActiveFocus();
 
-  exec("UPDATE products SET in_stock = 3.5 WHERE id = 223");
+  // The last tile by name, in view at the end of the list.
+  exec("UPDATE products SET in_stock = 3.5 WHERE id = 208");
   ASSERT_TRUE(waitUntil(
-      [&] { return childText(tileNamed("Apples Golden 24"), "stockText") == "In stock: 3.500 kg"; }));
+      [&] { return childText(tileNamed("Apples Golden 9"), "stockText") == "In stock: 3.500 kg"; }));
   EXPECT_EQ(grid->property("contentY").toDouble(), scrolled);
   EXPECT_TRUE(field->hasActiveFocus());
 }
@@ -1245,7 +1268,8 @@ TEST_F(TerminalScreen, Screenshots) {
                                  .arg(size.width())
                                  .arg(size.height())
                                  .arg(dark ? "dark" : "light");
-        EXPECT_TRUE(window->grabWindow().save(file)) << file.toStdString();
+        test::expectInReach(*window, file);
+        EXPECT_TRUE(test::grabReadable(*window, file).save(file)) << file.toStdString();
       }
     }
   };

@@ -4,7 +4,7 @@ import "qrc:/presentation/settings/clients"
 import "qrc:/presentation/client"
 
 // Hosts the customer settings pages as the settings screens do: the desktop page from 800
-// wide, the mobile one below.
+// wide, the mobile one below, each filling the page as a section fills its place.
 Page {
     id: page
     property var route
@@ -15,7 +15,6 @@ Page {
 
     Loader {
         anchors.fill: parent
-        anchors.margins: page.narrow ? 12 : 24
         sourceComponent: page.narrow ? mobile : desktop
     }
     Component {

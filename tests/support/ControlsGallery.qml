@@ -44,7 +44,7 @@ Rectangle {
             text: parent.caption
             font.pixelSize: 12
             font.bold: true
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(gallery.dark)
         }
         Column {
             id: inner
@@ -190,7 +190,7 @@ Rectangle {
                 underPad: Component {
                     Label {
                         text: "Incorrect PIN code"
-                        color: WidgetPalette.red
+                        color: WidgetPalette.readable(WidgetPalette.red, gallery.dark)
                         horizontalAlignment: Text.AlignHCenter
                     }
                 }
@@ -271,7 +271,7 @@ Rectangle {
                     objectName: "disabledHoverFrame"
                     width: 120; height: 80
                     disabled: true
-                    Label { anchors.centerIn: parent; text: "Sold out"; color: WidgetPalette.grey }
+                    Label { anchors.centerIn: parent; text: "Sold out"; color: WidgetPalette.secondaryText(gallery.dark) }
                 }
             }
             DashedBorderWidget {

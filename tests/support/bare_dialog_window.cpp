@@ -9,14 +9,26 @@
 #include "support/async.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
+#include "theme.h"
 
 namespace kelvu::test {
 
 BareDialogWindow::BareDialogWindow() {
+  // Dressed as the application's own window: its typeface, and its green for selections and
+  // focus rather than the style's default pink.
+  const ThemeData light = ThemeData::light(), dark = ThemeData::darkTheme();
   engine->loadData(
-      "import QtQuick\nimport QtQuick.Controls.Material\n"
-      "Window { width: 800; height: 600; visible: true; property bool dark: false\n"
-      "  Material.theme: dark ? Material.Dark : Material.Light; color: Material.background }");
+      QStringLiteral(
+          "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Controls.Material\n"
+          "ApplicationWindow { width: 800; height: 600; visible: true; property bool dark: false\n"
+          "  font.family: \"%1\"; Material.primary: \"%2\"; Material.accent: \"%2\"\n"
+          "  Material.theme: dark ? Material.Dark : Material.Light\n"
+          "  color: dark ? \"%3\" : \"%4\"; Material.background: color\n"
+          "  Material.foreground: dark ? \"%5\" : \"%6\" }")
+          .arg(light.fontFamily, light.primary.name(), dark.scaffoldBackground.name(),
+               light.scaffoldBackground.name(), dark.onBackground.name(),
+               light.onBackground.name())
+          .toUtf8());
   window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
   if (window) EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
 }
@@ -43,17 +55,20 @@ QString BareDialogWindow::text(const QString& name) const {
   return found ? found->property("text").toString() : QString();
 }
 
-void BareDialogWindow::shootInEveryLanguage(const QString& prefix) {
+void BareDialogWindow::shootInEveryLanguage(const QString& prefix,
+                                            const std::function<void()>& inLanguage) {
   const QStringList languages =
       shotsPerScreen() > 1 ? QStringList{"en", "ru", "uz"} : QStringList{"ru"};
   for (const QString& language : languages) {
     S::load(language);
+    if (inLanguage) inLanguage();
     EXPECT_EQ(saveScreenshotsAtDeviceSizes(*window, prefix + language,
                                            [&](bool dark) { window->setProperty("dark", dark); })
                   .size(),
               shotsPerScreen());
   }
   S::load(QStringLiteral("ru"));
+  if (inLanguage) inLanguage();
   window->resize(800, 600);
 }
 

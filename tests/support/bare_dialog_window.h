@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace kelvu::test {
@@ -19,8 +20,9 @@ struct BareDialogWindow {
   void click(const QString& name) const;
   QString text(const QString& name) const;
   // Pictures of the window as "<prefix><language>_…": in Russian, or in every language when every
-  // picture is taken; afterwards the window is Russian and 800x600 again.
-  void shootInEveryLanguage(const QString& prefix);
+  // picture is taken; afterwards the window is Russian and 800x600 again. `inLanguage` runs
+  // after each change of language, for texts the caller gave the dialog when it opened.
+  void shootInEveryLanguage(const QString& prefix, const std::function<void()>& inLanguage = {});
 
   std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
   QQuickWindow* window = nullptr;

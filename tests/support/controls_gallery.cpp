@@ -9,7 +9,9 @@
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/widgets_registration.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
+#include "support/screenshots.h"
 #include "support/still.h"
 
 namespace kelvu::test {
@@ -57,9 +59,10 @@ int saveGalleryShots(QQuickView& view, const QString& name) {
 }
 
 bool saveWindowShot(QQuickWindow& window, const QString& name) {
-  const QImage shot = window.grabWindow();
-  if (shot.isNull()) return false;
-  return shot.save(screenshotDir() + u'/' + name + QStringLiteral(".png"));
+  expectInReach(window, name);
+  const QString path = screenshotDir() + u'/' + name + QStringLiteral(".png");
+  const QImage shot = grabReadable(window, path);
+  return !shot.isNull() && shot.save(path);
 }
 
 }  // namespace kelvu::test

@@ -1,6 +1,11 @@
 #include "support/cut_texts.h"
 
+#include <QColor>
+#include <QHash>
 #include <QQmlProperty>
+#include <QSGRendererInterface>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace kelvu::test {
@@ -12,18 +17,215 @@ QString where(QQuickItem* item) {
   return QString::fromLatin1(item->metaObject()->className());
 }
 
-// Every text item with a text under `root` that is visible and not fully transparent.
-void forEachShownText(QQuickItem* root, const std::function<void(QQuickItem*)>& visit) {
+// Every text item with a text under `root` that is visible and not fully transparent; with
+// `editable`, the text of fields too.
+void forEachShownText(QQuickItem* root, const std::function<void(QQuickItem*)>& visit,
+                      bool editable = false) {
   if (!root) return;
   QList<QQuickItem*> items{root};
   while (!items.isEmpty()) {
     QQuickItem* item = items.takeLast();
     if (!item->isVisible() || item->opacity() == 0) continue;
     items << item->childItems();
-    if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) visit(item);
+    const bool text = item->inherits("QQuickText") ||
+                      (editable && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")));
+    if (text && !item->property("text").toString().isEmpty()) visit(item);
   }
 }
+double luminance(const QColor& c) {
+  const auto linear = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+QColor over(const QColor& fg, double alpha, const QColor& bg) {
+  return QColor::fromRgbF(fg.redF() * alpha + bg.redF() * (1 - alpha),
+                          fg.greenF() * alpha + bg.greenF() * (1 - alpha),
+                          fg.blueF() * alpha + bg.blueF() * (1 - alpha));
+}
+
+// The item that shows a popup (a dialog, drawer, menu), or null for any other item.
+bool isPopupItem(const QQuickItem* item) {
+  return item->inherits("QQuickPopupItem") && item->parent() &&
+         item->parent()->inherits("QQuickPopup");
+}
+
+QQuickItem* popupItemAround(QQuickItem* item) {
+  while (item && !isPopupItem(item)) item = item->parentItem();
+  return item;
+}
+
+// Whether `a` is painted over `b`, two popups of the window's popup layer.
+bool paintedOver(const QQuickItem* a, const QQuickItem* b) {
+  if (a->parentItem() != b->parentItem() || a->z() != b->z()) return a->z() > b->z();
+  const auto siblings = a->parentItem()->childItems();
+  return siblings.indexOf(a) > siblings.indexOf(b);
+}
+
+// The topmost shown popup that dims what lies under it, or null.
+QQuickItem* topDimmingPopup(QQuickItem* root) {
+  QQuickItem* top = nullptr;
+  QList<QQuickItem*> items{root};
+  for (int i = 0; i < items.size(); ++i) {
+    QQuickItem* item = items[i];
+    items << item->childItems();
+    if (!isPopupItem(item) || !item->isVisible()) continue;
+    if (!item->parent()->property("dim").toBool()) continue;
+    if (!top || paintedOver(item, top)) top = item;
+  }
+  return top;
+}
+
+// The colour most pixels of `box` show.
+QColor mostCommon(const QImage& picture, const QRect& box) {
+  QHash<QRgb, int> counts;
+  QRgb best = 0;
+  int bestCount = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QRgb pixel = picture.pixel(x, y) | 0xFF000000u;
+      if (const int n = ++counts[pixel]; n > bestCount) {
+        bestCount = n;
+        best = pixel;
+      }
+    }
+  return QColor::fromRgb(best);
+}
+
+// Whether `box` shows a text of colour `ink` drawn on `ground`: some pixel there lies most of
+// the way from the ground to the ink (a glyph's core; its edges are blends of the two). A
+// picture of something else (a button's own label, say) blends other colours.
+bool drawn(const QImage& picture, const QRect& box, const QColor& ink, const QColor& ground) {
+  const double span[3] = {double(ink.red() - ground.red()), double(ink.green() - ground.green()),
+                          double(ink.blue() - ground.blue())};
+  const double length2 = span[0] * span[0] + span[1] * span[1] + span[2] * span[2];
+  if (length2 == 0) return true;
+  const double aside = std::max(12.0, 0.15 * std::sqrt(length2));
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      const double d[3] = {double(pixel.red() - ground.red()),
+                           double(pixel.green() - ground.green()),
+                           double(pixel.blue() - ground.blue())};
+      const double along = (d[0] * span[0] + d[1] * span[1] + d[2] * span[2]) / length2;
+      if (along < 0.6) continue;
+      double off2 = 0;
+      for (int c = 0; c < 3; ++c) off2 += (d[c] - along * span[c]) * (d[c] - along * span[c]);
+      if (off2 <= aside * aside) return true;
+    }
+  return false;
+}
+
+qreal shownOpacity(const QQuickItem* item) {
+  qreal opacity = 1;
+  for (const QQuickItem* at = item; at; at = at->parentItem()) opacity *= at->opacity();
+  return opacity;
+}
+
+// Where an item is drawn in the window, cut by the views around it that clip.
+QRectF sceneBox(const QQuickItem* item, const QRectF& local) {
+  QRectF box = item->mapRectToScene(local);
+  for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+    if (at->clip()) box &= at->mapRectToScene(at->clipRect());
+  return box;
+}
+
+// The shown items in the order the scene draws them (children by z, then in order), each with
+// its place in that order; and the filled rectangles among them that hide or dim what they are
+// drawn over: a sheet, a card, a cover, a dialog's or a drawer's backdrop.
+struct Scene {
+  QHash<const QQuickItem*, int> order;
+  QList<std::pair<int, QRectF>> covers;
+
+  explicit Scene(QQuickItem* root) { visit(root); }
+  void visit(QQuickItem* item) {
+    if (!item->isVisible() || item->opacity() == 0) return;
+    const int at = order.size();
+    order.insert(item, at);
+    if (item->inherits("QQuickRectangle") &&
+        item->property("color").value<QColor>().alphaF() * shownOpacity(item) >= 0.15)
+      covers.append({at, sceneBox(item, item->boundingRect())});
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    for (QQuickItem* child : children) visit(child);
+  }
+  // Whether something drawn after the item hides or dims a fifth of `box` or more: what shows
+  // there is the cover, not the text's ground (a notice over the top of a button).
+  bool covered(const QQuickItem* item, const QRectF& box) const {
+    const int at = order.value(item, -1);
+    const qreal area = box.width() * box.height();
+    for (const auto& [coverAt, rect] : covers) {
+      if (coverAt <= at) continue;
+      const QRectF common = rect & box;
+      if (common.width() * common.height() >= 0.2 * area) return true;
+    }
+    return false;
+  }
+};
 }  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
+  // Qt's software scene graph draws no shader effects: a button's fill or a card drawn through
+  // one is missing, and the picture is not what a till shows.
+  if (window.rendererInterface() &&
+      window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+    return {};
+  QStringList faint;
+  QQuickItem* root = window.contentItem();
+  while (root && root->parentItem()) root = root->parentItem();
+  QQuickItem* dimming = topDimmingPopup(root);
+  const Scene scene(root);
+  const qreal scale = picture.width() / std::max(1.0, qreal(window.width()));
+  forEachShownText(root, [&](QQuickItem* item) {
+    // An inactive control's text, and the hint inside an empty field, are meant to be faint;
+    // a text that says so (`contrastWaived`) keeps colours it may not change.
+    if (!item->isEnabled() || QByteArray(item->metaObject()->className()).contains("Placeholder") ||
+        item->property("contrastWaived").toBool())
+      return;
+    if (QQuickItem* field = item->parentItem();
+        field && (field->inherits("QQuickTextInput") || field->inherits("QQuickTextEdit")) &&
+        field->property("text").toString().isEmpty())
+      return;
+    // Under a dialog's dimmed backdrop: not meant to be read while the dialog is open.
+    if (dimming) {
+      QQuickItem* own = popupItemAround(item);
+      if (!own || (own != dimming && !paintedOver(own, dimming))) return;
+    }
+    const QColor colour = item->property("color").value<QColor>();
+    const double alpha = colour.alphaF() * shownOpacity(item);
+    if (alpha < 0.05) return;
+
+    const QRectF box = sceneBox(item, item->boundingRect());
+    // Hidden, or dimmed on purpose, by a sheet, a cover or a backdrop drawn over it.
+    if (scene.covered(item, box)) return;
+    const QRect pixels =
+        QRectF(box.topLeft() * scale, box.size() * scale).toAlignedRect() & picture.rect();
+    if (pixels.width() < 2 || pixels.height() < 4) return;
+
+    const QColor ground = mostCommon(picture, pixels);
+    const QColor shown = over(colour, alpha, ground);
+    const double ratio = contrastRatio(shown, ground);
+    if (ratio >= 4.5) return;
+    // A text that differs from its ground but leaves no trace of its colour in the picture
+    // lies under something opaque (a sheet, a card, a button): it is not seen at all.
+    if (qAbs(shown.red() - ground.red()) + qAbs(shown.green() - ground.green()) +
+                qAbs(shown.blue() - ground.blue()) >= 24 &&
+        !drawn(picture, pixels, shown, ground))
+      return;
+    faint << QStringLiteral("%1 (%2) %3:1 %4 on %5")
+                 .arg(item->property("text").toString(), where(item))
+                 .arg(ratio, 0, 'f', 1)
+                 .arg(shown.name(), ground.name());
+  }, true);
+  return faint;
+}
 
 QStringList cutTexts(QQuickItem* root) {
   QStringList cut;

@@ -1,8 +1,10 @@
 #pragma once
-// Texts a person cannot read whole: cut with "…" (or by a line limit), or wrapped onto more
-// lines than their box shows.
+// Texts a person cannot read: cut with "…" (or by a line limit), wrapped onto more lines than
+// their box shows, or too faint against what is behind them.
 
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QStringList>
 
 namespace kelvu::test {
@@ -13,5 +15,18 @@ QStringList cutTexts(QQuickItem* root);
 // The visible texts under `root` that a clipping view (a table that scrolls sideways) cuts at
 // its left or right edge as it stands: partly shown, partly beyond the edge.
 QStringList textsCutAtTheEdge(QQuickItem* root);
+
+// The texts of `window` that `picture` (the window as grabbed) shows against their background
+// at a contrast below 4.5:1, each as "<text> (<where>) 2.6:1 #rrggbb on #rrggbb". The
+// background is the colour most of the text's box shows; the text's colour is its own, laid
+// over that with the opacity it is drawn at. Not counted: texts of disabled controls, the
+// placeholder of an empty field, texts under a dialog's dimmed backdrop or another filled
+// rectangle drawn over them, and a text whose `contrastWaived` property is true (colours it
+// must keep). A window drawn by Qt's software scene graph, which leaves out shader effects,
+// gives none.
+QStringList faintTexts(QQuickWindow& window, const QImage& picture);
+
+// The contrast of two opaque colours, 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
 
 }  // namespace kelvu::test

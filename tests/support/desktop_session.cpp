@@ -1,6 +1,8 @@
 #include "support/desktop_session.h"
 
 #include <sys/resource.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -11,7 +13,10 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "support/async.h"
@@ -84,6 +89,22 @@ bool runXdotool(const QStringList& args) {
   tool.start(QStringLiteral("xdotool"), args);
   return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit &&
          tool.exitCode() == 0;
+}
+
+// The X server's code of the key that types `keysym`, and whether Shift goes with it; 0 when no
+// key types it.
+xcb_keycode_t keycodeOf(const xcb_setup_t* setup, const xcb_get_keyboard_mapping_reply_t* map,
+                        xcb_keysym_t keysym, bool* shifted) {
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+  const int perKey = map->keysyms_per_keycode;
+  const int keys = xcb_get_keyboard_mapping_keysyms_length(map) / std::max(perKey, 1);
+  for (int column = 0; column < std::min(perKey, 2); ++column)
+    for (int k = 0; k < keys; ++k)
+      if (syms[k * perKey + column] == keysym) {
+        *shifted = column == 1;
+        return xcb_keycode_t(setup->min_keycode + k);
+      }
+  return 0;
 }
 
 }  // namespace
@@ -382,7 +403,9 @@ bool typeText(const QString& text, int delayMs) {
       {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text});
 }
 
-bool typeLine(const QString& text, const QString& suffix) {
+namespace {
+
+bool typeLineWithXdotool(const QString& text, const QString& suffix) {
   // A scan starts well after any key before it: keys closer than 100 ms would join it. "type"
   // takes every argument after it as text, so the Return rides along as a carriage return (a
   // line feed would arrive as the Linefeed key). Another last key needs "key", which names each
@@ -400,6 +423,82 @@ bool typeLine(const QString& text, const QString& suffix) {
     args << suffix;
   }
   return runXdotool(args);
+}
+
+}  // namespace
+
+bool typeLine(const QString& text, const QString& suffix) {
+  // Every key goes to the X server in one write, as a scanner's driver hands its burst over at
+  // once: the server stamps the keys a moment apart however busy the machine is. Typed a round
+  // trip at a time (xdotool), a key could wait behind the other programs long enough to split
+  // the scan, or to make it look typed by a person, whose Enter confirms a form.
+  constexpr xcb_keysym_t kReturn = 0xff0d, kKeypadEnter = 0xff8d, kShift = 0xffe1;
+  const xcb_keysym_t last = suffix == QLatin1String("Return")     ? kReturn
+                            : suffix == QLatin1String("KP_Enter") ? kKeypadEnter
+                                                                  : 0;
+  if (!last) return typeLineWithXdotool(text, suffix);
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const auto closing = qScopeGuard([c] { xcb_disconnect(c); });
+  if (xcb_connection_has_error(c)) return false;
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+      xcb_get_keyboard_mapping_reply(
+          c,
+          xcb_get_keyboard_mapping(c, setup->min_keycode,
+                                   uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+          nullptr),
+      &std::free);
+  if (!map) return false;
+  bool unused = false;
+  const xcb_keycode_t shift = keycodeOf(setup, map.get(), kShift, &unused);
+  struct Key {
+    xcb_keycode_t code;
+    bool shifted;
+  };
+  QList<Key> keys;
+  for (const QChar ch : text + u'\r') {
+    const xcb_keysym_t keysym = ch == u'\r' ? last : ch.unicode();
+    Key key{0, false};
+    if (ch.unicode() > 0x7E || !(key.code = keycodeOf(setup, map.get(), keysym, &key.shifted)) ||
+        !shift)
+      return false;
+    keys << key;
+  }
+  // A scan starts well after any key before it: keys closer than 100 ms would join it. The
+  // server waits the pause itself before the first key, on the clock it stamps keys with.
+  uint32_t pause = 200;
+  // The server stamps a key when it handles it, and it serves its other clients ten requests at
+  // a time: a busy program drawing between our keys could part them by more than a scanner's
+  // pace. Held alone, the server handles the whole burst in a row.
+  xcb_grab_server(c);
+  const auto send = [&](uint8_t type, xcb_keycode_t code) {
+    xcb_test_fake_input(c, type, code, pause, XCB_NONE, 0, 0, 0);
+    pause = 0;
+  };
+  xcb_keycode_t previous = 0;
+  for (const Key& key : keys) {
+    // A key pressed again within 10 ms of its release, nothing in between, reads as the key
+    // held down (an auto-repeat, which a scan ignores): a stroke of Shift, which a scan passes
+    // over, makes a scanner's "00" two strokes without a pause that could leave the burst.
+    if (key.code == previous && !key.shifted) {
+      send(XCB_KEY_PRESS, shift);
+      send(XCB_KEY_RELEASE, shift);
+    }
+    previous = key.shifted ? 0 : key.code;
+    if (key.shifted) send(XCB_KEY_PRESS, shift);
+    send(XCB_KEY_PRESS, key.code);
+    send(XCB_KEY_RELEASE, key.code);
+    if (key.shifted) send(XCB_KEY_RELEASE, shift);
+  }
+  xcb_ungrab_server(c);
+  // A round trip: the server has handled every key when it answers.
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  bool refused = false;
+  while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+    refused = refused || event->response_type == 0;
+    std::free(event);
+  }
+  return !refused && !xcb_connection_has_error(c);
 }
 
 bool pressKeys(const QString& chord) { return runXdotool({QStringLiteral("key"), chord}); }

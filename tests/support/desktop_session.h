@@ -100,9 +100,8 @@ class DesktopSession {
 // person (a key every 76 ms, inside the 100 ms in which keys join into a scan).
 bool typeText(const QString& text, int delayMs = 15);
 // Types the text and presses the scanner's last key (in xdotool's names: "Return", or the
-// keypad's "KP_Enter") in one go, as a barcode scanner does: the last key must not trail the last
-// character by more than a scanner's pause, and the first character comes a pause after any key
-// typed before.
+// keypad's "KP_Enter") in one go, as a barcode scanner does: the keys come a moment apart, and
+// the first a pause after any key typed before. The text is printable ASCII.
 bool typeLine(const QString& text, const QString& suffix = QStringLiteral("Return"));
 // One chord in xdotool's names: "Return", "shift+Return", "ctrl+Return", "Tab".
 bool pressKeys(const QString& chord);

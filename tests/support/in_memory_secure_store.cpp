@@ -5,7 +5,8 @@ namespace kelvu::test {
 QCoro::Task<QHash<QString, QString>> InMemorySecureStore::readAll() {
   ++reads;
   if (holdReads) co_await holdReads->wait();
-  if (failReads) throw SecureStoreError(QStringLiteral("store is locked"));
+  if (failReads)
+    throw SecureStoreError(QStringLiteral("store is locked"), SecureStoreError::Kind::Locked);
   // A copy: QCoro 0.8 moves from a non-const lvalue handed to co_return.
   co_return QHash<QString, QString>(entries);
 }

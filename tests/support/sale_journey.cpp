@@ -1,6 +1,7 @@
 #include "support/sale_journey.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 #include "support/async.h"
 
@@ -172,6 +173,43 @@ QList<std::chrono::steady_clock::time_point> SaleJourney::updateChecks() {
       times << request.receivedAt;
   });
   return times;
+}
+
+SaleJourney::OrdersAtTheKill SaleJourney::ordersAtTheKill() {
+  OrdersAtTheKill held;
+  m_rig.server().call([&](FakeBackOffice& server) {
+    const auto& orders = server.organization().orders;
+    for (auto it = orders.begin(); it != orders.end(); ++it)
+      held.receipts.insert(it.key(), it->receipts);
+    QHash<QString, std::pair<std::chrono::steady_clock::time_point, QJsonObject>> lastSent;
+    for (const auto& upload : server.requestsTo(FakeEndpoint::ordersUpload))
+      for (const auto& order : upload.json().toArray())
+        lastSent.insert(order.toObject().value("offline_id").toString(),
+                        {upload.receivedAt, order.toObject()});
+    const auto checks = server.requestsTo(FakeEndpoint::checkUpdates);
+    for (auto it = lastSent.begin(); it != lastSent.end(); ++it)
+      if (std::any_of(checks.begin(), checks.end(), [&](const FakeRequest& check) {
+            return check.receivedAt > it->first;
+          }))
+        held.heard.insert(it.key(), it->second);
+  });
+  return held;
+}
+
+void SaleJourney::expectUploadedOnceThroughTheKill(const QList<FakeUploadedRecord>& orders,
+                                                   const OrdersAtTheKill& atTheKill) {
+  for (const auto& order : orders) {
+    const QString id = order.body.value("offline_id").toString();
+    const int before = atTheKill.receipts.value(id, 0);
+    const bool heard = atTheKill.heard.value(id) == order.body;
+    const int least = before == 0 ? 1 : before;
+    const int most = heard ? before : before + 1;
+    EXPECT_GE(order.receipts, least) << id.toStdString() << " was not sent after the kill";
+    EXPECT_LE(order.receipts, std::max(least, most))
+        << id.toStdString() << " went " << order.receipts << " times; " << before
+        << " before the kill, "
+        << (heard ? "its answer heard" : "its answer perhaps lost");
+  }
 }
 
 }  // namespace kelvu::test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -77,6 +78,22 @@ class SaleJourney : public ::testing::Test {
   QList<FakeUploadedRecord> waitForUploadedOrders(int count);
   // When each update check of the periodic synchronisation arrived, in order.
   QList<std::chrono::steady_clock::time_point> updateChecks();
+
+  // What the back office held of the orders when the program died, by the till's id of each.
+  // An upload under way then was taken while its answer was lost: the program sends it again.
+  struct OrdersAtTheKill {
+    QHash<QString, int> receipts;  // uploads that carried it
+    // Orders the program surely heard taken, as they were last sent: a pass goes on to the
+    // update check only once the answers to its uploads are stored.
+    QHash<QString, QJsonObject> heard;
+  };
+  // Right after the program was killed (its process has ended).
+  OrdersAtTheKill ordersAtTheKill();
+  // Each order reached the back office once more than at the kill, unless it was there already:
+  // then it comes again once at most, and only when the kill may have cut off the answer or the
+  // order changed since.
+  static void expectUploadedOnceThroughTheKill(const QList<FakeUploadedRecord>& orders,
+                                               const OrdersAtTheKill& atTheKill);
 
   FakeOrganization m_org;
   TerminalRig m_rig;

@@ -3,7 +3,11 @@
 #include <QImage>
 #include <QQuickItem>
 
+#include <gtest/gtest.h>
+
 #include "support/async.h"
+#include "support/cut_texts.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/still.h"
 
@@ -20,6 +24,15 @@ void resizeAndSettle(QQuickWindow& window, const QSize& size) {
 bool allShots() { return !qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR"); }
 QList<bool> themes() { return allShots() ? QList<bool>{false, true} : QList<bool>{false}; }
 }  // namespace
+
+QImage grabReadable(QQuickWindow& window, const QString& name) {
+  const QImage image = window.grabWindow();
+  if (image.isNull()) return image;
+  const QStringList faint = faintTexts(window, image);
+  EXPECT_TRUE(faint.isEmpty()) << "texts below 4.5:1 in " << name.toStdString() << ":\n  "
+                               << faint.join(QStringLiteral("\n  ")).toStdString();
+  return image;
+}
 
 int shotsPerScreen() { return allShots() ? 6 : 1; }
 
@@ -50,12 +63,13 @@ QStringList saveScreenshots(QQuickWindow& window, const QString& name,
     for (int width : allShots() ? QList<int>{1280, 800, 400} : QList<int>{1280}) {
       // Laid out again, the theme's colour changes run to their end.
       resizeAndSettle(window, QSize(width, height));
-      const QImage image = window.grabWindow();
+      expectInReach(window, name);
       const QString path =
           screenshotDir() + QStringLiteral("/%1_%2_%3.png")
                                 .arg(name)
                                 .arg(width)
                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+      const QImage image = grabReadable(window, path);
       if (!image.isNull() && image.save(path)) saved << path;
     }
   }
@@ -71,13 +85,14 @@ QStringList saveScreenshotsAtDeviceSizes(QQuickWindow& window, const QString& na
                                                       QSize(400, 800)}
                                        : QList<QSize>{QSize(1280, 800)}) {
       resizeAndSettle(window, size);
-      const QImage image = window.grabWindow();
+      expectInReach(window, name);
       const QString path =
           screenshotDir() + QStringLiteral("/%1_%2x%3_%4.png")
                                 .arg(name)
                                 .arg(size.width())
                                 .arg(size.height())
                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+      const QImage image = grabReadable(window, path);
       if (!image.isNull() && image.save(path)) saved << path;
     }
   }

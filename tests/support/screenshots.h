@@ -4,6 +4,7 @@
 // KELVU_SHOT_DIR) takes them all; a test run takes the desktop size in the light theme, which
 // still draws the screen (a QML warning fails the test) at a sixth of the time.
 
+#include <QImage>
 #include <QList>
 #include <QQuickWindow>
 #include <QSize>
@@ -26,6 +27,10 @@ QList<QSize> shotSizesWithAPhone();
 QStringList shotLanguages(QStringList always);
 // Resizes the window and waits until the scene has the new size and is at rest, for a picture.
 void resizeForShot(QQuickWindow& window, const QSize& size);
+
+// The window as it stands, for a picture named `name`: a text in it that stands out from its
+// background by less than 4.5:1 fails the test (see faintTexts).
+QImage grabReadable(QQuickWindow& window, const QString& name);
 
 // Saves "<name>_<width>_<light|dark>.png" into screenshotDir() and returns the file paths.
 // `setDark` switches the theme of what the window shows.

@@ -5,7 +5,9 @@
 
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
+#include "support/screenshots.h"
 #include "support/still.h"
 
 namespace kelvu::test {
@@ -73,12 +75,14 @@ void SettingsScreen::saveShot(const QString& name, QSize size, bool dark,
   const QString dir = qEnvironmentVariable("KELVU_SHOT_DIR", screenshotDir());
   QDir().mkpath(dir);
   waitStill(window->window());
-  window->window()->grabWindow().save(
+  const QString path =
       QStringLiteral("%1/%2_%3x%4_%5_%6.png")
           .arg(dir, name)
           .arg(size.width())
           .arg(size.height())
-          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language));
+          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language);
+  expectInReach(*window->window(), path);
+  grabReadable(*window->window(), path).save(path);
 }
 
 }  // namespace kelvu::test

@@ -63,6 +63,11 @@ QString AuthBloc::errorMessage() const {
   return failed ? failed->errorMessage : QString();
 }
 
+QString AuthBloc::errorCause() const {
+  const auto* failed = std::get_if<AuthFailedState>(&state());
+  return failed ? failed->causeKey : QString();
+}
+
 QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
   // A retry after a failure shows the wait again.
   emitter(AuthInitialState{});
@@ -114,7 +119,7 @@ QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
   } catch (...) {
     const QString message = errorText(std::current_exception());
     devLogError(QStringLiteral("The start-up check failed: ") + message, kLogSource);
-    emitter(AuthFailedState{message});
+    emitter(AuthFailedState{message, knownCauseKey(std::current_exception())});
   }
 }
 

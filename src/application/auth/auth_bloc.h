@@ -74,8 +74,10 @@ struct MigrationRequiredState {
 // The stored data could not be read; nothing was changed.
 struct AuthFailedState {
   QString errorMessage;
+  // The message key of the cause when it can be told in the user's language, else empty.
+  QString causeKey;
   bool operator==(const AuthFailedState&) const = default;
-  KELVU_VALUE_TEXT("AuthState.failed", errorMessage)
+  KELVU_VALUE_TEXT("AuthState.failed", errorMessage, causeKey)
 };
 using AuthState = std::variant<AuthInitialState, AuthenticatedState, CashierNotSelectedState,
                                CashierPasscodeNotSavedState, UnauthenticatedState,
@@ -88,6 +90,7 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
   // "unauthenticated", "migrationRequired" or "failed".
   Q_PROPERTY(QString status READ status NOTIFY stateChanged)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+  Q_PROPERTY(QString errorCause READ errorCause NOTIFY stateChanged)
  public:
   AuthBloc(std::shared_ptr<ITerminalLocalRepository> terminals,
            std::shared_ptr<IOrganizationsLocalRepository> organizations,
@@ -97,6 +100,7 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
 
   QString status() const;
   QString errorMessage() const;
+  QString errorCause() const;
   // Decides again, after a failure.
   Q_INVOKABLE void checkedAuth() { add(auth_event::CheckedAuth{}); }
 

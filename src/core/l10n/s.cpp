@@ -1,4 +1,5 @@
 // The hand-written part of the message accessor S; the members per key are generated.
+#include <QHash>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <optional>
@@ -66,6 +67,24 @@ QString S::text(const QString& key) {
     if (!entry.isPattern && key == QStringView(entry.key))
       return l10n::lookupMessage(key, QStringView(entry.value));
   return {};
+}
+
+// The database's own texts for the failures a shop can meet and act on (a full or failing disk,
+// a file another program holds or that is damaged), as SQLite words them.
+QString S::causeInWords(const QString& cause) {
+  static const QHash<QString, QString (S::*)() const> known{
+      {QStringLiteral("disk I/O error"), &S::causeDiskError},
+      {QStringLiteral("database or disk is full"), &S::causeDiskFull},
+      {QStringLiteral("database is locked"), &S::causeDatabaseBusy},
+      {QStringLiteral("database table is locked"), &S::causeDatabaseBusy},
+      {QStringLiteral("attempt to write a readonly database"), &S::causeDatabaseReadOnly},
+      {QStringLiteral("unable to open database file"), &S::causeDatabaseUnopenable},
+      {QStringLiteral("file is not a database"), &S::causeDatabaseDamaged},
+      {QStringLiteral("database disk image is malformed"), &S::causeDatabaseDamaged},
+      {QStringLiteral("out of memory"), &S::causeOutOfMemory},
+  };
+  const auto words = known.constFind(cause.trimmed());
+  return words == known.cend() ? cause : (S().*words.value())();
 }
 
 QStringList S::keys() {

@@ -15,6 +15,7 @@ class SecureStoreError : public std::runtime_error {
  public:
   enum class Kind {
     Store,           // the store refused or could not be reached
+    Locked,          // the store is locked, and unlocking it would ask for a password
     FileUnreadable,  // the settings file exists but cannot be opened
     FileDamaged,     // the settings file holds something that is not a settings map
   };

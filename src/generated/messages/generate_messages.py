@@ -5,7 +5,9 @@ Inputs, in the folder of this script:
   en.json, ru.json, uz.json  key -> text. Constant messages are plain text; argument messages are
                              ICU MessageFormat patterns with named arguments.
   arguments.json             key -> argument list of each argument message, in the order the
-                             accessor takes them ("name" for a text, "name:int" for an integer).
+                             accessor takes them ("name" for a text, "name:int" for an integer,
+                             "name:cause" for the technical cause of a failure, which a known
+                             cause replaces with its words in the current language).
 
 The build stops when a language lacks a key or holds one the others do not, a key appears twice
 in one file, or an argument message's placeholders differ from its declared arguments.
@@ -243,6 +245,8 @@ def build(folder):
         args = []
         for item in spec:
             name, _, typ = item.partition(":")
+            if typ not in ("", "int", "cause"):
+                errors.append(f"arguments.json: '{key}' gives '{name}' the unknown type '{typ}'")
             args.append((name, typ or "text"))
         arguments[key] = args
     compiled = {lang: {} for lang in LANGUAGES}
@@ -304,6 +308,9 @@ def generate(keys, arguments, compiled, out):
               "  // unknown key or an argument message.",
               "  static QString text(const QString& key);",
               "  static QStringList keys();",
+              "  // A technical cause (a database's own error text) in the words of the current",
+              "  // language when it is a known one; any other as it came.",
+              "  static QString causeInWords(const QString& cause);",
               ""]
     source = ["// Generated from src/generated/messages/*.json by generate_messages.py. Do not edit.",
               "#include \"generated/messages.h\"", "", "#include \"core/l10n/message_lookup.h\"",
@@ -325,16 +332,18 @@ def generate(keys, arguments, compiled, out):
         args = arguments[key]
         params = ", ".join(("int " if typ == "int" else "const QString& ") + an for an, typ in args)
         header.append(f"  QString {name}({params}) const;")
-        text_args = [an for an, typ in args if typ == "text"]
+        text_args = [an for an, typ in args if typ in ("text", "cause")]
         if len(args) == 1 and text_args:
             # Any value with a text form (an error, a number) may stand for a text argument.
             header.append("  template <typename T>")
             header.append("    requires(!std::is_convertible_v<const T&, QString>)")
             header.append(f"  QString {name}(const T& {args[0][0]}) const {{ return {name}("
                           f"::kelvu::l10n::argumentText({args[0][0]})); }}")
-        lookup_args = ", ".join(
-            f"l10n::MessageArg{{u\"{an}\", {'static_cast<qint64>(' + an + ')' if typ == 'int' else an}}}"
-            for an, typ in args)
+        def value(an, typ):
+            if typ == "int":
+                return f"static_cast<qint64>({an})"
+            return f"causeInWords({an})" if typ == "cause" else an
+        lookup_args = ", ".join(f"l10n::MessageArg{{u\"{an}\", {value(an, typ)}}}" for an, typ in args)
         source.append(f"QString S::{name}({params}) const {{")
         source.append(f"  return l10n::lookupMessage(u\"{key}\", {cpp_string(compiled['en'][key][1])}, "
                       f"{{{lookup_args}}});")

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kelvu.Widgets
 
 // One language of the sign-in pages' language row: bold, in the primary colour when selected.
 AbstractButton {
@@ -17,7 +18,7 @@ AbstractButton {
         text: control.text
         font.pixelSize: 14
         font.bold: true
-        color: control.selected ? control.palette_.primary : control.palette_.onSurface
+        color: control.selected ? WidgetPalette.accentText(control.palette_.dark) : control.palette_.onSurface
         horizontalAlignment: Text.AlignHCenter
     }
     background: Rectangle {

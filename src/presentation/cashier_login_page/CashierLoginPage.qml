@@ -97,7 +97,7 @@ Page {
                 text: page.bloc.errorMessage
                 font.pixelSize: 16
                 font.bold: true
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
         }
 
@@ -144,7 +144,7 @@ Page {
                             }
                             Label {
                                 text: S.pleaseSelectAAccountWhichYouWantToLogin
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                                 font.pixelSize: 14
                                 wrapMode: Text.Wrap
                                 Layout.fillWidth: true
@@ -229,7 +229,7 @@ Page {
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: S.noStaffMembersFound
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                         font.pixelSize: 16
                     }
                 }
@@ -275,7 +275,7 @@ Page {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: S.clickOnCashierToEnterPin
                         font.pixelSize: 14
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     }
                 }
 
@@ -416,7 +416,7 @@ Page {
                             text: page.bloc.selectedCashier.username
                                   ? "@" + page.bloc.selectedCashier.username : ""
                             font.pixelSize: 13
-                            color: WidgetPalette.grey
+                            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                             elide: Text.ElideRight
                         }
                     }
@@ -662,7 +662,7 @@ Page {
                     Label {
                         text: "@" + tile.modelData.username
                         font.pixelSize: 13
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                         elide: Text.ElideRight
                         width: parent.width
                     }

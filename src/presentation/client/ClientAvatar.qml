@@ -32,7 +32,9 @@ Item {
         id: disc
         anchors.fill: parent
         radius: width / 2
-        color: WidgetPalette.withAlpha(root.tone, 0.2)
+        // Opaque, the tint laid over the card: the initials read the same on a grey page or a
+        // tinted row as on the card.
+        color: WidgetPalette.over(root.tone, 0.2, WidgetPalette.card(Material.theme === Material.Dark))
     }
 
     Label {

@@ -128,7 +128,7 @@ Rectangle {
                     objectName: "balanceText"
                     anchors.centerIn: parent
                     text: Format.money(root.balance)
-                    color: root.negative ? WidgetPalette.red : (root.dark ? "#4CAF50" : WidgetPalette.green)
+                    color: WidgetPalette.readable(root.negative ? WidgetPalette.red : WidgetPalette.green, root.dark)
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }

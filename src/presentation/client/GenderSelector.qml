@@ -25,14 +25,12 @@ Column {
         color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.8)
     }
 
-    ComboBox {
+    DropDown {
         id: combo
         objectName: "genderCombo"
         Accessible.name: root.label !== "" ? root.label : S.gender
         width: root.width
         height: 44
-        topInset: 0
-        bottomInset: 0
         leftPadding: 40
         textRole: "text"
         valueRole: "value"
@@ -43,15 +41,7 @@ Column {
         ]
         currentIndex: root.shownIndex
         onActivated: (index) => root.chosen(index)
-        font.pixelSize: 14
-        Material.background: root.dark ? "#333333" : "#F7F8F9"
-        background: Rectangle {
-            radius: 8
-            color: root.dark ? "#333333" : "#F7F8F9"
-            border.width: combo.activeFocus ? 2 : 1
-            border.color: combo.activeFocus ? combo.Material.primary
-                                            : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.5)
-        }
+        fill: root.dark ? "#333333" : "#F7F8F9"
         ClientIcon {
             name: "person_outline"
             x: 12

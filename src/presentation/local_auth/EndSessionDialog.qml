@@ -106,7 +106,7 @@ Item {
                     objectName: "endSessionYes"
                     width: 120
                     height: 44
-                    backgroundColor: WidgetPalette.red
+                    backgroundColor: WidgetPalette.redFill
                     pressAction: function() {
                         root.close()
                         root.confirmed()

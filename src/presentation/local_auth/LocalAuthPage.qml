@@ -173,7 +173,7 @@ Page {
                                 text: endButton.text
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                color: WidgetPalette.red
+                                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                                 font.pixelSize: 15
                                 font.bold: true
                             }

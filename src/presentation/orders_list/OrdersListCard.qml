@@ -75,6 +75,7 @@ Rectangle {
         // The word stands inside the sentence of the page line.
         itemsName: S.orders.toLowerCase()
         centered: false
+        backdrop: root.framed ? WidgetPalette.card(root.dark) : app.theme.theme.scaffoldBackground
         onPageChanged: (page) => root.view.goToPage(page)
     }
 }

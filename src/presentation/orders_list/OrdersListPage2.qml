@@ -99,7 +99,29 @@ Page {
             Layout.fillHeight: true
             Layout.margins: 20
             spacing: 16
-            Label { text: S.orders; font.pixelSize: 24; font.bold: true }
+            RowLayout {
+                spacing: 8
+                // Without the side panel and its close button, the way back is here.
+                ToolButton {
+                    objectName: "ordersBackButton"
+                    visible: !page.wide
+                    text: S.back
+                    Layout.leftMargin: -8
+                    onClicked: app.router.pop()
+                    contentItem: Item {
+                        implicitWidth: 24
+                        implicitHeight: 24
+                        SettingsIcon {
+                            anchors.centerIn: parent
+                            width: 22
+                            height: 22
+                            name: "back"
+                            color: WidgetPalette.onSurface(page.dark)
+                        }
+                    }
+                }
+                Label { text: S.orders; font.pixelSize: 24; font.bold: true }
+            }
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true

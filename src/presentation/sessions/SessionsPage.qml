@@ -225,7 +225,8 @@ Page {
                                             visible: row.active
                                             anchors.verticalCenter: parent.verticalCenter
                                             radius: 10
-                                            color: "#10B981"
+                                            // The green that white text reads on.
+                                            color: WidgetPalette.green
                                             implicitWidth: ongoing.implicitWidth + 16
                                             implicitHeight: 22
                                             Label {
@@ -244,7 +245,7 @@ Page {
                                         w: page.narrow ? 3 : 4
                                         text: row.synced ? S.synced : S.notSynced
                                         font.bold: true
-                                        color: row.synced ? "#2E7D32" : "#1E88E5"
+                                        color: WidgetPalette.readable(row.synced ? "#2E7D32" : "#1E88E5", page.Material.theme === Material.Dark)
                                     }
                                     Cell { id: countCell; w: page.narrow ? 4 : 5; text: String(row.orderCount) }
                                     Cell { id: totalCell; w: page.narrow ? 5 : 6; text: Format.money(row.total) }

@@ -49,7 +49,7 @@ DialogFrame {
                 objectName: "endSessionYes"
                 width: 120
                 height: 40
-                backgroundColor: WidgetPalette.red
+                backgroundColor: WidgetPalette.redFill
                 pressAction: function() { root.endSession() }
                 Label { text: S.yes; font.pixelSize: 15; font.bold: true }
             }
@@ -72,7 +72,7 @@ DialogFrame {
                 objectName: "endSessionYes"
                 width: parent.width
                 height: 44
-                backgroundColor: WidgetPalette.red
+                backgroundColor: WidgetPalette.redFill
                 pressAction: function() { root.endSession() }
                 Label { text: S.yes; font.pixelSize: 15; font.bold: true }
             }

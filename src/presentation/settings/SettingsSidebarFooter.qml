@@ -25,7 +25,7 @@ Column {
         iconName: "logout"
         fill: WidgetPalette.withAlpha(WidgetPalette.red, 0.1)
         outline: WidgetPalette.withAlpha(WidgetPalette.red, 0.3)
-        foreground: WidgetPalette.red
+        foreground: WidgetPalette.readable(WidgetPalette.red, root.Material.theme === Material.Dark)
         onClicked: endSession.open()
     }
     FooterTile {

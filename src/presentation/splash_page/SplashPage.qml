@@ -96,9 +96,12 @@ Page {
             wrapMode: Text.Wrap
             maximumLineCount: 6
             elide: Text.ElideRight
-            text: page.auth.errorMessage !== "" ? S.startUpFailed(page.auth.errorMessage) : ""
+            // A known cause in the user's words; any other as the error gave it.
+            text: page.auth.errorMessage === "" ? ""
+                  : S.startUpFailed(page.auth.errorCause !== "" ? S.text(page.auth.errorCause)
+                                                                : page.auth.errorMessage)
             font.pixelSize: 14
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
         Item { width: 1; height: 4 }
         CustomFilledButton {

@@ -24,7 +24,8 @@ Rectangle {
         objectName: "cartQuantityText"
         anchors.centerIn: parent
         text: badge.facts.quantityText
-        color: "#FFFFFF"
+        // Dark on the orange: white on it would not read.
+        color: "#000000"
         font.bold: true
         font.pixelSize: badge.fontSize
     }

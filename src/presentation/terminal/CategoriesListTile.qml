@@ -18,6 +18,7 @@ HoverBorderWidget {
         radius: 11
         roundedCorners: "top"
         source: root.facts.imageUrl
+        placeholder: root.facts.placeholderShown
     }
     Label {
         objectName: "categoryLabel"

@@ -31,6 +31,7 @@ Rectangle {
             radius: 13
             roundedCorners: "top"
             source: root.facts.imageUrl
+            placeholder: root.facts.placeholderShown
             tint: root.palette_.primary
             iconSize: 60
         }

@@ -38,6 +38,7 @@ Page {
         readonly property int layoutIndex: app.terminalLayoutBloc.categoryLayout
         config: app.terminalLayoutBloc.categoryConfig
         columnsFor: function(w) { return app.terminalLayoutBloc.categoryColumns(w) + 0 * config.itemWidth }
+        extraBottomInset: page.StackView.view ? page.StackView.view.extraBottomInset : 100
         delegate: CategoryTile {
             width: grid.tileWidth
             height: grid.tileHeight

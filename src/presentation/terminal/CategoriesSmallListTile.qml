@@ -20,6 +20,7 @@ HoverBorderWidget {
         radius: 11
         roundedCorners: "left"
         source: root.facts.imageUrl
+        placeholder: root.facts.placeholderShown
         iconSize: 28
     }
     Column {

@@ -11,6 +11,7 @@ Item {
     // The pseudo-category of the products without one, in the screen's language.
     readonly property string label: String(category.name).toLowerCase() === "others" ? S.others : category.name
     readonly property string imageUrl: category.image ? WidgetText.mediaUrl(category.image) : placeholderUrl
+    readonly property bool placeholderShown: imageUrl === placeholderUrl
     signal opened()
 
     Loader {

@@ -7,6 +7,8 @@ import "qrc:/presentation/router"
 RouterView {
     id: area
     property var terminal: null
+    // Room the pages' grids leave under their last row (StackView.view.extraBottomInset).
+    property real extraBottomInset: 100
     clip: true
     // The nested pages switch without sliding.
     pushEnter: Transition { PropertyAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }

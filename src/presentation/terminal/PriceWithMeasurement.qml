@@ -26,7 +26,7 @@ Row {
         text: row.modernStyle ? "/" + row.facts.unitText : " / " + row.facts.unitText
         font.pixelSize: row.modernStyle ? 11 : 14
         opacity: row.modernStyle ? 0.7 : 1
-        color: row.modernStyle ? Material.foreground : WidgetPalette.disabled(Material.theme === Material.Dark)
+        color: row.modernStyle ? Material.foreground : WidgetPalette.secondaryText(Material.theme === Material.Dark)
         anchors.bottom: price.bottom
         anchors.bottomMargin: row.modernStyle ? 1 : 0
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Controls.Imagine.impl as Masks
 import Kelvu.Widgets
 
@@ -14,6 +15,9 @@ Item {
     // The failure and loading places tinted with this colour (transparent: grey).
     property color tint: "transparent"
     property real iconSize: 36
+    // The shop's stand-in picture for a record without one: in the dark theme it is muted
+    // towards the page, where its pale face would outshine every real picture.
+    property bool placeholder: false
     readonly property bool tinted: tint.a > 0
 
     // The place and the picture are cut to the corners together, so that neither the grey
@@ -38,6 +42,13 @@ Item {
             cache: true
             smooth: true
             sourceSize.width: Math.max(64, root.width * 1.5)
+        }
+        Rectangle {
+            objectName: "placeholderMute"
+            anchors.fill: parent
+            visible: root.placeholder && root.Material.theme === Material.Dark
+            color: WidgetPalette.scaffold(true)
+            opacity: 0.7
         }
     }
     Item {

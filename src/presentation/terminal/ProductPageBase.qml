@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kelvu.Widgets
 import Kelvu.Messages
@@ -42,7 +43,7 @@ Item {
                 text: S.nothingFoundHere
                 font.pixelSize: 28
                 font.weight: Font.DemiBold
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 opacity: 0.2
                 horizontalAlignment: Text.AlignHCenter
             }
@@ -53,6 +54,7 @@ Item {
             anchors.fill: parent
             terminal: root.page.terminal
             model: root.page.bloc.products
+            extraBottomInset: root.page.StackView.view ? root.page.StackView.view.extraBottomInset : 100
         }
     }
 }

@@ -29,6 +29,7 @@ Item {
     readonly property string unitText: unitOf(product.measurement)
     readonly property string stockText: S.inStock + " " + Format.quantityWithUnit(product.inStock, product.measurement)
     readonly property string imageUrl: product.image ? WidgetText.mediaUrl(product.image) : terminal.placeholderImageUrl
+    readonly property bool placeholderShown: imageUrl === terminal.placeholderImageUrl
 
     // The unit behind a measured product's price: 1 kilogram, 2 metre, 3 square metre, 4 litre;
     // a piece and unknown codes have none.

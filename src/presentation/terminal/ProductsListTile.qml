@@ -23,6 +23,7 @@ Item {
             radius: 11
             roundedCorners: "top"
             source: root.facts.imageUrl
+            placeholder: root.facts.placeholderShown
         }
         Column {
             anchors.top: picture.bottom
@@ -46,7 +47,7 @@ Item {
                 width: parent.width
                 text: root.facts.stockText
                 font.pixelSize: 11
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 elide: Text.ElideRight
             }
         }

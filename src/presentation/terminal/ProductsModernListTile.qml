@@ -35,6 +35,7 @@ Item {
                 radius: 13
                 roundedCorners: "top"
                 source: root.facts.imageUrl
+                placeholder: root.facts.placeholderShown
                 tint: root.palette_.primary
             }
             Rectangle {

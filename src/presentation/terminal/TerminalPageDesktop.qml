@@ -40,11 +40,18 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
+                // The products end above the buyers bar, which keeps its own strip at the
+                // bottom: no tile lies under it, and the last row needs no room to scroll clear.
+                readonly property real barRoom: buyersBarSlot.item && buyersBarSlot.item.visible
+                                                ? buyersBarSlot.item.height + 16 + 8 : 0
+
                 // Hidden, not gone, during a search: the open category and its scroll position
                 // are there again when the text is cleared.
                 NestedPageArea {
                     objectName: "nestedPageArea"
                     anchors.fill: parent
+                    anchors.bottomMargin: productArea.barRoom
+                    extraBottomInset: 0
                     terminal: root.terminal
                     router: root.childRouter
                     visible: !root.searching
@@ -53,16 +60,18 @@ Item {
 
                 Loader {
                     anchors.fill: parent
+                    anchors.bottomMargin: productArea.barRoom
                     active: root.searching
                     sourceComponent: ProductGrid {
                         objectName: "searchResultGrid"
                         terminal: root.terminal
                         model: root.terminal.searchProductBloc.foundedProducts
-                        extraBottomInset: 100
+                        extraBottomInset: 0
                     }
                 }
 
                 Loader {
+                    id: buyersBarSlot
                     objectName: "buyersBarSlot"
                     x: 24
                     anchors.bottom: parent.bottom

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Kelvu.Messages
 import Kelvu.Widgets
 
@@ -12,7 +13,7 @@ Label {
     property string buildNumber: ""
 
     text: S.appVersion(version, buildNumber)
-    color: WidgetPalette.grey
+    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
     font.bold: true
     font.pixelSize: compact ? 10 : 12
     font.letterSpacing: 0.5

@@ -16,6 +16,8 @@ AbstractButton {
     property real borderWidth: 0
     property real radius: 8
     property real elevation: 0
+    // What a hover or a press lays over the fill, faintly.
+    property color stateLayerColor: Material.foreground
 
     enabled: typeof pressAction === "function"
     // A screen reader names the button by its text, or else by the text of its content; an icon
@@ -86,7 +88,7 @@ AbstractButton {
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: control.Material.foreground
+            color: control.stateLayerColor
             opacity: control.pressed ? 0.16 : (control.hovered || control.visualFocus ? 0.08 : 0)
             Behavior on opacity { NumberAnimation { duration: 100 } }
         }

@@ -70,7 +70,7 @@ Item {
                     objectName: "confirmationNo"
                     width: 100
                     height: 34
-                    backgroundColor: WidgetPalette.blueGrey
+                    backgroundColor: WidgetPalette.blueGreyFill
                     pressAction: function() { root.cancelled() }
                     Label { text: root.noText; color: "#FFFFFF" }
                 }
@@ -78,7 +78,7 @@ Item {
                     objectName: "confirmationYes"
                     width: 100
                     height: 34
-                    backgroundColor: WidgetPalette.red
+                    backgroundColor: WidgetPalette.redFill
                     pressAction: function() { root.confirmed() }
                     Label { text: root.yesText; color: "#FFFFFF" }
                 }

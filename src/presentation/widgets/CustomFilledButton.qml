@@ -10,5 +10,7 @@ ButtonBase {
     fillColor: backgroundColor
     disabledFillColor: WidgetPalette.withAlpha(WidgetPalette.onSurface(Material.theme === Material.Dark), 0.12)
     elevation: pressed ? 4 : 1
+    // Darkened, not lightened, under the mouse: the white text keeps its contrast.
+    stateLayerColor: "#000000"
     Material.foreground: enabled ? "#FFFFFF" : WidgetPalette.onSurface(Material.theme === Material.Dark)
 }

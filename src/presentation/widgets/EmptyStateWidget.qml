@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
 
-// What a list shows when it has nothing to show.
+// What a list shows when it has nothing to show. Its words are dimmed as the theme dims what is
+// not the point of a screen, but read at 4.5:1.
 Item {
     id: root
     // An icon path for SvgGenImage ("assets/icons/cart.svg" or a control icon name).
@@ -45,7 +46,7 @@ Item {
             text: root.title
             font.pixelSize: 16
             font.bold: true
-            color: WidgetPalette.disabled(root.dark)
+            color: WidgetPalette.secondaryText(root.dark)
         }
         Item { width: 1; height: 8 }
         Label {
@@ -54,7 +55,7 @@ Item {
             wrapMode: Text.Wrap
             text: root.subtitle
             font.pixelSize: 14
-            color: WidgetPalette.disabled(root.dark)
+            color: WidgetPalette.secondaryText(root.dark)
         }
         Item { visible: root.hasAction; width: 1; height: 24 }
         CustomOutlinedButton {

@@ -223,7 +223,7 @@ DialogFrame {
             wrapMode: Text.Wrap
             text: S.noFoldersInside
             font.pixelSize: 14
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
     }
 
@@ -259,7 +259,7 @@ DialogFrame {
             width: parent.width
             fill: replaceQuestion.width < 420
             acceptText: S.replace
-            acceptColor: WidgetPalette.red
+            acceptColor: WidgetPalette.redFill
             acceptObjectName: "fileSaverReplaceYes"
             cancelObjectName: "fileSaverReplaceNo"
             onAccept: {

@@ -130,7 +130,7 @@ DialogFrame {
             wrapMode: Text.Wrap
             text: S.noFoldersInside
             font.pixelSize: 14
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
     }
 

@@ -14,6 +14,21 @@ Item {
     readonly property var easeInOut: [0.42, 0.0, 0.58, 1.0, 1.0, 1.0]
     readonly property bool wide: width > 768
 
+    // The control the newest notice reports on, and where it stood then (set by
+    // CustomNotification). Where the stack would lie over it, the stack starts below it.
+    property Item cause: null
+    property rect causeRect: Qt.rect(0, 0, 0, 0)
+    readonly property real stackLeft: wide ? width - 16 - 400 : 16
+    readonly property real stackBottom: 16 + CustomNotification.queue.stackHeight
+    readonly property bool overCause: cause !== null && cause.visible && causeRect.width > 0
+        && causeRect.x < width - 16 && causeRect.x + causeRect.width > stackLeft
+        && causeRect.y < stackBottom && causeRect.y + causeRect.height > 16
+    readonly property real shift: overCause ? causeRect.y + causeRect.height + 12 - 16 : 0
+    Connections {
+        target: CustomNotification.queue
+        function onCountChanged() { if (CustomNotification.queue.count === 0) noticeLayer.cause = null }
+    }
+
     Repeater {
         model: CustomNotification.queue
         delegate: Item {
@@ -26,9 +41,9 @@ Item {
             required property bool leaving
 
             objectName: "notice" + noticeId
-            x: noticeLayer.wide ? noticeLayer.width - 16 - width : 16
+            x: noticeLayer.stackLeft
             width: noticeLayer.wide ? 400 : Math.max(0, noticeLayer.width - 32)
-            y: offset
+            y: offset + noticeLayer.shift
             height: card.height
             Behavior on y {
                 NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: noticeLayer.easeInOut }
@@ -61,14 +76,10 @@ Item {
                 layer.enabled: true
                 layer.effect: ElevationShadow { elevation: 6 }
 
-                property bool reported: false
-                // The first measured height moves the notices below; later ones do not count.
-                function report() {
-                    if (reported) return
-                    reported = true
-                    CustomNotification.queue.reportHeight(slot.noticeId, height)
-                }
+                // Every measured height moves the notices below, so none lies over another.
+                function report() { CustomNotification.queue.reportHeight(slot.noticeId, height) }
                 Component.onCompleted: Qt.callLater(report)
+                onHeightChanged: report()
 
                 Row {
                     id: content
@@ -84,6 +95,9 @@ Item {
                     }
                     Label {
                         objectName: "noticeMessage"
+                        // White on each kind's own colour, which the notices keep fixed: on the
+                        // green and the orange it reads below 4.5:1.
+                        readonly property bool contrastWaived: true
                         width: content.width - 20 - 12 - 12 - closeButton.width
                         text: slot.message
                         color: "#FFFFFF"

@@ -47,7 +47,7 @@ Item {
                     // Narrow, a long line goes on under itself rather than out of sight.
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(row.dark)
                 }
             }
             Label {

@@ -135,7 +135,7 @@ Column {
         objectName: "fieldHintBelow"
         visible: !root.hintInside && root.hintText !== "" && field.errorText === ""
         text: root.hintText
-        color: WidgetPalette.hint()
+        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         font.pixelSize: 12
         wrapMode: Text.Wrap
         width: root.width
@@ -157,7 +157,7 @@ Column {
     Label {
         visible: root.note !== ""
         text: root.note
-        color: WidgetPalette.grey
+        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         font.pixelSize: 12
         wrapMode: Text.Wrap
         width: root.width

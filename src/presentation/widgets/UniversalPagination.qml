@@ -22,6 +22,8 @@ Item {
     property string previousPageText: S.previousPage
     property string nextPageText: S.nextPage
     property string lastPageText: S.lastPage
+    // The colour behind the bar, into which the row of buttons fades where it scrolls on.
+    property color backdrop: WidgetPalette.card(dark)
 
     readonly property int totalPages: PaginationRules.totalPages(totalCount, pageSize)
     readonly property var visiblePages: PaginationRules.visiblePages(currentPage, totalPages)
@@ -52,63 +54,84 @@ Item {
             color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.7)
         }
 
-        Flickable {
+        Item {
             width: column.width
             height: buttons.height
-            contentWidth: buttons.width
-            flickableDirection: Flickable.HorizontalFlick
-            interactive: contentWidth > width
-            clip: true
-            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
 
-            Row {
-                id: buttons
-                x: root.centered ? Math.max(0, (parent.width - width) / 2) : 0
+            Flickable {
+                id: pagesView
+                anchors.fill: parent
+                contentWidth: buttons.width
+                flickableDirection: Flickable.HorizontalFlick
+                interactive: contentWidth > width
+                clip: true
+                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
 
-                PageNavButton {
-                    objectName: "firstPageButton"
-                    iconName: "first_page"
-                    tooltip: root.firstPageText
-                    enabled: root.canGoBack
-                    onClicked: root.pageChanged(0)
+                // Too narrow for the whole row, the view keeps the current page's button in sight.
+                function showCurrent() {
+                    const index = root.visiblePages.indexOf(root.currentPage)
+                    if (index < 0 || contentWidth <= width) return
+                    const centre = 36 + 4 + 36 + 8 + index * 40 + 18
+                    contentX = Math.max(0, Math.min(contentWidth - width, centre - width / 2))
                 }
-                Item { width: 4; height: 1 }
-                PageNavButton {
-                    objectName: "previousPageButton"
-                    iconName: "chevron_left"
-                    tooltip: root.previousPageText
-                    enabled: root.canGoBack
-                    onClicked: root.pageChanged(root.currentPage - 1)
+                onWidthChanged: showCurrent()
+                onContentWidthChanged: showCurrent()
+                Connections {
+                    target: root
+                    function onCurrentPageChanged() { pagesView.showCurrent() }
                 }
-                Item { width: 8; height: 1 }
+
                 Row {
-                    spacing: 4
-                    Repeater {
-                        model: root.visiblePages
-                        delegate: Loader {
-                            required property var modelData
-                            sourceComponent: modelData === PaginationRules.gap ? gapBox : pageButton
-                            onLoaded: item.page = modelData
+                    id: buttons
+                    x: root.centered ? Math.max(0, (parent.width - width) / 2) : 0
+
+                    PageNavButton {
+                        objectName: "firstPageButton"
+                        iconName: "first_page"
+                        tooltip: root.firstPageText
+                        enabled: root.canGoBack
+                        onClicked: root.pageChanged(0)
+                    }
+                    Item { width: 4; height: 1 }
+                    PageNavButton {
+                        objectName: "previousPageButton"
+                        iconName: "chevron_left"
+                        tooltip: root.previousPageText
+                        enabled: root.canGoBack
+                        onClicked: root.pageChanged(root.currentPage - 1)
+                    }
+                    Item { width: 8; height: 1 }
+                    Row {
+                        spacing: 4
+                        Repeater {
+                            model: root.visiblePages
+                            delegate: Loader {
+                                required property var modelData
+                                sourceComponent: modelData === PaginationRules.gap ? gapBox : pageButton
+                                onLoaded: item.page = modelData
+                            }
                         }
                     }
-                }
-                Item { width: 8; height: 1 }
-                PageNavButton {
-                    objectName: "nextPageButton"
-                    iconName: "chevron_right"
-                    tooltip: root.nextPageText
-                    enabled: root.canGoForward
-                    onClicked: root.pageChanged(root.currentPage + 1)
-                }
-                Item { width: 4; height: 1 }
-                PageNavButton {
-                    objectName: "lastPageButton"
-                    iconName: "last_page"
-                    tooltip: root.lastPageText
-                    enabled: root.canGoForward
-                    onClicked: root.pageChanged(root.totalPages - 1)
+                    Item { width: 8; height: 1 }
+                    PageNavButton {
+                        objectName: "nextPageButton"
+                        iconName: "chevron_right"
+                        tooltip: root.nextPageText
+                        enabled: root.canGoForward
+                        onClicked: root.pageChanged(root.currentPage + 1)
+                    }
+                    Item { width: 4; height: 1 }
+                    PageNavButton {
+                        objectName: "lastPageButton"
+                        iconName: "last_page"
+                        tooltip: root.lastPageText
+                        enabled: root.canGoForward
+                        onClicked: root.pageChanged(root.totalPages - 1)
+                    }
                 }
             }
+            ScrollEdgeFade { flickable: pagesView; edge: Qt.LeftEdge; backdrop: root.backdrop }
+            ScrollEdgeFade { flickable: pagesView; edge: Qt.RightEdge; backdrop: root.backdrop }
         }
     }
 
@@ -119,6 +142,9 @@ Item {
             width: 36
             height: 36
             text: "..."
+            // A gap between page numbers, not a word: drawn at half the text's opacity.
+            readonly property bool contrastWaived: true
+            Accessible.ignored: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.5)

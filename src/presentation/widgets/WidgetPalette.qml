@@ -6,6 +6,11 @@ import QtQuick
 QtObject {
     readonly property color green: "#1B8834"
     readonly property color red: "#F44336"
+    // The red of a filled button for an action that cannot be undone: white text reads on it at
+    // 4.5:1, as on the application green.
+    readonly property color redFill: "#D32F2F"
+    // The blue-grey of a filled "No" beside it, with white text at 4.5:1.
+    readonly property color blueGreyFill: "#546E7A"
     readonly property color blueGrey: "#607D8B"
     readonly property color grey: "#9E9E9E"
 
@@ -69,6 +74,9 @@ QtObject {
     }
     // The application green as text and icons (links, outlined buttons, chips).
     function accentText(dark) { return readable(green, dark) }
+    // Secondary text (notes, captions, times, the version line): the grey, as dark (light
+    // theme) or as light (dark theme) as it must be to read on the theme's grounds.
+    function secondaryText(dark) { return readable(grey, dark) }
     property var readableCache: ({})
 
     // `fg` with the opacity `alpha` laid over the opaque `bg`.

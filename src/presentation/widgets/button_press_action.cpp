@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "presentation/widgets/notice_cause.h"
+
 namespace kelvu {
 
 namespace {
@@ -24,6 +26,7 @@ class PressRelay : public QObject {
   void press() {
     // A disabled or hidden button ignores a tap; so it ignores the press.
     if (!m_button->isEnabled() || !m_button->isVisible()) return;
+    NoticeCause::pressed(m_button);
     // As under a tap, a checked button of an exclusive set stays checked.
     const bool keepsChecked =
         m_button->property("checked").toBool() && m_button->property("autoExclusive").toBool();

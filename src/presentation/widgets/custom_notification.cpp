@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 
 #include "core/logging.h"
+#include "presentation/widgets/notice_cause.h"
 
 namespace kelvu {
 
@@ -18,7 +19,13 @@ constexpr qreal kLayerZ = 1e7;
 }  // namespace
 
 void CustomNotification::show(QQuickItem* context, NotificationKind kind, const QString& message) {
-  ensureLayer(context);
+  if (QQuickItem* layer = ensureLayer(context)) {
+    QQuickItem* cause = NoticeCause::lastIn(context->window());
+    layer->setProperty("cause", QVariant::fromValue(cause));
+    layer->setProperty("causeRect", cause ? cause->mapRectToItem(
+                                                layer, QRectF(0, 0, cause->width(), cause->height()))
+                                          : QRectF());
+  }
   NotificationQueue::instance().show(kind, message);
 }
 
@@ -32,10 +39,12 @@ void CustomNotification::announce(QQuickItem* notice) {
   QAccessible::updateAccessibility(&alert);
 }
 
-void CustomNotification::ensureLayer(QQuickItem* context) {
-  if (!context || !context->window()) return;
+QQuickItem* CustomNotification::ensureLayer(QQuickItem* context) {
+  if (!context || !context->window()) return nullptr;
   QQuickItem* root = context->window()->contentItem();
-  if (root->findChild<QQuickItem*>(QLatin1String(kLayerName), Qt::FindDirectChildrenOnly)) return;
+  if (auto* layer =
+          root->findChild<QQuickItem*>(QLatin1String(kLayerName), Qt::FindDirectChildrenOnly))
+    return layer;
   // An item the toolkit made itself (a window's own content item) has no engine of its own;
   // the window, or one of the item's ancestors, was made by one.
   QQmlEngine* engine = qmlEngine(context);
@@ -45,7 +54,7 @@ void CustomNotification::ensureLayer(QQuickItem* context) {
   if (!engine) {
     devLogError(QStringLiteral("No notification layer: the window was not made by QML"),
                 QStringLiteral("CustomNotification"));
-    return;
+    return nullptr;
   }
   QQmlComponent component(engine,
                           QUrl(QStringLiteral("qrc:/presentation/widgets/NotificationLayer.qml")));
@@ -55,12 +64,13 @@ void CustomNotification::ensureLayer(QQuickItem* context) {
     devLogError(QStringLiteral("Notification layer failed: ") + component.errorString(),
                 QStringLiteral("CustomNotification"));
     delete made;
-    return;
+    return nullptr;
   }
   layer->setObjectName(QLatin1String(kLayerName));
   layer->setParent(root);
   layer->setParentItem(root);
   layer->setZ(kLayerZ);
+  return layer;
 }
 
 }  // namespace kelvu

@@ -19,7 +19,8 @@ class CustomNotification : public QObject {
  public:
   using QObject::QObject;
 
-  // Shows one notice of the kind in the window of `context` and returns at once.
+  // Shows one notice of the kind in the window of `context` and returns at once. The notices
+  // stack clear of the control last pressed or typed into in that window.
   static void show(QQuickItem* context, NotificationKind kind, const QString& message);
 
   NotificationQueue* queue() const { return &NotificationQueue::instance(); }
@@ -42,7 +43,8 @@ class CustomNotification : public QObject {
   Q_INVOKABLE void announce(QQuickItem* notice);
 
  private:
-  static void ensureLayer(QQuickItem* context);
+  // The window's notice layer, made on first use; null without a window or an engine.
+  static QQuickItem* ensureLayer(QQuickItem* context);
 };
 
 }  // namespace kelvu

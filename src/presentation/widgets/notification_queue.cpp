@@ -57,6 +57,7 @@ int NotificationQueue::show(NotificationKind kind, const QString& message) {
   m_notices.append(notice);
   endInsertRows();
   emit countChanged();
+  emit stackHeightChanged();
 
   const int id = notice.id;
   QTimer::singleShot(durationOf(kind), this, [this, id] { remove(id); });
@@ -79,13 +80,12 @@ void NotificationQueue::remove(int id) {
 
 void NotificationQueue::reportHeight(int id, double height) {
   const int row = rowOf(id);
-  if (row < 0 || m_notices[row].heightReported) return;
-  m_notices[row].heightReported = true;
-  if (qFuzzyCompare(m_notices[row].height, height)) return;
+  if (row < 0 || qFuzzyCompare(m_notices[row].height, height)) return;
   m_notices[row].height = height;
   const QModelIndex at = index(row);
   emit dataChanged(at, at, {HeightRole});
   repositionFrom(row + 1);
+  emit stackHeightChanged();
 }
 
 double NotificationQueue::offsetOf(int row) const {
@@ -94,12 +94,17 @@ double NotificationQueue::offsetOf(int row) const {
   return top;
 }
 
+double NotificationQueue::stackHeight() const {
+  return m_notices.isEmpty() ? 0 : offsetOf(static_cast<int>(m_notices.size())) - kTopMargin - kGap;
+}
+
 void NotificationQueue::clear() {
   if (m_notices.isEmpty()) return;
   beginResetModel();
   m_notices.clear();
   endResetModel();
   emit countChanged();
+  emit stackHeightChanged();
 }
 
 int NotificationQueue::rowCount(const QModelIndex& parent) const {
@@ -149,6 +154,7 @@ void NotificationQueue::takeRow(int row) {
   m_notices.removeAt(row);
   endRemoveRows();
   emit countChanged();
+  emit stackHeightChanged();
   emit removed(id);
   repositionFrom(row);
 }

@@ -15,6 +15,8 @@ enum class NotificationKind { Success, Error, Info, Warning };
 class NotificationQueue : public QAbstractListModel {
   Q_OBJECT
   Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+  // From the top of the first notice to the bottom of the last; 0 without notices.
+  Q_PROPERTY(double stackHeight READ stackHeight NOTIFY stackHeightChanged)
 
  public:
   static constexpr int kMaxVisible = 3;
@@ -39,7 +41,6 @@ class NotificationQueue : public QAbstractListModel {
     NotificationKind kind = NotificationKind::Info;
     QString message;
     double height = kInitialHeight;
-    bool heightReported = false;
     bool leaving = false;
   };
 
@@ -54,12 +55,14 @@ class NotificationQueue : public QAbstractListModel {
   int show(NotificationKind kind, const QString& message);
   // Starts the exit of a notice; a notice that is gone or already leaving is left alone.
   Q_INVOKABLE void remove(int id);
-  // The card's measured height; only the first report counts.
+  // The card's measured height, again whenever it changes (a narrower window wraps the
+  // message onto more lines): the notices below move to keep their gap.
   Q_INVOKABLE void reportHeight(int id, double height);
 
   const QList<Notice>& notices() const { return m_notices; }
   // Distance of the notice's top edge below the window's top safe area.
   double offsetOf(int row) const;
+  double stackHeight() const;
   // Drops every notice without animation (tests start from an empty queue).
   void clear();
 
@@ -69,6 +72,7 @@ class NotificationQueue : public QAbstractListModel {
 
  signals:
   void countChanged();
+  void stackHeightChanged();
   // A notice left the list (dropped as the oldest or after its exit).
   void removed(int id);
 

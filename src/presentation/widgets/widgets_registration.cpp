@@ -11,6 +11,7 @@
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/dashed_painters.h"
+#include "presentation/widgets/notice_cause.h"
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/pagination.h"
 #include "presentation/widgets/resizable_width.h"
@@ -41,6 +42,7 @@ void registerWidgetTypes() {
   installButtonPressActions();
   installSecretTextAccessibility();
   installButtonAccessibility();
+  NoticeCause::install();
   StaleTapGuard::install();
 
   registerSingleton<CustomNotification>("CustomNotification");

@@ -17,6 +17,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/paths.h"
 #include "support/qml_warnings.h"
@@ -69,7 +70,9 @@ Rectangle {
     Component.onCompleted: history.bloc.startWatching()
     CartPanel {
         id: panel
-        anchors.top: parent.top
+        // Below the salesman section where it stands above the panel, so it covers nothing.
+        anchors.top: host.wide || !host.showSalesman ? parent.top : salesmanCard.bottom
+        anchors.topMargin: host.wide || !host.showSalesman ? 0 : 16
         anchors.right: parent.right
         anchors.bottom: host.wide ? parent.bottom : bar.top
         anchors.bottomMargin: host.wide ? 0 : 8
@@ -77,16 +80,18 @@ Rectangle {
         orderHistoryBloc: history.bloc
         paymentMethodsBloc: payments.bloc
     }
-    // The salesman section, where the submit drawer will show it.
+    // The salesman section, as the submit drawer will show it: left of the panel on a wide
+    // window, above it on a narrow one.
     property bool showSalesman: false
     Rectangle {
+        id: salesmanCard
         visible: host.showSalesman
         z: 2
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 16
-        width: Math.min(360, parent.width - 32)
-        height: section.height + 24
+        width: host.wide ? Math.min(360, parent.width - 440 - 32) : parent.width - 32
+        height: visible ? section.height + 24 : 0
         radius: 12
         color: app.theme.theme.card
         Loader {
@@ -816,7 +821,8 @@ TEST_F(CartPanelTest, Screenshots) {
                                                          .arg(size.height())
                                                          .arg(QString::fromLatin1(theme))
                                                          .arg(window->app().theme()->locale());
-        if (window->window()->grabWindow().save(path)) saved << path;
+        test::expectInReach(*window->window(), path);
+        if (test::grabReadable(*window->window(), path).save(path)) saved << path;
       }
     }
     window->app().theme()->setLightTheme();

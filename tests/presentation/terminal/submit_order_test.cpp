@@ -502,6 +502,14 @@ TEST_F(SubmitOrder, TheOpenAmountsFormFollowsTheLanguage) {
     typeAsAPerson(amount);
   };
   ASSERT_TRUE(focusedCashField());
+  // On a phone the empty fields' hint and every label are read whole.
+  const auto wholeOnAPhone = [&] {
+    test::resizeForShot(*shell->window(), QSize(400, 800));
+    ASSERT_TRUE(amountsForm());
+    EXPECT_EQ(test::cutTexts(find("orderPriceAmountFormBody")), QStringList{});
+    test::resizeForShot(*shell->window(), QSize(1280, 800));
+  };
+  wholeOnAPhone();
   const QString cash = label("amountField_1");
   EXPECT_EQ(label("amountField_-1"), "Debt");
   EXPECT_EQ(label("amountField_0"), "Balance");
@@ -516,11 +524,8 @@ TEST_F(SubmitOrder, TheOpenAmountsFormFollowsTheLanguage) {
   EXPECT_EQ(label("amountField_1"), cash) << "the organisation's own name stays";
   EXPECT_EQ(find("amountField_1")->property("field").value<QQuickItem*>()->property("text"),
             "5,000");
-  // On a phone the empty fields' hint and every label are read whole in Russian too.
-  test::resizeForShot(*shell->window(), QSize(400, 800));
-  ASSERT_TRUE(amountsForm());
-  EXPECT_EQ(test::cutTexts(find("orderPriceAmountFormBody")), QStringList{});
-  test::resizeForShot(*shell->window(), QSize(1280, 800));
+  // In Russian too.
+  wholeOnAPhone();
 
   // The order stores the names the cashier read.
   typeIn("amountField_-1", "5000");
@@ -1333,6 +1338,9 @@ TEST_F(SubmitOrder, Screenshots) {
   shoot("amounts_change");
   closeAmounts();
 
+  // A long name gives way to the balance and the initials beside it.
+  exec("UPDATE clients SET first_name = ?, last_name = ? WHERE id = ?",
+       {QStringLiteral("Дилноза"), QStringLiteral("Каримова-Абдуллаева"), clientId});
   app().cartWatcherBloc()->setClient(clientId);
   app().cartWatcherBloc()->setSalesman(8);
   ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));

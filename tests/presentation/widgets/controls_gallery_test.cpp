@@ -19,6 +19,7 @@
 #include "presentation/widgets/widgets_registration.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/screenshots.h"
 #include "support/still.h"
 
@@ -311,6 +312,8 @@ TEST_F(ControlsGallery, ANoticeIsANotificationNamedByItsMessage) {
   })) << found.join(" | ").toStdString();
 }
 
+// A long notice pushes the next down, further when a narrower window wraps it onto more lines:
+// the one below never lies over its last line.
 TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
   auto view = test::showControlsGallery(500, false, 600);
   auto& queue = NotificationQueue::instance();
@@ -325,12 +328,38 @@ TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
       find(view->contentItem(), QStringLiteral("notice%1").arg(queue.notices().back().id));
   ASSERT_TRUE(second);
   EXPECT_NEAR(second->y(), 16 + first.height + 12, 0.5);
+  const double wide = first.height;
+  test::resizeForShot(*view, QSize(360, 600));
+  EXPECT_TRUE(test::waitUntil([&] {
+    return first.height > wide && std::abs(second->y() - (16 + first.height + 12)) < 0.5;
+  })) << first.height << " " << second->y();
 
   auto* firstItem = find(view->contentItem(), QStringLiteral("notice%1").arg(first.id));
   click(*view, find(firstItem, "noticeClose"));
   ASSERT_TRUE(test::waitUntil([&] { return queue.notices().size() == 1; }, 1s));
   // The one below slides up.
   EXPECT_TRUE(test::waitUntil([&] { return std::abs(second->y() - 16) < 0.5; }, 2s)) << second->y();
+}
+
+// The answer to a press never hides the button that was pressed: where the stack would lie over
+// it, the stack starts below it.
+TEST_F(ControlsGallery, NoticesStackClearOfThePressedButton) {
+  auto view = test::showControlsGallery(400, false, 600);
+  QQuickItem* button = item(*view, "filledButton");
+  ASSERT_TRUE(button);
+  const QRectF pressed = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+  ASSERT_LT(pressed.top(), 16 + 60) << "the button lies where the first notice would";
+  click(*view, button);
+  CustomNotification::show(view->rootObject(), NotificationKind::Success, "Settings saved");
+  CustomNotification::show(view->rootObject(), NotificationKind::Warning, "No printers found");
+  settle(*view);
+  for (const auto& notice : NotificationQueue::instance().notices()) {
+    QQuickItem* slot = find(view->contentItem(), QStringLiteral("notice%1").arg(notice.id));
+    ASSERT_TRUE(slot);
+    const QRectF card = slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height()));
+    EXPECT_FALSE(card.intersects(pressed)) << notice.message.toStdString();
+  }
+  EXPECT_EQ(test::outOfReach(*view), QStringList{});
 }
 
 TEST_F(ControlsGallery, DisabledHoverFrameStaysThin) {

@@ -290,7 +290,7 @@ TEST(NotificationQueue, ClosedThenExpiredIsRemovedOnce) {
   EXPECT_EQ(removed.count(), 1);
 }
 
-TEST(NotificationQueue, OnlyTheFirstMeasuredHeightMovesTheOthers) {
+TEST(NotificationQueue, EveryMeasuredHeightMovesTheOthers) {
   NotificationQueue queue;
   const int a = queue.show(NotificationKind::Info, "a long message that wraps");
   queue.show(NotificationKind::Info, "b");
@@ -298,9 +298,12 @@ TEST(NotificationQueue, OnlyTheFirstMeasuredHeightMovesTheOthers) {
   queue.reportHeight(a, 90);
   EXPECT_EQ(queue.offsetOf(1), 16 + 90 + 12);
   EXPECT_GE(moved.count(), 1);
-  queue.reportHeight(a, 40);
-  EXPECT_EQ(queue.offsetOf(1), 16 + 90 + 12);
+  EXPECT_EQ(queue.stackHeight(), 90 + 12 + 60);
+  // Measured again on a narrower window, where it wraps onto more lines.
+  queue.reportHeight(a, 120);
+  EXPECT_EQ(queue.offsetOf(1), 16 + 120 + 12);
   queue.clear();
+  EXPECT_EQ(queue.stackHeight(), 0);
 }
 
 }  // namespace

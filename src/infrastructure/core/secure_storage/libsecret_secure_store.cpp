@@ -40,6 +40,7 @@ const SecretSchema* schema() {
 struct Outcome {
   QString error;
   QHash<QString, QString> entries;
+  bool locked = false;
 };
 
 // Takes over a GError.
@@ -51,7 +52,9 @@ Outcome failed(GError* error, const char* what) {
 }
 
 void raiseIfFailed(const Outcome& outcome) {
-  if (!outcome.error.isEmpty()) throw SecureStoreError(outcome.error);
+  if (!outcome.error.isEmpty())
+    throw SecureStoreError(outcome.error, outcome.locked ? SecureStoreError::Kind::Locked
+                                                         : SecureStoreError::Kind::Store);
 }
 
 // Items of this application (with one key, or all of them). Never asks to unlock: an unlock
@@ -101,7 +104,7 @@ Outcome searchAll(const QByteArray& application) {
     g_hash_table_unref(itemAttributes);
   }
   g_list_free_full(items, g_object_unref);
-  if (locked) return {kLocked, {}};
+  if (locked) return {kLocked, {}, true};
   return {{}, entries};
 }
 
@@ -132,7 +135,7 @@ Outcome store(const QByteArray& application, const QString& key, const QString& 
   if (error) {
     if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED)) {
       g_error_free(error);
-      return {QStringLiteral("the default keyring is locked"), {}};
+      return {QStringLiteral("the default keyring is locked"), {}, true};
     }
     return failed(error, "cannot write to the secret store");
   }
@@ -157,7 +160,7 @@ Outcome clear(const QByteArray& application, const std::optional<QString>& key) 
   }
   g_list_free_full(items, g_object_unref);
   if (error) return failed(error, "cannot delete from the secret store");
-  if (locked) return {kLocked, {}};
+  if (locked) return {kLocked, {}, true};
   return {};
 }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Kelvu.Messages
 import Kelvu.Widgets
 
@@ -18,7 +19,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
-        color: WidgetPalette.grey
+        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         text: body.hasResult ? body.failureMessage : S.loadingPleaseWait
     }
     Column {

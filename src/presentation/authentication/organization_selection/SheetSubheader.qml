@@ -18,7 +18,7 @@ Item {
         anchors.right: reload.left
         anchors.verticalCenter: parent.verticalCenter
         text: line.text
-        color: WidgetPalette.grey
+        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         font.pixelSize: 13
         elide: Text.ElideRight
     }
@@ -32,7 +32,7 @@ Item {
         text: S.reload
         font.pixelSize: 13
         font.capitalization: Font.MixedCase
-        Material.foreground: app.theme.theme.primary
+        Material.foreground: WidgetPalette.accentText(app.theme.theme.dark)
         onClicked: line.reloadPressed()
     }
 }

@@ -82,7 +82,7 @@ Item {
             Label {
                 topPadding: 8
                 text: S.foundData
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 font.pixelSize: 13
             }
 
@@ -99,7 +99,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     wrapMode: Text.Wrap
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     text: page.shown === "failure" ? page.info.failureMessage : S.loadingPleaseWait
                 }
 

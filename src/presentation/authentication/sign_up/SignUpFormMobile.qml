@@ -72,7 +72,7 @@ Item {
                     text: S.signIn
                     font.pixelSize: 14
                     font.bold: true
-                    color: form.palette_.primary
+                    color: WidgetPalette.accentText(Material.theme === Material.Dark)
                 }
             }
         }

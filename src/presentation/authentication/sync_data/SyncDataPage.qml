@@ -19,6 +19,11 @@ Page {
     readonly property bool succeeded: model.allLoaded && model.isAllDataSaved
     readonly property bool saveFailed: model.allLoaded && !model.isAllDataSaved && model.allDataErrorMessage !== ""
     readonly property var steps: model.steps
+    // Once done on a wide window, the steps and what ends the download stand side by side, so
+    // the whole page fits without scrolling.
+    readonly property bool sideBySide: succeeded && width >= 1000
+    readonly property real columnWidth: sideBySide ? Math.min(520, (width - 32 - 24) / 2)
+                                                   : Math.min(560, width - 32)
 
     background: Rectangle { color: page.palette_.scaffoldBackground }
 
@@ -42,10 +47,12 @@ Page {
         easing.type: Easing.OutCubic
     }
     onSucceededChanged: if (succeeded) showEnd()
-    // The success section grows as it loads (the cashier list comes later): keep its end in view.
+    // The success section grows as it loads (the cashier list comes later), and a new window
+    // size lays the page out again: keep its end in view.
     Connections {
         target: scroller
         function onContentHeightChanged() { if (page.succeeded || page.saveFailed) page.showEnd() }
+        function onHeightChanged() { if (page.succeeded || page.saveFailed) page.showEnd() }
     }
     onSaveFailedChanged: if (saveFailed) showEnd()
     // The offer to save the cashier list ends the download once the list has been read.
@@ -66,54 +73,70 @@ Page {
         model.continueToCashierLogin()
     }
 
+    // The logo and the headline stay in view: centred with the steps while all fits, at the top
+    // with the steps scrolling under them when it does not.
+    Column {
+        id: header
+        objectName: "progressHeader"
+        visible: model.syncStarted
+        readonly property real below: progressView.implicitHeight + (pinned.visible ? pinned.height + 24 : 0)
+        y: Math.max(24, (page.height - height - 16 - below) / 2)
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(560, page.width - 32)
+        spacing: 16
+
+        // The logo keeps its own colours: tinted in one colour it would be a plain square.
+        SvgGenImage {
+            objectName: "logo"
+            SharedElement.tag: "kelvu-logo"
+            path: "assets/icons/kelvu_logo.svg"
+            width: parent.width
+            height: 50
+        }
+        Label {
+            objectName: "headline"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            // Once everything is in, the page says so rather than asking to wait.
+            text: page.succeeded ? S.synchronizationComplete
+                  : model.isMigration ? S.updatingWorkspace : S.synchronizingWorkspace
+            font.bold: true
+            font.pixelSize: 22
+        }
+        Label {
+            objectName: "pleaseWaitLine"
+            visible: !page.succeeded
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: S.pleaseDontCloseOrExitThisScreenPleaseWait
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
+        }
+    }
+
     Flickable {
         id: scroller
         anchors.fill: parent
+        anchors.topMargin: model.syncStarted ? header.y + header.height + 16 : 0
         anchors.bottomMargin: pinned.visible ? pinned.height + 24 : 0
         contentWidth: width
-        contentHeight: Math.max(height, (model.syncStarted ? progressView.implicitHeight : migrationView.implicitHeight) + 64)
+        contentHeight: model.syncStarted ? progressView.implicitHeight + 24
+                                         : Math.max(height, migrationView.implicitHeight + 64)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
-        Column {
+        Grid {
             id: progressView
             objectName: "progressView"
             visible: model.syncStarted
-            width: Math.min(560, scroller.width - 32)
-            anchors.centerIn: parent
-            spacing: 16
+            anchors.horizontalCenter: parent.horizontalCenter
+            columns: page.sideBySide ? 2 : 1
+            spacing: page.sideBySide ? 24 : 16
 
-            // The logo keeps its own colours: tinted in one colour it would be a plain square.
-            SvgGenImage {
-                objectName: "logo"
-                SharedElement.tag: "kelvu-logo"
-                path: "assets/icons/kelvu_logo.svg"
-                width: parent.width
-                height: 50
-            }
-            Label {
-                objectName: "headline"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                // Once everything is in, the page says so rather than asking to wait.
-                text: page.succeeded ? S.synchronizationComplete
-                      : model.isMigration ? S.updatingWorkspace : S.synchronizingWorkspace
-                font.bold: true
-                font.pixelSize: 22
-            }
-            Label {
-                objectName: "pleaseWaitLine"
-                visible: !page.succeeded
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: S.pleaseDontCloseOrExitThisScreenPleaseWait
-                color: WidgetPalette.grey
-            }
             ProgressCard {
-                width: parent.width
+                width: page.columnWidth
                 progress: model.progress
                 percent: model.progressPercent
                 // One row per step for the whole page, fed the step's state as it changes: a
@@ -136,7 +159,7 @@ Page {
             Rectangle {
                 objectName: "saveFailure"
                 visible: page.saveFailed
-                width: parent.width
+                width: page.columnWidth
                 height: saveError.implicitHeight + 32
                 radius: 12
                 color: WidgetPalette.withAlpha(page.palette_.error, 0.1)
@@ -146,7 +169,7 @@ Page {
                     width: parent.width - 32
                     anchors.verticalCenter: parent.verticalCenter
                     wrapMode: Text.Wrap
-                    color: page.palette_.error
+                    color: WidgetPalette.readable(page.palette_.error, Material.theme === Material.Dark)
                     text: S.errorOccurred(model.allDataErrorMessage)
                 }
             }
@@ -154,7 +177,8 @@ Page {
             Loader {
                 id: successSection
                 objectName: "successSection"
-                width: parent.width
+                width: page.columnWidth
+                visible: active
                 active: page.succeeded
                 opacity: 0
                 sourceComponent: model.isMigration ? migrationDone : cashierList
@@ -198,7 +222,7 @@ Page {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 text: S.workspaceImprovedSyncNeeded
             }
             Item { width: 1; height: 8 }
@@ -216,6 +240,17 @@ Page {
                 }
             }
         }
+    }
+
+    ScrollEdgeFade {
+        flickable: scroller
+        edge: Qt.TopEdge
+        backdrop: page.palette_.scaffoldBackground
+    }
+    ScrollEdgeFade {
+        flickable: scroller
+        edge: Qt.BottomEdge
+        backdrop: page.palette_.scaffoldBackground
     }
 
     // Reload after a failed step (the whole download again), or after a failed final step

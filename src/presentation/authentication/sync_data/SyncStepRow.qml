@@ -81,14 +81,14 @@ Item {
             width: parent.width
             text: row.title
             font.bold: row.strong
-            color: row.strong ? row.palette_.onSurface : WidgetPalette.grey
+            color: row.strong ? row.palette_.onSurface : WidgetPalette.secondaryText(row.palette_.dark)
             wrapMode: Text.Wrap
         }
         Label {
             objectName: "stepWaitBelow"
             visible: row.kind === "loading" && !row.waitBeside
             text: S.pleaseWait
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             font.pixelSize: 13
         }
         Label {
@@ -97,7 +97,7 @@ Item {
             width: parent.width
             // The server's own words (often English) come after a sentence in the user's language.
             text: row.step.error ? S.errorOccurred(row.step.error) : ""
-            color: row.palette_.error
+            color: WidgetPalette.readable(row.palette_.error, row.palette_.dark)
             font.pixelSize: 12
             wrapMode: Text.Wrap
         }
@@ -109,7 +109,7 @@ Item {
         anchors.top: parent.top
         anchors.topMargin: 10
         text: S.pleaseWait
-        color: WidgetPalette.grey
+        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         font.pixelSize: 13
     }
     TextMetrics {

@@ -106,15 +106,19 @@ void SyncDataPageModel::continueToCashierLogin() {
   if (isMigration() && isAllDataSaved()) removeMigrationFlag(true);
 }
 
-// The steps run one after another and a failed one ends the run: a later step still marked
-// loading (the first step marks several at once) waits for nothing and shows as not reached.
+// The steps run one after another: a step runs only once every step before it is in. A later
+// step already marked loading (the first step marks several at once) has not started, and
+// after a failure it never will: it shows as not reached, not as a second spinner below a
+// hidden row.
 std::array<SyncOrganizationState::Group, kSyncGroupCount> SyncDataPageModel::shownGroups() const {
   std::array<SyncOrganizationState::Group, kSyncGroupCount> out;
-  bool failedBefore = false;
+  bool notReached = false;
   for (std::size_t i = 0; i < kSteps.size(); ++i) {
     out[i] = m_bloc->state().group(kSteps[i].group);
-    if (failedBefore) out[i].loading = false;
-    failedBefore = failedBefore || out[i].failed;
+    if (notReached) out[i].loading = false;
+    // The organisation's row is not required: the steps after it do not wait for it.
+    if (i > 0) notReached = notReached || !out[i].loaded;
+    notReached = notReached || out[i].failed;
   }
   return out;
 }

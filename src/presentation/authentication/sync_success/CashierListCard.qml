@@ -109,7 +109,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: card.bloc.errorMessage
-            color: card.palette_.error
+            color: WidgetPalette.readable(card.palette_.error, Material.theme === Material.Dark)
             font.pixelSize: 12
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Kelvu.Messages
 import Kelvu.Widgets
 
@@ -49,7 +50,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: S.allDataSynchronizedSuccessfully
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             ProgressCard {
                 width: parent.width

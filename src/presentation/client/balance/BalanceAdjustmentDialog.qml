@@ -183,14 +183,14 @@ Popup {
                         font.weight: Font.Medium
                         color: WidgetPalette.withAlpha(WidgetPalette.onSurface(dialog.dark), 0.8)
                     }
-                    ComboBox {
+                    DropDown {
                         id: accountCombo
                         objectName: "accountCombo"
                         width: parent.width
                         height: 44
-                        topInset: 0
-                        bottomInset: 0
                         leftPadding: 40
+                        fill: dialog.dark ? "#333333" : "#F7F8F9"
+                        error: accountError.visible
                         model: dialog.form ? dialog.form.accounts : []
                         textRole: "name"
                         valueRole: "id"
@@ -212,14 +212,6 @@ Popup {
                         onActivated: (index) => dialog.selectedAccount = model[index].id
                         onChosenIndexChanged: currentIndex = chosenIndex
                         onCountChanged: Qt.callLater(function() { accountCombo.currentIndex = accountCombo.chosenIndex })
-                        background: Rectangle {
-                            radius: 8
-                            color: dialog.dark ? "#333333" : "#F7F8F9"
-                            border.width: accountCombo.activeFocus || accountError.visible ? 2 : 1
-                            border.color: accountError.visible ? WidgetPalette.red
-                                        : accountCombo.activeFocus ? accountCombo.Material.primary
-                                        : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.5)
-                        }
                         ClientIcon {
                             name: "bank"
                             x: 12
@@ -304,7 +296,7 @@ Popup {
                     objectName: "saveButton"
                     Layout.preferredHeight: 44
                     Layout.preferredWidth: Math.max(100, implicitContentWidth + 32)
-                    backgroundColor: dialog.adding ? dialog.Material.primary : WidgetPalette.red
+                    backgroundColor: dialog.adding ? dialog.Material.primary : WidgetPalette.redFill
                     pressAction: dialog.saving ? null : function() { dialog.submit() }
                     ButtonContent { text: S.save; busy: dialog.saving }
                 }

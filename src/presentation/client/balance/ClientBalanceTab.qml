@@ -105,7 +105,7 @@ Item {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: S.currentBalance
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                         font.pixelSize: tab.isDesktop ? 15 : 13
                     }
                     Label {
@@ -113,7 +113,7 @@ Item {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: Format.money(tab.balance)
-                        color: tab.balancePositive ? tab.green : WidgetPalette.red
+                        color: WidgetPalette.readable(tab.balancePositive ? tab.green : WidgetPalette.red, tab.dark)
                         font.pixelSize: tab.isDesktop ? 30 : 24
                         font.weight: Font.Bold
                         fontSizeMode: Text.HorizontalFit
@@ -132,11 +132,11 @@ Item {
                         objectName: "withdrawFundsButton"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 44
-                        foregroundColor: WidgetPalette.red
+                        foregroundColor: WidgetPalette.readable(WidgetPalette.red, tab.dark)
                         borderSideColor: WidgetPalette.red
                         borderSideWidth: 1
                         pressAction: function() { tab.openDialog(false) }
-                        ButtonContent { text: S.withdrawFunds; icon: "remove"; color: WidgetPalette.red }
+                        ButtonContent { text: S.withdrawFunds; icon: "remove"; color: WidgetPalette.readable(WidgetPalette.red, tab.dark) }
                     }
                 }
             }
@@ -207,7 +207,7 @@ Item {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
                                 text: S.transactionHistoryDescription
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                                 font.pixelSize: 13
                                 wrapMode: Text.Wrap
                             }

@@ -71,8 +71,8 @@ Rectangle {
                     objectName: "entryTime"
                     height: 22
                     verticalAlignment: Text.AlignVCenter
-                    text: Format.dateTime(row.createdAt)
-                    color: WidgetPalette.grey
+                    text: row.createdAt ? Qt.formatDateTime(row.createdAt, "dd.MM.yyyy HH:mm") : ""
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     font.pixelSize: 12
                 }
                 AbstractButton {

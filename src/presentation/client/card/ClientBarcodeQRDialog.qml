@@ -95,7 +95,7 @@ Popup {
                         text: dialog.showQr ? S.qrCode + ": " + dialog.qrCode
                                             : S.barcode + ": " + dialog.barcode
                         font.pixelSize: 13
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                         elide: Text.ElideMiddle
                     }
                 }
@@ -160,7 +160,7 @@ Popup {
                                         text: choice.modelData.label
                                         font.pixelSize: 14
                                         font.weight: choice.chosen ? Font.DemiBold : Font.Normal
-                                        color: choice.chosen ? dialog.Material.primary
+                                        color: choice.chosen ? WidgetPalette.accentText(dialog.dark)
                                                              : WidgetPalette.onSurface(dialog.dark)
                                         anchors.verticalCenter: parent.verticalCenter
                                     }

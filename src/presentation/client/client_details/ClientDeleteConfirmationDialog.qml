@@ -80,7 +80,7 @@ Popup {
                 objectName: "confirmDeleteButton"
                 Layout.preferredHeight: 40
                 Layout.preferredWidth: Math.max(96, implicitContentWidth + 32)
-                backgroundColor: WidgetPalette.red
+                backgroundColor: WidgetPalette.redFill
                 pressAction: function() {
                     dialog.close()
                     dialog.confirmed()

@@ -54,7 +54,7 @@ RowLayout {
             Label {
                 objectName: "headerPhone"
                 text: header.client.hasPhone ? header.client.phoneNumber : S.notSpecified
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 font.pixelSize: 14
             }
         }
@@ -63,7 +63,7 @@ RowLayout {
         objectName: "deleteClientButton"
         Layout.preferredHeight: 44
         Layout.preferredWidth: implicitContentWidth + 32
-        backgroundColor: WidgetPalette.red
+        backgroundColor: WidgetPalette.redFill
         pressAction: header.page.bloc.isDeleting ? null : header.page.confirmDelete
         Row {
             spacing: 8

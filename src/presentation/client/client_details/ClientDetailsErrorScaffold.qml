@@ -46,7 +46,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: S.clientNotFoundMessage
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
             }

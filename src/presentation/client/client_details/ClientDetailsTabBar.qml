@@ -15,7 +15,8 @@ TabBar {
     // first tab whenever a layout makes it anew, so its own index is not reported.
     signal tabChosen(int index)
 
-    Material.accent: Material.primary
+    // The chosen tab's title is drawn in the accent: the green as text reads on the theme.
+    Material.accent: WidgetPalette.accentText(bar.dark)
     implicitHeight: 48
 
     // The tab to show, as the page keeps it.
@@ -40,7 +41,7 @@ TabBar {
             font.pixelSize: bar.isDesktop ? 15 : 14
             font.weight: bar.currentIndex === index ? 600 : 400
             Material.foreground: bar.currentIndex === index
-                                 ? bar.Material.primary
+                                 ? WidgetPalette.accentText(bar.dark)
                                  : WidgetPalette.withAlpha(WidgetPalette.onSurface(bar.dark), 0.6)
         }
     }

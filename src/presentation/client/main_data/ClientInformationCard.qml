@@ -7,7 +7,8 @@ import Kelvu.Messages
 import Kelvu.Widgets
 import ".."
 
-// What the terminal knows of the customer: its id, bar code, and when it was made and changed.
+// What the terminal knows of the customer: its id, bar code, and when it was made and changed,
+// as record values in a fixed-width font: the times as digits, "05.03.2024 09:05".
 Rectangle {
     id: card
     property var client: ({})
@@ -65,14 +66,14 @@ Rectangle {
             labelWidth: card.labelWidth
             objectName: "infoCreated"
             label: S.created
-            value: card.client.createdAt ? Format.dateTime(card.client.createdAt) : ""
+            value: card.client.createdAt ? Qt.formatDateTime(card.client.createdAt, "dd.MM.yyyy HH:mm") : ""
         }
         InfoRow {
             id: updatedRow
             labelWidth: card.labelWidth
             objectName: "infoUpdated"
             label: S.lastUpdatedLabel
-            value: card.client.updatedAt ? Format.dateTime(card.client.updatedAt) : ""
+            value: card.client.updatedAt ? Qt.formatDateTime(card.client.updatedAt, "dd.MM.yyyy HH:mm") : ""
         }
     }
 
@@ -90,7 +91,7 @@ Rectangle {
             objectName: "label"
             width: infoRow.labelWidth
             text: infoRow.label
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             font.pixelSize: 13
             wrapMode: Text.Wrap
         }

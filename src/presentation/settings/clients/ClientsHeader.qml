@@ -15,31 +15,51 @@ Item {
 
     implicitHeight: compact ? compactColumn.implicitHeight : wideRow.implicitHeight
 
-    RowLayout {
+    // The title beside the buttons where all three fit, above them where not.
+    readonly property bool titleBeside: width >= wideTitle.implicitWidth + wideSync.implicitWidth
+                                                 + wideAdd.Layout.preferredWidth + 2 * 12
+
+    ColumnLayout {
         id: wideRow
         visible: !root.compact
         anchors.left: parent.left
         anchors.right: parent.right
         spacing: 12
         Label {
+            visible: !root.titleBeside
             Layout.fillWidth: true
             text: S.clients
             font.pixelSize: 24
             font.weight: Font.Bold
             elide: Text.ElideRight
         }
-        SyncClientsListButton {
-            objectName: "headerSyncButton"
-            visible: !root.compact
-            Layout.preferredHeight: 44
-        }
-        CustomFilledButton {
-            objectName: "headerAddButton"
-            Layout.preferredHeight: 44
-            Layout.preferredWidth: implicitContentWidth + 32
-            backgroundColor: WidgetPalette.green
-            pressAction: root.addAction
-            ButtonContent { text: S.addClient; icon: "person_add" }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Label {
+                id: wideTitle
+                visible: root.titleBeside
+                Layout.fillWidth: true
+                text: S.clients
+                font.pixelSize: 24
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+            }
+            Item { visible: !root.titleBeside; Layout.fillWidth: true }
+            SyncClientsListButton {
+                id: wideSync
+                objectName: "headerSyncButton"
+                Layout.preferredHeight: 44
+            }
+            CustomFilledButton {
+                id: wideAdd
+                objectName: "headerAddButton"
+                Layout.preferredHeight: 44
+                Layout.preferredWidth: implicitContentWidth + 32
+                backgroundColor: WidgetPalette.green
+                pressAction: root.addAction
+                ButtonContent { text: S.addClient; icon: "person_add" }
+            }
         }
     }
 

@@ -30,6 +30,7 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
+        anchors.margins: 12
         spacing: 12
 
         CustomFilledButton {

@@ -13,6 +13,8 @@ Item {
     id: root
     objectName: "clientsSettingsWidget"
     readonly property bool compact: width < 600
+    // Clear of the sidebar and the window's edges, as the other sections stand.
+    readonly property real inset: compact ? 16 : 24
     readonly property bool dark: Material.theme === Material.Dark
     readonly property alias model: settingsModel
 
@@ -29,6 +31,7 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
+        anchors.margins: root.inset
         spacing: 16
 
         ClientsHeader {
@@ -120,7 +123,7 @@ Item {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
                                 text: S.createFirstClientTitle
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                                 font.pixelSize: 14
                                 wrapMode: Text.Wrap
                             }
@@ -169,7 +172,7 @@ Item {
                                     Label {
                                         Layout.fillWidth: true
                                         text: S.importExistingClientDataFromYourPosSystem
-                                        color: WidgetPalette.grey
+                                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                                         font.pixelSize: 13
                                         wrapMode: Text.Wrap
                                     }

@@ -38,7 +38,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "\"" + root.query + "\""
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             font.pixelSize: 14
             wrapMode: Text.WrapAnywhere
         }
@@ -51,7 +51,7 @@ Item {
             borderSideColor: root.Material.primary
             borderSideWidth: 1
             pressAction: root.clearAction
-            ButtonContent { text: S.clear; icon: "cancel"; color: root.Material.primary }
+            ButtonContent { text: S.clear; icon: "cancel"; color: WidgetPalette.accentText(root.dark) }
         }
     }
 }

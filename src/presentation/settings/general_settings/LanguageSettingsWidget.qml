@@ -36,7 +36,7 @@ Item {
         color: WidgetPalette.onSurface(root.dark)
     }
 
-    ComboBox {
+    DropDown {
         id: dropDown
         objectName: "languageDropDown"
         visible: root.form === "dropDown"
@@ -48,12 +48,6 @@ Item {
         currentIndex: root.currentIndex
         font.pixelSize: 14
         onActivated: function(index) { root.choose(index) }
-        background: Rectangle {
-            radius: 8
-            color: app.theme.theme.card
-            border.width: 1
-            border.color: WidgetPalette.withAlpha(WidgetPalette.grey, 0.5)
-        }
     }
 
     Rectangle {

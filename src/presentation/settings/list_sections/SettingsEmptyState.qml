@@ -29,7 +29,7 @@ Item {
             wrapMode: Text.Wrap
             text: root.text
             font.pixelSize: 16
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
     }
 }

@@ -139,8 +139,8 @@ Page {
                 width: menu.width
                 title: S.endThisSession
                 iconName: "logout"
-                foreground: WidgetPalette.red
-                iconColor: WidgetPalette.red
+                foreground: WidgetPalette.readable(WidgetPalette.red, page.dark)
+                iconColor: WidgetPalette.readable(WidgetPalette.red, page.dark)
                 fill: WidgetPalette.withAlpha(WidgetPalette.red, 0.08)
                 outline: WidgetPalette.withAlpha(WidgetPalette.red, 0.35)
                 showArrow: false

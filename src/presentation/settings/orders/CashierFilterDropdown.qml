@@ -6,7 +6,7 @@ import Kelvu.Widgets
 import ".."
 
 // All orders, or those of one staff member, for an administrator.
-ComboBox {
+DropDown {
     id: root
     objectName: "cashierFilter"
     property var view: null

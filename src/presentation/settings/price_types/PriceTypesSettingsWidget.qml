@@ -115,7 +115,7 @@ Item {
                             width: 40
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.index + 1
-                            color: WidgetPalette.grey
+                            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                             font.pixelSize: 14
                         }
                         Label {

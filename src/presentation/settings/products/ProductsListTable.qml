@@ -156,7 +156,7 @@ SettingsTableCard {
                     wrapMode: Text.Wrap
                     maximumLineCount: productName.lineCount > 1 ? 1 : 2
                     font.pixelSize: 12
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
 
@@ -183,7 +183,7 @@ SettingsTableCard {
                     horizontalAlignment: Text.AlignRight
                     text: "/" + row.modelData.unit
                     font.pixelSize: 11
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
 

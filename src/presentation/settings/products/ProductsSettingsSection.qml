@@ -108,7 +108,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: S.errorOccurred(productsModel.errorMessage)
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     font.pixelSize: 15
                 }
             }
@@ -130,6 +130,7 @@ Item {
                     pageSize: productsModel.pageSize
                     itemsName: S.products
                     centered: true
+                    backdrop: app.theme.theme.scaffoldBackground
                     onPageChanged: (page) => productsModel.changePage(page)
                 }
             }

@@ -76,7 +76,7 @@ Item {
             wrapMode: Text.Wrap
             text: !root.showError ? "" : root.step === 0 ? S.incorrectPincode : S.pincodesDoNotMatch
             font.pixelSize: 14
-            color: WidgetPalette.red
+            color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
         }
     }
 }

@@ -65,7 +65,7 @@ Column {
         font.bold: true
         color: WidgetPalette.onSurface(root.dark)
     }
-    ComboBox {
+    DropDown {
         id: delay
         objectName: "autoLockDelay"
         // Read out by the label beside it; the delay chosen is the box's value.
@@ -84,12 +84,6 @@ Column {
             if (typeof root.lock.timerChanged === "function") root.lock.timerChanged(seconds)
             // Shows the choice once it is stored, and keeps the delay in force if it is not.
             delay.currentIndex = Qt.binding(function() { return root.choices.indexOf(root.current) })
-        }
-        background: Rectangle {
-            radius: 8
-            color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), root.dark ? 0.08 : 0.04)
-            border.width: 1
-            border.color: WidgetPalette.withAlpha(WidgetPalette.grey, 0.5)
         }
     }
 

@@ -38,7 +38,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideMiddle
             text: "\"" + root.query + "\""
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             font.pixelSize: 14
         }
         Button {

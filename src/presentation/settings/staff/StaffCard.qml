@@ -111,7 +111,7 @@ Rectangle {
             visible: !root.isMobile && root.staff.cashierId !== undefined && root.staff.cashierId !== 0
             text: "ID: " + root.staff.cashierId
             font.pixelSize: 12
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
         Rectangle {
             anchors.right: parent.right
@@ -193,7 +193,7 @@ Rectangle {
             elide: Text.ElideRight
             font.pixelSize: 13
             color: line.value !== "" ? WidgetPalette.onSurface(root.dark)
-                                     : WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.4)
+                                     : WidgetPalette.secondaryText(root.dark)
         }
     }
 }

@@ -184,7 +184,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: staffModel.errorMessage
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     font.pixelSize: 14
                 }
                 CustomFilledButton {

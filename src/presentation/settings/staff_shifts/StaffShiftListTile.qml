@@ -66,7 +66,7 @@ Item {
                     Label {
                         text: S.cashier
                         font.pixelSize: 11
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     }
                 }
             }
@@ -131,7 +131,7 @@ Item {
                             text: tile.staffStatus === "failed" ? S.error : S.orders
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
-                            color: tile.staffStatus === "failed" ? WidgetPalette.red : "#3B82F6"
+                            color: WidgetPalette.readable(tile.staffStatus === "failed" ? WidgetPalette.red : "#3B82F6", tile.dark)
                         }
                     }
                 }
@@ -181,12 +181,14 @@ Item {
                 Layout.fillWidth: !activeMark.visible
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 text: {
                     if (!tile.start) return "—"
-                    const from = Format.dateTime(tile.start)
+                    // On the 24-hour clock in every language; the month in the screen's.
+                    const locale = Qt.locale(S.localeName)
+                    const from = tile.start.toLocaleString(locale, "MMM d, HH:mm")
                     if (tile.active) return from
-                    return from + " - " + Format.time(tile.end)
+                    return from + " - " + tile.end.toLocaleString(locale, "HH:mm")
                 }
             }
             // An open shift has no end yet: it is marked active, in the screen's language.
@@ -197,7 +199,7 @@ Item {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                color: "#10B981"
+                color: WidgetPalette.readable("#10B981", tile.dark)
                 text: "- " + S.active
             }
             Rectangle {
@@ -238,13 +240,13 @@ Item {
                 text: value
                 font.pixelSize: tile.narrow ? 12 : 13
                 font.bold: true
-                color: tint
+                color: WidgetPalette.readable(tint, tile.dark)
             }
         }
         Label {
             text: label
             font.pixelSize: 10
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
     }
 }

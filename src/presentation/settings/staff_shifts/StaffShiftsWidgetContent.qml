@@ -123,7 +123,7 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: S.tryWithAnotherName
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     wrapMode: Text.Wrap
                 }
                 Button {

@@ -110,7 +110,7 @@ Rectangle {
                     text: row.label
                     elide: Text.ElideRight
                     font.pixelSize: 12
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
             Label {
@@ -139,7 +139,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 font.pixelSize: 13
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Label {
                 objectName: row.objectName + "Value"

@@ -45,7 +45,7 @@ DialogFrame {
                 Label {
                     text: "%"
                     font.pixelSize: 16
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
             onSubmitted: root.confirm()

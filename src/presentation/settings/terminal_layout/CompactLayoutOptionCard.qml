@@ -40,7 +40,8 @@ AbstractButton {
 
     contentItem: Item {
         // As high as the name and its description need, so a long description takes a second
-        // line instead of being cut.
+        // line instead of being cut. The texts keep the same width and weight whether the card
+        // is chosen or not, so choosing one moves no card.
         implicitHeight: Math.max(tile.height, texts.implicitHeight)
         Rectangle {
             id: tile
@@ -62,8 +63,8 @@ AbstractButton {
             id: texts
             anchors.left: tile.right
             anchors.leftMargin: 10
-            anchors.right: check.visible ? check.left : parent.right
-            anchors.rightMargin: check.visible ? 6 : 0
+            anchors.right: check.left
+            anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
             Label {
@@ -73,7 +74,7 @@ AbstractButton {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 font.pixelSize: 14
-                font.weight: root.isSelected ? Font.DemiBold : Font.Medium
+                font.weight: Font.DemiBold
                 color: root.isSelected ? WidgetPalette.accentText(root.dark) : WidgetPalette.onSurface(root.dark)
             }
             Label {
@@ -88,7 +89,7 @@ AbstractButton {
         }
         SettingsIcon {
             id: check
-            visible: root.isSelected
+            opacity: root.isSelected ? 1 : 0
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: 20

@@ -29,7 +29,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: S.salesman
             font.pixelSize: 12
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
         AbstractButton {
             objectName: "removeSalesman"

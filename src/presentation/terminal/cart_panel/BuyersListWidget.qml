@@ -64,6 +64,7 @@ Rectangle {
     border.width: 0.5
 
     Flickable {
+        id: strip
         anchors.fill: parent
         anchors.margins: 8
         contentWidth: row.implicitWidth
@@ -72,6 +73,13 @@ Rectangle {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width
+
+        // Too narrow for every buyer, the strip keeps the selected one in sight.
+        function reveal(button) {
+            if (button.x < contentX) contentX = button.x
+            else if (button.x + button.width > contentX + width)
+                contentX = Math.min(contentWidth - width, button.x + button.width - width)
+        }
 
         Row {
             id: row
@@ -124,6 +132,8 @@ Rectangle {
                     borderSideColor: selected ? bar.Material.primary
                                               : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
                     pressAction: function() { bar.pressBuyer(buyerButton.id, buyerButton) }
+                    onSelectedChanged: if (selected) Qt.callLater(strip.reveal, buyerButton)
+                    onXChanged: if (selected) Qt.callLater(strip.reveal, buyerButton)
                     Column {
                         spacing: 2
                         SvgGenImage {
@@ -173,6 +183,10 @@ Rectangle {
             }
         }
     }
+
+    // Where the strip goes on beyond its edge, the buyers fade out: the sign that it scrolls.
+    ScrollEdgeFade { flickable: strip; edge: Qt.LeftEdge; backdrop: bar.color }
+    ScrollEdgeFade { flickable: strip; edge: Qt.RightEdge; backdrop: bar.color }
 
     Menu {
         id: menu

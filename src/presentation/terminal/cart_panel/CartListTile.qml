@@ -86,7 +86,7 @@ Item {
                         objectName: "lineTitle"
                         Layout.fillWidth: true
                         textFormat: Text.StyledText
-                        text: "<font color=\"" + WidgetPalette.disabled(tile.dark) + "\">"
+                        text: "<font color=\"" + WidgetPalette.secondaryText(tile.dark) + "\">"
                               + (tile.index + 1) + ". </font>" + tile.escaped(tile.name)
                         Accessible.name: (tile.index + 1) + ". " + tile.name
                         // A long name takes a second line rather than losing the words that
@@ -108,7 +108,7 @@ Item {
                         text: Format.money(tile.defaultPrice) + " "
                         font.pixelSize: 12
                         font.strikeout: true
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     }
                     Label {
                         objectName: "unitPrice"
@@ -118,7 +118,7 @@ Item {
                     Label {
                         text: tile.priceUnit(tile.measurement)
                         font.pixelSize: 12
-                        color: WidgetPalette.disabled(tile.dark)
+                        color: WidgetPalette.secondaryText(tile.dark)
                     }
                 }
             }
@@ -140,7 +140,7 @@ Item {
                     text: Format.money(tile.fullTotal)
                     font.pixelSize: 12
                     font.strikeout: true
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
         }

@@ -69,6 +69,7 @@ Item {
     Component {
         id: defaultSubmit
         CustomFilledButton {
+            id: submit
             objectName: "submitOrderButton"
             backgroundColor: WidgetPalette.green
             pressAction: footer.empty ? null : function() { footer.panel.submitRequested() }
@@ -80,14 +81,14 @@ Item {
                     text: Format.money(footer.cart ? footer.cart.totalPrice : 0)
                     font.pixelSize: 18
                     font.bold: true
-                    color: "#FFFFFF"
+                    color: submit.Material.foreground
                 }
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: S.submitOrder
                     font.pixelSize: 13
                     font.bold: true
-                    color: "#FFFFFF"
+                    color: submit.Material.foreground
                 }
             }
         }

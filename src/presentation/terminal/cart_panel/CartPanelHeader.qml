@@ -68,7 +68,7 @@ Item {
                 text: S.lastUpdated(header.lastUpdate)
                 elide: Text.ElideRight
                 font.pixelSize: 11
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
         }
         Loader {

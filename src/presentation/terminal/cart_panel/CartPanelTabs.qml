@@ -39,7 +39,8 @@ Item {
                         Label {
                             text: tab.text
                             font: tab.font
-                            color: tab.checked ? tab.Material.primary : WidgetPalette.grey
+                            color: tab.checked ? WidgetPalette.accentText(tab.Material.theme === Material.Dark)
+                                               : WidgetPalette.secondaryText(tab.Material.theme === Material.Dark)
                         }
                         Rectangle {
                             objectName: "invalidOrdersDot"

@@ -56,7 +56,7 @@ Rectangle {
                 objectName: "coverNo"
                 width: cover.buttonWidth
                 height: cover.buttonHeight
-                backgroundColor: WidgetPalette.blueGrey
+                backgroundColor: WidgetPalette.blueGreyFill
                 pressAction: function() { cover.no() }
                 Label { text: S.no; color: "#FFFFFF"; font.bold: true }
             }
@@ -64,7 +64,7 @@ Rectangle {
                 objectName: "coverYes"
                 width: cover.buttonWidth
                 height: cover.buttonHeight
-                backgroundColor: WidgetPalette.red
+                backgroundColor: WidgetPalette.redFill
                 pressAction: function() { cover.yes() }
                 Label { text: S.yes; color: "#FFFFFF"; font.bold: true }
             }

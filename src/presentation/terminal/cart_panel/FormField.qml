@@ -35,9 +35,8 @@ Column {
     TextField {
         id: field
         width: root.width
-        placeholderText: root.hintText
         Accessible.name: root.label !== "" ? root.label : root.hintText
-        placeholderTextColor: WidgetPalette.hint()
+        Accessible.description: root.hintText
         font.pixelSize: 16
         selectByMouse: true
         inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -61,6 +60,20 @@ Column {
                         : field.activeFocus ? root.Material.primary
                         : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.9)
         }
+        // The hint of an empty field: smaller where the field is narrow, rather than cut.
+        Label {
+            objectName: "fieldHint"
+            visible: field.text === "" && field.preeditText === ""
+            x: field.leftPadding
+            width: field.width - field.leftPadding - field.rightPadding
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.hintText
+            color: WidgetPalette.hint()
+            font.pixelSize: 16
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 11
+            elide: Text.ElideRight
+        }
         Rectangle {
             id: suffix
             visible: root.suffixText !== ""
@@ -78,7 +91,7 @@ Column {
                 text: root.suffixText
                 font.pixelSize: 14
                 font.bold: root.suffixBoxed
-                color: root.suffixBoxed ? WidgetPalette.disabled(root.dark)
+                color: root.suffixBoxed ? WidgetPalette.secondaryText(root.dark)
                                         : WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.6)
             }
         }

@@ -75,14 +75,14 @@ ItemDelegate {
                     text: tile.externalId !== null && tile.externalId !== undefined
                           ? String(tile.externalId) : ""
                     font.pixelSize: 12
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
             Label {
                 objectName: "orderDate"
                 text: Qt.formatDateTime(tile.date, "yyyy-MM-dd HH:mm")
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Rectangle {
                 objectName: "invalidBadge"
@@ -115,7 +115,7 @@ ItemDelegate {
                 objectName: "cancelledBadge"
                 Layout.alignment: Qt.AlignRight
                 visible: tile.isRefunded
-                color: WidgetPalette.red
+                color: WidgetPalette.redFill
                 radius: 4
                 implicitWidth: cancelledLabel.implicitWidth + 12
                 implicitHeight: cancelledLabel.implicitHeight + 4

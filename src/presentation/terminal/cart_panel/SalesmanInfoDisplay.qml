@@ -34,7 +34,7 @@ Rectangle {
             Label {
                 text: S.fullName
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Label {
                 objectName: "salesmanFullName"
@@ -51,7 +51,7 @@ Rectangle {
             Label {
                 text: S.username
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Label {
                 objectName: "salesmanUsername"

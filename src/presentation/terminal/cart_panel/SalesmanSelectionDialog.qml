@@ -72,7 +72,7 @@ DialogFrame {
             horizontalAlignment: Text.AlignHCenter
             text: staff.search === "" ? S.noStaffMembersFound : S.nothingFoundHere
             font.pixelSize: 15
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
         Label {
             visible: staff.search !== ""
@@ -81,7 +81,7 @@ DialogFrame {
             elide: Text.ElideRight
             text: "\"" + staff.search + "\""
             font.pixelSize: 14
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
     }
 
@@ -156,7 +156,7 @@ DialogFrame {
                                 text: row.modelData.phoneNumber !== "" ? row.modelData.phoneNumber
                                                                         : row.modelData.username
                                 font.pixelSize: 12
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                             }
                         }
                     }

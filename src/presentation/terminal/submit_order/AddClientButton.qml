@@ -28,7 +28,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: S.client
             font.pixelSize: 12
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
         AbstractButton {
             objectName: "removeClient"

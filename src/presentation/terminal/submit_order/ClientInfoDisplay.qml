@@ -14,7 +14,7 @@ Rectangle {
     readonly property bool dark: Material.theme === Material.Dark
     readonly property bool present: cartBloc && cartBloc.clientId !== ""
 
-    implicitHeight: present ? 76 : 10
+    implicitHeight: present ? Math.max(76, details.implicitHeight + 24) : 10
     radius: 10
     color: "transparent"
     border.width: present ? 1 : 0
@@ -27,14 +27,17 @@ Rectangle {
         anchors.rightMargin: 12
         spacing: 12
         GridLayout {
+            id: details
             Layout.fillWidth: true
             columns: 2
             rowSpacing: 6
             columnSpacing: 12
+            // The captions and the balance keep their width; a long name gives way.
             Label {
+                Layout.minimumWidth: implicitWidth
                 text: S.fullName
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Label {
                 objectName: "clientFullName"
@@ -43,16 +46,20 @@ Rectangle {
                 text: card.cartBloc ? card.cartBloc.clientName : ""
                 font.pixelSize: 14
                 font.bold: true
+                // A long name takes a second line; the card grows to hold it.
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
-                maximumLineCount: 1
             }
             Label {
+                Layout.minimumWidth: implicitWidth
                 text: S.balance
                 font.pixelSize: 12
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
             Row {
                 Layout.alignment: Qt.AlignRight
+                Layout.minimumWidth: implicitWidth
                 spacing: 6
                 SvgGenImage {
                     width: 16

@@ -82,7 +82,7 @@ ItemDelegate {
                 Label {
                     text: tile.model.phoneNumber !== "" ? tile.model.phoneNumber : S.notSpecified
                     font.pixelSize: 12
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
             Row {
@@ -99,7 +99,7 @@ ItemDelegate {
                 Label {
                     text: tile.model.gender === 1 ? S.male : tile.model.gender === 2 ? S.female : S.notSpecified
                     font.pixelSize: 12
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
         }

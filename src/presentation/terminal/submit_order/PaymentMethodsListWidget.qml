@@ -20,7 +20,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: S.pleaseAddPaymentMethods
         font.pixelSize: 14
-        color: WidgetPalette.grey
+        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
     }
 
     // Wraps onto further lines rather than running past the drawer's edge: with a customer the

@@ -32,6 +32,9 @@ CustomFilledButton {
         onActivated: button.press()
     }
 
+    // Both lines in the button's own text colour: white on the green, and the greyed text of a
+    // button at rest while the cart is empty (the style would grey it twice), not white on its
+    // pale grey.
     Column {
         spacing: 2
         Label {
@@ -40,14 +43,14 @@ CustomFilledButton {
             text: Format.money(button.cartBloc ? button.cartBloc.totalPrice : 0)
             font.pixelSize: 18
             font.bold: true
-            color: "#FFFFFF"
+            color: button.Material.foreground
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: S.submitOrder
             font.pixelSize: 13
             font.bold: true
-            color: "#FFFFFF"
+            color: button.Material.foreground
         }
     }
     BusyIndicator {

@@ -91,15 +91,18 @@ Drawer {
                     }
                 }
             }
+            // Ends above the footer, so the last choices scroll clear of it.
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.bottomMargin: footer.height
                 spacing: 0
                 Loader {
                     Layout.fillWidth: true
                     sourceComponent: header
                 }
                 Flickable {
+                    id: wideList
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     contentHeight: wideSections.implicitHeight + 32
@@ -118,9 +121,10 @@ Drawer {
             }
         }
 
-        // One column: the preview scrolls with the choices.
+        // One column: the preview scrolls with the choices, above the footer.
         ColumnLayout {
             anchors.fill: parent
+            anchors.bottomMargin: footer.height
             spacing: 0
             visible: drawer.narrow
             Loader {
@@ -128,6 +132,7 @@ Drawer {
                 sourceComponent: header
             }
             Flickable {
+                id: narrowList
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 contentHeight: narrowColumn.implicitHeight + 32
@@ -153,6 +158,19 @@ Drawer {
                         sourceComponent: sections
                     }
                 }
+            }
+        }
+
+        // Where the choices go on below the list's end, they fade out above the footer.
+        Item {
+            anchors.fill: parent
+            anchors.bottomMargin: footer.height
+            ScrollEdgeFade {
+                flickable: drawer.narrow ? narrowList : wideList
+                edge: Qt.BottomEdge
+                backdrop: WidgetPalette.card(drawer.dark)
+                x: parent.width - width
+                y: parent.height - height
             }
         }
 
@@ -242,8 +260,6 @@ Drawer {
         id: sections
         ColumnLayout {
             spacing: 20
-            // Room under the last section for the footer that floats over the list.
-            readonly property real footerRoom: 60 + 24
 
             // Counted at each opening; no salesmen, no section.
             AddSalesmanButton {
@@ -265,7 +281,7 @@ Drawer {
                         Layout.fillWidth: true
                         text: S.paymentByMethods
                         font.pixelSize: 12
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     }
                     Label {
                         text: S.multiple
@@ -289,7 +305,6 @@ Drawer {
                     methodsBloc: drawer.methodsBloc
                 }
             }
-            Item { implicitHeight: footerRoom - 20 }
         }
     }
 }

@@ -52,7 +52,7 @@ SettingsCard {
 
         Item { width: 1; height: root.wide ? 16 : 12 }
 
-        ComboBox {
+        DropDown {
             id: selector
             objectName: "codeTableSelector"
             Accessible.name: S.codeTable
@@ -83,14 +83,6 @@ SettingsCard {
                 // The shown entry follows the text, also when the dialog is cancelled.
                 currentIndex = Qt.binding(() => root.isCustom ? root.entries.length - 1
                                                               : root.offered.indexOf(root.codeTable))
-            }
-            Material.background: "transparent"
-            background: Rectangle {
-                radius: 10
-                color: selector.hovered ? WidgetPalette.withAlpha(Material.primary, 0.06) : "transparent"
-                border.width: selector.activeFocus ? 2 : 1
-                border.color: selector.activeFocus ? Material.primary
-                                                   : WidgetPalette.withAlpha(WidgetPalette.grey, 0.4)
             }
             delegate: ItemDelegate {
                 required property var modelData

@@ -57,7 +57,7 @@ DialogFrame {
             Layout.bottomMargin: -8
             text: S.codeTable
             font.pixelSize: 12
-            color: WidgetPalette.hint()
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
         TextField {
             id: field

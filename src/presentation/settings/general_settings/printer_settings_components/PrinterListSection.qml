@@ -99,7 +99,7 @@ SettingsCard {
                     wrapMode: Text.Wrap
                     text: S.makeSureYourPrinterIsConnected
                     font.pixelSize: 13
-                    color: WidgetPalette.hint()
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
         }
@@ -179,7 +179,7 @@ SettingsCard {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 font.pixelSize: 12
-                                color: WidgetPalette.hint()
+                                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                             }
                         }
                         Rectangle {

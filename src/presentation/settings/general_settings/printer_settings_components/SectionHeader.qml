@@ -51,7 +51,7 @@ RowLayout {
             text: root.subtitle
             font.pixelSize: root.wide ? 14 : 13
             wrapMode: Text.Wrap
-            color: WidgetPalette.hint()
+            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
     }
     Item {

@@ -55,7 +55,7 @@ SettingsCard {
                     text: root.subtitle
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
-                    color: WidgetPalette.hint()
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
         }

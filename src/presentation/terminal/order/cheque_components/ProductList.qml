@@ -49,7 +49,9 @@ Column {
                     font.strikeout: line.modelData.discounted
                     wrapMode: Text.Wrap
                     color: root.textColor
-                    opacity: line.modelData.discounted ? 0.45 : 0.7
+                    // Faded, and struck out and faded further when a discount replaced it, yet
+                    // still read.
+                    opacity: line.modelData.discounted ? 0.6 : 0.7
                 }
                 Label {
                     objectName: "discountedPriceLine"

@@ -1,0 +1,38 @@
+import QtQuick
+
+// The sign that a view scrolls: over an edge of `flickable` beyond which there is more, a fade
+// into the colour behind the view. A sibling of the view, drawn over it.
+Rectangle {
+    id: fade
+    property Flickable flickable: null
+    property int edge: Qt.RightEdge
+    // The colour behind the view, into which its content fades.
+    property color backdrop: "white"
+    property real size: 32
+
+    readonly property bool horizontal: edge === Qt.LeftEdge || edge === Qt.RightEdge
+    readonly property bool more: {
+        const f = flickable
+        if (!f) return false
+        switch (edge) {
+        case Qt.LeftEdge: return f.contentX - f.originX > 1
+        case Qt.RightEdge: return f.contentX - f.originX + f.width < f.contentWidth - 1
+        case Qt.TopEdge: return f.contentY - f.originY > 1
+        default: return f.contentY - f.originY + f.height < f.contentHeight - 1
+        }
+    }
+    // Towards the edge the content disappears.
+    readonly property bool atStart: edge === Qt.LeftEdge || edge === Qt.TopEdge
+
+    visible: more
+    z: flickable ? flickable.z + 1 : 1
+    x: !flickable ? 0 : edge === Qt.RightEdge ? flickable.x + flickable.width - width : flickable.x
+    y: !flickable ? 0 : edge === Qt.BottomEdge ? flickable.y + flickable.height - height : flickable.y
+    width: horizontal ? size : (flickable ? flickable.width : 0)
+    height: horizontal ? (flickable ? flickable.height : 0) : size
+    gradient: Gradient {
+        orientation: fade.horizontal ? Gradient.Horizontal : Gradient.Vertical
+        GradientStop { position: 0; color: Qt.rgba(fade.backdrop.r, fade.backdrop.g, fade.backdrop.b, fade.atStart ? 1 : 0) }
+        GradientStop { position: 1; color: Qt.rgba(fade.backdrop.r, fade.backdrop.g, fade.backdrop.b, fade.atStart ? 0 : 1) }
+    }
+}

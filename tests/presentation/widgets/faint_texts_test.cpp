@@ -1,0 +1,88 @@
+// The screen pictures' check of contrast: a text that stands out from what is drawn behind it by
+// less than 4.5:1 is named, with its ratio; a text that is meant to be faint (an inactive
+// button's, the hint of an empty field), or that a dialog's dimmed backdrop or an opaque sheet
+// covers, is not.
+// ctest-label: ui
+// ctest-renderer: opengl
+
+#include <gtest/gtest.h>
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "support/async.h"
+#include "support/cut_texts.h"
+#include "support/still.h"
+
+namespace {
+
+using kelvu::test::faintTexts;
+
+TEST(FaintTexts, NamesTheTextsBelowFourAndAHalfToOneAndNoneThatAreMeantFaintOrHidden) {
+  QQmlApplicationEngine engine;
+  engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls.Material
+ApplicationWindow {
+    width: 480; height: 360; visible: true; color: "#FFFFFF"
+    Column {
+        x: 20; y: 20; spacing: 8
+        Label { text: "Grey on white"; color: "#9E9E9E"; font.pixelSize: 16 }
+        Label { text: "Dark grey on white"; color: "#616161"; font.pixelSize: 16 }
+        Rectangle {
+            width: 200; height: 30; color: "#1E88E5"
+            Label { anchors.centerIn: parent; text: "Blue on blue"; color: "#3B82F6" }
+        }
+        Label { text: "Half black"; color: "#000000"; opacity: 0.5 }
+        Button { text: "Inactive"; enabled: false }
+        TextField { width: 200; placeholderText: "A hint" }
+        Item {
+            width: 200; height: 30
+            Label { text: "Under a sheet"; color: "#BDBDBD" }
+            Rectangle { anchors.fill: parent; color: "#FFFFFF" }
+        }
+        Item {
+            width: 200; height: 40
+            Label { text: "Under a button"; color: "#4F4F4F"; font.pixelSize: 16 }
+            Rectangle {
+                anchors.fill: parent; color: "#1B8834"
+                Label { anchors.centerIn: parent; text: "Save the receipt"; color: "#FFFFFF" }
+            }
+        }
+    }
+    Dialog {
+        id: dialog
+        objectName: "dialog"
+        modal: true
+        anchors.centerIn: parent
+        Label { text: "Readable"; color: "#000000" }
+    }
+}
+)");
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(kelvu::test::waitStill(window));
+
+  const QStringList faint = faintTexts(*window, window->grabWindow());
+  QStringList texts;
+  for (const QString& line : faint) texts << line.section(QStringLiteral(" ("), 0, 0);
+  texts.sort();
+  EXPECT_EQ(texts, (QStringList{"Blue on blue", "Grey on white", "Half black"}))
+      << faint.join('\n').toStdString();
+  EXPECT_TRUE(faint.filter(QStringLiteral("Grey on white")).value(0).endsWith(
+      QStringLiteral(" 2.7:1 #9e9e9e on #ffffff")))
+      << faint.join('\n').toStdString();
+
+  // Behind a modal dialog the page is dimmed on purpose: only the dialog is read.
+  QObject* dialog = window->findChild<QObject*>(QStringLiteral("dialog"));
+  ASSERT_TRUE(dialog);
+  QMetaObject::invokeMethod(dialog, "open");
+  ASSERT_TRUE(kelvu::test::waitUntil([&] { return dialog->property("opened").toBool(); }));
+  ASSERT_TRUE(kelvu::test::waitStill(window));
+  EXPECT_EQ(faintTexts(*window, window->grabWindow()), QStringList{});
+}
+
+}  // namespace

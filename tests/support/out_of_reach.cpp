@@ -1,0 +1,252 @@
+#include "support/out_of_reach.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QJSValue>
+#include <QQuickItem>
+#include <algorithm>
+#include <optional>
+
+#include "support/async.h"
+
+namespace kelvu::test {
+
+namespace {
+
+constexpr qreal kSlack = 1;  // a pixel of rounding is no cut
+
+struct Shown {
+  QQuickItem* item = nullptr;
+  QRectF rect;        // where it paints, in the window
+  QRectF scrollView;  // what the scrolling views around it show of the window
+  QRectF fixedClip;   // what the boxes around it that clip without scrolling show
+  QQuickItem* fixedClipper = nullptr;
+  QQuickItem* layer = nullptr;  // the popup it belongs to, or null for the page
+  bool notice = false;
+};
+
+QString nearestName(QQuickItem* item) {
+  for (; item; item = item->parentItem())
+    if (!item->objectName().isEmpty()) return item->objectName();
+  return {};
+}
+
+QString describe(QQuickItem* item) {
+  QString out = QString::fromLatin1(item->metaObject()->className());
+  out = out.section(QLatin1Char('_'), 0, 0);  // QML types carry a suffix
+  const QString text = item->property("text").toString();
+  if (!text.isEmpty() && item->inherits("QQuickText")) out = QStringLiteral("\"%1\"").arg(text);
+  else if (!text.isEmpty()) out += QStringLiteral(" \"%1\"").arg(text);
+  if (!item->objectName().isEmpty())
+    out += QStringLiteral(" (%1)").arg(item->objectName());
+  else if (const QString around = nearestName(item); !around.isEmpty())
+    out += QStringLiteral(" in %1").arg(around);
+  return out;
+}
+
+bool isControl(QQuickItem* item) {
+  return item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextInput") ||
+         item->inherits("QQuickTextEdit") || item->inherits("QQuickComboBox") ||
+         item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider");
+}
+
+bool isText(QQuickItem* item) {
+  return item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty();
+}
+
+// Where a text item paints its text: a short text in a wide box paints only part of it, and a
+// text too long for its box runs past it.
+QRectF paintedText(QQuickItem* item) {
+  const qreal w = item->property("contentWidth").toReal();
+  const qreal h = item->property("contentHeight").toReal();
+  const int horizontal =
+      item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
+  const int vertical = item->property("verticalAlignment").toInt() & Qt::AlignVertical_Mask;
+  const qreal x = horizontal == Qt::AlignRight     ? item->width() - w
+                  : horizontal == Qt::AlignHCenter ? (item->width() - w) / 2
+                                                   : 0;
+  const qreal y = vertical == Qt::AlignBottom    ? item->height() - h
+                  : vertical == Qt::AlignVCenter ? (item->height() - h) / 2
+                                                 : 0;
+  return item->mapRectToScene(QRectF(x, y, w, h));
+}
+
+// What the item paints that hides what lies under it, in the window; none for an item that
+// only holds others or paints a faint tint.
+std::optional<QRectF> cover(QQuickItem* item, qreal opacity) {
+  if (item->inherits("QQuickText"))
+    return isText(item) ? std::optional(paintedText(item)) : std::nullopt;
+  const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  if (item->inherits("QQuickRectangle")) {
+    // A gradient fades an edge or tints; it lets what is under it show.
+    const QVariant gradient = item->property("gradient");
+    if (gradient.canConvert<QJSValue>() ? !gradient.value<QJSValue>().isUndefined() &&
+                                              !gradient.value<QJSValue>().isNull()
+                                        : gradient.value<QObject*>() != nullptr)
+      return std::nullopt;
+    const QColor fill = item->property("color").value<QColor>();
+    return fill.alphaF() * opacity >= 0.3 ? std::optional(box) : std::nullopt;
+  }
+  if (item->inherits("QQuickImage"))
+    return item->property("status").toInt() == 1 ? std::optional(box) : std::nullopt;
+  if (item->inherits("kelvu::SvgGenImage") || item->inherits("kelvu::ClientCodeImage"))
+    return box;
+  return std::nullopt;
+}
+
+// A fill that takes the presses of everything under it: a question laid over a panel, which
+// covers that panel on purpose.
+bool blocksInput(QQuickItem* item) {
+  for (QQuickItem* child : item->childItems())
+    if (child->inherits("QQuickMouseArea") && child->isEnabled() && child->x() == 0 &&
+        child->y() == 0 && child->width() == item->width() && child->height() == item->height())
+      return true;
+  return false;
+}
+
+bool contains(const QRectF& outer, const QRectF& inner) {
+  return inner.left() >= outer.left() - kSlack && inner.top() >= outer.top() - kSlack &&
+         inner.right() <= outer.right() + kSlack && inner.bottom() <= outer.bottom() + kSlack;
+}
+
+bool isAncestor(QQuickItem* ancestor, QQuickItem* item) {
+  for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+    if (at == ancestor) return true;
+  return false;
+}
+
+// The items as the scene paints them, back to front: each item's children below zero first,
+// then the item, then the rest, each group in the order of z and then of declaration.
+class Walk {
+ public:
+  explicit Walk(QQuickWindow& window) {
+    const QRectF all(0, 0, window.width(), window.height());
+    m_window = all;
+    QQuickItem* root = window.contentItem();
+    for (QQuickItem* child : root->childItems())
+      if (child->inherits("QQuickOverlay")) m_overlay = child;
+    visit(root, 1, all, all, nullptr, nullptr, false);
+  }
+  QList<Shown> painted;                   // in paint order
+  QList<std::pair<int, QRectF>> covers;   // index into painted, and the cover
+  // Covers that hide what lies under them on purpose: over the whole window (a page over
+  // another), or taking the presses of what they cover.
+  QList<std::pair<int, QRectF>> hiding;
+
+ private:
+  void visit(QQuickItem* item, qreal opacity, QRectF scrollView, QRectF fixedClip,
+             QQuickItem* fixedClipper, QQuickItem* layer, bool notice) {
+    if (!item->isVisible() || item->opacity() <= 0.01) return;
+    opacity *= item->opacity();
+    if (item->parentItem() == m_overlay && m_overlay) layer = item;
+    if (item->objectName() == QLatin1String("kelvuNotificationLayer")) notice = true;
+
+    Shown shown{item, item->mapRectToScene(QRectF(0, 0, item->width(), item->height())),
+                scrollView, fixedClip, fixedClipper, layer, notice};
+    if (isText(item)) shown.rect = paintedText(item);
+
+    QRectF childScroll = scrollView, childFixed = fixedClip;
+    QQuickItem* childClipper = fixedClipper;
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (item->inherits("QQuickFlickable")) {
+      childScroll = scrollView.intersected(box);
+    } else if (item->clip()) {
+      childFixed = fixedClip.intersected(box);
+      childClipper = item;
+    }
+
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    auto it = children.begin();
+    for (; it != children.end() && (*it)->z() < 0; ++it)
+      visit(*it, opacity, childScroll, childFixed, childClipper, layer, notice);
+    painted << shown;
+    if (const auto c = cover(item, opacity)) {
+      const int index = static_cast<int>(painted.size()) - 1;
+      const QRectF seen = c->intersected(scrollView).intersected(fixedClip);
+      covers.append({index, seen});
+      if (contains(seen, m_window) || (item->inherits("QQuickRectangle") && blocksInput(item)))
+        hiding.append({index, seen});
+    }
+    for (; it != children.end(); ++it)
+      visit(*it, opacity, childScroll, childFixed, childClipper, layer, notice);
+  }
+  QQuickItem* m_overlay = nullptr;
+  QRectF m_window;
+};
+
+QString side(const QRectF& window, const QRectF& r) {
+  QStringList sides;
+  if (r.left() < window.left() - kSlack) sides << QStringLiteral("left");
+  if (r.right() > window.right() + kSlack) sides << QStringLiteral("right");
+  if (r.top() < window.top() - kSlack) sides << QStringLiteral("top");
+  if (r.bottom() > window.bottom() + kSlack) sides << QStringLiteral("bottom");
+  return sides.join(QLatin1Char('/'));
+}
+
+}  // namespace
+
+QStringList outOfReach(QQuickWindow& window) {
+  const QRectF all(0, 0, window.width(), window.height());
+  const Walk walk(window);
+  QQuickItem* cause = nullptr;
+  if (auto* layer = window.contentItem()->findChild<QQuickItem*>(
+          QStringLiteral("kelvuNotificationLayer"), Qt::FindDirectChildrenOnly))
+    cause = layer->property("cause").value<QQuickItem*>();
+
+  QStringList faults;
+  for (int i = 0; i < walk.painted.size(); ++i) {
+    const Shown& s = walk.painted[i];
+    const bool control = isControl(s.item);
+    if ((!control && !isText(s.item)) || s.notice) continue;
+    const QRectF r = s.rect;
+    if (r.width() < 1 || r.height() < 1) continue;
+    const QRectF seen = r.intersected(s.scrollView).intersected(s.fixedClip);
+    if (seen.width() < 1 || seen.height() < 1) continue;  // scrolled or folded away
+    if (!contains(s.scrollView, r)) continue;             // partly scrolled: it scrolls on
+    const auto under = [&](const std::pair<int, QRectF>& cover) {
+      const Shown& over = walk.painted[cover.first];
+      return cover.first > i && over.layer == s.layer && !isAncestor(s.item, over.item) &&
+             !isAncestor(over.item, s.item) && cover.second.intersects(r);
+    };
+    if (std::any_of(walk.hiding.begin(), walk.hiding.end(), under)) continue;
+    if (!contains(all, r)) {
+      faults << QStringLiteral("%1 reaches past the window's %2 edge")
+                    .arg(describe(s.item), side(all, r));
+      continue;
+    }
+    if (!contains(s.fixedClip, r)) {
+      faults << QStringLiteral("%1 is cut by %2").arg(describe(s.item), describe(s.fixedClipper));
+      continue;
+    }
+    for (const auto& [index, c] : walk.covers) {
+      if (index <= i) continue;
+      const Shown& over = walk.painted[index];
+      if (over.layer != s.layer || isAncestor(s.item, over.item) ||
+          isAncestor(over.item, s.item))
+        continue;
+      if (over.notice && !(cause && (cause == s.item || isAncestor(cause, s.item)))) continue;
+      const QRectF both = c.intersected(r);
+      if (both.width() < 3 || both.height() < 3) continue;
+      const bool hidden =
+          !control || both.contains(r.center()) ||
+          both.width() * both.height() >= 0.25 * r.width() * r.height();
+      if (!hidden) continue;
+      faults << QStringLiteral("%1 is under %2").arg(describe(s.item), describe(over.item));
+      break;
+    }
+  }
+  return faults;
+}
+
+void expectInReach(QQuickWindow& window, const QString& name) {
+  // A list may still lay out a row a moment after the window came to rest.
+  QStringList faults;
+  waitUntil([&] { return (faults = outOfReach(window)).isEmpty(); }, std::chrono::seconds(2));
+  EXPECT_TRUE(faults.isEmpty()) << "out of reach in " << name.toStdString() << ":\n  "
+                                << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+}  // namespace kelvu::test

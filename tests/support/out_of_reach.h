@@ -1,0 +1,23 @@
+#pragma once
+// What a person cannot reach on a window as it stands: a control or a text that the window's
+// edge cuts, that a box which does not scroll cuts, or that something drawn after it covers.
+
+#include <QQuickWindow>
+#include <QStringList>
+
+namespace kelvu::test {
+
+// One line per fault, empty when every shown control and text is whole and uncovered:
+// - a control (button, field, drop-down, switch, slider) or a text reaching past the window's
+//   edge, or cut by a box that clips without scrolling;
+// - a text under anything painted after it (a fill, a text, a picture or an icon), or a control
+//   whose middle, or a quarter of it, is under such a thing.
+// Things are compared within their own layer: the page, or one popup (a dialog over the page
+// covers it on purpose). A notice covers only the control that caused it. What a scrolling
+// view shows only in part is scrolled, not cut, and is left alone.
+QStringList outOfReach(QQuickWindow& window);
+
+// Fails the running test with the faults of outOfReach(), naming the picture `name`.
+void expectInReach(QQuickWindow& window, const QString& name);
+
+}  // namespace kelvu::test
