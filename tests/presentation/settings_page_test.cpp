@@ -481,7 +481,7 @@ TEST_F(SettingsPage, ClientsAreOfferedOnlyWhenTheOrganisationWorksWithCustomers)
 // in the longest languages and at a narrower width too.
 TEST_F(SettingsPage, ChoosingALayoutMovesNoCard) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(2);
-  open(Who::admin);
+  open(PageUser::admin);
   // Where each card stands from the first, whichever way the list is scrolled.
   const auto places = [&] {
     QList<QRectF> out;
@@ -518,8 +518,8 @@ TEST_F(SettingsPage, ChoosingALayoutMovesNoCard) {
 // Every section a staff member may open stands clear of the sidebar and of the window's edges:
 // no title against the sidebar, no button in the window's corner.
 TEST_F(SettingsPage, EverySectionStandsClearOfTheSidebarAndTheEdges) {
-  for (const Who who : {Who::admin, Who::cashier}) {
-    SCOPED_TRACE(who == Who::admin ? "admin" : "cashier");
+  for (const PageUser who : {PageUser::admin, PageUser::cashier}) {
+    SCOPED_TRACE(who == PageUser::admin ? "admin" : "cashier");
     SettingsSectionIndex::instance().setSelectedSectionIndex(0);
     window.reset();
     open(who);
@@ -532,7 +532,7 @@ TEST_F(SettingsPage, EverySectionStandsClearOfTheSidebarAndTheEdges) {
                             .adjusted(12, 12, -12, 0);
     // The staff, shift and account sections are an admin's only.
     for (int section = 0; section <= 8; ++section) {
-      if (who == Who::admin || (section != 5 && section != 6 && section != 8)) {
+      if (who == PageUser::admin || (section != 5 && section != 6 && section != 8)) {
         SettingsSectionIndex::instance().setSelectedSectionIndex(section);
         ASSERT_TRUE(waitUntil([&] {
           auto* loader = find(QStringLiteral("sectionLoader"));
