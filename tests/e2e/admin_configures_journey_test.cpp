@@ -183,8 +183,8 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChan
       30s))
       << m_rig.shown().toStdString();
   // The category layouts come first.
-  ASSERT_STEP(m_rig.press(compact.first()));
-  ASSERT_STEP(m_rig.press(modern.last()));
+  ASSERT_STEP(m_rig.pressOnceFocused(compact.first()));
+  ASSERT_STEP(m_rig.pressOnceFocused(modern.last()));
   DesktopNode delay;
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("combo box"), TerminalRig::ui("autolock"), 30s, &delay));
   ASSERT_STEP(m_rig.press(delay, QStringLiteral("Up")));

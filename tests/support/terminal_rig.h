@@ -104,6 +104,9 @@ class TerminalRig {
   // Moves the keyboard focus to the control and presses it with `key`, as a keyboard user does
   // after tabbing there.
   QString press(const DesktopNode& node, const QString& key = QStringLiteral("space"));
+  // press() for a control that says on the bus when it holds the focus: the key waits for it, so
+  // that on a slow machine it cannot land on the control focused before.
+  QString pressOnceFocused(const DesktopNode& node, const QString& key = QStringLiteral("space"));
   // waitFor() or waitForHolding(), then press().
   QString pressButton(const QString& name,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
