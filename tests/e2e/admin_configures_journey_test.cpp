@@ -260,8 +260,13 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChan
   // Reset: the sale is as shipped again.
   ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("settings")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("resetToDefault")));
+  DesktopNode reset;
+  ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("resetToDefault"), 60s, &reset));
+  ASSERT_STEP(m_rig.pressOnceFocused(reset));
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("close")));
+  // The tiles are measured once the settings have gone from over them.
+  ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("endThisSession")); }, 10s))
+      << m_rig.shown().toStdString();
   ASSERT_STEP(tiles(category, product));
   EXPECT_EQ(category.size(), categoryAsShipped.size());
   EXPECT_EQ(product.size(), productAsShipped.size());

@@ -717,7 +717,8 @@ TEST_F(SubmitOrder, ADoubleTapThatStoresTheSaleLeavesItsReceiptOpen) {
   ASSERT_TRUE(waitUntil([&] { return test::inPlace(confirm); }));
   doubleClick(confirm, 40, receiptShows);
   ASSERT_TRUE(test::waitIdle());
-  EXPECT_TRUE(receiptOpen()) << "the second click closed the receipt";
+  // Opened once its entrance has played, which an idle machine may not yet have drawn.
+  EXPECT_TRUE(waitUntil(receiptOpen)) << "the second click closed the receipt";
   EXPECT_EQ(orders().size(), 1);
   QTest::keyClick(shell->window(), Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([&] { return !receiptOpen(); }));
@@ -733,7 +734,8 @@ TEST_F(SubmitOrder, ADoubleTapThatStoresTheSaleLeavesItsReceiptOpen) {
   ASSERT_TRUE(waitUntil([&] { return test::inPlace(submit); }));
   doubleClick(submit, 40, receiptShows);
   ASSERT_TRUE(test::waitIdle());
-  EXPECT_TRUE(receiptOpen()) << "the second tap closed the receipt";
+  // Opened once its entrance has played, which an idle machine may not yet have drawn.
+  EXPECT_TRUE(waitUntil(receiptOpen)) << "the second tap closed the receipt";
   EXPECT_EQ(orders().size(), 2);
 }
 
