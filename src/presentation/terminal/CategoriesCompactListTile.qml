@@ -30,7 +30,8 @@ HoverBorderWidget {
             font.weight: Font.Medium
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            maximumLineCount: 2
+            // Three lines fit under the icon: a long name on a phone's narrow tile stays whole.
+            maximumLineCount: 3
             elide: Text.ElideRight
         }
     }
