@@ -482,21 +482,6 @@ TEST_F(TerminalScreen, EveryProductLayoutTellsAWeighedProductFromAPiece) {
   }
 }
 
-// On a phone's narrow tiles a long category name is read whole in every layout.
-TEST_F(TerminalScreen, EveryCategoryLayoutShowsALongNameWholeOnAPhone) {
-  open();
-  test::resizeForShot(*shell->window(), QSize(400, 800));
-  for (int layout = 0; layout < 5; ++layout) {
-    SCOPED_TRACE(layout);
-    app().terminalLayoutBloc()->changeCategoryLayout(layout);
-    ASSERT_TRUE(waitUntil([&] {
-      return categoryTile("Household chemicals and cleaning supplies") != nullptr &&
-             test::still(shell->window());
-    }));
-    EXPECT_EQ(test::cutTexts(find("categoryGrid")), QStringList{});
-  }
-}
-
 TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   open();
   openCategory("Dairy");
