@@ -133,6 +133,7 @@ QString TerminalRig::launch(AppProcess& app) {
     env.insert(QStringLiteral("KELVU_LOCK_SECOND_MS"), QString::number(m_lockSecond->count()));
   m_desktop.prepare(env);
   app.start();
+  m_program = &app.process();
   if (!app.process().waitForStarted(10000)) return QStringLiteral("the program did not start");
   quint64 window = 0;
   if (!waitUntil([&] { return (window = AppProcess::findWindow(QStringLiteral("Kelvu"))) != 0; },
@@ -194,14 +195,41 @@ QString TerminalRig::resize(int width, int height) {
 QString TerminalRig::shown() const {
   static const QStringList controls{QStringLiteral("push button"), QStringLiteral("check box"),
                                     QStringLiteral("radio button"), QStringLiteral("toggle button")};
+  const QList<DesktopNode> nodes = m_desktop.nodes();
+  if (nodes.isEmpty()) return QStringLiteral("nothing: ") + silence();
   QStringList lines;
-  for (const auto& node : m_desktop.nodes())
+  for (const auto& node : nodes)
     if (node.showing && (!node.name.isEmpty() || controls.contains(node.role)))
       lines << QStringLiteral("%1 '%2'%3%4")
                    .arg(node.role, node.name,
                         node.checked ? QStringLiteral(" (checked)") : QString(),
                         node.focused ? QStringLiteral(" (focused)") : QString());
   return lines.join(QLatin1Char('\n'));
+}
+
+// A window's tree is empty when the program has gone from the accessibility bus, or when it
+// does not answer there within a walk's time: busy, hung, or stopped by a debugger (one that
+// calls a function in it can leave it waiting forever on a lock it was stopped holding).
+QString TerminalRig::silence() const {
+  QProcess* program = m_program.data();
+  if (!program) return QStringLiteral("no program is running");
+  // An end not noticed yet is taken in.
+  if (program->state() != QProcess::NotRunning) program->waitForFinished(0);
+  if (program->state() == QProcess::NotRunning)
+    return program->exitStatus() == QProcess::CrashExit
+               ? QStringLiteral("the program was ended by signal %1").arg(program->exitCode())
+               : QStringLiteral("the program has quit with status %1").arg(program->exitCode());
+  QString state, tracer;
+  QFile status(QStringLiteral("/proc/%1/status").arg(program->processId()));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("State:")) state = QString::fromLatin1(line.mid(6).trimmed());
+      if (line.startsWith("TracerPid:")) tracer = QString::fromLatin1(line.mid(10).trimmed());
+    }
+  if (!tracer.isEmpty() && tracer != QLatin1String("0"))
+    return QStringLiteral("the program is held by a debugger (process %1)").arg(tracer);
+  return QStringLiteral("the program runs (%1) but its tree was not read on the accessibility bus")
+      .arg(state);
 }
 
 QString TerminalRig::waitFor(const QString& role, const QString& name,

@@ -7,6 +7,8 @@
 // Steps return an empty text when they succeeded, or what went wrong with what the window
 // showed at the time.
 
+#include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QWindow>
 #include <chrono>
@@ -119,7 +121,8 @@ class TerminalRig {
   // Ends the session where the program offers it (the lock, the settings): the way to end it,
   // then Yes to the question.
   QString endTheSession();
-  // The showing named nodes and the showing controls, one a line, and which are checked.
+  // The showing named nodes and the showing controls, one a line, and which are checked; for a
+  // window whose tree is empty, why it may be: the program has ended, or runs but answers nothing.
   QString shown() const;
 
   FakeBackOfficeThread& server() { return m_server; }
@@ -133,6 +136,7 @@ class TerminalRig {
   QString signInFromTheForm(AppProcess& app, const QString& organization, const QString& terminal,
                             const std::function<void()>& downloaded,
                             const std::function<QString()>& passwordTyped);
+  QString silence() const;
 
   FakeBackOfficeThread m_server;
   NtpResponder m_ntp;
@@ -142,6 +146,7 @@ class TerminalRig {
   std::optional<std::chrono::milliseconds> m_syncMinute;
   std::optional<std::chrono::milliseconds> m_lockSecond;
   std::unique_ptr<QWindow> m_elsewhere;
+  QPointer<QProcess> m_program;  // the one launch() started last
 };
 
 }  // namespace kelvu::test

@@ -41,7 +41,7 @@ Rectangle {
             id: list
             Layout.fillWidth: true
             heading: S.refusedClientsBody
-            headingColor: WidgetPalette.grey
+            headingColor: WidgetPalette.secondaryText(root.dark)
             rowsShown: root.compact ? 2.5 : 3.5
             model: backlog.refusedClients
             delegate: RefusedClientRow {

@@ -91,8 +91,10 @@ Column {
                 text: root.suffixText
                 font.pixelSize: 14
                 font.bold: root.suffixBoxed
+                // As strong as the label above: a read-only field's grey fill is darker than
+                // the dialog in the dark theme.
                 color: root.suffixBoxed ? WidgetPalette.secondaryText(root.dark)
-                                        : WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.6)
+                                        : WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.7)
             }
         }
     }
