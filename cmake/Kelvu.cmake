@@ -51,44 +51,69 @@ function(kelvu_layer target folder)
 endfunction()
 
 # kelvu_add_tests(<folder>)
-# Every <folder>/**/*_test.cpp becomes one GoogleTest executable. The label comes from a
-# line "// ctest-label: unit|integration|ui" in the file (unit when absent).
+# Every <folder>/**/*_test.cpp is a test file. The label comes from a line
+# "// ctest-label: unit|integration|ui" in the file (unit when absent). The files of one top
+# folder with the same label and renderer make one GoogleTest executable,
+# <top>_<label>[_opengl]_tests, compiled a few files per compiler run: one executable per file
+# parsed our headers, instantiated the same templates and linked against every library once
+# per file, most of the tests' build time. ctest still has one entry per case. Files of one
+# executable share a translation unit in batches, so names at file scope (in anonymous
+# namespaces too) must differ between them, and a `using namespace` of one file reaches the
+# files after it: a file that needs its own unit sets SKIP_UNITY_BUILD_INCLUSION.
 function(kelvu_add_tests folder)
   file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${folder}/*_test.cpp)
+  set(_groups)
   foreach(_src IN LISTS _tests)
-    get_filename_component(_name ${_src} NAME_WE)
     file(RELATIVE_PATH _rel ${folder} ${_src})
-    get_filename_component(_dir ${_rel} DIRECTORY)
-    string(REPLACE "/" "_" _dir "${_dir}")
-    if(_dir)
-      set(_name "${_dir}_${_name}")
+    string(REGEX REPLACE "/.*" "" _top "${_rel}")
+    if(_top STREQUAL _rel)
+      set(_top tests)
     endif()
     file(STRINGS ${_src} _label_line REGEX "^// ctest-label: " LIMIT_COUNT 1)
     set(_label unit)
     if(_label_line)
       string(REGEX REPLACE "^// ctest-label: *([a-z]+).*" "\\1" _label "${_label_line}")
     endif()
-    add_executable(${_name} ${_src})
-    # All tests share one precompiled header (they are compiled alike); moc runs only for the
-    # few that declare Qt classes of their own.
-    target_precompile_headers(${_name} REUSE_FROM kelvu_test_main)
-    file(STRINGS ${_src} _qt_class REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
-    if(NOT _qt_class)
-      set_target_properties(${_name} PROPERTIES AUTOMOC OFF)
+    # ui tests draw with the software scene graph unless the file has the line
+    # "// ctest-renderer: opengl" (test_main).
+    file(STRINGS ${_src} _opengl_line REGEX "^// ctest-renderer: opengl" LIMIT_COUNT 1)
+    set(_group ${_top}_${_label})
+    if(_opengl_line)
+      set(_group ${_group}_opengl)
     endif()
+    if(NOT _group IN_LIST _groups)
+      list(APPEND _groups ${_group})
+      set(_label_of_${_group} ${_label})
+      set(_opengl_of_${_group} false)
+      if(_opengl_line)
+        set(_opengl_of_${_group} true)
+      endif()
+      set(_moc_of_${_group} OFF)
+    endif()
+    list(APPEND _files_of_${_group} ${_src})
+    # moc runs only for the executables with a file that declares Qt classes of its own.
+    file(STRINGS ${_src} _qt_class REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(_qt_class)
+      set(_moc_of_${_group} ON)
+    endif()
+  endforeach()
+  foreach(_group IN LISTS _groups)
+    set(_name ${_group}_tests)
+    set(_label ${_label_of_${_group}})
+    add_executable(${_name} ${_files_of_${_group}})
+    # All tests share one precompiled header (they are compiled alike).
+    target_precompile_headers(${_name} REUSE_FROM kelvu_test_main)
+    set_target_properties(${_name} PROPERTIES AUTOMOC ${_moc_of_${_group}}
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     if(NOT TARGET kelvu_test_label_${_label})
       file(WRITE ${PROJECT_BINARY_DIR}/tests/label_${_label}.cpp
         "const char* kelvuTestLabel() { return \"${_label}\"; }\n")
       add_library(kelvu_test_label_${_label} STATIC ${PROJECT_BINARY_DIR}/tests/label_${_label}.cpp)
     endif()
-    # ui tests draw with the software scene graph unless the file has the line
-    # "// ctest-renderer: opengl" (test_main).
-    file(STRINGS ${_src} _opengl_line REGEX "^// ctest-renderer: opengl" LIMIT_COUNT 1)
+    set(_opengl ${_opengl_of_${_group}})
     set(_renderer software)
-    set(_opengl false)
-    if(_opengl_line)
+    if(_opengl)
       set(_renderer opengl)
-      set(_opengl true)
     endif()
     if(NOT TARGET kelvu_test_renderer_${_renderer})
       file(WRITE ${PROJECT_BINARY_DIR}/tests/renderer_${_renderer}.cpp

@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """How well a build kept its cores busy, from the build folder's .ninja_log.
 
-Usage: scripts/build-concurrency.py build/.ninja_log [cores] [-v]
+Usage: scripts/build-concurrency.py build/.ninja_log [cores] [-v] [-c]
 
 Prints, for each number of jobs running at once, the wall time spent so, and the core-seconds
 left idle (fewer jobs than cores). With -v it lists the stretches of more than 0.3 s with idle
 cores and the jobs that ran alone then: those are the steps everything else waited for.
+With -c it prints the critical path: the chain of steps, each waiting for the one before, with
+the most time in it (ninja's graph of the log's folder, each step timed as in the log); no
+number of cores builds faster than that.
 Run it on a clean build (a fresh build folder): ninja logs only what it ran.
 Note: a moc step ("timestamp") runs several moc processes itself, so it may fill more than
 one core while it is counted as one job.
 """
+import os
+import re
+import subprocess
 import sys
 
 
@@ -28,8 +34,55 @@ def jobs_of(path):
     return jobs
 
 
+def critical_path(build_dir, jobs):
+    took = {}
+    for start, end, output in jobs:
+        took[output] = max(took.get(output, 0), end - start)
+    graph = subprocess.run(['ninja', '-C', build_dir, '-t', 'graph'], check=True,
+                           capture_output=True, text=True).stdout
+    label, steps, inputs = {}, set(), {}
+    for line in graph.splitlines():
+        m = re.match(r'^"(\w+)" \[label="([^"]*)"(, shape=ellipse)?', line)
+        if m:
+            label[m.group(1)] = m.group(2)
+            if m.group(3):
+                steps.add(m.group(1))
+            continue
+        m = re.match(r'^"(\w+)" -> "(\w+)"', line)
+        if m:
+            inputs.setdefault(m.group(2), []).append(m.group(1))
+    # A step's node stands between its inputs and its outputs; files wait for files.
+    def files_before(node):
+        found = []
+        for i in inputs.get(node, []):
+            found.extend(inputs.get(i, []) if i in steps else [i])
+        return found
+    finish, before = {}, {}
+    sys.setrecursionlimit(100000)
+    def done_at(node):
+        if node not in finish:
+            best, via = 0, None
+            for i in files_before(node):
+                t = done_at(i)
+                if t > best:
+                    best, via = t, i
+            finish[node] = best + took.get(label[node], 0)
+            before[node] = via
+        return finish[node]
+    last = max(label, key=lambda n: (n not in steps) and done_at(n))
+    chain = []
+    node = last
+    while node is not None:
+        if took.get(label[node]):
+            chain.append(node)
+        node = before[node]
+    print(f'critical path {finish[last] / 1000:.1f} s:')
+    for node in reversed(chain):
+        print(f'  {took[label[node]] / 1000:7.1f} s  {label[node]}')
+
+
 def main():
-    args = [a for a in sys.argv[1:] if a != '-v']
+    args = [a for a in sys.argv[1:] if a not in ('-v', '-c')]
     if not args:
         sys.exit(__doc__)
     cores = int(args[1]) if len(args) > 1 else 2
@@ -59,6 +112,8 @@ def main():
     if '-v' in sys.argv:
         for a, b, names in stretches:
             print(f'  {a / 1000:7.1f}-{b / 1000:7.1f} s, {len(names)} running: {" | ".join(names)}')
+    if '-c' in sys.argv:
+        critical_path(os.path.dirname(os.path.abspath(args[0])), jobs)
 
 
 main()

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class UnreachableClock : public NetworkClock {
+class UnreachableTimeServer : public NetworkClock {
  public:
   QCoro::Task<QDateTime> now() override {
     throw NetworkTimeException(QStringLiteral("The time server cannot be reached"));
@@ -238,7 +238,7 @@ TEST_F(CashierLoginTest, TheRightPinStoresTheSessionAndTheDelayAndOpensAShiftBef
 }
 
 TEST_F(CashierLoginTest, ALoginThatCannotOpenTheShiftIsReportedAndLeavesNoSession) {
-  start(std::make_shared<UnreachableClock>());
+  start(std::make_shared<UnreachableTimeServer>());
   load();
   select(5);
   Probe onSuccess;

@@ -15,8 +15,8 @@ using test::waitUntil;
 
 namespace {
 
-struct Fixture {
-  explicit Fixture(QHash<QString, QString> stored = {}, QList<Printer> installed = {})
+struct SettingsFixture {
+  explicit SettingsFixture(QHash<QString, QString> stored = {}, QList<Printer> installed = {})
       : settings(test::makeTestSettings(std::move(stored))),
         printers(std::make_shared<test::FakePrinterListing>(std::move(installed))),
         bloc(std::make_shared<SettingsPageBloc>(settings.helper, printers)) {}
@@ -68,28 +68,28 @@ TEST(SettingsPageBloc, InitialisesFromTheStoreAndTheInstalledPrinters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Fixture f(c.stored, c.installed);
-    ASSERT_TRUE(f.send(Initialized{}));
+    SettingsFixture f(c.stored, c.installed);
+    ASSERT_TRUE(f.send(settings_page_event::Initialized{}));
     EXPECT_EQ(f.bloc->state(), c.expected) << f.bloc->state().toString().toStdString();
   }
 }
 
 TEST(SettingsPageBloc, TheSelectionOfAFreshInstallationStaysOutOfTheStore) {
-  Fixture f({}, {kKitchen});
+  SettingsFixture f({}, {kKitchen});
   EXPECT_EQ(f.bloc->state().locale, (CustomLocale{"en", "English"}));  // before initialised
-  ASSERT_TRUE(f.send(Initialized{}));
+  ASSERT_TRUE(f.send(settings_page_event::Initialized{}));
   for (const char* key : {"language", "printer", "pageSize", "globalCodeTable"})
     EXPECT_FALSE(f.settings.store->entries.contains(key)) << key;
 }
 
 TEST(SettingsPageBloc, AChangeIsStoredAndThenShown) {
-  Fixture f({}, {kKitchen, kFront});
-  ASSERT_TRUE(f.send(Initialized{}));
+  SettingsFixture f({}, {kKitchen, kFront});
+  ASSERT_TRUE(f.send(settings_page_event::Initialized{}));
   QSignalSpy written(f.bloc.get(), &SettingsPageBloc::written);
   ASSERT_TRUE(f.send(PrinterPageSizeChanged{1}));
   ASSERT_TRUE(f.send(PrinterChanged{kFront}));
   ASSERT_TRUE(f.send(PrinterGlobalCodeTableChanged{"CP1251"}));
-  ASSERT_TRUE(f.send(LanguageChanged{{"uz", "Oʻzbek tili"}}));
+  ASSERT_TRUE(f.send(settings_page_event::LanguageChanged{{"uz", "Oʻzbek tili"}}));
   const auto& store = f.settings.store->entries;
   EXPECT_EQ(store.value("pageSize"), "1");
   EXPECT_EQ(store.value("printer"), "Front");
@@ -101,8 +101,8 @@ TEST(SettingsPageBloc, AChangeIsStoredAndThenShown) {
 }
 
 TEST(SettingsPageBloc, AChangeThatWasNotStoredIsNotShown) {
-  Fixture f({}, {kKitchen, kFront});
-  ASSERT_TRUE(f.send(Initialized{}));
+  SettingsFixture f({}, {kKitchen, kFront});
+  ASSERT_TRUE(f.send(settings_page_event::Initialized{}));
   const auto before = f.bloc->state();
   f.settings.store->failWrites = true;
   // Each refused change is reported, so that the screen can say so.
@@ -110,25 +110,25 @@ TEST(SettingsPageBloc, AChangeThatWasNotStoredIsNotShown) {
   EXPECT_FALSE(f.send(PrinterPageSizeChanged{1}));
   EXPECT_FALSE(f.send(PrinterChanged{kFront}));
   EXPECT_FALSE(f.send(PrinterGlobalCodeTableChanged{"CP1251"}));
-  EXPECT_FALSE(f.send(LanguageChanged{{"en", "English"}}));
+  EXPECT_FALSE(f.send(settings_page_event::LanguageChanged{{"en", "English"}}));
   EXPECT_EQ(f.bloc->state(), before);
   EXPECT_EQ(failed.count(), 4);
 }
 
 TEST(SettingsPageBloc, AFailedPrinterListingKeepsThePreviousState) {
-  Fixture f({}, {kKitchen});
-  ASSERT_TRUE(f.send(Initialized{}));
+  SettingsFixture f({}, {kKitchen});
+  ASSERT_TRUE(f.send(settings_page_event::Initialized{}));
   const auto before = f.bloc->state();
   f.printers->fail = true;
   f.printers->printers = {};
-  EXPECT_FALSE(f.send(Initialized{}));
+  EXPECT_FALSE(f.send(settings_page_event::Initialized{}));
   EXPECT_EQ(f.bloc->state(), before);
 }
 
 TEST(SettingsPageBloc, AMachineThatCannotListPrintersOffersNone) {
-  Fixture f({{"printer", "Kitchen"}}, {kKitchen});
+  SettingsFixture f({{"printer", "Kitchen"}}, {kKitchen});
   f.printers->canList = false;
-  ASSERT_TRUE(f.send(Initialized{}));
+  ASSERT_TRUE(f.send(settings_page_event::Initialized{}));
   EXPECT_EQ(f.printers->listings, 0);
   EXPECT_EQ(f.bloc->state().printer, "");
   EXPECT_TRUE(f.bloc->state().printers.isEmpty());

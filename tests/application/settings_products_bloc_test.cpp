@@ -87,7 +87,7 @@ class SettingsProducts : public ::testing::Test {
     auto bloc = makeBloc();
     auto changes = std::make_shared<int>(0);
     QObject::connect(bloc.get(), &BlocBase::stateChanged, &receiver, [changes] { ++*changes; });
-    bloc->add(Initialized{});
+    bloc->add(settings_products_event::Initialized{});
     // The loading state, then the result.
     EXPECT_TRUE(waitUntil([&] { return *changes >= 2 && !bloc->state().isLoading; }));
     return bloc;

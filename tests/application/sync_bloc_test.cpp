@@ -47,14 +47,14 @@ LOrganization organization(qint64 interval) {
   return row;
 }
 
-struct Fixture {
-  explicit Fixture(QHash<QString, QString> stored = {},
-                   std::chrono::milliseconds minute = std::chrono::minutes(1))
+struct SyncFixture {
+  explicit SyncFixture(QHash<QString, QString> stored = {},
+                       std::chrono::milliseconds minute = std::chrono::minutes(1))
       : settings(makeTestSettings(std::move(stored))) {
     repository = std::make_shared<FakeSyncRepository>([this](qint64) { return run(); });
     bloc = std::make_shared<SyncBloc>(repository, settings.helper, organizations, minute);
   }
-  ~Fixture() { bloc->close(); }
+  ~SyncFixture() { bloc->close(); }
 
   QCoro::Task<std::optional<NetworkFailure>> run() {
     ++passes;
@@ -80,7 +80,7 @@ struct Fixture {
 };
 
 TEST(SyncBloc, StartsSynchroniseOnceAPosAndOnRequest) {
-  Fixture f;
+  SyncFixture f;
   f.start(5, false);
   EXPECT_EQ(f.passes, 1) << "the first start synchronises even without refresh";
   EXPECT_EQ(f.bloc->timerMinutes(), 3);
@@ -110,7 +110,7 @@ TEST(SyncBloc, TheIntervalComesFromTheOrganisation) {
                {std::nullopt, std::nullopt, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored.value_or(-9) << " " << c.inEvent.value_or(-9));
-    Fixture f({{"selectedOrganizationId", "1"}});
+    SyncFixture f({{"selectedOrganizationId", "1"}});
     if (c.stored) f.organizations->row = organization(*c.stored);
     f.start(5, false, c.inEvent ? std::optional(organization(*c.inEvent)) : std::nullopt);
     EXPECT_EQ(f.bloc->timerMinutes(), c.minutes);
@@ -135,7 +135,7 @@ TEST(SyncBloc, AShortenedMinuteShortensThePeriodAndNothingElse) {
 
   // The organisation's 2 minutes of 100 ms: the timer's passes follow without a request, and
   // the period is still told in minutes.
-  Fixture f({}, 100ms);
+  SyncFixture f({}, 100ms);
   f.start(5, false, organization(2));
   EXPECT_EQ(f.bloc->timerMinutes(), 2);
   ASSERT_TRUE(waitUntil([&] { return f.passes >= 3; }, 5s)) << f.passes;
@@ -143,7 +143,7 @@ TEST(SyncBloc, AShortenedMinuteShortensThePeriodAndNothingElse) {
 
 TEST(SyncBloc, StatesOfSuccessAndFailure) {
   const QDateTime earlier(QDate(2025, 3, 7), QTime(9, 5), Qt::LocalTime);
-  Fixture f({{"lastSyncDate", formatIsoLocal(earlier)}});
+  SyncFixture f({{"lastSyncDate", formatIsoLocal(earlier)}});
   f.gate = std::make_unique<Gate>();
   f.bloc->add(sync_event::TimerStarted{5, true, std::nullopt});
   ASSERT_TRUE(waitUntil([&] { return f.bloc->isSyncing(); }));
@@ -180,7 +180,7 @@ TEST(SyncBloc, StatesOfSuccessAndFailure) {
 }
 
 TEST(SyncBloc, AnUnreadableLastTimeClearsTheDateButKeepsTheText) {
-  Fixture f;
+  SyncFixture f;
   f.start(5, true);
   const QString shown = f.bloc->formattedLastUpdateDate();
   ASSERT_FALSE(shown.isEmpty());
@@ -194,7 +194,7 @@ TEST(SyncBloc, AnUnreadableLastTimeClearsTheDateButKeepsTheText) {
 }
 
 TEST(SyncBloc, RequestsWhileAPassRunsAreDropped) {
-  Fixture f;
+  SyncFixture f;
   f.gate = std::make_unique<Gate>();
   f.bloc->add(sync_event::TimerStarted{5, true, std::nullopt});
   ASSERT_TRUE(waitUntil([&] { return f.bloc->isSyncing(); }));

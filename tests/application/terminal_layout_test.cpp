@@ -154,7 +154,7 @@ TEST_F(TerminalLayoutTest, AFirstStartShowsTheDefaults) {
   QList<TerminalLayoutState> seen;
   QObject receiver;
   QObject::connect(bloc.get(), &BlocBase::stateChanged, &receiver, [&] { seen << bloc->state(); });
-  bloc->add(Started{});
+  bloc->add(terminal_layout_event::Started{});
   ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
   EXPECT_TRUE(seen[0].isLoading);
   EXPECT_EQ(seen[1], TerminalLayoutState{});
@@ -220,7 +220,7 @@ TEST_F(TerminalLayoutTest, AFailedRowWriteIsReportedAndKeepsTheLocalChoice) {
 
 TEST_F(TerminalLayoutTest, PercentagesAreKeptAsSentAndResetWithTheLayouts) {
   auto bloc = makeBloc(false);
-  bloc->add(Started{});
+  bloc->add(terminal_layout_event::Started{});
   ASSERT_TRUE(settled(*bloc));
   EXPECT_TRUE(bloc->addCustomPricePercentage(5));
   EXPECT_FALSE(bloc->addCustomPricePercentage(0));
@@ -230,7 +230,7 @@ TEST_F(TerminalLayoutTest, PercentagesAreKeptAsSentAndResetWithTheLayouts) {
   bloc->add(CustomPricePercentagesChanged{{}});
   ASSERT_TRUE(waitUntil([&] { return bloc->state().customPricePercentages.isEmpty(); }));
   auto restarted = makeBloc(false);
-  restarted->add(Started{});
+  restarted->add(terminal_layout_event::Started{});
   ASSERT_TRUE(waitUntil([&] { return restarted->state().customPricePercentages.isEmpty(); }));
 
   restarted->add(ResetToDefault{});

@@ -34,7 +34,7 @@ namespace {
 
 constexpr quint64 kFixedSeed = 40'2026;
 constexpr int kDefaultSteps = 2000;
-constexpr int kProducts = 6;
+constexpr int kTillProducts = 6;
 constexpr qint64 kStaff = 7;
 
 enum class Kind {
@@ -130,9 +130,9 @@ QList<Step> stepsFor(quint64 seed, int count) {
   return steps;
 }
 
-qint64 milli(double amount) { return Money::fromDouble(amount).thousandths(); }
+qint64 thousandths(double amount) { return Money::fromDouble(amount).thousandths(); }
 
-const PaymentMethod kMethods[] = {
+const PaymentMethod kTillMethods[] = {
     {1, "Cash", PaymentMethod::kCash, 0, true},
     {2, "Card", 3, 0, false},
     {0, "Balance", PaymentMethod::kBalance, 0, false},
@@ -146,7 +146,7 @@ class Till {
     // Thousands of commits: this test checks money, not durability, so they are not flushed.
     exec("PRAGMA synchronous = OFF");
     data.addStaff(kStaff);
-    for (int p = 1; p <= kProducts; ++p) {
+    for (int p = 1; p <= kTillProducts; ++p) {
       // Odd products are weighed goods; prices with halves test the whole-unit rounding.
       const double price = 1000.0 * p + (p % 3 == 0 ? 0.5 : 0.0);
       exec("INSERT INTO products (id, name, price, in_stock, measurement) VALUES (?, ?, ?, ?, ?)",
@@ -190,11 +190,11 @@ class Till {
         break;
       case Kind::Price:
         exec("UPDATE products SET price = ? WHERE id = ?",
-             {500.0 * (1 + s.b % 20) + (s.c % 2 ? 0.5 : 0), 1 + s.a % kProducts});
+             {500.0 * (1 + s.b % 20) + (s.c % 2 ? 0.5 : 0), 1 + s.a % kTillProducts});
         break;
       case Kind::Stock:
         exec("UPDATE products SET in_stock = in_stock + ? WHERE id = ?",
-             {double(s.b % 5), 1 + s.a % kProducts});
+             {double(s.b % 5), 1 + s.a % kTillProducts});
         break;
       case Kind::PriceTypePrice:
         priceTypePrice(s);
@@ -287,8 +287,8 @@ class Till {
       const QVariant client = cartRow.isEmpty() ? QVariant() : cartRow.first().value("client_id");
       const auto& shown = st.selectedCart->cart.clientId;
       if (client.isNull() != !shown.has_value()) return false;
-      if (shown && (!st.selectedCart->client ||
-                    milli(st.selectedCart->client->balance) != milli(data.balance(*shown))))
+      if (shown && (!st.selectedCart->client || thousandths(st.selectedCart->client->balance) !=
+                                                    thousandths(data.balance(*shown))))
         return false;
       return true;
     });
@@ -300,7 +300,7 @@ class Till {
   }
 
   void scan(const Step& s) {
-    const qint64 product = 1 + s.a % kProducts;
+    const qint64 product = 1 + s.a % kTillProducts;
     const bool weighed = s.kind == Kind::Weighed && product % 2;
     ProductWithPrice p;
     p.id = product;
@@ -356,7 +356,7 @@ class Till {
     test::await(repo->updateCartItem(item));
   }
   void priceTypePrice(const Step& s) {
-    const qint64 product = 1 + s.a % kProducts, type = 1 + s.b % 2;
+    const qint64 product = 1 + s.a % kTillProducts, type = 1 + s.b % 2;
     exec("DELETE FROM product_price_types WHERE product_id = ? AND price_type_id = ?",
          {product, type});
     if (s.c % 4)
@@ -374,9 +374,10 @@ class Till {
     const bool hasClient = st.selectedCart && st.selectedCart->cart.clientId.has_value();
     QList<PaymentMethod> methods;
     for (int i = 0; i < 4; ++i)
-      if ((s.a >> i) & 1 && (!kMethods[i].isCustomerMethod() || hasClient)) methods << kMethods[i];
-    if (methods.isEmpty()) methods << kMethods[0];
-    const qint64 total = milli(st.cartTotalPrice());
+      if ((s.a >> i) & 1 && (!kTillMethods[i].isCustomerMethod() || hasClient))
+        methods << kTillMethods[i];
+    if (methods.isEmpty()) methods << kTillMethods[0];
+    const qint64 total = thousandths(st.cartTotalPrice());
     QList<qint64> amounts(methods.size(), 0);
     qint64 rest = total;
     for (qsizetype i = 0; i + 1 < amounts.size(); ++i)
@@ -403,7 +404,7 @@ class Till {
     ConfirmedPayments confirmed{methods, std::nullopt};
     qint64 cashHanded = 0;
     for (const auto& m : methods)
-      if (m.paymentType == PaymentMethod::kCash) cashHanded += milli(m.amount);
+      if (m.paymentType == PaymentMethod::kCash) cashHanded += thousandths(m.amount);
     if (!atOnce) {
       const auto state = OrderPaymentFormState::initial().weighed(methods, shownTotal);
       if (!canConfirmPayment(state, clientNow, balance)) return {};  // Confirm stays disabled
@@ -436,7 +437,7 @@ class Till {
     if (!ended) return QStringLiteral("an order was never stored nor refused");
     if (id.startsWith(QLatin1String("failed")))
       return QStringLiteral("a valid sale was refused: ") + id;
-    const QString broken = checkSale(id, milli(shownTotal), cashHanded);
+    const QString broken = checkSale(id, thousandths(shownTotal), cashHanded);
     if (!broken.isEmpty()) return broken;
     // The buyers bar moves on from the sold cart, which ended with its order.
     const qint64 sold = carts[current];
@@ -462,16 +463,16 @@ class Till {
   QString checkSale(const QString& id, qint64 shownTotal, qint64 cashHanded) {
     const auto order = rows("SELECT total_price, change_amount FROM orders WHERE id = ?", {id});
     if (order.isEmpty()) return QStringLiteral("order %1 is not stored").arg(id);
-    const qint64 total = milli(order.first().value("total_price").toDouble());
+    const qint64 total = thousandths(order.first().value("total_price").toDouble());
     if (total != shownTotal)
       return QStringLiteral("order %1: stored %2, shown %3").arg(id).arg(total).arg(shownTotal);
     qint64 cash = 0;
     for (const auto& p : rows("SELECT amount FROM order_payment_methods WHERE order_id = ? AND "
                               "payment_method_id = 1",
                               {id}))
-      cash += milli(p.value("amount").toDouble());
+      cash += thousandths(p.value("amount").toDouble());
     const QVariant changeValue = order.first().value("change_amount");
-    const qint64 change = changeValue.isNull() ? 0 : milli(changeValue.toDouble());
+    const qint64 change = changeValue.isNull() ? 0 : thousandths(changeValue.toDouble());
     if (change != cashHanded - cash)
       return QStringLiteral("order %1: change %2, cash handed %3, kept %4")
           .arg(id)
@@ -515,16 +516,16 @@ class Till {
           .arg(p.value("in_stock").toDouble());
     // Each customer's balance is their ledger: adjustments less what their sales took.
     for (const QString& client : clients) {
-      qint64 expected = milli(expectedBalance.value(client));
+      qint64 expected = thousandths(expectedBalance.value(client));
       for (const auto& p :
            rows("SELECT p.amount FROM order_payment_methods p JOIN orders o ON o.id = p.order_id "
                 "WHERE o.client_id = ? AND o.is_refunded = 0 AND p.payment_method_id IN (0, -1)",
                 {client}))
-        expected -= milli(p.value("amount").toDouble());
-      if (milli(data.balance(client)) != expected)
+        expected -= thousandths(p.value("amount").toDouble());
+      if (thousandths(data.balance(client)) != expected)
         return QStringLiteral("customer %1: ledger %2, expected %3")
             .arg(client)
-            .arg(milli(data.balance(client)))
+            .arg(thousandths(data.balance(client)))
             .arg(expected);
     }
     // One order per cart id, and no open cart whose id already has an order.

@@ -14,8 +14,7 @@
 #include "core/utils/debounce.h"
 #include "generated/messages.h"
 #include "support/async.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+#include "support/qt_gtest_printers.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;

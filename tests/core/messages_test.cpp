@@ -17,8 +17,7 @@
 #include "core/l10n/message_lookup.h"
 #include "generated/messages_qml.h"
 #include "support/paths.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+#include "support/qt_gtest_printers.h"
 
 using namespace kelvu;
 

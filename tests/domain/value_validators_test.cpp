@@ -8,8 +8,7 @@
 #include "core/l10n/message_lookup.h"
 #include "domain/core/value_object.h"
 #include "generated/messages.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+#include "support/qt_gtest_printers.h"
 
 using namespace kelvu;
 

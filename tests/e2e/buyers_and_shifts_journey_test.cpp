@@ -20,13 +20,13 @@ using namespace std::chrono_literals;
 namespace {
 
 // The user of the signed-in account, and with it of its staff record.
-constexpr qint64 kAccountUser = 4242;
+constexpr qint64 kBuyersUser = 4242;
 
 class RussianJourney : public SaleJourney {
  protected:
   void start(bool admin, bool cashier) {
     TerminalRig::setLanguage(QStringLiteral("ru"));
-    SaleJourney::start(shopWithOwner(kAccountUser, admin, cashier), kAccountUser);
+    SaleJourney::start(shopWithOwner(kBuyersUser, admin, cashier), kBuyersUser);
   }
   void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
 

@@ -21,27 +21,27 @@ using namespace std::chrono_literals;
 namespace {
 
 // The user of the signed-in account, and with it of its staff record.
-constexpr qint64 kAccountUser = 4343;
+constexpr qint64 kPaymentsUser = 4343;
 
-struct Account {
+struct PaymentsAccount {
   bool admin;
   bool cashier;
   const char* name = "";
 };
 
-void PrintTo(const Account& account, std::ostream* os) { *os << account.name; }
+void PrintTo(const PaymentsAccount& account, std::ostream* os) { *os << account.name; }
 
-QString sum(qint64 amount) {
+QString money(qint64 amount) {
   return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount) + QLatin1Char(' ') +
          TerminalRig::ui("uzs");
 }
 
 class CustomerPayments : public SaleJourney {
  protected:
-  void start(FakeOrganization org, const Account& account) {
+  void start(FakeOrganization org, const PaymentsAccount& account) {
     TerminalRig::setLanguage(QStringLiteral("ru"));
-    addOwner(org, kAccountUser, account.admin, account.cashier);
-    SaleJourney::start(std::move(org), kAccountUser);
+    addOwner(org, kPaymentsUser, account.admin, account.cashier);
+    SaleJourney::start(std::move(org), kPaymentsUser);
     // Passes close together: the journeys wait for several of them.
     m_rig.setSyncMinute(2s);
   }
@@ -83,7 +83,7 @@ class CustomerPayments : public SaleJourney {
   QStringList ledgerShowing(qint64 balance) {
     QStringList amounts;
     waitUntil([&] {
-      if (!m_rig.desktop().hasText(sum(balance))) return false;
+      if (!m_rig.desktop().hasText(money(balance))) return false;
       amounts.clear();
       for (const auto& node : m_rig.desktop().nodes())
         if (node.showing && node.role == QStringLiteral("label") &&
@@ -121,7 +121,7 @@ class CustomerPayments : public SaleJourney {
     ASSERT_TRUE(typeText(customer.lastName.left(5), 150));
     ASSERT_STEP(m_rig.pressHolding(customer.firstName + QLatin1Char(' ') + customer.lastName,
                                    QStringLiteral("Return")));
-    ASSERT_TRUE(waitUntil([&] { return customersBalanceShows(sum(balance)); }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return customersBalanceShows(money(balance)); }, 30s))
         << m_rig.shown().toStdString();
   }
 
@@ -167,7 +167,7 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
   ASSERT_STEP(submitInTheDrawer());
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("totalToBePaid")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"),
-                            TerminalRig::ui("balance") + QStringLiteral(": ") + sum(100000)));
+                            TerminalRig::ui("balance") + QStringLiteral(": ") + money(100000)));
   DesktopNode cash, debt;
   ASSERT_STEP(focusedField(&cash));
   ASSERT_TRUE(typeText(QStringLiteral("10000"), 150));
@@ -191,7 +191,7 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
   });
   ASSERT_NO_FATAL_FAILURE(confirm());
   // The receipt shows both payments as confirmed.
-  for (const QString& shown : {sum(10000), sum(20000), TerminalRig::ui("debt"), fullName})
+  for (const QString& shown : {money(10000), money(20000), TerminalRig::ui("debt"), fullName})
     EXPECT_TRUE(m_rig.desktop().hasText(shown)) << shown.toStdString();
   ::kill(first->process().processId(), SIGKILL);
   ASSERT_TRUE(first->process().waitForFinished(10000));
@@ -346,10 +346,10 @@ TEST_F(CustomerPayments, ADebtSaleRefundedGivesTheDebtBackOnceThroughAKillAndADo
 // back office adds reach the open drawer, and the sale is then stored at once and printed. The
 // back office's first answer carries no id, so the next customer download comes while the sale
 // is unconfirmed: the balance stays what the till's ledger says, and the sale is there once.
-class ScanSale : public CustomerPayments, public ::testing::WithParamInterface<Account> {};
+class ScanSale : public CustomerPayments, public ::testing::WithParamInterface<PaymentsAccount> {};
 
 TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
-  const Account account = GetParam();
+  const PaymentsAccount account = GetParam();
   ASSERT_NO_FATAL_FAILURE(start(shop(), account));
   AppProcess app;
   ASSERT_NO_FATAL_FAILURE(reachTheSale(app, account.cashier));
@@ -405,14 +405,14 @@ TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
   });
   ASSERT_TRUE(waitUntil([&] { return customerDownloads() >= downloads + 2; }, 60s))
       << "the dropped download was not asked for again";
-  ASSERT_TRUE(waitUntil([&] { return customersBalanceShows(sum(30000)); }, 60s))
+  ASSERT_TRUE(waitUntil([&] { return customersBalanceShows(money(30000)); }, 60s))
       << m_rig.shown().toStdString();
   ASSERT_STEP(submitInTheDrawer());
   ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
                         60s))
       << m_rig.shown().toStdString();
   EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid"))) << "no amounts form";
-  EXPECT_TRUE(m_rig.desktop().hasText(sum(23750)));
+  EXPECT_TRUE(m_rig.desktop().hasText(money(23750)));
   ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+Return")));
   ASSERT_TRUE(waitUntil([&] { return m_rig.printer().finishedJobs() == 1; }, 60s))
       << m_rig.shown().toStdString();
@@ -455,8 +455,8 @@ TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Accounts, ScanSale,
-                         ::testing::Values(Account{false, true, "Cashier"},
-                                           Account{true, false, "AdminAccount"}),
+                         ::testing::Values(PaymentsAccount{false, true, "Cashier"},
+                                           PaymentsAccount{true, false, "AdminAccount"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,32 +22,32 @@ using namespace std::chrono_literals;
 namespace {
 
 // The user of the signed-in account, and with it of its staff record.
-constexpr qint64 kAccountUser = 4242;
+constexpr qint64 kFirstSaleUser = 4242;
 
-struct Account {
+struct FirstSaleAccount {
   const char* name;
   bool admin;
   bool cashier;
   const char* language = "en";
 };
 
-FakeOrganization shopFor(const Account& account) {
-  return SaleJourney::shopWithOwner(kAccountUser, account.admin, account.cashier);
+FakeOrganization shopFor(const FirstSaleAccount& account) {
+  return SaleJourney::shopWithOwner(kFirstSaleUser, account.admin, account.cashier);
 }
 
 class FirstSaleBase : public SaleJourney {
  protected:
-  void start(const Account& account) {
+  void start(const FirstSaleAccount& account) {
     TerminalRig::setLanguage(QString::fromLatin1(account.language));
-    SaleJourney::start(shopFor(account), kAccountUser);
+    SaleJourney::start(shopFor(account), kFirstSaleUser);
   }
   void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
 };
 
-class FirstSale : public FirstSaleBase, public ::testing::WithParamInterface<Account> {};
+class FirstSale : public FirstSaleBase, public ::testing::WithParamInterface<FirstSaleAccount> {};
 
 TEST_P(FirstSale, ScansKeepTheSearchAndTheSaleReachesTheBackOfficeOnceAtItsInterval) {
-  const Account account = GetParam();
+  const FirstSaleAccount account = GetParam();
   ASSERT_NO_FATAL_FAILURE(start(account));
   AppProcess app;
   ASSERT_NO_FATAL_FAILURE(reachTheSale(app, account.cashier));
@@ -98,9 +98,10 @@ TEST_P(FirstSale, ScansKeepTheSearchAndTheSaleReachesTheBackOfficeOnceAtItsInter
 }
 
 INSTANTIATE_TEST_SUITE_P(Accounts, FirstSale,
-                         ::testing::Values(Account{"Cashier", false, true},
-                                           Account{"AdminAndCashierInRussian", true, true, "ru"},
-                                           Account{"AdminInRussian", true, false, "ru"}),
+                         ::testing::Values(FirstSaleAccount{"Cashier", false, true},
+                                           FirstSaleAccount{"AdminAndCashierInRussian", true, true,
+                                                            "ru"},
+                                           FirstSaleAccount{"AdminInRussian", true, false, "ru"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A product's code scanned into the open amounts form, by a scanner that ends its codes with
@@ -115,7 +116,7 @@ class FirstSaleScan : public FirstSaleBase, public ::testing::WithParamInterface
 
 TEST_P(FirstSaleScan, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashField) {
   const Scanner scanner = GetParam();
-  const Account cashier{"Cashier", false, true, scanner.language};
+  const FirstSaleAccount cashier{"Cashier", false, true, scanner.language};
   ASSERT_NO_FATAL_FAILURE(start(cashier));
   AppProcess app;
   ASSERT_NO_FATAL_FAILURE(reachTheSale(app, cashier.cashier));
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Scanners, FirstSaleScan,
 class SessionEnded : public FirstSaleBase {};
 
 TEST_F(SessionEnded, TheTillIsSignedInAgainAndItsSalesReachTheBackOfficeOnce) {
-  const Account cashier{"Cashier", false, true, "ru"};
+  const FirstSaleAccount cashier{"Cashier", false, true, "ru"};
   ASSERT_NO_FATAL_FAILURE(start(cashier));
   AppProcess app;
   ASSERT_NO_FATAL_FAILURE(reachTheSale(app, cashier.cashier));
@@ -197,7 +198,7 @@ QString focusedFieldOtherThan(TerminalRig& rig, const DesktopNode& other, Deskto
 }
 
 TEST_F(AdjustedLines, WhatTheScreenShowedIsStoredPrintedAndUploadedOnce) {
-  const Account cashier{"Cashier", false, true, "ru"};
+  const FirstSaleAccount cashier{"Cashier", false, true, "ru"};
   ASSERT_NO_FATAL_FAILURE(start(cashier));
   auto first = std::make_unique<AppProcess>();
   ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, cashier.cashier));
@@ -320,7 +321,7 @@ class AdminJourney : public FirstSaleBase {};
 
 
 TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAndKills) {
-  const Account account{"AdminAndCashier", true, true, "ru"};
+  const FirstSaleAccount account{"AdminAndCashier", true, true, "ru"};
   ASSERT_NO_FATAL_FAILURE(start(account));
   auto first = std::make_unique<AppProcess>();
   ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, account.cashier));
@@ -427,7 +428,7 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
 // An admin account that is no cashier has a cashier who is an admin log the organisation out:
 // the till is emptied, and started again it asks for the account's sign-in, in Russian.
 TEST_F(AdminJourney, AnAdminAccountLogsTheOrganisationOutToAnEmptyTill) {
-  const Account account{"Admin", true, false, "ru"};
+  const FirstSaleAccount account{"Admin", true, false, "ru"};
   ASSERT_NO_FATAL_FAILURE(start(account));
   auto first = std::make_unique<AppProcess>();
   ASSERT_STEP(m_rig.signInAndDownload(*first, kShop, kTill));
@@ -457,7 +458,7 @@ TEST_F(AdminJourney, AnAdminAccountLogsTheOrganisationOutToAnEmptyTill) {
 // settings, and a percentage of 12.5 shown as a "13%" chip, both hold after a kill and are there
 // for the next session; a plain cashier's settings show nothing only an admin may change.
 TEST_F(AdminJourney, ChoosesRussianAndAPercentageThatHoldAfterAKill) {
-  const Account account{"AdminAndCashier", true, true, "en"};
+  const FirstSaleAccount account{"AdminAndCashier", true, true, "en"};
   ASSERT_NO_FATAL_FAILURE(start(account));
   auto first = std::make_unique<AppProcess>();
   ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, account.cashier));

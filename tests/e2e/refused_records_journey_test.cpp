@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 kAccountUser = 4242;
+constexpr qint64 kRefusedUser = 4242;
 
 class RefusedRecords : public SaleJourney {
  protected:
@@ -67,7 +67,7 @@ class RefusedRecords : public SaleJourney {
 };
 
 TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothingIsLost) {
-  ASSERT_NO_FATAL_FAILURE(start(shopWithOwner(kAccountUser, true, true), kAccountUser));
+  ASSERT_NO_FATAL_FAILURE(start(shopWithOwner(kRefusedUser, true, true), kRefusedUser));
   AppProcess app;
   ASSERT_NO_FATAL_FAILURE(reachTheSale(app, true));
   const FakeProduct tea = m_org.products.at(0);

@@ -17,7 +17,7 @@ using namespace kelvu::http;
 
 namespace {
 
-QJsonValue json(const char* text) {
+QJsonValue jsonValue(const char* text) {
   return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().first();
 }
 
@@ -27,15 +27,15 @@ TEST(BadRequestMessage, TakenFromTheBody) {
     std::optional<QJsonValue> body;
     QString message;
   } cases[] = {
-      {"detail", json(R"({"detail":"Not found."})"), "Not found."},
-      {"message before detail", json(R"({"detail":"d","message":"m"})"), "m"},
-      {"null message is skipped", json(R"({"message":null,"error":"bad"})"), "bad"},
-      {"errors as list", json(R"({"errors":["a","b"]})"), "[a, b]"},
-      {"nested errors", json(R"({"errors":{"phone":["taken"]}})"), "{phone: [taken]}"},
-      {"no known member", json(R"({"code":7})"), "{code: 7}"},
-      {"a number member", json(R"({"error":2.5})"), "2.5"},
+      {"detail", jsonValue(R"({"detail":"Not found."})"), "Not found."},
+      {"message before detail", jsonValue(R"({"detail":"d","message":"m"})"), "m"},
+      {"null message is skipped", jsonValue(R"({"message":null,"error":"bad"})"), "bad"},
+      {"errors as list", jsonValue(R"({"errors":["a","b"]})"), "[a, b]"},
+      {"nested errors", jsonValue(R"({"errors":{"phone":["taken"]}})"), "{phone: [taken]}"},
+      {"no known member", jsonValue(R"({"code":7})"), "{code: 7}"},
+      {"a number member", jsonValue(R"({"error":2.5})"), "2.5"},
       {"plain text", QJsonValue("<html>oops</html>"), "<html>oops</html>"},
-      {"a bare list", json(R"([1,true,null])"), "[1, true, null]"},
+      {"a bare list", jsonValue(R"([1,true,null])"), "[1, true, null]"},
       {"no reply at all", std::nullopt, "Unknown Network Exception Occurred"},
   };
   S::load(QStringLiteral("en"));

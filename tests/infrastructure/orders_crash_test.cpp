@@ -64,7 +64,7 @@ void sellUntilKilled(const QString& folder) {
   }
 }
 
-const bool g_child = [] {
+const bool g_ordersChild = [] {
   const QString folder = qEnvironmentVariable(kChildFolderVariable);
   if (folder.isEmpty()) return false;
   sellUntilKilled(folder);

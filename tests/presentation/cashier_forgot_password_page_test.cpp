@@ -32,7 +32,7 @@ namespace {
 
 const QString kPage = QStringLiteral("page_CashierForgotPasswordRoute");
 
-class FakeFolderPicker : public FolderPicker {
+class HeldFolderPicker : public FolderPicker {
  public:
   QCoro::Task<std::optional<QString>> pickFolder() override {
     ++calls;
@@ -128,7 +128,7 @@ class ForgotPasswordPage : public ::testing::Test {
   test::TokenPair stored;
   test::ShellFakes fakes;
   test::TempAppDatabase tdb;
-  std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
+  std::shared_ptr<HeldFolderPicker> picker = std::make_shared<HeldFolderPicker>();
   QTemporaryDir folder;
   std::unique_ptr<test::ShellWindow> window;
 };

@@ -38,7 +38,7 @@ namespace {
 enum class Who { admin, cashier };
 constexpr auto kPin = "8642";
 
-class FakeFolderPicker : public FolderPicker {
+class SettingsFolderPicker : public FolderPicker {
  public:
   QCoro::Task<std::optional<QString>> pickFolder() override {
     ++calls;
@@ -148,7 +148,7 @@ class SettingsLists : public test::SettingsScreen {
   QString access;
   QString refresh;
   QTemporaryDir folder;
-  std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
+  std::shared_ptr<SettingsFolderPicker> picker = std::make_shared<SettingsFolderPicker>();
 };
 
 const QString kProducts = QStringLiteral("productsSettingsSection");

@@ -36,16 +36,16 @@ using test::waitUntil;
 
 namespace {
 
-enum class Who { admin, cashier };
+enum class PageUser { admin, cashier };
 
 class SettingsPage : public test::SettingsScreen {
  public:
   // The settings over the sales screen, for a signed-in staff member whose PIN is 1234.
-  void open(Who who, QSize size = {1280, 800}, bool withClients = true) {
+  void open(PageUser who, QSize size = {1280, 800}, bool withClients = true) {
     // A test that opens twice starts again on an empty database.
     fakes.documents = std::make_shared<QTemporaryDir>();
     startTerminal();
-    const bool admin = who == Who::admin;
+    const bool admin = who == PageUser::admin;
     test::await(appInjector().get<AppDatabase>()->run([admin, withClients](db::Connection& c) {
       c.execute(QStringLiteral("UPDATE staff_members SET password = '1234', is_admin = ?"),
                 {admin ? 1 : 0});
@@ -180,7 +180,7 @@ void typePin(SettingsPage& t, int step, const QString& pin) {
 TEST_F(SettingsPage, AdminConfiguresTheTerminal) {
   LogCapture log;
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
-  open(Who::admin);
+  open(PageUser::admin);
   click(QStringLiteral("settingsTile_2"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("allSettingsSection")); }));
   EXPECT_EQ(SettingsSectionIndex::instance().selectedSectionIndex(), 2);
@@ -257,7 +257,7 @@ TEST_F(SettingsPage, AdminConfiguresTheTerminal) {
 }
 
 TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
-  open(Who::admin);
+  open(PageUser::admin);
   click(QStringLiteral("settingsTile_2"));
   click(QStringLiteral("changePincodeButton"));
   waitForDialog(QStringLiteral("pincodeChangeDialog"));
@@ -318,9 +318,9 @@ TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
 // menu and its pages; the narrow form still offers the printer card. A section left selected
 // by an administrator shows a cashier an empty area, with no entry marked.
 TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
-  for (const Who who : {Who::admin, Who::cashier}) {
-    SCOPED_TRACE(who == Who::admin ? "admin" : "cashier");
-    const bool admin = who == Who::admin;
+  for (const PageUser who : {PageUser::admin, PageUser::cashier}) {
+    SCOPED_TRACE(who == PageUser::admin ? "admin" : "cashier");
+    const bool admin = who == PageUser::admin;
     SettingsSectionIndex::instance().setSelectedSectionIndex(8);
     open(who);
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
@@ -386,7 +386,7 @@ TEST_F(SettingsPage, ACashierSeesNoStaffContentInEitherLayout) {
 
 TEST_F(SettingsPage, TheNarrowMenuOpensOnePageAndWideningHandsTheSectionToTheSidebar) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
-  open(Who::admin, {400, 800});
+  open(PageUser::admin, {400, 800});
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("menuTile_2")); }));
   auto* tile = find(QStringLiteral("menuTile_2"));
   const QPoint centre = tile->mapToScene({tile->width() / 2, tile->height() / 2}).toPoint();
@@ -415,7 +415,7 @@ TEST_F(SettingsPage, TheNarrowMenuOpensOnePageAndWideningHandsTheSectionToTheSid
 }
 
 TEST_F(SettingsPage, AWidthOf800ShowsTheCompactSidebarAnd1200TheRegularOne) {
-  open(Who::admin, {800, 800});
+  open(PageUser::admin, {800, 800});
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsSidebar")); }));
   EXPECT_EQ(prop(QStringLiteral("settingsSidebar"), "width").toDouble(), 200);
   window->window()->resize(1199, 800);
@@ -430,7 +430,7 @@ TEST_F(SettingsPage, AWidthOf800ShowsTheCompactSidebarAnd1200TheRegularOne) {
 }
 
 TEST_F(SettingsPage, AFailedSettingsWriteShowsANoticeAndKeepsTheChoice) {
-  open(Who::admin);
+  open(PageUser::admin);
   click(QStringLiteral("settingsTile_2"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("productLayout_modern")); }));
   fakes.secureStore->failWrites = true;
@@ -443,7 +443,7 @@ TEST_F(SettingsPage, AFailedSettingsWriteShowsANoticeAndKeepsTheChoice) {
 // An index without a section shows nothing and marks no entry, until one is picked.
 TEST_F(SettingsPage, AnIndexWithoutASectionShowsAnEmptyArea) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(42);
-  open(Who::admin);
+  open(PageUser::admin);
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("settingsTile_0")); }));
   EXPECT_TRUE(wideSectionEmpty());
   EXPECT_EQ(markedTiles(), QList<int>{});
@@ -456,7 +456,7 @@ TEST_F(SettingsPage, AnIndexWithoutASectionShowsAnEmptyArea) {
 // which measures its own width rather than taking the page's compact flag.
 TEST_F(SettingsPage, ClientsAreOfferedOnlyWhenTheOrganisationWorksWithCustomers) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(3);
-  open(Who::admin, {1280, 800}, false);
+  open(PageUser::admin, {1280, 800}, false);
   QStringList qmlWarnings;
   QObject::connect(qmlEngine(window->window()), &QQmlEngine::warnings, window->window(),
                    [&](const QList<QQmlError>& warnings) {
@@ -481,7 +481,7 @@ TEST_F(SettingsPage, ClientsAreOfferedOnlyWhenTheOrganisationWorksWithCustomers)
 // in the longest languages and at a narrower width too.
 TEST_F(SettingsPage, ChoosingALayoutMovesNoCard) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(2);
-  open(Who::admin);
+  open(PageUser::admin);
   // Where each card stands from the first, whichever way the list is scrolled.
   const auto places = [&] {
     QList<QRectF> out;
@@ -518,8 +518,8 @@ TEST_F(SettingsPage, ChoosingALayoutMovesNoCard) {
 // Every section a staff member may open stands clear of the sidebar and of the window's edges:
 // no title against the sidebar, no button in the window's corner.
 TEST_F(SettingsPage, EverySectionStandsClearOfTheSidebarAndTheEdges) {
-  for (const Who who : {Who::admin, Who::cashier}) {
-    SCOPED_TRACE(who == Who::admin ? "admin" : "cashier");
+  for (const PageUser who : {PageUser::admin, PageUser::cashier}) {
+    SCOPED_TRACE(who == PageUser::admin ? "admin" : "cashier");
     SettingsSectionIndex::instance().setSelectedSectionIndex(0);
     window.reset();
     open(who);
@@ -532,7 +532,7 @@ TEST_F(SettingsPage, EverySectionStandsClearOfTheSidebarAndTheEdges) {
                             .adjusted(12, 12, -12, 0);
     // The staff, shift and account sections are an admin's only.
     for (int section = 0; section <= 8; ++section) {
-      if (who == Who::admin || (section != 5 && section != 6 && section != 8)) {
+      if (who == PageUser::admin || (section != 5 && section != 6 && section != 8)) {
         SettingsSectionIndex::instance().setSelectedSectionIndex(section);
         ASSERT_TRUE(waitUntil([&] {
           auto* loader = find(QStringLiteral("sectionLoader"));
@@ -562,7 +562,7 @@ TEST_F(SettingsPage, EverySectionStandsClearOfTheSidebarAndTheEdges) {
 
 TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
-  open(Who::cashier);
+  open(PageUser::cashier);
   ASSERT_TRUE(waitUntil([&] {
     auto* value = find(QStringLiteral("terminalRowValue"));
     return value && value->property("text").toString() == "Till 5";
@@ -574,7 +574,7 @@ TEST_F(SettingsPage, TerminalInformationShowsTheOrganisationAndTerminal) {
 
   // On a phone the page's bar names the section; the card below does not repeat it.
   window.reset();
-  open(Who::cashier, {400, 800});
+  open(PageUser::cashier, {400, 800});
   window->app().router()->push(SettingsSectionRoute(SettingsSection::terminal, {}, {}, {}));
   ASSERT_TRUE(waitUntil([&] {
     auto* value = find(QStringLiteral("terminalRowValue"));
@@ -777,7 +777,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
 
 TEST_F(SettingsPage, Screenshots) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
-  open(Who::admin);
+  open(PageUser::admin);
   AppWidget& app = window->app();
   const QSize sizes[] = {{1280, 800}, {800, 1280}, {400, 800}};
   const auto sectionPageShown = [&] { return find(QStringLiteral("page_SettingsSectionRoute")); };

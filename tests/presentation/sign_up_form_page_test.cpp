@@ -23,7 +23,7 @@ using test::waitUntil;
 
 namespace {
 
-const QString kPage = QStringLiteral("page_SignUpFormRoute");
+const QString kSignUpPage = QStringLiteral("page_SignUpFormRoute");
 
 class SignUpFormPage : public ::testing::Test {
  protected:
@@ -34,7 +34,7 @@ class SignUpFormPage : public ::testing::Test {
     window->window()->resize(width, 800);
     window->app().router()->push(SignUpFormRoute());
     ASSERT_TRUE(waitUntil([&] {
-      auto* page = window->find(kPage);
+      auto* page = window->find(kSignUpPage);
       return page && page->mapToScene({0, 0}).x() == 0 && firstNameInput() &&
              firstNameInput()->hasActiveFocus();
     }));
@@ -93,10 +93,11 @@ TEST_F(SignUpFormPage, EveryHintAndNoteIsReadWholeInEveryLanguageAndWidth) {
     for (const int width : {400, 800, 1280}) {
       open(width);
       test::waitStill(window->window());
-      EXPECT_EQ(test::cutTexts(window->find(kPage)), QStringList{}) << language << " " << width;
+      EXPECT_EQ(test::cutTexts(window->find(kSignUpPage)), QStringList{})
+          << language << " " << width;
       // A long hint leaves the field as high as its neighbours.
       QSet<qreal> heights;
-      QList<QQuickItem*> items{window->find(kPage)};
+      QList<QQuickItem*> items{window->find(kSignUpPage)};
       while (!items.isEmpty()) {
         QQuickItem* item = items.takeLast();
         items << item->childItems();
@@ -151,7 +152,7 @@ TEST_F(SignUpFormPage, TheLanguageRowFliesWhenSignInGivesWayToSignUp) {
   ASSERT_TRUE(flights.hasOverlay());
   router->replaceAll(SignUpFormRoute());
   EXPECT_EQ(router->root()->depth(), 1);
-  QPointer<QQuickItem> signUp = window->find(kPage);
+  QPointer<QQuickItem> signUp = window->find(kSignUpPage);
   ASSERT_TRUE(waitUntil([&] { return signUp && !signIn; })) << "the old stack is gone";
   ASSERT_TRUE(waitUntil([&] { return !flights.shown().empty() && flights.landed(); }));
   ASSERT_EQ(flights.shown().size(), 1u) << "the two logos carry different tags";
@@ -181,7 +182,7 @@ TEST_F(SignUpFormPage, TheLanguageRowFliesWhenSignInGivesWayToSignUp) {
   EXPECT_TRUE(inTheAir);
   ASSERT_TRUE(waitUntil([&] {
     return flights.landed() && !window->find(QStringLiteral("page_LoginFormRoute")) &&
-           test::inPlace(window->find(kPage));
+           test::inPlace(window->find(kSignUpPage));
   }));
   EXPECT_EQ(shown(), QStringList{"SignUpFormRoute"});
   EXPECT_EQ(router->root()->depth(), 1);

@@ -50,6 +50,9 @@ class ValueObject {
            (isValid() ? valueText(m_value.value()) : m_value.error().toString()) + QLatin1Char(')');
   }
   friend size_t qHash(const ValueObject& object, size_t seed = 0) {
+    // Qt's overloads for plain values are global: our own qHash overloads, declared in this
+    // namespace before a use of this one, would hide them.
+    using ::qHash;
     return object.isValid() ? qHash(object.m_value.value(), seed)
                             : qHash(object.m_value.error(), seed);
   }

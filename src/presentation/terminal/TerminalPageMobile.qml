@@ -87,7 +87,7 @@ Item {
             width: Math.max(22, countText.implicitWidth + 10)
             height: 22
             radius: 11
-            color: WidgetPalette.red
+            color: WidgetPalette.redFill  // white reads on it at 4.5:1
             Label {
                 id: countText
                 objectName: "cartBadgeText"
