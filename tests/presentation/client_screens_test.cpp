@@ -983,6 +983,8 @@ TEST_F(ClientScreens, ARefusedCustomerShowsTheServersWordsAndIsSentAgainFromItsC
            test::still(window->window());
   }));
   EXPECT_EQ(test::cutTexts(shown("refusedClientsCard")), QStringList{});
+  // The row's mark too, beside a phone number and a balance.
+  EXPECT_EQ(test::cutTexts(shown("clientTile_" + anna)), QStringList{});
   window->window()->resize(1280, 800);
 
   window->click(item("clientTile_" + anna));

@@ -458,6 +458,30 @@ TEST_F(TerminalScreen, PicturelessTilesShowThePlaceholderThatLoadsOffline) {
   }
 }
 
+// Every product layout, the compact one too, writes the unit of a weighed product's price and
+// none for a piece: the two read apart at a glance.
+TEST_F(TerminalScreen, EveryProductLayoutTellsAWeighedProductFromAPiece) {
+  open();
+  openCategory("Dairy");
+  const char* tiles[] = {"productsListTile", "productsListTile", "productsHorizontalListTile",
+                         "productsCompactListTile", "productsModernListTile"};
+  for (int layout = 0; layout < 5; ++layout) {
+    SCOPED_TRACE(layout);
+    app().terminalLayoutBloc()->changeProductLayout(layout);
+    QQuickItem* cheese = nullptr;
+    QQuickItem* milk = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      cheese = tileNamed("Cheese Gouda");
+      milk = tileNamed("Молоко 3,2% 1 л");
+      return cheese && milk && cheese->objectName() == tiles[layout] &&
+             milk->objectName() == tiles[layout];
+    }));
+    EXPECT_TRUE(childText(cheese, "unitText").contains("kg"))
+        << childText(cheese, "unitText").toStdString();
+    EXPECT_EQ(childText(milk, "unitText"), "");
+  }
+}
+
 TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   open();
   openCategory("Dairy");

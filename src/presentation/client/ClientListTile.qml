@@ -34,7 +34,7 @@ Rectangle {
     function open() { app.router.pushClientDetails(root.clientId) }
 
     objectName: "clientTile_" + clientId
-    implicitHeight: layout.implicitHeight + 24
+    implicitHeight: layout.implicitHeight + 24 + (narrowRefusal.visible ? narrowRefusal.height + 8 : 0)
     radius: 12
     color: tap.containsMouse ? Qt.darker(WidgetPalette.card(dark), dark ? 0.9 : 1.03)
                              : WidgetPalette.card(dark)
@@ -62,7 +62,9 @@ Rectangle {
 
     RowLayout {
         id: layout
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         anchors.margins: 12
         // Closer on a phone: a phone number in its chip is read whole beside a large balance.
         spacing: root.compact ? 8 : 12
@@ -102,7 +104,7 @@ Rectangle {
                 }
                 InfoChip {
                     objectName: "refusedChip"
-                    visible: root.refused
+                    visible: root.refused && !root.compact
                     icon: "warning"
                     text: S.refusedByServer
                     tint: WidgetPalette.red
@@ -192,5 +194,18 @@ Rectangle {
             }
             onClicked: ClientListDialogs.openCard(root.fullName, root.barcodeId, root.qrCodeId)
         }
+    }
+
+    // Beside the balance on a phone the mark would be cut: it takes a line of its own under the
+    // customer, as wide as the row.
+    InfoChip {
+        id: narrowRefusal
+        objectName: "refusedChip"
+        visible: root.refused && root.compact
+        x: 12 + 40 + layout.spacing
+        y: layout.y + layout.height + 8
+        icon: "warning"
+        text: S.refusedByServer
+        tint: WidgetPalette.red
     }
 }

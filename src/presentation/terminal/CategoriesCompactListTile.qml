@@ -11,6 +11,8 @@ HoverBorderWidget {
     activeFocusOnTab: false
     radius: 10
 
+    FontMetrics { id: lines; font.pixelSize: 13; font.weight: Font.Medium }
+
     Column {
         anchors.centerIn: parent
         width: parent.width - 12
@@ -30,7 +32,9 @@ HoverBorderWidget {
             font.weight: Font.Medium
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            maximumLineCount: 2
+            // As many lines as the tile holds under the icon: a long name on a phone's narrow
+            // tile stays whole.
+            maximumLineCount: Math.max(1, Math.floor((root.height - 12 - 24 - 6) / lines.lineSpacing))
             elide: Text.ElideRight
         }
     }

@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
 
-// The compact tile: the name over the price, centred, no picture and no stock.
+// The compact tile: the name over the price, centred, no picture and no stock. A measured
+// product's unit gets a small line of its own under the price, so a weighed product reads apart
+// from a piece without taking width from the price.
 Item {
     id: root
     objectName: "productsCompactListTile"
@@ -36,6 +38,16 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 13
+            }
+            Label {
+                objectName: "unitText"
+                visible: root.facts.unitText.length > 0
+                width: parent.width
+                text: "/ " + root.facts.unitText
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }
         }
         TilePressArea { facts: root.facts; radius: 10 }
