@@ -74,7 +74,10 @@ QString TerminalRig::relaunch(AppProcess& app, AppProcess& earlier) {
 }
 
 QString TerminalRig::openTheSettings(const QString& firstName) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  QString failed;
+  // A profile button read just as a session ends or starts may be the one going away; the next
+  // attempt reads the window again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
     DesktopNode profile;
     const bool found = waitUntil(
         [&] {
@@ -88,10 +91,13 @@ QString TerminalRig::openTheSettings(const QString& firstName) {
         },
         30s);
     if (!found) return QStringLiteral("no profile button; the window shows:\n") + shown();
-    if (const QString failed = press(profile); !failed.isEmpty()) return failed;
-    if (waitUntil([&] { return m_desktop.hasText(ui("endThisSession")); }, 10s)) return {};
+    failed = press(profile);
+    if (failed.isEmpty() &&
+        waitUntil([&] { return m_desktop.hasText(ui("endThisSession")); }, 10s))
+      return {};
   }
-  return QStringLiteral("the settings did not open; the window shows:\n") + shown();
+  return failed.isEmpty() ? QStringLiteral("the settings did not open; the window shows:\n") + shown()
+                          : failed;
 }
 
 QString TerminalRig::confirmTheRefund() {
