@@ -216,9 +216,8 @@ Item {
             text: S.thankYouForYourShopping
             font.pixelSize: 12
             font.italic: true
-            opacity: 0.5
             wrapMode: Text.Wrap
-            color: preview.ink
+            color: preview.faint
         }
         Image {
             visible: preview.flow && preview.flow.bottomImage !== ""

@@ -211,7 +211,9 @@ DialogFrame {
                           + " " + dialog.money(form.statusDifference)
                     font.pixelSize: 15
                     font.bold: true
-                    color: form.status === "change" ? WidgetPalette.green : WidgetPalette.red
+                    color: WidgetPalette.readable(form.status === "change" ? WidgetPalette.green
+                                                                           : WidgetPalette.red,
+                                                  dialog.dark)
                 }
             }
             Label {

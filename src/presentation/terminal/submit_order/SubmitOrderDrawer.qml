@@ -287,7 +287,8 @@ Drawer {
                         text: S.multiple
                         font.pixelSize: 13
                         font.bold: multipleSwitch.checked
-                        color: multipleSwitch.checked ? drawer.Material.primary : WidgetPalette.grey
+                        color: multipleSwitch.checked ? WidgetPalette.accentText(Material.theme === Material.Dark)
+                                                      : WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     }
                     Switch {
                         id: multipleSwitch
