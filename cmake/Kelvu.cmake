@@ -18,11 +18,14 @@ function(kelvu_add_resources target name)
   add_custom_target(${name}_rcc DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/.rcc/qrc_${name}.cpp)
 endfunction()
 
-# kelvu_layer(<target> <folder> [DEPS ...] [EXCLUDE regex...] [PCH extra headers...])
+# kelvu_layer(<target> <folder> [DEPS ...] [EXCLUDE regex...] [PCH extra headers...]
+#             [PCH_FROM <layer>])
 # A shared library built from every .cpp/.h below <folder>. New files are picked up at the next
 # build (CONFIGURE_DEPENDS), so features add files without touching the build description.
+# PCH_FROM takes the precompiled header of a layer compiled with the same options instead of
+# building one more: each took as long as compiling a batch of files.
 function(kelvu_layer target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH_FROM" "DEPS;EXCLUDE;PCH" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
@@ -30,7 +33,11 @@ function(kelvu_layer target folder)
     list(FILTER _sources EXCLUDE REGEX "${_ex}")
   endforeach()
   add_library(${target} SHARED ${_sources})
-  target_precompile_headers(${target} PRIVATE ${KELVU_PCH_HEADERS} ${ARG_PCH})
+  if(ARG_PCH_FROM AND TARGET ${ARG_PCH_FROM})
+    target_precompile_headers(${target} REUSE_FROM ${ARG_PCH_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE ${KELVU_PCH_HEADERS} ${ARG_PCH})
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
