@@ -65,19 +65,29 @@ TEST(StartupFailureProgram, ADamagedSettingsFileShowsTheWindowKeepsTheFileAndEnd
   EXPECT_TRUE(app.log().contains("start-up failed: the settings file " + file + " is damaged"))
       << app.log().toStdString();
   EXPECT_EQ(app.process().state(), QProcess::Running) << "the program must wait for the cashier";
-  // White once drawn, to its last pixel: no corner of the window is left unpainted.
+  // White once drawn, to its last pixel: no corner of the window is left unpainted. The window
+  // may be grabbed between its first frame and the one after a resize, so the corners are
+  // waited for, not read once.
   QImage shot;
-  EXPECT_TRUE(test::waitUntil(
+  const auto corners = [&] {
+    return QList<QPoint>{QPoint(5, 5), QPoint(shot.width() - 2, 1), QPoint(1, shot.height() - 2),
+                         QPoint(shot.width() - 2, shot.height() - 2)};
+  };
+  const bool white = test::waitUntil(
       [&] {
         shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
-        return !shot.isNull() && shot.pixelColor(5, 5) == Qt::white;
+        if (shot.isNull()) return false;
+        for (const QPoint& corner : corners())
+          if (shot.pixelColor(corner) != Qt::white) return false;
+        return true;
       },
-      30s));
+      30s);
   shot.save(test::screenshotDir() + "/startup_failure_program.png");
   EXPECT_GT(shot.height(), 200);
-  for (const QPoint& corner : {QPoint(shot.width() - 2, 1), QPoint(1, shot.height() - 2),
-                               QPoint(shot.width() - 2, shot.height() - 2)})
-    EXPECT_EQ(shot.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+  if (!white)
+    for (const QPoint& corner : corners())
+      EXPECT_EQ(shot.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+  EXPECT_TRUE(white);
 
   // Looked up again: the window it was while being set up need not be the one now shown.
   window = test::AppProcess::findWindow("Kelvu");

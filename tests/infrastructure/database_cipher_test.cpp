@@ -179,31 +179,35 @@ Page1 page1ByOpenssl(const QString& path, const QString& passphrase) {
 }
 
 TEST_F(CipherTest, FilesWeWriteDecryptWithAnIndependentTool) {
-  const QString path = dir.filePath("ours.enc");
-  const QString passphrase = QStringLiteral("it's a \"secret\"");
-  {
-    auto db = openEncrypted(path, passphrase);
-    await(db->run([](Connection& c) {
-      c.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
-      c.transaction([&] {
-        for (int i = 0; i < 500; ++i)
-          c.execute("INSERT INTO notes (body) VALUES (?)", {QStringLiteral("needle-%1").arg(i)});
-      });
-    }));
-  }
-  const QByteArray stored = readAll(path);
-  ASSERT_EQ(stored.size() % kPage, 0);
-  EXPECT_FALSE(stored.contains("needle-"));
-  EXPECT_FALSE(stored.contains("SQLite format 3"));
+  // A passphrase longer than a SHA-512 block (128 bytes) keys the HMAC through its hash.
+  for (const QString& passphrase : {QStringLiteral("it's a \"secret\""), QString(128, 'k'),
+                                    QString(129, 'k') + QStringLiteral("-long")}) {
+    SCOPED_TRACE(passphrase.size());
+    const QString path = dir.filePath(QStringLiteral("ours-%1.enc").arg(passphrase.size()));
+    {
+      auto db = openEncrypted(path, passphrase);
+      await(db->run([](Connection& c) {
+        c.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
+        c.transaction([&] {
+          for (int i = 0; i < 500; ++i)
+            c.execute("INSERT INTO notes (body) VALUES (?)", {QStringLiteral("needle-%1").arg(i)});
+        });
+      }));
+    }
+    const QByteArray stored = readAll(path);
+    ASSERT_EQ(stored.size() % kPage, 0);
+    EXPECT_FALSE(stored.contains("needle-"));
+    EXPECT_FALSE(stored.contains("SQLite format 3"));
 
-  // Page 1 after its salt: the rest of the database header.
-  const Page1 page = page1ByOpenssl(path, passphrase);
-  EXPECT_TRUE(page.hmacMatches);
-  const QByteArray& plain = page.plain;
-  ASSERT_EQ(plain.size(), 4000);
-  EXPECT_EQ((quint8(plain[0]) << 8) | quint8(plain[1]), kPage);  // page size
-  EXPECT_EQ(quint8(plain[4]), 80);                               // reserved bytes
-  EXPECT_TRUE(plain.contains("CREATE TABLE notes"));             // the schema lives on page 1
+    // Page 1 after its salt: the rest of the database header.
+    const Page1 page = page1ByOpenssl(path, passphrase);
+    EXPECT_TRUE(page.hmacMatches);
+    const QByteArray& plain = page.plain;
+    ASSERT_EQ(plain.size(), 4000);
+    EXPECT_EQ((quint8(plain[0]) << 8) | quint8(plain[1]), kPage);  // page size
+    EXPECT_EQ(quint8(plain[4]), 80);                               // reserved bytes
+    EXPECT_TRUE(plain.contains("CREATE TABLE notes"));             // the schema lives on page 1
+  }
 }
 
 TEST_F(CipherTest, TheJournalHoldsNoPlaintextPage) {

@@ -219,7 +219,10 @@ TEST_F(SettingsLists, ProductsAreDownloadedSearchedAndPaged) {
   ASSERT_TRUE(waitUntil([&] {
     return text(QStringLiteral("paginationInfo")) ==
            QStringLiteral("Showing 1-50 of 120 Products (Page 1 of 3)");
-  }));
+  })) << "field \"" << text(QStringLiteral("productsSearch")).toStdString() << "\", query \""
+      << model(kProducts, "searchQuery").toString().toStdString() << "\", "
+      << model(kProducts, "products").toList().size() << " rows, page line \""
+      << text(QStringLiteral("paginationInfo")).toStdString() << "\"";
 
   // Placed again, the section starts afresh with its button enabled.
   click(QStringLiteral("settingsTile_0"));

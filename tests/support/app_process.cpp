@@ -23,6 +23,7 @@ AppProcess::AppProcess() : m_env(QProcessEnvironment::systemEnvironment()) {
   m_env.insert(QStringLiteral("HOME"), home);
   m_env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
   m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+  // Compiled QML still goes to the folder every test shares (QML_DISK_CACHE_PATH, inherited).
   m_env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
   m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   m_env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/own_display.h"
+#include "support/paths.h"
 #include "support/qml_warnings.h"
 
 const char* kelvuTestLabel();
@@ -53,6 +54,13 @@ int main(int argc, char** argv) {
       setenv("XDG_CACHE_HOME", (std::string(real) + "/.cache").c_str(), 1);
     setenv("HOME", qPrintable(home.path()), 1);
   }
+  // Compiled QML is kept in one folder of the build for every test process and every program
+  // a walk starts (they inherit the variable): under the fresh home each process compiled the
+  // whole QML tree again. The toolkit uses an entry only while its file, the C++ types it
+  // names and the toolkit itself are unchanged, and replaces one by renaming a finished file,
+  // so processes writing at once never read a half-written entry.
+  setenv("QML_DISK_CACHE_PATH", qPrintable(kelvu::test::binaryDir() + QStringLiteral("/qml-cache")),
+         0);
   QStandardPaths::setTestModeEnabled(true);
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kelvu"));

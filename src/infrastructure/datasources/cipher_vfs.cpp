@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 #include <sqlite3.h>
 
 #include <array>
@@ -30,6 +31,66 @@ constexpr char kSqliteHeader[] = "SQLite format 3";  // 15 characters and the te
 
 using Page = std::array<unsigned char, kPageSize>;
 
+// PBKDF2-HMAC-SHA512 for one output block (up to 64 bytes), as PKCS5_PBKDF2_HMAC computes it.
+// The library's version sets a keyed HMAC up again at every one of the 256000 rounds, and a
+// derivation took 1.6 times as long: here the states after the key's inner and outer pads are
+// made once and each round copies them, leaving the two compressions a round needs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+bool pbkdf2Sha512(std::string_view passphrase, const unsigned char* salt, int saltSize,
+                  int iterations, unsigned char* out, int outSize) {
+  constexpr int kBlock = SHA512_CBLOCK;  // 128
+  constexpr int kDigest = SHA512_DIGEST_LENGTH;
+  if (outSize > kDigest || iterations < 1) return false;
+  std::array<unsigned char, kBlock> key{};
+  if (passphrase.size() > size_t(kBlock)) {
+    SHA512(reinterpret_cast<const unsigned char*>(passphrase.data()), passphrase.size(),
+           key.data());
+  } else {
+    std::memcpy(key.data(), passphrase.data(), passphrase.size());
+  }
+  std::array<unsigned char, kBlock> pad;
+  SHA512_CTX inner;
+  SHA512_CTX outer;
+  SHA512_CTX round;
+  for (int i = 0; i < kBlock; ++i) pad[i] = key[i] ^ 0x36;
+  SHA512_Init(&inner);
+  SHA512_Update(&inner, pad.data(), kBlock);
+  for (int i = 0; i < kBlock; ++i) pad[i] = key[i] ^ 0x5c;
+  SHA512_Init(&outer);
+  SHA512_Update(&outer, pad.data(), kBlock);
+  unsigned char u[kDigest];
+  unsigned char sum[kDigest];
+  const unsigned char blockNumber[4] = {0, 0, 0, 1};
+  round = inner;
+  SHA512_Update(&round, salt, size_t(saltSize));
+  SHA512_Update(&round, blockNumber, sizeof blockNumber);
+  SHA512_Final(u, &round);
+  round = outer;
+  SHA512_Update(&round, u, kDigest);
+  SHA512_Final(u, &round);
+  std::memcpy(sum, u, kDigest);
+  for (int n = 1; n < iterations; ++n) {
+    round = inner;
+    SHA512_Update(&round, u, kDigest);
+    SHA512_Final(u, &round);
+    round = outer;
+    SHA512_Update(&round, u, kDigest);
+    SHA512_Final(u, &round);
+    for (int i = 0; i < kDigest; ++i) sum[i] ^= u[i];
+  }
+  std::memcpy(out, sum, size_t(outSize));
+  OPENSSL_cleanse(key.data(), key.size());
+  OPENSSL_cleanse(pad.data(), pad.size());
+  OPENSSL_cleanse(&inner, sizeof inner);
+  OPENSSL_cleanse(&outer, sizeof outer);
+  OPENSSL_cleanse(&round, sizeof round);
+  OPENSSL_cleanse(u, sizeof u);
+  OPENSSL_cleanse(sum, sizeof sum);
+  return true;
+}
+#pragma GCC diagnostic pop
+
 // Keys and cipher contexts of one open database file; its journal borrows them.
 class PageCipher {
  public:
@@ -51,8 +112,8 @@ class PageCipher {
   bool derive(std::string_view passphrase, const unsigned char* salt) {
     if (!m_enc || !m_dec || !m_macCtx) return false;
     std::memcpy(m_salt.data(), salt, kSaltSize);
-    if (PKCS5_PBKDF2_HMAC(passphrase.data(), int(passphrase.size()), m_salt.data(), kSaltSize,
-                          kKdfIterations, EVP_sha512(), kKeySize, m_key.data()) != 1)
+    if (!pbkdf2Sha512(passphrase, m_salt.data(), kSaltSize, kKdfIterations, m_key.data(),
+                      kKeySize))
       return false;
     std::array<unsigned char, kSaltSize> hmacSalt;
     for (int i = 0; i < kSaltSize; ++i) hmacSalt[i] = m_salt[i] ^ kHmacSaltMask;
