@@ -128,8 +128,14 @@ class ValueTextBuilder {
 // Inside a struct: KELVU_VALUE_TEXT("ConnectivityEvent.started") or
 // KELVU_VALUE_TEXT("Product", id, name). Fields left out of the list (a PIN) never show.
 // Adds toString() and a QDebug printer; equality stays `bool operator==(const T&) const = default;`.
+#ifdef Q_MOC_RUN
+// moc expands the macros of every header it reads: expanding the field list took most of its
+// time, for a member function it does not look at.
+#define KELVU_VALUE_TEXT(...)
+#else
 #define KELVU_VALUE_TEXT(name, ...)                                                        \
   QString toString() const {                                                               \
     return ::kelvu::ValueTextBuilder(name) KELVU_FOR_EACH(KELVU_VALUE_TEXT_FIELD, __VA_ARGS__) \
         .str();                                                                            \
   }
+#endif

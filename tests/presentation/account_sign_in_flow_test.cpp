@@ -500,7 +500,7 @@ class AccountSignInScreens : public AccountSignIn {
                                                    .arg(size.height())
                                                    .arg(dark ? "dark" : "light");
         const QImage image = test::grabReadable(*shown, path);
-        EXPECT_TRUE(!image.isNull() && image.save(path)) << path.toStdString();
+        EXPECT_TRUE(test::savePicture(image, path)) << path.toStdString();
       }
     }
     window->app().theme()->setLightTheme();

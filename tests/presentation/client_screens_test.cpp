@@ -234,7 +234,7 @@ class ClientScreens : public ::testing::Test {
                                  .arg(size.width())
                                  .arg(size.height())
                                  .arg(dark ? "dark" : "light");
-        test::grabReadable(*window->window(), path).save(path);
+        test::savePicture(test::grabReadable(*window->window(), path), path);
       }
     }
     window->app().theme()->setLightTheme();

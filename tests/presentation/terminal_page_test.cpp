@@ -1293,7 +1293,7 @@ TEST_F(TerminalScreen, Screenshots) {
                                  .arg(size.height())
                                  .arg(dark ? "dark" : "light");
         test::expectInReach(*window, file);
-        EXPECT_TRUE(test::grabReadable(*window, file).save(file)) << file.toStdString();
+        EXPECT_TRUE(test::savePicture(test::grabReadable(*window, file), file)) << file.toStdString();
       }
     }
   };

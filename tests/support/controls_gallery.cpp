@@ -62,7 +62,7 @@ bool saveWindowShot(QQuickWindow& window, const QString& name) {
   expectInReach(window, name);
   const QString path = screenshotDir() + u'/' + name + QStringLiteral(".png");
   const QImage shot = grabReadable(window, path);
-  return !shot.isNull() && shot.save(path);
+  return savePicture(shot, path);
 }
 
 }  // namespace kelvu::test

@@ -23,7 +23,27 @@ void resizeAndSettle(QQuickWindow& window, const QSize& size) {
 }
 bool allShots() { return !qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR"); }
 QList<bool> themes() { return allShots() ? QList<bool>{false, true} : QList<bool>{false}; }
+// A window's grab has an alpha channel, most often all opaque: then its pixels are those of
+// the grab read without one.
+QImage withoutOpaqueAlpha(const QImage& image) {
+  if (!image.hasAlphaChannel()) return image;
+  QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < premultiplied.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+    for (int x = 0; x < premultiplied.width(); ++x)
+      if (qAlpha(line[x]) != 255) return image;
+  }
+  premultiplied.reinterpretAsFormat(QImage::Format_RGB32);
+  return premultiplied;
+}
 }  // namespace
+
+bool savePicture(const QImage& image, const QString& path) {
+  if (image.isNull()) return false;
+  // PNG's quality maps onto zlib's levels from 9 down to 0; 89 is level 1.
+  const int fastest = 89;
+  return withoutOpaqueAlpha(image).save(path, "PNG", allShots() ? -1 : fastest);
+}
 
 QImage grabReadable(QQuickWindow& window, const QString& name) {
   const QImage image = window.grabWindow();
@@ -70,7 +90,7 @@ QStringList saveScreenshots(QQuickWindow& window, const QString& name,
                                 .arg(width)
                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
       const QImage image = grabReadable(window, path);
-      if (!image.isNull() && image.save(path)) saved << path;
+      if (savePicture(image, path)) saved << path;
     }
   }
   return saved;
@@ -93,7 +113,7 @@ QStringList saveScreenshotsAtDeviceSizes(QQuickWindow& window, const QString& na
                                 .arg(size.height())
                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
       const QImage image = grabReadable(window, path);
-      if (!image.isNull() && image.save(path)) saved << path;
+      if (savePicture(image, path)) saved << path;
     }
   }
   return saved;

@@ -82,7 +82,7 @@ void SettingsScreen::saveShot(const QString& name, QSize size, bool dark,
           .arg(size.height())
           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language);
   expectInReach(*window->window(), path);
-  grabReadable(*window->window(), path).save(path);
+  savePicture(grabReadable(*window->window(), path), path);
 }
 
 }  // namespace kelvu::test

@@ -18,7 +18,7 @@ template class Bloc<AuthEvent, AuthState>;
 
 namespace {
 
-const QString kLogSource = QStringLiteral("AuthBloc");
+const QString kAuthBlocSource = QStringLiteral("AuthBloc");
 
 // The stored session cashier's id; none when absent or not a number.
 std::optional<qint64> staffIdOf(const std::optional<QString>& text) {
@@ -85,7 +85,7 @@ QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
     const bool passcodeSaved = m_settings->getBool(StorageKeys::passcodeSaved).value_or(false);
     devLog(QStringLiteral("organization: %1, session staff: %2, terminals: %3")
                .arg(valueText(organizationId), valueText(staffId), valueText(terminals)),
-           kLogSource);
+           kAuthBlocSource);
 
     if (access.isEmpty() || refresh.isEmpty() || terminals.isEmpty() || !organizationId) {
       co_await wipe(emitter);
@@ -94,7 +94,7 @@ QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
 
     const bool needsMigration =
         m_settings->getBool(StorageKeys::needsMigrationSync).value_or(false);
-    devLog(QStringLiteral("needsMigrationSync: ") + valueText(needsMigration), kLogSource);
+    devLog(QStringLiteral("needsMigrationSync: ") + valueText(needsMigration), kAuthBlocSource);
     if (needsMigration) {
       if (auto required = co_await migration(Tokens{refresh, access}, *organizationId)) {
         emitter(*required);
@@ -118,7 +118,7 @@ QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
       emitter(CashierNotSelectedState{});
   } catch (...) {
     const QString message = errorText(std::current_exception());
-    devLogError(QStringLiteral("The start-up check failed: ") + message, kLogSource);
+    devLogError(QStringLiteral("The start-up check failed: ") + message, kAuthBlocSource);
     emitter(AuthFailedState{message, knownCauseKey(std::current_exception())});
   }
 }
@@ -171,12 +171,12 @@ QCoro::Task<> AuthBloc::onLoggedOut(auth_event::LoggedOut e, Emit emitter) {
         // ends every shift they left open.
         devLogError(
             QStringLiteral("The shift could not be ended: ") + errorText(std::current_exception()),
-            kLogSource);
+            kAuthBlocSource);
       }
     }
   } catch (...) {
     const QString message = errorText(std::current_exception());
-    devLogError(QStringLiteral("The session could not be ended: ") + message, kLogSource);
+    devLogError(QStringLiteral("The session could not be ended: ") + message, kAuthBlocSource);
     e.onFailure(message);
     co_return;
   }

@@ -6,8 +6,6 @@ namespace kelvu {
 
 template class Bloc<BuyersWatcherEvent, BuyersWatcherState>;
 
-namespace ev = buyers_watcher_event;
-
 namespace {
 
 // A failed add or removal leaves nothing under way.
@@ -29,11 +27,11 @@ BuyersWatcherBloc::BuyersWatcherBloc(std::shared_ptr<IBuyersLocalRepository> rep
     : Bloc(BuyersWatcherState{}),
       m_repository(std::move(repository)),
       m_buyers(new DiffingListModel({"id", "name", "clientId", "salesmanId", "selected"}, this)) {
-  on<ev::WatchBuyersList>(&BuyersWatcherBloc::onWatch);
-  on<ev::BuyersListUpdated>(&BuyersWatcherBloc::onListUpdated);
-  on<ev::AddedNewBuyer>(&BuyersWatcherBloc::onAdded);
-  on<ev::RemovedBuyer>(&BuyersWatcherBloc::onRemoved);
-  on<ev::SelectedBuyerChanged>(&BuyersWatcherBloc::onSelected);
+  on<buyers_watcher_event::WatchBuyersList>(&BuyersWatcherBloc::onWatch);
+  on<buyers_watcher_event::BuyersListUpdated>(&BuyersWatcherBloc::onListUpdated);
+  on<buyers_watcher_event::AddedNewBuyer>(&BuyersWatcherBloc::onAdded);
+  on<buyers_watcher_event::RemovedBuyer>(&BuyersWatcherBloc::onRemoved);
+  on<buyers_watcher_event::SelectedBuyerChanged>(&BuyersWatcherBloc::onSelected);
   connect(this, &BlocBase::stateChanged, this, &BuyersWatcherBloc::refreshBuyers);
 }
 
@@ -53,20 +51,22 @@ void BuyersWatcherBloc::refreshBuyers() {
   });
 }
 
-QCoro::Task<> BuyersWatcherBloc::onWatch(ev::WatchBuyersList, Emit emitter) {
+QCoro::Task<> BuyersWatcherBloc::onWatch(buyers_watcher_event::WatchBuyersList, Emit emitter) {
   emitter(BuyersWatcherState{});
   m_subscription.cancel();
   m_initialBuyerPending = false;
-  m_subscription = m_repository->watchBuyers(
-      this, [this](const QList<Cart>& buyers) { add(ev::BuyersListUpdated{buyers}); });
+  m_subscription = m_repository->watchBuyers(this, [this](const QList<Cart>& buyers) {
+    add(buyers_watcher_event::BuyersListUpdated{buyers});
+  });
   co_return;
 }
 
-QCoro::Task<> BuyersWatcherBloc::onListUpdated(ev::BuyersListUpdated e, Emit emitter) {
+QCoro::Task<> BuyersWatcherBloc::onListUpdated(buyers_watcher_event::BuyersListUpdated e,
+                                               Emit emitter) {
   if (e.buyers.isEmpty()) {
     if (!m_initialBuyerPending) {
       m_initialBuyerPending = true;
-      add(ev::AddedNewBuyer{QString::fromLatin1(kInitialBuyerName)});
+      add(buyers_watcher_event::AddedNewBuyer{QString::fromLatin1(kInitialBuyerName)});
     }
     co_return;
   }
@@ -87,7 +87,7 @@ QCoro::Task<> BuyersWatcherBloc::onListUpdated(ev::BuyersListUpdated e, Emit emi
   });
 }
 
-QCoro::Task<> BuyersWatcherBloc::onAdded(ev::AddedNewBuyer e, Emit emitter) {
+QCoro::Task<> BuyersWatcherBloc::onAdded(buyers_watcher_event::AddedNewBuyer e, Emit emitter) {
   emitter.update([](BuyersWatcherState& s) { s.isChanging = true; });
   QList<Cart> buyers;
   try {
@@ -106,7 +106,7 @@ QCoro::Task<> BuyersWatcherBloc::onAdded(ev::AddedNewBuyer e, Emit emitter) {
   });
 }
 
-QCoro::Task<> BuyersWatcherBloc::onRemoved(ev::RemovedBuyer e, Emit emitter) {
+QCoro::Task<> BuyersWatcherBloc::onRemoved(buyers_watcher_event::RemovedBuyer e, Emit emitter) {
   devLog(QStringLiteral("_RemovedBuyer called"), QStringLiteral("BuyersWatcherBloc"));
   emitter.update([](BuyersWatcherState& s) { s.isChanging = true; });
   qsizetype position = -1;
@@ -134,22 +134,23 @@ QCoro::Task<> BuyersWatcherBloc::onRemoved(ev::RemovedBuyer e, Emit emitter) {
   });
 }
 
-QCoro::Task<> BuyersWatcherBloc::onSelected(ev::SelectedBuyerChanged e, Emit emitter) {
+QCoro::Task<> BuyersWatcherBloc::onSelected(buyers_watcher_event::SelectedBuyerChanged e,
+                                            Emit emitter) {
   emitter.update([&](BuyersWatcherState& s) { s.selectedBuyer = e.buyer; });
   co_return;
 }
 
-void BuyersWatcherBloc::watch() { add(ev::WatchBuyersList{}); }
+void BuyersWatcherBloc::watch() { add(buyers_watcher_event::WatchBuyersList{}); }
 
 void BuyersWatcherBloc::addBuyer() {
-  add(ev::AddedNewBuyer{S().buyer(int(state().buyers.size()) + 1)});
+  add(buyers_watcher_event::AddedNewBuyer{S().buyer(int(state().buyers.size()) + 1)});
 }
 
-void BuyersWatcherBloc::removeBuyer(qint64 id) { add(ev::RemovedBuyer{id}); }
+void BuyersWatcherBloc::removeBuyer(qint64 id) { add(buyers_watcher_event::RemovedBuyer{id}); }
 
 void BuyersWatcherBloc::selectBuyer(qint64 id) {
   for (const auto& cart : state().buyers)
-    if (cart.id == id) return add(ev::SelectedBuyerChanged{cart});
+    if (cart.id == id) return add(buyers_watcher_event::SelectedBuyerChanged{cart});
 }
 
 }  // namespace kelvu

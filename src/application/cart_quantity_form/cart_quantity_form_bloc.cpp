@@ -7,8 +7,6 @@ namespace kelvu {
 
 template class Bloc<CartQuantityFormEvent, CartQuantityFormState>;
 
-namespace ev = cart_quantity_form_event;
-
 namespace {
 
 QString outcomeText(const std::optional<Result<Unit, QString>>& outcome) {
@@ -48,7 +46,7 @@ QString CartQuantityFormState::toString() const {
       .str();
 }
 
-QString ev::QuantityChanged::toString() const {
+QString cart_quantity_form_event::QuantityChanged::toString() const {
   return ValueTextBuilder("CartQuantityFormEvent.quantityChanged")
       .field("input", input)
       .field("inStock", inStock)
@@ -56,7 +54,7 @@ QString ev::QuantityChanged::toString() const {
       .str();
 }
 
-QString ev::PricedChanged::toString() const {
+QString cart_quantity_form_event::PricedChanged::toString() const {
   return ValueTextBuilder("CartQuantityFormEvent.pricedChanged")
       .field("input", input)
       .field("weight", weight)
@@ -68,12 +66,13 @@ QString ev::PricedChanged::toString() const {
 
 CartQuantityFormBloc::CartQuantityFormBloc(std::shared_ptr<IBuyersLocalRepository> repository)
     : Bloc(CartQuantityFormState{}), m_repository(std::move(repository)) {
-  on<ev::QuantityChanged>(&CartQuantityFormBloc::onQuantityChanged);
-  on<ev::PricedChanged>(&CartQuantityFormBloc::onPricedChanged);
-  on<ev::Submitted>(&CartQuantityFormBloc::onSubmitted);
+  on<cart_quantity_form_event::QuantityChanged>(&CartQuantityFormBloc::onQuantityChanged);
+  on<cart_quantity_form_event::PricedChanged>(&CartQuantityFormBloc::onPricedChanged);
+  on<cart_quantity_form_event::Submitted>(&CartQuantityFormBloc::onSubmitted);
 }
 
-QCoro::Task<> CartQuantityFormBloc::onQuantityChanged(ev::QuantityChanged e, Emit emitter) {
+QCoro::Task<> CartQuantityFormBloc::onQuantityChanged(cart_quantity_form_event::QuantityChanged e,
+                                                      Emit emitter) {
   emitter.update([&](CartQuantityFormState& s) {
     s.quantity = Quantity(e.input, e.unit, e.inStock);
     s.listenQuantityChanges = true;
@@ -82,7 +81,8 @@ QCoro::Task<> CartQuantityFormBloc::onQuantityChanged(ev::QuantityChanged e, Emi
   co_return;
 }
 
-QCoro::Task<> CartQuantityFormBloc::onPricedChanged(ev::PricedChanged e, Emit emitter) {
+QCoro::Task<> CartQuantityFormBloc::onPricedChanged(cart_quantity_form_event::PricedChanged e,
+                                                    Emit emitter) {
   devLog(QStringLiteral("input: %1 inStock: %2 productPrice: %3 unit: %4 weight: %5")
              .arg(e.input, valueText(e.inStock), valueText(e.productPrice), kelvu::toString(e.unit),
                   e.weight),
@@ -96,7 +96,8 @@ QCoro::Task<> CartQuantityFormBloc::onPricedChanged(ev::PricedChanged e, Emit em
   co_return;
 }
 
-QCoro::Task<> CartQuantityFormBloc::onSubmitted(ev::Submitted e, Emit emitter) {
+QCoro::Task<> CartQuantityFormBloc::onSubmitted(cart_quantity_form_event::Submitted e,
+                                                Emit emitter) {
   emitter.update([](CartQuantityFormState& s) {
     s.isUpdating = true;
     s.failureOrSuccess.reset();
@@ -144,15 +145,17 @@ QString CartQuantityFormBloc::failureMessage() const {
 }
 
 void CartQuantityFormBloc::quantityChanged(const QString& input, double inStock, int unit) {
-  add(ev::QuantityChanged{input, inStock, Measurement(unit)});
+  add(cart_quantity_form_event::QuantityChanged{input, inStock, Measurement(unit)});
 }
 void CartQuantityFormBloc::pricedChanged(const QString& input, const QString& weight,
                                          double inStock, int unit, double productPrice) {
-  add(ev::PricedChanged{input, weight, inStock, Measurement(unit), productPrice});
+  add(cart_quantity_form_event::PricedChanged{input, weight, inStock, Measurement(unit),
+                                              productPrice});
 }
 void CartQuantityFormBloc::submit(qint64 cartItemId, qint64 cartId, qint64 productId,
                                   double quantity, double customPrice) {
-  add(ev::Submitted{CartItem{cartItemId, cartId, productId, quantity, customPrice}});
+  add(cart_quantity_form_event::Submitted{
+      CartItem{cartItemId, cartId, productId, quantity, customPrice}});
 }
 
 }  // namespace kelvu

@@ -7,11 +7,9 @@ namespace kelvu {
 
 template class Bloc<CartWatcherEvent, CartWatcherState>;
 
-namespace ev = cart_watcher_event;
-
 namespace {
 
-const QString kLogSource = QStringLiteral("cart_panel_bloc");
+const QString kCartWatcherBlocSource = QStringLiteral("cart_panel_bloc");
 
 Money lineAmount(double unitPrice, double quantity) {
   return Money::times(roundHalfAwayFromZero(unitPrice), quantity);
@@ -59,18 +57,18 @@ CartWatcherBloc::CartWatcherBloc(std::shared_ptr<IBuyersLocalRepository> reposit
            "defaultPrice", "lineTotal", "inStock", "measurement", "busy", "cartId",
            "effectivePrice", "discounted", "fullTotal"},
           this)) {
-  on<ev::WatchCartItems>(&CartWatcherBloc::onWatchCartItems);
-  on<ev::PriceTypeIdChanged>(&CartWatcherBloc::onPriceTypeIdChanged);
-  on<ev::CartItemsChanged>(&CartWatcherBloc::onCartItemsChanged);
-  on<ev::CartChanged>(&CartWatcherBloc::onCartChanged);
-  on<ev::AddedProductToCart>(&CartWatcherBloc::onAddedProductToCart);
-  on<ev::ProductFoundByBarCode>(&CartWatcherBloc::onProductFoundByBarCode);
-  on<ev::IncrementProductQuantity>(&CartWatcherBloc::onIncrement);
-  on<ev::DecrementProductQuantity>(&CartWatcherBloc::onDecrement);
-  on<ev::DeletedCartItem>(&CartWatcherBloc::onDeletedCartItem);
-  on<ev::ClearCart>(&CartWatcherBloc::onClearCart);
-  on<ev::UpdateCartClient>(&CartWatcherBloc::onUpdateCartClient);
-  on<ev::UpdateCartSalesman>(&CartWatcherBloc::onUpdateCartSalesman);
+  on<cart_watcher_event::WatchCartItems>(&CartWatcherBloc::onWatchCartItems);
+  on<cart_watcher_event::PriceTypeIdChanged>(&CartWatcherBloc::onPriceTypeIdChanged);
+  on<cart_watcher_event::CartItemsChanged>(&CartWatcherBloc::onCartItemsChanged);
+  on<cart_watcher_event::CartChanged>(&CartWatcherBloc::onCartChanged);
+  on<cart_watcher_event::AddedProductToCart>(&CartWatcherBloc::onAddedProductToCart);
+  on<cart_watcher_event::ProductFoundByBarCode>(&CartWatcherBloc::onProductFoundByBarCode);
+  on<cart_watcher_event::IncrementProductQuantity>(&CartWatcherBloc::onIncrement);
+  on<cart_watcher_event::DecrementProductQuantity>(&CartWatcherBloc::onDecrement);
+  on<cart_watcher_event::DeletedCartItem>(&CartWatcherBloc::onDeletedCartItem);
+  on<cart_watcher_event::ClearCart>(&CartWatcherBloc::onClearCart);
+  on<cart_watcher_event::UpdateCartClient>(&CartWatcherBloc::onUpdateCartClient);
+  on<cart_watcher_event::UpdateCartSalesman>(&CartWatcherBloc::onUpdateCartSalesman);
   connect(this, &BlocBase::stateChanged, this, &CartWatcherBloc::refreshLines);
 }
 
@@ -98,8 +96,9 @@ void CartWatcherBloc::refreshLines() {
   });
 }
 
-QCoro::Task<> CartWatcherBloc::onWatchCartItems(ev::WatchCartItems e, Emit emitter) {
-  devLog(QStringLiteral("_WatchCartItems"), kLogSource);
+QCoro::Task<> CartWatcherBloc::onWatchCartItems(cart_watcher_event::WatchCartItems e,
+                                                Emit emitter) {
+  devLog(QStringLiteral("_WatchCartItems"), kCartWatcherBlocSource);
   m_linesSubscription.cancel();
   m_cartSubscription.cancel();
   m_priceTypeId = e.priceTypeId;
@@ -115,8 +114,9 @@ QCoro::Task<> CartWatcherBloc::onWatchCartItems(ev::WatchCartItems e, Emit emitt
         QList<CartItem> lines;
         lines.reserve(items.size());
         for (const auto& item : items) lines.append(item.cartItem);
-        devLog(QStringLiteral("_WatchCartItems watching ") + valueText(lines), kLogSource);
-        add(ev::CartItemsChanged{items});
+        devLog(QStringLiteral("_WatchCartItems watching ") + valueText(lines),
+               kCartWatcherBlocSource);
+        add(cart_watcher_event::CartItemsChanged{items});
       });
   subscribeToCart(e.buyerId);
   co_return;
@@ -127,31 +127,35 @@ void CartWatcherBloc::subscribeToCart(qint64 buyerId) {
   m_cartSubscription = m_repository->watchCartWithClient(
       buyerId, this, [this](const std::optional<CartWithClient>& cart) {
         // A deleted cart keeps its last row on screen.
-        if (cart) add(ev::CartChanged{*cart});
+        if (cart) add(cart_watcher_event::CartChanged{*cart});
       });
 }
 
-QCoro::Task<> CartWatcherBloc::onPriceTypeIdChanged(ev::PriceTypeIdChanged e, Emit) {
-  add(ev::WatchCartItems{state().buyerId, e.priceTypeId});
+QCoro::Task<> CartWatcherBloc::onPriceTypeIdChanged(cart_watcher_event::PriceTypeIdChanged e,
+                                                    Emit) {
+  add(cart_watcher_event::WatchCartItems{state().buyerId, e.priceTypeId});
   co_return;
 }
 
-QCoro::Task<> CartWatcherBloc::onCartItemsChanged(ev::CartItemsChanged e, Emit emitter) {
+QCoro::Task<> CartWatcherBloc::onCartItemsChanged(cart_watcher_event::CartItemsChanged e,
+                                                  Emit emitter) {
   emitter.update([&](CartWatcherState& s) { s.cartList = e.cartItems; });
   co_return;
 }
 
-QCoro::Task<> CartWatcherBloc::onCartChanged(ev::CartChanged e, Emit emitter) {
+QCoro::Task<> CartWatcherBloc::onCartChanged(cart_watcher_event::CartChanged e, Emit emitter) {
   emitter.update([&](CartWatcherState& s) { s.selectedCart = e.cart; });
   co_return;
 }
 
-QCoro::Task<> CartWatcherBloc::onAddedProductToCart(ev::AddedProductToCart e, Emit emitter) {
+QCoro::Task<> CartWatcherBloc::onAddedProductToCart(cart_watcher_event::AddedProductToCart e,
+                                                    Emit emitter) {
   co_await addWithinStock(e.product.id, e.buyerId, e.quantity.value_or(1.0), true, e.onFailure,
                           e.priceTypeId, emitter);
 }
 
-QCoro::Task<> CartWatcherBloc::onProductFoundByBarCode(ev::ProductFoundByBarCode e, Emit emitter) {
+QCoro::Task<> CartWatcherBloc::onProductFoundByBarCode(cart_watcher_event::ProductFoundByBarCode e,
+                                                       Emit emitter) {
   co_await addWithinStock(e.product.id, e.buyerId, double(e.quantity) / 1000, false, e.onFailure,
                           e.priceTypeId, emitter);
 }
@@ -184,14 +188,16 @@ QCoro::Task<> CartWatcherBloc::addWithinStock(qint64 productId, qint64 buyerId, 
     devLog(QStringLiteral("_AddedProductToCart handled safely for product: %1 with type: %2")
                .arg(productId)
                .arg(valueText(priceTypeId)),
-           kLogSource);
+           kCartWatcherBlocSource);
 }
 
-QCoro::Task<> CartWatcherBloc::onIncrement(ev::IncrementProductQuantity e, Emit emitter) {
+QCoro::Task<> CartWatcherBloc::onIncrement(cart_watcher_event::IncrementProductQuantity e,
+                                           Emit emitter) {
   co_await stepQuantity(e.productId, 1, emitter);
 }
 
-QCoro::Task<> CartWatcherBloc::onDecrement(ev::DecrementProductQuantity e, Emit emitter) {
+QCoro::Task<> CartWatcherBloc::onDecrement(cart_watcher_event::DecrementProductQuantity e,
+                                           Emit emitter) {
   co_await stepQuantity(e.productId, -1, emitter);
 }
 
@@ -220,7 +226,8 @@ QCoro::Task<> CartWatcherBloc::stepQuantity(qint64 productId, double delta, cons
   unmark(emitter, productId);
 }
 
-QCoro::Task<> CartWatcherBloc::onDeletedCartItem(ev::DeletedCartItem e, Emit emitter) {
+QCoro::Task<> CartWatcherBloc::onDeletedCartItem(cart_watcher_event::DeletedCartItem e,
+                                                 Emit emitter) {
   const qint64 productId = e.cartItem.productId;
   mark(emitter, productId);
   try {
@@ -237,7 +244,7 @@ QCoro::Task<> CartWatcherBloc::onDeletedCartItem(ev::DeletedCartItem e, Emit emi
   unmark(emitter, productId);
 }
 
-QCoro::Task<> CartWatcherBloc::onClearCart(ev::ClearCart e, Emit emitter) {
+QCoro::Task<> CartWatcherBloc::onClearCart(cart_watcher_event::ClearCart e, Emit emitter) {
   emitter.update([](CartWatcherState& s) {
     s.loadingProductIds.clear();
     for (const auto& line : s.cartList) s.loadingProductIds.append(line.cartItem.productId);
@@ -258,11 +265,12 @@ QCoro::Task<> CartWatcherBloc::onClearCart(ev::ClearCart e, Emit emitter) {
   if (!emitter.isDone() && state().buyerId == e.buyerId) subscribeToCart(e.buyerId);
 }
 
-QCoro::Task<> CartWatcherBloc::onUpdateCartClient(ev::UpdateCartClient e, Emit) {
+QCoro::Task<> CartWatcherBloc::onUpdateCartClient(cart_watcher_event::UpdateCartClient e, Emit) {
   co_await m_repository->updateCartClient(e.cartId, e.clientId);
 }
 
-QCoro::Task<> CartWatcherBloc::onUpdateCartSalesman(ev::UpdateCartSalesman e, Emit) {
+QCoro::Task<> CartWatcherBloc::onUpdateCartSalesman(cart_watcher_event::UpdateCartSalesman e,
+                                                    Emit) {
   co_await m_repository->updateCartSalesman(e.cartId, e.salesmanId);
 }
 
@@ -327,35 +335,40 @@ QString CartWatcherBloc::salesmanAvatar() const {
 
 void CartWatcherBloc::watchCartItems(qint64 buyerId, qint64 priceTypeId) {
   m_requestedPriceTypeId = priceTypeId;
-  add(ev::WatchCartItems{buyerId, priceTypeId});
+  add(cart_watcher_event::WatchCartItems{buyerId, priceTypeId});
 }
 void CartWatcherBloc::changePriceType(qint64 priceTypeId) {
   m_requestedPriceTypeId = priceTypeId;
-  add(ev::PriceTypeIdChanged{priceTypeId});
+  add(cart_watcher_event::PriceTypeIdChanged{priceTypeId});
 }
-void CartWatcherBloc::increment(qint64 productId) { add(ev::IncrementProductQuantity{productId}); }
-void CartWatcherBloc::decrement(qint64 productId) { add(ev::DecrementProductQuantity{productId}); }
+void CartWatcherBloc::increment(qint64 productId) {
+  add(cart_watcher_event::IncrementProductQuantity{productId});
+}
+void CartWatcherBloc::decrement(qint64 productId) {
+  add(cart_watcher_event::DecrementProductQuantity{productId});
+}
 bool CartWatcherBloc::isBusy(qint64 productId) const {
   return state().loadingProductIds.contains(productId);
 }
 void CartWatcherBloc::deleteLine(qint64 cartItemId) {
   for (const auto& line : state().cartList)
-    if (line.cartItem.id == cartItemId) return add(ev::DeletedCartItem{line.cartItem});
+    if (line.cartItem.id == cartItemId)
+      return add(cart_watcher_event::DeletedCartItem{line.cartItem});
 }
-void CartWatcherBloc::clearCart() { add(ev::ClearCart{state().buyerId}); }
-void CartWatcherBloc::clearCartOf(qint64 buyerId) { add(ev::ClearCart{buyerId}); }
+void CartWatcherBloc::clearCart() { add(cart_watcher_event::ClearCart{state().buyerId}); }
+void CartWatcherBloc::clearCartOf(qint64 buyerId) { add(cart_watcher_event::ClearCart{buyerId}); }
 void CartWatcherBloc::setClient(const QString& clientId) {
-  add(ev::UpdateCartClient{state().buyerId,
-                           clientId.isEmpty() ? std::nullopt : std::optional<QString>(clientId)});
+  add(cart_watcher_event::UpdateCartClient{
+      state().buyerId, clientId.isEmpty() ? std::nullopt : std::optional<QString>(clientId)});
 }
 void CartWatcherBloc::setSalesman(qint64 salesmanId) {
-  add(ev::UpdateCartSalesman{state().buyerId,
-                             salesmanId < 0 ? std::nullopt : std::optional<qint64>(salesmanId)});
+  add(cart_watcher_event::UpdateCartSalesman{
+      state().buyerId, salesmanId < 0 ? std::nullopt : std::optional<qint64>(salesmanId)});
 }
 
 void CartWatcherBloc::setSalesmanOf(qint64 cartId, qint64 salesmanId) {
-  add(ev::UpdateCartSalesman{cartId,
-                             salesmanId < 0 ? std::nullopt : std::optional<qint64>(salesmanId)});
+  add(cart_watcher_event::UpdateCartSalesman{
+      cartId, salesmanId < 0 ? std::nullopt : std::optional<qint64>(salesmanId)});
 }
 
 }  // namespace kelvu

@@ -18,11 +18,9 @@ namespace kelvu {
 
 template class Bloc<CashierLoginFormEvent, CashierLoginFormState>;
 
-namespace ev = cashier_login_form_event;
-
 namespace {
 
-const QString kLogSource = QStringLiteral("CashierLoginFormBloc");
+const QString kCashierLoginFormBlocSource = QStringLiteral("CashierLoginFormBloc");
 constexpr qint64 kLoginLockDelay = 60;
 
 // The "username" claim of the stored access token; none without a token or without the claim.
@@ -61,14 +59,14 @@ CashierLoginFormBloc::CashierLoginFormBloc(std::shared_ptr<IStaffLocalRepository
       m_settings(std::move(settings)),
       m_sessions(std::move(sessions)),
       m_remote(std::move(remote)) {
-  on<ev::FetchedAllStaffMembersList>(&CashierLoginFormBloc::onFetched);
+  on<cashier_login_form_event::FetchedAllStaffMembersList>(&CashierLoginFormBloc::onFetched);
   // Two downloads at once would both write the staff list: a request while one runs is dropped.
-  on<ev::FetchedAllRemoteStaffMembersList>(&CashierLoginFormBloc::onFetchedRemote,
-                                           EventMode::Droppable);
-  on<ev::StaffMemberSelected>(&CashierLoginFormBloc::onSelected);
-  on<ev::UnselectStaffMember>(&CashierLoginFormBloc::onUnselected);
-  on<ev::SearchQueryChanged>(&CashierLoginFormBloc::onSearch);
-  on<ev::PinputChanged>(&CashierLoginFormBloc::onPin, EventMode::Debounced);
+  on<cashier_login_form_event::FetchedAllRemoteStaffMembersList>(
+      &CashierLoginFormBloc::onFetchedRemote, EventMode::Droppable);
+  on<cashier_login_form_event::StaffMemberSelected>(&CashierLoginFormBloc::onSelected);
+  on<cashier_login_form_event::UnselectStaffMember>(&CashierLoginFormBloc::onUnselected);
+  on<cashier_login_form_event::SearchQueryChanged>(&CashierLoginFormBloc::onSearch);
+  on<cashier_login_form_event::PinputChanged>(&CashierLoginFormBloc::onPin, EventMode::Debounced);
 }
 
 QVariantMap CashierLoginFormBloc::cashierMap(const StaffUser& c) const {
@@ -98,10 +96,11 @@ bool CashierLoginFormBloc::selectedIsTokenAdmin() const {
 
 void CashierLoginFormBloc::staffMemberSelected(qint64 staffId) {
   for (const auto& member : state().staffMembers)
-    if (member.id == staffId) return add(ev::StaffMemberSelected{member});
+    if (member.id == staffId) return add(cashier_login_form_event::StaffMemberSelected{member});
 }
 
-QCoro::Task<> CashierLoginFormBloc::onFetched(ev::FetchedAllStaffMembersList, Emit emitter) {
+QCoro::Task<> CashierLoginFormBloc::onFetched(cashier_login_form_event::FetchedAllStaffMembersList,
+                                              Emit emitter) {
   try {
     const auto members = co_await m_staff->getStaffMembers();
     QList<StaffUser> cashiers;
@@ -129,8 +128,8 @@ QCoro::Task<> CashierLoginFormBloc::onFetched(ev::FetchedAllStaffMembersList, Em
   }
 }
 
-QCoro::Task<> CashierLoginFormBloc::onFetchedRemote(ev::FetchedAllRemoteStaffMembersList,
-                                                    Emit emitter) {
+QCoro::Task<> CashierLoginFormBloc::onFetchedRemote(
+    cashier_login_form_event::FetchedAllRemoteStaffMembersList, Emit emitter) {
   const auto fail = [&emitter](const QString& message) {
     emitter.update([&](CashierLoginFormState& s) {
       s.isLoading = false;
@@ -166,23 +165,26 @@ QCoro::Task<> CashierLoginFormBloc::onFetchedRemote(ev::FetchedAllRemoteStaffMem
     }
     co_await m_staff->updateStaffList(staffRows, userRows);
     // Still loading until the reload has emitted.
-    add(ev::FetchedAllStaffMembersList{});
+    add(cashier_login_form_event::FetchedAllStaffMembersList{});
   } catch (...) {
     fail(errorText(std::current_exception()));
   }
 }
 
-QCoro::Task<> CashierLoginFormBloc::onSelected(ev::StaffMemberSelected e, Emit emitter) {
+QCoro::Task<> CashierLoginFormBloc::onSelected(cashier_login_form_event::StaffMemberSelected e,
+                                               Emit emitter) {
   emitter.update([&](CashierLoginFormState& s) { s.selectedStaff = e.staff; });
   co_return;
 }
 
-QCoro::Task<> CashierLoginFormBloc::onUnselected(ev::UnselectStaffMember, Emit emitter) {
+QCoro::Task<> CashierLoginFormBloc::onUnselected(cashier_login_form_event::UnselectStaffMember,
+                                                 Emit emitter) {
   emitter.update([](CashierLoginFormState& s) { s.selectedStaff.reset(); });
   co_return;
 }
 
-QCoro::Task<> CashierLoginFormBloc::onSearch(ev::SearchQueryChanged e, Emit emitter) {
+QCoro::Task<> CashierLoginFormBloc::onSearch(cashier_login_form_event::SearchQueryChanged e,
+                                             Emit emitter) {
   emitter.update([&](CashierLoginFormState& s) {
     s.filteredCashiers = filterCashiers(s.cashiers, e.query);
     s.searchQuery = e.query;
@@ -190,7 +192,7 @@ QCoro::Task<> CashierLoginFormBloc::onSearch(ev::SearchQueryChanged e, Emit emit
   co_return;
 }
 
-QCoro::Task<> CashierLoginFormBloc::onPin(ev::PinputChanged e, Emit emitter) {
+QCoro::Task<> CashierLoginFormBloc::onPin(cashier_login_form_event::PinputChanged e, Emit emitter) {
   if (e.pin.size() < 4) {
     emitter.update([](CashierLoginFormState& s) {
       s.passwordError = false;
@@ -217,7 +219,8 @@ QCoro::Task<> CashierLoginFormBloc::onPin(ev::PinputChanged e, Emit emitter) {
     co_await logIn(selected->id);
   } catch (...) {
     const QString message = S().errorOccurred(errorText(std::current_exception()));
-    devLogError(QStringLiteral("The login could not be completed: ") + message, kLogSource);
+    devLogError(QStringLiteral("The login could not be completed: ") + message,
+                kCashierLoginFormBlocSource);
     emitter.update([&](CashierLoginFormState& s) { s.loginErrorMessage = message; });
     co_return;
   }
@@ -244,7 +247,8 @@ QCoro::Task<> CashierLoginFormBloc::logIn(qint64 staffId) {
     try {
       co_await m_settings->removeSecure(StorageKeys::sessionUserId);
     } catch (...) {
-      devLogError(QStringLiteral("The session could not be taken back"), kLogSource);
+      devLogError(QStringLiteral("The session could not be taken back"),
+                  kCashierLoginFormBlocSource);
     }
   }
   std::rethrow_exception(failure);

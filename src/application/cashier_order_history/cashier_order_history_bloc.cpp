@@ -7,10 +7,8 @@ namespace kelvu {
 
 template class Bloc<CashierOrderHistoryEvent, CashierOrderHistoryState>;
 
-namespace ev = cashier_order_history_event;
-
 namespace {
-const QString kSource = QStringLiteral("CashierOrderHistoryBloc");
+const QString kCashierOrderHistoryBlocSource = QStringLiteral("CashierOrderHistoryBloc");
 
 std::optional<StaffUser>& handOverSlot() {
   static std::optional<StaffUser> slot;
@@ -30,11 +28,11 @@ void clearSelectedStaffForOrders() { handOverSlot().reset(); }
 
 CashierOrderHistoryBloc::CashierOrderHistoryBloc(std::shared_ptr<IOrdersLocalRepository> orders)
     : Bloc(CashierOrderHistoryState{}), m_orders(std::move(orders)) {
-  on<ev::Initialized>(&CashierOrderHistoryBloc::onInitialized);
-  on<ev::StaffSelected>(&CashierOrderHistoryBloc::onStaffSelected);
-  on<ev::FetchOrders>(&CashierOrderHistoryBloc::onFetchOrders);
-  on<ev::FetchAllOrders>(&CashierOrderHistoryBloc::onFetchAllOrders);
-  on<ev::PageChanged>(&CashierOrderHistoryBloc::onPageChanged);
+  on<cashier_order_history_event::Initialized>(&CashierOrderHistoryBloc::onInitialized);
+  on<cashier_order_history_event::StaffSelected>(&CashierOrderHistoryBloc::onStaffSelected);
+  on<cashier_order_history_event::FetchOrders>(&CashierOrderHistoryBloc::onFetchOrders);
+  on<cashier_order_history_event::FetchAllOrders>(&CashierOrderHistoryBloc::onFetchAllOrders);
+  on<cashier_order_history_event::PageChanged>(&CashierOrderHistoryBloc::onPageChanged);
 }
 
 void CashierOrderHistoryBloc::close() {
@@ -42,34 +40,39 @@ void CashierOrderHistoryBloc::close() {
   Bloc::close();
 }
 
-QCoro::Task<> CashierOrderHistoryBloc::onInitialized(ev::Initialized e, Emit emitter) {
+QCoro::Task<> CashierOrderHistoryBloc::onInitialized(cashier_order_history_event::Initialized e,
+                                                     Emit emitter) {
   devLog(QStringLiteral("Initialized triggered, staff: ") +
              (e.staff ? QString::number(e.staff->id) : QStringLiteral("null")),
-         kSource);
+         kCashierOrderHistoryBlocSource);
   if (e.staff && e.staff->isAdmin) {
-    add(ev::FetchAllOrders{true, 0});
+    add(cashier_order_history_event::FetchAllOrders{true, 0});
     co_return;
   }
   emitter.update([&](CashierOrderHistoryState& s) { s.selectedStaff = e.staff; });
-  if (e.staff) add(ev::FetchOrders{true, 0});
+  if (e.staff) add(cashier_order_history_event::FetchOrders{true, 0});
 }
 
-QCoro::Task<> CashierOrderHistoryBloc::onStaffSelected(ev::StaffSelected e, Emit emitter) {
+QCoro::Task<> CashierOrderHistoryBloc::onStaffSelected(cashier_order_history_event::StaffSelected e,
+                                                       Emit emitter) {
   emitter.update([&](CashierOrderHistoryState& s) { s.selectedStaff = e.staff; });
-  add(ev::FetchOrders{true, 0});
+  add(cashier_order_history_event::FetchOrders{true, 0});
   co_return;
 }
 
-QCoro::Task<> CashierOrderHistoryBloc::onFetchOrders(ev::FetchOrders e, Emit emitter) {
+QCoro::Task<> CashierOrderHistoryBloc::onFetchOrders(cashier_order_history_event::FetchOrders e,
+                                                     Emit emitter) {
   return fetch(e.page, false, std::move(emitter));
 }
 
-QCoro::Task<> CashierOrderHistoryBloc::onFetchAllOrders(ev::FetchAllOrders e, Emit emitter) {
+QCoro::Task<> CashierOrderHistoryBloc::onFetchAllOrders(
+    cashier_order_history_event::FetchAllOrders e, Emit emitter) {
   return fetch(e.page, true, std::move(emitter));
 }
 
 QCoro::Task<> CashierOrderHistoryBloc::fetch(int page, bool allMode, Emit emitter) {
-  devLog(QStringLiteral("FetchOrders triggered, page: %1, reset: true").arg(page), kSource);
+  devLog(QStringLiteral("FetchOrders triggered, page: %1, reset: true").arg(page),
+         kCashierOrderHistoryBlocSource);
   const quint64 ticket = ++m_lastFetch;
   m_follow.cancel();
   emitter.update([&](CashierOrderHistoryState& s) {
@@ -99,7 +102,8 @@ QCoro::Task<> CashierOrderHistoryBloc::fetch(int page, bool allMode, Emit emitte
   if (emitter.isDone() || ticket != m_lastFetch) co_return;
 
   if (!read) {
-    devLogError(QStringLiteral("Error fetching orders: ") + failure, kSource);
+    devLogError(QStringLiteral("Error fetching orders: ") + failure,
+                kCashierOrderHistoryBlocSource);
     emitter.update([&](CashierOrderHistoryState& s) {
       s.isLoading = false;
       s.isFailed = true;
@@ -110,7 +114,7 @@ QCoro::Task<> CashierOrderHistoryBloc::fetch(int page, bool allMode, Emit emitte
   devLog(QStringLiteral("Fetched %1 orders, total count: %2")
              .arg(read->orders.size())
              .arg(read->count),
-         kSource);
+         kCashierOrderHistoryBlocSource);
   emitter.update([&](CashierOrderHistoryState& s) {
     s.currentPage = page;
     s.totalOrdersCount = int(read->count);
@@ -121,17 +125,21 @@ QCoro::Task<> CashierOrderHistoryBloc::fetch(int page, bool allMode, Emit emitte
   });
   m_follow = orders->watchOrderHistory(
       kPageSize, offset, allMode ? std::nullopt : std::optional<qint64>(staffId), this,
-      [this, ticket](const OrderHistoryEntity& now) { add(ev::PageChanged{ticket, now, {}}); },
+      [this, ticket](const OrderHistoryEntity& now) {
+        add(cashier_order_history_event::PageChanged{ticket, now, {}});
+      },
       [this, ticket](const LocalFailureException& e) {
-        add(ev::PageChanged{ticket, std::nullopt, e.message()});
+        add(cashier_order_history_event::PageChanged{ticket, std::nullopt, e.message()});
       });
 }
 
-QCoro::Task<> CashierOrderHistoryBloc::onPageChanged(ev::PageChanged e, Emit emitter) {
+QCoro::Task<> CashierOrderHistoryBloc::onPageChanged(cashier_order_history_event::PageChanged e,
+                                                     Emit emitter) {
   // A newer page choice or mode owns the list now.
   if (e.fetch != m_lastFetch || emitter.state().isLoading) co_return;
   if (!e.page) {
-    devLogError(QStringLiteral("Error fetching orders: ") + e.failure, kSource);
+    devLogError(QStringLiteral("Error fetching orders: ") + e.failure,
+                kCashierOrderHistoryBlocSource);
     emitter.update([&](CashierOrderHistoryState& s) {
       s.isFailed = true;
       s.errorMessage = e.failure;

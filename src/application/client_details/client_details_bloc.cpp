@@ -11,8 +11,6 @@ namespace kelvu {
 
 template class Bloc<ClientDetailsEvent, ClientDetailsState>;
 
-namespace ev = client_details_event;
-
 QVariantMap clientToVariant(const Client& c) {
   return {
       {QStringLiteral("id"), c.id},
@@ -37,12 +35,13 @@ ClientDetailsBloc::ClientDetailsBloc(std::shared_ptr<IClientsLocalRepository> re
       m_history(new DiffingListModel(
           {"id", "amount", "description", "createdAt", "orderId", "hasStaffId", "staffName"},
           this)) {
-  on<ev::LoadClient>(&ClientDetailsBloc::onLoad);
-  on<ev::UpdateClient>(&ClientDetailsBloc::onUpdate);
-  on<ev::DeleteClient>(&ClientDetailsBloc::onDelete);
-  on<ev::LoadBalanceHistory>(&ClientDetailsBloc::onLoadHistory);
+  on<client_details_event::LoadClient>(&ClientDetailsBloc::onLoad);
+  on<client_details_event::UpdateClient>(&ClientDetailsBloc::onUpdate);
+  on<client_details_event::DeleteClient>(&ClientDetailsBloc::onDelete);
+  on<client_details_event::LoadBalanceHistory>(&ClientDetailsBloc::onLoadHistory);
   // A second adjustment while one is written is a repeated press, not a second entry.
-  on<ev::UpdateBalance>(&ClientDetailsBloc::onUpdateBalance, EventMode::Droppable);
+  on<client_details_event::UpdateBalance>(&ClientDetailsBloc::onUpdateBalance,
+                                          EventMode::Droppable);
   connect(this, &BlocBase::stateChanged, this, &ClientDetailsBloc::refreshHistory);
 }
 
@@ -64,9 +63,9 @@ void ClientDetailsBloc::refreshHistory() {
 
 void ClientDetailsBloc::deleteClient(const QString& clientId) {
   QPointer<ClientDetailsBloc> self(this);
-  add(ev::DeleteClient{clientId, [self] {
-                         if (self) emit self->deleted();
-                       }});
+  add(client_details_event::DeleteClient{clientId, [self] {
+                                           if (self) emit self->deleted();
+                                         }});
 }
 
 QCoro::Task<bool> ClientDetailsBloc::whileBusy(Emit emitter, bool ClientDetailsState::*busy,
@@ -94,7 +93,7 @@ QCoro::Task<bool> ClientDetailsBloc::whileBusy(Emit emitter, bool ClientDetailsS
   co_return false;
 }
 
-QCoro::Task<> ClientDetailsBloc::onLoad(ev::LoadClient e, Emit emitter) {
+QCoro::Task<> ClientDetailsBloc::onLoad(client_details_event::LoadClient e, Emit emitter) {
   auto repository = m_repository;
   co_await whileBusy(emitter, &ClientDetailsState::isLoading, [&]() -> QCoro::Task<> {
     const auto client = co_await repository->getClientById(e.clientId);
@@ -108,7 +107,7 @@ QCoro::Task<> ClientDetailsBloc::onLoad(ev::LoadClient e, Emit emitter) {
   });
 }
 
-QCoro::Task<> ClientDetailsBloc::onUpdate(ev::UpdateClient e, Emit emitter) {
+QCoro::Task<> ClientDetailsBloc::onUpdate(client_details_event::UpdateClient e, Emit emitter) {
   auto repository = m_repository;
   co_await whileBusy(emitter, &ClientDetailsState::isSaving, [&]() -> QCoro::Task<> {
     co_await repository->updateClient(e.client);
@@ -121,7 +120,7 @@ QCoro::Task<> ClientDetailsBloc::onUpdate(ev::UpdateClient e, Emit emitter) {
   });
 }
 
-QCoro::Task<> ClientDetailsBloc::onDelete(ev::DeleteClient e, Emit emitter) {
+QCoro::Task<> ClientDetailsBloc::onDelete(client_details_event::DeleteClient e, Emit emitter) {
   auto repository = m_repository;
   const bool deleted =
       co_await whileBusy(emitter, &ClientDetailsState::isDeleting, [&]() -> QCoro::Task<> {
@@ -131,7 +130,8 @@ QCoro::Task<> ClientDetailsBloc::onDelete(ev::DeleteClient e, Emit emitter) {
   if (deleted && e.onDeleteSuccess) e.onDeleteSuccess();
 }
 
-QCoro::Task<> ClientDetailsBloc::onLoadHistory(ev::LoadBalanceHistory e, Emit emitter) {
+QCoro::Task<> ClientDetailsBloc::onLoadHistory(client_details_event::LoadBalanceHistory e,
+                                               Emit emitter) {
   auto repository = m_repository;
   co_await whileBusy(emitter, nullptr, [&]() -> QCoro::Task<> {
     auto withStaff = co_await repository->getClientBalanceHistoryWithStaff(e.clientId);
@@ -143,7 +143,8 @@ QCoro::Task<> ClientDetailsBloc::onLoadHistory(ev::LoadBalanceHistory e, Emit em
   });
 }
 
-QCoro::Task<> ClientDetailsBloc::onUpdateBalance(ev::UpdateBalance e, Emit emitter) {
+QCoro::Task<> ClientDetailsBloc::onUpdateBalance(client_details_event::UpdateBalance e,
+                                                 Emit emitter) {
   auto repository = m_repository;
   const bool written = co_await whileBusy(
       emitter, &ClientDetailsState::isSaving,

@@ -10,8 +10,6 @@ namespace kelvu {
 
 template class Bloc<ClientFormEvent, ClientFormState>;
 
-namespace ev = client_form_event;
-
 namespace {
 
 // A field change starts a new edit: the last outcome no longer stands.
@@ -32,19 +30,25 @@ std::function<QCoro::Task<>(E, ClientFormBloc::Emit)> fieldHandler(void (*apply)
 
 ClientFormBloc::ClientFormBloc(std::shared_ptr<IClientsLocalRepository> repository)
     : Bloc(ClientFormState{}), m_repository(std::move(repository)) {
-  on<ev::FirstNameChanged>(fieldHandler<ev::FirstNameChanged>(
-      [](ClientFormState& s, const ev::FirstNameChanged& e) { s.firstName = e.firstName; }));
-  on<ev::LastNameChanged>(fieldHandler<ev::LastNameChanged>(
-      [](ClientFormState& s, const ev::LastNameChanged& e) { s.lastName = e.lastName; }));
-  on<ev::PhoneNumberChanged>(fieldHandler<ev::PhoneNumberChanged>(
-      [](ClientFormState& s, const ev::PhoneNumberChanged& e) { s.phoneNumber = e.phoneNumber; }));
-  on<ev::GenderChanged>(fieldHandler<ev::GenderChanged>(
-      [](ClientFormState& s, const ev::GenderChanged& e) { s.gender = e.gender; }));
+  on<client_form_event::FirstNameChanged>(fieldHandler<client_form_event::FirstNameChanged>(
+      [](ClientFormState& s, const client_form_event::FirstNameChanged& e) {
+        s.firstName = e.firstName;
+      }));
+  on<client_form_event::LastNameChanged>(fieldHandler<client_form_event::LastNameChanged>(
+      [](ClientFormState& s, const client_form_event::LastNameChanged& e) {
+        s.lastName = e.lastName;
+      }));
+  on<client_form_event::PhoneNumberChanged>(fieldHandler<client_form_event::PhoneNumberChanged>(
+      [](ClientFormState& s, const client_form_event::PhoneNumberChanged& e) {
+        s.phoneNumber = e.phoneNumber;
+      }));
+  on<client_form_event::GenderChanged>(fieldHandler<client_form_event::GenderChanged>(
+      [](ClientFormState& s, const client_form_event::GenderChanged& e) { s.gender = e.gender; }));
   // One customer per press, however often Save is pressed while it is written.
-  on<ev::Saved>(&ClientFormBloc::onSaved, EventMode::Droppable);
+  on<client_form_event::Saved>(&ClientFormBloc::onSaved, EventMode::Droppable);
 }
 
-QCoro::Task<> ClientFormBloc::onSaved(ev::Saved, Emit emitter) {
+QCoro::Task<> ClientFormBloc::onSaved(client_form_event::Saved, Emit emitter) {
   emitter.update([](ClientFormState& s) {
     s.isSaving = true;
     s.saveFailureOrSuccess.reset();

@@ -6,8 +6,6 @@ namespace kelvu {
 
 template class Bloc<ClientsEvent, ClientsState>;
 
-namespace ev = clients_event;
-
 bool clientMatchesQuery(const Client& client, const QString& query) {
   if (query.isEmpty()) return true;
   const QString lower = query.toLower();
@@ -50,16 +48,16 @@ ClientsBloc::ClientsBloc(std::shared_ptr<IClientsLocalRepository> repository)
     : Bloc(ClientsState{}),
       m_repository(std::move(repository)),
       m_clientsWithBalance(new DiffingListModel(clientRowRoles(), this)) {
-  on<ev::WatchAllStarted>(&ClientsBloc::onWatchAll);
-  on<ev::WatchActiveStarted>(&ClientsBloc::onWatchActive);
-  on<ev::WatchAllWithBalanceStarted>(&ClientsBloc::onWatchAllWithBalance);
-  on<ev::WatchActiveWithBalanceStarted>(&ClientsBloc::onWatchActiveWithBalance);
-  on<ev::ClientsReceived>(&ClientsBloc::onClients);
-  on<ev::ActiveClientsReceived>(&ClientsBloc::onActiveClients);
-  on<ev::ClientsWithBalanceReceived>(&ClientsBloc::onClientsWithBalance);
-  on<ev::ActiveClientsWithBalanceReceived>(&ClientsBloc::onActiveClientsWithBalance);
-  on<ev::SearchQueryChanged>(&ClientsBloc::onSearch);
-  on<ev::UpdateClientStatus>(&ClientsBloc::onUpdateStatus);
+  on<clients_event::WatchAllStarted>(&ClientsBloc::onWatchAll);
+  on<clients_event::WatchActiveStarted>(&ClientsBloc::onWatchActive);
+  on<clients_event::WatchAllWithBalanceStarted>(&ClientsBloc::onWatchAllWithBalance);
+  on<clients_event::WatchActiveWithBalanceStarted>(&ClientsBloc::onWatchActiveWithBalance);
+  on<clients_event::ClientsReceived>(&ClientsBloc::onClients);
+  on<clients_event::ActiveClientsReceived>(&ClientsBloc::onActiveClients);
+  on<clients_event::ClientsWithBalanceReceived>(&ClientsBloc::onClientsWithBalance);
+  on<clients_event::ActiveClientsWithBalanceReceived>(&ClientsBloc::onActiveClientsWithBalance);
+  on<clients_event::SearchQueryChanged>(&ClientsBloc::onSearch);
+  on<clients_event::UpdateClientStatus>(&ClientsBloc::onUpdateStatus);
   connect(this, &BlocBase::stateChanged, this, &ClientsBloc::refreshModel);
 }
 
@@ -86,41 +84,42 @@ void startLoading(const ClientsBloc::Emit& emitter) {
 }
 }  // namespace
 
-QCoro::Task<> ClientsBloc::onWatchAll(ev::WatchAllStarted, Emit emitter) {
+QCoro::Task<> ClientsBloc::onWatchAll(clients_event::WatchAllStarted, Emit emitter) {
   startLoading(emitter);
   const int watch = ++m_plainWatch;
   m_plain = m_repository->watchClients(this, [this, watch](const QList<Client>& clients) {
-    add(ev::ClientsReceived{clients, watch});
+    add(clients_event::ClientsReceived{clients, watch});
   });
   co_return;
 }
 
-QCoro::Task<> ClientsBloc::onWatchActive(ev::WatchActiveStarted, Emit emitter) {
+QCoro::Task<> ClientsBloc::onWatchActive(clients_event::WatchActiveStarted, Emit emitter) {
   startLoading(emitter);
   const int watch = ++m_plainWatch;
   m_plain = m_repository->watchActiveClients(this, [this, watch](const QList<Client>& clients) {
-    add(ev::ActiveClientsReceived{clients, watch});
+    add(clients_event::ActiveClientsReceived{clients, watch});
   });
   co_return;
 }
 
-QCoro::Task<> ClientsBloc::onWatchAllWithBalance(ev::WatchAllWithBalanceStarted, Emit emitter) {
+QCoro::Task<> ClientsBloc::onWatchAllWithBalance(clients_event::WatchAllWithBalanceStarted,
+                                                 Emit emitter) {
   startLoading(emitter);
   const int watch = ++m_balanceWatch;
   m_balance = m_repository->watchClientsWithBalance(
       this, [this, watch](const QList<ClientWithBalance>& clients) {
-        add(ev::ClientsWithBalanceReceived{clients, watch});
+        add(clients_event::ClientsWithBalanceReceived{clients, watch});
       });
   co_return;
 }
 
-QCoro::Task<> ClientsBloc::onWatchActiveWithBalance(ev::WatchActiveWithBalanceStarted,
+QCoro::Task<> ClientsBloc::onWatchActiveWithBalance(clients_event::WatchActiveWithBalanceStarted,
                                                     Emit emitter) {
   startLoading(emitter);
   const int watch = ++m_balanceWatch;
   m_balance = m_repository->watchActiveClientsWithBalance(
       this, [this, watch](const QList<ClientWithBalance>& clients) {
-        add(ev::ActiveClientsWithBalanceReceived{clients, watch});
+        add(clients_event::ActiveClientsWithBalanceReceived{clients, watch});
       });
   co_return;
 }
@@ -144,28 +143,29 @@ void ClientsBloc::receiveWithBalance(const QList<ClientWithBalance>& clients, in
   });
 }
 
-QCoro::Task<> ClientsBloc::onClients(ev::ClientsReceived e, Emit emitter) {
+QCoro::Task<> ClientsBloc::onClients(clients_event::ClientsReceived e, Emit emitter) {
   receivePlain(e.clients, e.watch, emitter);
   co_return;
 }
 
-QCoro::Task<> ClientsBloc::onActiveClients(ev::ActiveClientsReceived e, Emit emitter) {
+QCoro::Task<> ClientsBloc::onActiveClients(clients_event::ActiveClientsReceived e, Emit emitter) {
   receivePlain(e.clients, e.watch, emitter);
   co_return;
 }
 
-QCoro::Task<> ClientsBloc::onClientsWithBalance(ev::ClientsWithBalanceReceived e, Emit emitter) {
+QCoro::Task<> ClientsBloc::onClientsWithBalance(clients_event::ClientsWithBalanceReceived e,
+                                                Emit emitter) {
   receiveWithBalance(e.clientsWithBalance, e.watch, emitter);
   co_return;
 }
 
-QCoro::Task<> ClientsBloc::onActiveClientsWithBalance(ev::ActiveClientsWithBalanceReceived e,
-                                                      Emit emitter) {
+QCoro::Task<> ClientsBloc::onActiveClientsWithBalance(
+    clients_event::ActiveClientsWithBalanceReceived e, Emit emitter) {
   receiveWithBalance(e.clientsWithBalance, e.watch, emitter);
   co_return;
 }
 
-QCoro::Task<> ClientsBloc::onSearch(ev::SearchQueryChanged e, Emit emitter) {
+QCoro::Task<> ClientsBloc::onSearch(clients_event::SearchQueryChanged e, Emit emitter) {
   emitter.update([&](ClientsState& s) {
     s.searchQuery = e.query;
     s.filteredClients = filterClients(s.clients, e.query);
@@ -175,7 +175,7 @@ QCoro::Task<> ClientsBloc::onSearch(ev::SearchQueryChanged e, Emit emitter) {
   co_return;
 }
 
-QCoro::Task<> ClientsBloc::onUpdateStatus(ev::UpdateClientStatus e, Emit emitter) {
+QCoro::Task<> ClientsBloc::onUpdateStatus(clients_event::UpdateClientStatus e, Emit emitter) {
   emitter.update([](ClientsState& s) { s.isSaving = true; });
   QPointer<ClientsBloc> self(this);
   auto repository = m_repository;

@@ -7,23 +7,23 @@ namespace kelvu {
 
 template class Bloc<CustomPriceFormEvent, CustomPriceFormState>;
 
-namespace ev = custom_price_form_event;
-
 CustomPriceFormBloc::CustomPriceFormBloc(std::shared_ptr<IBuyersLocalRepository> repository,
                                          WriteFailed onWriteFailed)
     : Bloc(CustomPriceFormState{}),
       m_repository(std::move(repository)),
       m_onWriteFailed(std::move(onWriteFailed)) {
-  on<ev::PriceChanged>(&CustomPriceFormBloc::onPriceChanged);
-  on<ev::SubmittedCustomPrice>(&CustomPriceFormBloc::onSubmitted);
+  on<custom_price_form_event::PriceChanged>(&CustomPriceFormBloc::onPriceChanged);
+  on<custom_price_form_event::SubmittedCustomPrice>(&CustomPriceFormBloc::onSubmitted);
 }
 
-QCoro::Task<> CustomPriceFormBloc::onPriceChanged(ev::PriceChanged e, Emit emitter) {
+QCoro::Task<> CustomPriceFormBloc::onPriceChanged(custom_price_form_event::PriceChanged e,
+                                                  Emit emitter) {
   emitter(CustomPriceFormState{CustomPrice(e.price, e.productPrice), false});
   co_return;
 }
 
-QCoro::Task<> CustomPriceFormBloc::onSubmitted(ev::SubmittedCustomPrice e, Emit emitter) {
+QCoro::Task<> CustomPriceFormBloc::onSubmitted(custom_price_form_event::SubmittedCustomPrice e,
+                                               Emit emitter) {
   const CustomPrice price = emitter.state().customPrice;
   emitter(CustomPriceFormState{price, true});
   if (!price.isValid()) co_return;
@@ -56,12 +56,13 @@ QString CustomPriceFormBloc::errorMessage() const {
 }
 
 void CustomPriceFormBloc::priceChanged(const QString& price, double productPrice) {
-  add(ev::PriceChanged{price, productPrice});
+  add(custom_price_form_event::PriceChanged{price, productPrice});
 }
 
 void CustomPriceFormBloc::submit(qint64 cartItemId, qint64 cartId, qint64 productId,
                                  double quantity, double customPrice) {
-  add(ev::SubmittedCustomPrice{CartItem{cartItemId, cartId, productId, quantity, customPrice}});
+  add(custom_price_form_event::SubmittedCustomPrice{
+      CartItem{cartItemId, cartId, productId, quantity, customPrice}});
 }
 
 }  // namespace kelvu

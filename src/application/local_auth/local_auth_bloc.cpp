@@ -11,10 +11,8 @@ namespace kelvu {
 
 template class Bloc<LocalAuthEvent, LocalAuthState>;
 
-namespace ev = local_auth_event;
-
 namespace {
-const QString kLogSource = QStringLiteral("LocalAuthBloc");
+const QString kLocalAuthBlocSource = QStringLiteral("LocalAuthBloc");
 // What a login stores, and what holds until a delay is stored (a sign-in whose account is a
 // cashier starts the session without storing one).
 constexpr int kDefaultSecondsForLock = 60;
@@ -42,17 +40,17 @@ LocalAuthBloc::LocalAuthBloc(std::shared_ptr<StorageHelper> settings,
       m_notice(std::move(notice)),
       m_second(second) {
   m_timer.setSingleShot(true);
-  connect(&m_timer, &QTimer::timeout, this, [this] { add(ev::AppLocked{}); });
-  on<ev::Initialized>(&LocalAuthBloc::onInitialized);
-  on<ev::StartedTimer>(&LocalAuthBloc::onStartedTimer);
-  on<ev::StoppedTimer>(&LocalAuthBloc::onStoppedTimer);
-  on<ev::AppLocked>(&LocalAuthBloc::onAppLocked);
-  on<ev::AppUnlocked>(&LocalAuthBloc::onAppUnlocked);
-  on<ev::PasswordChanged>(&LocalAuthBloc::onPasswordChanged);
-  on<ev::PasswordCleared>(&LocalAuthBloc::onPasswordCleared);
-  on<ev::PasswordChecked>(&LocalAuthBloc::onPasswordChecked);
-  on<ev::TimerChanged>(&LocalAuthBloc::onTimerChanged);
-  on<ev::StoredDelayRead>(&LocalAuthBloc::onStoredDelayRead);
+  connect(&m_timer, &QTimer::timeout, this, [this] { add(local_auth_event::AppLocked{}); });
+  on<local_auth_event::Initialized>(&LocalAuthBloc::onInitialized);
+  on<local_auth_event::StartedTimer>(&LocalAuthBloc::onStartedTimer);
+  on<local_auth_event::StoppedTimer>(&LocalAuthBloc::onStoppedTimer);
+  on<local_auth_event::AppLocked>(&LocalAuthBloc::onAppLocked);
+  on<local_auth_event::AppUnlocked>(&LocalAuthBloc::onAppUnlocked);
+  on<local_auth_event::PasswordChanged>(&LocalAuthBloc::onPasswordChanged);
+  on<local_auth_event::PasswordCleared>(&LocalAuthBloc::onPasswordCleared);
+  on<local_auth_event::PasswordChecked>(&LocalAuthBloc::onPasswordChecked);
+  on<local_auth_event::TimerChanged>(&LocalAuthBloc::onTimerChanged);
+  on<local_auth_event::StoredDelayRead>(&LocalAuthBloc::onStoredDelayRead);
 }
 
 int LocalAuthBloc::storedDelay() const {
@@ -87,7 +85,7 @@ QCoro::Task<std::optional<qint64>> LocalAuthBloc::sessionStaffId() {
   co_return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
-QCoro::Task<> LocalAuthBloc::onInitialized(ev::Initialized, Emit emitter) {
+QCoro::Task<> LocalAuthBloc::onInitialized(local_auth_event::Initialized, Emit emitter) {
   bool locked = false;
   try {
     const auto staffId = co_await sessionStaffId();
@@ -96,7 +94,7 @@ QCoro::Task<> LocalAuthBloc::onInitialized(ev::Initialized, Emit emitter) {
     // Without knowing who works here, the area stays behind the lock.
     devLogError(QStringLiteral("The session cashier could not be read: ") +
                     errorText(std::current_exception()),
-                kLogSource);
+                kLocalAuthBlocSource);
     locked = true;
   }
   // Read once the store has loaded, which the secure read above waits for.
@@ -108,7 +106,7 @@ QCoro::Task<> LocalAuthBloc::onInitialized(ev::Initialized, Emit emitter) {
   });
 }
 
-QCoro::Task<> LocalAuthBloc::onStartedTimer(ev::StartedTimer, Emit) {
+QCoro::Task<> LocalAuthBloc::onStartedTimer(local_auth_event::StartedTimer, Emit) {
   m_timer.stop();
   if (state().isLocked) co_return;
   const int seconds = storedDelay();
@@ -116,12 +114,12 @@ QCoro::Task<> LocalAuthBloc::onStartedTimer(ev::StartedTimer, Emit) {
   m_timer.start(m_second * seconds);
 }
 
-QCoro::Task<> LocalAuthBloc::onStoppedTimer(ev::StoppedTimer, Emit) {
+QCoro::Task<> LocalAuthBloc::onStoppedTimer(local_auth_event::StoppedTimer, Emit) {
   m_timer.stop();
   co_return;
 }
 
-QCoro::Task<> LocalAuthBloc::onAppLocked(ev::AppLocked, Emit emitter) {
+QCoro::Task<> LocalAuthBloc::onAppLocked(local_auth_event::AppLocked, Emit emitter) {
   m_decided = true;
   m_timer.stop();
   emitter.update([](LocalAuthState& s) {
@@ -131,7 +129,7 @@ QCoro::Task<> LocalAuthBloc::onAppLocked(ev::AppLocked, Emit emitter) {
   co_return;
 }
 
-QCoro::Task<> LocalAuthBloc::onAppUnlocked(ev::AppUnlocked, Emit emitter) {
+QCoro::Task<> LocalAuthBloc::onAppUnlocked(local_auth_event::AppUnlocked, Emit emitter) {
   m_decided = true;
   m_timer.stop();
   emitter.update([](LocalAuthState& s) {
@@ -141,7 +139,7 @@ QCoro::Task<> LocalAuthBloc::onAppUnlocked(ev::AppUnlocked, Emit emitter) {
   co_return;
 }
 
-QCoro::Task<> LocalAuthBloc::onPasswordChanged(ev::PasswordChanged e, Emit emitter) {
+QCoro::Task<> LocalAuthBloc::onPasswordChanged(local_auth_event::PasswordChanged e, Emit emitter) {
   emitter.update([&](LocalAuthState& s) {
     s.password = e.password;
     s.showPasswordError = false;
@@ -149,7 +147,7 @@ QCoro::Task<> LocalAuthBloc::onPasswordChanged(ev::PasswordChanged e, Emit emitt
   co_return;
 }
 
-QCoro::Task<> LocalAuthBloc::onPasswordCleared(ev::PasswordCleared, Emit emitter) {
+QCoro::Task<> LocalAuthBloc::onPasswordCleared(local_auth_event::PasswordCleared, Emit emitter) {
   emitter.update([](LocalAuthState& s) {
     s.password.clear();
     s.showPasswordError = false;
@@ -157,7 +155,7 @@ QCoro::Task<> LocalAuthBloc::onPasswordCleared(ev::PasswordCleared, Emit emitter
   co_return;
 }
 
-QCoro::Task<> LocalAuthBloc::onPasswordChecked(ev::PasswordChecked e, Emit emitter) {
+QCoro::Task<> LocalAuthBloc::onPasswordChecked(local_auth_event::PasswordChecked e, Emit emitter) {
   try {
     const auto staffId = co_await sessionStaffId();
     if (!staffId) co_return;
@@ -165,19 +163,19 @@ QCoro::Task<> LocalAuthBloc::onPasswordChecked(ev::PasswordChecked e, Emit emitt
     // Compared with the PIN typed by now: a digit typed during the look-up counts.
     const QString typed = emitter.state().password;
     if (member && !member->password.isEmpty() && pinsMatch(typed, member->password)) {
-      add(ev::AppUnlocked{});
+      add(local_auth_event::AppUnlocked{});
       e.onSuccess();
       co_return;
     }
   } catch (...) {
     devLogError(
         QStringLiteral("The PIN could not be checked: ") + errorText(std::current_exception()),
-        kLogSource);
+        kLocalAuthBlocSource);
   }
   emitter.update([](LocalAuthState& s) { s.showPasswordError = true; });
 }
 
-QCoro::Task<> LocalAuthBloc::onTimerChanged(ev::TimerChanged e, Emit emitter) {
+QCoro::Task<> LocalAuthBloc::onTimerChanged(local_auth_event::TimerChanged e, Emit emitter) {
   const bool stored =
       co_await m_settings->setInt(StorageKeys::secondsForLock, e.seconds == 0 ? kNever : e.seconds);
   if (!stored && m_notice) m_notice(S().autoLockDelayNotSaved());
@@ -186,7 +184,7 @@ QCoro::Task<> LocalAuthBloc::onTimerChanged(ev::TimerChanged e, Emit emitter) {
   emitter.update([&](LocalAuthState& s) { s.secondsForLock = seconds; });
 }
 
-QCoro::Task<> LocalAuthBloc::onStoredDelayRead(ev::StoredDelayRead, Emit emitter) {
+QCoro::Task<> LocalAuthBloc::onStoredDelayRead(local_auth_event::StoredDelayRead, Emit emitter) {
   const int seconds = storedDelay();
   emitter.update([&](LocalAuthState& s) { s.secondsForLock = seconds; });
   co_return;

@@ -6,8 +6,6 @@ namespace kelvu {
 
 template class Bloc<OrderHistoryEvent, OrderHistoryState>;
 
-namespace ev = order_history_event;
-
 OrderHistoryBloc::OrderHistoryBloc(std::shared_ptr<IOrdersLocalRepository> orders,
                                    std::shared_ptr<StorageHelper> storage,
                                    std::shared_ptr<IStaffLocalRepository> staff)
@@ -19,8 +17,8 @@ OrderHistoryBloc::OrderHistoryBloc(std::shared_ptr<IOrdersLocalRepository> order
           new DiffingListModel({"id", "number", "date", "totalPrice", "changeAmount", "isRefunded",
                                 "invalidated", "uploaded", "clientId", "externalId"},
                                this)) {
-  on<ev::StartedWatchingOrders>(&OrderHistoryBloc::onStarted);
-  on<ev::OrdersListUpdated>(&OrderHistoryBloc::onListUpdated);
+  on<order_history_event::StartedWatchingOrders>(&OrderHistoryBloc::onStarted);
+  on<order_history_event::OrdersListUpdated>(&OrderHistoryBloc::onListUpdated);
   connect(this, &BlocBase::stateChanged, this, &OrderHistoryBloc::refreshOrders);
 }
 
@@ -53,7 +51,7 @@ void OrderHistoryBloc::refreshOrders() {
   });
 }
 
-QCoro::Task<> OrderHistoryBloc::onStarted(ev::StartedWatchingOrders, Emit) {
+QCoro::Task<> OrderHistoryBloc::onStarted(order_history_event::StartedWatchingOrders, Emit) {
   const auto text = co_await m_storage->getSecureString(StorageKeys::sessionUserId);
   bool isNumber = false;
   const qint64 staffId = text ? text->toLongLong(&isNumber) : 0;
@@ -61,17 +59,19 @@ QCoro::Task<> OrderHistoryBloc::onStarted(ev::StartedWatchingOrders, Emit) {
   const auto staff = co_await m_staff->getStaffMember(staffId);
   if (!staff || isClosed()) co_return;
   m_subscription.cancel();
-  m_subscription = m_repository->watchOrders(
-      staffId, this, [this](const QList<Order>& orders) { add(ev::OrdersListUpdated{orders}); });
+  m_subscription = m_repository->watchOrders(staffId, this, [this](const QList<Order>& orders) {
+    add(order_history_event::OrdersListUpdated{orders});
+  });
 }
 
-QCoro::Task<> OrderHistoryBloc::onListUpdated(ev::OrdersListUpdated e, Emit emitter) {
+QCoro::Task<> OrderHistoryBloc::onListUpdated(order_history_event::OrdersListUpdated e,
+                                              Emit emitter) {
   const bool invalidated =
       std::any_of(e.orders.cbegin(), e.orders.cend(), [](const Order& o) { return o.invalidated; });
   emitter(OrderHistoryLoadedState{e.orders, invalidated});
   co_return;
 }
 
-void OrderHistoryBloc::startWatching() { add(ev::StartedWatchingOrders{}); }
+void OrderHistoryBloc::startWatching() { add(order_history_event::StartedWatchingOrders{}); }
 
 }  // namespace kelvu

@@ -8,8 +8,6 @@ namespace kelvu {
 
 template class Bloc<OrderPaymentFormEvent, OrderPaymentFormState>;
 
-namespace ev = order_payment_form_event;
-
 namespace {
 
 struct Sums {
@@ -120,9 +118,9 @@ ConfirmedPayments confirmPayment(const OrderPaymentFormState& state, double tota
 OrderPaymentFormBloc::OrderPaymentFormBloc()
     : Bloc(OrderPaymentFormState::initial()),
       m_methods(new DiffingListModel({"id", "name", "paymentType", "amount"}, this)) {
-  on<ev::Initialized>(&OrderPaymentFormBloc::onInitialized);
-  on<ev::PaymentAmountChanged>(&OrderPaymentFormBloc::onAmountChanged);
-  on<ev::WritingStopped>(&OrderPaymentFormBloc::onWritingStopped);
+  on<order_payment_form_event::Initialized>(&OrderPaymentFormBloc::onInitialized);
+  on<order_payment_form_event::PaymentAmountChanged>(&OrderPaymentFormBloc::onAmountChanged);
+  on<order_payment_form_event::WritingStopped>(&OrderPaymentFormBloc::onWritingStopped);
   connect(this, &BlocBase::stateChanged, this, &OrderPaymentFormBloc::refresh);
 }
 
@@ -142,12 +140,14 @@ void OrderPaymentFormBloc::refresh() {
   emit statusChanged();
 }
 
-QCoro::Task<> OrderPaymentFormBloc::onInitialized(ev::Initialized e, Emit emitter) {
+QCoro::Task<> OrderPaymentFormBloc::onInitialized(order_payment_form_event::Initialized e,
+                                                  Emit emitter) {
   emitter.update([&](OrderPaymentFormState& s) { s.paymentMethods = e.selectedMethods; });
   co_return;
 }
 
-QCoro::Task<> OrderPaymentFormBloc::onAmountChanged(ev::PaymentAmountChanged e, Emit emitter) {
+QCoro::Task<> OrderPaymentFormBloc::onAmountChanged(
+    order_payment_form_event::PaymentAmountChanged e, Emit emitter) {
   m_lastTotal = e.totalPrice;
   emitter.update([](OrderPaymentFormState& s) { s.isUpdating = true; });
   QList<PaymentMethod> methods = emitter.state().paymentMethods;
@@ -160,16 +160,18 @@ QCoro::Task<> OrderPaymentFormBloc::onAmountChanged(ev::PaymentAmountChanged e, 
   co_return;
 }
 
-QCoro::Task<> OrderPaymentFormBloc::onWritingStopped(ev::WritingStopped, Emit emitter) {
+QCoro::Task<> OrderPaymentFormBloc::onWritingStopped(order_payment_form_event::WritingStopped,
+                                                     Emit emitter) {
   emitter.update([](OrderPaymentFormState& s) { s.isUpdating = false; });
   co_return;
 }
 
 void OrderPaymentFormBloc::amountChanged(qint64 methodId, const QString& input, double totalPrice) {
   for (const auto& m : state().paymentMethods)
-    if (m.id == methodId) return add(ev::PaymentAmountChanged{input, m, totalPrice});
+    if (m.id == methodId)
+      return add(order_payment_form_event::PaymentAmountChanged{input, m, totalPrice});
 }
 
-void OrderPaymentFormBloc::writingStopped() { add(ev::WritingStopped{}); }
+void OrderPaymentFormBloc::writingStopped() { add(order_payment_form_event::WritingStopped{}); }
 
 }  // namespace kelvu

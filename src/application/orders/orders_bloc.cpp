@@ -13,8 +13,6 @@ namespace kelvu {
 
 template class Bloc<OrdersEvent, OrdersState>;
 
-namespace ev = orders_event;
-
 namespace {
 
 OrdersProductsCompanion lineOf(const CartItemWithProduct& item, qint64 cartId) {
@@ -51,12 +49,12 @@ OrderPaymentMethodsCompanion paymentOf(const PaymentMethod& method) {
 
 OrdersBloc::OrdersBloc(std::shared_ptr<IOrdersLocalRepository> repository)
     : Bloc(OrdersInitialState{}), m_repository(std::move(repository)) {
-  on<ev::InitPaymentMethods>(&OrdersBloc::onInit);
+  on<orders_event::InitPaymentMethods>(&OrdersBloc::onInit);
   // A second submission while one is being stored is the same sale tapped twice.
-  on<ev::SubmittedOrder>(&OrdersBloc::onSubmitted, EventMode::Droppable);
+  on<orders_event::SubmittedOrder>(&OrdersBloc::onSubmitted, EventMode::Droppable);
 }
 
-QCoro::Task<> OrdersBloc::onInit(ev::InitPaymentMethods e, Emit emitter) {
+QCoro::Task<> OrdersBloc::onInit(orders_event::InitPaymentMethods e, Emit emitter) {
   if (m_submitting) co_return;
   if (e.cartProducts.isEmpty()) {
     emitter(OrdersFailedToSubmitState{S().cartIsEmpty()});
@@ -64,15 +62,15 @@ QCoro::Task<> OrdersBloc::onInit(ev::InitPaymentMethods e, Emit emitter) {
   }
   if (e.paymentMethods.size() == 1 &&
       e.paymentMethods.first().paymentType != PaymentMethod::kCash) {
-    add(ev::SubmittedOrder{e.cartProducts,
-                           {e.paymentMethods.first().withAmount(e.totalAmount)},
-                           e.buyerId,
-                           e.clientId,
-                           e.salesmanId,
-                           e.totalAmount,
-                           e.totalPriceWithoutDiscount,
-                           std::nullopt,
-                           e.staffId});
+    add(orders_event::SubmittedOrder{e.cartProducts,
+                                     {e.paymentMethods.first().withAmount(e.totalAmount)},
+                                     e.buyerId,
+                                     e.clientId,
+                                     e.salesmanId,
+                                     e.totalAmount,
+                                     e.totalPriceWithoutDiscount,
+                                     std::nullopt,
+                                     e.staffId});
     co_return;
   }
   const OrdersMultiplePaymentMethodsSelectedState request{e.paymentMethods, e.cartProducts,
@@ -82,7 +80,7 @@ QCoro::Task<> OrdersBloc::onInit(ev::InitPaymentMethods e, Emit emitter) {
   emitter(OrdersInitialState{});
 }
 
-QCoro::Task<> OrdersBloc::onSubmitted(ev::SubmittedOrder e, Emit emitter) {
+QCoro::Task<> OrdersBloc::onSubmitted(orders_event::SubmittedOrder e, Emit emitter) {
   if (m_submitting) co_return;
   if (e.cartItems.isEmpty()) {
     emitter(OrdersFailedToSubmitState{S().cartIsEmpty()});

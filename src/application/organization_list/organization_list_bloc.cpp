@@ -9,8 +9,6 @@ namespace kelvu {
 
 template class Bloc<OrganizationListEvent, OrganizationListState>;
 
-namespace ev = organization_list_event;
-
 QString organizationStatusName(OrganizationStatus status) {
   switch (status) {
     case OrganizationStatus::active:
@@ -33,8 +31,9 @@ QString OrganizationListState::toString() const {
 OrganizationListBloc::OrganizationListBloc(
     std::shared_ptr<IOrganizationsRemoteRepository> repository)
     : Bloc(OrganizationListState{}), m_repository(std::move(repository)) {
-  on<ev::FetchedOrganizations>(&OrganizationListBloc::onFetched, EventMode::Debounced);
-  on<ev::OrganizationSelected>(&OrganizationListBloc::onSelected);
+  on<organization_list_event::FetchedOrganizations>(&OrganizationListBloc::onFetched,
+                                                    EventMode::Debounced);
+  on<organization_list_event::OrganizationSelected>(&OrganizationListBloc::onSelected);
 }
 
 QString OrganizationListBloc::failureMessage() const {
@@ -55,7 +54,8 @@ QVariantList OrganizationListBloc::organizationsForView() const {
   return out;
 }
 
-QCoro::Task<> OrganizationListBloc::onFetched(ev::FetchedOrganizations e, Emit emitter) {
+QCoro::Task<> OrganizationListBloc::onFetched(organization_list_event::FetchedOrganizations e,
+                                              Emit emitter) {
   emitter.update([](OrganizationListState& s) {
     s.failureOrSuccess.reset();
     s.selectedOrganization.reset();
@@ -66,7 +66,8 @@ QCoro::Task<> OrganizationListBloc::onFetched(ev::FetchedOrganizations e, Emit e
   emitter.update([&answer](OrganizationListState& s) { s.failureOrSuccess = std::move(answer); });
 }
 
-QCoro::Task<> OrganizationListBloc::onSelected(ev::OrganizationSelected e, Emit emitter) {
+QCoro::Task<> OrganizationListBloc::onSelected(organization_list_event::OrganizationSelected e,
+                                               Emit emitter) {
   emitter.update([&e](OrganizationListState& s) { s.selectedOrganization = e.organization; });
   co_return;
 }

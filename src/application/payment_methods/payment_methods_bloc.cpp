@@ -7,10 +7,8 @@ namespace kelvu {
 
 template class Bloc<PaymentMethodsEvent, PaymentMethodsState>;
 
-namespace ev = payment_methods_event;
-
 namespace {
-const QString kLogSource = QStringLiteral("PaymentMethodsBloc");
+const QString kPaymentMethodsBlocSource = QStringLiteral("PaymentMethodsBloc");
 }  // namespace
 
 PaymentMethodsBloc::PaymentMethodsBloc(std::shared_ptr<IPaymentMethodsLocalRepository> repository,
@@ -19,17 +17,17 @@ PaymentMethodsBloc::PaymentMethodsBloc(std::shared_ptr<IPaymentMethodsLocalRepos
       m_repository(std::move(repository)),
       m_storage(std::move(storage)),
       m_methods(new DiffingListModel({"id", "name", "paymentType", "selected", "enabled"}, this)) {
-  on<ev::LoadPaymentMethods>(&PaymentMethodsBloc::onLoad);
-  on<ev::UpdateClientStatus>(&PaymentMethodsBloc::onClientStatus);
-  on<ev::PaymentMethodSelected>(&PaymentMethodsBloc::onSelected);
-  on<ev::SwitchMultipleMethod>(&PaymentMethodsBloc::onSwitch);
-  on<ev::ToggleMultipleMethods>(&PaymentMethodsBloc::onToggle);
-  on<ev::ResetSelectedMethod>(&PaymentMethodsBloc::onReset);
-  on<ev::LanguageChanged>(&PaymentMethodsBloc::onLanguageChanged);
+  on<payment_methods_event::LoadPaymentMethods>(&PaymentMethodsBloc::onLoad);
+  on<payment_methods_event::UpdateClientStatus>(&PaymentMethodsBloc::onClientStatus);
+  on<payment_methods_event::PaymentMethodSelected>(&PaymentMethodsBloc::onSelected);
+  on<payment_methods_event::SwitchMultipleMethod>(&PaymentMethodsBloc::onSwitch);
+  on<payment_methods_event::ToggleMultipleMethods>(&PaymentMethodsBloc::onToggle);
+  on<payment_methods_event::ResetSelectedMethod>(&PaymentMethodsBloc::onReset);
+  on<payment_methods_event::LanguageChanged>(&PaymentMethodsBloc::onLanguageChanged);
   // The balance and debt are named by the till, not the organisation: they read in the
   // interface's language, the one the order then stores with the payment.
   connect(&l10n::LanguageNotifier::instance(), &l10n::LanguageNotifier::languageChanged, this,
-          [this] { add(ev::LanguageChanged{}); });
+          [this] { add(payment_methods_event::LanguageChanged{}); });
   connect(this, &BlocBase::stateChanged, this, &PaymentMethodsBloc::refreshMethods);
 }
 
@@ -42,10 +40,11 @@ void PaymentMethodsBloc::refreshMethods() {
   });
 }
 
-QCoro::Task<> PaymentMethodsBloc::onLoad(ev::LoadPaymentMethods, Emit emitter) {
+QCoro::Task<> PaymentMethodsBloc::onLoad(payment_methods_event::LoadPaymentMethods, Emit emitter) {
   const auto organizationId = m_storage->getInt(StorageKeys::selectedOrganizationId);
   if (!organizationId) {
-    devLogError(QStringLiteral("no organisation selected: no payment methods to load"), kLogSource);
+    devLogError(QStringLiteral("no organisation selected: no payment methods to load"),
+                kPaymentMethodsBlocSource);
     co_return;
   }
   const QList<PaymentMethod> loaded = co_await m_repository->getPaymentMethods(*organizationId);
@@ -61,7 +60,8 @@ QCoro::Task<> PaymentMethodsBloc::onLoad(ev::LoadPaymentMethods, Emit emitter) {
   });
 }
 
-QCoro::Task<> PaymentMethodsBloc::onClientStatus(ev::UpdateClientStatus e, Emit emitter) {
+QCoro::Task<> PaymentMethodsBloc::onClientStatus(payment_methods_event::UpdateClientStatus e,
+                                                 Emit emitter) {
   emitter.update([&](PaymentMethodsState& s) {
     s.hasSelectedClient = e.hasClient;
     s.clientBalance = e.clientBalance;
@@ -78,7 +78,8 @@ QCoro::Task<> PaymentMethodsBloc::onClientStatus(ev::UpdateClientStatus e, Emit 
   });
 }
 
-QCoro::Task<> PaymentMethodsBloc::onSelected(ev::PaymentMethodSelected e, Emit emitter) {
+QCoro::Task<> PaymentMethodsBloc::onSelected(payment_methods_event::PaymentMethodSelected e,
+                                             Emit emitter) {
   emitter.update([&](PaymentMethodsState& s) {
     if (e.method.isCustomerMethod() && !s.hasSelectedClient) return;
     if (s.selectedMethods.contains(e.method)) {
@@ -93,7 +94,8 @@ QCoro::Task<> PaymentMethodsBloc::onSelected(ev::PaymentMethodSelected e, Emit e
   co_return;
 }
 
-QCoro::Task<> PaymentMethodsBloc::onSwitch(ev::SwitchMultipleMethod e, Emit emitter) {
+QCoro::Task<> PaymentMethodsBloc::onSwitch(payment_methods_event::SwitchMultipleMethod e,
+                                           Emit emitter) {
   emitter.update([&](PaymentMethodsState& s) {
     // A double tap is a tap too: the customer's methods still need a customer.
     if (e.method.isCustomerMethod() && !s.hasSelectedClient) return;
@@ -103,7 +105,8 @@ QCoro::Task<> PaymentMethodsBloc::onSwitch(ev::SwitchMultipleMethod e, Emit emit
   co_return;
 }
 
-QCoro::Task<> PaymentMethodsBloc::onToggle(ev::ToggleMultipleMethods, Emit emitter) {
+QCoro::Task<> PaymentMethodsBloc::onToggle(payment_methods_event::ToggleMultipleMethods,
+                                           Emit emitter) {
   emitter.update([](PaymentMethodsState& s) {
     s.multipleMethods = !s.multipleMethods;
     if (!s.multipleMethods && s.selectedMethods.size() > 1)
@@ -112,7 +115,8 @@ QCoro::Task<> PaymentMethodsBloc::onToggle(ev::ToggleMultipleMethods, Emit emitt
   co_return;
 }
 
-QCoro::Task<> PaymentMethodsBloc::onReset(ev::ResetSelectedMethod, Emit emitter) {
+QCoro::Task<> PaymentMethodsBloc::onReset(payment_methods_event::ResetSelectedMethod,
+                                          Emit emitter) {
   emitter.update([](PaymentMethodsState& s) {
     // With nothing offered there is nothing to select, which is no error.
     s.selectedMethods = s.paymentMethods.isEmpty() ? QList<PaymentMethod>{}
@@ -122,7 +126,8 @@ QCoro::Task<> PaymentMethodsBloc::onReset(ev::ResetSelectedMethod, Emit emitter)
   co_return;
 }
 
-QCoro::Task<> PaymentMethodsBloc::onLanguageChanged(ev::LanguageChanged, Emit emitter) {
+QCoro::Task<> PaymentMethodsBloc::onLanguageChanged(payment_methods_event::LanguageChanged,
+                                                    Emit emitter) {
   const auto rename = [](QList<PaymentMethod>& methods) {
     for (auto& m : methods) {
       if (m.id == PaymentMethod::kBalanceId) m.name = S().balance();
@@ -142,17 +147,17 @@ const PaymentMethod* PaymentMethodsBloc::methodById(qint64 id) const {
   return nullptr;
 }
 
-void PaymentMethodsBloc::load() { add(ev::LoadPaymentMethods{}); }
+void PaymentMethodsBloc::load() { add(payment_methods_event::LoadPaymentMethods{}); }
 void PaymentMethodsBloc::updateClientStatus(bool hasClient, double clientBalance) {
-  add(ev::UpdateClientStatus{hasClient, clientBalance});
+  add(payment_methods_event::UpdateClientStatus{hasClient, clientBalance});
 }
 void PaymentMethodsBloc::select(qint64 methodId) {
-  if (const auto* m = methodById(methodId)) add(ev::PaymentMethodSelected{*m});
+  if (const auto* m = methodById(methodId)) add(payment_methods_event::PaymentMethodSelected{*m});
 }
 void PaymentMethodsBloc::switchMultiple(qint64 methodId) {
-  if (const auto* m = methodById(methodId)) add(ev::SwitchMultipleMethod{*m});
+  if (const auto* m = methodById(methodId)) add(payment_methods_event::SwitchMultipleMethod{*m});
 }
-void PaymentMethodsBloc::toggleMultiple() { add(ev::ToggleMultipleMethods{}); }
-void PaymentMethodsBloc::reset() { add(ev::ResetSelectedMethod{}); }
+void PaymentMethodsBloc::toggleMultiple() { add(payment_methods_event::ToggleMultipleMethods{}); }
+void PaymentMethodsBloc::reset() { add(payment_methods_event::ResetSelectedMethod{}); }
 
 }  // namespace kelvu

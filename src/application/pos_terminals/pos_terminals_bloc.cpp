@@ -9,8 +9,6 @@ namespace kelvu {
 
 template class Bloc<PosTerminalsEvent, PosTerminalsState>;
 
-namespace ev = pos_terminals_event;
-
 QString PosTerminalsState::toString() const {
   return ValueTextBuilder("PosTerminalsState")
       .field("failureOrSuccess", outcomeText(failureOrSuccess))
@@ -21,8 +19,8 @@ QString PosTerminalsState::toString() const {
 
 PosTerminalsBloc::PosTerminalsBloc(std::shared_ptr<IOrganizationsRemoteRepository> repository)
     : Bloc(PosTerminalsState{}), m_repository(std::move(repository)) {
-  on<ev::FetchedPosTerminals>(&PosTerminalsBloc::onFetched, EventMode::Debounced);
-  on<ev::PosTerminalSelected>(&PosTerminalsBloc::onSelected);
+  on<pos_terminals_event::FetchedPosTerminals>(&PosTerminalsBloc::onFetched, EventMode::Debounced);
+  on<pos_terminals_event::PosTerminalSelected>(&PosTerminalsBloc::onSelected);
 }
 
 QString PosTerminalsBloc::failureMessage() const {
@@ -42,7 +40,8 @@ QVariantList PosTerminalsBloc::posTerminalsForView() const {
   return out;
 }
 
-QCoro::Task<> PosTerminalsBloc::onFetched(ev::FetchedPosTerminals e, Emit emitter) {
+QCoro::Task<> PosTerminalsBloc::onFetched(pos_terminals_event::FetchedPosTerminals e,
+                                          Emit emitter) {
   emitter.update([](PosTerminalsState& s) {
     s.failureOrSuccess.reset();
     s.selectedPosTerminal.reset();
@@ -57,7 +56,8 @@ QCoro::Task<> PosTerminalsBloc::onFetched(ev::FetchedPosTerminals e, Emit emitte
   });
 }
 
-QCoro::Task<> PosTerminalsBloc::onSelected(ev::PosTerminalSelected e, Emit emitter) {
+QCoro::Task<> PosTerminalsBloc::onSelected(pos_terminals_event::PosTerminalSelected e,
+                                           Emit emitter) {
   emitter.update([&e](PosTerminalsState& s) { s.selectedPosTerminal = e.posTerminal; });
   co_return;
 }

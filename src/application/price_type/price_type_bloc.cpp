@@ -9,7 +9,7 @@ template class Bloc<PriceTypeEvent, PriceTypeState>;
 
 namespace {
 
-const QString kSource = QStringLiteral("PriceTypeBloc");
+const QString kPriceTypeBlocSource = QStringLiteral("PriceTypeBloc");
 
 // A selection has vanished when it names a price type that the list no longer offers.
 bool vanished(std::optional<qint64> selected, const QList<OrgPriceType>& available) {
@@ -82,7 +82,7 @@ QCoro::Task<std::optional<QList<OrgPriceType>>> PriceTypeBloc::readPriceTypes(bo
                          : co_await dao->getAllOrgPriceTypes();
   } catch (...) {
     devLogError(QStringLiteral("price types not read: ") + errorText(std::current_exception()),
-                kSource);
+                kPriceTypeBlocSource);
   }
   co_return std::nullopt;
 }

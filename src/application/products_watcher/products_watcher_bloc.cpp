@@ -8,7 +8,7 @@ namespace kelvu {
 template class Bloc<ProductsWatcherEvent, ProductsWatcherState>;
 
 namespace {
-const QString kSource = QStringLiteral("ProductsWatcherBloc");
+const QString kProductsWatcherBlocSource = QStringLiteral("ProductsWatcherBloc");
 }
 
 ProductsWatcherBloc::ProductsWatcherBloc(std::shared_ptr<IProductsLocalRepository> products)
@@ -35,7 +35,7 @@ QCoro::Task<> ProductsWatcherBloc::onStarted(products_watcher_event::StartedList
   devLog(QStringLiteral("selected category id: %1, price type id: %2")
              .arg(e.categoryId)
              .arg(e.priceTypeId ? QString::number(*e.priceTypeId) : QStringLiteral("null")),
-         kSource);
+         kProductsWatcherBlocSource);
   auto s = emitter.state();
   s.isLoading = true;
   s.categoryId = e.categoryId;
@@ -50,7 +50,8 @@ QCoro::Task<> ProductsWatcherBloc::onStarted(products_watcher_event::StartedList
         add(products_watcher_event::ProductListUpdated{products, subscription});
       },
       [this, subscription](const LocalFailureException& error) {
-        devLogError(QStringLiteral("product list failed: ") + error.message(), kSource);
+        devLogError(QStringLiteral("product list failed: ") + error.message(),
+                    kProductsWatcherBlocSource);
         if (subscription != m_current) return;
         auto now = state();
         now.isLoading = false;

@@ -9,22 +9,21 @@ namespace kelvu {
 
 template class Bloc<SettingsProductsEvent, SettingsProductsState>;
 
-namespace ev = settings_products_event;
-
 namespace {
-const QString kSource = QStringLiteral("SettingsProductsBloc");
+const QString kSettingsProductsBlocSource = QStringLiteral("SettingsProductsBloc");
 }
 
 SettingsProductsBloc::SettingsProductsBloc(std::shared_ptr<IProductsLocalRepository> products,
                                            std::shared_ptr<ISyncRepository> sync)
     : Bloc(SettingsProductsState{}), m_products(std::move(products)), m_sync(std::move(sync)) {
-  on<ev::Initialized>(&SettingsProductsBloc::onInitialized);
-  on<ev::ChangePage>(&SettingsProductsBloc::onChangePage);
-  on<ev::SearchChanged>(&SettingsProductsBloc::onSearchChanged);
+  on<settings_products_event::Initialized>(&SettingsProductsBloc::onInitialized);
+  on<settings_products_event::ChangePage>(&SettingsProductsBloc::onChangePage);
+  on<settings_products_event::SearchChanged>(&SettingsProductsBloc::onSearchChanged);
   // The button is disabled while a download runs; a second press that slips through anyway
   // must not start a second writer of the catalogue.
-  on<ev::FetchRemoteProducts>(&SettingsProductsBloc::onFetchRemoteProducts, EventMode::Droppable);
-  on<ev::Refresh>(&SettingsProductsBloc::onRefresh);
+  on<settings_products_event::FetchRemoteProducts>(&SettingsProductsBloc::onFetchRemoteProducts,
+                                                   EventMode::Droppable);
+  on<settings_products_event::Refresh>(&SettingsProductsBloc::onRefresh);
 }
 
 QCoro::Task<SettingsProductsBloc::Page> SettingsProductsBloc::read(QString query, int page,
@@ -61,7 +60,7 @@ QCoro::Task<> SettingsProductsBloc::showFirstPage(QString query, quint64 ticket,
     });
   } catch (...) {
     const QString error = errorText(std::current_exception());
-    devLogError(QStringLiteral("products not read: ") + error, kSource);
+    devLogError(QStringLiteral("products not read: ") + error, kSettingsProductsBlocSource);
     if (!isLatest(ticket)) co_return;
     emitter.update([&](SettingsProductsState& s) {
       s.isLoading = false;
@@ -70,7 +69,8 @@ QCoro::Task<> SettingsProductsBloc::showFirstPage(QString query, quint64 ticket,
   }
 }
 
-QCoro::Task<> SettingsProductsBloc::onInitialized(ev::Initialized, Emit emitter) {
+QCoro::Task<> SettingsProductsBloc::onInitialized(settings_products_event::Initialized,
+                                                  Emit emitter) {
   const quint64 ticket = takeTicket();
   emitter.update([](SettingsProductsState& s) {
     s.isLoading = true;
@@ -81,7 +81,8 @@ QCoro::Task<> SettingsProductsBloc::onInitialized(ev::Initialized, Emit emitter)
   co_await showFirstPage(QString(), ticket, emitter);
 }
 
-QCoro::Task<> SettingsProductsBloc::onChangePage(ev::ChangePage e, Emit emitter) {
+QCoro::Task<> SettingsProductsBloc::onChangePage(settings_products_event::ChangePage e,
+                                                 Emit emitter) {
   if (emitter.state().isLoading) co_return;
   const quint64 ticket = takeTicket();
   const QString query = emitter.state().searchQuery;
@@ -99,7 +100,7 @@ QCoro::Task<> SettingsProductsBloc::onChangePage(ev::ChangePage e, Emit emitter)
     });
   } catch (...) {
     const QString error = errorText(std::current_exception());
-    devLogError(QStringLiteral("products page not read: ") + error, kSource);
+    devLogError(QStringLiteral("products page not read: ") + error, kSettingsProductsBlocSource);
     if (!isLatest(ticket)) co_return;
     emitter.update([&](SettingsProductsState& s) {
       s.isLoading = false;
@@ -108,7 +109,8 @@ QCoro::Task<> SettingsProductsBloc::onChangePage(ev::ChangePage e, Emit emitter)
   }
 }
 
-QCoro::Task<> SettingsProductsBloc::onSearchChanged(ev::SearchChanged e, Emit emitter) {
+QCoro::Task<> SettingsProductsBloc::onSearchChanged(settings_products_event::SearchChanged e,
+                                                    Emit emitter) {
   const quint64 ticket = takeTicket();
   emitter.update([&](SettingsProductsState& s) {
     s.isLoading = true;
@@ -118,7 +120,8 @@ QCoro::Task<> SettingsProductsBloc::onSearchChanged(ev::SearchChanged e, Emit em
   co_await showFirstPage(e.query, ticket, emitter);
 }
 
-QCoro::Task<> SettingsProductsBloc::onFetchRemoteProducts(ev::FetchRemoteProducts e, Emit emitter) {
+QCoro::Task<> SettingsProductsBloc::onFetchRemoteProducts(
+    settings_products_event::FetchRemoteProducts e, Emit emitter) {
   const quint64 ticket = takeTicket();
   auto sync = m_sync;
   emitter.update([](SettingsProductsState& s) {
@@ -134,7 +137,7 @@ QCoro::Task<> SettingsProductsBloc::onFetchRemoteProducts(ev::FetchRemoteProduct
     failure = errorText(std::current_exception());
   }
   if (!failure.isEmpty()) {
-    devLogError(QStringLiteral("products not downloaded: ") + failure, kSource);
+    devLogError(QStringLiteral("products not downloaded: ") + failure, kSettingsProductsBlocSource);
     emitter.update([&](SettingsProductsState& s) {
       s.isSyncing = false;
       if (isLatest(ticket)) s.isLoading = false;
@@ -151,12 +154,12 @@ QCoro::Task<> SettingsProductsBloc::onFetchRemoteProducts(ev::FetchRemoteProduct
     co_await showFirstPage(QString(), ticket, emitter);
   } else {
     // A search typed during the download was read from the old catalogue: read it again.
-    add(ev::SearchChanged{emitter.state().searchQuery});
+    add(settings_products_event::SearchChanged{emitter.state().searchQuery});
   }
 }
 
-QCoro::Task<> SettingsProductsBloc::onRefresh(ev::Refresh, Emit) {
-  add(ev::Initialized{});
+QCoro::Task<> SettingsProductsBloc::onRefresh(settings_products_event::Refresh, Emit) {
+  add(settings_products_event::Initialized{});
   co_return;
 }
 

@@ -8,7 +8,7 @@ namespace kelvu {
 template class Bloc<StaffShiftsWatcherEvent, StaffShiftsWatcherState>;
 
 namespace {
-const QString kSource = QStringLiteral("StaffShiftsWatcherBloc");
+const QString kStaffShiftsWatcherBlocSource = QStringLiteral("StaffShiftsWatcherBloc");
 }
 
 StaffShiftsWatcherBloc::StaffShiftsWatcherBloc(std::shared_ptr<ISessionsRepository> sessions)
@@ -24,7 +24,7 @@ QCoro::Task<> StaffShiftsWatcherBloc::onFetch(staff_shifts_watcher_event::FetchS
   devLog(QStringLiteral("FetchSessions triggered, page: %1, reset: %2")
              .arg(e.page)
              .arg(e.reset ? QStringLiteral("true") : QStringLiteral("false")),
-         kSource);
+         kStaffShiftsWatcherBlocSource);
   if (e.reset) {
     auto cleared = emitter.state();
     cleared.currentPage = 0;
@@ -64,13 +64,14 @@ QCoro::Task<> StaffShiftsWatcherBloc::onFetch(staff_shifts_watcher_event::FetchS
     devLog(QStringLiteral("Fetched %1 sessions, total count: %2")
                .arg(page->sessions.size())
                .arg(page->totalCount),
-           kSource);
+           kStaffShiftsWatcherBlocSource);
     done.currentPage = e.page;
     done.totalSessionsCount = page->totalCount;
     done.sessions = page->sessions;
     done.hasReachedEnd = qint64(e.page + 1) * kPageSize >= page->totalCount;
   } else {
-    devLogError(QStringLiteral("Error fetching sessions: ") + failure, kSource);
+    devLogError(QStringLiteral("Error fetching sessions: ") + failure,
+                kStaffShiftsWatcherBlocSource);
     done.isFailed = true;
     done.errorMessage = failure;
   }

@@ -11,7 +11,7 @@ namespace kelvu {
 template class Bloc<SyncEvent, SyncState>;
 
 namespace {
-const QString kSource = QStringLiteral("SyncBloc");
+const QString kSyncBlocSource = QStringLiteral("SyncBloc");
 }  // namespace
 
 QString syncFailureNotice(const NetworkFailure& failure) {
@@ -74,7 +74,7 @@ std::optional<qint64> SyncBloc::timerMinutes() const {
 }
 
 QCoro::Task<> SyncBloc::onTimerStarted(sync_event::TimerStarted e, Emit emitter) {
-  devLog(QStringLiteral("_TimerStarted event called"), kSource);
+  devLog(QStringLiteral("_TimerStarted event called"), kSyncBlocSource);
   bool restart = e.refresh;
   if (e.organization && e.organization->appSyncInterval != m_intervalMinutes) {
     m_intervalMinutes = e.organization->appSyncInterval;
@@ -108,7 +108,7 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
   devLog(QStringLiteral("Timer seconds -> %1 ::: %2")
              .arg(m_intervalMinutes)
              .arg(QDateTime::currentDateTime().toString(Qt::ISODate)),
-         kSource);
+         kSyncBlocSource);
   auto syncing = emitter.state();
   const auto stored = m_settings->getString(StorageKeys::lastSyncDate);
   const auto last = stored ? parseIsoDateTime(*stored) : std::nullopt;
@@ -135,7 +135,8 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
     const QDateTime from = (*outcome)->checkedFrom;
     auto settings = m_settings;
     if (!co_await settings->setString(StorageKeys::lastSyncDate, formatIsoLocal(from)))
-      devLogError(QStringLiteral("The time of the synchronisation was not stored"), kSource);
+      devLogError(QStringLiteral("The time of the synchronisation was not stored"),
+                  kSyncBlocSource);
     auto done = emitter.state();
     done.lastUpdateDate = from;
     done.formattedLastUpdateDate = formatServerDateTime(from);
@@ -147,7 +148,8 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
     done.refusedClients = (*outcome)->refusedClients;
     emitter(done);
   } else {
-    devLogError(QStringLiteral("Synchronisation failed: ") + outcome->error().toString(), kSource);
+    devLogError(QStringLiteral("Synchronisation failed: ") + outcome->error().toString(),
+                kSyncBlocSource);
     auto failed = emitter.state();
     failed.isSyncing = false;
     failed.stopAppUsage = true;
@@ -159,7 +161,7 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
 }
 
 QCoro::Task<> SyncBloc::onTimerStopped(sync_event::TimerStopped, Emit) {
-  devLog(QStringLiteral("_TimerStopped event called"), kSource);
+  devLog(QStringLiteral("_TimerStopped event called"), kSyncBlocSource);
   if (m_timer) m_timer->stop();
   co_return;
 }

@@ -22,32 +22,32 @@ namespace kelvu {
 
 template class Bloc<SyncOrganizationEvent, SyncOrganizationState>;
 
-namespace ev = sync_organization_event;
-
 namespace {
 
-const QString kLogSource = QStringLiteral("SyncOrganizationBloc");
+const QString kSyncOrganizationBlocSource = QStringLiteral("SyncOrganizationBloc");
 
 using Fields = std::tuple<bool SyncOrganizationState::*, bool SyncOrganizationState::*,
                           bool SyncOrganizationState::*, QString SyncOrganizationState::*>;
-using S = SyncOrganizationState;
+using St = SyncOrganizationState;
 
 // Each group's fields, in the order of SyncGroup.
 const std::array<Fields, kSyncGroupCount> kGroupFields{{
-    {&S::isOrganizationLoading, &S::isOrganizationLoaded, &S::isOrganizationFailed,
-     &S::organizationErrorMessage},
-    {&S::isProductsLoading, &S::isProductsLoaded, &S::isProductsFailed, &S::productsErrorMessage},
-    {&S::isCategoriesLoading, &S::isCategoriesLoaded, &S::isCategoriesFailed,
-     &S::categoriesErrorMessage},
-    {&S::isStaffLoading, &S::isStaffLoaded, &S::isStaffFailed, &S::staffErrorMessage},
-    {&S::isPaymentMethodsLoading, &S::isPaymentMethodsLoaded, &S::isPaymentMethodsFailed,
-     &S::paymentMethodsErrorMessage},
-    {&S::isClientsLoading, &S::isClientsLoaded, &S::isClientsFailed, &S::clientsErrorMessage},
-    {&S::isPriceTypesLoading, &S::isPriceTypesLoaded, &S::isPriceTypesFailed,
-     &S::priceTypesErrorMessage},
-    {&S::isAccountInfoLoading, &S::isAccountInfoLoaded, &S::isAccountInfoFailed,
-     &S::accountInfoErrorMessage},
-    {&S::isAccountsLoading, &S::isAccountsLoaded, &S::isAccountsFailed, &S::accountsErrorMessage},
+    {&St::isOrganizationLoading, &St::isOrganizationLoaded, &St::isOrganizationFailed,
+     &St::organizationErrorMessage},
+    {&St::isProductsLoading, &St::isProductsLoaded, &St::isProductsFailed,
+     &St::productsErrorMessage},
+    {&St::isCategoriesLoading, &St::isCategoriesLoaded, &St::isCategoriesFailed,
+     &St::categoriesErrorMessage},
+    {&St::isStaffLoading, &St::isStaffLoaded, &St::isStaffFailed, &St::staffErrorMessage},
+    {&St::isPaymentMethodsLoading, &St::isPaymentMethodsLoaded, &St::isPaymentMethodsFailed,
+     &St::paymentMethodsErrorMessage},
+    {&St::isClientsLoading, &St::isClientsLoaded, &St::isClientsFailed, &St::clientsErrorMessage},
+    {&St::isPriceTypesLoading, &St::isPriceTypesLoaded, &St::isPriceTypesFailed,
+     &St::priceTypesErrorMessage},
+    {&St::isAccountInfoLoading, &St::isAccountInfoLoaded, &St::isAccountInfoFailed,
+     &St::accountInfoErrorMessage},
+    {&St::isAccountsLoading, &St::isAccountsLoaded, &St::isAccountsFailed,
+     &St::accountsErrorMessage},
 }};
 
 // What the first download empties before it fills the tables again, children first. Work
@@ -162,14 +162,15 @@ SyncOrganizationBloc::SyncOrganizationBloc(
       m_organizations(std::move(organizations)),
       m_terminals(std::move(terminals)),
       m_settings(std::move(settings)) {
-  on<ev::StartedFetchingCategories>(&SyncOrganizationBloc::onCategories);
-  on<ev::StartedFetchingPriceTypes>(&SyncOrganizationBloc::onPriceTypes);
-  on<ev::StartedFetchingAccounts>(&SyncOrganizationBloc::onAccounts);
-  on<ev::StartedFetchingProducts>(&SyncOrganizationBloc::onProducts);
-  on<ev::StartedFetchingPaymentMethods>(&SyncOrganizationBloc::onPaymentMethods);
-  on<ev::StartedFetchingClients>(&SyncOrganizationBloc::onClients);
-  on<ev::StartedFetchingStaff>(&SyncOrganizationBloc::onStaff);
-  on<ev::SetAllData>(&SyncOrganizationBloc::onSetAllData);
+  on<sync_organization_event::StartedFetchingCategories>(&SyncOrganizationBloc::onCategories);
+  on<sync_organization_event::StartedFetchingPriceTypes>(&SyncOrganizationBloc::onPriceTypes);
+  on<sync_organization_event::StartedFetchingAccounts>(&SyncOrganizationBloc::onAccounts);
+  on<sync_organization_event::StartedFetchingProducts>(&SyncOrganizationBloc::onProducts);
+  on<sync_organization_event::StartedFetchingPaymentMethods>(
+      &SyncOrganizationBloc::onPaymentMethods);
+  on<sync_organization_event::StartedFetchingClients>(&SyncOrganizationBloc::onClients);
+  on<sync_organization_event::StartedFetchingStaff>(&SyncOrganizationBloc::onStaff);
+  on<sync_organization_event::SetAllData>(&SyncOrganizationBloc::onSetAllData);
 }
 
 QVariantList SyncOrganizationBloc::groups() const {
@@ -190,7 +191,8 @@ bool SyncOrganizationBloc::admit(std::size_t eventIndex) {
     return true;
   }
   if (m_chainRunning) {
-    devLog(QStringLiteral("A download is under way: the new start is refused"), kLogSource);
+    devLog(QStringLiteral("A download is under way: the new start is refused"),
+           kSyncOrganizationBlocSource);
     return false;
   }
   m_chainRunning = true;
@@ -230,8 +232,9 @@ void SyncOrganizationBloc::releaseMemory() {
   }(m_database);
 }
 
-QCoro::Task<> SyncOrganizationBloc::onCategories(ev::StartedFetchingCategories e, Emit emitter) {
-  if (!admit(indexOf<ev::StartedFetchingCategories>())) co_return;
+QCoro::Task<> SyncOrganizationBloc::onCategories(
+    sync_organization_event::StartedFetchingCategories e, Emit emitter) {
+  if (!admit(indexOf<sync_organization_event::StartedFetchingCategories>())) co_return;
   ChainEnd chainEnd([this] { endChain(); });
   m_downloadStartedAt = QDateTime::currentDateTime();
 
@@ -259,15 +262,16 @@ QCoro::Task<> SyncOrganizationBloc::onCategories(ev::StartedFetchingCategories e
   try {
     co_await m_products->updateAllCategories(categories->results);
     markLoaded(emitter, SyncGroup::Categories);
-    continueWith(ev::StartedFetchingPriceTypes{{e.tokens, e.organization.id, e.posTerminal.id}});
+    continueWith(sync_organization_event::StartedFetchingPriceTypes{
+        {e.tokens, e.organization.id, e.posTerminal.id}});
     chainEnd.handedOn();
   } catch (...) {
     markFailed(emitter, SyncGroup::Categories, currentErrorText());
   }
 }
 
-QCoro::Task<> SyncOrganizationBloc::storeOrganizations(const ev::StartedFetchingCategories& e,
-                                                       const Emit& emitter) {
+QCoro::Task<> SyncOrganizationBloc::storeOrganizations(
+    const sync_organization_event::StartedFetchingCategories& e, const Emit& emitter) {
   try {
     co_await m_database->waitForMigration();
     emitter.update([](SyncOrganizationState& s) {
@@ -319,7 +323,7 @@ QCoro::Task<> SyncOrganizationBloc::resetDatabase() {
     });
   } catch (...) {
     devLog(QStringLiteral("Error occurred while resetting database: ") + currentErrorText(),
-           kLogSource);
+           kSyncOrganizationBlocSource);
   }
 }
 
@@ -365,8 +369,9 @@ QCoro::Task<bool> runStep(const Emit& emitter, SyncGroup group, Fetch fetch, Wri
 
 }  // namespace
 
-QCoro::Task<> SyncOrganizationBloc::onPriceTypes(ev::StartedFetchingPriceTypes e, Emit emitter) {
-  if (!admit(indexOf<ev::StartedFetchingPriceTypes>())) co_return;
+QCoro::Task<> SyncOrganizationBloc::onPriceTypes(
+    sync_organization_event::StartedFetchingPriceTypes e, Emit emitter) {
+  if (!admit(indexOf<sync_organization_event::StartedFetchingPriceTypes>())) co_return;
   ChainEnd chainEnd([this] { endChain(); });
   const bool handedOn = co_await runStep<QList<RemoteOrgPriceTypeEntity>>(
       emitter, SyncGroup::PriceTypes,
@@ -382,23 +387,25 @@ QCoro::Task<> SyncOrganizationBloc::onPriceTypes(ev::StartedFetchingPriceTypes e
         }
         co_await m_products->addAllOrgPriceTypes(rows);
       },
-      [&] { continueWith(ev::StartedFetchingAccounts{e}); });
+      [&] { continueWith(sync_organization_event::StartedFetchingAccounts{e}); });
   if (handedOn) chainEnd.handedOn();
 }
 
-QCoro::Task<> SyncOrganizationBloc::onAccounts(ev::StartedFetchingAccounts e, Emit emitter) {
-  if (!admit(indexOf<ev::StartedFetchingAccounts>())) co_return;
+QCoro::Task<> SyncOrganizationBloc::onAccounts(sync_organization_event::StartedFetchingAccounts e,
+                                               Emit emitter) {
+  if (!admit(indexOf<sync_organization_event::StartedFetchingAccounts>())) co_return;
   ChainEnd chainEnd([this] { endChain(); });
   const bool handedOn = co_await runStep<QList<OrgAccount>>(
       emitter, SyncGroup::Accounts,
       [&] { return m_remote->fetchAccounts(e.organizationId, e.tokens); },
       [&](const QList<OrgAccount>& accounts) { return m_organizations->saveAccounts(accounts); },
-      [&] { continueWith(ev::StartedFetchingProducts{e}); });
+      [&] { continueWith(sync_organization_event::StartedFetchingProducts{e}); });
   if (handedOn) chainEnd.handedOn();
 }
 
-QCoro::Task<> SyncOrganizationBloc::onProducts(ev::StartedFetchingProducts e, Emit emitter) {
-  if (!admit(indexOf<ev::StartedFetchingProducts>())) co_return;
+QCoro::Task<> SyncOrganizationBloc::onProducts(sync_organization_event::StartedFetchingProducts e,
+                                               Emit emitter) {
+  if (!admit(indexOf<sync_organization_event::StartedFetchingProducts>())) co_return;
   ChainEnd chainEnd([this] { endChain(); });
   const bool handedOn = co_await runStep<RemoteProductsEntity>(
       emitter, SyncGroup::Products,
@@ -406,13 +413,13 @@ QCoro::Task<> SyncOrganizationBloc::onProducts(ev::StartedFetchingProducts e, Em
       [&](RemoteProductsEntity&& products) {
         return m_products->updateAllProducts(std::move(products.results));
       },
-      [&] { continueWith(ev::StartedFetchingPaymentMethods{e}); });
+      [&] { continueWith(sync_organization_event::StartedFetchingPaymentMethods{e}); });
   if (handedOn) chainEnd.handedOn();
 }
 
-QCoro::Task<> SyncOrganizationBloc::onPaymentMethods(ev::StartedFetchingPaymentMethods e,
-                                                     Emit emitter) {
-  if (!admit(indexOf<ev::StartedFetchingPaymentMethods>())) co_return;
+QCoro::Task<> SyncOrganizationBloc::onPaymentMethods(
+    sync_organization_event::StartedFetchingPaymentMethods e, Emit emitter) {
+  if (!admit(indexOf<sync_organization_event::StartedFetchingPaymentMethods>())) co_return;
   ChainEnd chainEnd([this] { endChain(); });
   const bool handedOn = co_await runStep<QList<RemotePaymentMethodsEntity>>(
       emitter, SyncGroup::PaymentMethods,
@@ -423,12 +430,13 @@ QCoro::Task<> SyncOrganizationBloc::onPaymentMethods(ev::StartedFetchingPaymentM
       [&](const QList<RemotePaymentMethodsEntity>& methods) {
         return m_products->addAllPaymentMethods(methods, e.organizationId);
       },
-      [&] { continueWith(ev::StartedFetchingClients{e}); });
+      [&] { continueWith(sync_organization_event::StartedFetchingClients{e}); });
   if (handedOn) chainEnd.handedOn();
 }
 
-QCoro::Task<> SyncOrganizationBloc::onClients(ev::StartedFetchingClients e, Emit emitter) {
-  if (!admit(indexOf<ev::StartedFetchingClients>())) co_return;
+QCoro::Task<> SyncOrganizationBloc::onClients(sync_organization_event::StartedFetchingClients e,
+                                              Emit emitter) {
+  if (!admit(indexOf<sync_organization_event::StartedFetchingClients>())) co_return;
   ChainEnd chainEnd([this] { endChain(); });
   const bool handedOn = co_await runStep<RemoteClientsEntity>(
       emitter, SyncGroup::Clients,
@@ -436,12 +444,13 @@ QCoro::Task<> SyncOrganizationBloc::onClients(ev::StartedFetchingClients e, Emit
       [&](RemoteClientsEntity&& clients) {
         return m_clients->updateAllClients(std::move(clients.results));
       },
-      [&] { continueWith(ev::StartedFetchingStaff{e}); });
+      [&] { continueWith(sync_organization_event::StartedFetchingStaff{e}); });
   if (handedOn) chainEnd.handedOn();
 }
 
-QCoro::Task<> SyncOrganizationBloc::onStaff(ev::StartedFetchingStaff e, Emit emitter) {
-  if (!admit(indexOf<ev::StartedFetchingStaff>())) co_return;
+QCoro::Task<> SyncOrganizationBloc::onStaff(sync_organization_event::StartedFetchingStaff e,
+                                            Emit emitter) {
+  if (!admit(indexOf<sync_organization_event::StartedFetchingStaff>())) co_return;
   // The last step: the chain ends with it either way.
   ChainEnd chainEnd([this] { endChain(); });
   co_await runStep<QList<StaffMemberEntity>>(
@@ -474,7 +483,8 @@ QCoro::Task<> SyncOrganizationBloc::storeStaff(const QList<StaffMemberEntity>& m
   if (!co_await m_sessions->currentSession(staffId)) co_await m_sessions->startSession(staffId);
 }
 
-QCoro::Task<> SyncOrganizationBloc::onSetAllData(ev::SetAllData e, Emit emitter) {
+QCoro::Task<> SyncOrganizationBloc::onSetAllData(sync_organization_event::SetAllData e,
+                                                 Emit emitter) {
   emitter.update([](SyncOrganizationState& s) {
     s.isAllDataSaved = false;
     s.allDataErrorMessage.clear();
@@ -510,7 +520,7 @@ QCoro::Task<> SyncOrganizationBloc::onSetAllData(ev::SetAllData e, Emit emitter)
   } catch (...) {
     const QString message = currentErrorText();
     devLogError(QStringLiteral("Storing the downloaded organisation failed: ") + message,
-                kLogSource);
+                kSyncOrganizationBlocSource);
     emitter.update([&message](SyncOrganizationState& s) { s.allDataErrorMessage = message; });
   }
 }

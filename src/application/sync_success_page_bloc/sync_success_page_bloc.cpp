@@ -14,11 +14,10 @@ namespace kelvu {
 
 template class Bloc<SyncSuccessPageEvent, SyncSuccessPageState>;
 
-namespace ev = sync_success_page_event;
 namespace st = sync_success_page_state;
 
 namespace {
-const QString kSource = QStringLiteral("SyncSuccessPageBloc");
+const QString kSyncSuccessPageBlocSource = QStringLiteral("SyncSuccessPageBloc");
 }
 
 QString st::CreatingStaffListSuccess::toString() const {
@@ -38,9 +37,9 @@ SyncSuccessPageBloc::SyncSuccessPageBloc(std::shared_ptr<IStaffLocalRepository> 
       m_settings(std::move(settings)),
       m_picker(std::move(picker)),
       m_onSaveFailed(std::move(onSaveFailed)) {
-  on<ev::CreateStaffPinCodeList>(&SyncSuccessPageBloc::onCreate);
+  on<sync_success_page_event::CreateStaffPinCodeList>(&SyncSuccessPageBloc::onCreate);
   // One folder picker at a time: a second press while one is open is ignored.
-  on<ev::FileSaved>(&SyncSuccessPageBloc::onFileSaved, EventMode::Droppable);
+  on<sync_success_page_event::FileSaved>(&SyncSuccessPageBloc::onFileSaved, EventMode::Droppable);
 }
 
 QString SyncSuccessPageBloc::status() const {
@@ -69,7 +68,8 @@ void SyncSuccessPageBloc::setSaving(bool saving) {
   emit savingChanged();
 }
 
-QCoro::Task<> SyncSuccessPageBloc::onCreate(ev::CreateStaffPinCodeList, Emit emitter) {
+QCoro::Task<> SyncSuccessPageBloc::onCreate(sync_success_page_event::CreateStaffPinCodeList,
+                                            Emit emitter) {
   emitter(st::CreatingStaffList{});
   auto staff = m_staff;
   auto settings = m_settings;
@@ -87,7 +87,7 @@ QCoro::Task<> SyncSuccessPageBloc::onCreate(ev::CreateStaffPinCodeList, Emit emi
   }
 }
 
-QCoro::Task<> SyncSuccessPageBloc::onFileSaved(ev::FileSaved, Emit emitter) {
+QCoro::Task<> SyncSuccessPageBloc::onFileSaved(sync_success_page_event::FileSaved, Emit emitter) {
   const SyncSuccessPageState before = emitter.state();
   const auto* current = std::get_if<st::CreatingStaffListSuccess>(&before);
   if (!current || current->isFileSaved) co_return;
@@ -99,7 +99,7 @@ QCoro::Task<> SyncSuccessPageBloc::onFileSaved(ev::FileSaved, Emit emitter) {
   try {
     const auto folder = co_await picker->pickFolder();
     if (!folder) {
-      devLog(QStringLiteral("User canceled the picker"), kSource);
+      devLog(QStringLiteral("User canceled the picker"), kSyncSuccessPageBlocSource);
       if (self) setSaving(false);
       co_return;
     }
@@ -107,10 +107,10 @@ QCoro::Task<> SyncSuccessPageBloc::onFileSaved(ev::FileSaved, Emit emitter) {
     list.isFileSaved = true;
     emitter(list);
     if (!co_await settings->setBool(StorageKeys::passcodeSaved))
-      devLogError(QStringLiteral("\"passcodeSaved\" was not stored"), kSource);
+      devLogError(QStringLiteral("\"passcodeSaved\" was not stored"), kSyncSuccessPageBlocSource);
   } catch (...) {
     const QString error = errorText(std::current_exception());
-    devLogError(QStringLiteral("Error while saving file: ") + error, kSource);
+    devLogError(QStringLiteral("Error while saving file: ") + error, kSyncSuccessPageBlocSource);
     // Unlike a cancelled picker, a failed write is shown: the list is not where the user
     // thinks it is.
     if (self && m_onSaveFailed && !emitter.isDone())

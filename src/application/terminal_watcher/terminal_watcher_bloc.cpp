@@ -8,7 +8,7 @@ namespace kelvu {
 template class Bloc<TerminalWatcherEvent, TerminalWatcherState>;
 
 namespace {
-const QString kSource = QStringLiteral("TerminalWatcherBloc");
+const QString kTerminalWatcherBlocSource = QStringLiteral("TerminalWatcherBloc");
 }
 
 TerminalWatcherBloc::TerminalWatcherBloc(
@@ -61,7 +61,7 @@ QCoro::Task<> TerminalWatcherBloc::onFetched(terminal_watcher_event::FetchedTerm
   devLog(QStringLiteral("_FetchedTerminalAndStaffData terminal: ") +
              (terminal ? terminal->toString() : QStringLiteral("null")) + QLatin1Char(' ') +
              (terminalId ? QString::number(*terminalId) : QStringLiteral("null")),
-         kSource);
+         kTerminalWatcherBlocSource);
 
   auto s = emitter.state();
   s.terminal = terminal;
@@ -74,7 +74,7 @@ QCoro::Task<> TerminalWatcherBloc::onFetched(terminal_watcher_event::FetchedTerm
     m_layoutHandOver(terminal->categoryLayoutType, terminal->productLayoutType);
   } catch (const std::exception& e) {
     devLogError(QStringLiteral("Error loading terminal layout: ") + QString::fromUtf8(e.what()),
-                kSource);
+                kTerminalWatcherBlocSource);
   }
 }
 
@@ -83,14 +83,15 @@ QCoro::Task<> TerminalWatcherBloc::onThemeChanged(terminal_watcher_event::ThemeC
   const auto held = emitter.state().terminal;
   devLog(
       QStringLiteral("_ThemeChanged called ") + (held ? held->toString() : QStringLiteral("null")),
-      kSource);
+      kTerminalWatcherBlocSource);
   if (!held) co_return;
-  devLog(QStringLiteral("_ThemeChanged called"), kSource);
+  devLog(QStringLiteral("_ThemeChanged called"), kTerminalWatcherBlocSource);
   auto terminals = m_terminals;
   const Terminal changed =
       held->withThemeMode(e.isDarkTheme ? QStringLiteral("dark") : QStringLiteral("light"));
   co_await terminals->updateTerminal(changed);
-  devLog(QStringLiteral("_ThemeChanged completed: ") + changed.toString(), kSource);
+  devLog(QStringLiteral("_ThemeChanged completed: ") + changed.toString(),
+         kTerminalWatcherBlocSource);
   auto s = emitter.state();
   s.terminal = changed;
   emitter(s);

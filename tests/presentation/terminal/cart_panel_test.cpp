@@ -822,7 +822,7 @@ TEST_F(CartPanelTest, Screenshots) {
                                                          .arg(QString::fromLatin1(theme))
                                                          .arg(window->app().theme()->locale());
         test::expectInReach(*window->window(), path);
-        if (test::grabReadable(*window->window(), path).save(path)) saved << path;
+        if (test::savePicture(test::grabReadable(*window->window(), path), path)) saved << path;
       }
     }
     window->app().theme()->setLightTheme();

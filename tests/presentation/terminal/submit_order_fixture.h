@@ -256,15 +256,15 @@ class SubmitOrder : public ::testing::Test {
   }
   void typeAsAPerson(const QString& text) { test::typeAsAPerson(shell->window(), text); }
   void scanAsAScanner(const QString& code) { test::scanAsAScanner(shell->window(), code); }
-  // The amounts form's cash field, once it holds the keyboard.
+  // The amounts form's cash field, once it holds the keyboard; null if it never does.
   QQuickItem* focusedCashField() {
     QQuickItem* field = nullptr;
-    waitUntil([&] {
+    const bool focused = waitUntil([&] {
       auto* item = find("amountField_1");
       field = item ? item->property("field").value<QQuickItem*>() : nullptr;
       return field && field->hasActiveFocus();
     });
-    return field;
+    return focused ? field : nullptr;
   }
   // Tea in the cart, the drawer opened by Shift+Enter and the amounts asked for by Enter: the
   // form's cash field once it holds the keyboard, or null (with the failure) if a step fails.

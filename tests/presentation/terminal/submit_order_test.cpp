@@ -181,7 +181,9 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   EXPECT_TRUE(find("amountField_-1")->property("field").value<QQuickItem*>()->hasActiveFocus());
   EXPECT_TRUE(waitUntil([&] { return shown("amountsClientBalance"); }));
   // Opened: the form no longer moves the keyboard to its first field.
-  ASSERT_TRUE(focusedCashField());
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(find("amountField_-1")->property("field").value<QQuickItem*>()->hasActiveFocus());
+  ASSERT_TRUE(find("amountField_1"));
   typeAmount("amountField_1", "10000");
   shell->click(find("amountsTotal"));
   ASSERT_TRUE(waitUntil([&] { return text("amountsStatus") == "Lack: 10,000 sum"; }));

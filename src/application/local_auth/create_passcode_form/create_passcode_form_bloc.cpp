@@ -11,7 +11,7 @@ template class Bloc<CreatePasscodeFormEvent, CreatePasscodeFormState>;
 
 namespace {
 
-const QString kSource = QStringLiteral("CreatePasscodeFormBloc");
+const QString kCreatePasscodeFormBlocSource = QStringLiteral("CreatePasscodeFormBloc");
 
 // The session cashier's id; null when none is stored or the stored text is not a number.
 QCoro::Task<std::optional<qint64>> sessionCashierId(std::shared_ptr<StorageHelper> settings) {
@@ -86,7 +86,8 @@ QCoro::Task<> CreatePasscodeFormBloc::onCurrentPasscodeChanged(
     matches = member && isWellFormedPin(entered) && pinsMatch(entered, member->password);
   } catch (...) {
     failure = errorText(std::current_exception());
-    devLogError(QStringLiteral("current PIN not checked: ") + failure, kSource);
+    devLogError(QStringLiteral("current PIN not checked: ") + failure,
+                kCreatePasscodeFormBlocSource);
   }
   if (emitter.isDone()) co_return;
   auto checked = emitter.state();
@@ -154,7 +155,7 @@ QCoro::Task<> CreatePasscodeFormBloc::onSavedPassword(create_passcode_form_event
     co_await staff->updateStaffPasscode(e.staffId, form.passcode);
   } catch (...) {
     const QString failure = errorText(std::current_exception());
-    devLogError(QStringLiteral("PIN not changed: ") + failure, kSource);
+    devLogError(QStringLiteral("PIN not changed: ") + failure, kCreatePasscodeFormBlocSource);
     refuse(S::current().errorOccurred(failure));
     co_return;
   }
