@@ -49,9 +49,10 @@ class AdminConfigures : public SaleJourney {
   const DesktopSession& desktop() { return m_rig.desktop(); }
 
   // The showing nodes of this exact name, in the order of the window.
-  QList<DesktopNode> named(const QString& name) {
+  QList<DesktopNode> named(const QString& name) { return named(desktop().nodes(), name); }
+  static QList<DesktopNode> named(const QList<DesktopNode>& nodes, const QString& name) {
     QList<DesktopNode> found;
-    for (const auto& node : desktop().nodes())
+    for (const auto& node : nodes)
       if (node.showing && node.name == name) found << node;
     return found;
   }
@@ -176,8 +177,9 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChan
   QList<DesktopNode> compact, modern;
   ASSERT_TRUE(waitUntil(
       [&] {
-        compact = named(TerminalRig::ui("compact"));
-        modern = named(TerminalRig::ui("modern"));
+        const auto nodes = desktop().nodes();
+        compact = named(nodes, TerminalRig::ui("compact"));
+        modern = named(nodes, TerminalRig::ui("modern"));
         return compact.size() >= 2 && modern.size() >= 2;
       },
       30s))

@@ -66,9 +66,13 @@ class RussianJourney : public SaleJourney {
   // Started again with a session kept, the till asks for its cashier's PIN at the lock.
   QString unlockAfterARestart(AppProcess& app, const QString& username) {
     const auto& desktop = m_rig.desktop();
-    if (!waitUntil([&] { return desktop.hasText(TerminalRig::ui("enterPinCode")) ||
-                                desktop.hasText(TerminalRig::ui("selectAProfile")); },
-                   60s))
+    if (!waitUntil(
+            [&] {
+              const auto nodes = desktop.nodes();
+              return DesktopSession::hasText(nodes, TerminalRig::ui("enterPinCode")) ||
+                     DesktopSession::hasText(nodes, TerminalRig::ui("selectAProfile"));
+            },
+            60s))
       return QStringLiteral("neither the lock nor the cashier login came:\n") + m_rig.shown();
     if (desktop.hasText(TerminalRig::ui("selectAProfile")))
       return QStringLiteral("the session was lost in the restart:\n") + m_rig.shown();

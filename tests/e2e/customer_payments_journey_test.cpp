@@ -83,9 +83,10 @@ class CustomerPayments : public SaleJourney {
   QStringList ledgerShowing(qint64 balance) {
     QStringList amounts;
     waitUntil([&] {
-      if (!m_rig.desktop().hasText(money(balance))) return false;
+      const auto nodes = m_rig.desktop().nodes();
+      if (!DesktopSession::hasText(nodes, money(balance))) return false;
       amounts.clear();
-      for (const auto& node : m_rig.desktop().nodes())
+      for (const auto& node : nodes)
         if (node.showing && node.role == QStringLiteral("label") &&
             (node.name.startsWith(QLatin1Char('+')) || node.name.startsWith(QLatin1Char('-'))) &&
             node.name.endsWith(TerminalRig::ui("uzs")))

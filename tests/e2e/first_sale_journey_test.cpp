@@ -254,8 +254,11 @@ TEST_F(AdjustedLines, WhatTheScreenShowedIsStoredPrintedAndUploadedOnce) {
       << desktop.text(*price).toStdString();
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("save")));
   ASSERT_TRUE(waitUntil(
-      [&] { return desktop.hasText(QStringLiteral("950 ") + TerminalRig::ui("uzs")) &&
-               desktop.hasText(QStringLiteral("4,750 ") + TerminalRig::ui("uzs")); },
+      [&] {
+        const auto nodes = desktop.nodes();
+        return DesktopSession::hasText(nodes, QStringLiteral("950 ") + TerminalRig::ui("uzs")) &&
+               DesktopSession::hasText(nodes, QStringLiteral("4,750 ") + TerminalRig::ui("uzs"));
+      },
       30s))
       << m_rig.shown().toStdString();
 
@@ -414,8 +417,9 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
   ASSERT_STEP(m_rig.relaunch(third, *first));
   ASSERT_TRUE(waitUntil(
       [&] {
-        return desktop.hasText(TerminalRig::ui("logInToYourProfile")) ||
-               desktop.hasText(TerminalRig::ui("selectAProfile"));
+        const auto nodes = desktop.nodes();
+        return DesktopSession::hasText(nodes, TerminalRig::ui("logInToYourProfile")) ||
+               DesktopSession::hasText(nodes, TerminalRig::ui("selectAProfile"));
       },
       60s))
       << m_rig.shown().toStdString();
@@ -488,9 +492,10 @@ TEST_F(AdminJourney, ChoosesRussianAndAPercentageThatHoldAfterAKill) {
   ASSERT_STEP(m_rig.relaunch(second, *first));
   ASSERT_TRUE(waitUntil(
       [&] {
-        return desktop.hasText(TerminalRig::ui("selectAProfile")) ||
-               desktop.hasText(TerminalRig::ui("enterPinCode")) ||
-               desktop.hasText(TerminalRig::ui("cartIsEmpty"));
+        const auto nodes = desktop.nodes();
+        return DesktopSession::hasText(nodes, TerminalRig::ui("selectAProfile")) ||
+               DesktopSession::hasText(nodes, TerminalRig::ui("enterPinCode")) ||
+               DesktopSession::hasText(nodes, TerminalRig::ui("cartIsEmpty"));
       },
       60s))
       << m_rig.shown().toStdString();

@@ -291,8 +291,20 @@ QList<DesktopNode> DesktopSession::nodes(const QString& application) const {
 }
 
 std::optional<DesktopNode> DesktopSession::find(const QString& role, const QString& name) const {
+  return find(nodes(), role, name);
+}
+
+std::optional<DesktopNode> DesktopSession::findHolding(const QStringList& roles,
+                                                       const QString& text) const {
+  return findHolding(nodes(), roles, text);
+}
+
+bool DesktopSession::hasText(const QString& text) const { return hasText(nodes(), text); }
+
+std::optional<DesktopNode> DesktopSession::find(const QList<DesktopNode>& nodes,
+                                                const QString& role, const QString& name) {
   std::optional<DesktopNode> scrolledAway;
-  for (const auto& node : nodes()) {
+  for (const auto& node : nodes) {
     if (node.role != role || node.name != name) continue;
     if (node.showing) return node;
     if (!scrolledAway) scrolledAway = node;
@@ -300,9 +312,9 @@ std::optional<DesktopNode> DesktopSession::find(const QString& role, const QStri
   return scrolledAway;
 }
 
-std::optional<DesktopNode> DesktopSession::findHolding(const QStringList& roles,
-                                                       const QString& text) const {
-  const auto all = nodes();
+std::optional<DesktopNode> DesktopSession::findHolding(const QList<DesktopNode>& all,
+                                                       const QStringList& roles,
+                                                       const QString& text) {
   std::optional<DesktopNode> scrolledAway;
   for (qsizetype i = 0; i < all.size(); ++i) {
     if (!roles.contains(all[i].role)) continue;
@@ -315,8 +327,8 @@ std::optional<DesktopNode> DesktopSession::findHolding(const QStringList& roles,
   return scrolledAway;
 }
 
-bool DesktopSession::hasText(const QString& text) const {
-  for (const auto& node : nodes())
+bool DesktopSession::hasText(const QList<DesktopNode>& nodes, const QString& text) {
+  for (const auto& node : nodes)
     if (node.showing && node.name == text) return true;
   return false;
 }

@@ -67,6 +67,13 @@ class DesktopSession {
   // list row that carries its text in its children).
   std::optional<DesktopNode> findHolding(const QStringList& roles, const QString& text) const;
   bool hasText(const QString& text) const;  // a showing node of any role with this exact name
+  // The same questions of a tree read once (nodes()), for a check that asks several things of
+  // one moment: each reading makes the program walk its tree on its UI thread.
+  static std::optional<DesktopNode> find(const QList<DesktopNode>& nodes, const QString& role,
+                                         const QString& name);
+  static std::optional<DesktopNode> findHolding(const QList<DesktopNode>& nodes,
+                                                const QStringList& roles, const QString& text);
+  static bool hasText(const QList<DesktopNode>& nodes, const QString& text);
   bool focus(const DesktopNode& node) const;
   // A mouse click in the middle of the node, for the toolkit's folder dialog, whose rows and
   // buttons the keyboard reaches but cannot choose; or `times` clicks `gapMs` apart, as a double

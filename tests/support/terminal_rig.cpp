@@ -107,12 +107,13 @@ QString TerminalRig::confirmTheRefund() {
   if (const QString failed = pressHolding(ui("yes")); !failed.isEmpty()) return failed;
   const bool refunded = waitUntil(
       [&] {
-        if (m_desktop.hasText(ui("wantToRefund"))) return false;
-        for (const auto& node : m_desktop.nodes())
+        const auto nodes = m_desktop.nodes();
+        if (DesktopSession::hasText(nodes, ui("wantToRefund"))) return false;
+        for (const auto& node : nodes)
           if (node.showing && node.role == QStringLiteral("push button") &&
               node.name.compare(ui("refund"), Qt::CaseInsensitive) == 0)
             return false;
-        return m_desktop.hasText(ui("refund").toUpper());
+        return DesktopSession::hasText(nodes, ui("refund").toUpper());
       },
       60s);
   if (!refunded)
@@ -382,16 +383,23 @@ QString TerminalRig::signInFromTheForm(AppProcess& app, const QString& organizat
   if (!waitUntil([&] { return QFile::exists(staffList(app)); }, 30s))
     return QStringLiteral("the staff list was not saved; the window shows:\n") + shown();
   KELVU_STEP(pressButton(ui("allDone")));
-  if (!waitUntil([&] { return m_desktop.hasText(ui("selectAProfile")) || showsTheSale(); }, 60s))
+  const auto askedOrSelling = [&] {
+    const auto nodes = m_desktop.nodes();
+    return DesktopSession::hasText(nodes, ui("selectAProfile")) || showsTheSale(nodes);
+  };
+  if (!waitUntil(askedOrSelling, 60s))
     return QStringLiteral("neither the cashier login nor the sale after the first download; "
                           "the window shows:\n") +
            shown();
   return {};
 }
 
-bool TerminalRig::showsTheSale() const {
-  return m_desktop.hasText(ui("cartIsEmpty")) || m_desktop.hasText(ui("totalPrice")) ||
-         m_desktop.find(QStringLiteral("push button"), ui("submitOrder")).has_value();
+bool TerminalRig::showsTheSale() const { return showsTheSale(m_desktop.nodes()); }
+
+bool TerminalRig::showsTheSale(const QList<DesktopNode>& nodes) {
+  return DesktopSession::hasText(nodes, ui("cartIsEmpty")) ||
+         DesktopSession::hasText(nodes, ui("totalPrice")) ||
+         DesktopSession::find(nodes, QStringLiteral("push button"), ui("submitOrder")).has_value();
 }
 
 QString TerminalRig::waitForCartLine(const QString& name) {
@@ -413,7 +421,11 @@ QString TerminalRig::staffList(AppProcess& app) {
 
 QString TerminalRig::backToTheSale(AppProcess& app, const QString& username) {
   const auto asked = [this] { return m_desktop.hasText(ui("selectAProfile")); };
-  if (!waitUntil([&] { return asked() || showsTheSale(); }, 60s))
+  const auto askedOrSelling = [&] {
+    const auto nodes = m_desktop.nodes();
+    return DesktopSession::hasText(nodes, ui("selectAProfile")) || showsTheSale(nodes);
+  };
+  if (!waitUntil(askedOrSelling, 60s))
     return QStringLiteral("neither the sale nor the cashier login came:\n") + shown();
   return asked() ? logIn(app, username) : QString();
 }

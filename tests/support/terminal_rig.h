@@ -91,6 +91,7 @@ class TerminalRig {
   // The sale's cart shows: the empty-cart notice of the cart panel or its submit button, or the
   // total of the plain cart that stands in for it.
   bool showsTheSale() const;
+  static bool showsTheSale(const QList<DesktopNode>& nodes);  // on a tree read once
   // The showing line of the cart panel for the product of this name.
   QString waitForCartLine(const QString& name);
 
