@@ -134,22 +134,30 @@ function(kelvu_add_tests folder)
     # Each ui test process starts an X server of its own (test_main), so ui tests run side by
     # side like the others. Their picture cases ("...Screenshots...") are labelled
     # "screenshots" instead: `make screenshots` runs those alone, at every size and theme.
+    # ctest starts the costliest tests first; a fresh checkout has no timings of its own yet, so
+    # the long walks and picture cases would otherwise start last and run on alone at the end.
+    set(_cost 0)
+    if(_group MATCHES "^e2e_")
+      set(_cost 20)
+    elseif(_label STREQUAL "ui")
+      set(_cost 2)
+    endif()
     if(_label STREQUAL "ui")
       gtest_discover_tests(${_name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         TEST_FILTER "-*Screenshots*"
-        PROPERTIES LABELS ${_label} TIMEOUT 300)
+        PROPERTIES LABELS ${_label} TIMEOUT 300 COST ${_cost})
       gtest_discover_tests(${_name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         TEST_FILTER "*Screenshots*"
-        PROPERTIES LABELS screenshots TIMEOUT 300)
+        PROPERTIES LABELS screenshots TIMEOUT 300 COST 30)
     else()
       gtest_discover_tests(${_name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${_label} TIMEOUT 300)
+        PROPERTIES LABELS ${_label} TIMEOUT 300 COST ${_cost})
     endif()
   endforeach()
 endfunction()
