@@ -4,7 +4,10 @@ set -euo pipefail
 build_dir=${1:-build}
 shift || true
 cd "$build_dir"
-jobs=${CTEST_JOBS:-$(nproc)}
+# Two more tests than cores: most tests spend part of their time waiting (for a program they
+# started, an X server, a synchronisation period), and one per core left a small machine's cores
+# a third idle. CTEST_JOBS overrides it.
+jobs=${CTEST_JOBS:-$(($(nproc) + 2))}
 if [ -n "${DISPLAY:-}" ]; then
   exec ctest --output-on-failure --no-tests=error -j "$jobs" "$@"
 fi
