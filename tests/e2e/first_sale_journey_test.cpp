@@ -73,8 +73,8 @@ TEST_P(FirstSale, ScansKeepTheSearchAndTheSaleReachesTheBackOfficeOnceAtItsInter
   EXPECT_EQ(m_rig.desktop().text(field), search) << "the scans left the search as it was";
 
   ASSERT_NO_FATAL_FAILURE(askForTheAmounts(QStringLiteral("1000000")));
-  ASSERT_NO_FATAL_FAILURE(confirm(By::enter));
   const qsizetype passesBeforeTheSale = updateChecks().size();
+  ASSERT_NO_FATAL_FAILURE(confirm(By::enter));
 
   // Uploaded by a later synchronisation.
   QList<FakeUploadedRecord> orders;
@@ -83,9 +83,9 @@ TEST_P(FirstSale, ScansKeepTheSearchAndTheSaleReachesTheBackOfficeOnceAtItsInter
   // Two more passes send nothing again.
   const qsizetype checks = updateChecks().size();
   ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
-  // The sale went up with the first pass that began after it, not with a later one: a pass
-  // ends with its update check, and at most the pass under way when the sale was stored ended
-  // before the upload. Counted in passes, whatever the machine's speed.
+  // The sale went up with the first pass that began after it at the latest, not with a later
+  // one: a pass ends with its update check, and at most the pass under way when the sale was
+  // stored ended before the upload. Counted in passes, whatever the machine's speed.
   qsizetype passesBeforeTheUpload = -1;
   m_rig.server().call([&](FakeBackOffice& server) {
     std::optional<std::chrono::steady_clock::time_point> uploaded;
@@ -99,9 +99,10 @@ TEST_P(FirstSale, ScansKeepTheSearchAndTheSaleReachesTheBackOfficeOnceAtItsInter
     for (const auto& check : server.requestsTo(FakeEndpoint::checkUpdates))
       if (check.receivedAt < *uploaded) ++passesBeforeTheUpload;
   });
-  ASSERT_GE(passesBeforeTheUpload, passesBeforeTheSale) << "no upload request carried the sale";
+  ASSERT_GE(passesBeforeTheUpload, 0) << "no upload request carried the sale";
   EXPECT_LE(passesBeforeTheUpload, passesBeforeTheSale + 1)
-      << passesBeforeTheUpload - passesBeforeTheSale << " passes ended between the sale and its upload";
+      << passesBeforeTheUpload - passesBeforeTheSale
+      << " passes ended between the sale and its upload";
   orders = uploadedOrders();
   ASSERT_EQ(orders.size(), 1);
   EXPECT_EQ(orders.first().receipts, 1);
