@@ -15,6 +15,7 @@
 #include "support/async.h"
 #include "support/catalogue_db.h"
 #include "support/qt_gtest_printers.h"
+#include "support/temp_app_database.h"
 
 using namespace kelvu;
 using kelvu::test::await;
@@ -368,10 +369,7 @@ TEST_F(CatalogueSearchTest, AFileWithoutTheIndexAndCountsGetsThemWhenOpened) {
   dao.reset();
   t.db.reset();
 
-  AppDatabaseOptions options;
-  options.documentsDir = t.dir.path();
-  options.schema = db::appSchemaHooks({});
-  t.db = std::make_shared<AppDatabase>(std::move(options));
+  t.db = std::make_shared<AppDatabase>(test::testDatabaseOptions(t.dir.path()));
   dao = std::make_shared<ProductsDao>(t.db);
   QList<qint64> found = sales(QStringLiteral("кефир"));
   std::sort(found.begin(), found.end());

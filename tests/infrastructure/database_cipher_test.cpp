@@ -22,12 +22,15 @@ namespace {
 constexpr int kPage = 4096;
 const QString kPassphrase = QStringLiteral("tulip-harbor-77");
 
-std::unique_ptr<Database> openEncrypted(const QString& path, const QString& passphrase) {
+// `rounds`: the value of a kdf_iter pragma before the key; none keeps the format's count.
+std::unique_ptr<Database> openEncrypted(const QString& path, const QString& passphrase,
+                                        const QString& rounds = {}) {
   DatabaseOptions o;
   o.locate = [path] { return path; };
-  o.setUp = [passphrase](SqliteConnection& c) {
+  o.setUp = [passphrase, rounds](SqliteConnection& c) {
     c.execute("PRAGMA cipher = 'sqlcipher';");
     c.execute("PRAGMA legacy = 4;");
+    if (!rounds.isEmpty()) c.execute("PRAGMA kdf_iter = " + rounds + ";");
     c.execute("PRAGMA key = '" + QString(passphrase).replace("'", "''") + "';");
   };
   return std::make_unique<Database>(o);
@@ -158,11 +161,11 @@ struct Page1 {
 };
 
 // Checks and decrypts page 1 with the openssl command line, not with our code.
-Page1 page1ByOpenssl(const QString& path, const QString& passphrase) {
+Page1 page1ByOpenssl(const QString& path, const QString& passphrase, int rounds = 256000) {
   const QByteArray file = readAll(path);
   if (file.size() < kPage) return {};
   const QByteArray salt = file.left(16);
-  const QString key = pbkdf2("pass:" + passphrase, salt, 256000);
+  const QString key = pbkdf2("pass:" + passphrase, salt, rounds);
   QByteArray hmacSalt = salt;
   for (auto& b : hmacSalt) b = char(b ^ 0x3a);
   const QString hmacKey = pbkdf2("hexpass:" + key, hmacSalt, 2);
@@ -207,6 +210,23 @@ TEST_F(CipherTest, FilesWeWriteDecryptWithAnIndependentTool) {
     EXPECT_EQ((quint8(plain[0]) << 8) | quint8(plain[1]), kPage);  // page size
     EXPECT_EQ(quint8(plain[4]), 80);                               // reserved bytes
     EXPECT_TRUE(plain.contains("CREATE TABLE notes"));             // the schema lives on page 1
+  }
+}
+
+TEST_F(CipherTest, AnotherRoundCountDerivesTheKeyInThatManyRounds) {
+  const QString path = dir.filePath("rounds.enc");
+  {
+    auto db = openEncrypted(path, kPassphrase, "3");
+    await(db->run([](Connection& c) { c.execute("CREATE TABLE notes (body TEXT)"); }));
+  }
+  EXPECT_TRUE(page1ByOpenssl(path, kPassphrase, 3).hmacMatches);
+  EXPECT_EQ(failureOf(*openEncrypted(path, kPassphrase, "3"), "SELECT * FROM notes"), QString());
+  EXPECT_TRUE(failureOf(*openEncrypted(path, kPassphrase), "SELECT * FROM notes")
+                  .contains("file is not a database"));
+  for (const char* refused : {"0", "'3x'"}) {
+    EXPECT_TRUE(failureOf(*openEncrypted(path, kPassphrase, refused), "SELECT * FROM notes")
+                    .contains("invalid kdf_iter"))
+        << refused;
   }
 }
 

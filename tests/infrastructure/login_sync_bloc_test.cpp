@@ -10,6 +10,7 @@
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "support/api_harness.h"
+#include "support/temp_app_database.h"
 
 using namespace kelvu;
 using namespace kelvu::test;
@@ -23,6 +24,7 @@ class LoginSyncBlocTest : public ::testing::Test {
     AppDatabaseOptions options;
     options.documentsDir = docs.path();
     options.schema = db::appSchemaHooks({db::migrationSyncRequester(api.settings)});
+    options.keyDerivationRounds = kTestKeyDerivationRounds;
     database = std::make_shared<AppDatabase>(options);
     return std::make_shared<LoginSyncBloc>(appInjector().get<IAuthRemoteRepository>(), database,
                                            docs.path());

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 
 #include "infrastructure/datasources/app_database.h"
-#include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
+#include "support/temp_app_database.h"
 
 using namespace kelvu;
 
@@ -17,10 +17,7 @@ namespace {
 TEST(DatabaseTerminalThemeModeSource, ReadsTheStoredModeOfTheTerminal) {
   QTemporaryDir docs;
   ASSERT_TRUE(docs.isValid());
-  AppDatabaseOptions options;
-  options.documentsDir = docs.path();
-  options.schema = db::appSchemaHooks({});
-  auto database = std::make_shared<AppDatabase>(options);
+  auto database = std::make_shared<AppDatabase>(test::testDatabaseOptions(docs.path()));
   DatabaseTerminalThemeModeSource source(database);
 
   EXPECT_EQ(test::await(source.firstTerminalThemeMode()), std::nullopt);

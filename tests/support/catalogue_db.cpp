@@ -1,15 +1,12 @@
 #include "support/catalogue_db.h"
 
-#include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "support/async.h"
+#include "support/temp_app_database.h"
 
 namespace kelvu::test {
 
 TestDatabase::TestDatabase() {
-  AppDatabaseOptions options;
-  options.documentsDir = dir.path();
-  options.schema = db::appSchemaHooks({});
-  db = std::make_shared<AppDatabase>(std::move(options));
+  db = std::make_shared<AppDatabase>(testDatabaseOptions(dir.path()));
 }
 
 void TestDatabase::exec(const QString& sql, const QVariantList& params) {

@@ -5,13 +5,13 @@
 #include "domain/organizations/i_organizations_remote_repository.h"
 #include "infrastructure/clients/clients_repository.h"
 #include "infrastructure/datasources/app_database.h"
-#include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "infrastructure/organizations/organization_local_repository.h"
 #include "infrastructure/products/products_repository.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
+#include "support/temp_app_database.h"
 
 namespace kelvu::test {
 
@@ -37,10 +37,7 @@ FirstDownloadRig::FirstDownloadRig(std::shared_ptr<StorageHelper> settings, QStr
     temporaryFolder = std::make_unique<QTemporaryDir>();
     folder = temporaryFolder->path();
   }
-  AppDatabaseOptions options;
-  options.documentsDir = folder;
-  options.schema = db::appSchemaHooks({});
-  db = std::make_shared<AppDatabase>(std::move(options));
+  db = std::make_shared<AppDatabase>(testDatabaseOptions(folder));
   await(db->waitForMigration());
   products = std::make_shared<ProductsRepository>(db, std::make_shared<ProductsDao>(db));
   staff = std::make_shared<StaffRepository>(db);

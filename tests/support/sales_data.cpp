@@ -2,26 +2,23 @@
 
 #include <stdexcept>
 
-#include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/datasources/tables/tables.h"
 #include "support/async.h"
+#include "support/temp_app_database.h"
 
 namespace kelvu::test {
 
 using db::Connection;
 
 SalesData::SalesData(const QString& documentsDir) {
-  AppDatabaseOptions options;
-  if (documentsDir.isEmpty()) {
+  QString folder = documentsDir;
+  if (folder.isEmpty()) {
     m_dir = std::make_unique<QTemporaryDir>();
     if (!m_dir->isValid()) throw std::runtime_error("no temporary folder");
-    options.documentsDir = m_dir->path();
-  } else {
-    options.documentsDir = documentsDir;
+    folder = m_dir->path();
   }
-  options.schema = db::appSchemaHooks({});
-  db = std::make_shared<AppDatabase>(std::move(options));
+  db = std::make_shared<AppDatabase>(testDatabaseOptions(folder));
 }
 
 void SalesData::addStaff(qint64 id, const QString& firstName,

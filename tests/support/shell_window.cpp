@@ -12,9 +12,9 @@
 #include "domain/staff/i_staff_local_repository.h"
 #include "domain/terminal/i_terminal_local_repository.h"
 #include "infrastructure/datasources/app_database.h"
-#include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "injection.h"
 #include "support/async.h"
+#include "support/temp_app_database.h"
 
 namespace kelvu::test {
 
@@ -33,12 +33,8 @@ void configureShellRegistry(ShellFakes& fakes) {
   injector.registerLazySingleton<PrinterListing>(
       [printers] { return std::static_pointer_cast<PrinterListing>(printers); });
   const QString documents = fakes.documents->path();
-  injector.registerLazySingleton<AppDatabase>([documents] {
-    AppDatabaseOptions options;
-    options.documentsDir = documents;
-    options.schema = db::appSchemaHooks({});
-    return std::make_shared<AppDatabase>(std::move(options));
-  });
+  injector.registerLazySingleton<AppDatabase>(
+      [documents] { return std::make_shared<AppDatabase>(testDatabaseOptions(documents)); });
   if (!fakes.decideStartUp) {
     injector.registerFactory<AuthBloc>([&injector] {
       return std::make_shared<UndecidedAuthBloc>(

@@ -5,11 +5,16 @@
 
 namespace kelvu::test {
 
-TempAppDatabase::TempAppDatabase() {
+AppDatabaseOptions testDatabaseOptions(const QString& documentsDir) {
   AppDatabaseOptions options;
-  options.documentsDir = dir.path();
+  options.documentsDir = documentsDir;
   options.schema = db::appSchemaHooks({});
-  db = std::make_shared<AppDatabase>(std::move(options));
+  options.keyDerivationRounds = kTestKeyDerivationRounds;
+  return options;
+}
+
+TempAppDatabase::TempAppDatabase() {
+  db = std::make_shared<AppDatabase>(testDatabaseOptions(dir.path()));
   await(db->waitForMigration());
 }
 

@@ -9,6 +9,14 @@
 
 namespace kelvu::test {
 
+// Throwaway databases derive their key in two rounds (the loop still runs): the real count cost
+// 0.12 s of processor time at every opening, more than many data tests spend on the rest. The
+// tests of the file format and of the opener keep the real count.
+inline constexpr int kTestKeyDerivationRounds = 2;
+
+// A database in `documentsDir` with the whole schema and the tests' key derivation.
+AppDatabaseOptions testDatabaseOptions(const QString& documentsDir);
+
 struct TempAppDatabase {
   TempAppDatabase();
   // Runs one statement and waits for it.

@@ -40,6 +40,13 @@ int main(int argc, char** argv) {
   if (software) setenv("QT_QUICK_BACKEND", "software", 1);
   kelvu::test::OwnDisplay display;
   if (ui && !listing) display.start(/*openGL=*/!software);
+  // The first window makes Qt's accessibility bridge ask for the session bus, and with none
+  // named libdbus launched a bus daemon on this process's X server: 0.15 s of processor time
+  // for a bus that offers no accessibility bus, so the bridge stayed off all the same. An
+  // address of no known kind fails at once, without a daemon. Tests that need a bus start
+  // their own and name it (the walks, the keyring tests); the program a walk starts is not
+  // given this one.
+  if (ui) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   if (listing || !ui || !std::getenv("DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   else

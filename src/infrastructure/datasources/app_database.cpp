@@ -103,9 +103,12 @@ const QStringList& AppDatabase::tablesInClearingOrder() {
 db::DatabaseOptions AppDatabase::databaseOptions(AppDatabase* self, const AppDatabaseOptions& o) {
   db::DatabaseOptions options;
   options.locate = [dir = o.documentsDir] { return locateDatabase(dir); };
-  options.setUp = [passphrase = o.passphrase](db::SqliteConnection& c) {
+  options.setUp = [passphrase = o.passphrase,
+                   rounds = o.keyDerivationRounds](db::SqliteConnection& c) {
     c.execute(QStringLiteral("PRAGMA cipher = 'sqlcipher';"));
     c.execute(QStringLiteral("PRAGMA legacy = 4;"));
+    if (rounds != db::cipher::kKeyDerivationRounds)
+      c.execute(QStringLiteral("PRAGMA kdf_iter = %1;").arg(rounds));
     c.execute(QStringLiteral("PRAGMA key = ") + sqlStringLiteral(passphrase) + QLatin1Char(';'));
     c.execute(QStringLiteral("PRAGMA foreign_keys = ON;"));
     // From here on a double-quoted token is always an identifier, never a string.

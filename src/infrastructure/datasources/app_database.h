@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "infrastructure/datasources/cipher_vfs.h"
 #include "infrastructure/datasources/database.h"
 
 namespace kelvu {
@@ -44,6 +45,9 @@ struct AppDatabaseOptions {
   QString documentsDir;
   // Never logged.
   QString passphrase = QString::fromLatin1(kDefaultDatabasePassphrase);
+  // Rounds of the key derivation, most of an opening's cost; a file opens only with the count
+  // it was written with. Tests' throwaway files take a few.
+  int keyDerivationRounds = db::cipher::kKeyDerivationRounds;
   SchemaHooks schema;
 };
 

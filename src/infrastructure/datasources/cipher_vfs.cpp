@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,6 @@ constexpr int kKeySize = 32;
 constexpr int kIvSize = 16;
 constexpr int kHmacSize = 64;
 constexpr int kReserve = kIvSize + kHmacSize;  // 80
-constexpr int kKdfIterations = 256000;
 constexpr int kHmacKdfIterations = 2;
 constexpr unsigned char kHmacSaltMask = 0x3a;
 constexpr char kSqliteHeader[] = "SQLite format 3";  // 15 characters and the terminating zero
@@ -109,11 +109,10 @@ class PageCipher {
   PageCipher(const PageCipher&) = delete;
   PageCipher& operator=(const PageCipher&) = delete;
 
-  bool derive(std::string_view passphrase, const unsigned char* salt) {
+  bool derive(std::string_view passphrase, const unsigned char* salt, int rounds) {
     if (!m_enc || !m_dec || !m_macCtx) return false;
     std::memcpy(m_salt.data(), salt, kSaltSize);
-    if (!pbkdf2Sha512(passphrase, m_salt.data(), kSaltSize, kKdfIterations, m_key.data(),
-                      kKeySize))
+    if (!pbkdf2Sha512(passphrase, m_salt.data(), kSaltSize, rounds, m_key.data(), kKeySize))
       return false;
     std::array<unsigned char, kSaltSize> hmacSalt;
     for (int i = 0; i < kSaltSize; ++i) hmacSalt[i] = m_salt[i] ^ kHmacSaltMask;
@@ -207,6 +206,7 @@ struct CipherFile {
   Kind kind = Kind::Other;
   CipherFile* database = nullptr;  // a journal's database file
   std::unique_ptr<PageCipher> cipher;
+  int keyRounds = kKeyDerivationRounds;
   // Page 1 is read again at the start of every read transaction; an unchanged stored page
   // is not decrypted again.
   bool page1Cached = false;
@@ -395,7 +395,7 @@ bool equalsIgnoringCase(const char* a, const char* b) {
   return a && b && sqlite3_stricmp(a, b) == 0;
 }
 
-// PRAGMA cipher / legacy / key. Returns SQLITE_NOTFOUND for every other pragma.
+// PRAGMA cipher / legacy / kdf_iter / key. Returns SQLITE_NOTFOUND for every other pragma.
 int handlePragma(CipherFile* file, char** args) {
   const char* name = args[1];
   const char* value = args[2];
@@ -411,6 +411,12 @@ int handlePragma(CipherFile* file, char** args) {
     if (!value || std::string_view(value) != "4") return refuse("unsupported legacy version");
     return SQLITE_OK;
   }
+  if (equalsIgnoringCase(name, "kdf_iter")) {
+    const int rounds = value ? std::atoi(value) : 0;
+    if (rounds < 1 || std::to_string(rounds) != value) return refuse("invalid kdf_iter");
+    file->keyRounds = rounds;
+    return SQLITE_OK;
+  }
   if (equalsIgnoringCase(name, "key")) {
     if (!value || !*value) return refuse("an empty key is not accepted");
     std::array<unsigned char, kSaltSize> salt{};
@@ -424,7 +430,8 @@ int handlePragma(CipherFile* file, char** args) {
       return refuse("no random salt available");
     }
     auto cipher = std::make_unique<PageCipher>();
-    if (!cipher->derive(value, salt.data())) return refuse("key derivation failed");
+    if (!cipher->derive(value, salt.data(), file->keyRounds))
+      return refuse("key derivation failed");
     file->cipher = std::move(cipher);
     file->page1Cached = false;
     return SQLITE_OK;

@@ -13,13 +13,15 @@
 // Other values of cipher or legacy are refused. Without a key the file is read and written as
 // plain SQLite. With a key, a page whose HMAC does not match is never handed to SQLite: page 1
 // gives "file is not a database" (a wrong key, or not this format), any other page a
-// corruption error.
+// corruption error. "PRAGMA kdf_iter = <n>" before the key derives it in n rounds instead of
+// kKeyDerivationRounds; such a file opens only with the same n.
 
 struct sqlite3;
 
 namespace kelvu::db::cipher {
 
 inline constexpr const char* kVfsName = "kelvu-cipher";
+inline constexpr int kKeyDerivationRounds = 256000;
 extern const char* const kPageCachePragma;
 
 // Registers the VFS (not as the default one); safe to call from any thread, any number of times.

@@ -16,6 +16,7 @@
 #include "support/legacy_schema.h"
 #include "support/plain_sqlite_connection.h"
 #include "support/qt_gtest_printers.h"
+#include "support/temp_app_database.h"
 
 using namespace kelvu;
 using kelvu::test::await;
@@ -34,6 +35,7 @@ class AppDatabaseMigrationTest : public ::testing::Test {
     AppDatabaseOptions o;
     o.documentsDir = docs.path();
     o.schema = std::move(hooks);
+    o.keyDerivationRounds = test::kTestKeyDerivationRounds;
     return std::make_unique<AppDatabase>(o);
   }
   std::unique_ptr<AppDatabase> openApp() {
