@@ -145,11 +145,12 @@ Page {
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
                     // When the columns go past the edge the bar and a fade over the cut side say
-                    // the table scrolls.
+                    // the table scrolls. Once they fit again the bar goes at once: the style would
+                    // keep a full-length bar on screen for its fading delay, saying nothing.
                     readonly property bool moreRight: contentX + width < contentWidth - 1
                     readonly property bool moreLeft: contentX > 1
                     ScrollBar.horizontal: ScrollBar {
-                        policy: table.contentWidth > table.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                        policy: table.contentWidth > table.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                     }
                     Column {
                         id: tableColumn
