@@ -91,6 +91,7 @@ function(kelvu_add_tests folder)
     if(NOT _group IN_LIST _groups)
       list(APPEND _groups ${_group})
       set(_label_of_${_group} ${_label})
+      set(_top_of_${_group} ${_top})
       set(_opengl_of_${_group} false)
       if(_opengl_line)
         set(_opengl_of_${_group} true)
@@ -109,7 +110,7 @@ function(kelvu_add_tests folder)
     set(_label ${_label_of_${_group}})
     add_executable(${_name} ${_files_of_${_group}})
     # All tests share one precompiled header (they are compiled alike).
-    target_precompile_headers(${_name} REUSE_FROM kelvu_test_main)
+    target_precompile_headers(${_name} REUSE_FROM kelvu_test_main_gui)
     set_target_properties(${_name} PROPERTIES AUTOMOC ${_moc_of_${_group}}
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     if(NOT TARGET kelvu_test_label_${_label})
@@ -129,27 +130,51 @@ function(kelvu_add_tests folder)
         ${PROJECT_BINARY_DIR}/tests/renderer_${_renderer}.cpp)
     endif()
     # The label decides the platform: ui tests get a real X window, the others run offscreen.
-    target_link_libraries(${_name} PRIVATE kelvu_test_main kelvu_test_label_${_label}
-      kelvu_test_renderer_${_renderer} kelvu_test_support)
+    # Each links what its tests need (KELVU_TESTS_LINK_<top folder>[_<label>],
+    # tests/CMakeLists.txt) and loads only the libraries it uses: a program's start loaded every
+    # library it linked.
+    # Its entry creates a QCoreApplication unless it shows windows (KELVU_TESTS_APP_<top folder>;
+    # ui tests always get a QGuiApplication).
+    set(_links ${KELVU_TESTS_LINK_${_top_of_${_group}}_${_label}})
+    if(NOT _links)
+      set(_links ${KELVU_TESTS_LINK_${_top_of_${_group}}})
+    endif()
+    if(NOT _links)
+      set(_links kelvu_test_support kelvu_app)
+    endif()
+    set(_app gui)
+    if(KELVU_TESTS_APP_${_top_of_${_group}} STREQUAL "core" AND NOT _label STREQUAL "ui")
+      set(_app core)
+    endif()
+    target_link_libraries(${_name} PRIVATE kelvu_test_main_${_app} kelvu_test_label_${_label}
+      kelvu_test_renderer_${_renderer} ${_links})
     # Each ui test process starts an X server of its own (test_main), so ui tests run side by
     # side like the others. Their picture cases ("...Screenshots...") are labelled
     # "screenshots" instead: `make screenshots` runs those alone, at every size and theme.
+    # ctest starts the costliest tests first; a fresh checkout has no timings of its own yet, so
+    # the long walks and picture cases would otherwise start last and run on alone at the end.
+    set(_cost 0)
+    if(_group MATCHES "^e2e_")
+      set(_cost 20)
+    elseif(_label STREQUAL "ui")
+      set(_cost 2)
+    endif()
     if(_label STREQUAL "ui")
       gtest_discover_tests(${_name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         TEST_FILTER "-*Screenshots*"
-        PROPERTIES LABELS ${_label} TIMEOUT 300)
+        PROPERTIES LABELS ${_label} TIMEOUT 300 COST ${_cost})
       gtest_discover_tests(${_name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         TEST_FILTER "*Screenshots*"
-        PROPERTIES LABELS screenshots TIMEOUT 300)
+        PROPERTIES LABELS screenshots TIMEOUT 300 COST 30)
     else()
       gtest_discover_tests(${_name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${_label} TIMEOUT 300)
+        PROPERTIES LABELS ${_label} TIMEOUT 300 COST ${_cost})
     endif()
   endforeach()
 endfunction()

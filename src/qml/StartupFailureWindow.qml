@@ -76,7 +76,12 @@ ApplicationWindow {
             Layout.fillWidth: true
         }
 
-        Section {
+        FailureSection {
+            dark: window.dark
+            hint: window.hint
+            ink: window.text
+            primary: window.primary
+            fontFamily: window.font.family
             visible: failure.file !== ""
             title: S.startupFailureFile
             value: failure.file
@@ -84,7 +89,12 @@ ApplicationWindow {
             monospace: true
         }
 
-        Section {
+        FailureSection {
+            dark: window.dark
+            hint: window.hint
+            ink: window.text
+            primary: window.primary
+            fontFamily: window.font.family
             visible: failure.detail !== ""
             title: S.startupFailureDetails
             value: failure.detail
@@ -116,46 +126,6 @@ ApplicationWindow {
                 color: "#FFFFFF"
                 font.pixelSize: 15
                 font.weight: Font.Medium
-            }
-        }
-    }
-
-    // A caption over a text that can be selected and copied (a path to give to the administrator).
-    component Section: ColumnLayout {
-        property string title
-        property string value
-        property string valueName
-        property bool monospace: false
-        spacing: 6
-        Layout.fillWidth: true
-
-        Label {
-            text: parent.title
-            font.pixelSize: 12
-            font.weight: Font.DemiBold
-            font.capitalization: Font.AllUppercase
-            color: window.hint
-        }
-        Rectangle {
-            color: window.dark ? "#2D2D2D" : "#F2F4F5"
-            radius: 8
-            border.color: window.dark ? "#3C3C3C" : "#DDE2E5"
-            Layout.fillWidth: true
-            implicitHeight: valueText.implicitHeight + 20
-            TextEdit {
-                id: valueText
-                objectName: parent.parent.valueName
-                anchors.fill: parent
-                anchors.margins: 10
-                text: parent.parent.value
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.WrapAnywhere
-                font.pixelSize: 13
-                font.family: parent.parent.monospace ? "monospace" : window.font.family
-                color: window.text
-                selectionColor: Qt.rgba(window.primary.r, window.primary.g, window.primary.b, 0.3)
-                selectedTextColor: window.text
             }
         }
     }

@@ -450,7 +450,9 @@ TEST_F(Shifts, EachReachesTheBackOfficeOnceWithItsTimesThroughAServerErrorAndAKi
   ASSERT_STEP(m_rig.endTheSession());
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
   const QDateTime endTo = now().addSecs(1);
+  // The periodic pass may be uploading the sale as the program dies.
   ASSERT_NO_FATAL_FAILURE(kill(*first));
+  const auto atTheKill = ordersAtTheKill();
 
   AppProcess second;
   ASSERT_STEP(m_rig.relaunch(second, *first));
@@ -513,7 +515,7 @@ TEST_F(Shifts, EachReachesTheBackOfficeOnceWithItsTimesThroughAServerErrorAndAKi
       << shiftTile(staffName("admin")).join(" | ").toStdString();
   const auto orders = uploadedOrders();
   ASSERT_EQ(orders.size(), 1);
-  EXPECT_EQ(orders.first().receipts, 1);
+  expectUploadedOnceThroughTheKill(orders, atTheKill);
   DesktopNode shiftOrders;
   ASSERT_STEP(shiftOrdersButton(staffName(kCashier), &shiftOrders));
   ASSERT_STEP(m_rig.press(shiftOrders));

@@ -62,8 +62,13 @@ int main(int argc, char** argv) {
   setenv("QML_DISK_CACHE_PATH", qPrintable(kelvu::test::binaryDir() + QStringLiteral("/qml-cache")),
          0);
   QStandardPaths::setTestModeEnabled(true);
+#ifdef KELVU_TEST_GUI_APPLICATION
   QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName(QStringLiteral("Kelvu"));
+#else
+  // The tests below the screens show no window: they start without a platform plugin.
+  QCoreApplication app(argc, argv);
+#endif
+  QCoreApplication::setApplicationName(QStringLiteral("Kelvu"));
   ::testing::InitGoogleTest(&argc, argv);
   // A QML warning (a binding loop, a type error, a picture that does not load) fails the test
   // that caused it. KELVU_FAIL_ON_QML_WARNINGS=0 only lists them, to see them all at once.

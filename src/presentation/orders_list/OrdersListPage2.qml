@@ -64,7 +64,8 @@ Page {
                     Column {
                         width: parent.width
                         spacing: 8
-                        Entry {
+                        OrdersEntry {
+                            dark: page.dark
                             objectName: "allOrdersEntry"
                             visible: page.isAdmin
                             iconName: "view_list"
@@ -74,7 +75,8 @@ Page {
                         }
                         Repeater {
                             model: page.isAdmin ? ordersView.staffMembers : []
-                            Entry {
+                            OrdersEntry {
+                                dark: page.dark
                                 required property var modelData
                                 objectName: "staffEntry_" + modelData.id
                                 iconName: "person"
@@ -83,7 +85,8 @@ Page {
                                 onTapped: ordersView.showStaff(modelData.id)
                             }
                         }
-                        Entry {
+                        OrdersEntry {
+                            dark: page.dark
                             objectName: "ownEntry"
                             visible: !page.isAdmin && ordersView.selectedStaffId >= 0
                             iconName: "person"
@@ -166,40 +169,4 @@ Page {
     }
 
     OrderListChequeDialog { id: receipt }
-
-    // A selected entry does nothing when tapped: reading the same list again takes a page change.
-    component Entry: AbstractButton {
-        id: entry
-        property string iconName: ""
-        property string label: ""
-        property bool selected: false
-        signal tapped()
-        width: parent ? parent.width : 200
-        implicitHeight: 44
-        hoverEnabled: true
-        background: Rectangle {
-            radius: 8
-            color: entry.selected ? entry.Material.primary : WidgetPalette.card(page.dark)
-        }
-        contentItem: Row {
-            spacing: 10
-            leftPadding: 12
-            SettingsIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 18
-                height: 18
-                name: entry.iconName
-                color: entry.selected ? "#FFFFFF" : entry.Material.foreground
-            }
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                width: entry.width - 52
-                text: entry.label
-                elide: Text.ElideRight
-                font.pixelSize: 13
-                color: entry.selected ? "#FFFFFF" : entry.Material.foreground
-            }
-        }
-        onClicked: if (!entry.selected) entry.tapped()
-    }
 }

@@ -212,14 +212,14 @@ Page {
                                     id: cells
                                     anchors.verticalCenter: parent.verticalCenter
                                     spacing: page.spacingX
-                                    Cell { id: nameCell; w: 0; text: row.unknownCashier ? S.unknown : row.name }
-                                    Cell { id: startCell; objectName: "sessionStart"; w: 1; text: page.when(row.start) }
+                                    SessionCell { id: nameCell; widths: page.widths; w: 0; text: row.unknownCashier ? S.unknown : row.name; onImplicitWidthChanged: page.remeasure() }
+                                    SessionCell { id: startCell; widths: page.widths; objectName: "sessionStart"; w: 1; text: page.when(row.start); onImplicitWidthChanged: page.remeasure() }
                                     Item {
                                         visible: !page.narrow
                                         width: page.widths[2] || 0
                                         height: row.active ? badge.height : endCell.height
                                         anchors.verticalCenter: parent.verticalCenter
-                                        Cell { id: endCell; visible: !row.active; w: 2; text: page.when(row.end) }
+                                        SessionCell { id: endCell; widths: page.widths; visible: !row.active; w: 2; text: page.when(row.end); onImplicitWidthChanged: page.remeasure() }
                                         Rectangle {
                                             id: badge
                                             visible: row.active
@@ -239,23 +239,25 @@ Page {
                                             }
                                         }
                                     }
-                                    Cell { id: durationCell; objectName: "sessionDuration"; w: page.narrow ? 2 : 3; text: Format.shortDuration(row.durationSeconds) }
-                                    Cell {
+                                    SessionCell { id: durationCell; widths: page.widths; objectName: "sessionDuration"; w: page.narrow ? 2 : 3; text: Format.shortDuration(row.durationSeconds); onImplicitWidthChanged: page.remeasure() }
+                                    SessionCell {
                                         id: statusCell
+                                        widths: page.widths
                                         w: page.narrow ? 3 : 4
                                         text: row.synced ? S.synced : S.notSynced
                                         font.bold: true
                                         color: WidgetPalette.readable(row.synced ? "#2E7D32" : "#1E88E5", page.Material.theme === Material.Dark)
+                                        onImplicitWidthChanged: page.remeasure()
                                     }
-                                    Cell { id: countCell; w: page.narrow ? 4 : 5; text: String(row.orderCount) }
-                                    Cell { id: totalCell; w: page.narrow ? 5 : 6; text: Format.money(row.total) }
+                                    SessionCell { id: countCell; widths: page.widths; w: page.narrow ? 4 : 5; text: String(row.orderCount); onImplicitWidthChanged: page.remeasure() }
+                                    SessionCell { id: totalCell; widths: page.widths; w: page.narrow ? 5 : 6; text: Format.money(row.total); onImplicitWidthChanged: page.remeasure() }
                                 }
                             }
                         }
                     }
                 }
-                EdgeFade { objectName: "sessionsMoreRight"; anchors.right: table.right; shown: table.visible && table.moreRight }
-                EdgeFade { objectName: "sessionsMoreLeft"; anchors.left: table.left; shown: table.visible && table.moreLeft; mirrored: true }
+                EdgeFade { objectName: "sessionsMoreRight"; y: table.y; height: table.height - 14; background: page.Material.backgroundColor; anchors.right: table.right; shown: table.visible && table.moreRight }
+                EdgeFade { objectName: "sessionsMoreLeft"; y: table.y; height: table.height - 14; background: page.Material.backgroundColor; anchors.left: table.left; shown: table.visible && table.moreLeft; mirrored: true }
             }
             Row {
                 Layout.alignment: Qt.AlignHCenter
@@ -291,35 +293,5 @@ Page {
                 }
             }
         }
-    }
-
-    component Cell: Label {
-        property int w: 0
-        width: page.widths[w] || implicitWidth
-        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        wrapMode: Text.WordWrap
-        onImplicitWidthChanged: page.remeasure()
-    }
-    component EdgeFade: Rectangle {
-        property bool shown: false
-        property bool mirrored: false
-        visible: shown
-        y: table.y
-        width: 40
-        height: table.height - 14
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: WidgetPalette.withAlpha(page.Material.backgroundColor, mirrored ? 1 : 0) }
-            GradientStop { position: 1; color: WidgetPalette.withAlpha(page.Material.backgroundColor, mirrored ? 0 : 1) }
-        }
-    }
-    component CloseBadge: RoundButton {
-        property bool dark: false
-        objectName: "closePageButton"
-        width: 40
-        height: 40
-        text: "✕"
-        Material.background: dark ? "#263238" : Qt.rgba(1, 1, 1, 0.15)
-        Material.foreground: "#FFFFFF"
     }
 }

@@ -17,24 +17,7 @@ Item {
 
     implicitHeight: 56
 
-    component IconButton: ToolButton {
-        id: button
-        property string icon_: ""
-        width: 44
-        height: 44
-        padding: 0
-        contentItem: Item {
-            SvgGenImage {
-                anchors.centerIn: parent
-                path: button.icon_
-                color: header.palette_.onSurface
-                width: 22
-                height: 22
-            }
-        }
-    }
-
-    IconButton {
+    SheetIconButton {
         objectName: "sheetBackButton"
         visible: header.canGoBack
         icon_: "chevron_left"
@@ -56,7 +39,7 @@ Item {
         Accessible.name: header.title.replace(/<[^>]*>/g, "")
         font.pixelSize: 16
     }
-    IconButton {
+    SheetIconButton {
         objectName: "sheetCloseButton"
         icon_: "close"
         Accessible.name: S.close

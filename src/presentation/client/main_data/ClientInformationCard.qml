@@ -47,68 +47,33 @@ Rectangle {
             }
         }
 
-        InfoRow {
+        ClientInfoRow {
             id: idRow
             labelWidth: card.labelWidth
             objectName: "infoClientId"
             label: S.clientId
             value: card.client.id || ""
         }
-        InfoRow {
+        ClientInfoRow {
             id: barcodeRow
             labelWidth: card.labelWidth
             objectName: "infoBarcodeId"
             label: S.barcodeId
             value: card.client.barcodeId ? ClientFormats.barcodeText(card.client.barcodeId) : "-"
         }
-        InfoRow {
+        ClientInfoRow {
             id: createdRow
             labelWidth: card.labelWidth
             objectName: "infoCreated"
             label: S.created
             value: card.client.createdAt ? Qt.formatDateTime(card.client.createdAt, "dd.MM.yyyy HH:mm") : ""
         }
-        InfoRow {
+        ClientInfoRow {
             id: updatedRow
             labelWidth: card.labelWidth
             objectName: "infoUpdated"
             label: S.lastUpdatedLabel
             value: card.client.updatedAt ? Qt.formatDateTime(card.client.updatedAt, "dd.MM.yyyy HH:mm") : ""
-        }
-    }
-
-    component InfoRow: Item {
-        id: infoRow
-        property string label: ""
-        property string value: ""
-        property real labelWidth: 100
-        // The label's width on one line.
-        readonly property real naturalLabelWidth: metrics.advanceWidth
-        Layout.fillWidth: true
-        implicitHeight: Math.max(labelText.implicitHeight, valueText.implicitHeight)
-        Label {
-            id: labelText
-            objectName: "label"
-            width: infoRow.labelWidth
-            text: infoRow.label
-            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
-            font.pixelSize: 13
-            wrapMode: Text.Wrap
-        }
-        TextMetrics {
-            id: metrics
-            text: labelText.text
-            font: labelText.font
-        }
-        Label {
-            id: valueText
-            objectName: "value"
-            x: infoRow.labelWidth + 12
-            width: Math.max(0, infoRow.width - x)
-            text: infoRow.value
-            font.family: "monospace"
-            font.pixelSize: 13
-            wrapMode: Text.WrapAnywhere
         }
     }
 }

@@ -88,11 +88,13 @@ Rectangle {
         }
 
         InfoLine {
+            dark: root.dark
             icon: "account_circle"
             value: root.staff.username || ""
             missing: S.noUsername
         }
         InfoLine {
+            dark: root.dark
             icon: "phone"
             value: root.staff.phone || ""
             missing: S.noPhone
@@ -140,60 +142,6 @@ Rectangle {
                     font.weight: Font.Medium
                 }
             }
-        }
-    }
-
-    component RolePill: Rectangle {
-        id: pill
-        property string text: ""
-        property string icon: ""
-        property color tint: "#1E88E5"
-        width: pillRow.implicitWidth + 12
-        height: 20
-        radius: 10
-        color: WidgetPalette.withAlpha(tint, 0.14)
-        Row {
-            id: pillRow
-            anchors.centerIn: parent
-            spacing: 3
-            SettingsIcon {
-                width: 12
-                height: 12
-                anchors.verticalCenter: parent.verticalCenter
-                name: pill.icon
-                color: WidgetPalette.readable(pill.tint, Material.theme === Material.Dark)
-            }
-            Label {
-                text: pill.text
-                color: WidgetPalette.readable(pill.tint, Material.theme === Material.Dark)
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                anchors.verticalCenter: parent.verticalCenter
-            }
-        }
-    }
-
-    component InfoLine: Row {
-        id: line
-        property string icon: ""
-        property string value: ""
-        property string missing: ""
-        width: parent.width
-        spacing: 8
-        SettingsIcon {
-            width: 16
-            height: 16
-            anchors.verticalCenter: parent.verticalCenter
-            name: line.icon
-            color: WidgetPalette.grey
-        }
-        Label {
-            width: line.width - 24
-            text: line.value !== "" ? line.value : line.missing
-            elide: Text.ElideRight
-            font.pixelSize: 13
-            color: line.value !== "" ? WidgetPalette.onSurface(root.dark)
-                                     : WidgetPalette.secondaryText(root.dark)
         }
     }
 }

@@ -73,7 +73,9 @@ Item {
             Row {
                 id: stats
                 spacing: 8
-                Stat {
+                ShiftStat {
+                    narrow: tile.narrow
+                    dark: tile.dark
                     anchors.verticalCenter: parent.verticalCenter
                     objectName: "shiftOrderCount"
                     iconName: "history"
@@ -81,7 +83,9 @@ Item {
                     label: S.orders
                     tint: tile.Material.primary
                 }
-                Stat {
+                ShiftStat {
+                    narrow: tile.narrow
+                    dark: tile.dark
                     anchors.verticalCenter: parent.verticalCenter
                     objectName: "shiftSum"
                     iconName: "wallet"
@@ -217,36 +221,6 @@ Item {
                     font.weight: Font.Medium
                 }
             }
-        }
-    }
-
-
-    component Stat: Column {
-        property string iconName: ""
-        property string value: ""
-        property string label: ""
-        property color tint
-        spacing: 0
-        Row {
-            spacing: 3
-            SettingsIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 12
-                height: 12
-                name: iconName
-                color: tint
-            }
-            Label {
-                text: value
-                font.pixelSize: tile.narrow ? 12 : 13
-                font.bold: true
-                color: WidgetPalette.readable(tint, tile.dark)
-            }
-        }
-        Label {
-            text: label
-            font.pixelSize: 10
-            color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
     }
 }

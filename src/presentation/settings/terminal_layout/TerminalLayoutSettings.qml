@@ -15,12 +15,16 @@ Column {
     spacing: 20
 
     LayoutSection {
+        layouts: root.layouts
+        dark: root.dark
         isCategory: true
         title: S.categoryLayout
         description: S.categoryLayoutDescription
         selected: root.layouts.categoryLayout
     }
     LayoutSection {
+        layouts: root.layouts
+        dark: root.dark
         isCategory: false
         title: S.productLayout
         description: S.productLayoutDescription
@@ -52,53 +56,6 @@ Column {
                 font.pixelSize: 14
                 font.weight: Font.Medium
                 color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
-            }
-        }
-    }
-
-    component LayoutSection: Column {
-        id: section
-        property bool isCategory: false
-        property string title: ""
-        property string description: ""
-        property int selected: -1
-        readonly property int columns: SettingsActions.optionColumns(width)
-        readonly property real cellWidth: (width - (columns - 1) * 8) / columns
-        width: root.width
-        spacing: 4
-
-        Label {
-            text: section.title
-            font.pixelSize: 16
-            font.weight: Font.DemiBold
-            color: WidgetPalette.onSurface(root.dark)
-        }
-        Label {
-            width: parent.width
-            text: section.description
-            wrapMode: Text.Wrap
-            font.pixelSize: 13
-            color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.6)
-            bottomPadding: 8
-        }
-        Grid {
-            objectName: section.isCategory ? "categoryLayoutGrid" : "productLayoutGrid"
-            columns: section.columns
-            spacing: 8
-            Repeater {
-                model: 5
-                delegate: CompactLayoutOptionCard {
-                    required property int index
-                    width: section.cellWidth
-                    height: Math.max(56, section.cellWidth / 3.5, implicitHeight)
-                    layoutValue: index
-                    isCategory: section.isCategory
-                    isSelected: section.selected === index
-                    onClicked: {
-                        if (section.isCategory) root.layouts.changeCategoryLayout(index)
-                        else root.layouts.changeProductLayout(index)
-                    }
-                }
             }
         }
     }

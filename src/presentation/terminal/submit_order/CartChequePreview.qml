@@ -106,20 +106,24 @@ Item {
             color: preview.ink
             Layout.bottomMargin: 12
         }
-        PreviewRow { label: S.cashier; value: preview.flow ? preview.flow.staffName : "" }
+        PreviewRow { ink: preview.ink; faint: preview.faint; label: S.cashier; value: preview.flow ? preview.flow.staffName : "" }
         PreviewRow {
+            ink: preview.ink
+            faint: preview.faint
             objectName: "previewSalesman"
             visible: preview.cartBloc && preview.cartBloc.salesmanId >= 0
             label: S.salesman
             value: preview.cartBloc ? preview.cartBloc.salesmanName : ""
         }
         PreviewRow {
+            ink: preview.ink
+            faint: preview.faint
             objectName: "previewClient"
             visible: preview.cartBloc && preview.cartBloc.clientId !== ""
             label: S.client
             value: preview.cartBloc ? preview.cartBloc.clientName : ""
         }
-        PreviewRow { label: S.date; value: preview.now }
+        PreviewRow { ink: preview.ink; faint: preview.faint; label: S.date; value: preview.now }
 
         DashLineWidget { Layout.fillWidth: true; Layout.topMargin: 16; Layout.bottomMargin: 16; color: preview.faint }
 
@@ -182,12 +186,16 @@ Item {
         DashLineWidget { Layout.fillWidth: true; Layout.topMargin: 8; Layout.bottomMargin: 16; color: preview.faint }
 
         PreviewRow {
+            ink: preview.ink
+            faint: preview.faint
             objectName: "previewSubtotal"
             visible: preview.totalWithoutDiscount !== preview.total
             label: S.subtotal
             value: preview.money(preview.totalWithoutDiscount)
         }
         PreviewRow {
+            ink: preview.ink
+            faint: preview.faint
             objectName: "previewDiscount"
             visible: preview.totalWithoutDiscount > preview.total
             label: S.discount
@@ -195,6 +203,8 @@ Item {
             valueColor: "#D32F2F"
         }
         PreviewRow {
+            ink: preview.ink
+            faint: preview.faint
             objectName: "previewMarkup"
             visible: preview.totalWithoutDiscount < preview.total
             label: S.markup
@@ -203,6 +213,8 @@ Item {
         }
         Item { visible: preview.totalWithoutDiscount !== preview.total; implicitHeight: 8 }
         PreviewRow {
+            ink: preview.ink
+            faint: preview.faint
             objectName: "previewTotal"
             label: S.total
             value: preview.money(preview.total)
@@ -228,32 +240,6 @@ Item {
             Layout.topMargin: 16
             Layout.maximumWidth: parent.width
             Layout.maximumHeight: 80
-        }
-    }
-
-    component PreviewRow: RowLayout {
-        property string label: ""
-        property string value: ""
-        property color valueColor: preview.ink
-        property bool bold: false
-        property int size: 12
-        Layout.fillWidth: true
-        Layout.bottomMargin: 4
-        spacing: 8
-        Label {
-            text: parent.label
-            font.pixelSize: parent.size
-            font.bold: parent.bold
-            color: preview.faint
-        }
-        Label {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            text: parent.value
-            font.pixelSize: parent.size
-            font.bold: parent.bold
-            elide: Text.ElideRight
-            color: parent.valueColor
         }
     }
 }
