@@ -5,7 +5,7 @@
 
 #include "core/logging.h"
 #include "core/memory_release.h"
-#include "root_view.h"
+#include "run_root_view.h"
 #include "startup.h"
 #include "startup_failure.h"
 #include "version.h"

@@ -24,6 +24,7 @@
 #include "presentation/core/sync_followers.h"
 #include "presentation/core/toolkit_translations.h"
 #include "presentation/router/app_router.h"
+#include "run_root_view.h"
 #include "theme.h"
 
 class QQuickItem;
@@ -130,9 +131,5 @@ class AppWidget : public QObject {
   // Holds the cart's following of the selected price type; goes before the holders.
   QObject m_priceTypeFollow;
 };
-
-// Loads the root view into the engine and makes sure its window is shown and listed in the
-// taskbar. Returns false when the root view failed to load.
-bool runRootView(QQmlApplicationEngine& engine);
 
 }  // namespace kelvu

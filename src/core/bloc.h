@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -35,6 +36,26 @@
 
 namespace kelvu {
 
+enum class EventMode { Concurrent, Sequential, Droppable, Restartable, Debounced };
+
+inline constexpr std::chrono::milliseconds kDebounceDuration{250};
+
+class BlocBase;
+
+namespace detail {
+// One running handler: its emitter publishes while the handler is neither cancelled nor
+// finished and the bloc is there and open.
+struct HandlerRun {
+  QPointer<BlocBase> bloc;
+  bool cancelled = false;
+  bool finished = false;
+  bool isDone() const;
+};
+}  // namespace detail
+
+// What every state holder does apart from the types of its events and state: queueing,
+// handler modes, running handlers and pending work. It is compiled once, in bloc.cpp, instead
+// of once for every state holder; a holder's events reach it bound into their handler.
 class BlocBase : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
@@ -50,36 +71,81 @@ class BlocBase : public QObject {
   void closedChanged();
 
  protected:
+  // An event bound to its handler; started with the run its emitter reports through.
+  using Job = std::function<QCoro::Task<>(std::shared_ptr<detail::HandlerRun>)>;
+
   void workQueued();
   void workDone();
+  // Events of the alternative `eventIndex` of the bloc's event variant have a handler that
+  // runs in `mode`.
+  void setMode(std::size_t eventIndex, EventMode mode);
+  // Queues an event of the alternative `eventIndex`; it is dispatched from the UI thread's
+  // event loop.
+  void post(std::size_t eventIndex, Job job);
+  void closeNow();
+  // The std::shared_ptr that owns the bloc, if one does: a running handler keeps it alive.
+  virtual std::shared_ptr<void> owner() { return {}; }
 
   bool m_closed = false;
 
  private:
+  struct Registration {
+    EventMode mode = EventMode::Concurrent;
+    int running = 0;
+    std::deque<Job> waiting;
+    std::vector<std::shared_ptr<detail::HandlerRun>> runs;
+    std::unique_ptr<QTimer> debounce;
+    Job debounced;
+  };
+
+  // Runs from the event loop for every post(); the queued event's share of work ends here (a
+  // handler it starts, or the debounced event it leaves, counts on its own).
+  void dispatch(std::size_t eventIndex, Job job);
+  void start(Registration& reg, Job job);
+  static QCoro::Task<> runHandler(std::shared_ptr<void> keepAlive, QPointer<BlocBase> guard,
+                                  Registration* reg, QCoro::Task<> handler,
+                                  std::shared_ptr<detail::HandlerRun> run);
+
   std::atomic<int> m_pending{0};
+  std::map<std::size_t, Registration> m_registrations;
 };
 
-enum class EventMode { Concurrent, Sequential, Droppable, Restartable, Debounced };
+template <typename State>
+class Emitter;
 
-inline constexpr std::chrono::milliseconds kDebounceDuration{250};
+// The state half of a bloc: what its handlers' emitters read and publish.
+template <typename State>
+class BlocWithState : public BlocBase {
+ public:
+  const State& state() const { return m_state; }
+
+ protected:
+  explicit BlocWithState(State initial, QObject* parent)
+      : BlocBase(parent), m_state(std::move(initial)) {}
+
+  // Publishes a state outside a handler (for example from a subscription).
+  void emitState(const State& state) {
+    if (m_closed || state == m_state) return;
+    m_state = state;
+    emit stateChanged();
+  }
+
+ private:
+  friend class Emitter<State>;
+  State m_state;
+};
 
 template <typename State>
 class Emitter {
  public:
-  struct Channel {
-    std::function<void(const State&)> publish;
-    std::function<State()> current;
-    std::function<bool()> blocClosed;
-    bool cancelled = false;
-    bool finished = false;
-  };
-  explicit Emitter(std::shared_ptr<Channel> channel) : m_channel(std::move(channel)) {}
+  Emitter(BlocWithState<State>* bloc, std::shared_ptr<detail::HandlerRun> run)
+      : m_bloc(bloc), m_run(std::move(run)) {}
 
   // Publishes a state unless the handler was cancelled, finished or the bloc closed.
   void operator()(const State& state) const {
-    if (!isDone()) m_channel->publish(state);
+    if (!isDone()) m_bloc->emitState(state);
   }
-  State state() const { return m_channel->current(); }
+  State state() const { return m_bloc->m_state; }
   // Publishes the state current at this moment with `change` applied: handlers that interleave
   // at their waits keep what the others published meanwhile.
   template <typename Change>
@@ -88,12 +154,11 @@ class Emitter {
     change(next);
     (*this)(next);
   }
-  bool isDone() const {
-    return m_channel->cancelled || m_channel->finished || m_channel->blocClosed();
-  }
+  bool isDone() const { return m_run->isDone(); }
 
  private:
-  std::shared_ptr<Channel> m_channel;
+  BlocWithState<State>* m_bloc;
+  std::shared_ptr<detail::HandlerRun> m_run;
 };
 
 namespace detail {
@@ -112,21 +177,19 @@ struct VariantIndex<T, std::variant<Ts...>> {
 }  // namespace detail
 
 // A state holder's header declares `extern template class Bloc<ItsEvent, ItsState>;` and its
-// .cpp file holds `template class Bloc<ItsEvent, ItsState>;`. The machinery below is then
-// compiled once, there, and not again in every file that includes the header (the screens,
-// the wiring, the tests): compiling it everywhere was a large share of the build.
+// .cpp file holds `template class Bloc<ItsEvent, ItsState>;`. What is left of the machinery
+// here is then compiled once, there, and not again in every file that includes the header (the
+// screens, the wiring, the tests).
 template <typename Event, typename State>
-class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, State>> {
+class Bloc : public BlocWithState<State>, public std::enable_shared_from_this<Bloc<Event, State>> {
  public:
   using EventType = Event;
   using StateType = State;
   using Emit = Emitter<State>;
 
   explicit Bloc(State initial, QObject* parent = nullptr)
-      : BlocBase(parent), m_state(std::move(initial)) {}
+      : BlocWithState<State>(std::move(initial), parent) {}
   ~Bloc() override;
-
-  const State& state() const { return m_state; }
 
   // Queues the event; its handler starts from the UI thread's event loop.
   void add(Event event);
@@ -138,186 +201,47 @@ class Bloc : public BlocBase, public std::enable_shared_from_this<Bloc<Event, St
   template <typename E>
   void on(std::function<QCoro::Task<>(E, Emit)> handler, EventMode mode = EventMode::Concurrent) {
     constexpr auto index = detail::VariantIndex<E, Event>::value;
-    auto& reg = m_registrations[index];
-    reg.mode = mode;
-    reg.handler = [handler = std::move(handler)](Event e, Emit emitter) -> QCoro::Task<> {
+    m_handlers[index] = [handler = std::move(handler)](Event e, Emit emitter) -> QCoro::Task<> {
       return handler(std::get<E>(std::move(e)), std::move(emitter));
     };
+    this->setMode(index, mode);
   }
 
   // Convenience for member handlers: on<Started>(&MyBloc::onStarted, EventMode::Sequential).
   template <typename E, typename Self>
   void on(QCoro::Task<> (Self::*method)(E, Emit), EventMode mode = EventMode::Concurrent) {
+    constexpr auto index = detail::VariantIndex<E, Event>::value;
     auto* self = static_cast<Self*>(this);
-    on<E>(std::function<QCoro::Task<>(E, Emit)>(
-              [self, method](E e, Emit emitter) { return (self->*method)(std::move(e), emitter); }),
-          mode);
+    m_handlers[index] = [self, method](Event e, Emit emitter) -> QCoro::Task<> {
+      return (self->*method)(std::get<E>(std::move(e)), std::move(emitter));
+    };
+    this->setMode(index, mode);
   }
 
-  // Publishes a state outside a handler (for example from a subscription).
-  void emitState(const State& state);
-
  private:
-  using Channel = typename Emit::Channel;
-  struct Registration {
-    EventMode mode = EventMode::Concurrent;
-    std::function<QCoro::Task<>(Event, Emit)> handler;
-    int running = 0;
-    std::deque<Event> waiting;
-    std::vector<std::shared_ptr<Channel>> channels;
-    std::unique_ptr<QTimer> debounce;
-    std::optional<Event> debounced;
-  };
+  std::shared_ptr<void> owner() override { return this->weak_from_this().lock(); }
 
-  void closeNow();
-  // Runs from the event loop for every add(); the queued event's share of work ends here (a
-  // handler it starts, or the debounced event it leaves, counts on its own).
-  void dispatch(Event event);
-  void start(Registration& reg, Event event);
-  static QCoro::Task<> run(std::shared_ptr<void> keepAlive, QPointer<BlocBase> guard,
-                           Registration* reg, QCoro::Task<> handler,
-                           std::shared_ptr<Channel> channel);
-
-  State m_state;
-  std::map<std::size_t, Registration> m_registrations;
+  std::array<std::function<QCoro::Task<>(Event, Emit)>, std::variant_size_v<Event>> m_handlers;
 };
 
 template <typename Event, typename State>
 Bloc<Event, State>::~Bloc() {
-  closeNow();
+  this->closeNow();
 }
 
 template <typename Event, typename State>
 void Bloc<Event, State>::add(Event event) {
-  if (m_closed) return;
-  workQueued();
-  QMetaObject::invokeMethod(
-      this, [this, event = std::move(event)]() mutable { dispatch(std::move(event)); },
-      Qt::QueuedConnection);
+  const std::size_t index = event.index();
+  this->post(index,
+             [this, index, event = std::move(event)](
+                 std::shared_ptr<detail::HandlerRun> run) mutable -> QCoro::Task<> {
+               return m_handlers[index](std::move(event), Emit(this, std::move(run)));
+             });
 }
 
 template <typename Event, typename State>
 void Bloc<Event, State>::close() {
-  closeNow();
-}
-
-template <typename Event, typename State>
-void Bloc<Event, State>::emitState(const State& state) {
-  if (m_closed || state == m_state) return;
-  m_state = state;
-  emit stateChanged();
-}
-
-template <typename Event, typename State>
-void Bloc<Event, State>::closeNow() {
-  if (m_closed) return;
-  m_closed = true;
-  for (auto& [_, reg] : m_registrations) {
-    reg.waiting.clear();
-    if (reg.debounce) reg.debounce->stop();
-    if (reg.debounced) {
-      reg.debounced.reset();
-      workDone();
-    }
-    for (auto& c : reg.channels) c->cancelled = true;
-  }
-  emit closedChanged();
-}
-
-template <typename Event, typename State>
-void Bloc<Event, State>::dispatch(Event event) {
-  struct Handled {
-    Bloc* bloc;
-    ~Handled() { bloc->workDone(); }
-  } handled{this};
-  if (m_closed) return;
-  auto it = m_registrations.find(event.index());
-  if (it == m_registrations.end()) {
-    devLogError(QStringLiteral("no handler for event %1").arg(event.index()),
-                metaObject()->className());
-    return;
-  }
-  auto& reg = it->second;
-  switch (reg.mode) {
-    case EventMode::Concurrent:
-      start(reg, std::move(event));
-      break;
-    case EventMode::Sequential:
-      if (reg.running > 0)
-        reg.waiting.push_back(std::move(event));
-      else
-        start(reg, std::move(event));
-      break;
-    case EventMode::Droppable:
-      if (reg.running == 0) start(reg, std::move(event));
-      break;
-    case EventMode::Restartable:
-      for (auto& c : reg.channels) c->cancelled = true;
-      start(reg, std::move(event));
-      break;
-    case EventMode::Debounced:
-      if (!reg.debounced) workQueued();
-      reg.debounced = std::move(event);
-      if (!reg.debounce) {
-        reg.debounce = std::make_unique<QTimer>();
-        reg.debounce->setSingleShot(true);
-        reg.debounce->setInterval(kDebounceDuration);
-        QObject::connect(reg.debounce.get(), &QTimer::timeout, this, [this, &reg] {
-          if (!reg.debounced || m_closed) return;
-          for (auto& c : reg.channels) c->cancelled = true;
-          auto e = std::move(*reg.debounced);
-          reg.debounced.reset();
-          start(reg, std::move(e));
-          workDone();
-        });
-      }
-      reg.debounce->start();
-      break;
-  }
-}
-
-template <typename Event, typename State>
-void Bloc<Event, State>::start(Registration& reg, Event event) {
-  auto channel = std::make_shared<Channel>();
-  QPointer<BlocBase> guard(this);
-  channel->publish = [this, guard](const State& s) {
-    if (guard) emitState(s);
-  };
-  channel->current = [this] { return m_state; };
-  channel->blocClosed = [this, guard] { return !guard || m_closed; };
-  reg.channels.push_back(channel);
-  ++reg.running;
-  workQueued();
-  std::shared_ptr<void> keepAlive;
-  if (auto self = this->weak_from_this().lock()) keepAlive = self;
-  run(std::move(keepAlive), guard, &reg, reg.handler(std::move(event), Emit(channel)), channel);
-}
-
-template <typename Event, typename State>
-QCoro::Task<> Bloc<Event, State>::run(std::shared_ptr<void> keepAlive, QPointer<BlocBase> guard,
-                                      Registration* reg, QCoro::Task<> handler,
-                                      std::shared_ptr<Channel> channel) {
-  try {
-    co_await std::move(handler);
-  } catch (const std::exception& e) {
-    devLogError(QStringLiteral("unhandled error in event handler: %1").arg(e.what()),
-                guard ? QString::fromUtf8(guard->metaObject()->className()) : QString());
-  } catch (...) {
-    devLogError(QStringLiteral("unhandled error in event handler"));
-  }
-  channel->finished = true;
-  // A bloc destroyed meanwhile gave back all its pending work.
-  if (!guard) co_return;
-  auto* self = static_cast<Bloc*>(guard.data());
-  std::erase(reg->channels, channel);
-  --reg->running;
-  if (reg->mode == EventMode::Sequential && reg->running == 0 && !reg->waiting.empty() &&
-      !self->m_closed) {
-    auto next = std::move(reg->waiting.front());
-    reg->waiting.pop_front();
-    self->start(*reg, std::move(next));
-  }
-  self->workDone();
+  this->closeNow();
 }
 
 }  // namespace kelvu

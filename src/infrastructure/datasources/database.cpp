@@ -71,6 +71,12 @@ void Database::postToOwner(std::function<void()> fn) {
       this, [mark = activity::Mark(), fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
 }
 
+QCoro::Task<> Database::runJob(std::function<void(Connection&)> fn) {
+  std::exception_ptr error;
+  co_await JobAwaiter<void>{this, [&fn](Connection& c) { fn(c); }, &error};
+  if (error) std::rethrow_exception(error);
+}
+
 void Database::submit(Job job, Done done) {
   postToWorker([this, job = std::move(job), done = std::move(done)] {
     std::exception_ptr error;

@@ -149,6 +149,11 @@ class Database : public QObject {
   template <typename R>
   struct JobAwaiter;
 
+  // What run() waits for: one coroutine for each result type, not one for each call.
+  QCoro::Task<> runJob(std::function<void(Connection&)> fn);
+  template <typename R>
+  QCoro::Task<R> runForResult(std::function<R(Connection&)> fn);
+
   // Worker side.
   void submit(Job job, Done done);
   void ensureOpen();
@@ -190,16 +195,19 @@ struct Database::JobAwaiter {
 template <typename F>
 auto Database::run(F fn) -> QCoro::Task<std::invoke_result_t<F&, Connection&>> {
   using R = std::invoke_result_t<F&, Connection&>;
+  if constexpr (std::is_void_v<R>)
+    return runJob(std::move(fn));
+  else
+    return runForResult<R>(std::move(fn));
+}
+
+template <typename R>
+QCoro::Task<R> Database::runForResult(std::function<R(Connection&)> fn) {
   std::exception_ptr error;
-  if constexpr (std::is_void_v<R>) {
-    co_await JobAwaiter<R>{this, [&fn](Connection& c) { fn(c); }, &error};
-    if (error) std::rethrow_exception(error);
-  } else {
-    std::optional<R> value;
-    co_await JobAwaiter<R>{this, [&fn, &value](Connection& c) { value.emplace(fn(c)); }, &error};
-    if (error) std::rethrow_exception(error);
-    co_return std::move(*value);
-  }
+  std::optional<R> value;
+  co_await JobAwaiter<R>{this, [&fn, &value](Connection& c) { value.emplace(fn(c)); }, &error};
+  if (error) std::rethrow_exception(error);
+  co_return std::move(*value);
 }
 
 template <typename T>
