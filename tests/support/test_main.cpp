@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/injector.h"
 #include "support/own_display.h"
 #include "support/paths.h"
 #include "support/qml_warnings.h"
@@ -82,5 +83,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariable("KELVU_FAIL_ON_QML_WARNINGS") != QLatin1String("0"))
     kelvu::test::failOnQmlWarnings();
   const int failed = RUN_ALL_TESTS();
+  // What the tests left in the registry (databases with their threads, state holders with
+  // timers and network access) goes while the application still runs: at the static
+  // destruction after it, a test process could crash on its way out after passing.
+  kelvu::appInjector().reset();
   return failed != 0 || kelvu::test::qmlWarningCount() > 0 ? 1 : 0;
 }
