@@ -75,7 +75,7 @@ struct Screen {
             },
             std::chrono::minutes(2)))
       throw std::runtime_error("the sales screen did not open");
-    test::pump(std::chrono::milliseconds(500));
+    if (!test::waitIdle()) throw std::runtime_error("the sales screen did not settle");
   }
 
   // Waits for the condition, then for the next frame on screen; the milliseconds since `start`.

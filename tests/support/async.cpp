@@ -25,20 +25,6 @@ void processOnce(bool mayWait) {
 }
 }  // namespace
 
-void pump(std::chrono::milliseconds duration) {
-  const QDeadlineTimer deadline(duration, Qt::PreciseTimer);
-  for (;;) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    const qint64 left = deadline.remainingTime();
-    if (left <= 0) return;
-    QTimer wake;
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.setSingleShot(true);
-    wake.start(int(left));
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-}
-
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   QDeadlineTimer deadline(timeout);
   while (!condition()) {

@@ -64,10 +64,6 @@ bool isIdle();
 // Returns whether it became idle, for callers that must stop on failure.
 bool waitIdle(std::chrono::milliseconds timeout = 30s);
 
-// Processes events for a while, sleeping while none come. Not for checks that something did
-// NOT happen: wait with waitIdle() (or for a condition) instead.
-void pump(std::chrono::milliseconds duration);
-
 // A gate a fake handler can wait on; the test opens it. A handler parked on a closed gate does
 // not keep waitIdle() waiting.
 class Gate : public QObject {

@@ -196,8 +196,8 @@ QList<DesktopNode> DesktopSession::nodes(const QString& application) const {
   // loops, so walks are spaced out: back to back they would keep the program too busy to do the
   // work that is being waited for.
   if (m_lastWalk.isValid()) {
-    const qint64 wait = kWalkSpacingMs - m_lastWalk.elapsed();
-    if (wait > 0) pump(std::chrono::milliseconds(wait));
+    waitUntil([this] { return m_lastWalk.elapsed() >= kWalkSpacingMs; },
+              std::chrono::milliseconds(kWalkSpacingMs));
   }
   const auto stamp = qScopeGuard([this] { m_lastWalk.start(); });
   // The tree is read a level at a time, every question about a level's nodes sent before the
