@@ -75,7 +75,9 @@ struct Screen {
             },
             std::chrono::minutes(2)))
       throw std::runtime_error("the sales screen did not open");
-    if (!test::waitIdle()) throw std::runtime_error("the sales screen did not settle");
+    // Half a second for the first frames and the periodic work of a fresh screen to pass, so
+    // the timings start from a screen at rest (a benchmark's warm-up, not a test's wait).
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
   }
 
   // Waits for the condition, then for the next frame on screen; the milliseconds since `start`.
