@@ -314,7 +314,8 @@ TEST_F(SyncRepositoryTest, CustomerAnswersGiveTheBarcodeTheServerHoldsEvenWhenNo
   h.server.addFault(
       FakeEndpoint::customersUpload,
       {FakeReply::json(QJsonArray{QJsonObject{{"id", 41}, {"offline_id", customer}},
-                                  QJsonObject{{"offline_id", other}, {"barcode_id", "S-2"}}},
+                                  QJsonObject{{"id", 42}, {"offline_id", other},
+                                              {"barcode_id", "S-2"}}},
                        201),
        0ms, false, 1});
   ASSERT_TRUE(sync().isOk());
