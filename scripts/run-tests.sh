@@ -10,10 +10,11 @@ cd "$build_dir"
 jobs=${CTEST_JOBS:-$(($(nproc) + 2))}
 # The tests' folders (homes, databases, documents) go to memory when the machine has room there:
 # on a disk most of an integration test's time went to waiting for fsync, which proves nothing a
-# test can see (a killed process loses no written page either way). A small /dev/shm (64 MB in
-# some containers) is left alone. A TMPDIR the caller set is kept.
+# test can see (a killed process loses no written page either way). A whole run holds a few MB
+# there at once; a small /dev/shm (64 MB in some containers, shared with other programs) is left
+# alone. A TMPDIR the caller set is kept.
 if [ -z "${TMPDIR:-}" ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
-  [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((2 * 1024 * 1024)) ]; then
+  [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((256 * 1024)) ]; then
   TMPDIR=$(mktemp -d /dev/shm/kelvu-tests-XXXXXX)
   export TMPDIR
   trap 'rm -rf "$TMPDIR"' EXIT
