@@ -28,6 +28,19 @@ AbstractButton {
         taps += 1
         if (taps === 1) window.start()
     }
+    // What the presses so far amount to, now rather than when the window ends: a Confirm
+    // pressed inside the window must act on the method just tapped, not on the one before.
+    function settle() {
+        if (!window.running) return
+        window.stop()
+        decide()
+    }
+    function decide() {
+        const count = taps
+        taps = 0
+        if (count === 1 && typeof tapAction === "function") tapAction()
+        else if (count === 2 && typeof doubleTapAction === "function") doubleTapAction()
+    }
     onClicked: count()
     // The second press of a double click arrives as a double click, not as a click.
     onDoubleClicked: count()
@@ -35,12 +48,7 @@ AbstractButton {
     Timer {
         id: window
         interval: 250
-        onTriggered: {
-            const count = button.taps
-            button.taps = 0
-            if (count === 1 && typeof button.tapAction === "function") button.tapAction()
-            else if (count === 2 && typeof button.doubleTapAction === "function") button.doubleTapAction()
-        }
+        onTriggered: button.decide()
     }
 
     background: Rectangle {

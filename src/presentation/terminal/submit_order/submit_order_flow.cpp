@@ -109,6 +109,24 @@ bool SubmitOrderFlow::balanceRefused(const QList<PaymentMethod>& selected, bool 
 }
 
 bool SubmitOrderFlow::submit() {
+  if (m_submitWaiting) return false;
+  if (m_methods && m_methods->pendingWork() > 0) {
+    // The holder takes its events in the order they came, and a choice at once: this runs
+    // after it, on the selection the cashier made last.
+    m_submitWaiting = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          m_submitWaiting = false;
+          submitNow();
+        },
+        Qt::QueuedConnection);
+    return true;
+  }
+  return submitNow();
+}
+
+bool SubmitOrderFlow::submitNow() {
   // A submit that cannot go on says why; only one already under way is passed over quietly.
   if (!m_orders || !m_methods || !m_cart || !m_buyers || !m_terminal) {
     emit notice(QStringLiteral("error"), S().submitNotReady());
