@@ -105,6 +105,10 @@ class SubmitOrderFlow : public QObject {
 
  private:
   bool submitNow();
+  // An order stored or asked for, or its amounts being typed.
+  bool underWay() const;
+  // Why a submit cannot go on whatever methods are chosen, or empty.
+  QString refusal() const;
   void onOrdersState();
   void onAmountsRequested();
   void setStoring(bool storing);
