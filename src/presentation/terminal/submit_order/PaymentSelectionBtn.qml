@@ -21,8 +21,12 @@ AbstractButton {
     implicitWidth: Math.max(88, text.implicitWidth + 32)
     focusPolicy: Qt.TabFocus
     Accessible.name: label
+    // A screen reader says which methods are chosen. The button's own checked state is what
+    // reaches it; not checkable, so a press does not flip it, the holder does. When a reader
+    // connects, the button writes its own checkable (false) over the declared one: kept true.
     Accessible.checkable: true
-    Accessible.checked: selected
+    Accessible.onCheckableChanged: Accessible.checkable = true
+    checked: selected
 
     function count() {
         taps += 1
