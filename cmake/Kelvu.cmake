@@ -109,8 +109,8 @@ function(kelvu_add_tests folder)
     set(_name ${_group}_tests)
     set(_label ${_label_of_${_group}})
     add_executable(${_name} ${_files_of_${_group}})
-    # All tests share one precompiled header (they are compiled alike).
-    target_precompile_headers(${_name} REUSE_FROM kelvu_test_main_gui)
+    # All tests share one precompiled header (they are compiled alike), KELVU_TESTS_PCH's.
+    target_precompile_headers(${_name} REUSE_FROM ${KELVU_TESTS_PCH})
     set_target_properties(${_name} PROPERTIES AUTOMOC ${_moc_of_${_group}}
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     if(NOT TARGET kelvu_test_label_${_label})
