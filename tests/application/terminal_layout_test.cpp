@@ -216,6 +216,7 @@ TEST_F(TerminalLayoutTest, AFailedRowWriteIsReportedAndKeepsTheLocalChoice) {
   bloc->add(CategoryLayoutChanged{CategoryLayoutType::compact});
   ASSERT_TRUE(waitUntil([&] { return !bloc->state().hasError; }));
   EXPECT_EQ(bloc->state().errorMessage, "disk I/O error") << "kept until the next failure";
+  EXPECT_TRUE(test::waitIdle()) << "the layout row written before the test's database goes";
 }
 
 TEST_F(TerminalLayoutTest, PercentagesAreKeptAsSentAndResetWithTheLayouts) {

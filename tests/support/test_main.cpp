@@ -4,11 +4,13 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/injector.h"
+#include "support/async.h"
 #include "support/own_display.h"
 #include "support/paths.h"
 #include "support/qml_warnings.h"
@@ -83,6 +85,11 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariable("KELVU_FAIL_ON_QML_WARNINGS") != QLatin1String("0"))
     kelvu::test::failOnQmlWarnings();
   const int failed = RUN_ALL_TESTS();
+  // A test may end with a write still on the database thread (a holder's last event handled
+  // after the test's own check held): let it finish while the program is whole. At exit it ran
+  // on after the crypto library had shut down, and the process crashed after passing.
+  if (!kelvu::test::waitUntil([] { return kelvu::test::isIdle(); }, std::chrono::seconds(10)))
+    std::fprintf(stderr, "Still busy 10 s after the last test; leaving anyway\n");
   // What the tests left in the registry (databases with their threads, state holders with
   // timers and network access) goes while the application still runs: at the static
   // destruction after it, a test process could crash on its way out after passing.
