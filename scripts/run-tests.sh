@@ -8,8 +8,19 @@ cd "$build_dir"
 # started, an X server, a synchronisation period), and one per core left a small machine's cores
 # a third idle. CTEST_JOBS overrides it.
 jobs=${CTEST_JOBS:-$(($(nproc) + 2))}
-if [ -n "${DISPLAY:-}" ]; then
-  exec ctest --output-on-failure --no-tests=error -j "$jobs" "$@"
+# The tests' folders (homes, databases, documents) go to memory when the machine has room there:
+# on a disk most of an integration test's time went to waiting for fsync, which proves nothing a
+# test can see (a killed process loses no written page either way). A whole run holds a few MB
+# there at once; a small /dev/shm (64 MB in some containers, shared with other programs) is left
+# alone. A TMPDIR the caller set is kept.
+if [ -z "${TMPDIR:-}" ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
+  [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((256 * 1024)) ]; then
+  TMPDIR=$(mktemp -d /dev/shm/kelvu-tests-XXXXXX)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
 fi
-exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-  ctest --output-on-failure --no-tests=error -j "$jobs" "$@"
+run=(ctest --output-on-failure --no-tests=error -j "$jobs" "$@")
+if [ -z "${DISPLAY:-}" ]; then
+  run=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "${run[@]}")
+fi
+"${run[@]}"

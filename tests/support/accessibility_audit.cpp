@@ -5,6 +5,7 @@
 #include <QSet>
 #include <functional>
 
+#include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
 #include "support/async.h"
 #include "support/shell_window.h"
@@ -264,15 +265,20 @@ QStringList shownTexts(QQuickItem* root) {
   return texts;
 }
 
-QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& english) {
+namespace {
+// A message still in English, as it may stand in a text of the current language.
+struct EnglishPattern {
+  QString key;
+  QString text;
+  QRegularExpression found;
+};
+
+// Made once per language: a screen is polled until it comes clean, and compiling the hundreds of
+// expressions at every poll was most of a language audit's time.
+QList<EnglishPattern> englishPatterns(const QHash<QString, QString>& english) {
   static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2}"));
   static const QRegularExpression space(QStringLiteral("\\s"));
-  struct Pattern {
-    QString key;
-    QString text;
-    QRegularExpression found;
-  };
-  QList<Pattern> patterns;
+  QList<EnglishPattern> patterns;
   for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
     const QString text = it.value().trimmed();
     // A message the language writes as English does ("OK", "UZS", "/kg") is no fault.
@@ -290,6 +296,10 @@ QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& englis
                   .arg(word, notLatin.arg(word));
     patterns.append({it.key(), text, QRegularExpression(pattern)});
   }
+  return patterns;
+}
+
+QStringList englishTexts(QQuickItem* root, const QList<EnglishPattern>& patterns) {
   // Data of the tests that happens to read as a message: a price type "Staff", the unit "kg",
   // the payment methods "Balance" and "Debt".
   static const QStringList data = {QStringLiteral("Staff"), QStringLiteral("/kg"),
@@ -297,15 +307,22 @@ QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& englis
   // A technical detail in brackets after a plain sentence may be English.
   static const QRegularExpression detail(QStringLiteral("\\([^()]*\\)"));
   QStringList lines;
-  for (const auto& [text, item] : textItems(root))
-    if (!data.contains(text))
-      for (const auto& p : patterns)
-        if (p.found.match(QString(text).remove(detail)).hasMatch()) {
-          lines
-              << QStringLiteral("\"%1\" is the English \"%2\": %3").arg(text, p.key, whereOf(item));
-          break;
-        }
+  for (const auto& [text, item] : textItems(root)) {
+    if (data.contains(text)) continue;
+    const QString plain = QString(text).remove(detail);
+    // Every pattern holds its message word for word: most never need their expression run.
+    for (const auto& p : patterns)
+      if (plain.contains(p.text) && p.found.match(plain).hasMatch()) {
+        lines << QStringLiteral("\"%1\" is the English \"%2\": %3").arg(text, p.key, whereOf(item));
+        break;
+      }
+  }
   return lines;
+}
+}  // namespace
+
+QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& english) {
+  return englishTexts(root, englishPatterns(english));
 }
 
 QStringList badlyNamedControlsInEveryLanguage(
@@ -314,6 +331,8 @@ QStringList badlyNamedControlsInEveryLanguage(
   if (!root) return {QStringLiteral("no item to look at")};
   QStringList lines;
   QHash<QString, QString> english;
+  QList<EnglishPattern> patterns;
+  QString patternsLocale;  // the language whose messages `patterns` were made from
   for (const QString language :
        {QStringLiteral("en"), QStringLiteral("ru"), QStringLiteral("uz")}) {
     setLanguage(language);
@@ -321,7 +340,14 @@ QStringList badlyNamedControlsInEveryLanguage(
       for (const QString& key : S::keys()) english.insert(key, S::text(key));
     const auto faults = [&] {
       QStringList out = badlyNamedControls(root) + misrepresentedControls(root);
-      if (language != QStringLiteral("en")) out += englishTexts(root, english);
+      if (language != QStringLiteral("en")) {
+        // The messages follow a switch once it is stored, which may be a few polls later.
+        if (const QString locale = l10n::currentLocaleName(); locale != patternsLocale) {
+          patterns = englishPatterns(english);
+          patternsLocale = locale;
+        }
+        out += englishTexts(root, patterns);
+      }
       return out;
     };
     QStringList found;
