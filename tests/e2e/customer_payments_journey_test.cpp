@@ -60,6 +60,18 @@ class CustomerPayments : public SaleJourney {
     return m_rig.press(*last);
   }
   QString submitInTheDrawer() { return pressTheLast(TerminalRig::ui("submitOrder")); }
+  // A tap on the method's button, once the button reads chosen: the drawer's submit then goes
+  // by it, as it does for a cashier who sees the button chosen before submitting.
+  QString chooseMethod(const QString& name) {
+    if (auto failed = m_rig.pressButton(name); !failed.isEmpty()) return failed;
+    if (!waitUntil([&] {
+          const auto node = m_rig.desktop().find(QStringLiteral("push button"), name);
+          return node && node->checked;
+        }, 30s))
+      return QStringLiteral("the method '%1' was not chosen; the window shows:\n").arg(name) +
+             m_rig.shown();
+    return {};
+  }
 
 
   // Customer lists the back office gave out.
@@ -164,7 +176,7 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
 
   // A double tap on Cash allows several methods; Debt joins it.
   ASSERT_STEP(m_rig.doubleTap(QStringLiteral("Cash")));
-  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("debt")));
+  ASSERT_STEP(chooseMethod(TerminalRig::ui("debt")));
   ASSERT_STEP(submitInTheDrawer());
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("totalToBePaid")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"),
@@ -275,7 +287,7 @@ TEST_F(CustomerPayments, ADebtSaleRefundedGivesTheDebtBackOnceThroughAKillAndADo
   const FakeCustomer customer = m_org.customers.at(1);
   const QString fullName = customer.firstName + QLatin1Char(' ') + customer.lastName;
   ASSERT_NO_FATAL_FAILURE(sellMilkTo(customer, 100000));
-  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("debt")));
+  ASSERT_STEP(chooseMethod(TerminalRig::ui("debt")));
   ASSERT_STEP(submitInTheDrawer());
   ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("refund").toUpper()); },
                         60s))
@@ -380,9 +392,12 @@ TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("paymentByMethods")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), salesman.firstName + QLatin1Char(' ') +
                                                          salesman.lastName));
-  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("balance")));
+  ASSERT_STEP(chooseMethod(TerminalRig::ui("balance")));
   ASSERT_STEP(submitInTheDrawer());
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("insufficientBalance")));
+  // The refusal's notice; the amounts form holds the same words, hidden.
+  ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().hasText(TerminalRig::ui("insufficientBalance")); },
+                        60s))
+      << m_rig.shown().toStdString();
   ASSERT_TRUE(waitIdle());
   EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("paymentByMethods"))) << "the drawer stays";
   EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid")));

@@ -310,6 +310,81 @@ TEST_F(SubmitOrder, ScanSalePaidByBalance) {
   }));
 }
 
+// A hurried cashier taps a method and presses the drawer's submit at once, inside the quarter
+// second in which the button tells a tap from a double tap: the sale goes by what was tapped,
+// never by the choice before it, and a second press in the same moment adds nothing.
+struct HurriedCase {
+  const char* name;
+  // Bob on the cart, with 9,999 on his balance for 15,000 of tea.
+  bool customer;
+  qint64 before;  // chosen before the taps
+  qint64 tapped;
+  int taps;
+  int submits;
+  enum Outcome { Stored, Refused, AmountsAsked } outcome;
+  qint64 method;  // stored at once, or the amounts form's one field
+};
+
+void PrintTo(const HurriedCase& c, std::ostream* os) { *os << c.name; }
+
+class HurriedSubmit : public SubmitOrder, public ::testing::WithParamInterface<HurriedCase> {};
+
+TEST_P(HurriedSubmit, GoesByTheMethodTappedLast) {
+  const HurriedCase c = GetParam();
+  open();
+  if (c.customer) {
+    exec("DELETE FROM client_transactions");
+    addToBalance(9999);
+    ASSERT_NO_FATAL_FAILURE(openTheDrawerForTheCustomer());
+    ASSERT_TRUE(waitUntil([&] { return methods()->clientBalance() == 9999; }));
+  } else {
+    addTea(10);
+    ASSERT_TRUE(waitUntil(
+        [&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+    ASSERT_NO_FATAL_FAILURE(openDrawerByKeys());
+  }
+  methods()->select(c.before);
+  ASSERT_TRUE(waitUntil([&] { return selected({c.before}); }));
+  QQuickItem* method = find("paymentMethod_" + QString::number(c.tapped));
+  QQuickItem* submit = find("drawerSubmitButton");
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(method) && test::inPlace(submit); }));
+  NotificationQueue::instance().clear();
+
+  for (int i = 0; i < c.taps; ++i) shell->click(method);
+  for (int i = 0; i < c.submits; ++i) shell->click(submit);
+  ASSERT_TRUE(waitUntil([&] { return !orders().isEmpty() || amountsForm() || !notices().isEmpty(); }));
+  ASSERT_TRUE(test::waitIdle());
+
+  const bool refused = notices().contains("Insufficient balance to complete this order");
+  EXPECT_EQ(refused, c.outcome == HurriedCase::Refused) << notices().join('\n').toStdString();
+  EXPECT_EQ(amountsForm() != nullptr, c.outcome == HurriedCase::AmountsAsked);
+  if (c.outcome == HurriedCase::AmountsAsked) {
+    ASSERT_EQ(flow()->requestedMethods().size(), 1);
+    EXPECT_EQ(flow()->requestedMethods().first().id, c.method);
+  }
+  if (c.outcome == HurriedCase::Stored) {
+    EXPECT_EQ(orders().size(), 1);
+    EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", c.method}, {"amount", 15000.0}}}));
+  } else {
+    EXPECT_TRUE(orders().isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, HurriedSubmit,
+    ::testing::Values(
+        HurriedCase{"CardTappedThenSubmitTwice", false, SubmitOrder::kCash, SubmitOrder::kCard, 1,
+                    2, HurriedCase::Stored, SubmitOrder::kCard},
+        HurriedCase{"CardDoubleTapped", false, SubmitOrder::kCash, SubmitOrder::kCard, 2, 1,
+                    HurriedCase::Stored, SubmitOrder::kCard},
+        HurriedCase{"CardTappedThriceIsNoTap", false, SubmitOrder::kCash, SubmitOrder::kCard, 3, 1,
+                    HurriedCase::AmountsAsked, SubmitOrder::kCash},
+        HurriedCase{"BalanceTooLowTapped", true, SubmitOrder::kCash, PaymentMethod::kBalanceId, 1,
+                    1, HurriedCase::Refused, 0},
+        HurriedCase{"CashTappedAfterTheTooLowBalance", true, PaymentMethod::kBalanceId,
+                    SubmitOrder::kCash, 1, 1, HurriedCase::AmountsAsked, SubmitOrder::kCash}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Enter pressed five times in a row on the amounts form and the drawer behind it.
 // The amounts form follows the cart while it is open: a price that the synchronisation changes
 // meanwhile is what must be paid, and what is stored is what the form showed at Confirm.

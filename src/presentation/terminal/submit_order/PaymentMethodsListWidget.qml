@@ -14,6 +14,14 @@ Item {
 
     implicitHeight: row.count > 0 ? flow.implicitHeight : 40
 
+    // Each button's pending tap or double tap, handed to the holder now.
+    function settle() {
+        for (let i = 0; i < row.count; ++i) {
+            const button = row.itemAt(i)
+            if (button) button.settle()
+        }
+    }
+
     Label {
         objectName: "noPaymentMethods"
         visible: row.count === 0

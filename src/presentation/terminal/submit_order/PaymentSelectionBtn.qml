@@ -21,12 +21,29 @@ AbstractButton {
     implicitWidth: Math.max(88, text.implicitWidth + 32)
     focusPolicy: Qt.TabFocus
     Accessible.name: label
+    // A screen reader says which methods are chosen. The button's own checked state is what
+    // reaches it; not checkable, so a press does not flip it, the holder does. When a reader
+    // connects, the button writes its own checkable (false) over the declared one: kept true.
     Accessible.checkable: true
-    Accessible.checked: selected
+    Accessible.onCheckableChanged: Accessible.checkable = true
+    checked: selected
 
     function count() {
         taps += 1
         if (taps === 1) window.start()
+    }
+    // What the presses so far amount to, now rather than when the window ends: a Confirm
+    // pressed inside the window must act on the method just tapped, not on the one before.
+    function settle() {
+        if (!window.running) return
+        window.stop()
+        decide()
+    }
+    function decide() {
+        const count = taps
+        taps = 0
+        if (count === 1 && typeof tapAction === "function") tapAction()
+        else if (count === 2 && typeof doubleTapAction === "function") doubleTapAction()
     }
     onClicked: count()
     // The second press of a double click arrives as a double click, not as a click.
@@ -35,12 +52,7 @@ AbstractButton {
     Timer {
         id: window
         interval: 250
-        onTriggered: {
-            const count = button.taps
-            button.taps = 0
-            if (count === 1 && typeof button.tapAction === "function") button.tapAction()
-            else if (count === 2 && typeof button.doubleTapAction === "function") button.doubleTapAction()
-        }
+        onTriggered: button.decide()
     }
 
     background: Rectangle {

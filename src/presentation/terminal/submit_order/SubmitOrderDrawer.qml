@@ -23,7 +23,12 @@ Drawer {
     readonly property bool canSubmit: cartBloc && !cartBloc.isEmpty && !(flow && flow.storing)
 
     function submit() {
-        if (canSubmit && flow) flow.submit()
+        if (!canSubmit || !flow) return
+        // A method tapped a moment ago may still be waiting to tell a tap from a double tap:
+        // the order takes the method the cashier tapped last.
+        const shown = narrow ? narrowSections.item : wideSections.item
+        if (shown) shown.methodsList.settle()
+        flow.submit()
     }
 
     edge: Qt.RightEdge
@@ -153,6 +158,7 @@ Drawer {
                         visible: drawer.narrow
                     }
                     Loader {
+                        id: narrowSections
                         width: parent.width
                         active: drawer.narrow
                         sourceComponent: sections
@@ -259,6 +265,7 @@ Drawer {
     Component {
         id: sections
         ColumnLayout {
+            readonly property alias methodsList: methodsList
             spacing: 20
 
             // Counted at each opening; no salesmen, no section.
@@ -302,6 +309,7 @@ Drawer {
                     }
                 }
                 PaymentMethodsListWidget {
+                    id: methodsList
                     Layout.fillWidth: true
                     methodsBloc: drawer.methodsBloc
                 }

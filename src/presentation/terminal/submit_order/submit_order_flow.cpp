@@ -109,17 +109,44 @@ bool SubmitOrderFlow::balanceRefused(const QList<PaymentMethod>& selected, bool 
 }
 
 bool SubmitOrderFlow::submit() {
+  if (m_submitWaiting) return false;
+  // What the choice of methods cannot change is answered at once.
+  if (m_methods && m_methods->pendingWork() > 0 && !underWay() && refusal().isEmpty()) {
+    // The holder takes its events in the order they came, and a choice at once: this runs
+    // after it, on the selection the cashier made last.
+    m_submitWaiting = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          m_submitWaiting = false;
+          submitNow();
+        },
+        Qt::QueuedConnection);
+    return true;
+  }
+  return submitNow();
+}
+
+bool SubmitOrderFlow::underWay() const {
+  return m_storing || m_formOpen || (m_orders && m_orders->isSubmitting());
+}
+
+QString SubmitOrderFlow::refusal() const {
+  if (!m_orders || !m_methods || !m_cart || !m_buyers || !m_terminal) return S().submitNotReady();
+  if (m_cart->state().cartList.isEmpty()) return S().cartIsEmpty();
+  if (m_buyers->selectedBuyerId() < 0) return S().submitNeedsBuyer();
+  if (staffId() == 0) return S().submitNeedsCashier();
+  return {};
+}
+
+bool SubmitOrderFlow::submitNow() {
   // A submit that cannot go on says why; only one already under way is passed over quietly.
-  if (!m_orders || !m_methods || !m_cart || !m_buyers || !m_terminal) {
-    emit notice(QStringLiteral("error"), S().submitNotReady());
+  if (underWay()) return false;
+  if (const QString refused = refusal(); !refused.isEmpty()) {
+    emit notice(QStringLiteral("error"), refused);
     return false;
   }
-  if (m_storing || m_formOpen || m_orders->isSubmitting()) return false;
   const auto& cart = m_cart->state();
-  if (cart.cartList.isEmpty()) {
-    emit notice(QStringLiteral("error"), S().cartIsEmpty());
-    return false;
-  }
   const auto& methods = m_methods->state();
   const std::optional<QString> clientId =
       cart.selectedCart ? cart.selectedCart->cart.clientId : std::nullopt;
@@ -133,15 +160,7 @@ bool SubmitOrderFlow::submit() {
     return false;
   }
   const qint64 buyerId = m_buyers->selectedBuyerId();
-  if (buyerId < 0) {
-    emit notice(QStringLiteral("error"), S().submitNeedsBuyer());
-    return false;
-  }
   const qint64 staff = staffId();
-  if (staff == 0) {
-    emit notice(QStringLiteral("error"), S().submitNeedsCashier());
-    return false;
-  }
 
   orders_event::InitPaymentMethods request;
   request.cartProducts = cart.cartList;

@@ -74,6 +74,9 @@ class SubmitOrderFlow : public QObject {
   Q_INVOKABLE void drawerOpened();
   // The drawer's submit: the balance and method checks, then the order request. False when
   // refused (a notice says why) or ignored while an order is being stored or amounts typed.
+  // A choice of methods the holder has not taken yet (a tap the submit itself settled) is
+  // taken first: the checks and the order then follow a moment later, on that choice, and
+  // the submit answers true.
   Q_INVOKABLE bool submit();
 
   // The payment amounts form: the methods asked for, with their amounts, and the total.
@@ -101,6 +104,11 @@ class SubmitOrderFlow : public QObject {
   void submitted(const QString& orderId);
 
  private:
+  bool submitNow();
+  // An order stored or asked for, or its amounts being typed.
+  bool underWay() const;
+  // Why a submit cannot go on whatever methods are chosen, or empty.
+  QString refusal() const;
   void onOrdersState();
   void onAmountsRequested();
   void setStoring(bool storing);
@@ -117,6 +125,8 @@ class SubmitOrderFlow : public QObject {
   QList<PaymentMethod> m_requestedMethods;
   std::optional<qint64> m_requestedSalesman;
   bool m_storing = false;
+  // From a submit until the methods holder has taken the choice it waits for.
+  bool m_submitWaiting = false;
   bool m_formOpen = false;
   bool m_lastWasSuccess = false;
   bool m_lastWasFailure = false;
