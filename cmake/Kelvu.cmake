@@ -3,10 +3,11 @@
 # of the time of compiling a typical file. Only the toolkit's and the standard library's headers
 # belong here; ours change too often.
 set(KELVU_PCH_HEADERS
-  <algorithm> <functional> <memory> <optional> <stdexcept> <variant> <vector>
-  <QByteArray> <QCoreApplication> <QDateTime> <QDebug> <QEventLoop> <QHash> <QJsonArray>
-  <QJsonObject> <QJsonValue> <QList> <QMap> <QObject> <QPointer> <QSet> <QString>
-  <QStringList> <QTimer> <QVariant> <qcoro/qcorotask.h>)
+  <algorithm> <deque> <functional> <memory> <optional> <stdexcept> <variant> <vector>
+  <QAbstractListModel> <QByteArray> <QCoreApplication> <QDateTime> <QDebug> <QEventLoop> <QHash>
+  <QJsonArray> <QJsonObject> <QJsonValue> <QList> <QMap> <QNetworkAccessManager> <QNetworkReply>
+  <QObject> <QPointer> <QSet> <QString> <QStringList> <QThread> <QTimer> <QVariant>
+  <qcoro/qcorotask.h>)
 set(KELVU_PCH_QML_HEADERS <QQmlEngine> <QQuickItem> <QQuickWindow>)
 
 # kelvu_add_resources(<target> <name> <qt6_add_resources arguments...>)

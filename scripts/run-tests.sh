@@ -19,6 +19,14 @@ if [ -z "${TMPDIR:-}" ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &
   export TMPDIR
   trap 'rm -rf "$TMPDIR"' EXIT
 fi
+# Memory a test process frees stays in it for its next use (images of frames drawn, models
+# rebuilt): given back at once, the allocator's unmapping and re-touching of pages (mprotect,
+# madvise, munmap, page faults, each flushing the address translations of every thread) was a
+# sixth of a screen test's processor time. A test process lives seconds, so what it keeps is
+# small. A GLIBC_TUNABLES the caller set is kept.
+if [ -z "${GLIBC_TUNABLES:-}" ]; then
+  export GLIBC_TUNABLES=glibc.malloc.trim_threshold=134217728:glibc.malloc.mmap_threshold=33554432:glibc.malloc.top_pad=16777216
+fi
 run=(ctest --output-on-failure --no-tests=error -j "$jobs" "$@")
 if [ -z "${DISPLAY:-}" ]; then
   run=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "${run[@]}")
