@@ -314,7 +314,8 @@ TEST_F(SyncRepositoryTest, CustomerAnswersGiveTheBarcodeTheServerHoldsEvenWhenNo
   h.server.addFault(
       FakeEndpoint::customersUpload,
       {FakeReply::json(QJsonArray{QJsonObject{{"id", 41}, {"offline_id", customer}},
-                                  QJsonObject{{"offline_id", other}, {"barcode_id", "S-2"}}},
+                                  QJsonObject{{"id", 42}, {"offline_id", other},
+                                              {"barcode_id", "S-2"}}},
                        201),
        0ms, false, 1});
   ASSERT_TRUE(sync().isOk());
@@ -421,6 +422,77 @@ TEST_F(SyncRepositoryTest, ADownloadedCustomerChangedHereStaysOneCustomerThere) 
   EXPECT_NEAR(org.balanceOf(*theirs), before + 25.0 - 5.0 - 10.0, 1e-9);
   EXPECT_NEAR(localBalance(local), org.balanceOf(*theirs), 1e-9);
 }
+
+// The back office takes customers but answers without a usable id for them: nothing of theirs
+// counts as taken until an answer gives the id.
+struct UnusableCustomerId {
+  const char* name;
+  QJsonValue id;
+};
+void PrintTo(const UnusableCustomerId& c, std::ostream* os) { *os << c.name; }
+
+class SyncCustomerIdTest : public SyncRepositoryTest,
+                           public ::testing::WithParamInterface<UnusableCustomerId> {};
+
+TEST_P(SyncCustomerIdTest, AnAnswerWithoutTheIdConfirmsNothingAndTheCustomerGoesAgain) {
+  auto& org = h.server.organization();
+  const QString made = h.addCustomer("Made");
+  h.topUp(made, 40.0);
+  const QString madeOrder = h.sell(made, {{0, 15.0}});
+  const qint64 theirId = org.customers[0].id;
+  download(QList<const FakeCustomer*>{&org.customers[0]});
+  const QString downloaded = QStringLiteral("reversed_%1").arg(theirId);
+  h.topUp(downloaded, 25.0);
+  const QString theirOrder = h.sell(downloaded, {{1, 10.0}});
+  const QString fine = h.addCustomer("Fine");
+  // The back office lists no changes (as one that does not count this terminal's own uploads
+  // would): no download comes to mend what the answers left.
+  h.api.put("lastSyncDate", formatIsoLocal(QDateTime::currentDateTime().addSecs(5)));
+  h.server.customerIdInAnswer = [&](const QString& id) -> std::optional<QJsonValue> {
+    if (id == made || id == downloaded) return GetParam().id;
+    return std::nullopt;
+  };
+  LogCapture log;
+  const auto pass = sync();
+  ASSERT_TRUE(pass.isOk()) << pass.error().toString().toStdString();
+  auto stored = [&](const QString& id) {
+    return std::pair(h.count("SELECT external_id FROM clients WHERE id = ?", {id}),
+                     h.count("SELECT synced FROM clients WHERE id = ?", {id}));
+  };
+  EXPECT_EQ(stored(made), std::pair(qint64(0), qint64(0)));
+  EXPECT_EQ(stored(downloaded), std::pair(theirId, qint64(0))) << "its known id kept";
+  EXPECT_EQ(stored(fine), std::pair(org.customerByOfflineId(fine)->id, qint64(1)));
+  // Logged by name, so that the cause can be found.
+  for (const auto& id : {made, downloaded})
+    EXPECT_EQ(log.lines().filter(id).filter("usable id").size(), 1) << id.toStdString();
+  // The order waits for its customer's id; the downloaded customer's goes with the one known.
+  EXPECT_FALSE(org.orders.contains(madeOrder));
+  EXPECT_EQ(org.orders.value(theirOrder).body.value("client_id").toInteger(), theirId);
+
+  h.server.customerIdInAnswer = nullptr;
+  ASSERT_TRUE(sync().isOk());
+  const auto* remote = org.customerByOfflineId(made);
+  ASSERT_TRUE(remote);
+  EXPECT_EQ(remote->receipts, 2);
+  EXPECT_EQ(stored(made), std::pair(remote->id, qint64(1)));
+  EXPECT_EQ(stored(downloaded), std::pair(theirId, qint64(1)));
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM client_transactions WHERE synced = 0 AND order_id IS "
+                    "NULL"),
+            0);
+  EXPECT_EQ(org.orders.value(madeOrder).body.value("client_id").toInteger(), remote->id);
+  const auto* theirs = org.customerById(theirId);
+  EXPECT_EQ(remote->history.size(), 1) << "the top-up once there";
+  EXPECT_EQ(theirs->history.size(), 1) << "the top-up once there";
+  EXPECT_NEAR(localBalance(made), org.balanceOf(*remote), 1e-9);
+  EXPECT_NEAR(localBalance(downloaded), org.balanceOf(*theirs), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryForm, SyncCustomerIdTest,
+    ::testing::Values(UnusableCustomerId{"Missing", QJsonValue(QJsonValue::Undefined)},
+                      UnusableCustomerId{"Null", QJsonValue(QJsonValue::Null)},
+                      UnusableCustomerId{"Zero", QJsonValue(0)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SyncRepositoryTest, ARefundWhileItsOrderIsOnItsWayGoesUpToo) {
   const QString order = h.sell(std::nullopt, {{1, 40.0}});

@@ -194,16 +194,16 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
 // its way; customers made here or downloaded, edited from a stale form and topped up; "Sync
 // Clients"; periodic passes; resends of refused records; signing in again with its first
 // download; shifts) while the back office fails (500s, closed connections, answers lost after
-// it applied the request, stalls past the time-out), refuses records it will not take (in
-// every wording, naming them or not), deletes customers the till still holds money for, and
-// answers are held back while the till goes on. A pass that met no fault must leave nothing
-// it could send behind. After the faults stop and passes settle, the till and the back office
-// must agree on everything, and whatever the back office refused must be marked here and
-// listed for the cashier.
+// it applied the request, stalls past the time-out, customers taken but answered without their
+// id), refuses records it will not take (in every wording, naming them or not), deletes
+// customers the till still holds money for, and answers are held back while the till goes
+// on. A pass that met no fault must leave nothing it could send behind. After the faults stop
+// and passes settle, the till and the back office must agree on everything, and whatever the
+// back office refused must be marked here and listed for the cashier.
 // KELVU_SYNC_MODEL_SEED picks the first seed (fixed otherwise) and KELVU_SYNC_MODEL_RUNS the
 // number of seeds run one after the other; a failure prints the seed and the steps.
 
-enum class Trouble { none, error500, closed, lost, stalled, held };
+enum class Trouble { none, error500, closed, lost, stalled, held, noCustomerId };
 
 struct ModelCustomer {
   QString id;
@@ -302,6 +302,10 @@ void SyncModel::install() {
   h.server.addFault("/api/", {std::nullopt, 700ms, false, -1, is(Trouble::stalled)});
   h.server.addFault("/api/", {std::nullopt, 0ms, false, -1, is(Trouble::held), false,
                               [this](std::function<void()> send) { release = std::move(send); }});
+  h.server.customerIdInAnswer = [this](const QString&) -> std::optional<QJsonValue> {
+    if (current != Trouble::noCustomerId) return std::nullopt;
+    return QJsonValue(QJsonValue::Undefined);
+  };
   h.server.refuseOrder = [this](const QString& id) { return badOrders.contains(id); };
   h.server.refuseCustomer = [this](const QString& id) { return badCustomers.contains(id); };
   h.server.refuseDeletedCustomers = rng.bounded(2) == 0;
@@ -326,6 +330,8 @@ void SyncModel::draw(const FakeRequest& r) {
     current = Trouble::stalled;
   else if (roll < 45 && upload && !resending)
     current = Trouble::held;
+  else if (roll >= 97 && r.path.contains(FakeEndpoint::customersUpload))
+    current = Trouble::noCustomerId;
   troubled = troubled || current != Trouble::none;
   if (current != Trouble::none)
     say(QStringLiteral("  server: %1 %2")

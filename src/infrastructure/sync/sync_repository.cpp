@@ -302,6 +302,17 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncClients(
     QList<SyncedClientsEntity> answers, QList<SyncClientRequestDto> sent, QList<Client> sentRows) {
   const auto alive = keepAlive();
   auto dao = m.clientsSyncDao;
+  // An answer without the server's id confirms nothing: the customer keeps the id it has (one
+  // that came from the server its own) and goes again, with its entries, until an answer gives
+  // it one. Its orders wait for that id.
+  answers.removeIf([](const SyncedClientsEntity& answer) {
+    if (answer.externalId > 0) return false;
+    devLogError(QStringLiteral("The server answered the customer %1 with no usable id; it stays "
+                               "unsynced and is sent again")
+                    .arg(answer.offlineId),
+                kSource);
+    return true;
+  });
   const auto ids = co_await written(dao->updateClientExternalIds(answers, sentRows));
   if (ids.hasError()) co_return ids;
   QHash<QString, QStringList> uploadedEntries;

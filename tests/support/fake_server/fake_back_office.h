@@ -176,6 +176,9 @@ class FakeBackOffice : public QAbstractHttpServer {
   bool answerRefreshWithAccessOnly = false;
   // Orders the server accepts without giving them an id in its reply.
   std::function<bool(const QString& offlineId)> answerOrderWithoutId;
+  // Customers the server takes but answers with the value given in place of their id (an
+  // undefined value: no "id" at all); a customer given nothing is answered with its id.
+  std::function<std::optional<QJsonValue>(const QString& offlineId)> customerIdInAnswer;
   // Orders and customers the server refuses: an upload holding any of them is refused whole
   // (400), worded as `refusalWording` says. Orders whose lines name a product it does not sell
   // are refused the same way.

@@ -389,7 +389,7 @@ void FakeBackOffice::installUploadRoutes() {
                                    {QStringLiteral("date"), known->date}});
       }
       customer->updatedAt = QDateTime::currentDateTime();
-      reply.append(QJsonObject{
+      QJsonObject answer{
           {QStringLiteral("id"), customer->id},
           {QStringLiteral("offline_id"), offlineId},
           {QStringLiteral("barcode_id"), customer->barcodeId},
@@ -399,7 +399,14 @@ void FakeBackOffice::installUploadRoutes() {
           {QStringLiteral("gender"),
            customer->gender ? QJsonValue(*customer->gender) : QJsonValue()},
           {QStringLiteral("date"), customer->date},
-          {QStringLiteral("balance_history"), history}});
+          {QStringLiteral("balance_history"), history}};
+      if (const auto given = customerIdInAnswer ? customerIdInAnswer(offlineId) : std::nullopt) {
+        if (given->isUndefined())
+          answer.remove(QStringLiteral("id"));
+        else
+          answer.insert(QStringLiteral("id"), *given);
+      }
+      reply.append(answer);
     }
     return FakeReply::json(reply, 201);
   });
