@@ -110,10 +110,24 @@ function(kelvu_add_tests folder)
     set(_name ${_group}_tests)
     set(_label ${_label_of_${_group}})
     add_executable(${_name} ${_files_of_${_group}})
-    # All tests share one precompiled header (they are compiled alike), KELVU_TESTS_PCH's.
-    target_precompile_headers(${_name} REUSE_FROM ${KELVU_TESTS_PCH})
+    # The precompiled header of KELVU_TESTS_PCH_<top folder>[_<label>], else KELVU_TESTS_PCH's
+    # (tests/CMakeLists.txt); the tests are compiled alike, so a few serve them all.
+    set(_pch ${KELVU_TESTS_PCH_${_top_of_${_group}}_${_label}})
+    if(NOT _pch)
+      set(_pch ${KELVU_TESTS_PCH_${_top_of_${_group}}})
+    endif()
+    if(NOT _pch)
+      set(_pch ${KELVU_TESTS_PCH})
+    endif()
+    target_precompile_headers(${_name} REUSE_FROM ${_pch})
+    # Batches of at most KELVU_TESTS_BATCH files, of even sizes: each batch costs a fixed share
+    # (the precompiled header, the code of the inline functions all its files use), while on two
+    # cores the largest batch ends the build alone.
+    list(LENGTH _files_of_${_group} _count)
+    math(EXPR _batches "(${_count} + ${KELVU_TESTS_BATCH} - 1) / ${KELVU_TESTS_BATCH}")
+    math(EXPR _batch "(${_count} + ${_batches} - 1) / ${_batches}")
     set_target_properties(${_name} PROPERTIES AUTOMOC ${_moc_of_${_group}}
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${_batch})
     if(NOT TARGET kelvu_test_label_${_label})
       file(WRITE ${PROJECT_BINARY_DIR}/tests/label_${_label}.cpp
         "const char* kelvuTestLabel() { return \"${_label}\"; }\n")
