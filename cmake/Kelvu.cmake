@@ -47,6 +47,10 @@ function(kelvu_layer target folder)
   # in one batch share a translation unit, so names in anonymous namespaces must differ between
   # files of one library; a file that needs its own unit sets SKIP_UNITY_BUILD_INCLUSION.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A file whose header declares Qt classes ends with #include "moc_<name>.cpp": the moc output
+  # is then compiled in the file's batch, on the headers that batch has parsed already, instead
+  # of in the library's mocs_compilation.cpp, which parsed them all again (a quarter of a
+  # minute for the screens' library alone).
   # Embed every .qml, .js, .svg and other asset below the folder as a Qt resource.
   # A file src/presentation/x/Y.qml is ":/presentation/x/Y.qml".
   file(GLOB_RECURSE _res CONFIGURE_DEPENDS
@@ -128,10 +132,12 @@ function(kelvu_add_tests folder)
     math(EXPR _batch "(${_count} + ${_batches} - 1) / ${_batches}")
     set_target_properties(${_name} PROPERTIES AUTOMOC ${_moc_of_${_group}}
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${_batch})
+    # The label and the renderer are one generated line each, without Qt classes: no moc step.
     if(NOT TARGET kelvu_test_label_${_label})
       file(WRITE ${PROJECT_BINARY_DIR}/tests/label_${_label}.cpp
         "const char* kelvuTestLabel() { return \"${_label}\"; }\n")
       add_library(kelvu_test_label_${_label} STATIC ${PROJECT_BINARY_DIR}/tests/label_${_label}.cpp)
+      set_target_properties(kelvu_test_label_${_label} PROPERTIES AUTOMOC OFF)
     endif()
     set(_opengl ${_opengl_of_${_group}})
     set(_renderer software)
@@ -143,6 +149,7 @@ function(kelvu_add_tests folder)
         "bool kelvuTestDrawsWithOpenGL() { return ${_opengl}; }\n")
       add_library(kelvu_test_renderer_${_renderer} STATIC
         ${PROJECT_BINARY_DIR}/tests/renderer_${_renderer}.cpp)
+      set_target_properties(kelvu_test_renderer_${_renderer} PROPERTIES AUTOMOC OFF)
     endif()
     # The label decides the platform: ui tests get a real X window, the others run offscreen.
     # Each links what its tests need (KELVU_TESTS_LINK_<top folder>[_<label>],

@@ -156,3 +156,5 @@ bool runRootView(QQmlApplicationEngine& engine) {
 }
 
 }  // namespace kelvu
+
+#include "moc_root_view.cpp"

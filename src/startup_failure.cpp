@@ -110,3 +110,5 @@ bool showStartupFailure(QQmlApplicationEngine& engine, const StartupFailure& fai
 }
 
 }  // namespace kelvu
+
+#include "moc_startup_failure.cpp"

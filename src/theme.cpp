@@ -121,3 +121,5 @@ QCoro::Task<> AppTheme::changeLang(QString languageCode) {
 void AppTheme::changeLanguage(const QString& languageCode) { changeLang(languageCode); }
 
 }  // namespace kelvu
+
+#include "moc_theme.cpp"

@@ -140,3 +140,5 @@ QCoro::Task<> BlocBase::runHandler(std::shared_ptr<void> keepAlive, QPointer<Blo
 }
 
 }  // namespace kelvu
+
+#include "moc_bloc.cpp"

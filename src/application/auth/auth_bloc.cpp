@@ -185,3 +185,5 @@ QCoro::Task<> AuthBloc::onLoggedOut(auth_event::LoggedOut e, Emit emitter) {
 }
 
 }  // namespace kelvu
+
+#include "moc_auth_bloc.cpp"

@@ -187,3 +187,5 @@ QCoro::Task<BarcodeScanListenerState> BarcodeScanListenerBloc::resolve(
 }
 
 }  // namespace kelvu
+
+#include "moc_barcode_scan_listener_bloc.cpp"

@@ -154,3 +154,5 @@ void BuyersWatcherBloc::selectBuyer(qint64 id) {
 }
 
 }  // namespace kelvu
+
+#include "moc_buyers_watcher_bloc.cpp"

@@ -159,3 +159,5 @@ void CartQuantityFormBloc::submit(qint64 cartItemId, qint64 cartId, qint64 produ
 }
 
 }  // namespace kelvu
+
+#include "moc_cart_quantity_form_bloc.cpp"

@@ -372,3 +372,5 @@ void CartWatcherBloc::setSalesmanOf(qint64 cartId, qint64 salesmanId) {
 }
 
 }  // namespace kelvu
+
+#include "moc_cart_watcher_bloc.cpp"

@@ -255,3 +255,5 @@ QCoro::Task<> CashierLoginFormBloc::logIn(qint64 staffId) {
 }
 
 }  // namespace kelvu
+
+#include "moc_cashier_login_form_bloc.cpp"

@@ -156,3 +156,5 @@ QCoro::Task<> CashierOrderHistoryBloc::onPageChanged(cashier_order_history_event
 }
 
 }  // namespace kelvu
+
+#include "moc_cashier_order_history_bloc.cpp"

@@ -82,3 +82,5 @@ QCoro::Task<> CategoriesWatcherBloc::onOpened(categories_watcher_event::Category
 }
 
 }  // namespace kelvu
+
+#include "moc_categories_watcher_bloc.cpp"

@@ -176,3 +176,5 @@ QCoro::Task<> ClientDetailsBloc::onUpdateBalance(client_details_event::UpdateBal
 }
 
 }  // namespace kelvu
+
+#include "moc_client_details_bloc.cpp"

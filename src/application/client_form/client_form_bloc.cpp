@@ -84,3 +84,5 @@ QCoro::Task<> ClientFormBloc::onSaved(client_form_event::Saved, Emit emitter) {
 }
 
 }  // namespace kelvu
+
+#include "moc_client_form_bloc.cpp"

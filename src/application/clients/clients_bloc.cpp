@@ -192,3 +192,5 @@ QCoro::Task<> ClientsBloc::onUpdateStatus(clients_event::UpdateClientStatus e, E
 }
 
 }  // namespace kelvu
+
+#include "moc_clients_bloc.cpp"

@@ -80,3 +80,5 @@ QCoro::Task<> ClientsListSyncBloc::onFetch(clients_list_sync_event::FetchAllClie
 }
 
 }  // namespace kelvu
+
+#include "moc_clients_list_sync_bloc.cpp"

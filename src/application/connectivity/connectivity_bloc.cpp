@@ -57,3 +57,5 @@ QCoro::Task<> ConnectivityBloc::onConnectionChanged(connectivity_event::Connecti
 }
 
 }  // namespace kelvu
+
+#include "moc_connectivity_bloc.cpp"

@@ -75,3 +75,5 @@ std::shared_ptr<QtReachabilityClient> QtReachabilityClient::instance() {
 }
 
 }  // namespace kelvu
+
+#include "moc_reachability_client.cpp"

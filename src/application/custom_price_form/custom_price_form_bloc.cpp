@@ -66,3 +66,5 @@ void CustomPriceFormBloc::submit(qint64 cartItemId, qint64 cartId, qint64 produc
 }
 
 }  // namespace kelvu
+
+#include "moc_custom_price_form_bloc.cpp"

@@ -191,3 +191,5 @@ QCoro::Task<> LocalAuthBloc::onStoredDelayRead(local_auth_event::StoredDelayRead
 }
 
 }  // namespace kelvu
+
+#include "moc_local_auth_bloc.cpp"

@@ -65,3 +65,5 @@ QCoro::Task<> LoginBloc::onSubmitted(login_event::Submitted, Emit emitter) {
 }
 
 }  // namespace kelvu
+
+#include "moc_login_bloc.cpp"

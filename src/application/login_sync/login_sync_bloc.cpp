@@ -130,3 +130,5 @@ QCoro::Task<> LoginSyncBloc::onCreated(login_sync_event::CreatedTerminalAndUser,
 }
 
 }  // namespace kelvu
+
+#include "moc_login_sync_bloc.cpp"

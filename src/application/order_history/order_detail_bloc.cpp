@@ -78,3 +78,5 @@ void OrderRemoveBloc::remove(const QString& orderId) {
 }
 
 }  // namespace kelvu
+
+#include "moc_order_detail_bloc.cpp"

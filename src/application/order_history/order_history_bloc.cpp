@@ -75,3 +75,5 @@ QCoro::Task<> OrderHistoryBloc::onListUpdated(order_history_event::OrdersListUpd
 void OrderHistoryBloc::startWatching() { add(order_history_event::StartedWatchingOrders{}); }
 
 }  // namespace kelvu
+
+#include "moc_order_history_bloc.cpp"

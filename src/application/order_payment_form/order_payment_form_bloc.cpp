@@ -175,3 +175,5 @@ void OrderPaymentFormBloc::amountChanged(qint64 methodId, const QString& input, 
 void OrderPaymentFormBloc::writingStopped() { add(order_payment_form_event::WritingStopped{}); }
 
 }  // namespace kelvu
+
+#include "moc_order_payment_form_bloc.cpp"

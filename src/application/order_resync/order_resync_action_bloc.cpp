@@ -32,3 +32,5 @@ QCoro::Task<> OrderResyncActionBloc::onResync(order_resync_event::ResyncOrder e,
 }
 
 }  // namespace kelvu
+
+#include "moc_order_resync_action_bloc.cpp"

@@ -141,3 +141,5 @@ QString OrdersBloc::submittedOrderId() const {
 }
 
 }  // namespace kelvu
+
+#include "moc_orders_bloc.cpp"

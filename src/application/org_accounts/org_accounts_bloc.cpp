@@ -45,3 +45,5 @@ QCoro::Task<> OrgAccountsBloc::onStarted(org_accounts_event::Started, Emit emitt
 }
 
 }  // namespace kelvu
+
+#include "moc_org_accounts_bloc.cpp"

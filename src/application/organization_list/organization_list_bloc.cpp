@@ -73,3 +73,5 @@ QCoro::Task<> OrganizationListBloc::onSelected(organization_list_event::Organiza
 }
 
 }  // namespace kelvu
+
+#include "moc_organization_list_bloc.cpp"

@@ -161,3 +161,5 @@ void PaymentMethodsBloc::toggleMultiple() { add(payment_methods_event::ToggleMul
 void PaymentMethodsBloc::reset() { add(payment_methods_event::ResetSelectedMethod{}); }
 
 }  // namespace kelvu
+
+#include "moc_payment_methods_bloc.cpp"

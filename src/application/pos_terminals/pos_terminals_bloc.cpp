@@ -63,3 +63,5 @@ QCoro::Task<> PosTerminalsBloc::onSelected(pos_terminals_event::PosTerminalSelec
 }
 
 }  // namespace kelvu
+
+#include "moc_pos_terminals_bloc.cpp"

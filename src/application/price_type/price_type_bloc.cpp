@@ -172,3 +172,5 @@ QCoro::Task<> PriceTypeBloc::onSyncRequested(price_type_event::SyncRequested, Em
 }
 
 }  // namespace kelvu
+
+#include "moc_price_type_bloc.cpp"

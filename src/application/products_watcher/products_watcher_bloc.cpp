@@ -70,3 +70,5 @@ QCoro::Task<> ProductsWatcherBloc::onUpdated(products_watcher_event::ProductList
 }
 
 }  // namespace kelvu
+
+#include "moc_products_watcher_bloc.cpp"

@@ -102,3 +102,5 @@ QCoro::Task<> SearchProductBloc::onSearched(search_product_event::SearchedProduc
 }
 
 }  // namespace kelvu
+
+#include "moc_search_product_bloc.cpp"

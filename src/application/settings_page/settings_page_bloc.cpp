@@ -113,3 +113,5 @@ QCoro::Task<> SettingsPageBloc::onCodeTableChanged(
 }
 
 }  // namespace kelvu
+
+#include "moc_settings_page_bloc.cpp"

@@ -164,3 +164,5 @@ QCoro::Task<> SettingsProductsBloc::onRefresh(settings_products_event::Refresh, 
 }
 
 }  // namespace kelvu
+
+#include "moc_settings_products_bloc.cpp"

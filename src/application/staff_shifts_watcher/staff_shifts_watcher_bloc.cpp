@@ -102,3 +102,5 @@ QCoro::Task<> StaffShiftsWatcherBloc::onRefresh(staff_shifts_watcher_event::Refr
 }
 
 }  // namespace kelvu
+
+#include "moc_staff_shifts_watcher_bloc.cpp"

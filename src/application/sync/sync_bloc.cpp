@@ -167,3 +167,5 @@ QCoro::Task<> SyncBloc::onTimerStopped(sync_event::TimerStopped, Emit) {
 }
 
 }  // namespace kelvu
+
+#include "moc_sync_bloc.cpp"

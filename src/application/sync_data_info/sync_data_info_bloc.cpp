@@ -41,3 +41,5 @@ QCoro::Task<> SyncDataInfoBloc::onFetched(sync_data_info_event::FetchedSyncDataI
 }
 
 }  // namespace kelvu
+
+#include "moc_sync_data_info_bloc.cpp"

@@ -526,3 +526,5 @@ QCoro::Task<> SyncOrganizationBloc::onSetAllData(sync_organization_event::SetAll
 }
 
 }  // namespace kelvu
+
+#include "moc_sync_organization_bloc.cpp"

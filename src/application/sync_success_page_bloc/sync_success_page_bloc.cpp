@@ -120,3 +120,5 @@ QCoro::Task<> SyncSuccessPageBloc::onFileSaved(sync_success_page_event::FileSave
 }
 
 }  // namespace kelvu
+
+#include "moc_sync_success_page_bloc.cpp"

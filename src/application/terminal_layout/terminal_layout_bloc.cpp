@@ -240,3 +240,5 @@ QCoro::Task<> TerminalLayoutBloc::onPercentagesChanged(
 }
 
 }  // namespace kelvu
+
+#include "moc_terminal_layout_bloc.cpp"

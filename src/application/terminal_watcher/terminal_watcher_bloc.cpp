@@ -113,3 +113,5 @@ QCoro::Task<> TerminalWatcherBloc::onTimerStopped(terminal_watcher_event::TimerS
 }
 
 }  // namespace kelvu
+
+#include "moc_terminal_watcher_bloc.cpp"

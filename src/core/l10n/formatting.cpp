@@ -172,3 +172,5 @@ QString formatDuration(std::chrono::milliseconds duration) {
 }
 
 }  // namespace kelvu
+
+#include "moc_formatting.cpp"

@@ -289,3 +289,5 @@ void resetMessageLookupForTests() {
 }
 
 }  // namespace kelvu::l10n
+
+#include "moc_message_lookup.cpp"

@@ -137,3 +137,5 @@ QHash<int, QByteArray> DiffingListModel::roleNames() const {
 }
 
 }  // namespace kelvu
+
+#include "moc_diffing_list_model.cpp"

@@ -176,3 +176,5 @@ QCoro::Task<bool> SecureStorageService::isHealthy() {
 }
 
 }  // namespace kelvu
+
+#include "moc_secure_storage_service.cpp"

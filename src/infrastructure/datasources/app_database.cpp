@@ -240,3 +240,5 @@ QCoro::Task<> AppDatabase::clearDatabase() {
 }
 
 }  // namespace kelvu
+
+#include "moc_app_database.cpp"

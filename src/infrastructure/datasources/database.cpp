@@ -184,3 +184,5 @@ int Database::addWatch(QStringList tables,
 void Database::removeWatch(int id) { m_watches.erase(id); }
 
 }  // namespace kelvu::db
+
+#include "moc_database.cpp"

@@ -19,3 +19,5 @@ QCoro::Task<SyncGate::Pass> SyncGate::enter() {
 }
 
 }  // namespace kelvu
+
+#include "moc_sync_gate.cpp"

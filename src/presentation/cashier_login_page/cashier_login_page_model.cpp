@@ -28,3 +28,5 @@ void registerCashierLoginTypes() {
 Q_COREAPP_STARTUP_FUNCTION(registerCashierLoginTypes)
 
 }  // namespace kelvu
+
+#include "moc_cashier_login_page_model.cpp"

@@ -82,3 +82,5 @@ QString ClientFormats::editedPhone(const QString& before, const QString& after) 
 QString ClientFormats::phonePrefix() const { return QString::fromLatin1(client_phone::kPrefix); }
 
 }  // namespace kelvu
+
+#include "moc_client_formats.cpp"

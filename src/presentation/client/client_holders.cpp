@@ -33,3 +33,5 @@ ClientFormModel::ClientFormModel(QObject* parent)
 ClientFormModel::~ClientFormModel() { m_bloc->close(); }
 
 }  // namespace kelvu
+
+#include "moc_client_holders.cpp"

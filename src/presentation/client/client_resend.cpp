@@ -42,3 +42,5 @@ QCoro::Task<> ClientResend::sendNow(QString clientId, qint64 posId) {
 }
 
 }  // namespace kelvu
+
+#include "moc_client_resend.cpp"

@@ -60,3 +60,5 @@ void RecordResend::finish(bool succeeded, const QString& message) {
 }
 
 }  // namespace kelvu
+
+#include "moc_record_resend.cpp"

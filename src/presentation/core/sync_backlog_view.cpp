@@ -61,3 +61,5 @@ void registerSyncBacklogView() {
 }
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(registerSyncBacklogView)
+
+#include "moc_sync_backlog_view.cpp"

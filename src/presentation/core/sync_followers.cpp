@@ -119,3 +119,5 @@ QCoro::Task<> SyncFollower::tellRefusals(QStringList orders, QStringList clients
 }
 
 }  // namespace kelvu
+
+#include "moc_sync_followers.cpp"

@@ -90,3 +90,5 @@ namespace {
 void registerAtStartup() { kelvu::HotKeyBinding::registerQmlType(); }
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(registerAtStartup)
+
+#include "moc_hot_key_binding.cpp"

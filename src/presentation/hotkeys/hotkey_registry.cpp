@@ -136,3 +136,5 @@ bool HotkeyRegistry::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kelvu
+
+#include "moc_hotkey_registry.cpp"

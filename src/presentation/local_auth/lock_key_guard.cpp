@@ -72,3 +72,5 @@ void registerLocalAuthTypes() {
 Q_COREAPP_STARTUP_FUNCTION(registerLocalAuthTypes)
 
 }  // namespace kelvu
+
+#include "moc_lock_key_guard.cpp"

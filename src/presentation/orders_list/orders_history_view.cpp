@@ -167,3 +167,5 @@ void registerOrdersTypes() {
 }
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(registerOrdersTypes)
+
+#include "moc_orders_history_view.cpp"

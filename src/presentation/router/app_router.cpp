@@ -322,3 +322,5 @@ QString AppRouter::currentPath() const {
 }
 
 }  // namespace kelvu
+
+#include "moc_app_router.cpp"

@@ -70,3 +70,5 @@ void registerSessionsTypes() {
 }
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(registerSessionsTypes)
+
+#include "moc_sessions_page_model.cpp"

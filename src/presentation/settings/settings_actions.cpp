@@ -106,3 +106,5 @@ void registerSettingsTypes() {
 Q_COREAPP_STARTUP_FUNCTION(registerSettingsTypes)
 
 }  // namespace kelvu
+
+#include "moc_settings_actions.cpp"

@@ -30,3 +30,5 @@ void SettingsSectionIndex::removeListener(int id) {
 }
 
 }  // namespace kelvu
+
+#include "moc_settings_section_index.cpp"

@@ -206,3 +206,5 @@ bool KeyboardScanListener::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kelvu
+
+#include "moc_keyboard_scan_listener.cpp"

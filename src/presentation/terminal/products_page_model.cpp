@@ -14,3 +14,5 @@ ProductsPageModel::ProductsPageModel(QObject* parent)
 ProductsPageModel::~ProductsPageModel() { m_bloc->close(); }
 
 }  // namespace kelvu
+
+#include "moc_products_page_model.cpp"

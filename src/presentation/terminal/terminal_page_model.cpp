@@ -426,3 +426,5 @@ void TerminalPageModel::unregisterHotkeys() {
 }
 
 }  // namespace kelvu
+
+#include "moc_terminal_page_model.cpp"

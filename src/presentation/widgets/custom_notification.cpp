@@ -74,3 +74,5 @@ QQuickItem* CustomNotification::ensureLayer(QQuickItem* context) {
 }
 
 }  // namespace kelvu
+
+#include "moc_custom_notification.cpp"

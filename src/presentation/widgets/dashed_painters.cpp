@@ -53,3 +53,5 @@ void DashedBorderPainter::paint(QPainter* painter) {
 }
 
 }  // namespace kelvu
+
+#include "moc_dashed_painters.cpp"

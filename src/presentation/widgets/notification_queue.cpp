@@ -165,3 +165,5 @@ void NotificationQueue::repositionFrom(int row) {
 }
 
 }  // namespace kelvu
+
+#include "moc_notification_queue.cpp"

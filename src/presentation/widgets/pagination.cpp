@@ -43,3 +43,5 @@ QVariantList PaginationRules::visiblePages(int currentPage, int totalPages) cons
 }
 
 }  // namespace kelvu
+
+#include "moc_pagination.cpp"

@@ -112,3 +112,5 @@ void ResizableWidthState::setWidth(double w) {
 }
 
 }  // namespace kelvu
+
+#include "moc_resizable_width.cpp"

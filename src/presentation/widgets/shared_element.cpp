@@ -80,3 +80,5 @@ QRectF SharedElements::sceneRect(QQuickItem* item) {
 }
 
 }  // namespace kelvu
+
+#include "moc_shared_element.cpp"

@@ -53,3 +53,5 @@ QString WidgetText::version() const {
 QString WidgetText::buildNumber() const { return QStringLiteral(KELVU_BUILD_NUMBER); }
 
 }  // namespace kelvu
+
+#include "moc_small_displays.cpp"

@@ -81,3 +81,5 @@ void SvgGenImage::paint(QPainter* painter) {
 }
 
 }  // namespace kelvu
+
+#include "moc_svg_gen_image.cpp"

@@ -27,3 +27,5 @@ QCoro::Task<> SalesmenListCounterBloc::onCounted(salesmen_list_counter_event::Sa
 }
 
 }  // namespace kelvu
+
+#include "moc_salesmen_list_counter_bloc.cpp"

@@ -175,3 +175,5 @@ QCoro::Task<> CreatePasscodeFormBloc::onShowedError(create_passcode_form_event::
 }
 
 }  // namespace kelvu
+
+#include "moc_create_passcode_form_bloc.cpp"

@@ -228,3 +228,5 @@ ErrorOutcome AuthInterceptor::handleTokenExpired(HttpError error) {
 }
 
 }  // namespace kelvu::http
+
+#include "moc_auth_interceptor.cpp"

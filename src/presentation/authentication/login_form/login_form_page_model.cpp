@@ -36,3 +36,7 @@ SelectionSheetModel* LoginFormPageModel::newSelectionSheet() {
 }
 
 }  // namespace kelvu
+
+// Unlike the other files, this one leaves its moc output to the library's mocs_compilation.cpp:
+// SelectionSheetModel is complete here and not there, and newSelectionSheet's return type would
+// be registered as a complete object pointer instead.

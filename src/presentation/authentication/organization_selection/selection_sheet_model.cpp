@@ -98,3 +98,5 @@ void SelectionSheetModel::startDownload() {
 }
 
 }  // namespace kelvu
+
+#include "moc_selection_sheet_model.cpp"

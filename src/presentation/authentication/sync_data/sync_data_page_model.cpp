@@ -176,3 +176,5 @@ int SyncDataPageModel::progressPercent() const {
 }
 
 }  // namespace kelvu
+
+#include "moc_sync_data_page_model.cpp"

@@ -22,3 +22,5 @@ void CashierListModel::allDone() {
 }
 
 }  // namespace kelvu
+
+#include "moc_cashier_list_model.cpp"

@@ -133,3 +133,5 @@ QCoro::Task<> CashierForgotPasswordPageModel::exportCashierList(Tokens tokens) {
 }
 
 }  // namespace kelvu
+
+#include "moc_cashier_forgot_password_page_model.cpp"

@@ -91,3 +91,5 @@ void BalanceAdjustmentForm::onDetailsState() {
 }
 
 }  // namespace kelvu
+
+#include "moc_balance_adjustment_form.cpp"

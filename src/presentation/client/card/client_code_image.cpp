@@ -94,3 +94,5 @@ QCoro::Task<> ClientCardSaver::run(QImage image, ClientCodeKind kind, QString fu
 }
 
 }  // namespace kelvu
+
+#include "moc_client_code_image.cpp"

@@ -98,3 +98,5 @@ bool ClientMainDataForm::save() {
 }
 
 }  // namespace kelvu
+
+#include "moc_client_main_data_form.cpp"

@@ -135,3 +135,5 @@ QCoro::Task<> AccountsSettingsModel::start(qint64 posTerminalId, qint64 organiza
 }
 
 }  // namespace kelvu
+
+#include "moc_accounts_settings_model.cpp"

@@ -16,3 +16,5 @@ ClientsListSyncHolder::ClientsListSyncHolder(QObject* parent)
 ClientsListSyncHolder::~ClientsListSyncHolder() { m_bloc->close(); }
 
 }  // namespace kelvu
+
+#include "moc_clients_list_sync_holder.cpp"

@@ -45,3 +45,5 @@ void ClientsSettingsModel::refresh() {
 }
 
 }  // namespace kelvu
+
+#include "moc_clients_settings_model.cpp"

@@ -211,3 +211,5 @@ void registerOrganizationLogout() {
 }
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(registerOrganizationLogout)
+
+#include "moc_organization_logout.cpp"

@@ -92,3 +92,5 @@ void ProductsSettingsModel::fetchRemoteProducts(TerminalWatcherBloc* terminalWat
 }
 
 }  // namespace kelvu
+
+#include "moc_products_settings_model.cpp"

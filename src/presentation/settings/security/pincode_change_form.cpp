@@ -25,3 +25,5 @@ void registerPincodeChangeForm() {
 Q_COREAPP_STARTUP_FUNCTION(registerPincodeChangeForm)
 
 }  // namespace kelvu
+
+#include "moc_pincode_change_form.cpp"

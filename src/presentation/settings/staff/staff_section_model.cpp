@@ -115,3 +115,5 @@ QCoro::Task<> StaffSectionModel::exportList() {
 }
 
 }  // namespace kelvu
+
+#include "moc_staff_section_model.cpp"

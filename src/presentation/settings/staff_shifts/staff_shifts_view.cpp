@@ -122,3 +122,5 @@ void registerStaffShiftsTypes() {
 }
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(registerStaffShiftsTypes)
+
+#include "moc_staff_shifts_view.cpp"

@@ -174,3 +174,5 @@ void registerCartPanelTypes() {
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(registerCartPanelTypes)
+
+#include "moc_cart_panel_types.cpp"

@@ -441,3 +441,5 @@ bool PaymentAmountsForm::confirm() {
 }
 
 }  // namespace kelvu
+
+#include "moc_submit_order_flow.cpp"

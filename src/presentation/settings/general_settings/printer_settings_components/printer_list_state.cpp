@@ -62,3 +62,5 @@ bool CodeTables::isKnown(const QString& name) {
 }
 
 }  // namespace kelvu
+
+#include "moc_printer_list_state.cpp"

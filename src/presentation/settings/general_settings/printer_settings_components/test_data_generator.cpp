@@ -106,3 +106,5 @@ QObject* TestDataGenerator::englishTestOrder() const { return forQml(generateEng
 QObject* TestDataGenerator::russianTestOrder() const { return forQml(generateRussianTestOrder()); }
 
 }  // namespace kelvu
+
+#include "moc_test_data_generator.cpp"

@@ -124,3 +124,5 @@ QString ReceiptOrder::changeText() const {
 }
 
 }  // namespace kelvu
+
+#include "moc_receipt_order.cpp"

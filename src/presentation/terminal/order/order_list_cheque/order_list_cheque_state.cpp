@@ -67,3 +67,5 @@ QCoro::Task<> OrderListChequeState::run(bool refunding) {
 }
 
 }  // namespace kelvu
+
+#include "moc_order_list_cheque_state.cpp"

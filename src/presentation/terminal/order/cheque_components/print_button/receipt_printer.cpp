@@ -91,3 +91,5 @@ QCoro::Task<> ReceiptPrinter::printOrder(OrderWithDetails order, QString printer
 }
 
 }  // namespace kelvu
+
+#include "moc_receipt_printer.cpp"

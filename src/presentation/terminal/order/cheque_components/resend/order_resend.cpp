@@ -36,3 +36,5 @@ void OrderResend::onStateChanged() {
 }
 
 }  // namespace kelvu
+
+#include "moc_order_resend.cpp"
