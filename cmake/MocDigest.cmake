@@ -2,7 +2,8 @@
 # about 300 of the toolkit's headers, most of its half second, for the few lines of them that
 # change its output. kelvu_moc_digest(<Qt targets...>) makes the digest of the headers of the
 # named Qt modules and of the modules they use; kelvu_moc_reads_digest(<target>) has the target's
-# moc read it.
+# moc read it. The digest holds what the modules' headers of all their headers reach: a header
+# outside it (a private one) would not be found, and moc would go on without it.
 
 # The Qt modules below <targets>, with the ones they use.
 function(_kelvu_qt_closure out)
