@@ -22,7 +22,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zbar-tools
   xvfb xauth x11-utils libgl1-mesa-dri dbus dbus-x11 gnome-keyring cups cups-bsd fonts-dejavu-core
-  libxcb1-dev libxcb-xtest0-dev
+  libxcb1-dev libxcb-xtest0-dev libpng-dev
   # the end-to-end test reads the window over the accessibility bus and types into it
   at-spi2-core xdotool
   # the application font; the toolkit's own texts in Russian

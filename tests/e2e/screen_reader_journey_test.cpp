@@ -1,7 +1,8 @@
 // ctest-label: ui
 // What a screen reader meets in the real program over the desktop accessibility bus while a
-// cashier sells in Russian: the sale drawer's switch by its name, role and checked state, and
-// a notice as a notification that turns up shown, the event a reader reads it out on.
+// cashier sells in Russian: the sale drawer's switch by its name, role and checked state, a
+// notice as a notification that turns up shown, the event a reader reads it out on, and which
+// printer and which kind of customer code an admin has chosen.
 #include <gtest/gtest.h>
 
 #include "support/async.h"
@@ -86,6 +87,89 @@ TEST_F(ScreenReader, HearsANoticeAsItComes) {
   EXPECT_TRUE(waitUntil(announced, 60s))
       << "no notification '" << failed.toStdString() << "…' turned up shown; the window shows:\n"
       << m_rig.shown().toStdString();
+}
+
+// An admin who is also a cashier, in the settings: the printer row chosen and the kind of code a
+// customer's card shows are heard as checked, and a press moves the choice. The toolkit writes a
+// button's own (unchecked, not checkable) state over what the screen declares once a reader is
+// there, so only the real bus shows this.
+class ScreenReaderInTheSettings : public ScreenReader {
+ protected:
+  static constexpr qint64 kAdminUser = 5151;
+  void SetUp() override {
+    TerminalRig::setLanguage(QStringLiteral("ru"));
+    ASSERT_NO_FATAL_FAILURE(start(shopWithOwner(kAdminUser, true, true), kAdminUser));
+  }
+
+  // The showing node that `pick` chooses from the window's nodes, once there is one.
+  std::optional<DesktopNode> find(
+      const std::function<std::optional<DesktopNode>(const QList<DesktopNode>&)>& pick) {
+    std::optional<DesktopNode> found;
+    waitUntil([&] { return (found = pick(m_rig.desktop().nodes())).has_value(); }, 30s);
+    return found;
+  }
+  // Waits until the node `pick` chooses reads checked or not.
+  bool readsChecked(
+      const std::function<std::optional<DesktopNode>(const QList<DesktopNode>&)>& pick,
+      bool checked) {
+    return waitUntil(
+        [&] {
+          const auto node = pick(m_rig.desktop().nodes());
+          return node && node->checked == checked;
+        },
+        30s);
+  }
+};
+
+// The print queue's row, read out with its model.
+std::optional<DesktopNode> queueRow(const QList<DesktopNode>& nodes) {
+  for (const auto& node : nodes)
+    if (node.showing && node.name.startsWith(TerminalRig::kQueue)) return node;
+  return std::nullopt;
+}
+// The code card's two choices lie side by side, the bar code first; a button of the QR code's
+// name is on every row of the list under the card.
+std::optional<DesktopNode> codeChoice(const QList<DesktopNode>& nodes, bool qr) {
+  for (qsizetype i = 0; i + 1 < nodes.size(); ++i)
+    if (nodes[i].showing && nodes[i].name == TerminalRig::ui("barcode")) {
+      if (!qr) return nodes[i];
+      for (qsizetype j = i + 1; j < nodes.size() && nodes[j].depth >= nodes[i].depth; ++j)
+        if (nodes[j].depth == nodes[i].depth && nodes[j].name == TerminalRig::ui("qrCode"))
+          return nodes[j];
+    }
+  return std::nullopt;
+}
+std::optional<DesktopNode> barcodeChoice(const QList<DesktopNode>& nodes) {
+  return codeChoice(nodes, false);
+}
+std::optional<DesktopNode> qrChoice(const QList<DesktopNode>& nodes) {
+  return codeChoice(nodes, true);
+}
+
+TEST_F(ScreenReaderInTheSettings, HearsWhichPrinterAndWhichCodeAreChosen) {
+  AppProcess app;
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, true));
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("settings")));
+  // A tap on the print queue's row chooses it.
+  const auto row = find(queueRow);
+  ASSERT_TRUE(row) << m_rig.shown().toStdString();
+  ASSERT_TRUE(m_rig.desktop().click(*row));
+  EXPECT_TRUE(readsChecked(queueRow, true)) << "the chosen printer is not heard as checked:\n"
+                                            << m_rig.shown().toStdString();
+
+  // A customer's code card opens on the bar code; a tap on the QR code moves the choice.
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("clients")));
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("qrCode")));
+  EXPECT_TRUE(readsChecked(barcodeChoice, true))
+      << "the bar code is not heard as chosen:\n" << m_rig.shown().toStdString();
+  const auto qr = find(qrChoice);
+  ASSERT_TRUE(qr) << m_rig.shown().toStdString();
+  EXPECT_FALSE(qr->checked);
+  ASSERT_TRUE(m_rig.desktop().click(*qr));
+  EXPECT_TRUE(readsChecked(qrChoice, true))
+      << "the QR code is not heard as chosen:\n" << m_rig.shown().toStdString();
+  EXPECT_TRUE(readsChecked(barcodeChoice, false)) << m_rig.shown().toStdString();
 }
 
 }  // namespace

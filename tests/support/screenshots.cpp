@@ -1,7 +1,12 @@
 #include "support/screenshots.h"
 
+#include <QFile>
 #include <QImage>
 #include <QQuickItem>
+
+#include <png.h>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -23,26 +28,56 @@ void resizeAndSettle(QQuickWindow& window, const QSize& size) {
 }
 bool allShots() { return !qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR"); }
 QList<bool> themes() { return allShots() ? QList<bool>{false, true} : QList<bool>{false}; }
-// A window's grab has an alpha channel, most often all opaque: then its pixels are those of
-// the grab read without one.
-QImage withoutOpaqueAlpha(const QImage& image) {
-  if (!image.hasAlphaChannel()) return image;
-  QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < premultiplied.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
-    for (int x = 0; x < premultiplied.width(); ++x)
-      if (qAlpha(line[x]) != 255) return image;
+// Of rows of bytes R, G, B, A. A window's grab has an alpha channel, most often opaque
+// throughout, which the file then leaves out.
+bool everyPixelOpaque(const QImage& rgba) {
+  for (int y = 0; y < rgba.height(); ++y) {
+    const uchar* line = rgba.constScanLine(y);
+    for (int x = 0; x < rgba.width(); ++x)
+      if (line[4 * x + 3] != 255) return false;
   }
-  premultiplied.reinterpretAsFormat(QImage::Format_RGB32);
-  return premultiplied;
+  return true;
+}
+
+// `small`: libpng tries every row filter on every row and keeps the best, at zlib's usual level,
+// as Qt's writer does. Otherwise no filter, at zlib's fastest level: a third of the processor
+// time, and a screen's large plain areas still pack a 1280x800 picture into about 90 KB.
+bool writePng(const QImage& image, const QString& path, bool small) {
+  const bool alpha = image.hasAlphaChannel();
+  const QImage rows =
+      image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+  const bool opaque = !alpha || everyPixelOpaque(rows);
+  FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  // libpng reports a failure by jumping back here.
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  if (!small) {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+  }
+  png_set_IHDR(png, info, rows.width(), rows.height(), 8,
+               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);  // drops the fourth byte of each pixel
+  for (int y = 0; y < rows.height(); ++y) png_write_row(png, rows.constScanLine(y));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
 }
 }  // namespace
 
 bool savePicture(const QImage& image, const QString& path) {
   if (image.isNull()) return false;
-  // PNG's quality maps onto zlib's levels from 9 down to 0; 89 is level 1.
-  const int fastest = 89;
-  return withoutOpaqueAlpha(image).save(path, "PNG", allShots() ? -1 : fastest);
+  // The pictures of `make screenshots` are kept and looked at; a test run's, nobody asked for.
+  return writePng(image, path, /*small=*/allShots());
 }
 
 QImage grabReadable(QQuickWindow& window, const QString& name) {

@@ -32,10 +32,10 @@ void resizeForShot(QQuickWindow& window, const QSize& size);
 // background by less than 4.5:1 fails the test (see faintTexts).
 QImage grabReadable(QQuickWindow& window, const QString& name);
 
-// Saves a picture of a window as PNG, false when it could not. An ordinary test run, whose
-// pictures nobody asked for, saves it at zlib's fastest level, and an opaque picture without an
-// alpha channel: the same pixels at a quarter of the processor time of the default. The pictures
-// of `make screenshots` (KELVU_SHOT_DIR) are compressed as usual.
+// Saves a picture of a window as PNG, false when it could not; an opaque picture without an alpha
+// channel. An ordinary test run, whose pictures nobody asked for, saves it unfiltered at zlib's
+// fastest level: the same pixels at a third of the processor time, in a file a tenth
+// larger. The pictures of `make screenshots` (KELVU_SHOT_DIR) are compressed as usual.
 bool savePicture(const QImage& image, const QString& path);
 
 // Saves "<name>_<width>_<light|dark>.png" into screenshotDir() and returns the file paths.

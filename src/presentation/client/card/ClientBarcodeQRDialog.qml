@@ -133,8 +133,12 @@ Popup {
                             objectName: modelData.name
                             readonly property bool chosen: dialog.showQr === modelData.qr
                             Accessible.name: modelData.label
+                            // A reader hears the button's own checked state; not checkable, so
+                            // a tap does not flip it. When a reader connects, the button writes
+                            // its own checkable (false) over the declared one: kept true.
                             Accessible.checkable: true
-                            Accessible.checked: chosen
+                            Accessible.onCheckableChanged: Accessible.checkable = true
+                            checked: chosen
                             Layout.fillWidth: true
                             Layout.fillHeight: true
                             hoverEnabled: true

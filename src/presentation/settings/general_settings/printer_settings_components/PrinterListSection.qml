@@ -133,11 +133,15 @@ SettingsCard {
                     readonly property bool selected: root.settings !== null
                                                      && modelData.name === root.settings.printer
                     objectName: "printerRow_" + modelData.name
-                    // Read out as shown; the chosen one says so.
+                    // Read out as shown; the chosen one says so. A reader hears the row's own
+                    // checked state; not checkable, so a tap does not flip it, the settings do.
+                    // When a reader connects, the row writes its own checkable (false) over the
+                    // declared one: kept true.
                     Accessible.name: modelData.model ? modelData.name + ", " + modelData.model
                                                      : modelData.name
                     Accessible.checkable: true
-                    Accessible.checked: row.selected
+                    Accessible.onCheckableChanged: Accessible.checkable = true
+                    checked: row.selected
                     width: printerList.width
                     height: root.rowHeight
                     padding: 0
