@@ -29,11 +29,12 @@ PACKAGES=(
   fonts-inter qt6-translations-l10n
 )
 
+# One query for all of them: one dpkg-query per package took seconds of every `make`.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null \
+  | awk '/ install ok installed$/ { print $1 }' || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [[ $'\n'"$installed"$'\n' == *$'\n'"$p"$'\n'* ]] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
