@@ -58,6 +58,14 @@ struct Reference {
   QString path;
 };
 
+// The state set of a GetState reply, as one word of bits.
+quint64 stateBits(const QDBusMessage& reply) {
+  quint64 bits = 0;
+  const auto words = qdbus_cast<QList<uint>>(reply.arguments().first());
+  for (int i = 0; i < words.size() && i < 2; ++i) bits |= quint64(words[i]) << (32 * i);
+  return bits;
+}
+
 QList<Reference> readReferences(const QDBusArgument& arg) {
   QList<Reference> out;
   arg.beginArray();
@@ -254,9 +262,7 @@ QList<DesktopNode> DesktopSession::nodes(const QString& application) const {
       if (state.type() != QDBusMessage::ReplyMessage || name.type() != QDBusMessage::ReplyMessage ||
           role.type() != QDBusMessage::ReplyMessage)
         continue;
-      quint64 bits = 0;
-      const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
-      for (int i = 0; i < words.size() && i < 2; ++i) bits |= quint64(words[i]) << (32 * i);
+      const quint64 bits = stateBits(state);
       const auto has = [bits](int bit) { return (bits >> bit & 1) != 0; };
       const int at = level[k];
       DesktopNode node;
@@ -338,6 +344,12 @@ bool DesktopSession::focus(const DesktopNode& node) const {
                           QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
   return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
          reply.arguments().first().toBool();
+}
+
+bool DesktopSession::holdsFocus(const DesktopNode& node) const {
+  const auto reply = call(m_a11y, node.service, node.path, kAccessible, QStringLiteral("GetState"));
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         (stateBits(reply) >> kFocused & 1) != 0;
 }
 
 QRect DesktopSession::extents(const DesktopNode& node) const {

@@ -75,6 +75,9 @@ class DesktopSession {
                                                 const QStringList& roles, const QString& text);
   static bool hasText(const QList<DesktopNode>& nodes, const QString& text);
   bool focus(const DesktopNode& node) const;
+  // Whether the node says it holds the keyboard focus; false when it is gone. One question to
+  // the program, where nodes() would ask four about every node of the window.
+  bool holdsFocus(const DesktopNode& node) const;
   // A mouse click in the middle of the node, for the toolkit's folder dialog, whose rows and
   // buttons the keyboard reaches but cannot choose; or `times` clicks `gapMs` apart, as a double
   // click.

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,14 @@ void resizeAndSettle(QQuickWindow& window, const QSize& size) {
 }
 bool allShots() { return !qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR"); }
 QList<bool> themes() { return allShots() ? QList<bool>{false, true} : QList<bool>{false}; }
-// Of rows of bytes R, G, B, A. A window's grab has an alpha channel, most often opaque
-// throughout, which the file then leaves out.
-bool everyPixelOpaque(const QImage& rgba) {
-  for (int y = 0; y < rgba.height(); ++y) {
-    const uchar* line = rgba.constScanLine(y);
-    for (int x = 0; x < rgba.width(); ++x)
-      if (line[4 * x + 3] != 255) return false;
-  }
+// A window's grab has an alpha channel, most often opaque throughout, which the file then
+// leaves out. The libraries take and compare the alpha plane: a loop over the pixels here,
+// compiled without optimisation as the tests are, took three times as long.
+bool everyPixelOpaque(const QImage& image) {
+  const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
+  const QByteArray opaque(alpha.width(), char(0xff));
+  for (int y = 0; y < alpha.height(); ++y)
+    if (std::memcmp(alpha.constScanLine(y), opaque.constData(), opaque.size()) != 0) return false;
   return true;
 }
 

@@ -259,28 +259,18 @@ QString TerminalRig::waitForHolding(const QString& text, std::chrono::millisecon
   return {};
 }
 
-namespace {
-
-bool holdsFocus(DesktopSession& desktop, const DesktopNode& node) {
-  for (const auto& n : desktop.nodes())
-    if (n.path == node.path) return n.focused;
-  return false;
-}
-
-}  // namespace
-
 QString TerminalRig::press(const DesktopNode& node, const QString& key) {
   if (!waitUntil([&] { return m_desktop.focus(node); }, 10s))
     return QStringLiteral("cannot focus %1 '%2'; the window shows:\n%3")
         .arg(node.role, node.name, shown());
   // The buttons of the toolkit's own dialogs take the focus without saying so on the bus.
-  waitUntil([&] { return holdsFocus(m_desktop, node); }, 3s);
+  waitUntil([&] { return m_desktop.holdsFocus(node); }, 3s);
   if (!pressKeys(key)) return QStringLiteral("cannot press ") + key;
   return {};
 }
 
 QString TerminalRig::pressOnceFocused(const DesktopNode& node, const QString& key) {
-  if (!waitUntil([&] { return m_desktop.focus(node) && holdsFocus(m_desktop, node); }, 30s))
+  if (!waitUntil([&] { return m_desktop.focus(node) && m_desktop.holdsFocus(node); }, 30s))
     return QStringLiteral("%1 '%2' did not take the focus; the window shows:\n%3")
         .arg(node.role, node.name, shown());
   if (!pressKeys(key)) return QStringLiteral("cannot press ") + key;
