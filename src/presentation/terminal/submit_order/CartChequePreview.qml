@@ -41,10 +41,20 @@ Item {
         anchors.fill: parent
         anchors.margins: -8
         property color fill: preview.paper
-        onFillChanged: requestPaint()
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
+        // The blurred shadow takes the processor a tenth of a second or more to draw, and the
+        // drawer holds a preview for each layout with one of them hidden: a hidden one is drawn
+        // when it shows, before that frame, not at each change of its size.
+        property bool stale: true
+        function redraw() {
+            if (visible) requestPaint()
+            else stale = true
+        }
+        onFillChanged: redraw()
+        onWidthChanged: redraw()
+        onHeightChanged: redraw()
+        onVisibleChanged: if (visible && stale) requestPaint()
         onPaint: {
+            stale = false
             const ctx = getContext("2d")
             ctx.reset()
             const w = width - 16, h = height - 16, n = Math.ceil(w / 12)
