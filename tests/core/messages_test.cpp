@@ -430,7 +430,7 @@ TEST(MessageCatalogue, GeneratorRefusesFaultyCatalogues) {
     write("uz.json", c.uz);
     write("arguments.json", c.arguments);
     QProcess python;
-    python.start(QStringLiteral("python3"), {script, dir.path(), dir.filePath("out")});
+    python.start(test::pythonProgram(), {script, dir.path(), dir.filePath("out")});
     ASSERT_TRUE(python.waitForFinished(30000));
     const QString errors = QString::fromUtf8(python.readAllStandardError());
     if (c.error) {

@@ -542,10 +542,14 @@ TEST_F(AccountSignInScreens, Screenshots) {
         {QStringLiteral("en"), QStringLiteral("Products are down")},
         {QStringLiteral("ru"), QString::fromUtf8("Товары временно недоступны")},
         {QStringLiteral("uz"), QStringLiteral("Mahsulotlar vaqtincha mavjud emas")}};
+    // Held until its picture is taken.
+    std::function<void()> answerProducts;
     server.addFault(FakeEndpoint::products,
                     {.reply = FakeReply::detail(500, productsDown.value(language)),
-                     .delay = 12s,
-                     .times = 1});
+                     .times = 1,
+                     .hold = [&](std::function<void()> release) {
+                       answerProducts = std::move(release);
+                     }});
     tap(QStringLiteral("startSynchronizingButton"));
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -554,6 +558,8 @@ TEST_F(AccountSignInScreens, Screenshots) {
         },
         30s));
     shots(QStringLiteral("download_progress"));
+    ASSERT_TRUE(waitUntil([&] { return bool(answerProducts); }));
+    answerProducts();
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("reloadButton")); }, 30s));
     EXPECT_EQ(item("reloadButton")->width(), item("progressView")->width())
         << "Reload is as wide as the steps, not the window";

@@ -186,7 +186,9 @@ TEST_F(SettingsLists, ProductsAreDownloadedSearchedAndPaged) {
         << language;
     EXPECT_EQ(text(QStringLiteral("paginationInfo")), QString::fromUtf8(pageLine)) << language;
   }
+  // Laid out again before the click, which otherwise aims at the upright layout.
   window->window()->resize(1280, 800);
+  test::waitStill(window->window());
 
   click(QStringLiteral("pageButton2"));
   ASSERT_TRUE(waitUntil([&] {

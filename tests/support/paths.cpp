@@ -8,6 +8,7 @@
 namespace kelvu::test {
 QString sourceDir() { return QStringLiteral(KELVU_SOURCE_DIR); }
 QString binaryDir() { return QStringLiteral(KELVU_BINARY_DIR); }
+QString pythonProgram() { return QStringLiteral(KELVU_PYTHON); }
 
 QString screenshotDir() {
   // Where the pictures are wanted, when someone said so; else beside the build.

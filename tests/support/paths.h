@@ -5,6 +5,8 @@
 namespace kelvu::test {
 QString sourceDir();
 QString binaryDir();
+// The Python the build runs the code generators with.
+QString pythonProgram();
 // The shared fixtures beside the project (../shared/fixtures).
 inline QString fixturesDir() { return sourceDir() + QStringLiteral("/../shared/fixtures"); }
 // Where tests save screenshots for a person to look at: KELVU_SHOT_DIR when set, else

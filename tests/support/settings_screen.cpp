@@ -56,7 +56,17 @@ bool SettingsScreen::settled(QQuickItem* page) const {
 }
 
 void SettingsScreen::click(const QString& name) {
-  ASSERT_TRUE(waitUntil([&] { return shown(name); })) << name.toStdString();
+  // A notice lies over the top right of the section for its few seconds: a click there would
+  // close the notice, not press the control beneath.
+  QQuickItem* over = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    auto* item = shownItem(name);
+    over = item ? pressTakenFrom(item) : nullptr;
+    return item && !over;
+  })) << name.toStdString()
+      << (over ? " lies under " + std::string(over->metaObject()->className()) + ' ' +
+                     over->objectName().toStdString()
+               : std::string(" is not shown"));
   window->click(shownItem(name));
 }
 

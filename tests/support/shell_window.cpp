@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QTest>
@@ -141,6 +143,39 @@ bool reachable(const QQuickItem* item) {
     if (popupOf(popupItem)->property("modal").toBool()) return false;
   }
   return true;
+}
+
+namespace {
+// From the topmost item at `point` down, the first that is `target` or would take a press
+// there: shown, enabled and taking the left button. The popups' overlay takes a press only to
+// close a popup, which reachable() judges.
+QQuickItem* firstPressedAt(QQuickItem* item, QPointF point, const QQuickItem* target) {
+  if (!item->isVisible()) return nullptr;
+  const bool inside = item->contains(item->mapFromScene(point));
+  if (!inside && item->clip()) return nullptr;
+  const bool decides = inside && (item == target || (item->isEnabled() &&
+                                                     item->acceptedMouseButtons() & Qt::LeftButton &&
+                                                     !item->inherits("QQuickOverlay")));
+  // Painted in the order of their z, the children below zero beneath their parent.
+  auto children = item->childItems();
+  std::stable_sort(children.begin(), children.end(),
+                   [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+  for (auto child = children.crbegin(); child != children.crend(); ++child) {
+    if (decides && (*child)->z() < 0) return item;
+    if (QQuickItem* found = firstPressedAt(*child, point, target)) return found;
+  }
+  return decides ? item : nullptr;
+}
+}  // namespace
+
+QQuickItem* pressTakenFrom(const QQuickItem* item) {
+  QQuickItem* root = item->window()->contentItem();
+  while (root->parentItem()) root = root->parentItem();
+  const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QQuickItem* first = firstPressedAt(root, centre, item);
+  if (!first || first == item || item->isAncestorOf(first) || first->isAncestorOf(item))
+    return nullptr;
+  return first;
 }
 
 ShellWindow::ShellWindow(ShellFakes& fakes) {

@@ -59,6 +59,11 @@ bool inPlace(const QQuickItem* item);
 // is not part of (nor one still closing) lies over the window.
 bool reachable(const QQuickItem* item);
 
+// The control that a press at the item's centre would go to in its place, one lying over it
+// there (a notice's close button for the notice's few seconds), or null when the press reaches
+// the item, a part of it or the control it is part of.
+QQuickItem* pressTakenFrom(const QQuickItem* item);
+
 class ShellWindow {
  public:
   explicit ShellWindow(ShellFakes& fakes);

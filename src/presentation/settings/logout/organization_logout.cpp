@@ -62,7 +62,7 @@ void OrganizationLogout::syncAll() {
   auto* auth = qobject_cast<AuthBloc*>(m_auth.data());
   if (!auth || !m_sync || !m_terminal) return;
   if (!m_terminal->state().terminal) {
-    say(S().errorOccurred(QStringLiteral("no terminal")), true);
+    say(S().errorOccurred(S().selectTerminal()), true);
     return;
   }
   m_allowed = false;
