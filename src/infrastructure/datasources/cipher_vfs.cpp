@@ -31,6 +31,17 @@ constexpr char kSqliteHeader[] = "SQLite format 3";  // 15 characters and the te
 
 using Page = std::array<unsigned char, kPageSize>;
 
+// At the program's exit the crypto library would free its records (from an atexit handler),
+// taking it that no other thread is in the library any more. A thread that ends just before the
+// exit is still running the library's clean-up of that thread at that moment: waiting for a
+// QThread does not wait for that last part. The database workers, the toolkit's network threads
+// and its thread pool all end that way, and with both freeing the same records a process whose
+// work was done crashed on its way out ("double free", a segmentation fault). The library is
+// started without that handler when this layer is loaded, before anything can start it with
+// one; the system takes the process's memory back at exit all the same.
+const bool g_libraryStartedWithoutExitCleanup =
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+
 // PBKDF2-HMAC-SHA512 for one output block (up to 64 bytes), as PKCS5_PBKDF2_HMAC computes it.
 // The library's version sets a keyed HMAC up again at every one of the 256000 rounds, and a
 // derivation took 1.6 times as long: here the states after the key's inner and outer pads are
