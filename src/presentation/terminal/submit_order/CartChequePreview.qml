@@ -38,23 +38,18 @@ Item {
     Canvas {
         id: shape
         objectName: "serratedPaper"
-        anchors.fill: parent
-        anchors.margins: -8
-        property color fill: preview.paper
         // The blurred shadow takes the processor a tenth of a second or more to draw, and the
-        // drawer holds a preview for each layout with one of them hidden: a hidden one is drawn
-        // when it shows, before that frame, not at each change of its size.
-        property bool stale: true
-        function redraw() {
-            if (visible) requestPaint()
-            else stale = true
-        }
-        onFillChanged: redraw()
-        onWidthChanged: redraw()
-        onHeightChanged: redraw()
-        onVisibleChanged: if (visible && stale) requestPaint()
+        // drawer holds a preview for each layout with one of them hidden: a hidden one has no
+        // size, so it is drawn when it shows, before that frame, not at each change of the cart.
+        x: -8
+        y: -8
+        width: visible ? parent.width + 16 : 0
+        height: visible ? parent.height + 16 : 0
+        property color fill: preview.paper
+        onFillChanged: requestPaint()
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
         onPaint: {
-            stale = false
             const ctx = getContext("2d")
             ctx.reset()
             const w = width - 16, h = height - 16, n = Math.ceil(w / 12)
