@@ -124,6 +124,8 @@ struct Scanner {
   const char* name;
   const char* suffix;  // the scanner's last key, in xdotool's names
   const char* language;
+  // A screen reader listens: the toolkit then hands the program each key only after asking it.
+  bool screenReader = false;
 };
 
 class FirstSaleScan : public FirstSaleBase, public ::testing::WithParamInterface<Scanner> {};
@@ -133,6 +135,7 @@ TEST_P(FirstSaleScan, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCash
   const FirstSaleAccount cashier{"Cashier", false, true, scanner.language};
   ASSERT_NO_FATAL_FAILURE(start(cashier));
   AppProcess app;
+  if (scanner.screenReader) ASSERT_TRUE(m_rig.desktop().listenForShowing());
   ASSERT_NO_FATAL_FAILURE(reachTheSale(app, cashier.cashier));
   const FakeProduct tea = m_org.products.at(0);
   const FakeProduct bread = m_org.products.at(1);
@@ -160,7 +163,9 @@ TEST_P(FirstSaleScan, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCash
 
 INSTANTIATE_TEST_SUITE_P(Scanners, FirstSaleScan,
                          ::testing::Values(Scanner{"Return", "Return", "en"},
-                                           Scanner{"KeypadEnterInRussian", "KP_Enter", "ru"}),
+                                           Scanner{"KeypadEnterInRussian", "KP_Enter", "ru"},
+                                           Scanner{"ReturnWithAScreenReader", "Return", "ru",
+                                                   true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The back office ends the till's session, its refresh token refused too: the till goes to the

@@ -44,14 +44,30 @@ KeyboardScanListener::KeyboardScanListener(QObject* parent) : QObject(parent) { 
 KeyboardScanListener::~KeyboardScanListener() { stop(); }
 
 void KeyboardScanListener::start() {
-  if (m_started || !QCoreApplication::instance()) return;
-  QCoreApplication::instance()->installEventFilter(this);
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (m_started || !app) return;
+  // Keys go to the window with the focus; a window that gets it later is observed from then.
+  for (QWindow* window : QGuiApplication::topLevelWindows()) observe(window);
+  m_focusWatch = connect(app, &QGuiApplication::focusWindowChanged, this,
+                         [this](QWindow* window) { observe(window); });
   m_started = true;
+}
+
+void KeyboardScanListener::observe(QWindow* window) {
+  if (!window) return;
+  for (const auto& observed : std::as_const(m_windows))
+    if (observed == window) return;
+  m_windows.removeAll(nullptr);
+  window->installEventFilter(this);
+  m_windows.append(window);
 }
 
 void KeyboardScanListener::stop() {
   if (!m_started) return;
-  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+  disconnect(m_focusWatch);
+  for (const auto& window : std::as_const(m_windows))
+    if (window) window->removeEventFilter(this);
+  m_windows.clear();
   m_started = false;
   m_buffer.clear();
 }
@@ -185,7 +201,6 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
 }
 
 bool KeyboardScanListener::eventFilter(QObject* watched, QEvent* event) {
-  // A key reaches its window first and then the focused item: only the window's copy counts.
   if (!watched->isWindowType()) return false;
   if (event->type() == QEvent::KeyPress) {
     const auto* e = static_cast<QKeyEvent*>(event);

@@ -6,12 +6,19 @@
 // text it had before (the focus can move in the middle of a burst, when a dialog closes), and
 // the scan's Enter reaches no control, so a scan never confirms a form or presses a button. A
 // person's quick typing still forms a scan, but keeps its text and its Enter.
+//
+// The keys are observed at the window that has the focus, after the application's own
+// filters: while a screen reader listens, the toolkit's accessibility layer takes every key
+// there, asks the screen reader, and only then hands the window a copy. Observed before that
+// layer, a scan was over (its fields given back their text, its Enter kept away) before its
+// keys reached the field, which then typed the code in.
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWindow>
 #include <functional>
 
 namespace kelvu {
@@ -31,7 +38,7 @@ class KeyboardScanListener : public QObject {
   explicit KeyboardScanListener(QObject* parent = nullptr);
   ~KeyboardScanListener() override;
 
-  // Observes the application's key releases until stop() or destruction.
+  // Observes the keys of the application's windows until stop() or destruction.
   void start();
   void stop();
 
@@ -91,6 +98,10 @@ class KeyboardScanListener : public QObject {
   qint64 m_lastKeyAt = -1;
   bool m_lastKeyStamped = false;
   bool m_started = false;
+  // The windows observed: each that has had the focus since start().
+  QList<QPointer<QWindow>> m_windows;
+  QMetaObject::Connection m_focusWatch;
+  void observe(QWindow* window);
   std::function<qint64()> m_clock;
   QElapsedTimer m_elapsed;
 };
