@@ -51,6 +51,7 @@ function(kelvu_layer target folder)
   # is then compiled in the file's batch, on the headers that batch has parsed already, instead
   # of in the library's mocs_compilation.cpp, which parsed them all again (a quarter of a
   # minute for the screens' library alone).
+
   # Embed every .qml, .js, .svg and other asset below the folder as a Qt resource.
   # A file src/presentation/x/Y.qml is ":/presentation/x/Y.qml".
   file(GLOB_RECURSE _res CONFIGURE_DEPENDS

@@ -54,9 +54,7 @@ void KeyboardScanListener::start() {
 }
 
 void KeyboardScanListener::observe(QWindow* window) {
-  if (!window) return;
-  for (const auto& observed : std::as_const(m_windows))
-    if (observed == window) return;
+  if (!window || m_windows.contains(window)) return;
   m_windows.removeAll(nullptr);
   window->installEventFilter(this);
   m_windows.append(window);
