@@ -172,8 +172,8 @@ double contrastRatio(const QColor& a, const QColor& b) {
 }
 
 QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
-  // Qt's software scene graph draws no shader effects: a button's fill or a card drawn through
-  // one is missing, and the picture is not what a till shows.
+  // Qt's software scene graph draws no shader effects: no shadows, no rounded pictures, and
+  // the picture is not what a till shows.
   if (window.rendererInterface() &&
       window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
     return {};

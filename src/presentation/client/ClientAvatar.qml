@@ -50,7 +50,8 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        visible: false
+        // Square where no effect is drawn, rather than not shown.
+        visible: !Effects.drawn && root.picture !== "" && status === Image.Ready
         source: root.picture
         asynchronous: true
         cache: true
@@ -58,7 +59,7 @@ Item {
         sourceSize: Qt.size(root.radius * 4, root.radius * 4)
     }
     // The mask reads what the picture shows (cropped to the square), not the whole file.
-    ShaderEffectSource { id: imageTexture; sourceItem: image; visible: false }
+    ShaderEffectSource { id: imageTexture; sourceItem: Effects.drawn ? image : null; visible: false }
     // The tinted disc is only 20 % opaque: as the mask it would fade the picture to match.
     ShaderEffectSource {
         id: discTexture
@@ -71,7 +72,7 @@ Item {
     }
     Masks.OpacityMask {
         anchors.fill: parent
-        visible: root.picture !== "" && image.status === Image.Ready
+        visible: Effects.drawn && root.picture !== "" && image.status === Image.Ready
         source: imageTexture
         maskSource: discTexture
     }

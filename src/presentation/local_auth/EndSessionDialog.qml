@@ -46,7 +46,7 @@ Item {
         height: body.implicitHeight + 48
         radius: 16
         color: WidgetPalette.card(root.dark)
-        layer.enabled: true
+        layer.enabled: Effects.drawn
         layer.effect: ElevationShadow { elevation: 6 }
         // Clicks on the card stay on it.
         MouseArea { anchors.fill: parent }

@@ -17,7 +17,7 @@ Rectangle {
 
     readonly property bool dark: Material.theme === Material.Dark
     color: app.theme.theme.card
-    layer.enabled: true
+    layer.enabled: Effects.drawn
     layer.effect: ElevationShadow { elevation: 2 }
 
     SettingsSidebarHeader {

@@ -21,11 +21,12 @@ Item {
     readonly property bool tinted: tint.a > 0
 
     // The place and the picture are cut to the corners together, so that neither the grey
-    // place nor the photo shows a corner the tile does not have.
+    // place nor the photo shows a corner the tile does not have (square where no effect is
+    // drawn, rather than not shown).
     Item {
         id: content
         anchors.fill: parent
-        layer.enabled: true
+        layer.enabled: Effects.drawn
         layer.effect: Masks.OpacityMask { maskSource: maskTexture }
         Rectangle {
             anchors.fill: parent
@@ -64,7 +65,7 @@ Item {
             height: root.roundedCorners === "top" ? parent.height / 2 : parent.height
         }
     }
-    ShaderEffectSource { id: maskTexture; sourceItem: mask; visible: false }
+    ShaderEffectSource { id: maskTexture; sourceItem: Effects.drawn ? mask : null; visible: false }
 
     SvgGenImage {
         objectName: image.status === Image.Error ? "imageFailed" : "imageLoading"

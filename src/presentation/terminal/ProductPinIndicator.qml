@@ -25,7 +25,7 @@ Item {
         path: ":/presentation/terminal/icons/push_pin.svg"
         color: pin.pinColor
         rotation: pin.rotated ? -25 : 0
-        layer.enabled: pin.shadow
-        layer.effect: pin.shadow ? Qt.createComponent("ProductPinShadow.qml") : null
+        layer.enabled: Effects.drawn && pin.shadow
+        layer.effect: layer.enabled ? Qt.createComponent("ProductPinShadow.qml") : null
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kelvu.Widgets
 
 // What the three buttons share: a child centred on a rounded fill, disabled without an action.
 AbstractButton {
@@ -82,7 +83,7 @@ AbstractButton {
         color: control.enabled ? control.fillColor : control.disabledFillColor
         border.color: control.borderColor
         border.width: control.borderWidth
-        layer.enabled: control.enabled && control.elevation > 0
+        layer.enabled: Effects.drawn && control.enabled && control.elevation > 0
         layer.effect: ElevationShadow { elevation: control.elevation }
 
         Rectangle {

@@ -35,7 +35,8 @@ Rectangle {
     Image {
         id: picture
         anchors.fill: parent
-        visible: false
+        // Square where no effect is drawn, rather than not shown.
+        visible: !Effects.drawn && root.pictureShown
         source: root.imageUrl
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
@@ -43,7 +44,11 @@ Rectangle {
     }
     // The picture cut to the frame's rounded corners; the mask reads what the picture shows
     // (cropped to the frame), not the whole file.
-    ShaderEffectSource { id: pictureTexture; sourceItem: picture; visible: false }
+    ShaderEffectSource {
+        id: pictureTexture
+        sourceItem: Effects.drawn ? picture : null
+        visible: false
+    }
     ShaderEffectSource {
         id: frameTexture
         visible: false
@@ -55,7 +60,7 @@ Rectangle {
     }
     Masks.OpacityMask {
         anchors.fill: parent
-        visible: root.pictureShown
+        visible: Effects.drawn && root.pictureShown
         source: pictureTexture
         maskSource: frameTexture
     }

@@ -73,7 +73,7 @@ Item {
                 opacity: slot.shown
                 radius: 8
                 color: slot.noticeColor
-                layer.enabled: true
+                layer.enabled: Effects.drawn
                 layer.effect: ElevationShadow { elevation: 6 }
 
                 // Every measured height moves the notices below, so none lies over another.

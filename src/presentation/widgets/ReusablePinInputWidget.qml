@@ -119,7 +119,7 @@ Rectangle {
                             color: WidgetPalette.card(root.dark)
                             border.width: 1
                             border.color: WidgetPalette.withAlpha(WidgetPalette.grey, 0.2)
-                            layer.enabled: true
+                            layer.enabled: Effects.drawn
                             layer.effect: ElevationShadow { elevation: 1 }
                             Rectangle {
                                 anchors.fill: parent

@@ -171,7 +171,7 @@ Item {
                          ? WidgetPalette.withAlpha(root.Material.primary, 0.08) : "transparent"
                 border.width: button.current ? 0 : 1
                 border.color: WidgetPalette.withAlpha(WidgetPalette.grey, 0.5)
-                layer.enabled: button.current
+                layer.enabled: Effects.drawn && button.current
                 layer.effect: ElevationShadow {}
             }
             contentItem: Label {

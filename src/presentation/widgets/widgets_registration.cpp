@@ -11,6 +11,7 @@
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/dashed_painters.h"
+#include "presentation/widgets/graphics_effects.h"
 #include "presentation/widgets/notice_cause.h"
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/pagination.h"
@@ -48,6 +49,7 @@ void registerWidgetTypes() {
   registerSingleton<CustomNotification>("CustomNotification");
   registerSingleton<PaginationRules>("PaginationRules");
   registerSingleton<WidgetText>("WidgetText");
+  registerSingleton<GraphicsEffects>("Effects");
   qmlRegisterUncreatableType<NotificationQueue>(kUri, 1, 0, "NotificationQueue",
                                                 QStringLiteral("use CustomNotification.queue"));
   qmlRegisterType<ConfirmationController>(kUri, 1, 0, "ConfirmationController");

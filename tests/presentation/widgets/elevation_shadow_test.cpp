@@ -68,6 +68,9 @@ TEST(ElevationShadow, AnItemAtAHalfPixelPlaceKeepsStraightEdges) {
       EXPECT_EQ(std::count_if(colours.begin(), colours.end(), differs), 0)
           << "row " << row << " changes along the edge";
     }
+    // And the shadow is drawn: the window's colour is darker just below the item.
+    const int below = int(p.y + p.height) + 1;
+    EXPECT_LT(qGreen(image.pixel(int(p.x + p.width / 2), below)), 0x30 - 4) << "row " << below;
   }
 }
 

@@ -30,7 +30,7 @@ ItemDelegate {
         color: tile.palette_.card
         border.width: tile.selected || tile.visualFocus ? 2 : 0
         border.color: tile.palette_.primary
-        layer.enabled: tile.shadow
+        layer.enabled: Effects.drawn && tile.shadow
         layer.effect: ElevationShadow { elevation: 1 }
         Rectangle {
             anchors.fill: parent

@@ -71,7 +71,7 @@ Page {
     header: Rectangle {
         height: 56
         color: page.isDesktop ? WidgetPalette.withAlpha(app.theme.theme.card, 0.9) : app.theme.theme.card
-        layer.enabled: !page.isDesktop
+        layer.enabled: Effects.drawn && !page.isDesktop
         layer.effect: ElevationShadow { elevation: 1 }
         ToolButton {
             objectName: "sectionPageBack"

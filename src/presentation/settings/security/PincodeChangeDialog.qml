@@ -39,7 +39,7 @@ Item {
             background: Rectangle {
                 radius: 16
                 color: WidgetPalette.card(dialog.dark)
-                layer.enabled: true
+                layer.enabled: Effects.drawn
                 layer.effect: ElevationShadow { elevation: 6 }
             }
             onClosed: Qt.callLater(function() { holder.active = false })

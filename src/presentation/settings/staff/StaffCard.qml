@@ -20,7 +20,7 @@ Rectangle {
     border.width: hovered ? 1.5 : 1
     border.color: hovered ? WidgetPalette.withAlpha(Material.primary, 0.5)
                           : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35)
-    layer.enabled: true
+    layer.enabled: Effects.drawn
     layer.effect: ElevationShadow { elevation: root.hovered ? 6 : 1 }
     Behavior on border.width { NumberAnimation { duration: 200 } }
     Behavior on border.color { ColorAnimation { duration: 200 } }

@@ -21,7 +21,7 @@ Rectangle {
     color: app.theme.theme.card
     border.width: 1
     border.color: WidgetPalette.withAlpha(WidgetPalette.grey, 0.2)
-    layer.enabled: true
+    layer.enabled: Effects.drawn
     layer.effect: ElevationShadow { elevation: root.isDesktop ? 3 : 1 }
 
     Rectangle {

@@ -33,7 +33,7 @@ AbstractButton {
         border.width: root.isSelected ? 2 : 1
         border.color: root.isSelected ? root.Material.primary
                                       : WidgetPalette.withAlpha(WidgetPalette.grey, 0.3)
-        layer.enabled: true
+        layer.enabled: Effects.drawn
         layer.effect: ElevationShadow { elevation: root.isSelected ? 1 : 0 }
         Behavior on color { ColorAnimation { duration: 200 } }
     }

@@ -47,7 +47,7 @@ Item {
         anchors.fill: parent
         radius: 12
         color: WidgetPalette.card(root.dark)
-        layer.enabled: true
+        layer.enabled: Effects.drawn
         layer.effect: ElevationShadow { elevation: 4 }
     }
 
