@@ -199,7 +199,6 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
 }
 
 bool KeyboardScanListener::eventFilter(QObject* watched, QEvent* event) {
-  if (!watched->isWindowType()) return false;
   if (event->type() == QEvent::KeyPress) {
     const auto* e = static_cast<QKeyEvent*>(event);
     if (e->isAutoRepeat()) return false;

@@ -12,3 +12,5 @@ bool GraphicsEffects::drawn() {
 }
 
 }  // namespace kelvu
+
+#include "moc_graphics_effects.cpp"
