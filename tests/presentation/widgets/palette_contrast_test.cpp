@@ -10,23 +10,13 @@
 #include <cmath>
 #include <memory>
 
+#include "support/contrast.h"
 #include "support/qt_gtest_printers.h"
 
 namespace {
 
-double channel(double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-double luminance(const QColor& c) {
-  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-double contrast(const QColor& a, const QColor& b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-QColor over(const QColor& fg, double alpha, const QColor& bg) {
-  return QColor::fromRgbF(fg.redF() * alpha + bg.redF() * (1 - alpha),
-                          fg.greenF() * alpha + bg.greenF() * (1 - alpha),
-                          fg.blueF() * alpha + bg.blueF() * (1 - alpha));
-}
+using kelvu::test::over;
+double contrast(const QColor& a, const QColor& b) { return kelvu::test::contrastRatio(a, b); }
 
 class PaletteContrast : public ::testing::Test {
  protected:
