@@ -18,6 +18,11 @@
 
 namespace kelvu {
 
+// How many uploads in a row may bring an answer that does not confirm a record (no usable id,
+// or the record left out) before the record counts as not taken: it is then listed with the
+// refused records, out of the periodic upload until a resend is confirmed.
+inline constexpr int kUnconfirmedUploadsLimit = 3;
+
 // A record the back office would not take, with its words for why (possibly empty).
 struct RecordRefusal {
   QString id;
@@ -25,6 +30,22 @@ struct RecordRefusal {
 
   bool operator==(const RecordRefusal&) const = default;
   KELVU_VALUE_TEXT("RecordRefusal", id, reason)
+};
+
+// What the answer to an upload confirmed of the records that upload carried. Records it named
+// that the upload did not carry are left as they are.
+struct AnswersStored {
+  // Given a usable id: stored, any refusal gone.
+  QStringList confirmed;
+  // Given a usable id while they had changed here meanwhile: they go again as they now are.
+  QStringList changed;
+  // Answered without a usable id, or left out: they go again, behind the others...
+  QStringList unconfirmed;
+  // ... or, the kUnconfirmedUploadsLimit-th time in a row, are listed as not taken.
+  QStringList notTaken;
+
+  bool operator==(const AnswersStored&) const = default;
+  KELVU_VALUE_TEXT("AnswersStored", confirmed, changed, unconfirmed, notTaken)
 };
 
 struct RefusedClient {
@@ -37,29 +58,46 @@ struct RefusedClient {
   int unsentEntries = 0;
   // Its orders that wait for it: the back office knows a customer only by its id.
   QStringList heldOrders;
+  // Not refused in words: the back office's answers never confirmed it (no reason then).
+  bool unconfirmed = false;
 
   bool operator==(const RefusedClient&) const = default;
-  KELVU_VALUE_TEXT("RefusedClient", client, reason, unsentAmount, unsentEntries, heldOrders)
+  KELVU_VALUE_TEXT("RefusedClient", client, reason, unsentAmount, unsentEntries, heldOrders,
+                   unconfirmed)
 };
 
 struct RefusedOrder {
   Order order;  // hidden ones included
   QString reason;
+  bool unconfirmed = false;
 
   bool operator==(const RefusedOrder&) const = default;
-  KELVU_VALUE_TEXT("RefusedOrder", order, reason)
+  KELVU_VALUE_TEXT("RefusedOrder", order, reason, unconfirmed)
+};
+
+struct RefusedShift {
+  Session shift;
+  QString cashierName;  // empty when the staff member has no user row
+  QString reason;
+  bool unconfirmed = false;
+
+  bool operator==(const RefusedShift&) const = default;
+  KELVU_VALUE_TEXT("RefusedShift", shift, cashierName, reason, unconfirmed)
 };
 
 struct SyncBacklog {
   QList<RefusedClient> refusedClients;  // oldest first
   QList<RefusedOrder> refusedOrders;    // oldest first
+  QList<RefusedShift> refusedShifts;    // oldest first
   // Not refused and not on the back office yet: they go with the next synchronisations.
   qint64 waitingOrders = 0;  // orders waiting for a refused customer included
   qint64 waitingClients = 0;
   qint64 waitingEntries = 0;  // customers' own ledger entries
   qint64 waitingShifts = 0;   // of staff the back office knows as cashiers
 
-  bool hasRefusals() const { return !refusedClients.isEmpty() || !refusedOrders.isEmpty(); }
+  bool hasRefusals() const {
+    return !refusedClients.isEmpty() || !refusedOrders.isEmpty() || !refusedShifts.isEmpty();
+  }
   // Nothing made here is missing on the back office.
   bool isEmpty() const {
     return !hasRefusals() && waitingOrders == 0 && waitingClients == 0 && waitingEntries == 0 &&
@@ -67,8 +105,8 @@ struct SyncBacklog {
   }
 
   bool operator==(const SyncBacklog&) const = default;
-  KELVU_VALUE_TEXT("SyncBacklog", refusedClients, refusedOrders, waitingOrders, waitingClients,
-                   waitingEntries, waitingShifts)
+  KELVU_VALUE_TEXT("SyncBacklog", refusedClients, refusedOrders, refusedShifts, waitingOrders,
+                   waitingClients, waitingEntries, waitingShifts)
 };
 
 class ISyncBacklogRepository {

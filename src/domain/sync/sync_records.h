@@ -28,9 +28,11 @@ struct SyncOutcome {
   QDateTime checkedFrom;
   QStringList refusedOrders;
   QStringList refusedClients;
+  QStringList refusedShifts;
 
   bool operator==(const SyncOutcome&) const = default;
-  KELVU_VALUE_TEXT("SyncOutcome", checkUpdates, checkedFrom, refusedOrders, refusedClients)
+  KELVU_VALUE_TEXT("SyncOutcome", checkUpdates, checkedFrom, refusedOrders, refusedClients,
+                   refusedShifts)
 };
 
 }  // namespace kelvu

@@ -21,6 +21,7 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
     RefusedClient refused;
     refused.client = client;
     refused.reason = client.refusalReason.value_or(QString());
+    refused.unconfirmed = client.unconfirmedUploads >= kUnconfirmedUploadsLimit;
     const auto unsent = c.selectOne(
         QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(amount), 0.0) AS total FROM "
                        "client_transactions WHERE client_id = ? AND synced = 0 AND "
@@ -44,7 +45,19 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
       QStringLiteral("SELECT * FROM orders WHERE invalidated = 1 ORDER BY date ASC, id ASC"), {},
       [](const db::SqlRow& row) { return Order::fromRow(row); });
   for (const auto& order : refusedOrders)
-    backlog.refusedOrders.append({order, order.refusalReason.value_or(QString())});
+    backlog.refusedOrders.append({order, order.refusalReason.value_or(QString()),
+                                  order.unconfirmedUploads >= kUnconfirmedUploadsLimit});
+  for (const auto& row : c.select(
+           QStringLiteral("SELECT s.*, TRIM(COALESCE(u.first_name, '') || ' ' || "
+                          "COALESCE(u.last_name, '')) AS cashier_name FROM sessions s LEFT JOIN "
+                          "staff_members m ON m.id = s.staff_id LEFT JOIN users u ON u.id = "
+                          "m.user_id WHERE s.refusal_reason IS NOT NULL ORDER BY "
+                          "s.start_session_time ASC, s.id ASC"))) {
+    const Session shift = Session::fromRow(row);
+    backlog.refusedShifts.append({shift, row.value(QStringLiteral("cashier_name")).toString(),
+                                  shift.refusalReason.value_or(QString()),
+                                  shift.unconfirmedUploads >= kUnconfirmedUploadsLimit});
+  }
   // The rows the uploads pick: an order without lines is never sent, and neither is a shift of
   // staff the back office does not know as a cashier.
   backlog.waitingOrders = countOf(
@@ -60,7 +73,8 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
                         "k.refusal_reason IS NULL"));
   backlog.waitingShifts = countOf(
       c, QStringLiteral("SELECT COUNT(*) FROM sessions s JOIN staff_members m ON m.id = "
-                        "s.staff_id WHERE s.synced = 0 AND m.cashier_external_id IS NOT NULL"));
+                        "s.staff_id WHERE s.synced = 0 AND s.refusal_reason IS NULL AND "
+                        "m.cashier_external_id IS NOT NULL"));
   return backlog;
 }
 

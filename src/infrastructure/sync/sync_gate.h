@@ -1,14 +1,11 @@
 #pragma once
 // One synchronisation at a time in the whole process. A periodic pass, a manual start and the
 // resend of one order each enter the gate and leave it when they end, however they end; whoever
-// comes while it is taken waits. The gate also remembers the orders the server took without
-// giving them an id, so that later uploads send them after the others instead of before.
+// comes while it is taken waits.
 
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
-#include <QSet>
-#include <QString>
 #include <memory>
 
 namespace kelvu {
@@ -21,9 +18,6 @@ class SyncGate : public QObject {
 
   QCoro::Task<Pass> enter();
   bool isTaken() const { return m_taken; }
-
-  // Orders answered without an id: uploaded again, but after the others.
-  QSet<QString> deferredOrders;
 
  signals:
   void left();

@@ -25,7 +25,8 @@ void SyncBacklogView::show(const SyncBacklog& backlog) {
                           {QStringLiteral("number"), orders::orderIdLastGroup(refused.order.id)},
                           {QStringLiteral("date"), refused.order.date},
                           {QStringLiteral("totalPrice"), refused.order.totalPrice},
-                          {QStringLiteral("reason"), refused.reason}};
+                          {QStringLiteral("reason"), refused.reason},
+                          {QStringLiteral("unconfirmed"), refused.unconfirmed}};
   QVariantList clients;
   for (const auto& refused : backlog.refusedClients) {
     const Client& c = refused.client;
@@ -36,11 +37,25 @@ void SyncBacklogView::show(const SyncBacklog& backlog) {
         {QStringLiteral("deleted"), c.isDeleted},
         {QStringLiteral("unsentAmount"), refused.unsentAmount},
         {QStringLiteral("unsentEntries"), refused.unsentEntries},
-        {QStringLiteral("heldOrders"), refused.heldOrders.size()}};
+        {QStringLiteral("heldOrders"), refused.heldOrders.size()},
+        {QStringLiteral("unconfirmed"), refused.unconfirmed}};
   }
-  if (orders == m_orders && clients == m_clients && m_failure.isEmpty()) return;
+  QVariantList shifts;
+  for (const auto& refused : backlog.refusedShifts) {
+    const Session& s = refused.shift;
+    shifts << QVariantMap{
+        {QStringLiteral("id"), s.id},
+        {QStringLiteral("cashier"), refused.cashierName},
+        {QStringLiteral("start"), s.startSessionTime ? QVariant(*s.startSessionTime) : QVariant()},
+        {QStringLiteral("end"), s.endSessionTime ? QVariant(*s.endSessionTime) : QVariant()},
+        {QStringLiteral("reason"), refused.reason},
+        {QStringLiteral("unconfirmed"), refused.unconfirmed}};
+  }
+  if (orders == m_orders && clients == m_clients && shifts == m_shifts && m_failure.isEmpty())
+    return;
   m_orders = orders;
   m_clients = clients;
+  m_shifts = shifts;
   m_failure.clear();
   emit changed();
 }
