@@ -101,6 +101,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
   int spent = 0;      // requests sent, in order
   int lastTaken = 0;  // the number of the last request the server took; 0 before any
   bool asked = false;
+  qsizetype tooLarge = 0;  // the fewest records the server found too many at once
   QList<Suspect> suspects;
   auto notSent = [&](const NetworkFailure& failure) {
     if (!*sifting.notSent) *sifting.notSent = failure;
@@ -117,6 +118,17 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
     }
     Group group = std::move(groups.front());
     groups.pop_front();
+    auto split = [&groups](const Group& whole, bool refused) {
+      const qsizetype half = whole.ids.size() / 2;
+      groups.push_front({whole.ids.mid(half), refused});
+      groups.push_front({whole.ids.mid(0, half), refused});
+    };
+    // Too many at once says nothing of the records: fewer go at a time, and no group as large
+    // as one found too large is sent again.
+    if (tooLarge > 0 && group.ids.size() >= tooLarge && group.ids.size() > 1) {
+      split(group, group.refusedBefore);
+      continue;
+    }
     const auto sent = co_await sifting.send(group.ids);
     const int at = ++spent;
     if (sent.isOk()) {
@@ -125,14 +137,11 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
     }
     const auto* answer = sent.error().as<BadRequestException>();
     if (answer && answer->isTooLarge()) {
-      // Too many at once says nothing of the records: fewer go at a time.
-      if (group.ids.size() == 1) {
+      tooLarge = tooLarge > 0 ? std::min(tooLarge, group.ids.size()) : group.ids.size();
+      if (group.ids.size() == 1)
         notSent(sent.error());
-        continue;
-      }
-      const qsizetype half = group.ids.size() / 2;
-      groups.push_front({group.ids.mid(half), group.refusedBefore});
-      groups.push_front({group.ids.mid(0, half), group.refusedBefore});
+      else
+        split(group, group.refusedBefore);
       continue;
     }
     // Only an answer about what was sent points at records; a server that fails ends the pass.
@@ -185,9 +194,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
         suspects.append({{group.ids.first(), refusalText(body)}, at});
       continue;
     }
-    const qsizetype half = group.ids.size() / 2;
-    groups.push_front({group.ids.mid(half), true});
-    groups.push_front({group.ids.mid(0, half), true});
+    split(group, true);
   }
   // A record refused alone counts as refused once a request sent after it was taken; when none
   // was, the server is asked whether it takes requests at all.
