@@ -10,7 +10,8 @@ import Kelvu.Widgets
 import "qrc:/presentation/client"
 
 // Logging the terminal out of its organisation: everything is synchronised first, and only then
-// may the terminal be wiped.
+// may the terminal be wiped; what the back office will not take is lost only when the
+// administrator agrees, record by record.
 Rectangle {
     id: root
     objectName: "logOutOrganizationPage"
@@ -34,6 +35,12 @@ Rectangle {
         connectivity: app.connectivityBloc
         router: app.router
         onLoggedOut: app.theme.setLightTheme()
+    }
+
+    LoseRecordsDialog {
+        id: loseRecords
+        records: controller.losses
+        onAgreed: ids => controller.logOut(ids)
     }
 
     ColumnLayout {
@@ -136,6 +143,18 @@ Rectangle {
                 onResent: controller.resent()
             }
         }
+        // What no synchronisation can ever send: nothing to press but the log-out that loses it.
+        RefusedRecordList {
+            objectName: "unsendableRecords"
+            Layout.fillWidth: true
+            heading: S.unsendableHoldLogOut
+            model: backlog.unsendable
+            delegate: LostRecordRow {
+                required property var modelData
+                width: ListView.view.width
+                record: modelData
+            }
+        }
         Flow {
             Layout.fillWidth: true
             layoutDirection: Qt.RightToLeft
@@ -147,7 +166,10 @@ Rectangle {
                 width: Math.max(120, logOutRow.implicitWidth + 40)
                 backgroundColor: WidgetPalette.red
                 text: S.logOut.toUpperCase()
-                pressAction: controller.canLogOut ? function() { controller.logOut() } : null
+                // Over records the back office does not have, only once each is agreed to be lost.
+                pressAction: !controller.canLogOut ? null
+                             : controller.losses.length > 0 ? function() { loseRecords.open() }
+                             : function() { controller.logOut() }
                 Row {
                     id: logOutRow
                     spacing: 8
