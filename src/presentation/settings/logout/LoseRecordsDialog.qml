@@ -7,38 +7,34 @@ import Kelvu.Widgets
 // The second question before a log-out that would lose records the back office does not have:
 // each one named, in words that say it is lost for good. Only the red answer logs out, and only
 // over the records shown here.
-DialogFrame {
-    id: root
-    // The records, as OrganizationLogout.losses gives them when the dialog opens.
+QuestionDialog {
+    id: dialog
+    // The records, as OrganizationLogout.losses gives them.
     property var records: []
     signal agreed(var ids)
 
     objectName: "loseRecordsDialog"
-    title: S.loseRecordsTitle
-    preferredWidth: 560
-    centred: true
+    // From the theme itself: an open popup does not follow a change of the window's theme.
+    Material.theme: app.theme.isDarkTheme ? Material.Dark : Material.Light
     destroyOnClose: false
-    closePolicy: Popup.CloseOnEscape
-
-    Label {
-        objectName: "loseRecordsBody"
-        width: parent.width
-        text: S.loseRecordsBody(root.records.length)
-        wrapMode: Text.Wrap
-        font.pixelSize: 15
-        color: WidgetPalette.readable(WidgetPalette.red, root.dark)
-    }
-    ListView {
-        id: list
+    preferredWidth: 520
+    icon: "warning"
+    question: S.loseRecordsTitle
+    message: S.loseRecordsBody(records.length)
+    yesText: S.loseRecordsAndLogOut(records.length)
+    noText: S.cancel
+    yesObjectName: "loseRecordsAndLogOutButton"
+    noObjectName: "keepRecordsButton"
+    details: ListView {
         objectName: "loseRecordsList"
-        width: parent.width
-        // The window's height minus the title, the words and the buttons; a half row more says
+        width: parent ? parent.width : 0
+        // What the window leaves beside the question and its answers; a half row more says
         // that the list scrolls.
         height: Math.min(contentHeight,
-                         Math.max(120, (root.parent ? root.parent.height : 600) - 300))
+                         Math.max(120, (dialog.parent ? dialog.parent.height : 600) - 380))
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: root.records
+        model: dialog.records
         ScrollBar.vertical: ScrollBar {}
         delegate: LostRecordRow {
             required property var modelData
@@ -46,18 +42,6 @@ DialogFrame {
             record: modelData
         }
     }
-    DialogButtons {
-        width: parent.width
-        fill: root.width < 480
-        acceptObjectName: "loseRecordsAndLogOutButton"
-        cancelObjectName: "keepRecordsButton"
-        acceptText: S.loseRecordsAndLogOut(root.records.length)
-        acceptColor: WidgetPalette.redFill
-        onCancel: root.close()
-        onAccept: {
-            const ids = root.records.map(record => record.id)
-            root.close()
-            root.agreed(ids)
-        }
-    }
+    // The ids shown when the answer came: what the administrator agreed to lose.
+    onConfirmed: agreed(records.map(record => record.id))
 }
