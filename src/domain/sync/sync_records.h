@@ -29,10 +29,12 @@ struct SyncOutcome {
   QStringList refusedOrders;
   QStringList refusedClients;
   QStringList refusedShifts;
+  // The till was being emptied by a log-out: nothing was sent, downloaded or stored.
+  bool turnedAway = false;
 
   bool operator==(const SyncOutcome&) const = default;
   KELVU_VALUE_TEXT("SyncOutcome", checkUpdates, checkedFrom, refusedOrders, refusedClients,
-                   refusedShifts)
+                   refusedShifts, turnedAway)
 };
 
 }  // namespace kelvu

@@ -19,6 +19,9 @@ const QString kSource = QStringLiteral("SyncRepository");
 
 NetworkFailure customFailure(const QString& text) { return CustomMessageException(text); }
 
+// Asked for while a log-out empties the till: nothing is done.
+NetworkFailure turnedAway() { return customFailure(S::current().tillIsBeingLoggedOut()); }
+
 // Runs a step and answers whatever it raises as a failure with the error's text.
 template <typename T>
 QCoro::Task<NetworkResult<T>> caught(QCoro::Task<NetworkResult<T>> step) {
@@ -260,7 +263,12 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::syncAndUpdate(
   const auto alive = keepAlive();
   auto gate = m.gate;
   SyncGate::Pass pass;
-  if (gate) pass = co_await gate->enter();
+  if (gate && !(pass = co_await gate->enter())) {
+    devLog(QStringLiteral("The till is being emptied: no synchronisation"), kSource);
+    SyncOutcome outcome;
+    outcome.turnedAway = true;
+    co_return outcome;
+  }
   co_return co_await caught(runPass(std::move(organization), posId));
 }
 
@@ -344,6 +352,12 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
   if (shifts.hasError()) co_return failure(shifts.error());
   if (!notSent) notSent = shifts->notSent;
   if (notSent) co_return failure(*notSent);
+
+  // Stored inside the gate: a log-out waiting at it empties the settings after this write,
+  // never before it.
+  auto settings = m.settings;
+  if (!co_await settings->setString(StorageKeys::lastSyncDate, formatIsoLocal(checkedFrom)))
+    devLogError(QStringLiteral("The time of the synchronisation was not stored"), kSource);
 
   SyncOutcome outcome{reply, checkedFrom, {}, {}, {}};
   if (customers.isOk())
@@ -600,6 +614,10 @@ QCoro::Task<NetworkResult<SyncRepository::ShiftUpload>> SyncRepository::sendShif
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::syncPriceTypes() {
   const auto alive = keepAlive();
+  // What it writes must not land in a till a log-out is emptying, nor race a pass's own.
+  auto gate = m.gate;
+  SyncGate::Pass pass;
+  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
   auto step = [this]() -> QCoro::Task<NetworkResult<Unit>> {
     const QString token = co_await accessToken();
     const qint64 organizationId =
@@ -616,6 +634,9 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::syncPriceTypes() {
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::syncProducts(qint64 posId) {
   const auto alive = keepAlive();
+  auto gate = m.gate;
+  SyncGate::Pass pass;
+  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
   auto step = [this, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     const QString token = co_await accessToken();
     const qint64 organizationId =
@@ -659,7 +680,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qi
   const auto alive = keepAlive();
   auto gate = m.gate;
   SyncGate::Pass pass;
-  if (gate) pass = co_await gate->enter();
+  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
   auto step = [this, orderId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     std::optional<Order> sent;
     const auto reply = co_await sendOneOrder(orderId, posId, &sent);
@@ -691,7 +712,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendClient(QString clientId, 
   const auto alive = keepAlive();
   auto gate = m.gate;
   SyncGate::Pass pass;
-  if (gate) pass = co_await gate->enter();
+  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
   auto step = [this, clientId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     auto dao = m.clientsSyncDao;
     const auto row = co_await dao->getClientForUpload(clientId);
@@ -715,7 +736,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendShift(QString shiftId, qi
   const auto alive = keepAlive();
   auto gate = m.gate;
   SyncGate::Pass pass;
-  if (gate) pass = co_await gate->enter();
+  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
   auto step = [this, shiftId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     auto sessions = m.sessions;
     const auto shift = co_await sessions->getSessionForUpload(shiftId);
