@@ -12,6 +12,7 @@
 #include "core/utils/iso_date_time.h"
 #include "domain/sync/sync_backlog.h"
 #include "infrastructure/sync/sync_gate.h"
+#include "infrastructure/sync/till_wipe.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 #include "support/sync_harness.h"
@@ -205,11 +206,14 @@ TEST_P(SyncRefusalWordingTest, OneRecordTheServerWillNotTakeHoldsBackNothingElse
   h.server.refuseCustomer = [&](const QString& id) { return id == badCustomer; };
   h.server.refuseOrder = [&](const QString& id) { return id == badOrder; };
   const QString shift = h.addShift(100, true);
+  const QString badShift = h.addShift(50, false);
+  h.server.refuseShift = [&](const QString& id) { return id == badShift; };
 
   const auto pass = sync();
   ASSERT_TRUE(pass.isOk()) << pass.error().toString().toStdString();
   EXPECT_EQ(pass->refusedClients, QStringList{badCustomer});
   EXPECT_EQ(pass->refusedOrders, QStringList{badOrder});
+  EXPECT_EQ(pass->refusedShifts, QStringList{badShift});
   auto& org = h.server.organization();
   for (const auto& id : customers) EXPECT_EQ(org.customerByOfflineId(id)->receipts, 1);
   for (const auto& id : orders)
@@ -219,6 +223,7 @@ TEST_P(SyncRefusalWordingTest, OneRecordTheServerWillNotTakeHoldsBackNothingElse
   EXPECT_FALSE(org.orders.contains(held));
   EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
   EXPECT_TRUE(org.shifts.contains(shift));
+  EXPECT_FALSE(org.shifts.contains(badShift));
   // Found in halves: a few requests, not one per record.
   EXPECT_LE(h.server.countOf(FakeEndpoint::ordersUpload), 10);
 
@@ -232,11 +237,15 @@ TEST_P(SyncRefusalWordingTest, OneRecordTheServerWillNotTakeHoldsBackNothingElse
   EXPECT_EQ(seen.refusedOrders[0].order.id, badOrder);
   EXPECT_EQ(seen.refusedOrders[0].reason,
             GetParam() == FakeRefusal::plainText ? "Bad Request" : "Order validation failed");
+  ASSERT_EQ(seen.refusedShifts.size(), 1);
+  EXPECT_EQ(seen.refusedShifts[0].shift.id, badShift);
   const int uploads = h.server.countOf(FakeEndpoint::ordersUpload) +
-                      h.server.countOf(FakeEndpoint::customersUpload);
+                      h.server.countOf(FakeEndpoint::customersUpload) +
+                      h.server.countOf(FakeEndpoint::shiftsUpload);
   ASSERT_TRUE(sync().isOk());
   EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload) +
-                h.server.countOf(FakeEndpoint::customersUpload),
+                h.server.countOf(FakeEndpoint::customersUpload) +
+                h.server.countOf(FakeEndpoint::shiftsUpload),
             uploads);
 }
 
@@ -246,16 +255,17 @@ INSTANTIATE_TEST_SUITE_P(EveryWording, SyncRefusalWordingTest,
 
 TEST(SyncRefusalSearch, AFailureInTheMiddleEndsThePassAndTheNextOneFinishesIt) {
   // Six orders, the second of which the server refuses without naming it. The search sends
-  // [0-5], [0-2], [0] (taken), [1-2], [1] (refused alone: marked), [2] (taken), then [3-5].
+  // [0-5], [] (does it take requests at all? yes), [0-2], [0] (taken), [1-2], [1] (refused
+  // alone), [2] (taken: [1] is marked), then [3-5].
   struct Case {
     const char* what;
     int failingUpload;
     FakeFault fault;
     int markedByTheFailedPass;
   } cases[] = {
-      {"the server fails once the refused order is marked", 7,
+      {"the server fails once the refused order is marked", 8,
        {FakeReply::detail(500, "Server error"), 0ms, false, 1}, 1},
-      {"an answer lost after the server took the orders", 3,
+      {"an answer lost after the server took the orders", 4,
        {std::nullopt, 0ms, false, 1, {}, true}, 0},
   };
   for (auto& c : cases) {
@@ -448,8 +458,8 @@ TEST_P(SyncCustomerIdTest, AnAnswerWithoutTheIdConfirmsNothingAndTheCustomerGoes
   // The back office lists no changes (as one that does not count this terminal's own uploads
   // would): no download comes to mend what the answers left.
   h.api.put("lastSyncDate", formatIsoLocal(QDateTime::currentDateTime().addSecs(5)));
-  h.server.customerIdInAnswer = [&](const QString& id) -> std::optional<QJsonValue> {
-    if (id == made || id == downloaded) return GetParam().id;
+  h.server.idInAnswer = [&](FakeRecord kind, const QString& id) -> std::optional<QJsonValue> {
+    if (kind == FakeRecord::customer && (id == made || id == downloaded)) return GetParam().id;
     return std::nullopt;
   };
   LogCapture log;
@@ -469,7 +479,7 @@ TEST_P(SyncCustomerIdTest, AnAnswerWithoutTheIdConfirmsNothingAndTheCustomerGoes
   EXPECT_FALSE(org.orders.contains(madeOrder));
   EXPECT_EQ(org.orders.value(theirOrder).body.value("client_id").toInteger(), theirId);
 
-  h.server.customerIdInAnswer = nullptr;
+  h.server.idInAnswer = nullptr;
   ASSERT_TRUE(sync().isOk());
   const auto* remote = org.customerByOfflineId(made);
   ASSERT_TRUE(remote);
@@ -587,7 +597,10 @@ TEST_F(SyncRepositoryTest, ATopUpWhoseAnswerWasLostIsCountedOnce) {
 TEST_F(SyncRepositoryTest, OrdersTakenWithoutAnIdGoAgainBehindNewerOrders) {
   QStringList early;
   for (int i = 0; i < 50; ++i) early << h.addOrder(1, 1000 - i);
-  h.server.answerOrderWithoutId = [&](const QString& id) { return early.contains(id); };
+  h.server.idInAnswer = [&](FakeRecord, const QString& id) -> std::optional<QJsonValue> {
+    if (!early.contains(id)) return std::nullopt;
+    return QJsonValue(QJsonValue::Undefined);
+  };
   ASSERT_TRUE(sync().isOk());
   EXPECT_EQ(unsyncedOrders(), 50);
   const QString newer = h.addOrder(1, 5);
@@ -595,7 +608,7 @@ TEST_F(SyncRepositoryTest, OrdersTakenWithoutAnIdGoAgainBehindNewerOrders) {
   const auto sent = lastUpload(FakeEndpoint::ordersUpload);
   EXPECT_EQ(sent.first().toObject().value("offline_id").toString(), newer);
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE id = ? AND external_id > 0", {newer}), 1);
-  h.server.answerOrderWithoutId = nullptr;
+  h.server.idInAnswer = nullptr;
   ASSERT_TRUE(sync().isOk());
   EXPECT_EQ(unsyncedOrders(), 0);
   EXPECT_EQ(h.server.organization().orders.size(), 51) << "each order once on the server";
@@ -652,6 +665,132 @@ TEST_F(SyncRepositoryTest, OneAtATimeAcrossTheProcess) {
   EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1);
   EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 2);
   EXPECT_EQ(h.server.organization().orders.size(), 1);
+}
+
+// What the log-out counts is what the uploads send: after a pass nothing counted is left, and
+// what they never send (an order without lines, a shift without its start or of staff the
+// back office does not know as a cashier) is named with why, as is what waits for a refused
+// customer, never counted and never silently left out.
+TEST_F(SyncRepositoryTest, TheBacklogCountsWhatTheUploadsSendAndNamesWhatTheyNeverSend) {
+  h.data.addStaff(2, QStringLiteral("Bob"), std::nullopt);
+  const QString sold = h.addOrder(1, 60);
+  const QString empty = h.addOrder(0, 50);
+  const QString shift = h.addShift(100, true);
+  const QString unstarted = h.addShift(90, true);
+  h.scalar("UPDATE sessions SET start_session_time = NULL WHERE id = ?", {unstarted});
+  const QString bobs = h.addShift(80, false);
+  h.scalar("UPDATE sessions SET staff_id = 2 WHERE id = ?", {bobs});
+  const QString refused = h.addCustomer(QStringLiteral("Vera"));
+  const QString held = h.addOrder(2, 40, refused);
+  h.server.refuseCustomer = [&](const QString& id) { return id == refused; };
+
+  const auto before = backlog();
+  EXPECT_EQ(before.waitingOrders, 2) << "the sale and the one waiting for its new customer";
+  EXPECT_EQ(before.waitingClients, 1);
+  EXPECT_EQ(before.waitingShifts, 1);
+  using Cause = LostRecord::Cause;
+  const auto causes = [](const QList<LostRecord>& records) {
+    QMap<QString, Cause> out;
+    for (const auto& r : records) out.insert(r.id, r.cause);
+    return out;
+  };
+  const QMap<QString, Cause> never{
+      {empty, Cause::noLines}, {unstarted, Cause::noStart}, {bobs, Cause::notACashier}};
+  EXPECT_EQ(causes(before.unsendable), never);
+  EXPECT_EQ(causes(before.losses), never);
+
+  ASSERT_TRUE(sync().isOk());
+  const auto after = backlog();
+  EXPECT_TRUE(after.nothingWaiting()) << valueText(after).toStdString();
+  EXPECT_TRUE(h.server.organization().orders.contains(sold));
+  EXPECT_TRUE(h.server.organization().shifts.contains(shift));
+  auto lost = never;
+  lost.insert(refused, Cause::refused);
+  lost.insert(held, Cause::refusedCustomer);
+  EXPECT_EQ(causes(after.losses), lost);
+  for (const auto& record : after.losses) {
+    if (record.id == held) {
+      EXPECT_EQ(record.customer, "Vera Soak");
+      EXPECT_EQ(record.amount, 20.0);
+    }
+    if (record.id == bobs) EXPECT_EQ(record.staff, "Bob Lee");
+  }
+}
+
+// A wipe goes only when nothing waits to be sent and every record it would lose was agreed to,
+// each by its id; otherwise it leaves every row and setting where it was.
+TEST_F(SyncRepositoryTest, AWipeLosesOnlyTheRecordsAgreedToByName) {
+  const QString refused = h.addOrder(1, 60);
+  h.server.refuseOrder = [&](const QString& id) { return id == refused; };
+  ASSERT_TRUE(sync().isOk());
+  const QString waiting = h.addOrder(1, 10);
+  auto wipe = appInjector().get<TillWipe>();
+  using Kind = TillWipeOutcome::Kind;
+  struct Case {
+    const char* name;
+    QSet<QString> agreed;
+    Kind kind;
+  } cases[] = {
+      {"nothing agreed", {}, Kind::recordsLeft},
+      {"another record agreed", {QStringLiteral("someone-else")}, Kind::recordsLeft},
+      {"a sale still waits", {refused, waiting}, Kind::recordsLeft},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto outcome = await(wipe->wipe(c.agreed));
+    EXPECT_EQ(outcome.kind, c.kind);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), 2);
+    EXPECT_TRUE(h.api.peek(StorageKeys::accessToken));
+  }
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_TRUE(h.server.organization().orders.contains(waiting));
+  const auto outcome = await(wipe->wipe({refused}));
+  EXPECT_TRUE(outcome.wiped()) << outcome.failure.toStdString();
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), 0);
+  EXPECT_FALSE(h.api.peek(StorageKeys::accessToken));
+}
+
+// A log-out does not empty the till under a pass: it waits for the pass under way to end and
+// turns away every pass, resend and download that comes meanwhile, so that nothing downloaded
+// or stamped lands in the emptied database or settings.
+TEST_F(SyncRepositoryTest, AWipeWaitsForThePassUnderWayAndLetsNoOtherIn) {
+  S::load(QStringLiteral("en"));
+  // Unreadable: the pass asks for everything and writes the whole catalogue down.
+  h.api.put(StorageKeys::lastSyncDate, QStringLiteral("soon"));
+  std::function<void()> release;
+  h.server.addFault(FakeEndpoint::checkUpdates,
+                    {std::nullopt, 0ms, false, 1, {}, false,
+                     [&](std::function<void()> send) { release = std::move(send); }});
+  auto running = h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
+  ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+  auto gate = appInjector().get<SyncGate>();
+  auto wiping = appInjector().get<TillWipe>()->wipe({});
+  EXPECT_TRUE(gate->isShut());
+
+  const auto turnedAway = await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId));
+  ASSERT_TRUE(turnedAway.isOk());
+  EXPECT_TRUE(turnedAway->turnedAway);
+  for (const auto& other : {await(h.repository()->syncProducts(SyncHarness::kPosId)),
+                            await(h.repository()->syncPriceTypes()),
+                            await(h.repository()->resendOrder(QStringLiteral("x"), 1))}) {
+    ASSERT_TRUE(other.hasError());
+    EXPECT_EQ(other.error().message(), S::current().tillIsBeingLoggedOut());
+  }
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::products), 0);
+
+  release();
+  const auto passed = await(std::move(running));
+  ASSERT_TRUE(passed.isOk()) << passed.error().toString().toStdString();
+  EXPECT_FALSE(passed->turnedAway);
+  EXPECT_GT(h.server.countOf(FakeEndpoint::products), 0) << "the pass downloaded the catalogue";
+  const auto wiped = await(std::move(wiping));
+  EXPECT_TRUE(wiped.wiped()) << wiped.failure.toStdString();
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM products"), 0);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM categories"), 0);
+  EXPECT_FALSE(h.api.peek(StorageKeys::lastSyncDate));
+  EXPECT_FALSE(h.api.peek(StorageKeys::accessToken));
+  EXPECT_FALSE(gate->isShut()) << "open again for the next organisation";
 }
 
 }  // namespace

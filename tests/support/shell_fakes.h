@@ -9,6 +9,8 @@
 
 #include "application/auth/auth_bloc.h"
 #include "application/sync/sync_bloc.h"
+#include "core/storage/storage_helper.h"
+#include "core/utils/iso_date_time.h"
 #include "domain/sync/i_sync_repository.h"
 #include "infrastructure/core/printer_listing/printer_listing.h"
 #include "theme.h"
@@ -69,33 +71,45 @@ using SyncRunner = std::function<QCoro::Task<std::optional<NetworkFailure>>(qint
 // The update check a successful synchronisation answers, given the organisation row it got.
 using SyncAnswer = std::function<AboutSyncDataEntity(const std::optional<LOrganization>&)>;
 
-// Sends one order or customer again: none when the server took it, else the failure.
+// Sends one order, customer or shift again: none when the server took it, else the failure.
 using Resender = std::function<QCoro::Task<std::optional<NetworkFailure>>(QString id)>;
 
 // A synchronisation that does what `run` says and answers what `answer` gives (nothing changed
-// when unset); a resend does what `resendOrder` or `resendClient` says; the other operations
-// succeed with nothing.
+// when unset); a resend does what `resendOrder`, `resendClient` or `resendShift` says; the other
+// operations succeed with nothing.
 class FakeSyncRepository : public ISyncRepository {
  public:
   explicit FakeSyncRepository(SyncRunner run, SyncAnswer answer = {}, Resender resendOrder = {},
-                              Resender resendClient = {})
+                              Resender resendClient = {}, Resender resendShift = {})
       : m_run(std::move(run)),
         m_answer(std::move(answer)),
         m_resendOrder(std::move(resendOrder)),
-        m_resendClient(std::move(resendClient)) {}
+        m_resendClient(std::move(resendClient)),
+        m_resendShift(std::move(resendShift)) {}
   QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(std::optional<LOrganization> organization,
                                                         qint64 posId) override {
     const QDateTime from = QDateTime::currentDateTime();
     auto run = m_run;
     auto answer = m_answer;
+    auto stamped = stamps;
+    if (turnAway) {
+      SyncOutcome away;
+      away.turnedAway = true;
+      co_return away;
+    }
     const auto failed = run ? co_await run(posId) : std::nullopt;
     if (failed) co_return failure(*failed);
+    if (stamped) co_await stamped->setString(StorageKeys::lastSyncDate, formatIsoLocal(from));
     SyncOutcome outcome{answer ? answer(organization) : AboutSyncDataEntity{}, from};
     if (refusals) refusals(outcome);
     co_return outcome;
   }
   // Adds what a successful pass found refused to its outcome.
   std::function<void(SyncOutcome&)> refusals;
+  // Where a successful pass stores its time, as the real one does; none: nowhere.
+  std::shared_ptr<StorageHelper> stamps;
+  // Every pass is turned away, as while a log-out empties the till.
+  bool turnAway = false;
   QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> syncClients(qint64) override {
     co_return QList<SyncedClientsEntity>{};
   }
@@ -119,12 +133,16 @@ class FakeSyncRepository : public ISyncRepository {
   QCoro::Task<NetworkResult<Unit>> resendClient(QString clientId, qint64) override {
     co_return co_await resent(m_resendClient, clientId);
   }
+  QCoro::Task<NetworkResult<Unit>> resendShift(QString shiftId, qint64) override {
+    co_return co_await resent(m_resendShift, shiftId);
+  }
 
  private:
   SyncRunner m_run;
   SyncAnswer m_answer;
   Resender m_resendOrder;
   Resender m_resendClient;
+  Resender m_resendShift;
 
   static QCoro::Task<NetworkResult<Unit>> resent(Resender resend, QString id) {
     const auto failed = resend ? co_await resend(id) : std::nullopt;

@@ -34,6 +34,7 @@ QString SyncState::toString() const {
              networkException ? networkException->toString() : QStringLiteral("null"))
       .field("refusedOrders", refusedOrders)
       .field("refusedClients", refusedClients)
+      .field("refusedShifts", refusedShifts)
       .str();
 }
 
@@ -109,7 +110,8 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
              .arg(m_intervalMinutes)
              .arg(QDateTime::currentDateTime().toString(Qt::ISODate)),
          kSyncBlocSource);
-  auto syncing = emitter.state();
+  const SyncState before = emitter.state();
+  auto syncing = before;
   const auto stored = m_settings->getString(StorageKeys::lastSyncDate);
   const auto last = stored ? parseIsoDateTime(*stored) : std::nullopt;
   syncing.lastUpdateDate = last;
@@ -118,6 +120,7 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
   syncing.syncedSuccessOrFailure.reset();
   syncing.refusedOrders.clear();
   syncing.refusedClients.clear();
+  syncing.refusedShifts.clear();
   emitter(syncing);
 
   // Whatever happens, the pass ends with a state that is no longer syncing.
@@ -131,12 +134,14 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
   }
   if (error) outcome = failure(NetworkFailure(CustomMessageException(errorText(error))));
 
-  if (outcome->isOk()) {
+  if (outcome->isOk() && (*outcome)->turnedAway) {
+    // A log-out is emptying the till: nothing happened, nothing to tell.
+    auto unchanged = before;
+    unchanged.isSyncing = false;
+    emitter(unchanged);
+  } else if (outcome->isOk()) {
+    // The pass stored its time itself, before it let anyone else in.
     const QDateTime from = (*outcome)->checkedFrom;
-    auto settings = m_settings;
-    if (!co_await settings->setString(StorageKeys::lastSyncDate, formatIsoLocal(from)))
-      devLogError(QStringLiteral("The time of the synchronisation was not stored"),
-                  kSyncBlocSource);
     auto done = emitter.state();
     done.lastUpdateDate = from;
     done.formattedLastUpdateDate = formatServerDateTime(from);
@@ -146,6 +151,7 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
     done.networkException.reset();
     done.refusedOrders = (*outcome)->refusedOrders;
     done.refusedClients = (*outcome)->refusedClients;
+    done.refusedShifts = (*outcome)->refusedShifts;
     emitter(done);
   } else {
     devLogError(QStringLiteral("Synchronisation failed: ") + outcome->error().toString(),

@@ -25,7 +25,8 @@ void SyncBacklogView::show(const SyncBacklog& backlog) {
                           {QStringLiteral("number"), orders::orderIdLastGroup(refused.order.id)},
                           {QStringLiteral("date"), refused.order.date},
                           {QStringLiteral("totalPrice"), refused.order.totalPrice},
-                          {QStringLiteral("reason"), refused.reason}};
+                          {QStringLiteral("reason"), refused.reason},
+                          {QStringLiteral("unconfirmed"), refused.unconfirmed}};
   QVariantList clients;
   for (const auto& refused : backlog.refusedClients) {
     const Client& c = refused.client;
@@ -36,13 +37,53 @@ void SyncBacklogView::show(const SyncBacklog& backlog) {
         {QStringLiteral("deleted"), c.isDeleted},
         {QStringLiteral("unsentAmount"), refused.unsentAmount},
         {QStringLiteral("unsentEntries"), refused.unsentEntries},
-        {QStringLiteral("heldOrders"), refused.heldOrders.size()}};
+        {QStringLiteral("heldOrders"), refused.heldOrders.size()},
+        {QStringLiteral("unconfirmed"), refused.unconfirmed}};
   }
-  if (orders == m_orders && clients == m_clients && m_failure.isEmpty()) return;
+  QVariantList shifts;
+  for (const auto& refused : backlog.refusedShifts) {
+    const Session& s = refused.shift;
+    shifts << QVariantMap{
+        {QStringLiteral("id"), s.id},
+        {QStringLiteral("cashier"), refused.cashierName},
+        {QStringLiteral("start"), s.startSessionTime ? QVariant(*s.startSessionTime) : QVariant()},
+        {QStringLiteral("end"), s.endSessionTime ? QVariant(*s.endSessionTime) : QVariant()},
+        {QStringLiteral("reason"), refused.reason},
+        {QStringLiteral("unconfirmed"), refused.unconfirmed}};
+  }
+  const QVariantList unsendable = lossMaps(backlog.unsendable);
+  if (orders == m_orders && clients == m_clients && shifts == m_shifts &&
+      unsendable == m_unsendable && m_failure.isEmpty())
+    return;
   m_orders = orders;
   m_clients = clients;
+  m_shifts = shifts;
+  m_unsendable = unsendable;
   m_failure.clear();
   emit changed();
+}
+
+QVariantList SyncBacklogView::lossMaps(const QList<LostRecord>& losses) {
+  static const char* kinds[] = {"order", "customer", "shift"};
+  static const char* causes[] = {"refused", "refusedCustomer", "noLines", "noStart",
+                                 "notACashier"};
+  QVariantList maps;
+  for (const auto& lost : losses)
+    maps << QVariantMap{
+        {QStringLiteral("kind"), QString::fromLatin1(kinds[int(lost.kind)])},
+        {QStringLiteral("id"), lost.id},
+        {QStringLiteral("number"), lost.kind == LostRecord::Kind::order
+                                       ? orders::orderIdLastGroup(lost.id)
+                                       : QString()},
+        {QStringLiteral("date"), lost.date ? QVariant(*lost.date) : QVariant()},
+        {QStringLiteral("end"), lost.end ? QVariant(*lost.end) : QVariant()},
+        {QStringLiteral("amount"), lost.amount},
+        {QStringLiteral("customer"), lost.customer},
+        {QStringLiteral("staff"), lost.staff},
+        {QStringLiteral("cause"), QString::fromLatin1(causes[int(lost.cause)])},
+        {QStringLiteral("reason"), lost.reason},
+        {QStringLiteral("unconfirmed"), lost.unconfirmed}};
+  return maps;
 }
 
 QVariantMap SyncBacklogView::refusedClient(const QString& clientId) const {

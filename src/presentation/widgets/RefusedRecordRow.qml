@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Kelvu.Messages
 
 // One record the server refused: what it is, what it holds, the server's own words, and the
-// button that sends it again (a spinner while it goes).
+// button that sends it again (a spinner while it goes); or a record that nothing can send.
 Item {
     id: row
     property string title: ""
@@ -13,8 +13,12 @@ Item {
     property var details: []
     // The server's words, in the server's language; maybe empty.
     property string reason: ""
+    // Not refused in words: the server's answers never confirmed the record.
+    property bool unconfirmed: false
     property bool busy: false
     property bool ready: true
+    // False for a record nothing can send again: the row only names it.
+    property bool canSendAgain: true
     signal sendAgain()
     readonly property bool dark: Material.theme === Material.Dark
 
@@ -53,8 +57,8 @@ Item {
             Label {
                 objectName: "refusalReason"
                 Layout.fillWidth: true
-                visible: row.reason !== ""
-                text: S.serverSaid(row.reason)
+                visible: row.reason !== "" || row.unconfirmed
+                text: row.reason !== "" ? S.serverSaid(row.reason) : S.notConfirmedByServer
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
@@ -65,6 +69,7 @@ Item {
         }
         CustomFilledButton {
             objectName: "sendAgainButton"
+            visible: row.canSendAgain
             Layout.preferredHeight: 36
             Layout.preferredWidth: sendAgainRow.implicitWidth + 24
             backgroundColor: WidgetPalette.green
