@@ -23,9 +23,16 @@ namespace {
 using kelvu::test::faintIcons;
 using kelvu::test::faintTexts;
 
+// The window the QML makes, once it is on the screen; null if it is not.
+QQuickWindow* shown(QQmlApplicationEngine& engine, const char* qml) {
+  engine.loadData(qml);
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+  return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
+
 TEST(FaintTexts, NamesTheTextsBelowFourAndAHalfToOneAndNoneThatAreMeantFaintOrHidden) {
   QQmlApplicationEngine engine;
-  engine.loadData(R"(
+  auto* window = shown(engine, R"(
 import QtQuick
 import QtQuick.Controls.Material
 ApplicationWindow {
@@ -64,9 +71,7 @@ ApplicationWindow {
     }
 }
 )");
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
   ASSERT_TRUE(window);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   ASSERT_TRUE(kelvu::test::waitStill(window));
 
   const QStringList faint = faintTexts(*window, window->grabWindow());
@@ -90,7 +95,7 @@ ApplicationWindow {
 
 TEST(FaintIcons, NamesTheIconsBelowThreeToOneAndEveryKindOfNoticeReads) {
   QQmlApplicationEngine engine;
-  engine.loadData(R"(
+  auto* window = shown(engine, R"(
 import QtQuick
 import QtQuick.Controls.Material
 import Kelvu.Widgets
@@ -115,10 +120,8 @@ ApplicationWindow {
     }
 }
 )");
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
   ASSERT_TRUE(window);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  // Every kind at once; the fourth pushes out the first, which is then shown on its own.
+  // Three kinds at once, as many as are shown; then the fourth on its own.
   auto& queue = kelvu::NotificationQueue::instance();
   queue.clear();
   const auto showKinds = [&](QList<kelvu::NotificationKind> kinds) {
