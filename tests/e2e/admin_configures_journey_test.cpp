@@ -184,9 +184,23 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChan
       },
       30s))
       << m_rig.shown().toStdString();
-  // The category layouts come first.
-  ASSERT_STEP(m_rig.pressOnceFocused(compact.first()));
-  ASSERT_STEP(m_rig.pressOnceFocused(modern.last()));
+  // The category layouts come first. Each choice is seen taken before the focus moves on: the
+  // key goes through the window system and the focus through the accessibility bus, so a key
+  // still on its way when the next card takes the focus would press that card instead.
+  const auto choose = [&](const DesktopNode& card) {
+    if (const QString failed = m_rig.pressOnceFocused(card); !failed.isEmpty()) return failed;
+    const bool taken = waitUntil(
+        [&] {
+          for (const auto& node : desktop().nodes())
+            if (node.service == card.service && node.path == card.path) return node.checked;
+          return false;
+        },
+        10s);
+    return taken ? QString() : QStringLiteral("'%1' was not chosen; the window shows:\n%2")
+                                   .arg(card.name, m_rig.shown());
+  };
+  ASSERT_STEP(choose(compact.first()));
+  ASSERT_STEP(choose(modern.last()));
   DesktopNode delay;
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("combo box"), TerminalRig::ui("autolock"), 30s, &delay));
   ASSERT_STEP(m_rig.press(delay, QStringLiteral("Up")));
@@ -265,6 +279,17 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChan
   DesktopNode reset;
   ASSERT_STEP(m_rig.waitForHolding(TerminalRig::ui("resetToDefault"), 60s, &reset));
   ASSERT_STEP(m_rig.pressOnceFocused(reset));
+  // Taken before the focus moves to Close, which the key would press otherwise.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& node : desktop().nodes())
+          if (node.checked && (node.name == TerminalRig::ui("compact") ||
+                               node.name == TerminalRig::ui("modern")))
+            return false;
+        return true;
+      },
+      10s))
+      << m_rig.shown().toStdString();
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("close")));
   // The tiles are measured once the settings have gone from over them.
   ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("endThisSession")); }, 10s))

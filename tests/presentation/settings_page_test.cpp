@@ -200,6 +200,15 @@ TEST_F(SettingsPage, AdminConfiguresTheTerminal) {
   click(QStringLiteral("categoryLayout_compact"));
   ASSERT_TRUE(waitUntil([&] { return layouts().categoryLayout() == 3 && !layouts().isLoading(); }));
   EXPECT_TRUE(prop(QStringLiteral("productLayout_modern"), "isSelected").toBool());
+  // A screen reader hears which card of each layout is the chosen one, and only that one.
+  for (const QString card : {"categoryLayout_compact", "categoryLayout_listHorizontal",
+                             "productLayout_modern", "productLayout_gridSmall"}) {
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(find(card));
+    ASSERT_TRUE(node) << card.toStdString();
+    EXPECT_TRUE(node->state().checkable) << card.toStdString();
+    EXPECT_EQ(bool(node->state().checked), prop(card, "isSelected").toBool())
+        << card.toStdString();
+  }
   click(QStringLiteral("resetLayouts"));
   ASSERT_TRUE(waitUntil([&] {
     return layouts().categoryLayout() == 2 && layouts().productLayout() == 1 &&

@@ -22,6 +22,14 @@ AbstractButton {
 
     objectName: (isCategory ? "categoryLayout_" : "productLayout_") + key
     text: key === "" ? "" : S[key]
+    // A screen reader says which layout is the chosen one, and a walk through the settings knows
+    // its press was taken. Not checkable, so a press does not flip it, the holder does. When a
+    // reader connects, the button writes its own checkable (false) over the declared one: kept
+    // true.
+    Accessible.checkable: true
+    Accessible.onCheckableChanged: Accessible.checkable = true
+    Accessible.checked: isSelected
+    checked: isSelected
     hoverEnabled: true
     padding: 10
 
