@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
@@ -1115,6 +1116,80 @@ TEST(KeyboardScanListener, TakesTheEnterOfAScannerOnly) {
       }
       EXPECT_EQ(taken, c.enterTaken);
     }
+}
+
+// While a screen reader listens, the toolkit's accessibility layer holds every key the window
+// system hands the application and passes a copy on once the reader has answered; the copy
+// carries no window-system time. On a busy till the answers came more than a scan window apart.
+class ScreenReaderKeyLayer : public QObject {
+ public:
+  std::vector<std::pair<QObject*, std::unique_ptr<QKeyEvent>>> held;
+  // The copies, `gapMs` apart on the listener's clock.
+  void handOn(qint64& now, qint64 gapMs) {
+    for (auto& [target, copy] : held) {
+      now += gapMs;
+      QCoreApplication::sendEvent(target, copy.get());
+    }
+    held.clear();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
+        !event->spontaneous())
+      return false;
+    const auto* k = static_cast<QKeyEvent*>(event);
+    held.emplace_back(watched, std::make_unique<QKeyEvent>(
+                                   k->type(), k->key(), k->modifiers(), k->nativeScanCode(),
+                                   k->nativeVirtualKey(), k->nativeModifiers(), k->text()));
+    return true;
+  }
+};
+
+TEST(KeyboardScanListener, AScanHandedOnLateByAScreenReaderStaysWhole) {
+  QQuickWindow window;
+  ScreenReaderKeyLayer layer;
+  qApp->installEventFilter(&layer);
+  const auto removeLayer = qScopeGuard([&] { qApp->removeEventFilter(&layer); });
+  KeyboardScanListener listener;
+  qint64 now = 0;
+  listener.setClock([&] { return now; });
+  listener.start();
+  QStringList scans;
+  QObject::connect(&listener, &KeyboardScanListener::scanned,
+                   [&](const QString& text) { scans << text; });
+  ulong stamp = 1000;
+  // A scanner's keys as the window system hands them over: a key every 4 ms.
+  const auto scanner = [&](const QString& code) {
+    for (const QChar c : code + QLatin1Char('\r')) {
+      const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : c.unicode();
+      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(c));
+        event.setTimestamp(stamp += 2);
+        // As the toolkit's own tests do: sendEvent() would take the mark away again.
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(&window, &event);
+      }
+    }
+  };
+
+  scanner(QStringLiteral("460"));
+  ASSERT_EQ(layer.held.size(), 8u);
+  layer.handOn(now, 300);
+  EXPECT_EQ(scans, QStringList{"460"});
+  EXPECT_TRUE(listener.lastScanGuarded()) << "the scan's Enter reaches no control";
+
+  // A reader started after the till puts its layer ahead of the listener: the first scan after
+  // it is timed as its keys come and falls apart, the listener goes ahead again, and the next
+  // scan is whole.
+  qApp->removeEventFilter(&layer);
+  qApp->installEventFilter(&layer);
+  scans.clear();
+  scanner(QStringLiteral("789"));
+  layer.handOn(now, 300);
+  scanner(QStringLiteral("123"));
+  layer.handOn(now, 300);
+  EXPECT_EQ(scans, (QStringList{"", "123"}));
 }
 
 // A dialog closing in the middle of a scan hands the keyboard on (a receipt closed just before

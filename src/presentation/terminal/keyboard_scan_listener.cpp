@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 
 namespace kelvu {
 
@@ -50,6 +51,8 @@ void KeyboardScanListener::start() {
   for (QWindow* window : QGuiApplication::topLevelWindows()) observe(window);
   m_focusWatch = connect(app, &QGuiApplication::focusWindowChanged, this,
                          [this](QWindow* window) { observe(window); });
+  // The last application filter installed sees the events first.
+  app->installEventFilter(&m_keyTimes);
   m_started = true;
 }
 
@@ -66,8 +69,52 @@ void KeyboardScanListener::stop() {
   for (const auto& window : std::as_const(m_windows))
     if (window) window->removeEventFilter(this);
   m_windows.clear();
+  if (auto* app = QCoreApplication::instance()) app->removeEventFilter(&m_keyTimes);
+  m_seenKeys.clear();
   m_started = false;
   m_buffer.clear();
+}
+
+bool KeyboardScanListener::KeyTimes::eventFilter(QObject*, QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  const auto* e = static_cast<QKeyEvent*>(event);
+  // Only the window system's own events: the copies the accessibility layer posts later come
+  // through here again, without a time.
+  if (!e->spontaneous() || e->timestamp() == 0) return false;
+  auto& seen = m_listener.m_seenKeys;
+  // Keys a screen reader kept for itself never reach a window; their notes are dropped as later
+  // keys are matched, and a bounded list keeps the rest from piling up.
+  static constexpr size_t kKept = 256;
+  if (seen.size() == kKept) seen.pop_front();
+  seen.push_back({e->type(), e->key(), e->nativeScanCode(), ulong(e->timestamp())});
+  return false;
+}
+
+std::unique_ptr<QKeyEvent> KeyboardScanListener::timedCopy(const QKeyEvent& e) {
+  const auto same = [&](const SeenKey& k) {
+    return k.type == e.type() && k.key == e.key() && k.scanCode == e.nativeScanCode();
+  };
+  const auto it = std::find_if(m_seenKeys.begin(), m_seenKeys.end(), same);
+  if (e.timestamp() != 0) {
+    // The original itself, nothing held it back: its note has served.
+    if (it != m_seenKeys.end() && it->timestamp == e.timestamp())
+      m_seenKeys.erase(m_seenKeys.begin(), it + 1);
+    return nullptr;
+  }
+  if (it == m_seenKeys.end()) {
+    // A key without a time whose original was not seen: a filter installed since (a screen
+    // reader that started after the till) sees the originals first. Ours goes ahead of it again,
+    // for the keys to come.
+    if (auto* app = QCoreApplication::instance(); app && m_started)
+      app->installEventFilter(&m_keyTimes);
+    return nullptr;
+  }
+  // The copies come in the order of their originals: the notes before this one were of keys
+  // that never came.
+  std::unique_ptr<QKeyEvent> copy(e.clone());
+  copy->setTimestamp(it->timestamp);
+  m_seenKeys.erase(m_seenKeys.begin(), it + 1);
+  return copy;
 }
 
 qint64 KeyboardScanListener::now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
@@ -169,8 +216,8 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
   if (enter) {
     // Typing at a person's pace keeps its Enter and its text, also when quick enough to make a
     // scan: the form then takes what was typed.
-    const bool guarded = continues && m_pressChars >= kGuardedScanLength &&
-                         m_burstAtScannerPace && atScannerPace;
+    const bool guarded =
+        continues && m_pressChars >= kGuardedScanLength && m_burstAtScannerPace && atScannerPace;
     m_lastScanGuarded = continues && m_pressChars > 0 && guarded;
     m_lastScanInDialog = continues && m_pressChars > 0 ? m_burstInDialog : isInDialog(focus);
     m_pressChars = 0;
@@ -199,14 +246,16 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
 }
 
 bool KeyboardScanListener::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  const auto* original = static_cast<QKeyEvent*>(event);
+  const auto timed = timedCopy(*original);
+  const QKeyEvent* e = timed ? timed.get() : original;
   if (event->type() == QEvent::KeyPress) {
-    const auto* e = static_cast<QKeyEvent*>(event);
     if (e->isAutoRepeat()) return false;
     auto* window = qobject_cast<QQuickWindow*>(watched);
     return keyPressed(window ? window->activeFocusItem() : nullptr, *e);
   }
   if (event->type() == QEvent::KeyRelease) {
-    const auto* e = static_cast<QKeyEvent*>(event);
     if (e->isAutoRepeat()) return false;
     keyReleased(*e);
     if (m_swallowEnterRelease && isEnter(*e)) {
