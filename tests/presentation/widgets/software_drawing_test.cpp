@@ -20,6 +20,9 @@
 namespace {
 
 TEST(SoftwareDrawing, RaisedFillsCardsAndPicturesAreDrawnWithoutEffects) {
+  // Drawn through the software scene graph whatever the run's renderer (the picture run draws
+  // through OpenGL). A process chooses its renderer at its first window, so this comes first.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QColor red(0xD3, 0x2F, 0x2F);
