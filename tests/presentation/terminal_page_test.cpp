@@ -685,6 +685,11 @@ TEST_F(TerminalScreen, TheLayoutFollowsTheWindowWidthAndKeepsTheSearchAndTheCate
   EXPECT_TRUE(waitUntil([&] {
     return visible("cartBadge") && find("cartBadgeText")->property("text").toString() == "2";
   }));
+  // A screen reader names the floating button, and says the count its badge shows.
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*shell), "") << "the phone's sale";
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(find("cartButton"))
+                  ->text(QAccessible::Name)
+                  .contains(QLatin1Char('2')));
   shell->click(find("cartButton"));
   ASSERT_TRUE(waitUntil([&] { return visible("cartOverlay") && !visible("cartButton"); }));
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*shell), "") << "the phone's cart";

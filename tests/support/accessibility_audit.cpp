@@ -89,6 +89,12 @@ QStringList badlyNamedControls(QQuickItem* root) {
   return lines;
 }
 
+QStringList badlyNamedControls(QQuickWindow& window) {
+  // Off, the layer gives a control made meanwhile no interface to ask for its name.
+  QAccessible::setActive(true);
+  return badlyNamedControls(window.contentItem());
+}
+
 QStringList misrepresentedControls(QQuickItem* root) {
   QStringList lines;
   visitShown(root, [&](QQuickItem* item, QAccessibleInterface* iface) {

@@ -29,6 +29,11 @@ QList<AccessibleControl> accessibleControls(QQuickItem* root);
 // an empty name, or a name holding markup ("<b>", "&amp;") that would be spelled out.
 QStringList badlyNamedControls(QQuickItem* root);
 
+// badlyNamedControls() of all that `window` shows, its open popups included, with the
+// accessibility layer on as under a running screen reader: every picture of a screen is also a
+// look at what a reader finds there, at that size, in that theme and language.
+QStringList badlyNamedControls(QQuickWindow& window);
+
 // The visible checkable controls under `root` that a screen reader would take for something
 // else, one line each: a switch or check box not in the role of a check box, a radio button not
 // in that of a radio button, or a checkable control whose checked state is missing or is not

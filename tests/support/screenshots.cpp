@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cut_texts.h"
 #include "support/out_of_reach.h"
@@ -90,6 +91,11 @@ QImage grabReadable(QQuickWindow& window, const QString& name) {
   const QStringList faintShapes = faintIcons(window, image);
   EXPECT_TRUE(faintShapes.isEmpty()) << "icons below 3:1 in " << name.toStdString() << ":\n  "
                                      << faintShapes.join(QStringLiteral("\n  ")).toStdString();
+  // A control some sizes show and others do not (the phone's cart button) is met here too.
+  const QStringList unnamed = badlyNamedControls(window);
+  EXPECT_TRUE(unnamed.isEmpty()) << "controls a screen reader cannot name in "
+                                 << name.toStdString() << ":\n  "
+                                 << unnamed.join(QStringLiteral("\n  ")).toStdString();
   return image;
 }
 

@@ -15,6 +15,14 @@ AbstractButton {
     width: parent ? parent.width : 200
     implicitHeight: 44
     hoverEnabled: true
+    // A screen reader names the entry by its text and says which one is selected. Not
+    // checkable, so a tap does not flip it, the list does. When a reader connects, the button
+    // writes its own checkable (false) over the declared one: kept true.
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.onCheckableChanged: Accessible.checkable = true
+    Accessible.checked: selected
+    checked: selected
     background: Rectangle {
         radius: 8
         color: entry.selected ? entry.Material.primary : WidgetPalette.card(entry.dark)

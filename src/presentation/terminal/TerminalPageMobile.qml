@@ -64,6 +64,9 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 20
         focusPolicy: Qt.NoFocus
+        // The icon and the badge say it to the eye; a screen reader says what it opens and the
+        // count the badge shows.
+        Accessible.name: S.openTheCart(root.terminal.cartLineCount)
         Material.background: Material.primary
         Material.elevation: 6
         onClicked: root.cartOpen = true

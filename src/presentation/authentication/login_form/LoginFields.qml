@@ -75,6 +75,8 @@ Column {
     CustomFilledButton {
         id: signInButton
         objectName: "signInButton"
+        // Named while the spinner stands in for its label too.
+        text: S.signIn
         width: parent.width
         height: form.desktop ? 40 : 45
         radius: 10

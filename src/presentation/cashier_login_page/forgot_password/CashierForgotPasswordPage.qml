@@ -114,6 +114,8 @@ Page {
             CustomFilledButton {
                 id: signInButton
                 objectName: "signInButton"
+                // Named while the spinner stands in for its label too.
+                text: S.signIn
                 width: parent.width
                 height: 40
                 radius: 10
