@@ -10,12 +10,13 @@ namespace {
 unsigned long stamp = 1000000;
 }  // namespace
 
-void keyAt(QWindow* window, int key, const QString& text, unsigned long gapMs) {
+void keyAt(QWindow* window, int key, const QString& text, unsigned long gapMs,
+           Qt::KeyboardModifiers modifiers) {
   stamp += gapMs;
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   press.setTimestamp(stamp);
   QCoreApplication::sendEvent(window, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   release.setTimestamp(stamp + 1);
   QCoreApplication::sendEvent(window, &release);
 }

@@ -1,11 +1,16 @@
 #pragma once
 // While the passcode lock is up, keys reach only the lock itself: the application's hotkeys are
 // held, shortcuts are refused, and key and input-method events for items outside the lock are
-// dropped, whichever item has the focus. The QML type "LockKeyGuard" of "Kelvu.LocalAuth".
+// dropped, whichever item has the focus. The focus itself is watched: a screen beneath that
+// takes it (a layout made anew when the window is turned or resized) is reported, for the lock
+// to take it back. A barcode scanner's burst is caught here too, and its code typed into the
+// lock taken out again. The QML type "LockKeyGuard" of "Kelvu.LocalAuth".
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+
+#include "presentation/terminal/keyboard_scan_listener.h"
 
 namespace kelvu {
 
@@ -22,17 +27,31 @@ class LockKeyGuard : public QObject {
   void setActive(bool active);
   QQuickItem* allowed() const { return m_allowed; }
   void setAllowed(QQuickItem* item);
+  // Keys are coming at a scanner's pace: what they type into the PIN is no PIN until they turn
+  // out to be a person's (a shop's codes begin with digits a PIN may begin with too).
+  Q_INVOKABLE bool scannerKeysComing() const { return ScannerBurst::instance().underWay(); }
 
  signals:
   void activeChanged();
   void allowedChanged();
+  // The keyboard focus went to an item outside the lock.
+  void focusEscaped();
+  // A scanner's code was scanned while locked.
+  void scanRefused();
+  // The keys that were coming at a scanner's pace are over: a scan (its digits taken out of
+  // the PIN again) or a person's typing.
+  void scannerKeysEnded(bool scan);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void watchFocus();
+  void onFocusMoved();
   bool m_active = false;
   QPointer<QQuickItem> m_allowed;
+  QMetaObject::Connection m_focusWatch;
+  KeyboardScanListener m_scans;
 };
 
 }  // namespace kelvu

@@ -18,6 +18,9 @@ Rectangle {
     signal yes()
     signal no()
 
+    // The keyboard goes to No: a key meant for what lies beneath answers nothing dangerous.
+    function focusNo() { noButton.forceActiveFocus() }
+
     color: WidgetPalette.withAlpha(WidgetPalette.surface(dark), 0.9)
 
     // What lies underneath takes no input meanwhile.
@@ -53,6 +56,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 10
             CustomFilledButton {
+                id: noButton
                 objectName: "coverNo"
                 width: cover.buttonWidth
                 height: cover.buttonHeight

@@ -42,6 +42,10 @@ DialogFrame {
         onCartTotalChanged: function(was, now) {
             CustomNotification.showWarning(dialog, S.totalChangedWhileOpen(was, now))
         }
+        onAmountTooLarge: CustomNotification.showError(dialog, S.amountTooLarge)
+        // Asked about a change out of all proportion: the keyboard leaves the fields, so that
+        // nothing typed on answers yes.
+        onQuestionedChangeChanged: if (questionedChange > 0) changeQuestion.focusNo()
     }
     // Once open, the first field takes the keyboard, unless the cashier tapped into a field
     // while the form was still opening: what they type there stays there.
@@ -147,7 +151,7 @@ DialogFrame {
                         let kept = form.filtered(form.ungrouped(text))
                         let caret = field.cursorPosition
                         if (!form.holds(kept)) {
-                            if (!refusing) CustomNotification.showError(dialog, S.amountTooLarge)
+                            if (!refusing) form.amountRefused()
                             refusing = true
                             kept = lastKept
                             caret = Math.max(0, caret - 1)
@@ -168,6 +172,7 @@ DialogFrame {
                             if (plain === amountField.lastKept) return
                             const kept = form.filtered(plain)
                             if (kept !== plain || !form.holds(kept)) return
+                            amountField.refusing = false
                             amountField.lastKept = kept
                             amountField.show(kept, text, amountField.field.cursorPosition)
                             form.amountChanged(amountField.model.id, kept)
@@ -253,6 +258,24 @@ DialogFrame {
                         color: confirmButton.enabled ? "#FFFFFF" : WidgetPalette.disabled(dialog.dark)
                     }
                 }
+            }
+        }
+
+        // A change out of all proportion to the sale is stored only when the cashier says the
+        // amount is right.
+        ConfirmCover {
+            id: changeQuestion
+            objectName: "changeQuestion"
+            anchors.fill: parent
+            visible: form.questionedChange > 0
+            message: visible ? S.changeOutOfProportion(dialog.money(form.questionedChange)) : ""
+            buttonWidth: 140
+            buttonHeight: 46
+            onYes: if (form.confirmQuestionedChange()) dialog.close()
+            onNo: {
+                form.dropQuestion()
+                const first = fields.itemAt(0)
+                if (first) first.field.forceActiveFocus()
             }
         }
     }
