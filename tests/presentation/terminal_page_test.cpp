@@ -1189,9 +1189,9 @@ TEST(KeyboardScanListener, AScanGivesEveryFieldItTypedIntoItsTextBack) {
   }
 }
 
-// A scanner whose code holds a space, or that ends it with a space or with nothing at all: the
-// space presses no button, and once the keys stop the code is taken out of the field it typed
-// into and handed on as a scan. A person's quick word and space stay typed.
+// A scanner whose code holds a space, or that ends it with a space: the space presses no button,
+// and once the keys stop the code is taken out of the field it typed into and handed on as a
+// scan. A person's quick word and space stay typed, and so does a burst with nothing after it.
 TEST(KeyboardScanListener, ASpaceOrTheSilenceAfterAScannersCodeEndsItAndPressesNothing) {
   QQmlEngine engine;
   QQmlComponent component(&engine);
@@ -1222,7 +1222,7 @@ TEST(KeyboardScanListener, ASpaceOrTheSilenceAfterAScannersCodeEndsItAndPressesN
        {"4780000000001"},
        false,
        true},
-      {"nothing after the code", "47800001", 8, End::timer, {"47800001"}, false, true},
+      {"nothing after the code: typing as fast", "47800001", 8, End::next, {}, true, true},
       {"a short code and a space", "12345 ", 4, End::next, {}, true, true},
       {"a quick person's words", "milk bread ", 76, End::next, {}, true, false},
   };

@@ -38,28 +38,12 @@ Page {
     }
 
     LockKeyGuard {
-        id: guard
         active: page.covered
         allowed: cover
         // A screen beneath that took the keyboard (a layout made anew as the window turned)
         // gives it back: the PIN is typed from the keyboard whatever happens beneath.
         onFocusEscaped: Qt.callLater(page.takeFocus)
         onScanRefused: CustomNotification.showError(cover, S.scanIgnoredWhileLocked)
-        onScannerKeysEnded: (scan) => {
-            if (!page.checkHeld) return
-            page.checkHeld = false
-            if (!scan && page.field && page.field.text.length >= 4) page.checkPin(page.field)
-        }
-    }
-    // Four digits that came at a scanner's pace: checked only once they turn out to be typed.
-    property bool checkHeld: false
-    function checkPin(field) {
-        page.lock.passwordChecked(function() {
-            field.text = ""
-            page.lock.passwordCleared()
-            // The screens behind the lock show who is signed in now.
-            page.terminal.fetchTerminalAndStaffData()
-        })
     }
 
     // On the window's popup layer, above every dialog, drawer and menu that was open when the
@@ -141,11 +125,13 @@ Page {
                             Component.onCompleted: page.field = field
                             onChanged: (text) => {
                                 page.lock.passwordChanged(text)
-                                if (text.length < 4) return
-                                if (guard.scannerKeysComing())
-                                    page.checkHeld = true
-                                else
-                                    page.checkPin(field)
+                                if (text.length >= 4)
+                                    page.lock.passwordChecked(function() {
+                                        field.text = ""
+                                        page.lock.passwordCleared()
+                                        // The screens behind the lock show who is signed in now.
+                                        page.terminal.fetchTerminalAndStaffData()
+                                    })
                             }
                         }
                     }

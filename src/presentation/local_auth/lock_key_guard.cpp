@@ -14,9 +14,6 @@ LockKeyGuard::LockKeyGuard(QObject* parent) : QObject(parent) {
     // A person's PIN and Enter, however quick, are typing.
     if (!text.isEmpty() && m_scans.lastScanGuarded()) emit scanRefused();
   });
-  connect(&ScannerBurst::instance(), &ScannerBurst::ended, this, [this](bool scan) {
-    if (m_active) emit scannerKeysEnded(scan);
-  });
 }
 
 LockKeyGuard::~LockKeyGuard() { setActive(false); }
@@ -100,6 +97,7 @@ bool LockKeyGuard::eventFilter(QObject* watched, QEvent* event) {
 namespace {
 void registerLocalAuthTypes() {
   qmlRegisterType<LockKeyGuard>("Kelvu.LocalAuth", 1, 0, "LockKeyGuard");
+  qmlRegisterSingletonInstance("Kelvu.LocalAuth", 1, 0, "ScannerBurst", &ScannerBurst::instance());
 }
 }  // namespace
 

@@ -27,9 +27,6 @@ class LockKeyGuard : public QObject {
   void setActive(bool active);
   QQuickItem* allowed() const { return m_allowed; }
   void setAllowed(QQuickItem* item);
-  // Keys are coming at a scanner's pace: what they type into the PIN is no PIN until they turn
-  // out to be a person's (a shop's codes begin with digits a PIN may begin with too).
-  Q_INVOKABLE bool scannerKeysComing() const { return ScannerBurst::instance().underWay(); }
 
  signals:
   void activeChanged();
@@ -38,9 +35,6 @@ class LockKeyGuard : public QObject {
   void focusEscaped();
   // A scanner's code was scanned while locked.
   void scanRefused();
-  // The keys that were coming at a scanner's pace are over: a scan (its digits taken out of
-  // the PIN again) or a person's typing.
-  void scannerKeysEnded(bool scan);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -88,10 +88,14 @@ ScannerBurst& ScannerBurst::instance() {
   return burst;
 }
 
-void ScannerBurst::begin() { m_underWay = true; }
+void ScannerBurst::begin() {
+  m_underWay = true;
+  emit underWayChanged();
+}
 
 void ScannerBurst::end(bool scan) {
   m_underWay = false;
+  emit underWayChanged();
   emit ended(scan);
 }
 
@@ -242,7 +246,7 @@ void KeyboardScanListener::endScan(bool inDialog) {
 void KeyboardScanListener::silenceAfterBurst() {
   m_silence.stop();
   if (m_pressChars == 0) return;
-  if (!m_burstAtScannerPace || m_pressChars < kSilentScanLength) {
+  if (!m_burstAtScannerPace || !m_endsWithSpace || m_pressChars < kSilentScanLength) {
     endBurst(false);
     return;
   }
@@ -336,6 +340,7 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
   // the next scan gives it to the search field): that field is kept too.
   takeSnapshot(focus);
   ++m_pressChars;
+  m_endsWithSpace = c == QLatin1Char(' ');
   if (m_burstAtScannerPace) {
     if (m_pressChars >= 2 && !m_burstAnnounced) {
       m_burstAnnounced = true;

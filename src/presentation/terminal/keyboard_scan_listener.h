@@ -1,8 +1,7 @@
 #pragma once
 // Catches what a barcode scanner types: the scanner is a keyboard that types its code fast and
-// ends it with the key it was set up with: Enter, the main one or the keypad's, Tab, a space, or
-// nothing at all. Its digits may come from the main row or from the numeric keypad (with Num Lock
-// on or off). Key releases anywhere in the application are observed and their characters still
+// ends it with the key it was set up with: Enter, the main one or the keypad's, Tab, or a space.
+// Its digits may come from the main row or from the numeric keypad (with Num Lock on or off). Key releases anywhere in the application are observed and their characters still
 // reach the focused control (the search field, say); once a burst turns out to be a scanner's,
 // every field it typed into gets back the text it had before (the focus can move in the middle
 // of a burst, when a dialog closes), and its last key reaches no control, so a scan never
@@ -28,17 +27,20 @@ namespace kelvu {
 
 // What the scan listeners know of the keys coming now, for a control that must not act on a
 // keystroke before it is known whether a person or a scanner typed it.
+// "ScannerBurst" of "Kelvu.LocalAuth" in QML.
 class ScannerBurst : public QObject {
   Q_OBJECT
+  // Keys are coming at a scanner's pace and it is not known yet whether they make a scan.
+  Q_PROPERTY(bool underWay READ underWay NOTIFY underWayChanged)
  public:
   static ScannerBurst& instance();
-  // Keys are coming at a scanner's pace and it is not known yet whether they make a scan.
   bool underWay() const { return m_underWay; }
   void begin();
   // Said once per burst that began.
   void end(bool scan);
 
  signals:
+  void underWayChanged();
   // The burst under way is over: a scan, whose fields have their text back, or typing.
   void ended(bool scan);
 
@@ -57,10 +59,11 @@ class KeyboardScanListener : public QObject {
   // key every 50 ms, while a scanner types a key every few.
   static constexpr int kGuardedScanLength = 3;
   static constexpr qint64 kScannerKeyMs = 50;
-  // A burst at a scanner's pace ended by no key of its own (a scanner set up with a space or
-  // nothing after its code) is a scan when it is at least this long, the shortest shop code
-  // (EAN-8), and when no key follows for kSilenceMs: a person's few quick keys stay typed.
-  static constexpr int kSilentScanLength = 8;
+  // A burst at a scanner's pace that ends with a space (a scanner set up with a space after its
+  // code) is a scan when it is at least this long, the shortest shop code (EAN-8) and its
+  // space, and when no key follows for kSilenceMs: a person's few quick keys stay typed. A
+  // burst with nothing after it cannot be told from fast typing, and stays typed.
+  static constexpr int kSilentScanLength = 9;
   static constexpr int kSilenceMs = 300;
 
   explicit KeyboardScanListener(QObject* parent = nullptr);
@@ -77,7 +80,7 @@ class KeyboardScanListener : public QObject {
   // press must not reach it: the Enter or Tab that ends a scan, or a space inside or after a
   // scanner's code where it would press a button.
   bool keyPressed(QObject* focus, const QKeyEvent& event);
-  // A burst at a scanner's pace with no last key of its own has ended: a long one is a scan.
+  // A burst at a scanner's pace has ended with no key after its space: a long one is a scan.
   // Called kSilenceMs after its last key, and by the first key after a pause.
   void silenceAfterBurst();
 
@@ -129,6 +132,7 @@ class KeyboardScanListener : public QObject {
   bool m_tabEndsScan = false;
   QTimer m_silence;
   quint64 m_presses = 0;
+  bool m_endsWithSpace = false;
   struct Snapshot {
     QPointer<QObject> field;
     QString text;

@@ -576,13 +576,13 @@ TEST_F(SubmitOrder, TheSalesScreenComesUpWholeWhenOpenedStraightAfterTheFirstDow
 }
 
 // The ways shop scanners send a code: its digits from the main row or the numeric keypad (with
-// Num Lock on or off), ended by Enter, the keypad's Enter, Tab, a space or nothing; a code with
-// a space inside. Each is one burst at a scanner's pace, a pause before it.
+// Num Lock on or off), ended by Enter, the keypad's Enter, Tab or a space; a code with a space
+// inside. Each is one burst at a scanner's pace, a pause before it.
 struct ScannerKind {
   const char* name;
   QString code;
   int digits;  // 0 main row, 1 keypad, 2 keypad without Num Lock
-  int last;    // the key after the code, 0 for none
+  int last;    // the key after the code
   Qt::KeyboardModifiers lastModifiers;
 };
 const ScannerKind kScanners[] = {
@@ -591,7 +591,7 @@ const ScannerKind kScanners[] = {
     {"keypad without Num Lock", "4600000000011", 2, Qt::Key_Enter, Qt::KeypadModifier},
     {"Tab after the code", "4600000000011", 0, Qt::Key_Tab, {}},
     {"a space after the code", "4600000000011", 0, Qt::Key_Space, {}},
-    {"nothing after the code", "4600000000011", 1, 0, {}},
+    {"keypad and Tab", "4600000000011", 1, Qt::Key_Tab, {}},
     {"a space inside the code", "ABC 12345", 0, Qt::Key_Return, {}},
 };
 
@@ -609,10 +609,8 @@ void sendScan(QWindow* window, const ScannerKind& kind) {
       test::keyAt(window, c.toUpper().unicode(), QString(c), gap);
     gap = 4;
   }
-  if (kind.last == Qt::Key_Space)
-    test::keyAt(window, Qt::Key_Space, " ", 4);
-  else if (kind.last)
-    test::keyAt(window, kind.last, QString(), 4, kind.lastModifiers);
+  test::keyAt(window, kind.last, kind.last == Qt::Key_Space ? QStringLiteral(" ") : QString(), 4,
+              kind.lastModifiers);
 }
 
 // A scanner of any kind while the amounts form or the drawer is open stores nothing and changes
@@ -1322,6 +1320,16 @@ TEST_F(SubmitOrder, Screenshots) {
   shoot("drawer_single");
   amounts({{"amountField_1", "50000"}});
   shoot("amounts_change");
+  closeAmounts();
+  // A barcode's digits taken for the cash handed over: the change is asked about.
+  ASSERT_TRUE(waitUntil([&] { return !flow()->amountsOpen(); }));
+  amounts({{"amountField_1", "460000000001"}});
+  shell->click(find("amountsConfirm"));
+  ASSERT_TRUE(waitUntil([&] { return shown("changeQuestion"); }));
+  test::waitStill(shell->window());
+  shoot("amounts_change_question");
+  shell->click(shell->shownItem("coverNo"));
+  ASSERT_TRUE(waitUntil([&] { return !shown("changeQuestion"); }));
   closeAmounts();
 
   // A long name gives way to the balance and the initials beside it.

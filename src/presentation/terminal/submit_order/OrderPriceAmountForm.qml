@@ -75,6 +75,9 @@ DialogFrame {
             id: body
             width: parent.width
             spacing: 10
+            // While the change is asked about, the question stands alone on the card.
+            opacity: changeQuestion.visible ? 0 : 1
+            enabled: !changeQuestion.visible
 
             Rectangle {
                 objectName: "amountsClientBalance"
@@ -207,10 +210,13 @@ DialogFrame {
                         font.bold: true
                     }
                 }
-                Item { Layout.fillWidth: true }
+                // A long change wraps rather than push the form past its card.
                 Label {
                     objectName: "amountsStatus"
                     Layout.alignment: Qt.AlignBottom
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignRight
+                    wrapMode: Text.Wrap
                     visible: form.status !== ""
                     text: (form.status === "lack" ? S.lack : form.status === "change" ? S.change : S.surplus)
                           + " " + dialog.money(form.statusDifference)
@@ -268,6 +274,7 @@ DialogFrame {
             objectName: "changeQuestion"
             anchors.fill: parent
             visible: form.questionedChange > 0
+            color: WidgetPalette.card(dialog.dark)
             message: visible ? S.changeOutOfProportion(dialog.money(form.questionedChange)) : ""
             buttonWidth: 140
             buttonHeight: 46
