@@ -61,8 +61,7 @@ class RefusedRecords : public SaleJourney {
   }
   // The log-out button, once it is shown.
   QString logOutButton(DesktopNode* found) {
-    return m_rig.waitFor(QStringLiteral("push button"), TerminalRig::ui("logOut").toUpper(), 30s,
-                         found);
+    return m_rig.waitForAnswer(TerminalRig::ui("logOut"), 30s, found);
   }
 };
 
@@ -131,7 +130,7 @@ TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothin
       },
       30s))
       << m_rig.shown().toStdString();
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut").toUpper()));
+  ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
 
   // Both sales are on the back office, once each, with what the till sold.

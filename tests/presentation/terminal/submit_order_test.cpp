@@ -690,10 +690,13 @@ TEST_F(SubmitOrder, AChangeOutOfAllProportionIsStoredOnlyOnceTheCashierSaysSo) {
   slowScan("460000000001");
   ASSERT_EQ(field->property("text").toString(), "460,000,000,001");
   ASSERT_TRUE(waitUntil([&] { return shown("changeQuestion"); }));
+  EXPECT_EQ(find("changeQuestion")->property("title").toString(), "Change: 459,999,985,001 sum");
   EXPECT_EQ(find("changeQuestion")->property("message").toString(),
-            "The change would be 459,999,985,001 sum, far more than the sale. Is the amount "
-            "handed over right?");
-  EXPECT_TRUE(shell->shownItem("coverNo")->hasActiveFocus());
+            "That is far more than the sale. Is the amount handed over right?");
+  EXPECT_TRUE(waitUntil([&] {
+    auto* no = shell->shownItem("changeNo");
+    return no && no->hasActiveFocus();
+  }));
   slowScan("4600000000011");
   pressEnter();
   ASSERT_TRUE(test::waitIdle());
@@ -701,14 +704,14 @@ TEST_F(SubmitOrder, AChangeOutOfAllProportionIsStoredOnlyOnceTheCashierSaysSo) {
   EXPECT_TRUE(shown("changeQuestion"));
 
   // No: back to the amount, as it was typed.
-  shell->click(shell->shownItem("coverNo"));
+  shell->click(shell->shownItem("changeNo"));
   ASSERT_TRUE(waitUntil([&] { return !shown("changeQuestion") && field->hasActiveFocus(); }));
   EXPECT_EQ(field->property("text").toString(), "460,000,000,001");
   // Confirm asks too; Yes stores what the field shows.
   shell->click(find("amountsConfirm"));
   ASSERT_TRUE(waitUntil([&] { return shown("changeQuestion"); }));
   EXPECT_TRUE(orders().isEmpty());
-  shell->click(shell->shownItem("coverYes"));
+  shell->click(shell->shownItem("changeYes"));
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
   EXPECT_EQ(orders().first().value("change_amount").toDouble(), 460000000001.0 - 15000);
   EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
@@ -901,7 +904,7 @@ TEST_F(SubmitOrder, AnAmountFieldRefusesANumberMoneyCannotHold) {
   keyAt(Qt::Key_Return, "\r", 150);
   // So much change is asked about first.
   ASSERT_TRUE(waitUntil([&] { return shown("changeQuestion"); }));
-  shell->click(shell->shownItem("coverYes"));
+  shell->click(shell->shownItem("changeYes"));
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
   EXPECT_EQ(orders().first().value("change_amount").toString().toStdString(), "999999984999");
 }
@@ -1328,7 +1331,7 @@ TEST_F(SubmitOrder, Screenshots) {
   ASSERT_TRUE(waitUntil([&] { return shown("changeQuestion"); }));
   test::waitStill(shell->window());
   shoot("amounts_change_question");
-  shell->click(shell->shownItem("coverNo"));
+  shell->click(shell->shownItem("changeNo"));
   ASSERT_TRUE(waitUntil([&] { return !shown("changeQuestion"); }));
   closeAmounts();
 

@@ -136,50 +136,20 @@ Rectangle {
                 onResent: controller.resent()
             }
         }
-        Flow {
+        // The answers of every question: the safe one quiet, the one that wipes the till red.
+        DialogButtons {
             Layout.fillWidth: true
-            layoutDirection: Qt.RightToLeft
-            spacing: 12
-            CustomFilledButton {
-                id: logOutButton
-                objectName: "logOutOrganizationButton"
-                height: 44
-                width: Math.max(120, logOutRow.implicitWidth + 40)
-                backgroundColor: WidgetPalette.red
-                text: S.logOut.toUpperCase()
-                pressAction: controller.canLogOut ? function() { controller.logOut() } : null
-                Row {
-                    id: logOutRow
-                    spacing: 8
-                    ProgressSpinner {
-                        visible: controller.busy
-                        width: 16
-                        height: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: logOutButton.text
-                        font.pixelSize: 14
-                        font.weight: Font.DemiBold
-                    }
-                }
-            }
-            CustomFilledButton {
-                id: cancelButton
-                objectName: "logoutCancelButton"
-                height: 44
-                width: Math.max(110, cancelLabel.implicitWidth + 40)
-                backgroundColor: WidgetPalette.green
-                text: S.cancel.toUpperCase()
-                pressAction: controller.busy ? null : function() { root.closed(controller.cancelResult()) }
-                Label {
-                    id: cancelLabel
-                    text: cancelButton.text
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                }
-            }
+            fill: true
+            acceptText: S.logOut
+            acceptObjectName: "logOutOrganizationButton"
+            acceptColor: WidgetPalette.redFill
+            canAccept: controller.canLogOut
+            busy: controller.busy
+            cancelText: S.cancel
+            cancelObjectName: "logoutCancelButton"
+            canCancel: !controller.busy
+            onAccept: controller.logOut()
+            onCancel: root.closed(controller.cancelResult())
         }
     }
 }

@@ -26,6 +26,15 @@ DialogFrame {
     function confirm() {
         if (form.confirm()) dialog.close()
     }
+    function named(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name) return child
+            const found = named(child, name)
+            if (found) return found
+        }
+        return null
+    }
     function stopWriting() {
         form.writingStopped()
         catcher.forceActiveFocus()
@@ -45,7 +54,7 @@ DialogFrame {
         onAmountTooLarge: CustomNotification.showError(dialog, S.amountTooLarge)
         // Asked about a change out of all proportion: the keyboard leaves the fields, so that
         // nothing typed on answers yes.
-        onQuestionedChangeChanged: if (questionedChange > 0) changeQuestion.focusNo()
+        onQuestionedChangeChanged: if (questionedChange > 0) Qt.callLater(changeQuestion.focusNo)
     }
     // Once open, the first field takes the keyboard, unless the cashier tapped into a field
     // while the form was still opening: what they type there stays there.
@@ -269,20 +278,26 @@ DialogFrame {
 
         // A change out of all proportion to the sale is stored only when the cashier says the
         // amount is right.
-        ConfirmCover {
+        QuestionCard {
             id: changeQuestion
             objectName: "changeQuestion"
-            anchors.fill: parent
+            width: parent.width
+            anchors.verticalCenter: parent.verticalCenter
             visible: form.questionedChange > 0
-            color: WidgetPalette.card(dialog.dark)
-            message: visible ? S.changeOutOfProportion(dialog.money(form.questionedChange)) : ""
-            buttonWidth: 140
-            buttonHeight: 46
+            icon: "warning"
+            title: visible ? S.change + " " + dialog.money(form.questionedChange) : ""
+            message: S.changeOutOfProportion
+            yesObjectName: "changeYes"
+            noObjectName: "changeNo"
             onYes: if (form.confirmQuestionedChange()) dialog.close()
             onNo: {
                 form.dropQuestion()
                 const first = fields.itemAt(0)
                 if (first) first.field.forceActiveFocus()
+            }
+            function focusNo() {
+                const no = dialog.named(changeQuestion, "changeNo")
+                if (no) no.forceActiveFocus()
             }
         }
     }
