@@ -19,6 +19,17 @@ class ScannerJourney : public SaleJourney {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(start(shop())); }
 
+  // The sale, with tea scanned into the cart; bread is what the walk scans next.
+  void teaInTheCart(AppProcess& app) {
+    tea = m_org.products.at(0);
+    bread = m_org.products.at(1);
+    ASSERT_NO_FATAL_FAILURE(reachTheSale(app));
+    ASSERT_STEP(m_rig.scan(tea.barCode));
+    ASSERT_STEP(m_rig.waitForCartLine(tea.name));
+  }
+  FakeProduct tea;
+  FakeProduct bread;
+
   // A notice that turned up, read before it goes; then gone, so that the next one is a new one.
   QString noticeCame(const QString& text) {
     if (!waitUntil([&] { return m_rig.desktop().hasText(text); }, 30s))
@@ -43,11 +54,7 @@ class ScannerJourney : public SaleJourney {
 // Enter then sells the tea alone, once, in cash.
 TEST_F(ScannerJourney, AKeypadScannerOrOneEndingWithASpaceStoresNothingInTheDrawerOrTheCashField) {
   AppProcess app;
-  ASSERT_NO_FATAL_FAILURE(reachTheSale(app));
-  const FakeProduct tea = m_org.products.at(0);
-  const FakeProduct bread = m_org.products.at(1);
-  ASSERT_STEP(m_rig.scan(tea.barCode));
-  ASSERT_STEP(m_rig.waitForCartLine(tea.name));
+  ASSERT_NO_FATAL_FAILURE(teaInTheCart(app));
   ASSERT_TRUE(pressKeys(QStringLiteral("shift+Return")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("paymentByMethods")));
 
@@ -135,11 +142,7 @@ class LockJourney : public ScannerJourney {
 // opens the lock, and the cart holds what it held. Then scans reach it again.
 TEST_F(LockJourney, ALayoutMadeAnewUnderTheLockLetsNoScanThroughAndThePinIsTypedOnTheKeyboard) {
   AppProcess app;
-  ASSERT_NO_FATAL_FAILURE(reachTheSale(app));
-  const FakeProduct tea = m_org.products.at(0);
-  const FakeProduct bread = m_org.products.at(1);
-  ASSERT_STEP(m_rig.scan(tea.barCode));
-  ASSERT_STEP(m_rig.waitForCartLine(tea.name));
+  ASSERT_NO_FATAL_FAILURE(teaInTheCart(app));
   ASSERT_TRUE(pressKeys(QStringLiteral("super+k")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("enterPinCode")));
   for (const QSize size : {QSize(800, 1280), QSize(1280, 800)}) {

@@ -1091,13 +1091,10 @@ const LastKey kLastKeys[] = {{"Return", Qt::Key_Return, Qt::NoModifier, "\r"},
 // The keys a scanner types a digit with: the main row, or the numeric keypad with Num Lock on or
 // off (then the key arrives as the move printed under the digit).
 QKeyEvent digitKey(QEvent::Type type, int digit, int source) {
-  static const Qt::Key offKeys[] = {Qt::Key_Insert, Qt::Key_End,   Qt::Key_Down,  Qt::Key_PageDown,
-                                    Qt::Key_Left,   Qt::Key_Clear, Qt::Key_Right, Qt::Key_Home,
-                                    Qt::Key_Up,     Qt::Key_PageUp};
   const QString text = QString::number(digit);
   if (source == 0) return QKeyEvent(type, Qt::Key_0 + digit, Qt::NoModifier, text);
-  if (source == 1) return QKeyEvent(type, Qt::Key_0 + digit, Qt::KeypadModifier, text);
-  return QKeyEvent(type, offKeys[digit], Qt::KeypadModifier, QString());
+  return QKeyEvent(type, test::keypadKey(digit, source == 1), Qt::KeypadModifier,
+                   source == 1 ? text : QString());
 }
 const char* const kDigitSources[] = {"main row", "keypad", "keypad without Num Lock"};
 

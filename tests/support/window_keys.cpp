@@ -31,4 +31,11 @@ void scanAsAScanner(QWindow* window, const QString& code) {
   keyAt(window, Qt::Key_Return, QStringLiteral("\r"), 4);
 }
 
+Qt::Key keypadKey(int digit, bool numLock) {
+  static const Qt::Key moves[] = {Qt::Key_Insert, Qt::Key_End,   Qt::Key_Down,  Qt::Key_PageDown,
+                                  Qt::Key_Left,   Qt::Key_Clear, Qt::Key_Right, Qt::Key_Home,
+                                  Qt::Key_Up,     Qt::Key_PageUp};
+  return numLock ? Qt::Key(Qt::Key_0 + digit) : moves[digit];
+}
+
 }  // namespace kelvu::test

@@ -16,5 +16,8 @@ void keyAt(QWindow* window, int key, const QString& text, unsigned long gapMs,
 void typeAsAPerson(QWindow* window, const QString& text);
 // A pause, the code at a scanner's pace, then Enter.
 void scanAsAScanner(QWindow* window, const QString& code);
+// The key a digit of the numeric keypad arrives as (with Qt::KeypadModifier): the digit with Num
+// Lock on, the move printed under it with Num Lock off.
+Qt::Key keypadKey(int digit, bool numLock);
 
 }  // namespace kelvu::test

@@ -596,15 +596,11 @@ const ScannerKind kScanners[] = {
 };
 
 void sendScan(QWindow* window, const ScannerKind& kind) {
-  static const Qt::Key offKeys[] = {Qt::Key_Insert, Qt::Key_End,   Qt::Key_Down,  Qt::Key_PageDown,
-                                    Qt::Key_Left,   Qt::Key_Clear, Qt::Key_Right, Qt::Key_Home,
-                                    Qt::Key_Up,     Qt::Key_PageUp};
   ulong gap = 300;
   for (const QChar c : kind.code) {
-    if (c.isDigit() && kind.digits == 1)
-      test::keyAt(window, Qt::Key_0 + c.digitValue(), QString(c), gap, Qt::KeypadModifier);
-    else if (c.isDigit() && kind.digits == 2)
-      test::keyAt(window, offKeys[c.digitValue()], QString(), gap, Qt::KeypadModifier);
+    if (c.isDigit() && kind.digits > 0)
+      test::keyAt(window, test::keypadKey(c.digitValue(), kind.digits == 1),
+                  kind.digits == 1 ? QString(c) : QString(), gap, Qt::KeypadModifier);
     else
       test::keyAt(window, c.toUpper().unicode(), QString(c), gap);
     gap = 4;
