@@ -10,7 +10,8 @@ import Kelvu.Widgets
 import "qrc:/presentation/client"
 
 // Logging the terminal out of its organisation: everything is synchronised first, and only then
-// may the terminal be wiped.
+// may the terminal be wiped; what the back office will not take is lost only when the
+// administrator agrees, record by record.
 Rectangle {
     id: root
     objectName: "logOutOrganizationPage"
@@ -34,6 +35,12 @@ Rectangle {
         connectivity: app.connectivityBloc
         router: app.router
         onLoggedOut: app.theme.setLightTheme()
+    }
+
+    LoseRecordsDialog {
+        id: loseRecords
+        records: controller.losses
+        onAgreed: ids => controller.logOut(ids)
     }
 
     ColumnLayout {
@@ -136,6 +143,18 @@ Rectangle {
                 onResent: controller.resent()
             }
         }
+        // What no synchronisation can ever send: nothing to press but the log-out that loses it.
+        RefusedRecordList {
+            objectName: "unsendableRecords"
+            Layout.fillWidth: true
+            heading: S.unsendableHoldLogOut
+            model: backlog.unsendable
+            delegate: LostRecordRow {
+                required property var modelData
+                width: ListView.view.width
+                record: modelData
+            }
+        }
         // The answers of every question: the safe one quiet, the one that wipes the till red.
         DialogButtons {
             Layout.fillWidth: true
@@ -148,7 +167,8 @@ Rectangle {
             cancelText: S.cancel
             cancelObjectName: "logoutCancelButton"
             canCancel: !controller.busy
-            onAccept: controller.logOut()
+            // Over records the back office does not have, only once each is agreed to be lost.
+            onAccept: controller.losses.length > 0 ? loseRecords.open() : controller.logOut()
             onCancel: root.closed(controller.cancelResult())
         }
     }
