@@ -328,8 +328,9 @@ TEST_F(TerminalScreen, OpeningACategoryAndTappingATileFillsTheCart) {
   EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Dairy");
   EXPECT_EQ(find("openCategoryCount")->property("text").toString(), "4 products");
 
-  QQuickItem* kefir = tileNamed("Kefir");
-  ASSERT_TRUE(kefir);
+  // The grid may still be making its tiles anew for the product layout read a moment later.
+  QQuickItem* kefir = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (kefir = tileNamed("Kefir")) != nullptr; }));
   EXPECT_EQ(childText(kefir, "stockText"), "In stock: 5 pcs");
   shell->click(kefir);
   ASSERT_TRUE(waitUntil([&] { return inCart(kKefir) == 1.0; }));
