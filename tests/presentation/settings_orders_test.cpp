@@ -12,9 +12,11 @@
 #include <QTest>
 
 #include "application/cashier_order_history/cashier_order_history_bloc.h"
+#include "application/local_auth/local_auth_bloc.h"
 #include "domain/core/network_exception.h"
 #include "domain/orders/i_orders_local_repository.h"
 #include "core/l10n/formatting.h"
+#include "core/l10n/message_lookup.h"
 #include "core/storage/storage_helper.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
@@ -667,6 +669,71 @@ TEST_F(SettingsOrders, ARefusedCustomerHoldsTheLogOutBackWithItsOrdersUntilTheSe
   ASSERT_NO_FATAL_FAILURE(walkTheRefusalToTheLogOut(
       refusedShown, QStringLiteral("refusedClients"),
       {QStringLiteral("c-9"), QStringLiteral("ee55-0005")}, resends, resendFailure));
+}
+
+// What the log-out empties is gone from every screen: each holder that read the settings or the
+// organisation's rows forgets them, and the next edit stores nothing of the organisation before.
+// The language chosen goes with the settings: the sign-in speaks the first one, as the settings
+// page says, until another is chosen there.
+TEST_F(SettingsOrders, ALogOutLeavesNothingItEmptiedOnAnyScreen) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  await(db()->run([](db::Connection& c) {
+    c.execute(QStringLiteral("INSERT INTO org_price_types (id, name, status) VALUES (3, 'Opt', 1)"));
+  }));
+  auto& app = window->app();
+  auto* layout = app.terminalLayoutBloc();
+  auto* settings = app.settingsPageBloc();
+  auto* priceTypes = app.priceTypeBloc();
+  auto* lock = qobject_cast<LocalAuthBloc*>(app.localAuthBloc());
+  auto* sync = app.syncBloc();
+  ASSERT_TRUE(waitUntil([&] { return !layout->isLoading(); }));
+  const auto defaults = layout->customPricePercentages();
+  ASSERT_TRUE(layout->addCustomPricePercentage(13));
+  layout->changeProductLayout(0);
+  settings->changePageSize(1);
+  settings->changePrinter(QStringLiteral("Kitchen"));
+  priceTypes->loadAll();
+  priceTypes->selectPriceType(3);
+  lock->timerChanged(300);
+  app.theme()->changeLanguage(QStringLiteral("uz"));
+  ASSERT_TRUE(waitUntil([&] {
+    return layout->customPricePercentages().contains(13.0) && layout->productLayout() == 0 &&
+           settings->pageSize() == 1 && priceTypes->state().selectedPriceTypeId == 3 &&
+           lock->secondsForLock() == 300 && l10n::currentLocaleName() == "uz";
+  }));
+
+  click(QStringLiteral("logoutOrganizationTile"));
+  ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
+  press(QStringLiteral("syncAllMyDataButton"));
+  ASSERT_TRUE(waitUntil([&] { return logout()->canLogOut(); }, 20s));
+  ASSERT_TRUE(sync->state().lastUpdateDate.has_value());
+  press(QStringLiteral("logOutOrganizationButton"));
+  ASSERT_TRUE(waitUntil([&] { return topRoute() == "LoginFormRoute"; }, 20s));
+
+  EXPECT_TRUE(waitUntil([&] {
+    return layout->customPricePercentages() == defaults && layout->productLayout() == 1 &&
+           settings->pageSize() == 3 && settings->printer() != "Kitchen" &&
+           !priceTypes->state().selectedPriceTypeId && priceTypes->state().allPriceTypes.isEmpty() &&
+           lock->secondsForLock() == 60 &&  // as with nothing stored
+           !app.terminalWatcherBloc()->state().terminal &&
+           !app.terminalWatcherBloc()->state().organization && !sync->state().lastUpdateDate &&
+           sync->formattedLastUpdateDate().isEmpty();
+  })) << valueText(layout->state()).toStdString() << valueText(settings->state()).toStdString()
+      << valueText(app.terminalWatcherBloc()->state()).toStdString()
+      << sync->state().toString().toStdString() << valueText(priceTypes->state()).toStdString()
+      << " lock " << lock->secondsForLock();
+  EXPECT_EQ(l10n::currentLocaleName(), "ru");
+  EXPECT_EQ(settings->languageCode(), "ru");
+  EXPECT_FALSE(fakes.secureStore->entries.contains(QStringLiteral("language")));
+
+  // The next edit writes the defaults and the new value, nothing of the organisation before.
+  ASSERT_TRUE(layout->addCustomPricePercentage(25));
+  ASSERT_TRUE(waitUntil([&] { return layout->customPricePercentages().contains(25.0); }));
+  EXPECT_FALSE(layout->customPricePercentages().contains(13.0));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_FALSE(fakes.secureStore->entries.value(QStringLiteral("customPricePercentages")).contains("13"));
+  app.theme()->changeLanguage(QStringLiteral("en"));
 }
 
 // What the back office will never take (a refused order) and what can never be sent (an order
