@@ -292,6 +292,9 @@ class SyncModel {
   QList<ModelOrder> orders;
   QStringList shifts;
   QStringList openShifts;
+  // Shifts of the salesman: never sent.
+  QStringList stranded;
+  static constexpr qint64 kSalesman = 4;
   QList<std::shared_ptr<ClientsListSyncBloc>> downloads;
   int passes = 0;
   // What the back office will not take while listed; and everything it ever refused.
@@ -337,6 +340,7 @@ void SyncModel::install() {
   h.server.refuseOrder = [this](const QString& id) { return badOrders.contains(id); };
   h.server.refuseCustomer = [this](const QString& id) { return badCustomers.contains(id); };
   h.server.refuseDeletedCustomers = rng.bounded(2) == 0;
+  h.data.addStaff(kSalesman, QStringLiteral("Sam"), std::nullopt);
   say(QStringLiteral("the back office %1 money for customers it deleted")
           .arg(h.server.refuseDeletedCustomers ? "refuses" : "takes"));
 }
@@ -531,7 +535,8 @@ qint64 SyncModel::leftBehind() {
       "refusal_reason IS NULL)"
       " + (SELECT COUNT(*) FROM client_transactions t JOIN clients k ON k.id = t.client_id "
       "WHERE t.synced = 0 AND t.order_id IS NULL AND k.refusal_reason IS NULL)"
-      " + (SELECT COUNT(*) FROM sessions WHERE synced = 0)");
+      " + (SELECT COUNT(*) FROM sessions s JOIN staff_members m ON m.id = s.staff_id WHERE "
+      "s.synced = 0 AND m.cashier_external_id IS NOT NULL)");
 }
 
 void SyncModel::sale() {
@@ -619,6 +624,14 @@ void SyncModel::topUp() {
 }
 
 void SyncModel::shift() {
+  if (rng.bounded(10) == 0) {
+    // Of the salesman, whom the back office does not know as a cashier: it is never sent, only
+    // named for the log-out.
+    stranded << h.addShift(90, true);
+    h.scalar("UPDATE sessions SET staff_id = ? WHERE id = ?", {kSalesman, stranded.last()});
+    say(QStringLiteral("shift of the salesman %1").arg(stranded.last().left(8)));
+    return;
+  }
   if (openShifts.isEmpty() || rng.bounded(2)) {
     openShifts << h.addShift(60, false);
     shifts << openShifts.last();
@@ -784,6 +797,8 @@ void SyncModel::wiped(const QSet<QString>& agreed) {
     EXPECT_EQ(remote->history.size(), c.entriesBefore + c.ownEntries)
         << "wiped before its top-ups went up: " << c.id.toStdString();
   }
+  for (const auto& id : stranded)
+    EXPECT_TRUE(agreed.contains(id)) << "wiped a shift never sent without naming it";
   for (const auto& id : shifts) {
     if (agreed.contains(id)) continue;
     if (!org.shifts.contains(id)) {
@@ -800,6 +815,7 @@ void SyncModel::wiped(const QSet<QString>& agreed) {
   customers.clear();
   shifts.clear();
   openShifts.clear();
+  stranded.clear();
   signInAgain();
   for (const auto& row : await(h.data.db->run([](db::Connection& c) {
          return c.select("SELECT id FROM clients WHERE is_deleted = 0 ORDER BY id");
@@ -983,14 +999,18 @@ void SyncModel::check() {
                   0.0, 1e-6)
           << "corrections of " << c.id.toStdString();
   }
-  // Shifts: every one here is there, once.
-  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE synced = 0"), 0);
+  // Shifts: every one here is there, once; the salesman's are here only, named as never sent.
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE synced = 0"), stranded.size());
+  QSet<QString> unsendable;
+  for (const auto& lost : backlog.unsendable) unsendable.insert(lost.id);
+  EXPECT_EQ(unsendable, QSet<QString>(stranded.begin(), stranded.end()));
   for (const auto& id : shifts) {
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE id = ?", {id}), 1) << "shift kept";
     ASSERT_TRUE(org.shifts.contains(id));
     EXPECT_EQ(org.shifts[id].body.value("finished_at").isNull(), openShifts.contains(id));
   }
-  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions"), org.shifts.size() - shiftsBeforeWipe);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions"),
+            org.shifts.size() - shiftsBeforeWipe + stranded.size());
   // Only the back office's refusal of the refresh token ends the session; none came here.
   EXPECT_EQ(h.api.signInNavigations(), 0) << "a 5xx or a cut connection ended the session";
   say(QStringLiteral("%1 log-outs: %2 wipes (%3 records lost as agreed), %4 refused; %5 "
