@@ -305,6 +305,8 @@ class SyncModel {
   bool slow = false;       // the last pass timed out though no fault was drawn
   int stuckRun = 0;
   bool lastPassOk = false;
+  qint64 requests = 0;
+  qint64 lastRefresh = -2;
   // A log-out started during a pass, and what it agreed to lose.
   std::optional<QCoro::Task<TillWipeOutcome>> wiping;
   QSet<QString> wipingAgreed;
@@ -339,6 +341,10 @@ void SyncModel::install() {
   };
   h.server.refuseOrder = [this](const QString& id) { return badOrders.contains(id); };
   h.server.refuseCustomer = [this](const QString& id) { return badCustomers.contains(id); };
+  // The back office keeps its refresh tokens. One that replaced them would spend the one a
+  // refresh carried even when a busy machine gave up waiting for the answer; the next refresh
+  // would then be refused, rightly ending the session, which here only faults may not do.
+  h.server.answerRefreshWithAccessOnly = true;
   h.server.refuseDeletedCustomers = rng.bounded(2) == 0;
   h.data.addStaff(kSalesman, QStringLiteral("Sam"), std::nullopt);
   say(QStringLiteral("the back office %1 money for customers it deleted")
@@ -350,8 +356,10 @@ void SyncModel::draw(const FakeRequest& r) {
   const bool upload = r.method == "POST";
   // How a refusal is worded, if this upload meets one.
   if (upload) h.server.refusalWording = static_cast<FakeRefusal>(rng.bounded(4));
+  ++requests;
   if (!faults) return;
   if (r.path.contains(QLatin1String("/account/token-refresh/"))) {
+    lastRefresh = requests;
     // The back office or the way to it fails the refresh: the session must hold.
     const int roll = rng.bounded(100);
     if (roll < 20)
@@ -365,7 +373,9 @@ void SyncModel::draw(const FakeRequest& r) {
     return;
   }
   if (r.path.contains("/account/")) return;
-  if (rng.bounded(100) < 4) {
+  // Never the request repeated right after a refresh: a back office does not refuse the token it
+  // has just given.
+  if (rng.bounded(100) < 4 && requests > lastRefresh + 1) {
     h.server.expireAccessTokens();
     ++expiries;
     say(QStringLiteral("  server: the access token is no longer honoured"));

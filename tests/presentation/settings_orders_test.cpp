@@ -21,6 +21,8 @@
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/staff/staff_repository.h"
+#include "domain/sync/sync_backlog.h"
+#include "presentation/core/sync_backlog_view.h"
 #include "presentation/orders_list/orders_history_view.h"
 #include "presentation/settings/logout/organization_logout.h"
 #include "presentation/settings/settings_section_index.h"
@@ -918,18 +920,58 @@ TEST_F(SettingsOrders, Screenshots) {
               {QDateTime::currentSecsSinceEpoch() - 30});
     // An order the server refused: marked in the lists, named by the log-out.
     c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
-                             "total_price_without_discount, date, invalidated) "
-                             "VALUES ('dd44-0004', 200, 7, 4500, 4500, ?, 1)"),
+                             "total_price_without_discount, date, invalidated, refusal_reason) "
+                             "VALUES ('dd44-0004', 200, 7, 4500, 4500, ?, 1, "
+                             "'Product 1 is not sold')"),
               {QDateTime::currentSecsSinceEpoch() - 300});
+    // What can never be sent: an order without products, a shift without its start.
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                             "total_price_without_discount, date) "
+                             "VALUES ('ee55-0007', 201, 8, 1200, 1200, ?)"),
+              {QDateTime::currentSecsSinceEpoch() - 200});
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, end_session_time, synced) "
+                             "VALUES ('s-nostart', 8, ?, 0)"),
+              {QDateTime::currentSecsSinceEpoch() - 100});
+    // A customer the server refused, with money here only and a sale that waits for it.
+    c.execute(QStringLiteral(
+        "INSERT INTO clients (id, external_id, first_name, last_name, created_at, updated_at, "
+        "synced, refusal_reason, qr_code_id) VALUES ('c-9', 0, 'Dilnoza', 'Karimova', 0, 0, 0, "
+        "'Phone number is taken', 'q-9')"));
+    c.execute(QStringLiteral("INSERT INTO client_transactions (id, client_id, staff_id, amount, "
+                             "created_at, synced) VALUES ('t-1', 'c-9', 7, 10000, 0, 0)"));
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, client_id, total_price, "
+                             "total_price_without_discount, date) "
+                             "VALUES ('ff66-0008', 202, 7, 'c-9', 8000, 8000, ?)"),
+              {QDateTime::currentSecsSinceEpoch() - 50});
+    c.execute(QStringLiteral("INSERT INTO orders_products (cart_id, product_id, product_price, "
+                             "product_name, quantity, order_id, date) "
+                             "VALUES (202, 1, 8000, 'Tea', 1, 'ff66-0008', ?)"),
+              {QDateTime::currentSecsSinceEpoch() - 50});
   }));
+  const QVariantList losses = SyncBacklogView::lossMaps(
+      await(appInjector().get<ISyncBacklogRepository>()->getBacklog()).losses);
   AppWidget& app = window->app();
   const auto shootTheLogOut = [&](const QString& opener, QSize size, bool dark,
                                   const QString& language) {
     click(opener);
     ASSERT_TRUE(waitUntil([&] { return logout() && shown(QStringLiteral("refusedOrder_0004")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("lostRecord_s-nostart")); }));
     EXPECT_EQ(test::cutTexts(window->find(QStringLiteral("logOutOrganizationPage"))), QStringList{})
         << language.toStdString() << " " << size.width();
     saveShot(QStringLiteral("logout_dialog"), size, dark, language);
+    // The second question, as a log-out over these records asks it.
+    auto* question = window->find(QStringLiteral("logOutOrganizationPage"))
+                         ->findChild<QObject*>(QStringLiteral("loseRecordsDialog"));
+    ASSERT_NE(question, nullptr);
+    question->setProperty("records", losses);
+    QMetaObject::invokeMethod(question, "open");
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("lostRecord_dd44-0004")) &&
+                                       shown(QStringLiteral("loseRecordsAndLogOutButton")); }));
+    EXPECT_EQ(test::cutTexts(window->find(QStringLiteral("loseRecordsDialogBody"))), QStringList{})
+        << language.toStdString() << " " << size.width();
+    saveShot(QStringLiteral("logout_lose_records"), size, dark, language);
+    press(QStringLiteral("keepRecordsButton"));
+    ASSERT_TRUE(waitUntil([&] { return !question->property("visible").toBool(); }));
     press(QStringLiteral("logoutCancelButton"));
     ASSERT_TRUE(waitUntil([&] { return logout() == nullptr; }));
   };
