@@ -72,6 +72,9 @@ Rectangle {
                 : card.bloc.isFileSaved ? card.allDone
                 : function() { card.bloc.fileSaved() }
             disabledFillColor: busy ? Material.primary : WidgetPalette.withAlpha(WidgetPalette.onSurface(card.palette_.dark), 0.12)
+            // Named while the spinner stands in for its label too.
+            text: status === "failed" ? S.retryDownload
+                : card.bloc.isFileSaved ? S.allDone : S.downloadStaffList
 
             Row {
                 visible: !button.busy && button.status !== "initial"
@@ -86,8 +89,7 @@ Rectangle {
                 }
                 Label {
                     objectName: "cashierListButtonText"
-                    text: button.status === "failed" ? S.retryDownload
-                        : card.bloc.isFileSaved ? S.allDone : S.downloadStaffList
+                    text: button.text
                     color: "#FFFFFF"
                     font.pixelSize: 14
                     font.weight: Font.Medium
