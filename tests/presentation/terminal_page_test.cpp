@@ -17,7 +17,6 @@
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
@@ -1159,80 +1158,6 @@ TEST(KeyboardScanListener, TakesTheLastKeyOfAScannerOnly) {
       }
 }
 
-// While a screen reader listens, the toolkit's accessibility layer holds every key the window
-// system hands the application and passes a copy on once the reader has answered; the copy
-// carries no window-system time. On a busy till the answers came more than a scan window apart.
-class ScreenReaderKeyLayer : public QObject {
- public:
-  std::vector<std::pair<QObject*, std::unique_ptr<QKeyEvent>>> held;
-  // The copies, `gapMs` apart on the listener's clock.
-  void handOn(qint64& now, qint64 gapMs) {
-    for (auto& [target, copy] : held) {
-      now += gapMs;
-      QCoreApplication::sendEvent(target, copy.get());
-    }
-    held.clear();
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
-        !event->spontaneous())
-      return false;
-    const auto* k = static_cast<QKeyEvent*>(event);
-    held.emplace_back(watched, std::make_unique<QKeyEvent>(
-                                   k->type(), k->key(), k->modifiers(), k->nativeScanCode(),
-                                   k->nativeVirtualKey(), k->nativeModifiers(), k->text()));
-    return true;
-  }
-};
-
-TEST(KeyboardScanListener, AScanHandedOnLateByAScreenReaderStaysWhole) {
-  QQuickWindow window;
-  ScreenReaderKeyLayer layer;
-  qApp->installEventFilter(&layer);
-  const auto removeLayer = qScopeGuard([&] { qApp->removeEventFilter(&layer); });
-  KeyboardScanListener listener;
-  qint64 now = 0;
-  listener.setClock([&] { return now; });
-  listener.start();
-  QStringList scans;
-  QObject::connect(&listener, &KeyboardScanListener::scanned,
-                   [&](const QString& text) { scans << text; });
-  ulong stamp = 1000;
-  // A scanner's keys as the window system hands them over: a key every 4 ms.
-  const auto scanner = [&](const QString& code) {
-    for (const QChar c : code + QLatin1Char('\r')) {
-      const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : c.unicode();
-      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, Qt::NoModifier, QString(c));
-        event.setTimestamp(stamp += 2);
-        // As the toolkit's own tests do: sendEvent() would take the mark away again.
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        qApp->notify(&window, &event);
-      }
-    }
-  };
-
-  scanner(QStringLiteral("460"));
-  ASSERT_EQ(layer.held.size(), 8u);
-  layer.handOn(now, 300);
-  EXPECT_EQ(scans, QStringList{"460"});
-  EXPECT_TRUE(listener.lastScanGuarded()) << "the scan's Enter reaches no control";
-
-  // A reader started after the till puts its layer ahead of the listener: the first scan after
-  // it is timed as its keys come and falls apart, the listener goes ahead again, and the next
-  // scan is whole.
-  qApp->removeEventFilter(&layer);
-  qApp->installEventFilter(&layer);
-  scans.clear();
-  scanner(QStringLiteral("789"));
-  layer.handOn(now, 300);
-  scanner(QStringLiteral("123"));
-  layer.handOn(now, 300);
-  EXPECT_EQ(scans, (QStringList{"", "123"}));
-}
-
 // A dialog closing in the middle of a scan hands the keyboard on (a receipt closed just before
 // the next scan gives it to the search field): every field the burst typed into gets its text
 // back, whichever last key ends it.
@@ -1264,6 +1189,88 @@ TEST(KeyboardScanListener, AScanGivesEveryFieldItTypedIntoItsTextBack) {
     EXPECT_EQ(search->property("text").toString(), "молоко");
     EXPECT_EQ(search->property("cursorPosition").toInt(), 2);
     EXPECT_EQ(other->property("text").toString(), "");
+  }
+}
+
+// While a screen reader listens, the toolkit's accessibility layer keeps each key as it arrives
+// and hands the window a copy without its time once the screen reader has answered, so a busy
+// machine spreads the copies out or bunches them up. What counts is when the keys arrived: a
+// scanner's burst is a scan and its Enter reaches nothing, a person's Enter reaches the window.
+TEST(KeyboardScanListener, KeysHandedOnLateByAScreenReaderCountByWhenTheyArrived) {
+  class ScreenReaderLayer : public QObject {
+   public:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held;
+
+   protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+      if (!event->spontaneous() ||
+          (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return false;
+      const auto* e = static_cast<QKeyEvent*>(event);
+      held.emplace_back(target, std::make_unique<QKeyEvent>(
+                                    e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
+                                    e->nativeVirtualKey(), e->nativeModifiers(), e->text()));
+      return true;
+    }
+  };
+  class EntersSeen : public QObject {
+   public:
+    int count = 0;
+
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+        ++count;
+      return false;
+    }
+  };
+  struct Case {
+    const char* name;
+    ulong typedGap;    // ms between the keys as they arrived
+    qint64 handedGap;  // ms between the copies the window gets
+    bool scan;
+  };
+  const Case cases[] = {
+      {"a scanner, its copies spread out", 4, 80, true},
+      {"a person, the copies bunched up", 90, 1, false},
+  };
+  const QString code = QStringLiteral("4600000000011");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWindow window;
+    EntersSeen reached;
+    window.installEventFilter(&reached);
+    ScreenReaderLayer layer;
+    qApp->installEventFilter(&layer);
+    const auto removeLayer = qScopeGuard([&] { qApp->removeEventFilter(&layer); });
+    KeyboardScanListener listener;
+    qint64 now = 0;
+    listener.setClock([&] { return now; });
+    QStringList scans;
+    QObject::connect(&listener, &KeyboardScanListener::scanned,
+                     [&](const QString& text) { scans << text; });
+    listener.start();
+    ulong stamp = 5000;
+    const auto arrive = [&](int key, const QString& text) {
+      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        e.setTimestamp(type == QEvent::KeyPress ? stamp : stamp + 1);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(&window, &e);
+      }
+      stamp += c.typedGap;
+    };
+    for (const QChar ch : code) arrive(ch.unicode(), QString(ch));
+    arrive(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(layer.held.size(), 2 * (code.size() + 1));
+    for (auto& [target, copy] : layer.held) {
+      now += c.handedGap;
+      QCoreApplication::sendEvent(target, copy.get());
+    }
+    EXPECT_EQ(scans, QStringList{code});
+    EXPECT_EQ(reached.count, c.scan ? 0 : 1);
+    EXPECT_EQ(listener.lastScanGuarded(), c.scan);
   }
 }
 

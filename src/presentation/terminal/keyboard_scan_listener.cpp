@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <algorithm>
 
 namespace kelvu {
 
@@ -123,8 +122,7 @@ void KeyboardScanListener::start() {
   for (QWindow* window : QGuiApplication::topLevelWindows()) observe(window);
   m_focusWatch = connect(app, &QGuiApplication::focusWindowChanged, this,
                          [this](QWindow* window) { observe(window); });
-  // The last application filter installed sees the events first.
-  app->installEventFilter(&m_keyTimes);
+  m_arrivals.putFirst();
   m_started = true;
 }
 
@@ -133,6 +131,8 @@ void KeyboardScanListener::observe(QWindow* window) {
   m_windows.removeAll(nullptr);
   window->installEventFilter(this);
   m_windows.append(window);
+  // A screen reader that began listening since has its filter ahead of the arrivals'.
+  m_arrivals.putFirst();
 }
 
 void KeyboardScanListener::stop() {
@@ -141,8 +141,7 @@ void KeyboardScanListener::stop() {
   for (const auto& window : std::as_const(m_windows))
     if (window) window->removeEventFilter(this);
   m_windows.clear();
-  if (auto* app = QCoreApplication::instance()) app->removeEventFilter(&m_keyTimes);
-  m_seenKeys.clear();
+  m_arrivals.remove();
   m_started = false;
   m_buffer.clear();
   m_silence.stop();
@@ -152,48 +151,6 @@ void KeyboardScanListener::stop() {
   m_pressChars = 0;
   m_lastPressAt = -1;
   endBurst(false);
-}
-
-bool KeyboardScanListener::KeyTimes::eventFilter(QObject*, QEvent* event) {
-  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-  const auto* e = static_cast<QKeyEvent*>(event);
-  // Only the window system's own events: the copies the accessibility layer posts later come
-  // through here again, without a time.
-  if (!e->spontaneous() || e->timestamp() == 0) return false;
-  auto& seen = m_listener.m_seenKeys;
-  // Keys a screen reader kept for itself never reach a window; their notes are dropped as later
-  // keys are matched, and a bounded list keeps the rest from piling up.
-  static constexpr size_t kKept = 256;
-  if (seen.size() == kKept) seen.pop_front();
-  seen.push_back({e->type(), e->key(), e->nativeScanCode(), ulong(e->timestamp())});
-  return false;
-}
-
-std::unique_ptr<QKeyEvent> KeyboardScanListener::timedCopy(const QKeyEvent& e) {
-  const auto same = [&](const SeenKey& k) {
-    return k.type == e.type() && k.key == e.key() && k.scanCode == e.nativeScanCode();
-  };
-  const auto it = std::find_if(m_seenKeys.begin(), m_seenKeys.end(), same);
-  if (e.timestamp() != 0) {
-    // The original itself, nothing held it back: its note has served.
-    if (it != m_seenKeys.end() && it->timestamp == e.timestamp())
-      m_seenKeys.erase(m_seenKeys.begin(), it + 1);
-    return nullptr;
-  }
-  if (it == m_seenKeys.end()) {
-    // A key without a time whose original was not seen: a filter installed since (a screen
-    // reader that started after the till) sees the originals first. Ours goes ahead of it again,
-    // for the keys to come.
-    if (auto* app = QCoreApplication::instance(); app && m_started)
-      app->installEventFilter(&m_keyTimes);
-    return nullptr;
-  }
-  // The copies come in the order of their originals: the notes before this one were of keys
-  // that never came.
-  std::unique_ptr<QKeyEvent> copy(e.clone());
-  copy->setTimestamp(it->timestamp);
-  m_seenKeys.erase(m_seenKeys.begin(), it + 1);
-  return copy;
 }
 
 qint64 KeyboardScanListener::now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
@@ -398,22 +355,61 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
   return swallow;
 }
 
+void KeyboardScanListener::ArrivalTimes::putFirst() {
+  // Installed again, a filter goes ahead of the others.
+  if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+void KeyboardScanListener::ArrivalTimes::remove() {
+  if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  m_keys.clear();
+}
+
+bool KeyboardScanListener::ArrivalTimes::eventFilter(QObject*, QEvent* event) {
+  if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
+      !event->spontaneous())
+    return false;
+  const auto* e = static_cast<QKeyEvent*>(event);
+  if (e->timestamp() == 0) return false;
+  m_keys.append({e->type(), e->key(), e->nativeScanCode(), e->timestamp()});
+  // More than a whole burst's keys waiting means they went where no listener looks.
+  constexpr qsizetype kKept = 128;
+  if (m_keys.size() > kKept) m_keys.removeFirst();
+  return false;
+}
+
+ulong KeyboardScanListener::ArrivalTimes::take(const QKeyEvent& event) {
+  for (qsizetype i = 0; i < m_keys.size(); ++i) {
+    const Arrival& k = m_keys.at(i);
+    if (k.type != event.type() || k.key != event.key() || k.scanCode != event.nativeScanCode())
+      continue;
+    const ulong stamp = k.stamp;
+    m_keys.remove(0, i + 1);
+    return stamp;
+  }
+  return 0;
+}
+
+const QKeyEvent& KeyboardScanListener::withArrivalTime(const QKeyEvent& event,
+                                                       std::unique_ptr<QKeyEvent>& stamped) {
+  const ulong arrived = m_arrivals.take(event);
+  if (event.timestamp() != 0 || arrived == 0) return event;
+  stamped.reset(event.clone());
+  stamped->setTimestamp(arrived);
+  return *stamped;
+}
+
 bool KeyboardScanListener::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-  const auto* original = static_cast<QKeyEvent*>(event);
-  const auto timed = timedCopy(*original);
-  const QKeyEvent* e = timed ? timed.get() : original;
-  if (event->type() == QEvent::KeyPress) {
-    if (e->isAutoRepeat()) return false;
+  std::unique_ptr<QKeyEvent> stamped;
+  const QKeyEvent& e = withArrivalTime(*static_cast<QKeyEvent*>(event), stamped);
+  if (e.isAutoRepeat()) return false;
+  if (e.type() == QEvent::KeyPress) {
     auto* window = qobject_cast<QQuickWindow*>(watched);
-    return keyPressed(window ? window->activeFocusItem() : nullptr, *e);
+    return keyPressed(window ? window->activeFocusItem() : nullptr, e);
   }
-  if (event->type() == QEvent::KeyRelease) {
-    if (e->isAutoRepeat()) return false;
-    keyReleased(*e);
-    return m_swallowedReleases.removeOne(e->key());
-  }
-  return false;
+  keyReleased(e);
+  return m_swallowedReleases.removeOne(e.key());
 }
 
 }  // namespace kelvu

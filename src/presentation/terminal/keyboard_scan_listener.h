@@ -12,12 +12,10 @@
 // filters: while a screen reader listens, the toolkit's accessibility layer takes every key
 // there, asks the screen reader, and only then hands the window a copy. Observed before that
 // layer, a scan was over (its fields given back their text, its Enter kept away) before its
-// keys reached the field, which then typed the code in.
-//
-// The copies that layer hands on carry no window-system time, and each comes only once the
-// screen reader has answered about it: on a busy till the answers came more than the scan window
-// apart, so a scan fell into pieces, none of them a code. The originals are therefore also seen
-// at the application, ahead of that layer, and each copy is timed by its original.
+// keys reached the field, which then typed the code in. The copy comes without the window
+// system's time, each a round trip to the screen reader later, so a busy machine would spread
+// a scanner's burst out to a person's pace: the times are taken from the keys as they arrive,
+// ahead of that layer, and given back to their copies.
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -26,7 +24,6 @@
 #include <QString>
 #include <QTimer>
 #include <QWindow>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -118,27 +115,6 @@ class KeyboardScanListener : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Notes the window-system time of each key as the window system hands it to the application,
-  // before any application filter installed earlier (the accessibility layer's) can hold it back.
-  class KeyTimes : public QObject {
-   public:
-    explicit KeyTimes(KeyboardScanListener& listener) : m_listener(listener) {}
-
-   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-   private:
-    KeyboardScanListener& m_listener;
-  };
-  struct SeenKey {
-    QEvent::Type type;
-    int key;
-    quint32 scanCode;
-    ulong timestamp;
-  };
-  // The event as the window gets it, timed by its original when it came without a time of its
-  // own; null when it needs nothing.
-  std::unique_ptr<QKeyEvent> timedCopy(const QKeyEvent& event);
   qint64 now() const;
   // Keeps the text of the focused field as it is before the burst types into it, once per field.
   void takeSnapshot(QObject* focus);
@@ -176,10 +152,33 @@ class KeyboardScanListener : public QObject {
   // The windows observed: each that has had the focus since start().
   QList<QPointer<QWindow>> m_windows;
   QMetaObject::Connection m_focusWatch;
-  KeyTimes m_keyTimes{*this};
-  // The originals' times, oldest first, until their event reaches a window.
-  std::deque<SeenKey> m_seenKeys;
   void observe(QWindow* window);
+  // The window system's times of the keys as they arrive, before any other of the application's
+  // filters takes them, for copies that reach the window without one.
+  class ArrivalTimes : public QObject {
+   public:
+    // Ahead of every filter installed until now.
+    void putFirst();
+    void remove();
+    // The time the key arrived with, 0 when unknown; keys that arrived before it are dropped
+    // (they went elsewhere, or a screen reader kept them).
+    ulong take(const QKeyEvent& event);
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    struct Arrival {
+      QEvent::Type type;
+      int key;
+      quint32 scanCode;
+      ulong stamp;
+    };
+    QList<Arrival> m_keys;
+  };
+  ArrivalTimes m_arrivals;
+  // The key as the window system stamped it: `event` itself, or a stamped copy in `stamped`.
+  const QKeyEvent& withArrivalTime(const QKeyEvent& event, std::unique_ptr<QKeyEvent>& stamped);
   std::function<qint64()> m_clock;
   QElapsedTimer m_elapsed;
 };
