@@ -16,6 +16,7 @@
 #include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/still.h"
+#include "support/written_forms.h"
 
 namespace kelvu::test {
 
@@ -87,6 +88,7 @@ QImage grabReadable(QQuickWindow& window, const QString& name) {
   const QStringList faint = faintTexts(window, image);
   EXPECT_TRUE(faint.isEmpty()) << "texts below 4.5:1 in " << name.toStdString() << ":\n  "
                                << faint.join(QStringLiteral("\n  ")).toStdString();
+  expectWrittenWell(window, name);
   return image;
 }
 
