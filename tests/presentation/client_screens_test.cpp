@@ -270,7 +270,8 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   ASSERT_TRUE(item("clientsEmpty"));
   inRussianAndUzbekToo([&] { shoot("clients_empty"); });
 
-  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  // Numbers as the back office sends them and as this till stores them.
+  const QString anna = addClient("Anna", "Berg", "+998901234567", 2, "1042");
   const QString boris = addClient("Boris", "Chen", std::nullopt, 1, {}, 0);
   addClient(QString::fromUtf8("Мария"), QString::fromUtf8("Петрова"), "93-555-01-90", 0, "77");
   test::await(repository->updateClientBalance(anna, 1234567, "Top-up", 7, std::nullopt));

@@ -463,8 +463,8 @@ TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
   addLine(c, 1, 1500, 10000);
   ASSERT_TRUE(waitUntil([&] { return lineText(1, "quantityText") == "1500"; }));
 
-  // Pieces: the quantity without grouping, the total grouped as it opens, at the custom price;
-  // a typed quantity rewrites the total in the short form, like the measured dialog.
+  // Pieces: the quantity without grouping, the read-only total grouped, at the custom price, as
+  // it opens and as a typed quantity rewrites it.
   press(1, "quantityButton");
   ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
   auto* d = dialog("quantityDialog");
@@ -478,7 +478,7 @@ TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
   };
   for (const Case& k : {Case{"1,5", "Only numbers can be written here.", nullptr},
                         Case{"0", "Value must be greater than or equal to 1.", nullptr},
-                        Case{"1200", "", "12000000"}, Case{"1.5", "", "15000"}}) {
+                        Case{"1200", "", "12,000,000"}, Case{"1.5", "", "15,000"}}) {
     SCOPED_TRACE(k.typed);
     type(field(d, "quantityField"), QString::fromLatin1(k.typed));
     ASSERT_TRUE(waitUntil([&] { return textOf(d, "fieldError") == k.message; }));

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Kelvu.Widgets
 import Kelvu.Messages
 
@@ -56,137 +57,215 @@ Rectangle {
     }
     Component.onCompleted: follow()
 
-    implicitWidth: row.implicitWidth + 16
+    // The profile and New Buyer stay in place at the ends; only the buyers between them scroll
+    // when there are more than the bar has room for.
+    implicitWidth: profileButton.width + 16
+                   + (multiBuyer ? 8 + 1 + 8 + buyersRow.implicitWidth + 8 + newBuyerButton.width : 0)
     implicitHeight: 60 + 16
     radius: 12
     color: WidgetPalette.card(dark)
     border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
     border.width: 0.5
 
-    Flickable {
-        id: strip
+    RowLayout {
+        id: row
         anchors.fill: parent
         anchors.margins: 8
-        contentWidth: row.implicitWidth
-        contentHeight: height
-        clip: true
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        interactive: contentWidth > width
+        spacing: 8
 
-        // Too narrow for every buyer, the strip keeps the selected one in sight.
-        function reveal(button) {
-            if (button.x < contentX) contentX = button.x
-            else if (button.x + button.width > contentX + width)
-                contentX = Math.min(contentWidth - width, button.x + button.width - width)
-        }
-
-        Row {
-            id: row
+        CustomOutlinedButton {
+            id: profileButton
+            objectName: "profileButton"
+            Layout.preferredHeight: 60
+            Layout.preferredWidth: width
             height: 60
-            spacing: 8
+            width: Math.max(76, profileName.implicitWidth + 20)
+            borderSideWidth: 1
+            pressAction: function() { bar.profileRequested() }
+            Column {
+                spacing: 2
+                SvgGenImage {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 26
+                    height: 26
+                    path: "assets/icons/user_circle.svg"
+                    color: WidgetPalette.accentText(bar.Material.theme === Material.Dark)
+                }
+                LimitedTextWidget {
+                    id: profileName
+                    objectName: "profileName"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    fullText: bar.terminalBloc ? bar.terminalBloc.staffName : ""
+                    font.pixelSize: 12
+                    color: WidgetPalette.onSurface(bar.dark)
+                }
+            }
+        }
+        Rectangle {
+            visible: bar.multiBuyer
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 44
+            Layout.alignment: Qt.AlignVCenter
+            color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.8)
+        }
+        Item {
+            id: stripBox
+            visible: bar.multiBuyer
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: buyersRow.implicitWidth
+            Layout.maximumWidth: buyersRow.implicitWidth
 
-            CustomOutlinedButton {
-                objectName: "profileButton"
-                height: 60
-                width: Math.max(76, profileName.implicitWidth + 20)
-                borderSideWidth: 1
-                pressAction: function() { bar.profileRequested() }
-                Column {
-                    spacing: 2
-                    SvgGenImage {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: 26
-                        height: 26
-                        path: "assets/icons/user_circle.svg"
-                        color: WidgetPalette.accentText(bar.Material.theme === Material.Dark)
-                    }
-                    LimitedTextWidget {
-                        id: profileName
-                        objectName: "profileName"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        fullText: bar.terminalBloc ? bar.terminalBloc.staffName : ""
-                        font.pixelSize: 12
-                        color: WidgetPalette.onSurface(bar.dark)
-                    }
+            Flickable {
+                id: strip
+                objectName: "buyersStrip"
+                // A row of carts scrolls on purpose; its ends fade and carry arrows while there
+                // is more beyond them.
+                readonly property bool scrollsSideways: true
+                readonly property real step: 104
+                anchors.fill: parent
+                contentWidth: buyersRow.implicitWidth
+                contentHeight: height
+                clip: true
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentWidth > width
+
+                // Too narrow for every buyer, the strip keeps the selected one in sight.
+                function reveal(button) {
+                    if (button.x < contentX) contentX = button.x
+                    else if (button.x + button.width > contentX + width)
+                        contentX = Math.min(contentWidth - width, button.x + button.width - width)
                 }
-            }
-            Rectangle {
-                visible: bar.multiBuyer
-                width: 1
-                height: 44
-                anchors.verticalCenter: parent.verticalCenter
-                color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.8)
-            }
-            Repeater {
-                model: bar.multiBuyer && bar.buyersBloc ? bar.buyersBloc.buyers : null
-                delegate: CustomOutlinedButton {
-                    id: buyerButton
-                    required property int index
-                    required property var id
-                    required property bool selected
-                    objectName: "buyerButton" + index
+                function move(by) {
+                    contentX = Math.max(0, Math.min(contentWidth - width, contentX + by))
+                }
+                Behavior on contentX {
+                    enabled: !strip.moving
+                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                }
+
+                Row {
+                    id: buyersRow
                     height: 60
-                    width: Math.max(76, buyerLabel.implicitWidth + 20)
-                    borderSideWidth: selected ? 3 : 1
-                    borderSideColor: selected ? bar.Material.primary
-                                              : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
-                    pressAction: function() { bar.pressBuyer(buyerButton.id, buyerButton) }
-                    onSelectedChanged: if (selected) Qt.callLater(strip.reveal, buyerButton)
-                    onXChanged: if (selected) Qt.callLater(strip.reveal, buyerButton)
-                    Column {
-                        spacing: 2
-                        SvgGenImage {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: 24
-                            height: 24
-                            path: "assets/icons/user.svg"
-                            color: buyerButton.selected ? bar.Material.primary
-                                                        : WidgetPalette.onSurface(bar.dark)
-                        }
-                        Label {
-                            id: buyerLabel
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: S.buyer(buyerButton.index + 1)
-                            font.pixelSize: 12
-                            font.bold: buyerButton.selected
-                            color: WidgetPalette.onSurface(bar.dark)
+                    spacing: 8
+                    Repeater {
+                        model: bar.multiBuyer && bar.buyersBloc ? bar.buyersBloc.buyers : null
+                        delegate: CustomOutlinedButton {
+                            id: buyerButton
+                            required property int index
+                            required property var id
+                            required property bool selected
+                            objectName: "buyerButton" + index
+                            height: 60
+                            width: Math.max(76, buyerLabel.implicitWidth + 20)
+                            borderSideWidth: selected ? 3 : 1
+                            borderSideColor: selected ? bar.Material.primary
+                                                      : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
+                            pressAction: function() { bar.pressBuyer(buyerButton.id, buyerButton) }
+                            onSelectedChanged: if (selected) Qt.callLater(strip.reveal, buyerButton)
+                            onXChanged: if (selected) Qt.callLater(strip.reveal, buyerButton)
+                            Column {
+                                spacing: 2
+                                SvgGenImage {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: 24
+                                    height: 24
+                                    path: "assets/icons/user.svg"
+                                    color: buyerButton.selected ? bar.Material.primary
+                                                                : WidgetPalette.onSurface(bar.dark)
+                                }
+                                Label {
+                                    id: buyerLabel
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: S.buyer(buyerButton.index + 1)
+                                    font.pixelSize: 12
+                                    font.bold: buyerButton.selected
+                                    color: WidgetPalette.onSurface(bar.dark)
+                                }
+                            }
                         }
                     }
                 }
             }
-            CustomOutlinedButton {
-                objectName: "newBuyerButton"
-                visible: bar.multiBuyer
-                height: 60
-                width: Math.max(76, newBuyerLabel.implicitWidth + 20)
-                borderSideWidth: 1
-                pressAction: bar.canAddBuyer ? function() { bar.addBuyer() } : null
-                Column {
-                    spacing: 2
-                    SvgGenImage {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: 24
-                        height: 24
-                        path: "assets/icons/add_user.svg"
-                        color: bar.canAddBuyer ? bar.Material.primary : WidgetPalette.disabled(bar.dark)
-                    }
-                    Label {
-                        id: newBuyerLabel
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: S.newBuyer
-                        font.pixelSize: 12
-                        color: bar.canAddBuyer ? WidgetPalette.onSurface(bar.dark)
-                                               : WidgetPalette.disabled(bar.dark)
-                    }
+
+            // Where the strip goes on beyond its edge, the buyers fade out under an arrow that
+            // moves it on: the sign that it scrolls, and a way to for a mouse.
+            ScrollEdgeFade { id: leftFade; flickable: strip; edge: Qt.LeftEdge; backdrop: bar.color; size: 44 }
+            ScrollEdgeFade { id: rightFade; flickable: strip; edge: Qt.RightEdge; backdrop: bar.color; size: 44 }
+            StripArrow {
+                objectName: "buyersBack"
+                visible: leftFade.more
+                anchors.left: parent.left
+                iconName: "chevron_left"
+                onClicked: strip.move(-strip.step)
+            }
+            StripArrow {
+                objectName: "buyersOn"
+                visible: rightFade.more
+                anchors.right: parent.right
+                iconName: "chevron_right"
+                onClicked: strip.move(strip.step)
+            }
+        }
+        CustomOutlinedButton {
+            id: newBuyerButton
+            objectName: "newBuyerButton"
+            visible: bar.multiBuyer
+            Layout.preferredHeight: 60
+            Layout.preferredWidth: width
+            height: 60
+            width: Math.max(76, newBuyerLabel.implicitWidth + 20)
+            borderSideWidth: 1
+            pressAction: bar.canAddBuyer ? function() { bar.addBuyer() } : null
+            Column {
+                spacing: 2
+                SvgGenImage {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 24
+                    height: 24
+                    path: "assets/icons/add_user.svg"
+                    color: bar.canAddBuyer ? bar.Material.primary : WidgetPalette.disabled(bar.dark)
                 }
+                Label {
+                    id: newBuyerLabel
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: S.newBuyer
+                    font.pixelSize: 12
+                    color: bar.canAddBuyer ? WidgetPalette.onSurface(bar.dark)
+                                           : WidgetPalette.disabled(bar.dark)
+                }
+            }
+        }
+        // A bar wider than its buttons keeps them together at its start.
+        Item { Layout.fillWidth: true; visible: !bar.multiBuyer }
+    }
+
+    component StripArrow: AbstractButton {
+        id: arrow
+        property string iconName: ""
+        readonly property bool dark: Material.theme === Material.Dark
+        anchors.verticalCenter: parent.verticalCenter
+        width: 32
+        height: 32
+        focusPolicy: Qt.NoFocus
+        Accessible.name: iconName === "chevron_left" ? S.showEarlierBuyers : S.showLaterBuyers
+        background: Rectangle {
+            radius: 16
+            color: WidgetPalette.card(arrow.dark)
+            border.width: 1
+            border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.6)
+        }
+        contentItem: Item {
+            SvgGenImage {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                path: arrow.iconName
+                color: WidgetPalette.onSurface(arrow.dark)
             }
         }
     }
-
-    // Where the strip goes on beyond its edge, the buyers fade out: the sign that it scrolls.
-    ScrollEdgeFade { flickable: strip; edge: Qt.LeftEdge; backdrop: bar.color }
-    ScrollEdgeFade { flickable: strip; edge: Qt.RightEdge; backdrop: bar.color }
 
     Menu {
         id: menu
