@@ -781,8 +781,12 @@ TEST_F(SettingsOrders, Screenshots) {
         }
         for (const char* route : {"SessionsRoute", "OrdersListRoute2"}) {
           app.router()->pushNamed(QString::fromLatin1(route));
-          const QString page = route == QByteArray("SessionsRoute") ? "sessionRow" : "order_0001";
-          ASSERT_TRUE(waitUntil([&] { return shown(page); })) << route;
+          const QStringList rows = route == QByteArray("SessionsRoute")
+                                       ? QStringList{"sessionRow", "sessionCard"}
+                                       : QStringList{"order_0001"};
+          ASSERT_TRUE(waitUntil([&] {
+            return std::any_of(rows.begin(), rows.end(), [&](const QString& r) { return shown(r); });
+          })) << route;
           saveShot(QString::fromLatin1(route), size, dark, language);
           // Without its side panel the orders page offers its own way back.
           if (narrow && route == QByteArray("OrdersListRoute2"))

@@ -136,6 +136,7 @@ struct Reading {
     const bool field = item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
     if (text || field) read(item, layer, field);
     if (field && item->hasActiveFocus()) caretOverHint(item);
+    repeatedLines(item);
     for (QQuickItem* child : item->childItems()) visit(child, layer);
   }
 
@@ -156,6 +157,24 @@ struct Reading {
       if (drawn.right() > start + 0.5 && drawn.left() < start + 4)
         faults << QStringLiteral("the caret of %1 stands on the first letter of \"%2\"")
                       .arg(nameOf(field), hint->property("text").toString());
+    }
+  }
+
+  // Two shown texts one after the other in a box saying the same (a title repeated as its
+  // subtitle).
+  void repeatedLines(QQuickItem* box) {
+    QString previous;
+    for (QQuickItem* child : box->childItems()) {
+      if (!child->isVisible() || child->opacity() <= 0.01) continue;
+      // A gap between two lines keeps them one under the other.
+      if (child->metaObject() == &QQuickItem::staticMetaObject && child->childItems().isEmpty())
+        continue;
+      const QString text =
+          child->inherits("QQuickText") ? child->property("text").toString().trimmed() : QString();
+      if (!text.isEmpty() && text == previous)
+        faults << QStringLiteral("\"%1\" (%2) is said twice, one line under the other")
+                      .arg(text, nameOf(child));
+      previous = text;
     }
   }
 

@@ -16,7 +16,8 @@ namespace kelvu::test {
 //   write ("дек. 17" on a Russian screen);
 // - a view that scrolls sideways, unless it says it does on purpose and shows where it goes on
 //   (`readonly property bool scrollsSideways: true`).
-// - the caret of a focused empty field standing on the first letter of its hint.
+// - the caret of a focused empty field standing on the first letter of its hint;
+// - a text said twice, one line right under the other (a title repeated as its subtitle).
 // `languageCode` is the screen's language; empty takes the current one.
 QStringList badlyWritten(QQuickWindow& window, const QString& languageCode = {});
 

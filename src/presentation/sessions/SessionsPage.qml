@@ -70,8 +70,6 @@ Page {
         const metrics = bold ? boldMetrics : plainMetrics
         return Math.max(0, ...String(text).split(/\s+/).map(w => metrics.advanceWidth(w)))
     }
-    // A date and its time break between the two, never inside the date.
-    function dateLeast(date) { return date ? plainMetrics.advanceWidth(Format.date(date)) : 0 }
     // Reads every header and cell after the rows or the language changed.
     function measure() {
         const nat = columns.map(() => 0)
@@ -208,8 +206,8 @@ Page {
                                     // Short values (a length, a count, a sum) stay whole.
                                     const cellsAndLeast = [
                                         [nameCell, page.longestWord(nameCell.text, false)],
-                                        [startCell, page.dateLeast(row.start)],
-                                        [endCell, badgeShown ? badge.implicitWidth : page.dateLeast(row.end)],
+                                        [startCell, startCell.least],
+                                        [endCell, badgeShown ? badge.implicitWidth : endCell.least],
                                         [durationCell, durationCell.implicitWidth],
                                         [statusCell, page.longestWord(statusCell.text, true)],
                                         [countCell, countCell.implicitWidth],
@@ -229,13 +227,13 @@ Page {
                                     anchors.verticalCenter: parent.verticalCenter
                                     spacing: page.spacingX
                                     SessionCell { id: nameCell; widths: page.widths; w: 0; text: row.unknownCashier ? S.unknown : row.name; onImplicitWidthChanged: page.remeasure() }
-                                    SessionCell { id: startCell; widths: page.widths; objectName: "sessionStart"; w: 1; text: page.when(row.start); onImplicitWidthChanged: page.remeasure() }
+                                    DateCell { id: startCell; widths: page.widths; objectName: "sessionStart"; w: 1; when: row.start; onImplicitWidthChanged: page.remeasure() }
                                     Item {
                                         visible: !page.narrow
                                         width: page.widths[2] || 0
                                         height: row.active ? badge.height : endCell.height
                                         anchors.verticalCenter: parent.verticalCenter
-                                        SessionCell { id: endCell; widths: page.widths; visible: !row.active; w: 2; text: page.when(row.end); onImplicitWidthChanged: page.remeasure() }
+                                        DateCell { id: endCell; widths: page.widths; visible: !row.active; w: 2; when: row.end; onImplicitWidthChanged: page.remeasure() }
                                         OngoingBadge { id: badge; visible: row.active; anchors.verticalCenter: parent.verticalCenter }
                                     }
                                     SessionCell { id: durationCell; widths: page.widths; objectName: "sessionDuration"; w: page.narrow ? 2 : 3; text: Format.shortDuration(row.durationSeconds); onImplicitWidthChanged: page.remeasure() }

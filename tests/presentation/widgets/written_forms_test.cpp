@@ -43,6 +43,11 @@ ApplicationWindow {
         Label { objectName: "isoToo"; text: "2026-12-17 00:25" }
         Label { objectName: "dayMonth"; text: "17 дек., 00:25" }
         Label { objectName: "year"; text: "17 дек. 2026 г. 00:25" }
+        Column {
+            Label { objectName: "title"; text: "No order history found" }
+            Item { width: 1; height: 8 }
+            Label { objectName: "subtitle"; text: "No order history found" }
+        }
         Flickable {
             objectName: "wideTable"
             width: 200; height: 40; clip: true
@@ -75,7 +80,8 @@ ApplicationWindow {
 
   // Russian writes the day first; a month's name and a date in digits are two ways on a page.
   QStringList faults = badlyWritten(*window, "ru");
-  EXPECT_EQ(faults.size(), 4) << faults.join('\n').toStdString();
+  EXPECT_EQ(faults.size(), 5) << faults.join('\n').toStdString();
+  EXPECT_EQ(faults.filter("(subtitle) is said twice").size(), 1);
   EXPECT_EQ(faults.filter("ungrouped").size(), 2) << faults.join('\n').toStdString();
   EXPECT_EQ(faults.filter("(ungroupedMoney)").size(), 1);
   EXPECT_EQ(faults.filter("(shownAmount)").size(), 1);

@@ -131,11 +131,15 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: contentWidth > width
 
-                // Too narrow for every buyer, the strip keeps the selected one in sight.
+                // Too narrow for every buyer, the strip keeps the selected one in sight, clear
+                // of the arrow at an edge with more beyond it.
                 function reveal(button) {
-                    if (button.x < contentX) contentX = button.x
-                    else if (button.x + button.width > contentX + width)
-                        contentX = Math.min(contentWidth - width, button.x + button.width - width)
+                    const clear = 40
+                    const last = Math.max(0, contentWidth - width)
+                    if (button.x - (button.x > 0 ? clear : 0) < contentX)
+                        contentX = Math.max(0, button.x - clear)
+                    else if (button.x + button.width + clear > contentX + width)
+                        contentX = Math.min(last, button.x + button.width + clear - width)
                 }
                 function move(by) {
                     contentX = Math.max(0, Math.min(contentWidth - width, contentX + by))
