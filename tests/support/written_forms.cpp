@@ -163,18 +163,22 @@ struct Reading {
   // Two shown texts one after the other in a box saying the same (a title repeated as its
   // subtitle).
   void repeatedLines(QQuickItem* box) {
-    QString previous;
+    QQuickItem* previous = nullptr;
+    const auto textOf = [](QQuickItem* item) {
+      return item && item->inherits("QQuickText") ? item->property("text").toString().trimmed()
+                                                  : QString();
+    };
     for (QQuickItem* child : box->childItems()) {
       if (!child->isVisible() || child->opacity() <= 0.01) continue;
       // A gap between two lines keeps them one under the other.
       if (child->metaObject() == &QQuickItem::staticMetaObject && child->childItems().isEmpty())
         continue;
-      const QString text =
-          child->inherits("QQuickText") ? child->property("text").toString().trimmed() : QString();
-      if (!text.isEmpty() && text == previous)
+      const QString text = textOf(child);
+      if (!text.isEmpty() && text == textOf(previous) && child->y() >= previous->y() + 1 &&
+          child->x() < previous->x() + previous->width() && previous->x() < child->x() + child->width())
         faults << QStringLiteral("\"%1\" (%2) is said twice, one line under the other")
                       .arg(text, nameOf(child));
-      previous = text;
+      previous = child;
     }
   }
 

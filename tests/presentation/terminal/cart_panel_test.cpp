@@ -577,6 +577,37 @@ TEST_F(CartPanelTest, SeveralBuyersKeepTheirOwnLinesAcrossARestart) {
   ASSERT_TRUE(waitUntil([&] { return line(firstShown ? 3 : 1) != nullptr; }));
 }
 
+// A bar too narrow for every buyer keeps the profile and New Buyer whole at its ends and
+// scrolls only the buyers, with an arrow at each end that has more beyond it.
+TEST_F(CartPanelTest, ANarrowBuyersBarScrollsOnlyItsBuyers) {
+  seed();
+  open(400, 800);
+  for (int count = 2; count <= 4; ++count) {
+    addLine(buyers()->property("selectedBuyerId").toLongLong(), 1, 1);
+    ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
+    click(item("newBuyerButton"));
+    ASSERT_TRUE(waitUntil([&] { return buyerButtons() == count; }));
+  }
+  test::waitStill(window->window());
+  const auto whole = [&](const char* name) {
+    QQuickItem* it = item(name);
+    const QRectF box = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    return box.left() >= 0 && box.right() <= window->window()->width();
+  };
+  EXPECT_TRUE(whole("profileButton"));
+  EXPECT_TRUE(whole("newBuyerButton"));
+  // The newest buyer is selected and in sight; the first ones lie beyond the left end.
+  QQuickItem* strip = item("buyersStrip");
+  ASSERT_TRUE(waitUntil([&] { return shown("buyersBack") && !shown("buyersOn"); }));
+  const qreal end = strip->property("contentX").toReal();
+  click(item("buyersBack"));
+  ASSERT_TRUE(waitUntil([&] {
+    return strip->property("contentX").toReal() < end && test::still(window->window());
+  }));
+  EXPECT_TRUE(shown("buyersOn"));
+  EXPECT_EQ(test::outOfReach(*window->window()), QStringList{});
+}
+
 // The question is asked for one buyer and answered for that buyer, whoever is selected when
 // the answer comes.
 TEST_F(CartPanelTest, ClearingAsksForTheBuyerShownAndClearsThatBuyer) {

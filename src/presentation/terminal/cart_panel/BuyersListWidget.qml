@@ -142,11 +142,15 @@ Rectangle {
                         contentX = Math.min(last, button.x + button.width + clear - width)
                 }
                 function move(by) {
-                    contentX = Math.max(0, Math.min(contentWidth - width, contentX + by))
+                    stepAnimation.to = Math.max(0, Math.min(contentWidth - width, contentX + by))
+                    stepAnimation.restart()
                 }
-                Behavior on contentX {
-                    enabled: !strip.moving
-                    NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                NumberAnimation {
+                    id: stepAnimation
+                    target: strip
+                    property: "contentX"
+                    duration: 200
+                    easing.type: Easing.OutCubic
                 }
 
                 Row {
