@@ -274,37 +274,43 @@ Page {
                 }
             }
             // One button a page; as many rows of them as a narrow window needs.
-            Flow {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: parent.width
-                Layout.preferredWidth: Math.min(parent.width, sessions.pageCount * 42 - 6)
-                spacing: 6
-                Repeater {
-                    model: sessions.pageCount
-                    // Small rounded squares, like the other pages' page buttons.
-                    AbstractButton {
-                        id: pageButton
-                        required property int index
-                        readonly property bool current: index === sessions.currentPage
-                        objectName: "sessionsPage" + (index + 1)
-                        text: String(index + 1)
-                        width: Math.max(36, pageLabel.implicitWidth + 20)
-                        height: 36
-                        hoverEnabled: true
-                        onClicked: sessions.showPage(index)
-                        background: Rectangle {
-                            radius: 8
-                            color: pageButton.current ? WidgetPalette.green
-                                   : pageButton.hovered ? "#D5D5D5" : "#E0E0E0"
-                        }
-                        contentItem: Label {
-                            id: pageLabel
-                            text: pageButton.text
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            font.pixelSize: 14
-                            font.weight: pageButton.current ? Font.Bold : Font.Normal
-                            color: pageButton.current ? "#FFFFFF" : "#000000"
+            Item {
+                id: pager
+                readonly property int perRow: Math.max(1, Math.floor((width + 6) / 42))
+                readonly property int rows: Math.ceil(sessions.pageCount / perRow)
+                Layout.fillWidth: true
+                Layout.preferredHeight: sessions.pageCount > 0 ? rows * 42 - 6 : 0
+                Flow {
+                    width: Math.min(pager.perRow, sessions.pageCount) * 42 - 6
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 6
+                    Repeater {
+                        model: sessions.pageCount
+                        // Small rounded squares, like the other pages' page buttons.
+                        AbstractButton {
+                            id: pageButton
+                            required property int index
+                            readonly property bool current: index === sessions.currentPage
+                            objectName: "sessionsPage" + (index + 1)
+                            text: String(index + 1)
+                            width: 36
+                            height: 36
+                            hoverEnabled: true
+                            onClicked: sessions.showPage(index)
+                            background: Rectangle {
+                                radius: 8
+                                color: pageButton.current ? WidgetPalette.green
+                                       : pageButton.hovered ? "#D5D5D5" : "#E0E0E0"
+                            }
+                            contentItem: Label {
+                                id: pageLabel
+                                text: pageButton.text
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: 14
+                                font.weight: pageButton.current ? Font.Bold : Font.Normal
+                                color: pageButton.current ? "#FFFFFF" : "#000000"
+                            }
                         }
                     }
                 }

@@ -583,10 +583,14 @@ TEST_F(CartPanelTest, ANarrowBuyersBarScrollsOnlyItsBuyers) {
   seed();
   open(400, 800);
   for (int count = 2; count <= 4; ++count) {
-    addLine(buyers()->property("selectedBuyerId").toLongLong(), 1, 1);
+    const qint64 selected = buyers()->property("selectedBuyerId").toLongLong();
+    addLine(selected, 1, 1);
     ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
     click(item("newBuyerButton"));
-    ASSERT_TRUE(waitUntil([&] { return buyerButtons() == count; }));
+    ASSERT_TRUE(waitUntil([&] {
+      return buyerButtons() == count &&
+             buyers()->property("selectedBuyerId").toLongLong() != selected;
+    }));
   }
   test::waitStill(window->window());
   const auto whole = [&](const char* name) {
@@ -598,13 +602,14 @@ TEST_F(CartPanelTest, ANarrowBuyersBarScrollsOnlyItsBuyers) {
   EXPECT_TRUE(whole("newBuyerButton"));
   // The newest buyer is selected and in sight; the first ones lie beyond the left end.
   QQuickItem* strip = item("buyersStrip");
-  ASSERT_TRUE(waitUntil([&] { return shown("buyersBack") && !shown("buyersOn"); }));
+  const auto active = [&](const char* arrow) { return item(arrow)->isEnabled(); };
+  ASSERT_TRUE(waitUntil([&] { return active("buyersBack") && !active("buyersOn"); }));
   const qreal end = strip->property("contentX").toReal();
   click(item("buyersBack"));
   ASSERT_TRUE(waitUntil([&] {
     return strip->property("contentX").toReal() < end && test::still(window->window());
   }));
-  EXPECT_TRUE(shown("buyersOn"));
+  EXPECT_TRUE(active("buyersOn"));
   EXPECT_EQ(test::outOfReach(*window->window()), QStringList{});
 }
 

@@ -60,7 +60,12 @@ Rectangle {
     // The profile and New Buyer stay in place at the ends; only the buyers between them scroll
     // when there are more than the bar has room for.
     implicitWidth: profileButton.width + 16
-                   + (multiBuyer ? 8 + 1 + 8 + buyersRow.implicitWidth + 8 + newBuyerButton.width : 0)
+                   + (multiBuyer ? 8 + 1 + 8 + buyersRow.implicitWidth + 8 + newBuyerOneLine : 0)
+    // New Buyer's width with its words on one line; on a bar too narrow for everything it takes
+    // two lines, to leave the buyers more room.
+    readonly property real newBuyerOneLine: Math.max(76, newBuyerMetrics.advanceWidth(S.newBuyer) + 20)
+    readonly property bool crowded: width > 0 && implicitWidth > width + 1
+    FontMetrics { id: newBuyerMetrics; font.pixelSize: 12 }
     implicitHeight: 60 + 16
     radius: 12
     color: WidgetPalette.card(dark)
@@ -78,6 +83,7 @@ Rectangle {
             objectName: "profileButton"
             Layout.preferredHeight: 60
             Layout.preferredWidth: width
+            Layout.minimumWidth: width
             height: 60
             width: Math.max(76, profileName.implicitWidth + 20)
             borderSideWidth: 1
@@ -116,14 +122,38 @@ Rectangle {
             Layout.preferredWidth: buyersRow.implicitWidth
             Layout.maximumWidth: buyersRow.implicitWidth
 
+            // Too narrow for every buyer: an arrow stands at each side of the strip, active
+            // while there is more on its side, where the buyers fade out.
+            readonly property bool overflows: buyersRow.implicitWidth > width + 1
+            StripArrow {
+                id: backArrow
+                objectName: "buyersBack"
+                visible: stripBox.overflows
+                enabled: leftFade.more
+                anchors.left: parent.left
+                iconName: "chevron_left"
+                onClicked: strip.move(-strip.step)
+            }
+            StripArrow {
+                id: onArrow
+                objectName: "buyersOn"
+                visible: stripBox.overflows
+                enabled: rightFade.more
+                anchors.right: parent.right
+                iconName: "chevron_right"
+                onClicked: strip.move(strip.step)
+            }
+
             Flickable {
                 id: strip
                 objectName: "buyersStrip"
-                // A row of carts scrolls on purpose; its ends fade and carry arrows while there
-                // is more beyond them.
+                // A row of carts scrolls on purpose, with arrows beside it and its ends fading
+                // while there is more beyond them.
                 readonly property bool scrollsSideways: true
                 readonly property real step: 104
                 anchors.fill: parent
+                anchors.leftMargin: stripBox.overflows ? backArrow.width + 4 : 0
+                anchors.rightMargin: stripBox.overflows ? onArrow.width + 4 : 0
                 contentWidth: buyersRow.implicitWidth
                 contentHeight: height
                 clip: true
@@ -131,20 +161,25 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: contentWidth > width
 
-                // Too narrow for every buyer, the strip keeps the selected one in sight, clear
-                // of the arrow at an edge with more beyond it.
+                // Too narrow for every buyer, the strip keeps the selected one in sight.
                 function reveal(button) {
-                    const clear = 40
-                    const last = Math.max(0, contentWidth - width)
-                    if (button.x - (button.x > 0 ? clear : 0) < contentX)
-                        contentX = Math.max(0, button.x - clear)
-                    else if (button.x + button.width + clear > contentX + width)
-                        contentX = Math.min(last, button.x + button.width + clear - width)
+                    if (button.x < contentX) contentX = button.x
+                    else if (button.x + button.width > contentX + width)
+                        contentX = Math.min(contentWidth - width, button.x + button.width - width)
                 }
                 function move(by) {
                     stepAnimation.to = Math.max(0, Math.min(contentWidth - width, contentX + by))
                     stepAnimation.restart()
                 }
+                // A strip that narrows (arrows come, the window shrinks) keeps the selected
+                // buyer in sight too.
+                function revealSelected() {
+                    for (let i = 0; i < buyersRepeater.count; ++i) {
+                        const button = buyersRepeater.itemAt(i)
+                        if (button && button.selected) reveal(button)
+                    }
+                }
+                onWidthChanged: Qt.callLater(revealSelected)
                 NumberAnimation {
                     id: stepAnimation
                     target: strip
@@ -158,6 +193,7 @@ Rectangle {
                     height: 60
                     spacing: 8
                     Repeater {
+                        id: buyersRepeater
                         model: bar.multiBuyer && bar.buyersBloc ? bar.buyersBloc.buyers : null
                         delegate: CustomOutlinedButton {
                             id: buyerButton
@@ -197,24 +233,10 @@ Rectangle {
                 }
             }
 
-            // Where the strip goes on beyond its edge, the buyers fade out under an arrow that
-            // moves it on: the sign that it scrolls, and a way to for a mouse.
-            ScrollEdgeFade { id: leftFade; flickable: strip; edge: Qt.LeftEdge; backdrop: bar.color; size: 44 }
-            ScrollEdgeFade { id: rightFade; flickable: strip; edge: Qt.RightEdge; backdrop: bar.color; size: 44 }
-            StripArrow {
-                objectName: "buyersBack"
-                visible: leftFade.more
-                anchors.left: parent.left
-                iconName: "chevron_left"
-                onClicked: strip.move(-strip.step)
-            }
-            StripArrow {
-                objectName: "buyersOn"
-                visible: rightFade.more
-                anchors.right: parent.right
-                iconName: "chevron_right"
-                onClicked: strip.move(strip.step)
-            }
+            // Narrow beside the arrows, which already say there is more: a whole buyer at the
+            // edge keeps its label readable.
+            ScrollEdgeFade { id: leftFade; flickable: strip; edge: Qt.LeftEdge; backdrop: bar.color; size: 12 }
+            ScrollEdgeFade { id: rightFade; flickable: strip; edge: Qt.RightEdge; backdrop: bar.color; size: 12 }
         }
         CustomOutlinedButton {
             id: newBuyerButton
@@ -222,8 +244,9 @@ Rectangle {
             visible: bar.multiBuyer
             Layout.preferredHeight: 60
             Layout.preferredWidth: width
+            Layout.minimumWidth: width
             height: 60
-            width: Math.max(76, newBuyerLabel.implicitWidth + 20)
+            width: bar.crowded ? Math.max(76, newBuyerLabel.longestWord + 20) : bar.newBuyerOneLine
             borderSideWidth: 1
             pressAction: bar.canAddBuyer ? function() { bar.addBuyer() } : null
             Column {
@@ -237,7 +260,13 @@ Rectangle {
                 }
                 Label {
                     id: newBuyerLabel
+                    readonly property real longestWord:
+                        Math.max(...S.newBuyer.split(" ").map(w => newBuyerMetrics.advanceWidth(w)))
                     anchors.horizontalCenter: parent.horizontalCenter
+                    width: newBuyerButton.width - 20
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    lineHeight: 0.9
                     text: S.newBuyer
                     font.pixelSize: 12
                     color: bar.canAddBuyer ? WidgetPalette.onSurface(bar.dark)
@@ -254,12 +283,12 @@ Rectangle {
         property string iconName: ""
         readonly property bool dark: Material.theme === Material.Dark
         anchors.verticalCenter: parent.verticalCenter
-        width: 32
-        height: 32
+        width: 28
+        height: 28
         focusPolicy: Qt.NoFocus
         Accessible.name: iconName === "chevron_left" ? S.showEarlierBuyers : S.showLaterBuyers
         background: Rectangle {
-            radius: 16
+            radius: 14
             color: WidgetPalette.card(arrow.dark)
             border.width: 1
             border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.6)
@@ -267,10 +296,11 @@ Rectangle {
         contentItem: Item {
             SvgGenImage {
                 anchors.centerIn: parent
-                width: 20
-                height: 20
+                width: 18
+                height: 18
                 path: arrow.iconName
                 color: WidgetPalette.onSurface(arrow.dark)
+                opacity: arrow.enabled ? 1 : 0.3
             }
         }
     }
