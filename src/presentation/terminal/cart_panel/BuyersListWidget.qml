@@ -216,7 +216,7 @@ Rectangle {
                                     width: 24
                                     height: 24
                                     path: "assets/icons/user.svg"
-                                    color: buyerButton.selected ? bar.Material.primary
+                                    color: buyerButton.selected ? WidgetPalette.accentText(bar.dark)
                                                                 : WidgetPalette.onSurface(bar.dark)
                                 }
                                 Label {
@@ -256,7 +256,7 @@ Rectangle {
                     width: 24
                     height: 24
                     path: "assets/icons/add_user.svg"
-                    color: bar.canAddBuyer ? bar.Material.primary : WidgetPalette.disabled(bar.dark)
+                    color: bar.canAddBuyer ? WidgetPalette.accentText(bar.dark) : WidgetPalette.disabled(bar.dark)
                 }
                 Label {
                     id: newBuyerLabel
