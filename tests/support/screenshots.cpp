@@ -17,6 +17,7 @@
 #include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/still.h"
+#include "support/written_forms.h"
 
 namespace kelvu::test {
 
@@ -91,6 +92,7 @@ QImage grabReadable(QQuickWindow& window, const QString& name) {
   const QStringList faintShapes = faintIcons(window, image);
   EXPECT_TRUE(faintShapes.isEmpty()) << "icons below 3:1 in " << name.toStdString() << ":\n  "
                                      << faintShapes.join(QStringLiteral("\n  ")).toStdString();
+  expectWrittenWell(window, name);
   // A control some sizes show and others do not (the phone's cart button) is met here too.
   const QStringList unnamed = badlyNamedControls(window);
   EXPECT_TRUE(unnamed.isEmpty()) << "controls a screen reader cannot name in "
