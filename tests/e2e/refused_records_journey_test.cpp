@@ -67,6 +67,18 @@ class RefusedRecords : public SaleJourney {
         return product;
     return {};
   }
+  // The two sales reached the back office once each, with what the till sold.
+  void expectSoldOnce(const QList<FakeUploadedRecord>& orders, const FakeProduct& one,
+                      const FakeProduct& other) {
+    ASSERT_EQ(orders.size(), 2) << m_rig.shown().toStdString();
+    for (const auto& order : orders) {
+      EXPECT_EQ(order.receipts, 1) << order.body.value("offline_id").toString().toStdString();
+      const auto sold = lines(order.body);
+      EXPECT_TRUE(sold == (QMap<qint64, double>{{one.id, 1}}) ||
+                  sold == (QMap<qint64, double>{{other.id, 1}}))
+          << QJsonDocument(order.body).toJson().toStdString();
+    }
+  }
   // The log-out button, once it is shown.
   QString logOutButton(DesktopNode* found) {
     return m_rig.waitForAnswer(TerminalRig::ui("logOut"), 30s, found);
@@ -138,15 +150,7 @@ TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothin
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
 
   // Both sales are on the back office, once each, with what the till sold.
-  const auto orders = uploadedOrders();
-  ASSERT_EQ(orders.size(), 2);
-  for (const auto& order : orders) {
-    EXPECT_EQ(order.receipts, 1) << order.body.value("offline_id").toString().toStdString();
-    const auto sold = lines(order.body);
-    EXPECT_TRUE(sold == (QMap<qint64, double>{{tea.id, 1}}) ||
-                sold == (QMap<qint64, double>{{milk.id, 1}}))
-        << QJsonDocument(order.body).toJson().toStdString();
-  }
+  expectSoldOnce(uploadedOrders(), tea, milk);
 }
 
 // The back office refuses every upload for a while, as when it has blocked the terminal: the
@@ -183,21 +187,12 @@ TEST_F(RefusedRecords, AWholeRequestRefusedForAWhileHoldsTheSalesBackUntilItIsTa
   });
   EXPECT_GT(refused, 0) << "the sales were offered while it refused";
 
-  // Taken again: both sales reach it, once each, with what the till sold.
-  const auto orders = waitForUploadedOrders(2);
-  ASSERT_EQ(orders.size(), 2) << m_rig.shown().toStdString();
-  for (const auto& order : orders) {
-    EXPECT_EQ(order.receipts, 1) << order.body.value("offline_id").toString().toStdString();
-    const auto sold = lines(order.body);
-    EXPECT_TRUE(sold == (QMap<qint64, double>{{tea.id, 1}}) ||
-                sold == (QMap<qint64, double>{{milk.id, 1}}))
-        << QJsonDocument(order.body).toJson().toStdString();
-  }
-  // The next pass sends them no more.
+  // Taken again: both sales reach it, once each, with what the till sold, and the passes that
+  // follow send them no more.
+  ASSERT_NO_FATAL_FAILURE(expectSoldOnce(waitForUploadedOrders(2), tea, milk));
   const qsizetype after = updateChecks().size();
   ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= after + 2; }, 60s));
-  EXPECT_EQ(uploadedOrders().size(), 2);
-  for (const auto& order : uploadedOrders()) EXPECT_EQ(order.receipts, 1);
+  expectSoldOnce(uploadedOrders(), tea, milk);
 }
 
 }  // namespace
