@@ -9,6 +9,7 @@
 
 #include "core/logging.h"
 #include "presentation/widgets/notice_cause.h"
+#include "presentation/widgets/notice_placement.h"
 
 namespace kelvu {
 
@@ -18,15 +19,17 @@ const char* const kLayerName = "kelvuNotificationLayer";
 constexpr qreal kLayerZ = 1e7;
 }  // namespace
 
-void CustomNotification::show(QQuickItem* context, NotificationKind kind, const QString& message) {
-  if (QQuickItem* layer = ensureLayer(context)) {
-    QQuickItem* cause = NoticeCause::lastIn(context->window());
-    layer->setProperty("cause", QVariant::fromValue(cause));
-    layer->setProperty("causeRect", cause ? cause->mapRectToItem(
-                                                layer, QRectF(0, 0, cause->width(), cause->height()))
-                                          : QRectF());
-  }
-  NotificationQueue::instance().show(kind, message);
+void CustomNotification::show(QQuickItem* context, NotificationKind kind, const QString& message,
+                              const QString& topic) {
+  if (QQuickItem* layer = ensureLayer(context))
+    layer->setProperty("cause", QVariant::fromValue(NoticeCause::lastIn(context->window())));
+  NotificationQueue::instance().show(kind, message, topic);
+}
+
+qreal CustomNotification::stackTop(QQuickItem* layer, qreal left, qreal width,
+                                   qreal height) const {
+  auto* cause = layer ? layer->property("cause").value<QQuickItem*>() : nullptr;
+  return NoticePlacement::stackTop(layer, cause, left, width, height);
 }
 
 void CustomNotification::announce(QQuickItem* notice) {

@@ -120,7 +120,7 @@ Popup {
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     padding: 10
-                    contentItem: SvgGenImage { path: "close"; color: WidgetPalette.grey }
+                    contentItem: SvgGenImage { path: "close"; color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark) }
                     onClicked: dialog.close()
                 }
             }
@@ -216,7 +216,7 @@ Popup {
                             name: "bank"
                             x: 12
                             anchors.verticalCenter: parent.verticalCenter
-                            color: WidgetPalette.grey
+                            color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                         }
                     }
                     Label {
@@ -269,7 +269,7 @@ Popup {
                                 name: "comment"
                                 x: 12
                                 y: 12
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                             }
                         }
                     }
