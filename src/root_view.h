@@ -98,6 +98,11 @@ class AppWidget : public QObject {
   // Ends the session cashier's session and returns to the cashier login.
   Q_INVOKABLE void endSession();
 
+  // A wipe emptied the settings, and the database before them: the holders made so far read
+  // them again or let go of what they held, so that no screen shows, or writes back, what the
+  // till no longer holds.
+  void forgetWhatWasStored();
+
  private:
   void sendFirstEvent(BuyersWatcherBloc& b);
   void sendFirstEvent(CartWatcherBloc& b);
