@@ -168,12 +168,14 @@ TEST_F(RefusedRecords, AWholeRequestRefusedForAWhileHoldsTheSalesBackUntilItIsTa
   const auto& desktop = m_rig.desktop();
 
   ASSERT_NO_FATAL_FAILURE(sellForCash({tea.barCode}, {tea.name}, QStringLiteral("1000000")));
+  // Told while it refuses, in the cashier's language with the back office's words. The same
+  // failure is told once and its notice goes after a few seconds, so it is looked for as soon
+  // as the first sale waits, not after the second one, which a busy machine makes slow.
+  EXPECT_TRUE(toldOnScreen(S::current().syncFailedKeepSelling(blocked)))
+      << m_rig.shown().toStdString();
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
   ASSERT_NO_FATAL_FAILURE(sellForCash({milk.barCode}, {milk.name}, QStringLiteral("1000000")));
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
-  // Told while it refuses, in the cashier's language with the back office's words.
-  EXPECT_TRUE(toldOnScreen(S::current().syncFailedKeepSelling(blocked)))
-      << m_rig.shown().toStdString();
   // A few periods go by refused; no sale is marked refused for it.
   const qsizetype checks = updateChecks().size();
   ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 3; }, 90s))
