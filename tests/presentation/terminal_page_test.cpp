@@ -698,6 +698,48 @@ TEST_F(TerminalScreen, TheLayoutFollowsTheWindowWidthAndKeepsTheSearchAndTheCate
   EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Bakery");
 }
 
+// On a phone the floating cart button never lies over the last row of tiles: scrolled to their
+// end, the search results and a category's products stand clear of it.
+TEST_F(TerminalScreen, ThePhonesCartButtonLeavesTheLastRowOfTilesClear) {
+  open({400, 800});
+  ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
+  const auto lastRowClear = [&](const QString& gridName) -> testing::AssertionResult {
+    QQuickItem* grid = find(gridName);
+    if (!grid) return testing::AssertionFailure() << "no " << gridName.toStdString();
+    // As far as a finger takes it: the end of the content and the margin under it. The rows
+    // are made as they come into view, which settles the content's height.
+    const auto at = [&](const char* name) { return grid->property(name).toReal(); };
+    const auto end = [&] {
+      return at("originY") + at("contentHeight") + at("bottomMargin") - grid->height();
+    };
+    waitUntil([&] {
+      grid->setProperty("contentY", end());
+      return test::still(shell->window()) && qAbs(at("contentY") - end()) < 0.5;
+    });
+    test::waitStill(shell->window());
+    auto* button = find("cartButton");
+    const QRectF drawn = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    for (QQuickItem* tile : grid->property("contentItem").value<QQuickItem*>()->childItems()) {
+      if (!tile->isVisible() || tile->width() <= 0) continue;
+      const QRectF box = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+      if (box.intersects(drawn) && box.top() < shell->window()->height())
+        return testing::AssertionFailure()
+               << "a tile of " << gridName.toStdString() << " at " << box.top() << "-"
+               << box.bottom() << " lies under the cart button at " << drawn.top();
+    }
+    return testing::AssertionSuccess();
+  };
+  model()->search(QStringLiteral("Apples"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* grid = find("searchResultGrid");
+    return grid && grid->property("count").toInt() == 24;
+  }));
+  EXPECT_TRUE(lastRowClear("searchResultGrid"));
+  model()->search(QString());
+  openCategory("Fruit and vegetables");
+  EXPECT_TRUE(lastRowClear("productGrid"));
+}
+
 TEST_F(TerminalScreen, EveryTileLayoutShowsItsTiles) {
   open();
   openCategory("Dairy");
@@ -1184,6 +1226,88 @@ TEST(KeyboardScanListener, AScanGivesEveryFieldItTypedIntoItsTextBack) {
     EXPECT_EQ(search->property("text").toString(), "молоко");
     EXPECT_EQ(search->property("cursorPosition").toInt(), 2);
     EXPECT_EQ(other->property("text").toString(), "");
+  }
+}
+
+// While a screen reader listens, the toolkit's accessibility layer keeps each key as it arrives
+// and hands the window a copy without its time once the screen reader has answered, so a busy
+// machine spreads the copies out or bunches them up. What counts is when the keys arrived: a
+// scanner's burst is a scan and its Enter reaches nothing, a person's Enter reaches the window.
+TEST(KeyboardScanListener, KeysHandedOnLateByAScreenReaderCountByWhenTheyArrived) {
+  class ScreenReaderLayer : public QObject {
+   public:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held;
+
+   protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+      if (!event->spontaneous() ||
+          (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return false;
+      const auto* e = static_cast<QKeyEvent*>(event);
+      held.emplace_back(target, std::make_unique<QKeyEvent>(
+                                    e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
+                                    e->nativeVirtualKey(), e->nativeModifiers(), e->text()));
+      return true;
+    }
+  };
+  class EntersSeen : public QObject {
+   public:
+    int count = 0;
+
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+        ++count;
+      return false;
+    }
+  };
+  struct Case {
+    const char* name;
+    ulong typedGap;    // ms between the keys as they arrived
+    qint64 handedGap;  // ms between the copies the window gets
+    bool scan;
+  };
+  const Case cases[] = {
+      {"a scanner, its copies spread out", 4, 80, true},
+      {"a person, the copies bunched up", 90, 1, false},
+  };
+  const QString code = QStringLiteral("4600000000011");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWindow window;
+    EntersSeen reached;
+    window.installEventFilter(&reached);
+    ScreenReaderLayer layer;
+    qApp->installEventFilter(&layer);
+    const auto removeLayer = qScopeGuard([&] { qApp->removeEventFilter(&layer); });
+    KeyboardScanListener listener;
+    qint64 now = 0;
+    listener.setClock([&] { return now; });
+    QStringList scans;
+    QObject::connect(&listener, &KeyboardScanListener::scanned,
+                     [&](const QString& text) { scans << text; });
+    listener.start();
+    ulong stamp = 5000;
+    const auto arrive = [&](int key, const QString& text) {
+      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        e.setTimestamp(type == QEvent::KeyPress ? stamp : stamp + 1);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(&window, &e);
+      }
+      stamp += c.typedGap;
+    };
+    for (const QChar ch : code) arrive(ch.unicode(), QString(ch));
+    arrive(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(layer.held.size(), 2 * (code.size() + 1));
+    for (auto& [target, copy] : layer.held) {
+      now += c.handedGap;
+      QCoreApplication::sendEvent(target, copy.get());
+    }
+    EXPECT_EQ(scans, QStringList{code});
+    EXPECT_EQ(reached.count, c.scan ? 0 : 1);
+    EXPECT_EQ(listener.lastScanGuarded(), c.scan);
   }
 }
 
