@@ -5,12 +5,22 @@
 #include <QQmlEngine>
 
 #include "presentation/hotkeys/hotkey_registry.h"
+#include "presentation/widgets/accessible_reach.h"
 
 namespace kelvu {
 
 LockKeyGuard::LockKeyGuard(QObject* parent) : QObject(parent) {}
 
 LockKeyGuard::~LockKeyGuard() { setActive(false); }
+
+void LockKeyGuard::updateCover() {
+  ScreenCover& cover = ScreenCover::instance();
+  if (m_active && m_allowed)
+    cover.set(m_allowed);
+  else if (cover.item() == m_coverSet)
+    cover.set(nullptr);
+  m_coverSet = m_active ? m_allowed : nullptr;
+}
 
 void LockKeyGuard::setActive(bool active) {
   if (active == m_active) return;
@@ -23,12 +33,14 @@ void LockKeyGuard::setActive(bool active) {
     else
       app->removeEventFilter(this);
   }
+  updateCover();
   emit activeChanged();
 }
 
 void LockKeyGuard::setAllowed(QQuickItem* item) {
   if (item == m_allowed) return;
   m_allowed = item;
+  updateCover();
   emit allowedChanged();
 }
 

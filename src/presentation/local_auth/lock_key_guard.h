@@ -1,7 +1,8 @@
 #pragma once
 // While the passcode lock is up, keys reach only the lock itself: the application's hotkeys are
 // held, shortcuts are refused, and key and input-method events for items outside the lock are
-// dropped, whichever item has the focus. The QML type "LockKeyGuard" of "Kelvu.LocalAuth".
+// dropped, whichever item has the focus. The lock's own items are the window's screen cover
+// (accessible_reach.h) meanwhile. The QML type "LockKeyGuard" of "Kelvu.LocalAuth".
 
 #include <QObject>
 #include <QPointer>
@@ -31,8 +32,11 @@ class LockKeyGuard : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void updateCover();
   bool m_active = false;
   QPointer<QQuickItem> m_allowed;
+  // The cover this guard set, to lift only its own.
+  QPointer<QQuickItem> m_coverSet;
 };
 
 }  // namespace kelvu

@@ -1,5 +1,6 @@
 #include "presentation/widgets/button_accessibility.h"
 
+#include "presentation/widgets/button_press_action.h"
 #include "presentation/widgets/quick_item_accessible.h"
 
 #include <QAccessible>
@@ -67,10 +68,12 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
                                               (button->property("focusPolicy").toInt() &
                                                Qt::TabFocus) != 0);
     state.focused = button->hasActiveFocus();
+    hideIfCovered(state);
     return state;
   }
 
   QString text(QAccessible::Text kind) const override {
+    if (coveredOver()) return {};
     switch (kind) {
       case QAccessible::Name: {
         // A button whose name is not set is named by its text, as it shows now (the name Qt
@@ -85,9 +88,9 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
     }
   }
 
-  // A disabled button offers nothing to do.
+  // A button a tap could not reach (disabled, hidden, under a modal layer) offers nothing.
   QStringList actionNames() const override {
-    if (!item()->isEnabled()) return {};
+    if (!reachable()) return {};
     QStringList names{pressAction()};
     if (item()->property("checkable").toBool()) names << toggleAction();
     if (item()->property("focusPolicy").toInt() != Qt::NoFocus) names << setFocusAction();
@@ -95,19 +98,13 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
   }
   void doAction(const QString& name) override {
     QQuickItem* button = item();
-    if (!button->isEnabled() || !actionNames().contains(name)) return;
-    if (name == setFocusAction()) {
-      button->forceActiveFocus();
-    } else if (name == toggleAction()) {
+    if (!actionNames().contains(name)) return;
+    if (name == setFocusAction())
+      button->forceActiveFocus(Qt::OtherFocusReason);
+    else if (name == toggleAction())
       QMetaObject::invokeMethod(button, "toggle");
-    } else if (name == pressAction()) {
-      // As a click does: a checkable button changes first, then says it was clicked.
-      if (button->property("checkable").toBool()) {
-        QMetaObject::invokeMethod(button, "toggle");
-        QMetaObject::invokeMethod(button, "toggled");
-      }
-      QMetaObject::invokeMethod(button, "clicked");
-    }
+    else if (name == pressAction())
+      pressLikeATap(button);
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };

@@ -12,6 +12,7 @@
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/dashed_painters.h"
 #include "presentation/widgets/graphics_effects.h"
+#include "presentation/widgets/item_accessibility.h"
 #include "presentation/widgets/notice_cause.h"
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/pagination.h"
@@ -40,6 +41,8 @@ void registerWidgetTypes() {
   done = true;
   // The controls take their texts from S.
   registerMessagesForQml();
+  // Installed first, asked last: buttons and secret fields have interfaces of their own.
+  installItemAccessibility();
   installButtonPressActions();
   installSecretTextAccessibility();
   installButtonAccessibility();
