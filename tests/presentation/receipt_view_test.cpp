@@ -253,6 +253,7 @@ TEST_F(ReceiptView, RefundAfterConfirmationShowsTheRefundedReceipt) {
   window->click(window->find("refundButton"));
   ASSERT_TRUE(waitUntil([&] { return shown("confirmationYes"); }));
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the refund question";
+  shoot(QStringLiteral("receipt_refund_question"));
   window->click(window->find("confirmationYes"));
   ASSERT_TRUE(waitUntil([&] { return shown("refundedLabel"); }));
   EXPECT_TRUE(await(data.db->run([](db::Connection& c) {

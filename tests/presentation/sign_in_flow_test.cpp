@@ -17,6 +17,7 @@
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/settings/settings_section_index.h"
+#include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
@@ -335,6 +336,46 @@ TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {
   ASSERT_TRUE(waitUntil([&] { return !shown("lockCover"); }));
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier);
   EXPECT_TRUE(waitUntil([&] { return hotkeys == 2; }));
+}
+
+// A locked till shows nothing of what is done beneath the lock: a notice on screen when it comes
+// on goes, and notices about the till raised meanwhile (from a page beneath, from the window as
+// a synchronisation's, from nowhere in particular) wait until the PIN; the newest of them then
+// show. The lock's own notices show at once.
+TEST_F(SignInFlow, UnderTheLockNoticesAboutTheTillWaitForThePin) {
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+  const QString pin = pinOf("cashier1");
+  tapPin(pin);
+  ASSERT_TRUE(waitUntil([&] { return shown("keyRecorderPage") && !shown("lockCover"); }, 20s));
+  const auto notices = [] {
+    QStringList out;
+    for (const auto& n : NotificationQueue::instance().notices())
+      if (!n.leaving) out << n.message;
+    return out;
+  };
+  CustomNotification::show(item("keyRecorderPage"), NotificationKind::Info, "Ann added");
+  ASSERT_EQ(notices(), QStringList{"Ann added"});
+
+  lock().appLocked();
+  ASSERT_TRUE(waitUntil([&] { return shown("lockCover") && shown("lockPad"); }));
+  EXPECT_EQ(notices(), QStringList{}) << "a notice over the lock";
+  CustomNotification::show(item("keyRecorderPage"), NotificationKind::Success, "Saved");
+  CustomNotification::show(window->window()->contentItem(), NotificationKind::Error, "Sync failed");
+  CustomNotification::show(nullptr, NotificationKind::Warning, "Prices changed");
+  CustomNotification::show(nullptr, NotificationKind::Warning, "Prices changed");
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(notices(), QStringList{}) << "a notice over the lock";
+  CustomNotification::show(item("lockPad"), NotificationKind::Error, "The lock's own");
+  EXPECT_EQ(notices(), QStringList{"The lock's own"});
+
+  tapPin(pin);
+  ASSERT_TRUE(waitUntil([&] { return !shown("lockCover"); }));
+  EXPECT_TRUE(waitUntil([&] {
+    return notices() == QStringList{"Saved", "Sync failed", "Prices changed"};
+  })) << notices().join(" | ").toStdString();
 }
 
 TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {

@@ -11,7 +11,8 @@ import Kelvu.Widgets
 // a new model (the same entries in another language after a change of language, a list loaded
 // again) sets the toolkit's own index back to the first entry without asking its binding again,
 // and the drop-down would show a choice that is not in force. A chosen index is shown again
-// after every new model. A drop-down without one keeps the toolkit's behaviour.
+// after every new model; an entry picked shows at once, and the chosen index follows once the
+// owner stores it. A drop-down without one keeps the toolkit's behaviour.
 ComboBox {
     id: control
     property bool error: false
@@ -26,9 +27,6 @@ ComboBox {
         function onChosenIndexChanged() { control.showChosen() }
         function onModelChanged() { control.showChosen() }
         function onCountChanged() { control.showChosen() }
-        // An entry picked shows at once; the chosen index then follows the value stored, or
-        // brings back the one in force when the owner refuses the pick.
-        function onActivated() { Qt.callLater(control.showChosen) }
     }
     Component.onCompleted: showChosen()
     readonly property bool dark: Material.theme === Material.Dark

@@ -48,14 +48,22 @@ void ScreenCover::set(QQuickItem* cover) {
   emit changed();
 }
 
-bool ScreenCover::hides(const QQuickItem* item) const {
-  if (!m_item || !item || !m_item->isVisible() || item->window() != m_item->window()) return false;
-  // The cover stands for the whole popup or layer it lies in.
+// The cover stands for the whole popup it lies in.
+const QQuickItem* ScreenCover::outermost() const {
   const QQuickItem* cover = m_item;
   for (const QQuickItem* up = cover; up; up = up->parentItem())
     if (shownPopup(up)) cover = up;
-  return item != cover && !cover->isAncestorOf(item) &&
-         accessibleReach::drawnBeneath(item, cover);
+  return cover;
+}
+
+bool ScreenCover::holds(const QQuickItem* item) const {
+  const QQuickItem* cover = outermost();
+  return cover && item && (item == cover || cover->isAncestorOf(item));
+}
+
+bool ScreenCover::hides(const QQuickItem* item) const {
+  if (!m_item || !item || !m_item->isVisible() || item->window() != m_item->window()) return false;
+  return !holds(item) && accessibleReach::drawnBeneath(item, outermost());
 }
 
 namespace accessibleReach {

@@ -24,11 +24,14 @@ class ScreenCover : public QObject {
   void set(QQuickItem* cover);
   // Whether `item` lies beneath the cover: in its window, outside it and drawn below it.
   bool hides(const QQuickItem* item) const;
+  // Whether `item` is the cover's own: inside it, or in the popup it lies in.
+  bool holds(const QQuickItem* item) const;
 
  signals:
   void changed();
 
  private:
+  const QQuickItem* outermost() const;
   QPointer<QQuickItem> m_item;
 };
 

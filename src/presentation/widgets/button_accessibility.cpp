@@ -50,13 +50,16 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
     state.selectable = declaredAccessibleFlag(button, "selectable");
     state.selected = declaredAccessibleFlag(button, "selected");
     state.focusable = declaredAccessibleFlag(button, "focusable");
-    // A checkable control says whether it is checked itself; a row that only declares itself
-    // checkable (a printer of a list, say) says so in its QML.
+    // A checkable control says whether it is checked itself; a button that only declares
+    // itself checkable (a printer of a list, a buyer of the till), so that a press does not flip
+    // it, is checked as its `checked` says, or as its QML declares.
     const bool ownCheckable = button->property("checkable").toBool();
     state.checkable = state.checkable || ownCheckable;
-    state.checked = ownCheckable ? (button->property("checked").toBool() ||
-                                    button->property("checkState").toInt() == Qt::Checked)
-                                 : state.checkable && declaredAccessibleFlag(button, "checked");
+    const bool checked = button->property("checked").toBool() ||
+                         button->property("checkState").toInt() == Qt::Checked;
+    state.checked = ownCheckable ? checked
+                                 : state.checkable &&
+                                       (checked || declaredAccessibleFlag(button, "checked"));
     state.checkStateMixed =
         state.checkStateMixed || button->property("checkState").toInt() == Qt::PartiallyChecked;
     state.pressed = state.pressed || button->property("pressed").toBool();

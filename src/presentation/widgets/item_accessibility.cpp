@@ -108,7 +108,9 @@ void* ItemAccessible::interface_cast(QAccessible::InterfaceType type) {
     case QAccessible::TextInterface:
       return isTextRole() ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
     case QAccessible::ValueInterface:
-      return isValueRole(role()) ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+      // A value is also an action on the bus (increase, decrease): only where one may reach.
+      return isValueRole(role()) && reachable() ? static_cast<QAccessibleValueInterface*>(this)
+                                                : nullptr;
     default:
       return nullptr;
   }

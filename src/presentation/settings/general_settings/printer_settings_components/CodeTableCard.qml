@@ -76,10 +76,14 @@ SettingsCard {
                                                                 : S.custom)
                                        : root.codeTable
             onActivated: index => {
-                if (index === root.entries.length - 1)
+                if (index === root.entries.length - 1) {
                     customPending = true
-                else
+                    // The entry shown stays the table in force until the dialog stores another,
+                    // also when it is cancelled.
+                    showChosen()
+                } else {
                     root.codeTableEdited(root.entries[index])
+                }
             }
             delegate: ItemDelegate {
                 required property var modelData
