@@ -84,7 +84,7 @@ TEST_F(ClientsListSyncTest, ADownloadWaitsUntilNoSynchronisationRuns) {
       [&]() -> QCoro::Task<std::shared_ptr<void>> {
         co_await passRunning.wait();
         inside = true;
-        co_return std::shared_ptr<void>(nullptr, [&](void*) { inside = false; });
+        co_return std::shared_ptr<void>(&inside, [&](void*) { inside = false; });
       });
   waiting->fetchAllClientsList();
   ASSERT_TRUE(waitIdle());

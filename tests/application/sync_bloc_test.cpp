@@ -52,6 +52,7 @@ struct SyncFixture {
                        std::chrono::milliseconds minute = std::chrono::minutes(1))
       : settings(makeTestSettings(std::move(stored))) {
     repository = std::make_shared<FakeSyncRepository>([this](qint64) { return run(); });
+    repository->stamps = settings.helper;
     bloc = std::make_shared<SyncBloc>(repository, settings.helper, organizations, minute);
   }
   ~SyncFixture() { bloc->close(); }
@@ -176,6 +177,26 @@ TEST(SyncBloc, StatesOfSuccessAndFailure) {
   f.start(5, true);
   EXPECT_EQ(f.passes, 4);
   EXPECT_FALSE(f.bloc->stopAppUsage());
+  EXPECT_FALSE(f.bloc->hasFailure());
+}
+
+// A pass turned away while a log-out empties the till did nothing: the screens show what they
+// showed, and no failure is told.
+TEST(SyncBloc, APassTurnedAwayByALogOutChangesNothing) {
+  SyncFixture f;
+  f.start(5, true);
+  f.nextFailure = NetworkFailure(NoInternetException());
+  f.start(5, true);
+  const SyncState before = f.bloc->state();
+  ASSERT_TRUE(before.networkException);
+  f.repository->turnAway = true;
+  f.start(5, true);
+  EXPECT_EQ(f.bloc->state(), before);
+  f.nextFailure.reset();
+  f.start(5, true);
+  EXPECT_EQ(f.bloc->state(), before) << "still turned away";
+  f.repository->turnAway = false;
+  f.start(5, true);
   EXPECT_FALSE(f.bloc->hasFailure());
 }
 

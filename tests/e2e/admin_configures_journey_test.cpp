@@ -379,7 +379,7 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Dilnoza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
-  const QString logOut = TerminalRig::ui("logOut").toUpper();
+  const QString logOut = TerminalRig::ui("logOut");
   ASSERT_TRUE(waitUntil(
       [&] {
         for (const auto& node : desktop().nodes())
@@ -390,18 +390,17 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
       },
       60s))
       << m_rig.shown().toStdString();
-  int offered = 0;
-  for (const auto& node : named(logOut))
-    if (node.role == QStringLiteral("push button")) offered += node.enabled ? 1 : -1;
-  EXPECT_EQ(offered, -1) << "LOG OUT is shown and shut";
+  DesktopNode logOutAnswer;
+  ASSERT_STEP(m_rig.waitForAnswer(logOut, 10s, &logOutAnswer));
+  EXPECT_FALSE(logOutAnswer.enabled) << "the log-out is shown and shut";
   m_rig.shoot(QStringLiteral("walk_logout_offline_ru_1280x800"));
   if (!qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR")) {
     ASSERT_STEP(m_rig.resize(400, 800));
-    ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), logOut));
+    ASSERT_STEP(m_rig.waitForAnswer(logOut));
     m_rig.shoot(QStringLiteral("walk_logout_offline_ru_400x800"));
     ASSERT_STEP(m_rig.resize(1280, 800));
   }
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("cancel").toUpper()));
+  ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("cancel")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
 
   // A plain cashier has no way to the log-out.

@@ -427,7 +427,7 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
   m_rig.server().call([](FakeBackOffice& server) { server.clearFaults(); });
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("allDataSynchronizedSuccessfully")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut").toUpper()));
+  ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("logOut")));
   ::kill(second.process().processId(), SIGKILL);
   ASSERT_TRUE(second.process().waitForFinished(10000));
   // The press of the synchronisation ended the session. Whether or not the wipe was done before
@@ -462,7 +462,7 @@ TEST_F(AdminJourney, AnAdminAccountLogsTheOrganisationOutToAnEmptyTill) {
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("allDataSynchronizedSuccessfully")));
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut").toUpper()));
+  ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
   first->process().terminate();
   ASSERT_TRUE(first->process().waitForFinished(10000));

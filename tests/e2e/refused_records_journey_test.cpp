@@ -2,9 +2,9 @@
 // What the back office refuses stays on the till until it is taken: the real program against
 // the fake back office, in Russian. A sale the back office refuses is told to the cashier as
 // the synchronisation ends, with the back office's words, and named by the organisation's
-// log-out, which stays shut through a successful synchronisation; sent again once the back
-// office takes it, the log-out opens and empties the till, and every sale is on the back office
-// once.
+// log-out, which after a successful synchronisation says that logging out would lose it; sent
+// again once the back office takes it, the log-out empties the till without asking, and every
+// sale is on the back office once.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -61,8 +61,7 @@ class RefusedRecords : public SaleJourney {
   }
   // The log-out button, once it is shown.
   QString logOutButton(DesktopNode* found) {
-    return m_rig.waitFor(QStringLiteral("push button"), TerminalRig::ui("logOut").toUpper(), 30s,
-                         found);
+    return m_rig.waitForAnswer(TerminalRig::ui("logOut"), 30s, found);
   }
 };
 
@@ -96,7 +95,8 @@ TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothin
   // Told as the pass ends, in the cashier's language, the order named.
   EXPECT_TRUE(toldOnScreen(S::current().ordersRefusedNotice(1))) << m_rig.shown().toStdString();
 
-  // SYNC ALL MY DATA succeeds, yet the log-out stays shut and names the refused sale.
+  // SYNC ALL MY DATA succeeds; the log-out names the refused sale and says a log-out would
+  // lose it.
   ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
   const qsizetype checks = updateChecks().size();
@@ -108,7 +108,8 @@ TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothin
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), number));
   DesktopNode logOut;
   ASSERT_STEP(logOutButton(&logOut));
-  EXPECT_FALSE(logOut.enabled) << m_rig.shown().toStdString();
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), S::current().logOutWouldLoseRecords(1)));
+  EXPECT_TRUE(logOut.enabled) << "to the question that names what it would lose";
   EXPECT_FALSE(desktop.hasText(TerminalRig::ui("allDataSynchronizedSuccessfully")));
   m_rig.shoot(QStringLiteral("refused_logout_1280x800"));
   ASSERT_STEP(m_rig.resize(400, 800));
@@ -131,7 +132,7 @@ TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothin
       },
       30s))
       << m_rig.shown().toStdString();
-  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut").toUpper()));
+  ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
 
   // Both sales are on the back office, once each, with what the till sold.

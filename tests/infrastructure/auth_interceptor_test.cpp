@@ -158,7 +158,8 @@ TEST_F(AuthInterceptorTest, FailedRefreshSendsTheUserToSignInAndAnswersEveryWait
     int refreshCalls;
   } cases[] = {
       {"refresh refused with 401", QStringLiteral("spent"), std::nullopt, 1},
-      {"refresh answered 500", std::nullopt, FakeReply::detail(500, "boom"), 1},
+      {"refresh refused with 400", std::nullopt, FakeReply::detail(400, "bad token"), 1},
+      {"refresh refused with 403", std::nullopt, FakeReply::detail(403, "blocked"), 1},
       {"new access token already expired", std::nullopt,
        FakeReply::json(QJsonObject{{"access", expiredJwt()}, {"refresh", "r2"}}), 1},
       {"no refresh token stored", QString(), std::nullopt, 0},
@@ -185,6 +186,67 @@ TEST_F(AuthInterceptorTest, FailedRefreshSendsTheUserToSignInAndAnswersEveryWait
     EXPECT_FALSE(AuthInterceptor::isRefreshing());
     EXPECT_TRUE(waitUntil([&] { return api.signInNavigations() > navigationsBefore; }));
     EXPECT_EQ(*api.peek("accessToken"), stored) << "nothing is stored";
+  }
+}
+
+// Only the back office's refusal of the refresh token ends the session. When the server or the
+// way to it fails, the till stays where it is (a sale under way, the lock): the requests fail
+// with what failed the refresh, as a failed synchronisation, and the next one refreshes again.
+TEST_F(AuthInterceptorTest, ARefreshTheServerOrTheNetworkFailsKeepsTheSession) {
+  api.config.receiveTimeout = 1500ms;  // read when the account's service makes its client
+  // The answers to the refresh come late enough for all three 401s to join it.
+  const auto late = [](FakeReply reply) { return FakeFault{std::move(reply), 200ms}; };
+  struct Case {
+    const char* name;
+    FakeFault fault;
+    const char* failure;
+    std::optional<int> status;
+  } cases[] = {
+      {"500", late(FakeReply::detail(500, "boom")), "BadRequestException", 500},
+      {"502 with a page", late(FakeReply::text("<html>Bad Gateway</html>", "text/html", 502)),
+       "BadRequestException", 502},
+      {"503", late(FakeReply::detail(503, "busy")), "BadRequestException", 503},
+      {"504", late(FakeReply::detail(504, "late")), "BadRequestException", 504},
+      {"408", late(FakeReply::detail(408, "too slow")), "BadRequestException", 408},
+      {"429", late(FakeReply::detail(429, "later")), "BadRequestException", 429},
+      {"no answer in time", {FakeReply::detail(500, "late"), 3s}, "ReceiveTimedOutException",
+       std::nullopt},
+      {"connection dropped", {std::nullopt, 0ms, true}, "UnknownNetworkException", std::nullopt},
+      {"an answer that cannot be read", late(FakeReply::text("{\"access\": ", "application/json")),
+       "UnknownNetworkException", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    api.server.clearFaults();
+    api.server.clearRequests();
+    const auto pair = api.signIn();
+    api.server.expireAccessTokens();
+    const auto stored = *api.peek("accessToken");
+    api.server.addFault("/token-refresh/", c.fault);
+
+    const auto outcomes = concurrently(api, 3);
+
+    for (const auto& o : outcomes) {
+      ASSERT_TRUE(failureIn(o));
+      EXPECT_EQ(failureIn(o)->typeName(), c.failure) << failureIn(o)->message().toStdString();
+      if (const auto* bad = failureIn(o)->as<BadRequestException>())
+        EXPECT_EQ(bad->status(), c.status);
+    }
+    // A 401 that comes after a failed refresh tries again itself.
+    const int refreshes = api.server.countOf(FakeBackOffice::kRefreshPath);
+    EXPECT_GE(refreshes, 1);
+    EXPECT_LE(refreshes, 3);
+    EXPECT_FALSE(AuthInterceptor::isRefreshing());
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_EQ(api.signInNavigations(), 0) << "the session was ended";
+    EXPECT_EQ(*api.peek("accessToken"), stored);
+    EXPECT_EQ(*api.peek("refreshToken"), pair.refresh);
+
+    // The server is back: the next request refreshes with the pair kept and goes through.
+    api.server.clearFaults();
+    EXPECT_TRUE(replyIn(outcomeOf(api.client()->get("/v1.0/account/"))));
+    EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), refreshes + 1);
+    EXPECT_EQ(api.signInNavigations(), 0);
   }
 }
 

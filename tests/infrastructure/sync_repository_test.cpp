@@ -12,6 +12,7 @@
 #include "core/utils/iso_date_time.h"
 #include "domain/sync/sync_backlog.h"
 #include "infrastructure/sync/sync_gate.h"
+#include "infrastructure/sync/till_wipe.h"
 #include "support/async.h"
 #include "support/qt_gtest_printers.h"
 #include "support/sync_harness.h"
@@ -652,6 +653,132 @@ TEST_F(SyncRepositoryTest, OneAtATimeAcrossTheProcess) {
   EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1);
   EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 2);
   EXPECT_EQ(h.server.organization().orders.size(), 1);
+}
+
+// What the log-out counts is what the uploads send: after a pass nothing counted is left, and
+// what they never send (an order without lines, a shift without its start or of staff the
+// back office does not know as a cashier) is named with why, as is what waits for a refused
+// customer, never counted and never silently left out.
+TEST_F(SyncRepositoryTest, TheBacklogCountsWhatTheUploadsSendAndNamesWhatTheyNeverSend) {
+  h.data.addStaff(2, QStringLiteral("Bob"), std::nullopt);
+  const QString sold = h.addOrder(1, 60);
+  const QString empty = h.addOrder(0, 50);
+  const QString shift = h.addShift(100, true);
+  const QString unstarted = h.addShift(90, true);
+  h.scalar("UPDATE sessions SET start_session_time = NULL WHERE id = ?", {unstarted});
+  const QString bobs = h.addShift(80, false);
+  h.scalar("UPDATE sessions SET staff_id = 2 WHERE id = ?", {bobs});
+  const QString refused = h.addCustomer(QStringLiteral("Vera"));
+  const QString held = h.addOrder(2, 40, refused);
+  h.server.refuseCustomer = [&](const QString& id) { return id == refused; };
+
+  const auto before = backlog();
+  EXPECT_EQ(before.waitingOrders, 2) << "the sale and the one waiting for its new customer";
+  EXPECT_EQ(before.waitingClients, 1);
+  EXPECT_EQ(before.waitingShifts, 1);
+  using Cause = LostRecord::Cause;
+  const auto causes = [](const QList<LostRecord>& records) {
+    QMap<QString, Cause> out;
+    for (const auto& r : records) out.insert(r.id, r.cause);
+    return out;
+  };
+  const QMap<QString, Cause> never{
+      {empty, Cause::noLines}, {unstarted, Cause::noStart}, {bobs, Cause::notACashier}};
+  EXPECT_EQ(causes(before.unsendable), never);
+  EXPECT_EQ(causes(before.losses), never);
+
+  ASSERT_TRUE(sync().isOk());
+  const auto after = backlog();
+  EXPECT_TRUE(after.nothingWaiting()) << valueText(after).toStdString();
+  EXPECT_TRUE(h.server.organization().orders.contains(sold));
+  EXPECT_TRUE(h.server.organization().shifts.contains(shift));
+  auto lost = never;
+  lost.insert(refused, Cause::refused);
+  lost.insert(held, Cause::refusedCustomer);
+  EXPECT_EQ(causes(after.losses), lost);
+  for (const auto& record : after.losses) {
+    if (record.id == held) {
+      EXPECT_EQ(record.customer, "Vera Soak");
+      EXPECT_EQ(record.amount, 20.0);
+    }
+    if (record.id == bobs) EXPECT_EQ(record.staff, "Bob Lee");
+  }
+}
+
+// A wipe goes only when nothing waits to be sent and every record it would lose was agreed to,
+// each by its id; otherwise it leaves every row and setting where it was.
+TEST_F(SyncRepositoryTest, AWipeLosesOnlyTheRecordsAgreedToByName) {
+  const QString refused = h.addOrder(1, 60);
+  h.server.refuseOrder = [&](const QString& id) { return id == refused; };
+  ASSERT_TRUE(sync().isOk());
+  const QString waiting = h.addOrder(1, 10);
+  auto wipe = appInjector().get<TillWipe>();
+  using Kind = TillWipeOutcome::Kind;
+  struct Case {
+    const char* name;
+    QSet<QString> agreed;
+    Kind kind;
+  } cases[] = {
+      {"nothing agreed", {}, Kind::recordsLeft},
+      {"another record agreed", {QStringLiteral("someone-else")}, Kind::recordsLeft},
+      {"a sale still waits", {refused, waiting}, Kind::recordsLeft},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto outcome = await(wipe->wipe(c.agreed));
+    EXPECT_EQ(outcome.kind, c.kind);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), 2);
+    EXPECT_TRUE(h.api.peek(StorageKeys::accessToken));
+  }
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_TRUE(h.server.organization().orders.contains(waiting));
+  const auto outcome = await(wipe->wipe({refused}));
+  EXPECT_TRUE(outcome.wiped()) << outcome.failure.toStdString();
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), 0);
+  EXPECT_FALSE(h.api.peek(StorageKeys::accessToken));
+}
+
+// A log-out does not empty the till under a pass: it waits for the pass under way to end and
+// turns away every pass, resend and download that comes meanwhile, so that nothing downloaded
+// or stamped lands in the emptied database or settings.
+TEST_F(SyncRepositoryTest, AWipeWaitsForThePassUnderWayAndLetsNoOtherIn) {
+  S::load(QStringLiteral("en"));
+  // Unreadable: the pass asks for everything and writes the whole catalogue down.
+  h.api.put(StorageKeys::lastSyncDate, QStringLiteral("soon"));
+  std::function<void()> release;
+  h.server.addFault(FakeEndpoint::checkUpdates,
+                    {std::nullopt, 0ms, false, 1, {}, false,
+                     [&](std::function<void()> send) { release = std::move(send); }});
+  auto running = h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
+  ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+  auto gate = appInjector().get<SyncGate>();
+  auto wiping = appInjector().get<TillWipe>()->wipe({});
+  EXPECT_TRUE(gate->isShut());
+
+  const auto turnedAway = await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId));
+  ASSERT_TRUE(turnedAway.isOk());
+  EXPECT_TRUE(turnedAway->turnedAway);
+  for (const auto& other : {await(h.repository()->syncProducts(SyncHarness::kPosId)),
+                            await(h.repository()->syncPriceTypes()),
+                            await(h.repository()->resendOrder(QStringLiteral("x"), 1))}) {
+    ASSERT_TRUE(other.hasError());
+    EXPECT_EQ(other.error().message(), S::current().tillIsBeingLoggedOut());
+  }
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::products), 0);
+
+  release();
+  const auto passed = await(std::move(running));
+  ASSERT_TRUE(passed.isOk()) << passed.error().toString().toStdString();
+  EXPECT_FALSE(passed->turnedAway);
+  EXPECT_GT(h.server.countOf(FakeEndpoint::products), 0) << "the pass downloaded the catalogue";
+  const auto wiped = await(std::move(wiping));
+  EXPECT_TRUE(wiped.wiped()) << wiped.failure.toStdString();
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM products"), 0);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM categories"), 0);
+  EXPECT_FALSE(h.api.peek(StorageKeys::lastSyncDate));
+  EXPECT_FALSE(h.api.peek(StorageKeys::accessToken));
+  EXPECT_FALSE(gate->isShut()) << "open again for the next organisation";
 }
 
 }  // namespace

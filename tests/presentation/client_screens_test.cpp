@@ -466,6 +466,21 @@ TEST_F(ClientScreens, MainDataEditsAreSavedAndAnEmptiedPhoneIsCleared) {
     window->window()->resize(1280, 800);
   });
 
+  // The deletion asks as every question of the application does.
+  const auto askToDelete = [&] {
+    if (!shown(inside("clientDeleteConfirmation"))) click("deleteClientButton");
+    ASSERT_TRUE(opens("clientDeleteConfirmation"));
+  };
+  askToDelete();
+  if (test::shotsPerScreen() > 1)
+    inRussianAndUzbekToo([&] { shoot("client_delete_question", 1280, askToDelete); });
+  else
+    shoot("client_delete_question", 1280, askToDelete);
+  click("cancelDeleteButton");
+  ASSERT_TRUE(closes("clientDeleteConfirmation"));
+  test::waitStill(window->window());
+  EXPECT_EQ(stored(anna).firstName, "Anna") << "the safe answer deletes nothing";
+
   // A failed save keeps Reset and Save and says so once.
   type("firstNameField", "Anne ");
   ASSERT_TRUE(item("mainDataActions"));

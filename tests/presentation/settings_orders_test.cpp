@@ -52,8 +52,12 @@ class SettingsOrders : public test::SettingsScreen {
         c.execute(QStringLiteral(
             "UPDATE orders SET external_id = 5000 + rowid WHERE external_id IS NULL AND "
             "invalidated = 0 AND (client_id IS NULL OR client_id NOT IN "
-            "(SELECT id FROM clients WHERE refusal_reason IS NOT NULL))"));
-        c.execute(QStringLiteral("UPDATE sessions SET synced = 1"));
+            "(SELECT id FROM clients WHERE refusal_reason IS NOT NULL)) AND EXISTS "
+            "(SELECT 1 FROM orders_products l WHERE l.order_id = orders.id)"));
+        // What the upload can send: a shift with its start, of a cashier the server knows.
+        c.execute(QStringLiteral(
+            "UPDATE sessions SET synced = 1 WHERE start_session_time IS NOT NULL AND staff_id IN "
+            "(SELECT id FROM staff_members WHERE cashier_external_id IS NOT NULL)"));
       });
       co_return std::nullopt;
     };
@@ -119,21 +123,50 @@ class SettingsOrders : public test::SettingsScreen {
     auto* page = window->find(QStringLiteral("logOutOrganizationPage"));
     return page ? page->property("logout").value<OrganizationLogout*>() : nullptr;
   }
-  // The dialog's buttons, pressed where they are.
+  // The dialog's buttons, pressed where they are; hidden ones of the same name are left alone.
   void press(const QString& name) {
-    ASSERT_TRUE(waitUntil([&] { return window->find(name) != nullptr; })) << name.toStdString();
-    window->click(window->find(name));
+    ASSERT_TRUE(waitUntil([&] { return shownItem(name) != nullptr; })) << name.toStdString();
+    window->click(shownItem(name));
   }
   QString topRoute() {
     auto* top = window->app().router()->root()->top();
     return top ? top->property("name").toString() : QString();
   }
 
+  // The ids of the records the log-out would lose, as the dialog holds them.
+  QStringList losses() {
+    QStringList ids;
+    for (const auto& lost : logout()->losses()) ids << lost.toMap().value("id").toString();
+    return ids;
+  }
+  // Pressing the log-out over records the back office does not have only asks: the question
+  // names each of them, and keeping them wipes nothing.
+  void askedAndKept(const QStringList& named) {
+    press(QStringLiteral("logOutOrganizationButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("loseRecordsDialogBody")); }));
+    EXPECT_TRUE(window->showsText(S::current().loseRecordsBody(int(named.size()))));
+    for (const auto& id : named)
+      EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("lostRecord_") + id); }))
+          << id.toStdString();
+    const qint64 orders = count(QStringLiteral("SELECT count(*) FROM orders"));
+    press(QStringLiteral("keepRecordsButton"));
+    // Closed, not only faded out: until then its scrim takes the next tap.
+    ASSERT_TRUE(waitUntil([&] {
+      auto* body = window->find(QStringLiteral("loseRecordsDialogBody"));
+      return !body || !body->parentItem() || !body->parentItem()->isVisible();
+    }));
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), orders);
+    EXPECT_TRUE(shown(QStringLiteral("logOutOrganizationPage")));
+  }
+
   // A refused record through the log-out dialog: named before the press, and after a
-  // successful synchronisation while the log-out stays shut; a resend the server refuses too
-  // changes nothing; once one is taken the log-out opens, the list gone and every order up.
+  // successful synchronisation, when the log-out opens only to the question that names what it
+  // would lose; a resend the server refuses too changes nothing; once one is taken the log-out
+  // opens without a question, the list gone and every order up.
   void walkTheRefusalToTheLogOut(const std::function<bool()>& refusedShown, const QString& list,
-                                 const int& resends, std::optional<NetworkFailure>& resendFailure) {
+                                 const QStringList& lost, const int& resends,
+                                 std::optional<NetworkFailure>& resendFailure) {
     const auto settled = [&] {
       return waitUntil([&] { return !logout()->syncing(); }) && test::waitIdle();
     };
@@ -144,20 +177,22 @@ class SettingsOrders : public test::SettingsScreen {
     press(QStringLiteral("syncAllMyDataButton"));
     ASSERT_TRUE(waitUntil([&] { return logout()->syncRequested() && syncRuns >= 1; }));
     ASSERT_TRUE(settled());
-    EXPECT_FALSE(logout()->canLogOut()) << "the synchronisation succeeded, the record is not up";
-    EXPECT_NE(logout()->message(), S::current().allDataSynchronizedSuccessfully());
+    EXPECT_TRUE(logout()->canLogOut()) << "nothing else could be sent";
+    EXPECT_EQ(logout()->message(), S::current().logOutWouldLoseRecords(int(lost.size())));
+    EXPECT_EQ(losses(), lost);
     EXPECT_TRUE(refusedShown());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 1);
+    ASSERT_NO_FATAL_FAILURE(askedAndKept(lost));
 
     press(QStringLiteral("sendAgainButton"));
     ASSERT_TRUE(waitUntil([&] { return resends == 1; }));
     ASSERT_TRUE(settled());
-    EXPECT_FALSE(logout()->canLogOut());
+    EXPECT_EQ(losses(), lost);
     EXPECT_TRUE(refusedShown());
 
     resendFailure.reset();
     press(QStringLiteral("sendAgainButton"));
-    ASSERT_TRUE(waitUntil([&] { return logout()->canLogOut(); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return logout()->canLogOut() && losses().isEmpty(); }, 20s));
     EXPECT_EQ(logout()->message(), S::current().allDataSynchronizedSuccessfully());
     EXPECT_FALSE(shown(list));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 0);
@@ -584,8 +619,9 @@ TEST_F(SettingsOrders, ARefusedOrderHoldsTheLogOutBackUntilTheServerTakesItsRese
     return shown(QStringLiteral("refusedOrder_0004")) &&
            window->showsText(S::current().refusedOrdersHoldLogOut());
   };
-  ASSERT_NO_FATAL_FAILURE(
-      walkTheRefusalToTheLogOut(refusedShown, QStringLiteral("refusedOrders"), resends, resendFailure));
+  ASSERT_NO_FATAL_FAILURE(walkTheRefusalToTheLogOut(refusedShown, QStringLiteral("refusedOrders"),
+                                                    {QStringLiteral("dd44-0004")}, resends,
+                                                    resendFailure));
   press(QStringLiteral("logOutOrganizationButton"));
   ASSERT_TRUE(waitUntil([&] { return topRoute() == "LoginFormRoute"; }, 20s));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 0);
@@ -639,8 +675,91 @@ TEST_F(SettingsOrders, ARefusedCustomerHoldsTheLogOutBackWithItsOrdersUntilTheSe
            window->showsText(S::current().unsentMoney(formatMoney(10000))) &&
            window->showsText(S::current().serverSaid(QStringLiteral("Phone number is taken")));
   };
-  ASSERT_NO_FATAL_FAILURE(walkTheRefusalToTheLogOut(refusedShown, QStringLiteral("refusedClients"),
-                                                    resends, resendFailure));
+  ASSERT_NO_FATAL_FAILURE(walkTheRefusalToTheLogOut(
+      refusedShown, QStringLiteral("refusedClients"),
+      {QStringLiteral("c-9"), QStringLiteral("ee55-0005")}, resends, resendFailure));
+}
+
+// What the back office will never take (a refused order) and what can never be sent (an order
+// without products, a shift without its start, a shift of staff the back office does not know
+// as a cashier) do not keep the till from being logged out for ever, nor go silently: once
+// everything else is up, the log-out asks a second time, naming each record with what it
+// holds, and only the administrator's yes over that list wipes the till.
+TEST_F(SettingsOrders, RecordsTheBackOfficeWillNeverHaveAreLostOnlyWhenNamedAndAgreedTo) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  await(db()->run([now](db::Connection& c) {
+    c.execute(QStringLiteral(
+        "INSERT INTO clients (id, external_id, first_name, last_name, created_at, updated_at, "
+        "synced, qr_code_id) VALUES ('c-7', 70, 'Dilnoza', 'Karimova', 0, 0, 1, 'q-7')"));
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, client_id, total_price, "
+                             "total_price_without_discount, date, invalidated, refusal_reason) "
+                             "VALUES ('dd44-0006', 200, 7, 'c-7', 45000, 45000, ?, 1, "
+                             "'Product 1 is not sold')"),
+              {now - 600});
+    c.execute(QStringLiteral("INSERT INTO orders_products (cart_id, product_id, product_price, "
+                             "product_name, quantity, order_id, date) "
+                             "VALUES (200, 1, 45000, 'Tea', 1, 'dd44-0006', ?)"),
+              {now - 600});
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                             "total_price_without_discount, date) "
+                             "VALUES ('ee55-0007', 201, 8, 1200, 1200, ?)"),
+              {now - 500});
+    c.execute(QStringLiteral("INSERT INTO users (id, username, first_name, last_name) "
+                             "VALUES (9, 'vali', 'Vali', 'Aliev')"));
+    c.execute(QStringLiteral("INSERT INTO staff_members (id, user_id, password, is_admin) "
+                             "VALUES (9, 9, '5555', 0)"));
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, start_session_time, "
+                             "end_session_time, synced) VALUES ('s-vali', 9, ?, ?, 0)"),
+              {now - 5000, now - 4000});
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, end_session_time, synced) "
+                             "VALUES ('s-nostart', 8, ?, 0)"),
+              {now - 3000});
+  }));
+  const QStringList lost{"dd44-0006", "ee55-0007", "s-nostart", "s-vali"};
+
+  click(QStringLiteral("logoutOrganizationTile"));
+  ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
+  // Named from the start: what nothing can send, under its own heading.
+  EXPECT_TRUE(waitUntil([&] {
+    return window->showsText(S::current().unsendableHoldLogOut()) &&
+           shown(QStringLiteral("lostRecord_ee55-0007")) &&
+           shown(QStringLiteral("lostRecord_s-nostart")) && shown(QStringLiteral("lostRecord_s-vali"));
+  }));
+  EXPECT_TRUE(window->showsText(S::current().orderWithoutProducts()));
+  EXPECT_TRUE(window->showsText(S::current().shiftWithoutStart()));
+  EXPECT_TRUE(window->showsText(S::current().shiftOf(QStringLiteral("Vali Aliev"))));
+  EXPECT_TRUE(window->showsText(S::current().shiftOfNonCashier()));
+
+  press(QStringLiteral("syncAllMyDataButton"));
+  ASSERT_TRUE(waitUntil([&] { return logout()->canLogOut() && !losses().isEmpty(); }, 20s));
+  EXPECT_EQ(logout()->message(), S::current().logOutWouldLoseRecords(int(lost.size())));
+  auto sorted = losses();
+  sorted.sort();
+  EXPECT_EQ(sorted, lost);
+  // Everything else is on the back office before anything is asked.
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL AND "
+                                 "invalidated = 0 AND id != 'ee55-0007'")),
+            0);
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sessions WHERE id = 's-bob' AND synced")), 1);
+
+  ASSERT_NO_FATAL_FAILURE(askedAndKept(lost));
+  // The question names each with what it holds: the order by its number, total and customer.
+  press(QStringLiteral("logOutOrganizationButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("loseRecordsDialogBody")); }));
+  for (const QString& text :
+       {QStringLiteral("#0006"), QStringLiteral("Dilnoza Karimova"),
+        S::current().serverSaid(QStringLiteral("Product 1 is not sold")), QStringLiteral("#0007"),
+        S::current().loseRecordsAndLogOut(int(lost.size()))})
+    EXPECT_TRUE(window->showsText(text)) << text.toStdString();
+  const QString sold =
+      QDateTime::fromSecsSinceEpoch(now - 600).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  EXPECT_TRUE(window->showsText(sold + QStringLiteral("  \u00B7  ") + formatMoney(45000)));
+  press(QStringLiteral("loseRecordsAndLogOutButton"));
+  ASSERT_TRUE(waitUntil([&] { return topRoute() == "LoginFormRoute"; }, 20s));
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 0);
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sessions")), 0);
 }
 
 // A screen reader hears a disabled button as disabled, cannot move to it and finds nothing to

@@ -9,6 +9,8 @@
 
 #include "application/auth/auth_bloc.h"
 #include "application/sync/sync_bloc.h"
+#include "core/storage/storage_helper.h"
+#include "core/utils/iso_date_time.h"
 #include "domain/sync/i_sync_repository.h"
 #include "infrastructure/core/printer_listing/printer_listing.h"
 #include "theme.h"
@@ -88,14 +90,25 @@ class FakeSyncRepository : public ISyncRepository {
     const QDateTime from = QDateTime::currentDateTime();
     auto run = m_run;
     auto answer = m_answer;
+    auto stamped = stamps;
+    if (turnAway) {
+      SyncOutcome away;
+      away.turnedAway = true;
+      co_return away;
+    }
     const auto failed = run ? co_await run(posId) : std::nullopt;
     if (failed) co_return failure(*failed);
+    if (stamped) co_await stamped->setString(StorageKeys::lastSyncDate, formatIsoLocal(from));
     SyncOutcome outcome{answer ? answer(organization) : AboutSyncDataEntity{}, from};
     if (refusals) refusals(outcome);
     co_return outcome;
   }
   // Adds what a successful pass found refused to its outcome.
   std::function<void(SyncOutcome&)> refusals;
+  // Where a successful pass stores its time, as the real one does; none: nowhere.
+  std::shared_ptr<StorageHelper> stamps;
+  // Every pass is turned away, as while a log-out empties the till.
+  bool turnAway = false;
   QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> syncClients(qint64) override {
     co_return QList<SyncedClientsEntity>{};
   }

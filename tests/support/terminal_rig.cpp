@@ -284,6 +284,28 @@ QString TerminalRig::pressButton(const QString& name, std::chrono::milliseconds 
   return press(node);
 }
 
+QString TerminalRig::waitForAnswer(const QString& name, std::chrono::milliseconds timeout,
+                                   DesktopNode* found) {
+  std::optional<DesktopNode> last;
+  const auto shown = [&] {
+    last.reset();
+    for (const auto& node : m_desktop.nodes())
+      if (node.showing && node.role == QStringLiteral("push button") && node.name == name)
+        last = node;
+    return last.has_value();
+  };
+  if (!waitUntil(shown, timeout))
+    return QStringLiteral("no button '%1' showed up; the window shows:\n%2").arg(name, this->shown());
+  if (found) *found = *last;
+  return {};
+}
+
+QString TerminalRig::pressAnswer(const QString& name) {
+  DesktopNode node;
+  if (auto failed = waitForAnswer(name, 60s, &node); !failed.isEmpty()) return failed;
+  return press(node);
+}
+
 QString TerminalRig::pressTab(const QString& name) {
   DesktopNode node;
   if (auto failed = waitFor(QStringLiteral("page tab"), name, 60s, &node); !failed.isEmpty())

@@ -113,6 +113,12 @@ class TerminalRig {
   QString pressButton(const QString& name,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
   QString pressHolding(const QString& text, const QString& key = QStringLiteral("space"));
+  // The answer of the question on top: the last showing button of this name. A dialog is drawn
+  // after the page under it, whose control that opened it may carry the same words.
+  QString waitForAnswer(const QString& name,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                        DesktopNode* found = nullptr);
+  QString pressAnswer(const QString& name);
   // The tab of this name (a screen reader meets it as a tab, not a button).
   QString pressTab(const QString& name);
   // The buyers bar's profile button of the staff member of this first name opens the settings.

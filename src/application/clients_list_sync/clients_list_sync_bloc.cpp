@@ -6,6 +6,7 @@
 #include "core/storage/storage_helper.h"
 #include "domain/clients/i_clients_local_repository.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
+#include "generated/messages.h"
 
 namespace kelvu {
 
@@ -57,7 +58,11 @@ QCoro::Task<> ClientsListSyncBloc::onFetch(clients_list_sync_event::FetchAllClie
     // let this download count an entry twice, or cancel it: the download waits for it and
     // keeps it out until the list is written.
     std::shared_ptr<void> alone;
-    if (m_exclusive) alone = co_await m_exclusive();
+    if (m_exclusive && !(alone = co_await m_exclusive())) {
+      // A log-out is emptying the till: nothing may be written into it now.
+      emitter(ClientsListSyncFailedState{S::current().tillIsBeingLoggedOut()});
+      co_return;
+    }
     const auto downloaded =
         co_await m_remote->fetchAllClientsList(*organizationId, Tokens{{}, *accessToken});
     if (!downloaded) {

@@ -63,7 +63,8 @@ class ClientsListSyncBloc : public Bloc<ClientsListSyncEvent, ClientsListSyncSta
  public:
   static constexpr std::chrono::milliseconds kResultHold{5000};
 
-  // Waits until no synchronisation runs and keeps others out while the result is alive.
+  // Waits until no synchronisation runs and keeps others out while the result is alive; null
+  // when a log-out is emptying the till.
   using ExclusiveAccess = std::function<QCoro::Task<std::shared_ptr<void>>()>;
 
   ClientsListSyncBloc(std::shared_ptr<IOrganizationsRemoteRepository> remote,

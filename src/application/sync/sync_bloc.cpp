@@ -109,7 +109,8 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
              .arg(m_intervalMinutes)
              .arg(QDateTime::currentDateTime().toString(Qt::ISODate)),
          kSyncBlocSource);
-  auto syncing = emitter.state();
+  const SyncState before = emitter.state();
+  auto syncing = before;
   const auto stored = m_settings->getString(StorageKeys::lastSyncDate);
   const auto last = stored ? parseIsoDateTime(*stored) : std::nullopt;
   syncing.lastUpdateDate = last;
@@ -131,12 +132,14 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
   }
   if (error) outcome = failure(NetworkFailure(CustomMessageException(errorText(error))));
 
-  if (outcome->isOk()) {
+  if (outcome->isOk() && (*outcome)->turnedAway) {
+    // A log-out is emptying the till: nothing happened, nothing to tell.
+    auto unchanged = before;
+    unchanged.isSyncing = false;
+    emitter(unchanged);
+  } else if (outcome->isOk()) {
+    // The pass stored its time itself, before it let anyone else in.
     const QDateTime from = (*outcome)->checkedFrom;
-    auto settings = m_settings;
-    if (!co_await settings->setString(StorageKeys::lastSyncDate, formatIsoLocal(from)))
-      devLogError(QStringLiteral("The time of the synchronisation was not stored"),
-                  kSyncBlocSource);
     auto done = emitter.state();
     done.lastUpdateDate = from;
     done.formattedLastUpdateDate = formatServerDateTime(from);

@@ -6,11 +6,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "core/value_text.h"
 #include "infrastructure/datasources/database.h"
@@ -50,25 +52,60 @@ struct RefusedOrder {
   KELVU_VALUE_TEXT("RefusedOrder", order, reason)
 };
 
+// One record that is on this till only and that no synchronisation will send as it stands:
+// the back office refused it, it waits for a refused customer, or the uploads cannot send it.
+// A log-out loses it; the administrator sees it so before agreeing to that.
+struct LostRecord {
+  enum class Kind { order, customer, shift };
+  enum class Cause {
+    refused,          // the back office refused it (its words in `reason`)
+    refusedCustomer,  // an order that waits for its refused customer
+    noLines,          // an order without products: never sent
+    noStart,          // a shift without its start: never sent
+    notACashier,      // a shift of staff the back office does not know as a cashier
+  };
+  Kind kind = Kind::order;
+  Cause cause = Cause::refused;
+  QString id;
+  // Orders: when sold; shifts: when started (none when it has no start).
+  std::optional<QDateTime> date;
+  std::optional<QDateTime> end;  // shifts: when ended
+  // Orders: the total; customers: their money on this till only (ledger entries not sent).
+  double amount = 0.0;
+  QString customer;  // orders: their customer's name; customers: the name
+  QString staff;     // shifts: the cashier's name
+  QString reason;    // the back office's words, possibly empty
+
+  bool operator==(const LostRecord&) const = default;
+  KELVU_VALUE_TEXT("LostRecord", kind, cause, id, date, end, amount, customer, staff, reason)
+};
+
 struct SyncBacklog {
   QList<RefusedClient> refusedClients;  // oldest first
   QList<RefusedOrder> refusedOrders;    // oldest first
+  // Orders and shifts that the uploads never send as they stand, oldest first.
+  QList<LostRecord> unsendable;
+  // What a log-out would lose, record by record: the refused customers, the orders waiting for
+  // them, the refused orders and the unsendable records.
+  QList<LostRecord> losses;
   // Not refused and not on the back office yet: they go with the next synchronisations.
-  qint64 waitingOrders = 0;  // orders waiting for a refused customer included
+  qint64 waitingOrders = 0;
   qint64 waitingClients = 0;
   qint64 waitingEntries = 0;  // customers' own ledger entries
-  qint64 waitingShifts = 0;   // of staff the back office knows as cashiers
+  qint64 waitingShifts = 0;
 
   bool hasRefusals() const { return !refusedClients.isEmpty() || !refusedOrders.isEmpty(); }
-  // Nothing made here is missing on the back office.
-  bool isEmpty() const {
-    return !hasRefusals() && waitingOrders == 0 && waitingClients == 0 && waitingEntries == 0 &&
-           waitingShifts == 0;
+  // Nothing that a synchronisation could still send.
+  bool nothingWaiting() const {
+    return waitingOrders == 0 && waitingClients == 0 && waitingEntries == 0 && waitingShifts == 0;
   }
+  qint64 waiting() const { return waitingOrders + waitingClients + waitingEntries + waitingShifts; }
+  // Nothing made here is missing on the back office.
+  bool isEmpty() const { return losses.isEmpty() && nothingWaiting(); }
 
   bool operator==(const SyncBacklog&) const = default;
-  KELVU_VALUE_TEXT("SyncBacklog", refusedClients, refusedOrders, waitingOrders, waitingClients,
-                   waitingEntries, waitingShifts)
+  KELVU_VALUE_TEXT("SyncBacklog", refusedClients, refusedOrders, unsendable, losses,
+                   waitingOrders, waitingClients, waitingEntries, waitingShifts)
 };
 
 class ISyncBacklogRepository {

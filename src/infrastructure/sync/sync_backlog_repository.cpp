@@ -1,5 +1,7 @@
 #include "infrastructure/sync/sync_backlog_repository.h"
 
+#include "infrastructure/datasources/tables/table_support.h"
+
 namespace kelvu {
 
 namespace {
@@ -7,6 +9,31 @@ namespace {
 qint64 countOf(db::Connection& c, const QString& sql) {
   const auto row = c.selectOne(sql);
   return row && !row->isEmpty() ? row->first().toLongLong() : 0;
+}
+
+// The conditions of the uploads, over orders "o" and shifts "s" with their staff "m".
+const QString kUnsentOrder = QStringLiteral("o.external_id IS NULL AND o.invalidated = 0");
+const QString kHasLines =
+    QStringLiteral("EXISTS (SELECT 1 FROM orders_products l WHERE l.order_id = o.id)");
+const QString kSendableShift =
+    QStringLiteral("m.cashier_external_id IS NOT NULL AND s.start_session_time IS NOT NULL");
+// The name of the customer "k" joined to an order.
+const QString kCustomerName = QStringLiteral(
+    "TRIM(COALESCE(k.first_name, '') || ' ' || COALESCE(k.last_name, '')) AS customer_name");
+
+QString nameOf(const Client& client) {
+  return (client.firstName + QLatin1Char(' ') + client.lastName).trimmed();
+}
+
+LostRecord lostOrder(const Order& order, const QString& customer, LostRecord::Cause cause) {
+  LostRecord lost;
+  lost.kind = LostRecord::Kind::order;
+  lost.cause = cause;
+  lost.id = order.id;
+  lost.date = order.date;
+  lost.amount = order.totalPrice;
+  lost.customer = customer;
+  return lost;
 }
 
 }  // namespace
@@ -17,6 +44,7 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
       c.selectAs(QStringLiteral("SELECT * FROM clients WHERE refusal_reason IS NOT NULL "
                                 "ORDER BY created_at ASC, id ASC"),
                  {}, [](const db::SqlRow& row) { return Client::fromRow(row); });
+  QList<LostRecord> held;
   for (const auto& client : refusedClients) {
     RefusedClient refused;
     refused.client = client;
@@ -32,25 +60,77 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
     }
     // Only a customer the back office has no id for holds its orders back.
     if (client.externalId <= 0) {
-      for (const auto& row : c.select(QStringLiteral("SELECT id FROM orders WHERE client_id = ? "
-                                                     "AND external_id IS NULL AND invalidated = "
-                                                     "0 ORDER BY date ASC, id ASC"),
-                                      {client.id}))
-        refused.heldOrders << row.value(QStringLiteral("id")).toString();
+      const auto orders = c.selectAs(
+          QStringLiteral("SELECT * FROM orders WHERE client_id = ? AND external_id IS NULL AND "
+                         "invalidated = 0 ORDER BY date ASC, id ASC"),
+          {client.id}, [](const db::SqlRow& row) { return Order::fromRow(row); });
+      for (const auto& order : orders) {
+        refused.heldOrders << order.id;
+        LostRecord lost = lostOrder(order, nameOf(client), LostRecord::Cause::refusedCustomer);
+        lost.reason = refused.reason;
+        held.append(lost);
+      }
     }
     backlog.refusedClients.append(refused);
+    LostRecord lost;
+    lost.kind = LostRecord::Kind::customer;
+    lost.id = client.id;
+    lost.date = client.createdAt;
+    lost.amount = refused.unsentAmount;
+    lost.customer = nameOf(client);
+    lost.reason = refused.reason;
+    backlog.losses.append(lost);
   }
-  const auto refusedOrders = c.selectAs(
-      QStringLiteral("SELECT * FROM orders WHERE invalidated = 1 ORDER BY date ASC, id ASC"), {},
-      [](const db::SqlRow& row) { return Order::fromRow(row); });
-  for (const auto& order : refusedOrders)
+  backlog.losses.append(held);
+  const auto refusedOrders = c.select(
+      QStringLiteral("SELECT o.*, ") + kCustomerName +
+      QStringLiteral(" FROM orders o LEFT JOIN clients k ON k.id = o.client_id WHERE "
+                     "o.invalidated = 1 ORDER BY o.date ASC, o.id ASC"));
+  for (const auto& row : refusedOrders) {
+    const Order order = Order::fromRow(row);
     backlog.refusedOrders.append({order, order.refusalReason.value_or(QString())});
-  // The rows the uploads pick: an order without lines is never sent, and neither is a shift of
-  // staff the back office does not know as a cashier.
+    LostRecord lost = lostOrder(order, row.value(QStringLiteral("customer_name")).toString(),
+                                LostRecord::Cause::refused);
+    lost.reason = order.refusalReason.value_or(QString());
+    backlog.losses.append(lost);
+  }
+
+  // What the uploads can never send as it stands: an order without lines; a shift without its
+  // start, or of staff the back office does not know as a cashier.
+  for (const auto& row : c.select(
+           QStringLiteral("SELECT o.*, ") + kCustomerName +
+           QStringLiteral(" FROM orders o LEFT JOIN clients k ON k.id = o.client_id WHERE " ) +
+           kUnsentOrder + QStringLiteral(" AND NOT ") + kHasLines +
+           QStringLiteral(" ORDER BY o.date ASC, o.id ASC")))
+    backlog.unsendable.append(lostOrder(Order::fromRow(row),
+                                        row.value(QStringLiteral("customer_name")).toString(),
+                                        LostRecord::Cause::noLines));
+  for (const auto& row : c.select(QStringLiteral(
+           "SELECT s.id, s.start_session_time, s.end_session_time, m.cashier_external_id, "
+           "TRIM(COALESCE(u.first_name, '') || ' ' || COALESCE(u.last_name, '')) AS staff_name "
+           "FROM sessions s LEFT JOIN staff_members m ON m.id = s.staff_id LEFT JOIN users u ON "
+           "u.id = m.user_id WHERE s.synced = 0 AND NOT (") +
+                                  kSendableShift +
+                                  QStringLiteral(") ORDER BY s.start_session_time ASC, s.id ASC"))) {
+    LostRecord lost;
+    lost.kind = LostRecord::Kind::shift;
+    lost.cause = row.value(QStringLiteral("start_session_time")).isNull()
+                     ? LostRecord::Cause::noStart
+                     : LostRecord::Cause::notACashier;
+    lost.id = row.value(QStringLiteral("id")).toString();
+    lost.date = db::OptionalReader<QDateTime>::read(row, QStringLiteral("start_session_time"));
+    lost.end = db::OptionalReader<QDateTime>::read(row, QStringLiteral("end_session_time"));
+    lost.staff = row.value(QStringLiteral("staff_name")).toString();
+    backlog.unsendable.append(lost);
+  }
+  backlog.losses.append(backlog.unsendable);
+
+  // The rows the uploads pick; orders that wait for a refused customer are counted with it.
   backlog.waitingOrders = countOf(
-      c, QStringLiteral("SELECT COUNT(*) FROM orders o WHERE o.external_id IS NULL AND "
-                        "o.invalidated = 0 AND EXISTS (SELECT 1 FROM orders_products l WHERE "
-                        "l.order_id = o.id)"));
+      c, QStringLiteral("SELECT COUNT(*) FROM orders o WHERE ") + kUnsentOrder +
+             QStringLiteral(" AND ") + kHasLines +
+             QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM clients k WHERE k.id = o.client_id "
+                            "AND k.refusal_reason IS NOT NULL AND k.external_id <= 0)"));
   backlog.waitingClients =
       countOf(c, QStringLiteral("SELECT COUNT(*) FROM clients WHERE (external_id = 0 OR synced = "
                                 "0) AND refusal_reason IS NULL"));
@@ -59,8 +139,9 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
                         "t.client_id WHERE t.synced = 0 AND t.order_id IS NULL AND "
                         "k.refusal_reason IS NULL"));
   backlog.waitingShifts = countOf(
-      c, QStringLiteral("SELECT COUNT(*) FROM sessions s JOIN staff_members m ON m.id = "
-                        "s.staff_id WHERE s.synced = 0 AND m.cashier_external_id IS NOT NULL"));
+      c, QStringLiteral("SELECT COUNT(*) FROM sessions s LEFT JOIN staff_members m ON m.id = "
+                        "s.staff_id WHERE s.synced = 0 AND ") +
+             kSendableShift);
   return backlog;
 }
 
@@ -75,7 +156,7 @@ db::Subscription SyncBacklogRepository::watchBacklog(QObject* receiver,
   return m_db->watch<SyncBacklog>(
       {QStringLiteral("clients"), QStringLiteral("client_transactions"), QStringLiteral("orders"),
        QStringLiteral("orders_products"), QStringLiteral("sessions"),
-       QStringLiteral("staff_members")},
+       QStringLiteral("staff_members"), QStringLiteral("users")},
       [](db::Connection& c) { return readBacklog(c); }, receiver, std::move(onData),
       std::move(onError));
 }

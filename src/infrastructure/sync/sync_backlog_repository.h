@@ -1,7 +1,8 @@
 #pragma once
 // The backlog read from the local database: refused customers (deleted ones included) with
-// what they hold back, refused orders, and counts of what waits for the next synchronisation,
-// taken from the same rows the uploads pick.
+// what they hold back, refused orders, the orders and shifts the uploads never send, what a
+// log-out would lose of all that, and counts of what waits for the next synchronisation, taken
+// from the same rows the uploads pick.
 
 #include <memory>
 

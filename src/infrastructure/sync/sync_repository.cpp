@@ -18,6 +18,9 @@ const QString kSource = QStringLiteral("SyncRepository");
 
 NetworkFailure customFailure(const QString& text) { return CustomMessageException(text); }
 
+// Asked for while a log-out empties the till: nothing is done.
+NetworkFailure turnedAway() { return customFailure(S::current().tillIsBeingLoggedOut()); }
+
 // Runs a step and answers whatever it raises as a failure with the error's text.
 template <typename T>
 QCoro::Task<NetworkResult<T>> caught(QCoro::Task<NetworkResult<T>> step) {
@@ -129,7 +132,12 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::syncAndUpdate(
   const auto alive = keepAlive();
   auto gate = m.gate;
   SyncGate::Pass pass;
-  if (gate) pass = co_await gate->enter();
+  if (gate && !(pass = co_await gate->enter())) {
+    devLog(QStringLiteral("The till is being emptied: no synchronisation"), kSource);
+    SyncOutcome outcome;
+    outcome.turnedAway = true;
+    co_return outcome;
+  }
   co_return co_await caught(runPass(std::move(organization), posId));
 }
 
@@ -209,6 +217,12 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
   auto sessions = m.sessions;
   const auto shiftsStored = co_await written(sessions->updatedSyncedSessions(accepted));
   if (shiftsStored.hasError()) co_return failure(shiftsStored.error());
+
+  // Stored inside the gate: a log-out waiting at it empties the settings after this write,
+  // never before it.
+  auto settings = m.settings;
+  if (!co_await settings->setString(StorageKeys::lastSyncDate, formatIsoLocal(checkedFrom)))
+    devLogError(QStringLiteral("The time of the synchronisation was not stored"), kSource);
 
   SyncOutcome outcome{reply, checkedFrom, {}, {}};
   for (const auto& refused : customers->refused) outcome.refusedClients << refused.id;
@@ -442,6 +456,10 @@ QCoro::Task<NetworkResult<SyncRepository::ShiftUpload>> SyncRepository::uploadSh
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::syncPriceTypes() {
   const auto alive = keepAlive();
+  // What it writes must not land in a till a log-out is emptying, nor race a pass's own.
+  auto gate = m.gate;
+  SyncGate::Pass pass;
+  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
   auto step = [this]() -> QCoro::Task<NetworkResult<Unit>> {
     const QString token = co_await accessToken();
     const qint64 organizationId =
@@ -458,6 +476,9 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::syncPriceTypes() {
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::syncProducts(qint64 posId) {
   const auto alive = keepAlive();
+  auto gate = m.gate;
+  SyncGate::Pass pass;
+  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
   auto step = [this, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     const QString token = co_await accessToken();
     const qint64 organizationId =
@@ -507,7 +528,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qi
   const auto alive = keepAlive();
   auto gate = m.gate;
   SyncGate::Pass pass;
-  if (gate) pass = co_await gate->enter();
+  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
   std::optional<Order> sent;
   const auto reply = co_await caught(sendOneOrder(orderId, posId, &sent));
   if (reply.hasError()) {
@@ -539,7 +560,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendClient(QString clientId, 
   const auto alive = keepAlive();
   auto gate = m.gate;
   SyncGate::Pass pass;
-  if (gate) pass = co_await gate->enter();
+  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
   auto step = [this, clientId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     auto dao = m.clientsSyncDao;
     const auto row = co_await dao->getClientForUpload(clientId);

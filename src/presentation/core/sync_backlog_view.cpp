@@ -38,11 +38,37 @@ void SyncBacklogView::show(const SyncBacklog& backlog) {
         {QStringLiteral("unsentEntries"), refused.unsentEntries},
         {QStringLiteral("heldOrders"), refused.heldOrders.size()}};
   }
-  if (orders == m_orders && clients == m_clients && m_failure.isEmpty()) return;
+  const QVariantList unsendable = lossMaps(backlog.unsendable);
+  if (orders == m_orders && clients == m_clients && unsendable == m_unsendable &&
+      m_failure.isEmpty())
+    return;
   m_orders = orders;
   m_clients = clients;
+  m_unsendable = unsendable;
   m_failure.clear();
   emit changed();
+}
+
+QVariantList SyncBacklogView::lossMaps(const QList<LostRecord>& losses) {
+  static const char* kinds[] = {"order", "customer", "shift"};
+  static const char* causes[] = {"refused", "refusedCustomer", "noLines", "noStart",
+                                 "notACashier"};
+  QVariantList maps;
+  for (const auto& lost : losses)
+    maps << QVariantMap{
+        {QStringLiteral("kind"), QString::fromLatin1(kinds[int(lost.kind)])},
+        {QStringLiteral("id"), lost.id},
+        {QStringLiteral("number"), lost.kind == LostRecord::Kind::order
+                                       ? orders::orderIdLastGroup(lost.id)
+                                       : QString()},
+        {QStringLiteral("date"), lost.date ? QVariant(*lost.date) : QVariant()},
+        {QStringLiteral("end"), lost.end ? QVariant(*lost.end) : QVariant()},
+        {QStringLiteral("amount"), lost.amount},
+        {QStringLiteral("customer"), lost.customer},
+        {QStringLiteral("staff"), lost.staff},
+        {QStringLiteral("cause"), QString::fromLatin1(causes[int(lost.cause)])},
+        {QStringLiteral("reason"), lost.reason}};
+  return maps;
 }
 
 QVariantMap SyncBacklogView::refusedClient(const QString& clientId) const {

@@ -18,6 +18,8 @@ class SyncBacklogView : public QObject {
   Q_PROPERTY(QVariantList refusedOrders READ refusedOrders NOTIFY changed)
   // Maps of id, name, reason, deleted, unsentAmount, unsentEntries and heldOrders (a count).
   Q_PROPERTY(QVariantList refusedClients READ refusedClients NOTIFY changed)
+  // Orders and shifts the uploads never send, as lossMaps gives them.
+  Q_PROPERTY(QVariantList unsendable READ unsendable NOTIFY changed)
   // The backlog could not be read: why, else empty.
   Q_PROPERTY(QString failure READ failure NOTIFY changed)
 
@@ -27,11 +29,18 @@ class SyncBacklogView : public QObject {
 
   QVariantList refusedOrders() const { return m_orders; }
   QVariantList refusedClients() const { return m_clients; }
+  QVariantList unsendable() const { return m_unsendable; }
   QString failure() const { return m_failure; }
   // The refused customer of this id as refusedClients has it; empty when it is not refused.
   Q_INVOKABLE QVariantMap refusedClient(const QString& clientId) const;
 
   void show(const SyncBacklog& backlog);
+
+  // Records a log-out would lose, for the screens: maps of kind ("order", "customer" or
+  // "shift"), id, number (orders), date, end (shifts), amount (an order's total, a customer's
+  // money not sent), customer, staff, cause ("refused", "refusedCustomer", "noLines",
+  // "noStart" or "notACashier") and reason (the back office's words).
+  static QVariantList lossMaps(const QList<LostRecord>& losses);
 
  signals:
   void changed();
@@ -39,6 +48,7 @@ class SyncBacklogView : public QObject {
  private:
   QVariantList m_orders;
   QVariantList m_clients;
+  QVariantList m_unsendable;
   QString m_failure;
   db::Subscription m_watch;
 };

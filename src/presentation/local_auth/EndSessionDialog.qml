@@ -38,81 +38,37 @@ Item {
 
     Rectangle {
         id: card
-        objectName: "endSessionDialog"
         focus: true
         Keys.onEscapePressed: root.close()
         anchors.centerIn: parent
         width: Math.min(root.width >= 800 ? 480 : 360, root.width - 32)
-        height: body.implicitHeight + 48
+        height: question.implicitHeight + 48
         radius: 16
         color: WidgetPalette.card(root.dark)
+        border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
+        border.width: 0.5
         layer.enabled: Effects.drawn
         layer.effect: ElevationShadow { elevation: 6 }
         // Clicks on the card stay on it.
         MouseArea { anchors.fill: parent }
 
-        Column {
-            id: body
-            anchors.fill: parent
-            anchors.margins: 24
-            spacing: 16
-
-            Rectangle {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 56
-                height: 56
-                radius: 28
-                color: WidgetPalette.withAlpha(WidgetPalette.red, 0.12)
-                SvgGenImage {
-                    anchors.centerIn: parent
-                    width: 28
-                    height: 28
-                    path: "logout"
-                    color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
-                }
-            }
-            Label {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: S.endThisSession
-                font.pixelSize: 20
-                font.bold: true
-                color: WidgetPalette.onSurface(root.dark)
-            }
-            Label {
-                objectName: "endSessionSentence"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: root.sentence(root.cashierName)
-                font.pixelSize: 15
-                color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.75)
-            }
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 16
-                CustomOutlinedButton {
-                    objectName: "endSessionCancel"
-                    width: 120
-                    height: 44
-                    foregroundColor: WidgetPalette.onSurface(root.dark)
-                    borderSideColor: WidgetPalette.withAlpha(WidgetPalette.grey, 0.6)
-                    borderSideWidth: 1
-                    pressAction: function() { root.close() }
-                    Label { text: S.cancel; font.pixelSize: 14; font.weight: Font.Medium }
-                }
-                CustomFilledButton {
-                    objectName: "endSessionYes"
-                    width: 120
-                    height: 44
-                    backgroundColor: WidgetPalette.redFill
-                    pressAction: function() {
-                        root.close()
-                        root.confirmed()
-                    }
-                    Label { text: S.yes; color: "#FFFFFF"; font.pixelSize: 14; font.weight: Font.Medium }
-                }
+        QuestionCard {
+            id: question
+            objectName: "endSessionDialog"
+            x: 24
+            y: 24
+            width: parent.width - 48
+            icon: "logout"
+            title: S.endThisSession
+            message: root.sentence(root.cashierName)
+            yesText: S.yes
+            noText: S.cancel
+            yesObjectName: "endSessionYes"
+            noObjectName: "endSessionCancel"
+            onNo: root.close()
+            onYes: {
+                root.close()
+                root.confirmed()
             }
         }
     }

@@ -51,6 +51,6 @@ Column {
         compact: root.compact
     }
 
-    SettingsEndSessionDialog { id: endSession; layout: "sidebar" }
+    SettingsEndSessionDialog { id: endSession }
     LogoutOrganizationDialog { id: logoutOrganization }
 }

@@ -16,9 +16,14 @@ Row {
     property bool canAccept: true
     property bool canCancel: true
     property bool busy: false
-    // Two buttons sharing the whole width, for narrow dialogs.
+    // Two buttons sharing the whole width, for narrow dialogs; a label longer than its half
+    // takes a second line.
     property bool fill: false
     readonly property bool dark: Material.theme === Material.Dark
+    readonly property real half: (width - spacing) / 2
+    // Both as high as the taller label needs.
+    readonly property real buttonHeight: Math.max(44, acceptLabel.implicitHeight + 16,
+                                                  cancelLabel.implicitHeight + 16)
     signal cancel()
     signal accept()
 
@@ -28,9 +33,8 @@ Row {
 
     CustomFilledButton {
         objectName: buttons.acceptObjectName
-        width: buttons.fill ? (buttons.width - buttons.spacing) / 2
-                            : Math.max(120, acceptLabel.implicitWidth + 40)
-        height: 44
+        width: buttons.fill ? buttons.half : Math.max(120, acceptLabel.implicitWidth + 40)
+        height: buttons.buttonHeight
         backgroundColor: buttons.acceptColor
         pressAction: buttons.canAccept ? function() { buttons.accept() } : null
         Row {
@@ -43,7 +47,11 @@ Row {
             }
             Label {
                 id: acceptLabel
+                width: buttons.fill ? Math.min(implicitWidth, buttons.half - 24 - (buttons.busy ? 24 : 0))
+                                    : implicitWidth
                 text: buttons.acceptText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 font.pixelSize: 15
                 font.bold: true
             }
@@ -51,16 +59,18 @@ Row {
     }
     CustomOutlinedButton {
         objectName: buttons.cancelObjectName
-        width: buttons.fill ? (buttons.width - buttons.spacing) / 2
-                            : Math.max(110, cancelLabel.implicitWidth + 40)
-        height: 44
+        width: buttons.fill ? buttons.half : Math.max(110, cancelLabel.implicitWidth + 40)
+        height: buttons.buttonHeight
         foregroundColor: WidgetPalette.onSurface(buttons.dark)
         borderSideColor: WidgetPalette.withAlpha(WidgetPalette.grey, 0.6)
         borderSideWidth: 1
         pressAction: buttons.canCancel ? function() { buttons.cancel() } : null
         Label {
             id: cancelLabel
+            width: buttons.fill ? Math.min(implicitWidth, buttons.half - 24) : implicitWidth
             text: buttons.cancelText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             font.pixelSize: 15
         }
     }

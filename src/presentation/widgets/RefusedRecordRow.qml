@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Kelvu.Messages
 
 // One record the server refused: what it is, what it holds, the server's own words, and the
-// button that sends it again (a spinner while it goes).
+// button that sends it again (a spinner while it goes); or a record that nothing can send.
 Item {
     id: row
     property string title: ""
@@ -15,6 +15,8 @@ Item {
     property string reason: ""
     property bool busy: false
     property bool ready: true
+    // False for a record nothing can send again: the row only names it.
+    property bool canSendAgain: true
     signal sendAgain()
     readonly property bool dark: Material.theme === Material.Dark
 
@@ -65,6 +67,7 @@ Item {
         }
         CustomFilledButton {
             objectName: "sendAgainButton"
+            visible: row.canSendAgain
             Layout.preferredHeight: 36
             Layout.preferredWidth: sendAgainRow.implicitWidth + 24
             backgroundColor: WidgetPalette.green

@@ -921,6 +921,7 @@ TEST_F(CartPanelTest, Screenshots) {
 
     click(child(line(5), "deleteLineButton"));
     ASSERT_TRUE(waitUntil([&] { return child(line(5), "deleteLineConfirmation") != nullptr; }));
+    shoot(QStringLiteral("delete_question"));
     click(item("clearCartButton"));
     ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
     shoot(QStringLiteral("clear_question"));
@@ -946,7 +947,7 @@ TEST_F(CartPanelTest, Screenshots) {
     ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
     host->setProperty("showSalesman", false);
   }
-  EXPECT_EQ(saved.size(), 3 * 9 * test::shotsPerScreen());
+  EXPECT_EQ(saved.size(), 3 * 10 * test::shotsPerScreen());
 }
 
 }  // namespace

@@ -57,6 +57,16 @@ qint64 expiryOf(const QString& token) {
   return static_cast<qint64>(exp.toDouble());
 }
 
+// Whether the back office answered the refresh by refusing the refresh token itself: a 4xx
+// but the two that ask to come back later. A 5xx, a time-out, a dropped connection or an
+// answer that cannot be read is the server or the network failing; the session still holds.
+bool refusesRefreshToken(const NetworkFailure& failure) {
+  const auto* refused = failure.as<BadRequestException>();
+  if (!refused || !refused->status()) return false;
+  const int status = *refused->status();
+  return status >= 400 && status < 500 && status != 408 && status != 429;
+}
+
 }  // namespace
 
 QCoro::Task<> RefreshCompletion::wait() {
@@ -64,11 +74,16 @@ QCoro::Task<> RefreshCompletion::wait() {
   co_await qCoro(this, &RefreshCompletion::completed);
 }
 
-void RefreshCompletion::complete(QString failure) {
+void RefreshCompletion::complete(QString failure, std::optional<NetworkFailure> cause) {
   if (m_done) return;
   m_done = true;
   m_failure = std::move(failure);
+  m_cause = std::move(cause);
   emit completed();
+}
+
+void AuthInterceptor::failedBy(HttpError& error, const RefreshCompletion& completion) {
+  if (completion.cause()) error.failure = *completion.cause();
 }
 
 bool AuthInterceptor::isRefreshing() { return state().inProgress; }
@@ -135,7 +150,10 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::onError(HttpError error) {
   if (state().inProgress && state().completion) {
     auto completion = state().completion;
     co_await completion->wait();
-    if (!completion->failure().isEmpty()) co_return error;
+    if (!completion->failure().isEmpty()) {
+      failedBy(error, *completion);
+      co_return error;
+    }
     co_return co_await retryRequestWithNewToken(std::move(error));
   }
   co_return co_await refreshToken(std::move(error));
@@ -148,9 +166,10 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::refreshToken(HttpError error) {
   state().inProgress = true;
   state().completion = completion;
   // Clears the flag before the waiters wake, and always answers them.
-  auto finish = [completion](const QString& failure) {
+  auto finish = [completion](const QString& failure,
+                             std::optional<NetworkFailure> cause = std::nullopt) {
     if (state().completion == completion) state().inProgress = false;
-    completion->complete(failure);
+    completion->complete(failure, std::move(cause));
   };
 
   std::optional<QString> refresh;
@@ -175,6 +194,15 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::refreshToken(HttpError error) {
     result.emplace(failure(UnknownNetworkException()));
   }
   if (result->hasError()) {
+    if (!refusesRefreshToken(result->error())) {
+      // Not an ended session: the request fails with what failed the refresh, and the next
+      // 401 tries the refresh again.
+      log(QStringLiteral("Token refresh failed, the session is kept: ") +
+          result->error().typeName());
+      finish(kRefreshFailed, result->error());
+      failedBy(error, *completion);
+      co_return error;
+    }
     finish(kRefreshFailed);
     co_return handleTokenExpired(std::move(error));
   }

@@ -1,8 +1,9 @@
 #pragma once
 // Keeps the access token usable without any caller knowing: puts a valid stored token on each
 // request, answers a 401 by refreshing the token pair once for the whole process and repeats
-// the failed request with the new token. When no refresh is possible the user is sent back to
-// the account sign-in page.
+// the failed request with the new token. When the back office refuses the refresh token, or no
+// refresh is possible, the user is sent back to the account sign-in page; a refresh that the
+// server or the network fails leaves the session as it is, and the request fails.
 
 #include <QDateTime>
 #include <QObject>
@@ -27,8 +28,10 @@ class RefreshCompletion : public QObject {
   bool isDone() const { return m_done; }
   // Empty on success, else "Token refresh failed" or "New token invalid".
   const QString& failure() const { return m_failure; }
+  // What failed a refresh that did not end the session: the waiting requests fail with it.
+  const std::optional<NetworkFailure>& cause() const { return m_cause; }
   QCoro::Task<> wait();
-  void complete(QString failure);
+  void complete(QString failure, std::optional<NetworkFailure> cause = std::nullopt);
 
  signals:
   void completed();
@@ -36,6 +39,7 @@ class RefreshCompletion : public QObject {
  private:
   bool m_done = false;
   QString m_failure;
+  std::optional<NetworkFailure> m_cause;
 };
 
 class AuthInterceptor : public Interceptor, public RestApiRequestCapability {
@@ -77,6 +81,9 @@ class AuthInterceptor : public Interceptor, public RestApiRequestCapability {
   QCoro::Task<> storeNewTokens(const Tokens& tokens);
   QCoro::Task<ErrorOutcome> retryRequestWithNewToken(HttpError error);
   ErrorOutcome handleTokenExpired(HttpError error);
+  // A request whose refresh the server or the network failed ends with that failure, not its
+  // 401: the caller is told the server cannot be reached, not that the session is over.
+  static void failedBy(HttpError& error, const RefreshCompletion& completion);
 
   Dependencies m_deps;
 };

@@ -40,7 +40,8 @@ QCoro::Task<ErrorOutcome> SystemErrorInterceptor::onError(HttpError error) {
                                  : QStringLiteral("null"),
                   body),
          QStringLiteral("SystemErrorInterceptor"));
-  error.failure = failureFor(error);
+  // An interceptor before this one may already have said what failed the call.
+  if (!error.failure) error.failure = failureFor(error);
   co_return error;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The last link of every chain: decides which NetworkException a failure becomes. The caller's
-// HttpException then carries it.
+// The last link of every chain: decides which NetworkException a failure becomes, unless an
+// earlier link already did (a failed token refresh gives its own). The caller's HttpException
+// then carries it.
 
 #include "infrastructure/core/http/interceptor.h"
 

@@ -10,7 +10,8 @@ import Kelvu.Widgets
 import "qrc:/presentation/client"
 
 // Logging the terminal out of its organisation: everything is synchronised first, and only then
-// may the terminal be wiped.
+// may the terminal be wiped; what the back office will not take is lost only when the
+// administrator agrees, record by record.
 Rectangle {
     id: root
     objectName: "logOutOrganizationPage"
@@ -34,6 +35,12 @@ Rectangle {
         connectivity: app.connectivityBloc
         router: app.router
         onLoggedOut: app.theme.setLightTheme()
+    }
+
+    LoseRecordsDialog {
+        id: loseRecords
+        records: controller.losses
+        onAgreed: ids => controller.logOut(ids)
     }
 
     ColumnLayout {
@@ -136,50 +143,33 @@ Rectangle {
                 onResent: controller.resent()
             }
         }
-        Flow {
+        // What no synchronisation can ever send: nothing to press but the log-out that loses it.
+        RefusedRecordList {
+            objectName: "unsendableRecords"
             Layout.fillWidth: true
-            layoutDirection: Qt.RightToLeft
-            spacing: 12
-            CustomFilledButton {
-                id: logOutButton
-                objectName: "logOutOrganizationButton"
-                height: 44
-                width: Math.max(120, logOutRow.implicitWidth + 40)
-                backgroundColor: WidgetPalette.red
-                text: S.logOut.toUpperCase()
-                pressAction: controller.canLogOut ? function() { controller.logOut() } : null
-                Row {
-                    id: logOutRow
-                    spacing: 8
-                    ProgressSpinner {
-                        visible: controller.busy
-                        width: 16
-                        height: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: logOutButton.text
-                        font.pixelSize: 14
-                        font.weight: Font.DemiBold
-                    }
-                }
+            heading: S.unsendableHoldLogOut
+            model: backlog.unsendable
+            delegate: LostRecordRow {
+                required property var modelData
+                width: ListView.view.width
+                record: modelData
             }
-            CustomFilledButton {
-                id: cancelButton
-                objectName: "logoutCancelButton"
-                height: 44
-                width: Math.max(110, cancelLabel.implicitWidth + 40)
-                backgroundColor: WidgetPalette.green
-                text: S.cancel.toUpperCase()
-                pressAction: controller.busy ? null : function() { root.closed(controller.cancelResult()) }
-                Label {
-                    id: cancelLabel
-                    text: cancelButton.text
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                }
-            }
+        }
+        // The answers of every question: the safe one quiet, the one that wipes the till red.
+        DialogButtons {
+            Layout.fillWidth: true
+            fill: true
+            acceptText: S.logOut
+            acceptObjectName: "logOutOrganizationButton"
+            acceptColor: WidgetPalette.redFill
+            canAccept: controller.canLogOut
+            busy: controller.busy
+            cancelText: S.cancel
+            cancelObjectName: "logoutCancelButton"
+            canCancel: !controller.busy
+            // Over records the back office does not have, only once each is agreed to be lost.
+            onAccept: controller.losses.length > 0 ? loseRecords.open() : controller.logOut()
+            onCancel: root.closed(controller.cancelResult())
         }
     }
 }

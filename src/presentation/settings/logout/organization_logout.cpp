@@ -10,10 +10,10 @@
 #include "core/error_text.h"
 #include "core/injector.h"
 #include "core/logging.h"
-#include "core/storage/storage_helper.h"
 #include "generated/messages.h"
-#include "infrastructure/datasources/app_database.h"
 #include "domain/sync/sync_backlog.h"
+#include "infrastructure/sync/till_wipe.h"
+#include "presentation/core/sync_backlog_view.h"
 #include "presentation/router/app_router.h"
 
 namespace kelvu {
@@ -140,64 +140,58 @@ QCoro::Task<> OrganizationLogout::checkLeftovers() {
     failure = errorText(std::current_exception());
   }
   if (!self) co_return;
+  m_losses = left ? SyncBacklogView::lossMaps(left->losses) : QVariantList();
   if (!left) {
     say(S().errorOccurred(failure), true);
-  } else if (left->hasRefusals()) {
-    devLog(QStringLiteral("%1 refused orders and %2 refused customers hold the log-out back")
-               .arg(left->refusedOrders.size())
-               .arg(left->refusedClients.size()),
+  } else if (!left->nothingWaiting()) {
+    devLog(QStringLiteral("%1 records are still not synced").arg(left->waiting()), kSource);
+    say(S().notSynced() + QStringLiteral(": ") + QString::number(left->waiting()), true);
+  } else if (!left->losses.isEmpty()) {
+    // Nothing a synchronisation could still send: the rest is the administrator's to decide,
+    // record by record, in the lists under the button and once more before the wipe.
+    devLog(QStringLiteral("%1 records would be lost by a log-out").arg(left->losses.size()),
            kSource);
-    // The lists under the button say what holds the log-out back and how to send it again.
-    say(QString(), false);
-  } else if (!left->isEmpty()) {
-    const qint64 waiting =
-        left->waitingOrders + left->waitingClients + left->waitingEntries + left->waitingShifts;
-    devLog(QStringLiteral("%1 records are still not synced").arg(waiting), kSource);
-    say(S().notSynced() + QStringLiteral(": ") + QString::number(waiting), true);
+    m_allowed = true;
+    say(S().logOutWouldLoseRecords(int(left->losses.size())), true);
   } else {
     m_allowed = true;
     say(S().allDataSynchronizedSuccessfully(), false);
   }
 }
 
-void OrganizationLogout::logOut() {
+void OrganizationLogout::logOut(const QStringList& agreedLosses) {
   if (!canLogOut()) return;
   m_busy = true;
   emit changed();
-  wipe();
+  wipe(QSet<QString>(agreedLosses.begin(), agreedLosses.end()));
 }
 
-QCoro::Task<> OrganizationLogout::wipe() {
+QCoro::Task<> OrganizationLogout::wipe(QSet<QString> agreedLosses) {
   QPointer<OrganizationLogout> self(this);
   // The periodic synchronisation stops during the wipe and comes back when the wipe is refused
   // or fails: the till is then left as it was.
   const bool periodicSync = m_sync && m_sync->timerMinutes().has_value();
   if (m_sync) m_sync->add(sync_event::TimerStopped{});
-  QString failure;
-  bool dataLeft = false;
-  try {
-    // Nothing may have been written since the check; a sale left now would be lost.
-    if (!(co_await backlog()).isEmpty()) {
-      dataLeft = true;
-    } else {
-      co_await appInjector().get<AppDatabase>()->clearDatabase();
-      co_await appInjector().get<StorageHelper>()->clearAll();
-    }
-  } catch (...) {
-    failure = errorText(std::current_exception());
-  }
+  auto wiper = appInjector().get<TillWipe>();
+  const TillWipeOutcome outcome = co_await wiper->wipe(std::move(agreedLosses));
   if (!self) co_return;
   m_busy = false;
-  if (dataLeft || !failure.isEmpty()) {
-    devLogError(QStringLiteral("The log-out stopped: ") +
-                    (dataLeft ? QStringLiteral("unsynced records") : failure),
-                kSource);
+  if (!outcome.wiped()) {
     m_allowed = false;
-    say(dataLeft ? S().notSynced() : S().errorOccurred(failure), true);
+    if (outcome.kind == TillWipeOutcome::Kind::recordsLeft) {
+      // Written or refused since the check: the list is read again after the next pass.
+      m_losses = SyncBacklogView::lossMaps(outcome.left.losses);
+      say(S().notSynced() + QStringLiteral(": ") +
+              QString::number(outcome.left.waiting() + outcome.left.losses.size()),
+          true);
+    } else {
+      say(S().errorOccurred(outcome.failure), true);
+    }
     // The stop was handled while the database answered.
     if (periodicSync && m_sync) m_sync->resumeTimer();
     co_return;
   }
+  m_losses.clear();
   emit changed();
   emit loggedOut();
   if (m_router) m_router->replaceAll(LoginFormRoute());

@@ -167,6 +167,6 @@ Page {
         }
     }
 
-    SettingsEndSessionDialog { id: endSession; layout: "menu" }
+    SettingsEndSessionDialog { id: endSession }
     LogoutOrganizationDialog { id: logoutOrganization }
 }

@@ -52,14 +52,12 @@ Item {
         }
     }
 
-    ConfirmCover {
+    QuestionCover {
         objectName: "clearCartConfirmation"
         anchors.fill: parent
         visible: list.confirming
         icon: "assets/icons/delete.svg"
-        iconSize: 80
         message: S.wantToClearCart
-        buttonWidth: Math.min(140, (list.width - 58) / 2)
         onNo: list.panel.cancelClear()
         onYes: list.panel.confirmClear()
     }

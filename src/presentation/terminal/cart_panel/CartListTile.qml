@@ -257,13 +257,11 @@ Item {
         color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35)
     }
 
-    ConfirmCover {
+    QuestionCover {
         objectName: "deleteLineConfirmation"
         anchors.fill: parent
         visible: tile.askingToDelete
         message: S.removeThisItem
-        buttonHeight: 32
-        buttonWidth: Math.min(110, (tile.width - 44) / 2)
         onNo: tile.askingToDelete = false
         onYes: tile.cart.deleteLine(tile.cartItemId)
     }

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kelvu.Messages
+import Kelvu.Widgets
+
+// The one look of a yes-or-no question, in a dialog or laid over a panel, at every window size:
+// an icon in a tinted circle, the question, a line that explains it, and the two answers side
+// by side sharing the width. The safe answer is the quiet, outlined one on the left; the answer
+// that acts is filled on the right, red when it cannot be undone.
+Column {
+    id: card
+    // An icon name or SVG path; empty: no icon.
+    property string icon: ""
+    property string title: ""
+    property string message: ""
+    property string yesText: S.yes
+    property string noText: S.no
+    property string yesObjectName: "questionYes"
+    property string noObjectName: "questionNo"
+    property bool destructive: true
+    property bool canAnswer: true
+    property bool busy: false
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property color tone: destructive ? WidgetPalette.red : WidgetPalette.green
+    // What the question is about (a name, a list), between the question and the answers.
+    property alias details: detailsColumn.data
+
+    signal yes()
+    signal no()
+
+    spacing: 12
+
+    Rectangle {
+        visible: card.icon !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 56
+        height: 56
+        radius: 28
+        color: WidgetPalette.tint(card.tone, card.dark)
+        SvgGenImage {
+            anchors.centerIn: parent
+            width: 28
+            height: 28
+            path: card.icon
+            color: WidgetPalette.readable(card.tone, card.dark)
+        }
+    }
+    Label {
+        objectName: "questionTitle"
+        visible: text !== ""
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: card.title
+        font.pixelSize: 18
+        font.bold: true
+        color: WidgetPalette.onSurface(card.dark)
+    }
+    Label {
+        objectName: "questionMessage"
+        visible: text !== ""
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: card.message
+        font.pixelSize: 15
+        color: WidgetPalette.secondaryText(card.dark)
+    }
+    Column {
+        id: detailsColumn
+        width: parent.width
+        spacing: 8
+        visible: children.length > 0
+    }
+    // A little more room above the answers than between the lines of the question.
+    Item { width: 1; height: 4 }
+    DialogButtons {
+        width: parent.width
+        fill: true
+        acceptText: card.yesText
+        acceptObjectName: card.yesObjectName
+        acceptColor: card.destructive ? WidgetPalette.redFill : WidgetPalette.green
+        cancelText: card.noText
+        cancelObjectName: card.noObjectName
+        canAccept: card.canAnswer && !card.busy
+        canCancel: !card.busy
+        busy: card.busy
+        onAccept: card.yes()
+        onCancel: card.no()
+    }
+}
