@@ -5,7 +5,8 @@ import Kelvu.Widgets
 // One set of controls of every kind a screen reader acts on (a button, a checkable button, a
 // press area declared a button, a focusable row, a text field, a secret field) in each place a
 // pointer could or could not reach: free, hidden, in a hidden or disabled panel, under a
-// question laid over its panel, in a modal popup and in a cover over everything. Each set
+// question laid over its panel or beside one laid over its neighbour, in a modal popup and in a
+// cover over everything. Each set
 // counts what reached its controls. The popups open when the test opens them.
 Item {
     id: page
@@ -110,6 +111,14 @@ Item {
             }
             message: "Sure?"
             Controls { objectName: "underQuestion" }
+        }
+        // A question over one of two sets, as over one row of a list.
+        Item {
+            width: 420
+            height: 290
+            Controls { objectName: "underRowQuestion" }
+            Controls { objectName: "besideQuestion"; x: 220 }
+            QuestionCover { width: 200; height: 290; message: "Remove?" }
         }
     }
 

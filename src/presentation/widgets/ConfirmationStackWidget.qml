@@ -22,12 +22,9 @@ Item {
     signal confirmed()
     signal cancelled()
 
-    // While the question is open the panel beneath takes nothing: no tap, key, focus or press
-    // of a screen reader.
     Item {
         id: panel
         anchors.fill: parent
-        enabled: !root.layerShown
     }
 
     QuestionCover {

@@ -1,5 +1,6 @@
 #include "presentation/widgets/accessible_reach.h"
 
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace kelvu {
@@ -33,6 +34,36 @@ QList<const QQuickItem*> openPopupItems(const QQuickWindow* window) {
 }
 
 }  // namespace
+
+namespace {
+QList<ModalLayer*>& declaredLayers() {
+  static QList<ModalLayer*> all;
+  return all;
+}
+}  // namespace
+
+ModalLayer::ModalLayer(QObject* item) : QObject(item) {}
+
+ModalLayer::~ModalLayer() { declaredLayers().removeAll(this); }
+
+ModalLayer* ModalLayer::qmlAttachedProperties(QObject* object) { return new ModalLayer(object); }
+
+void ModalLayer::setActive(bool active) {
+  if (active == m_active) return;
+  m_active = active;
+  if (active)
+    declaredLayers().append(this);
+  else
+    declaredLayers().removeAll(this);
+  emit activeChanged();
+}
+
+QList<QQuickItem*> ModalLayer::layers() {
+  QList<QQuickItem*> out;
+  for (ModalLayer* layer : declaredLayers())
+    if (auto* item = qobject_cast<QQuickItem*>(layer->parent())) out << item;
+  return out;
+}
 
 ScreenCover& ScreenCover::instance() {
   static ScreenCover* one = new ScreenCover;  // lives as long as the process
@@ -92,6 +123,14 @@ bool underModalLayer(const QQuickItem* item) {
     if (popupItem == item || popupItem->isAncestorOf(item)) continue;
     if (shownPopup(popupItem)->property("modal").toBool() && drawnBeneath(item, popupItem))
       return true;
+  }
+  // A layer over a part of the screen takes what a tap in the middle of the item would hit.
+  const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  for (const QQuickItem* layer : ModalLayer::layers()) {
+    if (layer == item || layer->isAncestorOf(item) || !layer->isVisible() ||
+        layer->window() != item->window())
+      continue;
+    if (layer->contains(layer->mapFromScene(middle)) && drawnBeneath(item, layer)) return true;
   }
   return false;
 }

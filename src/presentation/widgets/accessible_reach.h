@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqml.h>
 
 namespace kelvu {
 
@@ -35,12 +36,35 @@ class ScreenCover : public QObject {
   QPointer<QQuickItem> m_item;
 };
 
+// A layer laid over a part of a screen that takes every press there while it shows (a question
+// over a panel or over one row): nothing beneath it takes a reader's action either. QML, on the
+// layer: `ModalLayer.active: true`.
+class ModalLayer : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
+ public:
+  explicit ModalLayer(QObject* item);
+  ~ModalLayer() override;
+  static ModalLayer* qmlAttachedProperties(QObject* object);
+  bool isActive() const { return m_active; }
+  void setActive(bool active);
+  // The items declared layers now.
+  static QList<QQuickItem*> layers();
+
+ signals:
+  void activeChanged();
+
+ private:
+  bool m_active = false;
+};
+
 namespace accessibleReach {
 
 // Whether an action may reach the item, as a press of a pointer could: it is shown, enabled,
 // and no modal layer lies over it.
 bool reaches(const QQuickItem* item);
-// Whether a modal popup that does not hold the item is drawn over it.
+// Whether a modal popup that does not hold the item is drawn over it, or a modal layer over the
+// middle of it.
 bool underModalLayer(const QQuickItem* item);
 // Whether `below` is drawn beneath `above` in their window; false when one holds the other or
 // they are in different windows.
@@ -49,3 +73,5 @@ bool drawnBeneath(const QQuickItem* below, const QQuickItem* above);
 }  // namespace accessibleReach
 
 }  // namespace kelvu
+
+QML_DECLARE_TYPEINFO(kelvu::ModalLayer, QML_HAS_ATTACHED_PROPERTIES)

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 
 #include "generated/messages_qml.h"
+#include "presentation/widgets/accessible_reach.h"
 #include "presentation/widgets/button_accessibility.h"
 #include "presentation/widgets/button_press_action.h"
 #include "presentation/widgets/confirmation_controller.h"
@@ -60,6 +61,8 @@ void registerWidgetTypes() {
   qmlRegisterType<DashedLinePainter>(kUri, 1, 0, "DashedLinePainter");
   qmlRegisterType<DashedBorderPainter>(kUri, 1, 0, "DashedBorderPainter");
   qmlRegisterType<SvgGenImage>(kUri, 1, 0, "SvgGenImage");
+  qmlRegisterUncreatableType<ModalLayer>(kUri, 1, 0, "ModalLayer",
+                                         QStringLiteral("an attached property only"));
   qmlRegisterUncreatableType<SharedElement>(kUri, 1, 0, "SharedElement",
                                             QStringLiteral("an attached property only"));
   qmlRegisterSingletonType<SharedElements>(kUri, 1, 0, "SharedElements",

@@ -125,23 +125,28 @@ class AccessibleReachTest : public ::testing::Test {
   std::unique_ptr<QQuickView> view;
 };
 
-// Free, every control takes what a reader does to it; hidden, disabled or under the question
-// laid over its panel, none offers or takes anything.
+// Free, or beside a question laid over its neighbour, every control takes what a reader does to
+// it; hidden, disabled or under a question laid over its panel or its row, none offers or takes
+// anything.
 TEST_F(AccessibleReachTest, AControlTakesWhatAReaderDoesOnlyWhereAPointerCouldReachIt) {
-  QQuickItem* free = set("free");
-  const QString before = snapshot(free);
-  EXPECT_EQ(tryEverything(free).size(), kControls.size()) << "each offers an action";
-  // The button, the press area, the plain item and the row once each, the checkable button by
-  // its press and its toggle; the field takes the new text, the read-only and the secret one
-  // do not.
-  EXPECT_EQ(free->property("presses").toInt(), 4);
-  EXPECT_EQ(free->property("toggles").toInt(), 1);
-  EXPECT_EQ(findIn(free, "field")->property("text").toString(), "777");
-  EXPECT_EQ(findIn(free, "readOnlyField")->property("text").toString(), "fixed");
-  EXPECT_EQ(findIn(free, "secretField")->property("text").toString(), "1234");
-  EXPECT_NE(snapshot(free), before);
+  for (const char* place : {"free", "besideQuestion"}) {
+    SCOPED_TRACE(place);
+    QQuickItem* controls = set(place);
+    const QString before = snapshot(controls);
+    EXPECT_EQ(tryEverything(controls).size(), kControls.size()) << "each offers an action";
+    // The button, the press area, the plain item and the row once each, the checkable button
+    // by its press and its toggle; the field takes the new text, the read-only and the secret
+    // one do not.
+    EXPECT_EQ(controls->property("presses").toInt(), 4);
+    EXPECT_EQ(controls->property("toggles").toInt(), 1);
+    EXPECT_EQ(findIn(controls, "field")->property("text").toString(), "777");
+    EXPECT_EQ(findIn(controls, "readOnlyField")->property("text").toString(), "fixed");
+    EXPECT_EQ(findIn(controls, "secretField")->property("text").toString(), "1234");
+    EXPECT_NE(snapshot(controls), before);
+  }
 
-  for (const char* place : {"hidden", "inHiddenPanel", "inDisabledPanel", "underQuestion"}) {
+  for (const char* place :
+       {"hidden", "inHiddenPanel", "inDisabledPanel", "underQuestion", "underRowQuestion"}) {
     SCOPED_TRACE(place);
     QQuickItem* controls = set(place);
     const QString was = snapshot(controls);
