@@ -100,6 +100,13 @@ class SignInFlow : public ::testing::Test {
       window->click(key);
     }
   }
+  // Clicks the control once it is shown where it stays (a dialog just opened is laid out on the
+  // next frame: a click before that lands beside it).
+  void press(const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name) && test::inPlace(item(name)); }))
+        << name.toStdString();
+    window->click(item(name));
+  }
   void typeKeys(const QString& text) {
     for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
   }
@@ -391,7 +398,7 @@ TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionDialog"); }));
   // A settings store that refuses the change: the reason is shown and the lock stays.
   fakes.secureStore->failWrites = true;
-  window->click(item("endSessionYes"));
+  press("endSessionYes");
   ASSERT_TRUE(waitUntil([&] {
     for (const auto& n : NotificationQueue::instance().notices())
       if (n.kind == NotificationKind::Error && n.message.contains("store refused the change")) return true;
@@ -421,7 +428,7 @@ TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
   ASSERT_TRUE(waitUntil([&] { return item("endSessionButton")->hasActiveFocus(); }));
   QTest::keyClick(window->window(), Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionDialog"); }));
-  window->click(item("endSessionYes"));
+  press("endSessionYes");
   ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }));
   EXPECT_EQ(await(settings()->getSecureString("sessionUserId")), std::nullopt);
   EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM sessions WHERE end_session_time IS NULL").toInt(), 0);
@@ -474,7 +481,7 @@ TEST_F(SignInFlow, TheAutoLockShownIsTheOneInForce) {
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionButton"); }));
   window->click(item("endSessionButton"));
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionYes"); }));
-  window->click(item("endSessionYes"));
+  press("endSessionYes");
   ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }));
   ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
   tapPin(pin);
