@@ -100,6 +100,25 @@ class SignInFlow : public ::testing::Test {
       window->click(key);
     }
   }
+  // Taps the PIN on the lock's own pad: the cashier login page may not be gone yet, with keys of
+  // the same names.
+  void tapLockPin(const QString& digits) {
+    QQuickItem* pad = item("lockPad");
+    ASSERT_NE(pad, nullptr);
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> within =
+        [&](QQuickItem* at, const QString& name) -> QQuickItem* {
+      for (QQuickItem* child : at->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = within(child, name)) return found;
+      }
+      return nullptr;
+    };
+    for (const QChar d : digits) {
+      QQuickItem* key = within(pad, "pinKey_" + QString(d));
+      ASSERT_NE(key, nullptr);
+      window->click(key);
+    }
+  }
   // Clicks the control once it is shown where it stays (a dialog just opened is laid out on the
   // next frame: a click before that lands beside it).
   void press(const QString& name) {
@@ -378,7 +397,7 @@ TEST_F(SignInFlow, UnderTheLockNoticesAboutTheTillWaitForThePin) {
   CustomNotification::show(item("lockPad"), NotificationKind::Error, "The lock's own");
   EXPECT_EQ(notices(), QStringList{"The lock's own"});
 
-  tapPin(pin);
+  ASSERT_NO_FATAL_FAILURE(tapLockPin(pin));
   ASSERT_TRUE(waitUntil([&] { return !shown("lockCover"); }));
   EXPECT_TRUE(waitUntil([&] {
     return notices() == QStringList{"Saved", "Sync failed", "Prices changed"};
