@@ -1,15 +1,24 @@
 #pragma once
 // Two-sided result of an operation that can fail as a value: either a T or an error E.
 
-#include <cassert>
+#include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
-#include <new>
 
 namespace kelvu {
 
 struct Unit {
   bool operator==(const Unit&) const = default;
+};
+
+// Reading the side a result does not hold: a programming fault. It is raised in every build,
+// so that it is logged where it is caught instead of handing on a value that was never made.
+class WrongResultSide : public std::logic_error {
+ public:
+  explicit WrongResultSide(bool valueWanted)
+      : std::logic_error(valueWanted ? "The value of a failed result was read"
+                                     : "The error of a successful result was read") {}
 };
 
 template <typename E>
@@ -85,19 +94,19 @@ class Result {
   explicit operator bool() const { return isOk(); }
 
   const T& value() const& {
-    assert(isOk());
+    if (!m_ok) throw WrongResultSide(true);
     return m_value;
   }
   T& value() & {
-    assert(isOk());
+    if (!m_ok) throw WrongResultSide(true);
     return m_value;
   }
   T&& value() && {
-    assert(isOk());
+    if (!m_ok) throw WrongResultSide(true);
     return std::move(m_value);
   }
   const E& error() const& {
-    assert(hasError());
+    if (m_ok) throw WrongResultSide(false);
     return m_error;
   }
   const T* operator->() const { return &value(); }

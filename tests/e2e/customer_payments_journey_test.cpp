@@ -405,7 +405,10 @@ TEST_P(ScanSale, PaidFromTheBalanceIsRefusedUntilTheFundsArrive) {
     server.addFault(FakeEndpoint::customers, dropped);
     // The sale's first answer carries no id: the till cannot know it arrived.
     auto answered = std::make_shared<int>(0);
-    server.answerOrderWithoutId = [answered](const QString&) { return (*answered)++ == 0; };
+    server.idInAnswer = [answered](FakeRecord kind, const QString&) -> std::optional<QJsonValue> {
+      if (kind != FakeRecord::order || (*answered)++ > 0) return std::nullopt;
+      return QJsonValue(QJsonValue::Undefined);
+    };
   });
   ASSERT_TRUE(waitUntil([&] { return customerDownloads() >= downloads + 2; }, 60s))
       << "the dropped download was not asked for again";

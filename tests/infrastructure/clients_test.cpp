@@ -511,6 +511,7 @@ TEST_F(ClientsTest, UploadSelectsWhatTheServerLacksAndMarksOnlyWhatWentUp) {
   const auto sent = await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("new")));
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent[0].amount, 10.0);
+  const Client read = stored(QStringLiteral("new"));
 
   // While the upload is under way the cashier adds funds.
   await(repo.updateClientBalance(QStringLiteral("new"), 2.0, {}, 5, std::nullopt));
@@ -519,9 +520,10 @@ TEST_F(ClientsTest, UploadSelectsWhatTheServerLacksAndMarksOnlyWhatWentUp) {
   answer.offlineId = QStringLiteral("new");
   answer.externalId = 77;
   answer.barcodeId = QStringLiteral("SRV-77");
+  answer.balanceHistory = {{sent[0].id, 301}};
   const qint64 updatedBefore = stored(QStringLiteral("new")).updatedAt.toSecsSinceEpoch();
-  await(sync.updateClientExternalIds({answer}));
-  await(sync.markClientTransactionsAsSynced(QStringLiteral("new"), {sent[0].id}));
+  EXPECT_EQ(await(sync.storeUploadAnswers({answer}, {{read, {sent[0].id}}})).confirmed,
+            QStringList{"new"});
 
   // The server has the customer, but the entry made meanwhile keeps it for the next upload.
   const Client accepted = stored(QStringLiteral("new"));
@@ -559,7 +561,9 @@ TEST_F(ClientsTest, ARefusedUploadKeepsTheCustomersAndTheirLedgers) {
   SyncedClientsEntity answer;
   answer.offlineId = QStringLiteral("a");
   answer.externalId = 12;
-  await(sync.updateClientExternalIds({answer}));
+  const auto entries = await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("a")));
+  answer.balanceHistory = {{entries[0].id, 40}};
+  await(sync.storeUploadAnswers({answer}, {{stored(QStringLiteral("a")), {entries[0].id}}}));
   EXPECT_FALSE(stored(QStringLiteral("a")).refusalReason);
 }
 

@@ -138,7 +138,7 @@ TEST_F(HttpClientTest, RepliesAndTheirFailures) {
       {"no known member", FakeReply::text(R"({"code":7})", "application/json", 400),
        "BadRequestException", "{code: 7}"},
       {"html page", FakeReply::text("<html><body>Bad gateway</body></html>", "text/html", 502),
-       "BadRequestException", "<html><body>Bad gateway</body></html>"},
+       "BadRequestException", "The server answered with error 502."},
       {"403 is passed on", FakeReply::detail(403, "Forbidden."), "BadRequestException",
        "Forbidden."},
       {"malformed JSON", FakeReply::text(R"({"access": )", "application/json", 200),

@@ -26,6 +26,7 @@ TEST(BadRequestMessage, TakenFromTheBody) {
     const char* name;
     std::optional<QJsonValue> body;
     QString message;
+    std::optional<int> status = std::nullopt;
   } cases[] = {
       {"detail", jsonValue(R"({"detail":"Not found."})"), "Not found."},
       {"message before detail", jsonValue(R"({"detail":"d","message":"m"})"), "m"},
@@ -34,14 +35,26 @@ TEST(BadRequestMessage, TakenFromTheBody) {
       {"nested errors", jsonValue(R"({"errors":{"phone":["taken"]}})"), "{phone: [taken]}"},
       {"no known member", jsonValue(R"({"code":7})"), "{code: 7}"},
       {"a number member", jsonValue(R"({"error":2.5})"), "2.5"},
-      {"plain text", QJsonValue("<html>oops</html>"), "<html>oops</html>"},
+      {"plain text", QJsonValue("Bad Request"), "Bad Request"},
+      // An error page holds no words for the cashier: its markup is never shown.
+      {"an error page", QJsonValue("  <html><body><h1>500</h1></body></html>"),
+       "The server answered with error 500.", 500},
+      {"an error page without a status", QJsonValue("<html>oops</html>"),
+       "Unknown Network Exception Occurred"},
+      // A rejection list is told by its messages, as the first refusal of a record is.
+      {"a rejection list",
+       jsonValue(R"([{"products":[{"message":"Product not found","meta":{"order_offline_id":"a"}},
+                                  {"message":"Out of stock","meta":{"order_offline_id":"a"}}]}])"),
+       "Product not found; Out of stock"},
       {"a bare list", jsonValue(R"([1,true,null])"), "[1, true, null]"},
+      {"a long text is cut", QJsonValue(QString(600, QLatin1Char('x'))),
+       QString(499, QLatin1Char('x')) + QChar(0x2026)},
       {"no reply at all", std::nullopt, "Unknown Network Exception Occurred"},
   };
   S::load(QStringLiteral("en"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(BadRequestException(c.body).message(), c.message);
+    EXPECT_EQ(BadRequestException(c.body, c.status).message(), c.message);
   }
 }
 

@@ -71,23 +71,35 @@ TEST_F(OrderResyncTest, WhatWasPaidFromTheBalanceReachesTheServerWithTheResend) 
             70.0);
 }
 
-TEST_F(OrderResyncTest, FailuresLeaveTheOrderInvalid) {
+TEST_F(OrderResyncTest, FailuresLeaveTheOrderInvalidAndAreToldInTheCashiersWords) {
+  S::load(QStringLiteral("ru"));
   EXPECT_EQ(resend("no-such-order"),
-            OrderResyncActionState(order_resync_state::Failed{"Order not found"}));
+            OrderResyncActionState(order_resync_state::Failed{S::current().orderNotFound()}));
+  EXPECT_EQ(S::current().orderNotFound(), "Заказ не найден");
+  S::load(QStringLiteral("en"));
 
   const QString order = h.addOrder(1, 30);
-  h.scalar("UPDATE orders SET invalidated = 1 WHERE id = ?", {order});
+  h.scalar("UPDATE orders SET invalidated = 1, refusal_reason = 'Before' WHERE id = ?", {order});
   h.server.addFault(
       FakeEndpoint::ordersUpload,
       {FakeReply::json(QJsonArray{QJsonObject{{"products", QJsonArray{}}}}, 400), 0ms, false, 1});
   EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Failed{"[{products: []}]"}));
   EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {order}), 1);
+  // Refused again in words, as a first refusal is told: the words, never the raw list; the
+  // order keeps them.
+  h.server.refuseOrder = [&](const QString& id) { return id == order; };
+  EXPECT_EQ(resend(order),
+            OrderResyncActionState(order_resync_state::Failed{"Order validation failed"}));
+  EXPECT_EQ(h.scalar("SELECT refusal_reason FROM orders WHERE id = ?", {order}).toString(),
+            "Order validation failed");
 }
 
 TEST_F(OrderResyncTest, AnAnswerWithoutTheServersIdIsNoSuccess) {
   const QString order = h.addOrder(1, 30);
   h.scalar("UPDATE orders SET invalidated = 1 WHERE id = ?", {order});
-  h.server.answerOrderWithoutId = [](const QString&) { return true; };
+  h.server.idInAnswer = [](FakeRecord, const QString&) -> std::optional<QJsonValue> {
+    return QJsonValue(QJsonValue::Undefined);
+  };
   S::load(QStringLiteral("en"));
   const auto failed = resend(order);
   ASSERT_TRUE(std::holds_alternative<order_resync_state::Failed>(failed));
@@ -96,7 +108,7 @@ TEST_F(OrderResyncTest, AnAnswerWithoutTheServersIdIsNoSuccess) {
   EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ? AND external_id IS NULL", {order}),
             1)
       << "still marked, so that it can be sent again";
-  h.server.answerOrderWithoutId = nullptr;
+  h.server.idInAnswer = nullptr;
   EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Success{}));
 }
 

@@ -109,17 +109,21 @@ TEST_F(OrderUploadTest, ServerIdsAreWrittenOnlyWhenTheAnswerHasOne) {
   const Order before = row(untouched);
 
   ASSERT_EQ(await(dao.updateInvalidatedOrders({{a, "Refused"}})), 1);
-  EXPECT_EQ(await(dao.updateExternalIdsWithList({{501, a}, {502, "no-such-order"}, {-1, b}})),
-            QStringList{a});
+  const AnswersStored stored = await(dao.updateExternalIdsWithList(
+      {{501, a}, {502, "no-such-order"}, {503, untouched}, {-1, b}}, {row(a), row(b)}));
+  EXPECT_EQ(stored.confirmed, QStringList{a});
+  EXPECT_EQ(stored.unconfirmed, QStringList{b});
   const Order after = row(a);
   EXPECT_FALSE(after.refusalReason);
   EXPECT_EQ(after.externalId, 501);
   EXPECT_FALSE(after.invalidated);
   EXPECT_FALSE(after.isHidden);
   EXPECT_FALSE(row(b).externalId);
-  EXPECT_EQ(row(untouched), before);
-  // The answer without an id leaves its order for the next pass.
+  EXPECT_EQ(row(untouched), before) << "named, but not sent";
+  // The answer without an id leaves its order for the next pass, behind the others.
   EXPECT_EQ(ids(await(dao.getUnSyncedOrders())), (QStringList{untouched, b}));
+  const QString newer = add({.minutesAgo = 1});
+  EXPECT_EQ(ids(await(dao.getUnSyncedOrders())), (QStringList{untouched, newer, b}));
 }
 
 TEST_F(OrderUploadTest, RejectedOrdersAreMarkedAndStayReadable) {

@@ -116,6 +116,13 @@ TEST_F(SessionsTest, WithoutANetworkTimeNothingIsWritten) {
   EXPECT_TRUE(log.contains(QStringLiteral("Error ending session: No answer from the time server")));
 }
 
+// The server's answers confirming each of the shifts with an id.
+QList<SyncedSessionsEntity> confirming(const QList<Session>& shifts) {
+  QList<SyncedSessionsEntity> answers;
+  for (const auto& s : shifts) answers.append({900 + answers.size(), {}, {}, s.id});
+  return answers;
+}
+
 TEST_F(SessionsTest, UploadListsUnsyncedShiftsAndMarksOnlyUnchangedOnes) {
   addStaff(3, 30, std::nullopt, "Former", "Cashier");
   await(shifts->startSession(1));
@@ -131,7 +138,7 @@ TEST_F(SessionsTest, UploadListsUnsyncedShiftsAndMarksOnlyUnchangedOnes) {
   EXPECT_EQ(pending[0].cashierExternalId, 100);
 
   // Confirmed while still open; then ended: it goes up again with its end.
-  await(shifts->updatedSyncedSessions({pending[0].session}));
+  await(shifts->storeUploadAnswers(confirming({pending[0].session}), {pending[0].session}));
   EXPECT_TRUE(await(shifts->getUnsyncedSessions()).isEmpty());
   await(shifts->endSession(1));
   pending = await(shifts->getUnsyncedSessions());
@@ -147,7 +154,8 @@ TEST_F(SessionsTest, UploadListsUnsyncedShiftsAndMarksOnlyUnchangedOnes) {
   await(shifts->startSession(1));
   QList<Session> sent;
   for (const auto& p : pending) sent << p.session;
-  await(shifts->updatedSyncedSessions(sent));
+  EXPECT_EQ(await(shifts->storeUploadAnswers(confirming(sent), sent)).changed,
+            QStringList{sentOpen.id});
   const auto after = await(shifts->getUnsyncedSessions());
   QStringList ids;
   for (const auto& p : after) ids << p.session.id;
@@ -158,8 +166,8 @@ TEST_F(SessionsTest, UploadListsUnsyncedShiftsAndMarksOnlyUnchangedOnes) {
   const auto before = all();
   Session ghost = sentOpen;
   ghost.id = QStringLiteral("ghost");
-  await(shifts->updatedSyncedSessions({ghost}));
-  await(shifts->updatedSyncedSessions({}));
+  await(shifts->storeUploadAnswers(confirming({ghost}), {ghost}));
+  await(shifts->storeUploadAnswers(confirming({ghost}), {}));
   EXPECT_EQ(all(), before);
 }
 

@@ -206,11 +206,14 @@ TEST_P(SyncRefusalWordingTest, OneRecordTheServerWillNotTakeHoldsBackNothingElse
   h.server.refuseCustomer = [&](const QString& id) { return id == badCustomer; };
   h.server.refuseOrder = [&](const QString& id) { return id == badOrder; };
   const QString shift = h.addShift(100, true);
+  const QString badShift = h.addShift(50, false);
+  h.server.refuseShift = [&](const QString& id) { return id == badShift; };
 
   const auto pass = sync();
   ASSERT_TRUE(pass.isOk()) << pass.error().toString().toStdString();
   EXPECT_EQ(pass->refusedClients, QStringList{badCustomer});
   EXPECT_EQ(pass->refusedOrders, QStringList{badOrder});
+  EXPECT_EQ(pass->refusedShifts, QStringList{badShift});
   auto& org = h.server.organization();
   for (const auto& id : customers) EXPECT_EQ(org.customerByOfflineId(id)->receipts, 1);
   for (const auto& id : orders)
@@ -220,6 +223,7 @@ TEST_P(SyncRefusalWordingTest, OneRecordTheServerWillNotTakeHoldsBackNothingElse
   EXPECT_FALSE(org.orders.contains(held));
   EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
   EXPECT_TRUE(org.shifts.contains(shift));
+  EXPECT_FALSE(org.shifts.contains(badShift));
   // Found in halves: a few requests, not one per record.
   EXPECT_LE(h.server.countOf(FakeEndpoint::ordersUpload), 10);
 
@@ -233,11 +237,15 @@ TEST_P(SyncRefusalWordingTest, OneRecordTheServerWillNotTakeHoldsBackNothingElse
   EXPECT_EQ(seen.refusedOrders[0].order.id, badOrder);
   EXPECT_EQ(seen.refusedOrders[0].reason,
             GetParam() == FakeRefusal::plainText ? "Bad Request" : "Order validation failed");
+  ASSERT_EQ(seen.refusedShifts.size(), 1);
+  EXPECT_EQ(seen.refusedShifts[0].shift.id, badShift);
   const int uploads = h.server.countOf(FakeEndpoint::ordersUpload) +
-                      h.server.countOf(FakeEndpoint::customersUpload);
+                      h.server.countOf(FakeEndpoint::customersUpload) +
+                      h.server.countOf(FakeEndpoint::shiftsUpload);
   ASSERT_TRUE(sync().isOk());
   EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload) +
-                h.server.countOf(FakeEndpoint::customersUpload),
+                h.server.countOf(FakeEndpoint::customersUpload) +
+                h.server.countOf(FakeEndpoint::shiftsUpload),
             uploads);
 }
 
@@ -247,16 +255,17 @@ INSTANTIATE_TEST_SUITE_P(EveryWording, SyncRefusalWordingTest,
 
 TEST(SyncRefusalSearch, AFailureInTheMiddleEndsThePassAndTheNextOneFinishesIt) {
   // Six orders, the second of which the server refuses without naming it. The search sends
-  // [0-5], [0-2], [0] (taken), [1-2], [1] (refused alone: marked), [2] (taken), then [3-5].
+  // [0-5], [] (does it take requests at all? yes), [0-2], [0] (taken), [1-2], [1] (refused
+  // alone), [2] (taken: [1] is marked), then [3-5].
   struct Case {
     const char* what;
     int failingUpload;
     FakeFault fault;
     int markedByTheFailedPass;
   } cases[] = {
-      {"the server fails once the refused order is marked", 7,
+      {"the server fails once the refused order is marked", 8,
        {FakeReply::detail(500, "Server error"), 0ms, false, 1}, 1},
-      {"an answer lost after the server took the orders", 3,
+      {"an answer lost after the server took the orders", 4,
        {std::nullopt, 0ms, false, 1, {}, true}, 0},
   };
   for (auto& c : cases) {
@@ -449,8 +458,8 @@ TEST_P(SyncCustomerIdTest, AnAnswerWithoutTheIdConfirmsNothingAndTheCustomerGoes
   // The back office lists no changes (as one that does not count this terminal's own uploads
   // would): no download comes to mend what the answers left.
   h.api.put("lastSyncDate", formatIsoLocal(QDateTime::currentDateTime().addSecs(5)));
-  h.server.customerIdInAnswer = [&](const QString& id) -> std::optional<QJsonValue> {
-    if (id == made || id == downloaded) return GetParam().id;
+  h.server.idInAnswer = [&](FakeRecord kind, const QString& id) -> std::optional<QJsonValue> {
+    if (kind == FakeRecord::customer && (id == made || id == downloaded)) return GetParam().id;
     return std::nullopt;
   };
   LogCapture log;
@@ -470,7 +479,7 @@ TEST_P(SyncCustomerIdTest, AnAnswerWithoutTheIdConfirmsNothingAndTheCustomerGoes
   EXPECT_FALSE(org.orders.contains(madeOrder));
   EXPECT_EQ(org.orders.value(theirOrder).body.value("client_id").toInteger(), theirId);
 
-  h.server.customerIdInAnswer = nullptr;
+  h.server.idInAnswer = nullptr;
   ASSERT_TRUE(sync().isOk());
   const auto* remote = org.customerByOfflineId(made);
   ASSERT_TRUE(remote);
@@ -588,7 +597,10 @@ TEST_F(SyncRepositoryTest, ATopUpWhoseAnswerWasLostIsCountedOnce) {
 TEST_F(SyncRepositoryTest, OrdersTakenWithoutAnIdGoAgainBehindNewerOrders) {
   QStringList early;
   for (int i = 0; i < 50; ++i) early << h.addOrder(1, 1000 - i);
-  h.server.answerOrderWithoutId = [&](const QString& id) { return early.contains(id); };
+  h.server.idInAnswer = [&](FakeRecord, const QString& id) -> std::optional<QJsonValue> {
+    if (!early.contains(id)) return std::nullopt;
+    return QJsonValue(QJsonValue::Undefined);
+  };
   ASSERT_TRUE(sync().isOk());
   EXPECT_EQ(unsyncedOrders(), 50);
   const QString newer = h.addOrder(1, 5);
@@ -596,7 +608,7 @@ TEST_F(SyncRepositoryTest, OrdersTakenWithoutAnIdGoAgainBehindNewerOrders) {
   const auto sent = lastUpload(FakeEndpoint::ordersUpload);
   EXPECT_EQ(sent.first().toObject().value("offline_id").toString(), newer);
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE id = ? AND external_id > 0", {newer}), 1);
-  h.server.answerOrderWithoutId = nullptr;
+  h.server.idInAnswer = nullptr;
   ASSERT_TRUE(sync().isOk());
   EXPECT_EQ(unsyncedOrders(), 0);
   EXPECT_EQ(h.server.organization().orders.size(), 51) << "each order once on the server";

@@ -302,8 +302,8 @@ void SyncModel::install() {
   h.server.addFault("/api/", {std::nullopt, 700ms, false, -1, is(Trouble::stalled)});
   h.server.addFault("/api/", {std::nullopt, 0ms, false, -1, is(Trouble::held), false,
                               [this](std::function<void()> send) { release = std::move(send); }});
-  h.server.customerIdInAnswer = [this](const QString&) -> std::optional<QJsonValue> {
-    if (current != Trouble::noCustomerId) return std::nullopt;
+  h.server.idInAnswer = [this](FakeRecord kind, const QString&) -> std::optional<QJsonValue> {
+    if (current != Trouble::noCustomerId || kind != FakeRecord::customer) return std::nullopt;
     return QJsonValue(QJsonValue::Undefined);
   };
   h.server.refuseOrder = [this](const QString& id) { return badOrders.contains(id); };

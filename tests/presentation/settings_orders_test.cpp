@@ -56,8 +56,9 @@ class SettingsOrders : public test::SettingsScreen {
             "(SELECT 1 FROM orders_products l WHERE l.order_id = orders.id)"));
         // What the upload can send: a shift with its start, of a cashier the server knows.
         c.execute(QStringLiteral(
-            "UPDATE sessions SET synced = 1 WHERE start_session_time IS NOT NULL AND staff_id IN "
-            "(SELECT id FROM staff_members WHERE cashier_external_id IS NOT NULL)"));
+            "UPDATE sessions SET synced = 1 WHERE start_session_time IS NOT NULL AND "
+            "refusal_reason IS NULL AND staff_id IN (SELECT id FROM staff_members WHERE "
+            "cashier_external_id IS NOT NULL)"));
       });
       co_return std::nullopt;
     };
@@ -166,7 +167,8 @@ class SettingsOrders : public test::SettingsScreen {
   // opens without a question, the list gone and every order up.
   void walkTheRefusalToTheLogOut(const std::function<bool()>& refusedShown, const QString& list,
                                  const QStringList& lost, const int& resends,
-                                 std::optional<NetworkFailure>& resendFailure) {
+                                 std::optional<NetworkFailure>& resendFailure,
+                                 qint64 ordersHeld = 1) {
     const auto settled = [&] {
       return waitUntil([&] { return !logout()->syncing(); }) && test::waitIdle();
     };
@@ -181,7 +183,8 @@ class SettingsOrders : public test::SettingsScreen {
     EXPECT_EQ(logout()->message(), S::current().logOutWouldLoseRecords(int(lost.size())));
     EXPECT_EQ(losses(), lost);
     EXPECT_TRUE(refusedShown());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")),
+              ordersHeld);
     ASSERT_NO_FATAL_FAILURE(askedAndKept(lost));
 
     press(QStringLiteral("sendAgainButton"));
@@ -762,6 +765,42 @@ TEST_F(SettingsOrders, RecordsTheBackOfficeWillNeverHaveAreLostOnlyWhenNamedAndA
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sessions")), 0);
 }
 
+// A cashier shift the server refused is on this till only: the log-out names it with its
+// cashier and the server's words, and would lose it, through a successful synchronisation and a
+// resend the server refuses too; once a resend is taken nothing is lost.
+TEST_F(SettingsOrders, ARefusedShiftHoldsTheLogOutBackUntilTheServerTakesIt) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  await(db()->run([now](db::Connection& c) {
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, start_session_time, "
+                             "end_session_time, synced, refusal_reason) VALUES ('s-ann', 7, ?, "
+                             "?, 0, 'Shift overlaps another')"),
+              {now - 10800, now - 7200});
+  }));
+  std::optional<NetworkFailure> resendFailure =
+      NetworkFailure(CustomMessageException(QStringLiteral("Shift overlaps another")));
+  int resends = 0;
+  fakes.resendShift = [&](QString shiftId) -> QCoro::Task<std::optional<NetworkFailure>> {
+    ++resends;
+    if (resendFailure) co_return resendFailure;
+    co_await db()->run([shiftId](db::Connection& c) {
+      c.execute(QStringLiteral("UPDATE sessions SET synced = 1, refusal_reason = NULL WHERE id = ?"),
+                {shiftId});
+    });
+    co_return std::nullopt;
+  };
+  const auto refusedShown = [&] {
+    return shown(QStringLiteral("refusedShift_s-ann")) &&
+           window->showsText(S::current().refusedShiftsHoldLogOut()) &&
+           window->showsText(S::current().shiftOf(QStringLiteral("Ann Lee"))) &&
+           window->showsText(S::current().serverSaid(QStringLiteral("Shift overlaps another")));
+  };
+  ASSERT_NO_FATAL_FAILURE(walkTheRefusalToTheLogOut(refusedShown, QStringLiteral("refusedShifts"),
+                                                    {QStringLiteral("s-ann")}, resends,
+                                                    resendFailure, 0));
+}
+
 // A screen reader hears a disabled button as disabled, cannot move to it and finds nothing to
 // do with it: the log-out while a sale waits to be uploaded, and after the upload.
 TEST_F(SettingsOrders, ADisabledButtonSaysSoToAScreenReader) {
@@ -860,17 +899,31 @@ TEST_F(SettingsOrders, Screenshots) {
     c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, start_session_time, synced) "
                              "VALUES ('s-bob-open', 8, ?, 0)"),
               {QDateTime::currentSecsSinceEpoch() - 30});
-    // An order the server refused: marked in the lists, named by the log-out.
+    // An order the server refused: marked in the lists, named by the log-out; one whose
+    // answers never confirmed it, and a shift it refused.
     c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
                              "total_price_without_discount, date, invalidated) "
                              "VALUES ('dd44-0004', 200, 7, 4500, 4500, ?, 1)"),
               {QDateTime::currentSecsSinceEpoch() - 300});
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                             "total_price_without_discount, date, invalidated, "
+                             "unconfirmed_uploads) VALUES ('ee55-0005', 201, 8, 12500, 12500, ?, "
+                             "1, 3)"),
+              {QDateTime::currentSecsSinceEpoch() - 200});
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, start_session_time, "
+                             "end_session_time, synced, refusal_reason) VALUES ('s-ann', 7, ?, "
+                             "?, 0, 'The cashier has another shift open at this time')"),
+              {QDateTime::currentSecsSinceEpoch() - 10800,
+               QDateTime::currentSecsSinceEpoch() - 7200});
   }));
   AppWidget& app = window->app();
   const auto shootTheLogOut = [&](const QString& opener, QSize size, bool dark,
                                   const QString& language) {
     click(opener);
-    ASSERT_TRUE(waitUntil([&] { return logout() && shown(QStringLiteral("refusedOrder_0004")); }));
+    ASSERT_TRUE(waitUntil([&] {
+      return logout() && shown(QStringLiteral("refusedOrder_0004")) &&
+             shown(QStringLiteral("refusedShift_s-ann"));
+    }));
     EXPECT_EQ(test::cutTexts(window->find(QStringLiteral("logOutOrganizationPage"))), QStringList{})
         << language.toStdString() << " " << size.width();
     saveShot(QStringLiteral("logout_dialog"), size, dark, language);

@@ -136,6 +136,9 @@ QStringList changesOf(int version) {
     case 13:
       return {QStringLiteral(
           R"(ALTER TABLE "org_price_types" ADD COLUMN "status" INTEGER NOT NULL DEFAULT 0 CHECK ("status" IN (0, 1));)")};
+    case 14:
+      return {QStringLiteral(R"(ALTER TABLE "clients" ADD COLUMN "refusal_reason" TEXT NULL;)"),
+              QStringLiteral(R"(ALTER TABLE "orders" ADD COLUMN "refusal_reason" TEXT NULL;)")};
     default:
       return {};
   }

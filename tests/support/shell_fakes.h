@@ -71,20 +71,21 @@ using SyncRunner = std::function<QCoro::Task<std::optional<NetworkFailure>>(qint
 // The update check a successful synchronisation answers, given the organisation row it got.
 using SyncAnswer = std::function<AboutSyncDataEntity(const std::optional<LOrganization>&)>;
 
-// Sends one order or customer again: none when the server took it, else the failure.
+// Sends one order, customer or shift again: none when the server took it, else the failure.
 using Resender = std::function<QCoro::Task<std::optional<NetworkFailure>>(QString id)>;
 
 // A synchronisation that does what `run` says and answers what `answer` gives (nothing changed
-// when unset); a resend does what `resendOrder` or `resendClient` says; the other operations
-// succeed with nothing.
+// when unset); a resend does what `resendOrder`, `resendClient` or `resendShift` says; the other
+// operations succeed with nothing.
 class FakeSyncRepository : public ISyncRepository {
  public:
   explicit FakeSyncRepository(SyncRunner run, SyncAnswer answer = {}, Resender resendOrder = {},
-                              Resender resendClient = {})
+                              Resender resendClient = {}, Resender resendShift = {})
       : m_run(std::move(run)),
         m_answer(std::move(answer)),
         m_resendOrder(std::move(resendOrder)),
-        m_resendClient(std::move(resendClient)) {}
+        m_resendClient(std::move(resendClient)),
+        m_resendShift(std::move(resendShift)) {}
   QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(std::optional<LOrganization> organization,
                                                         qint64 posId) override {
     const QDateTime from = QDateTime::currentDateTime();
@@ -132,12 +133,16 @@ class FakeSyncRepository : public ISyncRepository {
   QCoro::Task<NetworkResult<Unit>> resendClient(QString clientId, qint64) override {
     co_return co_await resent(m_resendClient, clientId);
   }
+  QCoro::Task<NetworkResult<Unit>> resendShift(QString shiftId, qint64) override {
+    co_return co_await resent(m_resendShift, shiftId);
+  }
 
  private:
   SyncRunner m_run;
   SyncAnswer m_answer;
   Resender m_resendOrder;
   Resender m_resendClient;
+  Resender m_resendShift;
 
   static QCoro::Task<NetworkResult<Unit>> resent(Resender resend, QString id) {
     const auto failed = resend ? co_await resend(id) : std::nullopt;

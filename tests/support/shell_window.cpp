@@ -63,10 +63,15 @@ void configureShellRegistry(ShellFakes& fakes) {
         [f](QString clientId) -> QCoro::Task<std::optional<NetworkFailure>> {
           if (!f->resendClient) co_return std::nullopt;
           co_return co_await f->resendClient(clientId);
+        },
+        [f](QString shiftId) -> QCoro::Task<std::optional<NetworkFailure>> {
+          if (!f->resendShift) co_return std::nullopt;
+          co_return co_await f->resendShift(shiftId);
         });
     repository->refusals = [f](SyncOutcome& outcome) {
       outcome.refusedOrders = std::exchange(f->refusedOrders, {});
       outcome.refusedClients = std::exchange(f->refusedClients, {});
+      outcome.refusedShifts = std::exchange(f->refusedShifts, {});
     };
     return repository;
   });

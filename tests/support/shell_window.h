@@ -25,12 +25,14 @@ struct ShellFakes {
   std::shared_ptr<FakePrinterListing> printers = std::make_shared<FakePrinterListing>();
   // Runs each synchronisation; succeeds when unset.
   SyncRunner sync;
-  // Send one order or customer again; succeed when unset.
+  // Send one order, customer or shift again; succeed when unset.
   Resender resendOrder;
   Resender resendClient;
+  Resender resendShift;
   // What the next successful synchronisation found refused (ids), reported by that pass only.
   QStringList refusedOrders;
   QStringList refusedClients;
+  QStringList refusedShifts;
   // What a successful synchronisation's update check reports.
   AboutSyncDataEntity checkUpdates;
   // The organisation row the last synchronisation was given.

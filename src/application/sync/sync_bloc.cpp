@@ -34,6 +34,7 @@ QString SyncState::toString() const {
              networkException ? networkException->toString() : QStringLiteral("null"))
       .field("refusedOrders", refusedOrders)
       .field("refusedClients", refusedClients)
+      .field("refusedShifts", refusedShifts)
       .str();
 }
 
@@ -119,6 +120,7 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
   syncing.syncedSuccessOrFailure.reset();
   syncing.refusedOrders.clear();
   syncing.refusedClients.clear();
+  syncing.refusedShifts.clear();
   emitter(syncing);
 
   // Whatever happens, the pass ends with a state that is no longer syncing.
@@ -149,6 +151,7 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
     done.networkException.reset();
     done.refusedOrders = (*outcome)->refusedOrders;
     done.refusedClients = (*outcome)->refusedClients;
+    done.refusedShifts = (*outcome)->refusedShifts;
     emitter(done);
   } else {
     devLogError(QStringLiteral("Synchronisation failed: ") + outcome->error().toString(),

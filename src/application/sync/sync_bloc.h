@@ -60,6 +60,7 @@ struct SyncState {
   // What the last pass found refused (ids): the screens tell it once, as that pass ends.
   QStringList refusedOrders;
   QStringList refusedClients;
+  QStringList refusedShifts;
 
   static SyncState initial() { return {}; }
   bool operator==(const SyncState&) const = default;

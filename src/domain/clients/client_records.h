@@ -73,27 +73,6 @@ struct RemoteClientsEntity {
   bool operator==(const RemoteClientsEntity&) const = default;
 };
 
-// The server's answer for one uploaded customer.
-struct SyncedClientsEntity {
-  QString offlineId;
-  qint64 externalId = -1;
-  QString barcodeId;
-  QString firstName;
-  QString lastName;
-  QString phone;
-  QString gender;
-  QDateTime date = QDateTime::currentDateTime();
-
-  bool operator==(const SyncedClientsEntity&) const = default;
-  KELVU_VALUE_TEXT("SyncedClientsEntity", offlineId, externalId, barcodeId, firstName, lastName,
-                   phone, gender, date)
-};
-inline size_t qHash(const SyncedClientsEntity& v, size_t seed = 0) {
-  return staff_detail::hashAll(seed, QStringLiteral("SyncedClientsEntity"), v.offlineId,
-                               v.externalId, v.barcodeId, v.firstName, v.lastName, v.phone,
-                               v.gender, v.date);
-}
-
 // The server's answer for one uploaded ledger entry.
 struct SyncedClientBalanceHistoryEntity {
   QString offlineId;
@@ -107,6 +86,29 @@ struct SyncedClientBalanceHistoryEntity {
 inline size_t qHash(const SyncedClientBalanceHistoryEntity& v, size_t seed = 0) {
   return staff_detail::hashAll(seed, QStringLiteral("SyncedClientBalanceHistoryEntity"),
                                v.offlineId, v.externalId, v.amount, v.date);
+}
+
+// The server's answer for one uploaded customer.
+struct SyncedClientsEntity {
+  QString offlineId;
+  qint64 externalId = -1;
+  QString barcodeId;
+  QString firstName;
+  QString lastName;
+  QString phone;
+  QString gender;
+  QDateTime date = QDateTime::currentDateTime();
+  // What the answer says of the ledger entries that went up with the customer.
+  QList<SyncedClientBalanceHistoryEntity> balanceHistory;
+
+  bool operator==(const SyncedClientsEntity&) const = default;
+  KELVU_VALUE_TEXT("SyncedClientsEntity", offlineId, externalId, barcodeId, firstName, lastName,
+                   phone, gender, date, balanceHistory)
+};
+inline size_t qHash(const SyncedClientsEntity& v, size_t seed = 0) {
+  return staff_detail::hashAll(seed, QStringLiteral("SyncedClientsEntity"), v.offlineId,
+                               v.externalId, v.barcodeId, v.firstName, v.lastName, v.phone,
+                               v.gender, v.date);
 }
 
 }  // namespace kelvu

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
 #include <cmath>
 
 #include "generated/messages.h"
@@ -70,18 +71,67 @@ QString jsonValueText(const QJsonValue& value) {
   return QStringLiteral("null");
 }
 
+namespace {
+
+constexpr qsizetype kWordsLength = 500;
+
+QString cut(const QString& text) {
+  return text.size() <= kWordsLength ? text : text.left(kWordsLength - 1) + QChar(0x2026);
+}
+
+// The "message" and "detail" texts anywhere in the value, each once, in the order met.
+void collectMessages(const QJsonValue& value, QStringList& out, int depth = 0) {
+  if (depth > 8) return;
+  if (value.isArray()) {
+    for (const auto& element : value.toArray()) collectMessages(element, out, depth + 1);
+    return;
+  }
+  if (!value.isObject()) return;
+  const auto object = value.toObject();
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const bool wording = it.key() == QLatin1String("message") || it.key() == QLatin1String("detail");
+    if (wording && it.value().isString()) {
+      const QString text = it.value().toString().trimmed();
+      if (!text.isEmpty() && !out.contains(text)) out << text;
+    } else {
+      collectMessages(it.value(), out, depth + 1);
+    }
+  }
+}
+
+// The messages inside the value, else the value as text.
+QString wordsIn(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  QStringList messages;
+  collectMessages(value, messages);
+  if (!messages.isEmpty()) return messages.join(QStringLiteral("; "));
+  return jsonValueText(value);
+}
+
+}  // namespace
+
+QString serverWords(const QJsonValue& body) {
+  if (body.isUndefined() || body.isNull()) return QString();
+  // A page of markup (a proxy's or web server's error page) holds no words meant for the user.
+  if (body.isString() && body.toString().trimmed().startsWith(QLatin1Char('<'))) return QString();
+  if (body.isObject()) {
+    const auto object = body.toObject();
+    for (const char* key : {"message", "error", "errors", "detail"}) {
+      const auto member = object.value(QLatin1String(key));
+      if (!member.isUndefined() && !member.isNull()) return cut(wordsIn(member));
+    }
+  }
+  return cut(wordsIn(body));
+}
+
 QString BadRequestException::message() const {
   // Without any reply (a refused certificate) there is nothing the server said; the generic
   // text reads better than "null".
   if (!m_body || m_body->isUndefined()) return S().unknown_network_exception();
-  if (m_body->isObject()) {
-    const auto object = m_body->toObject();
-    for (const char* key : {"message", "error", "errors", "detail"}) {
-      const auto member = object.value(QLatin1String(key));
-      if (!member.isUndefined() && !member.isNull()) return jsonValueText(member);
-    }
-  }
-  return jsonValueText(*m_body);
+  const QString words = serverWords(*m_body);
+  if (!words.isEmpty()) return words;
+  if (m_status) return S().serverAnsweredStatus(*m_status);
+  return S().unknown_network_exception();
 }
 
 bool BadRequestException::equals(const NetworkException& other) const {

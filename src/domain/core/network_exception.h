@@ -101,6 +101,8 @@ class BadRequestException
   std::optional<int> status() const { return m_status; }
   // The server would not take what was sent (400 or 422), as opposed to failing itself.
   bool isRefusal() const { return m_status == 400 || m_status == 422; }
+  // The server would not take so much at once (413): fewer records at a time may go.
+  bool isTooLarge() const { return m_status == 413; }
   QString message() const override;
   QString typeName() const override { return QStringLiteral("BadRequestException"); }
   bool equals(const NetworkException& other) const override;
@@ -120,6 +122,12 @@ class UnknownNetworkException
 // A JSON value written as text the way failure messages show it: strings unchanged, lists as
 // "[a, b]", objects as "{key: value}", nested values alike.
 QString jsonValueText(const QJsonValue& value);
+
+// What the server says in a reply body, as words for the user, the same on every screen: the
+// texts of its "message" and "detail" fields (first its own "message", "error", "errors" or
+// "detail" member when it is an object), else the body as text, cut to 500 characters. Empty
+// for no body and for a page of markup (an HTML error page), which holds no words for the user.
+QString serverWords(const QJsonValue& body);
 
 // A NetworkException held by value inside results: copyable, comparable, never null.
 class NetworkFailure {

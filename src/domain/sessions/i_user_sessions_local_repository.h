@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "domain/sessions/session_records.h"
+#include "domain/sync/sync_backlog.h"
+#include "domain/sync/sync_records.h"
 
 namespace kelvu {
 
@@ -23,12 +25,24 @@ class IUserSessionsLocalRepository {
   virtual QCoro::Task<> endSession(qint64 staffId) = 0;
   // The open shift with the latest start.
   virtual QCoro::Task<std::optional<Session>> currentSession(qint64 staffId) = 0;
-  // Every shift the server does not have as it now stands, open ones included. A shift whose
-  // staff member has no cashier id cannot be sent and is left out; it stays unsynced.
+  // Every shift the server does not have as it now stands, open ones included, those whose
+  // last answers did not confirm them last. A shift whose staff member has no cashier id cannot
+  // be sent and is left out; it stays unsynced. Shifts the server refused wait for a resend.
   virtual QCoro::Task<QList<SessionWithExternalId>> getUnsyncedSessions() = 0;
-  // The shifts the server confirmed, as they were read for the upload. One that changed since
-  // (ended meanwhile) stays unsynced, so its end goes up next time. All or nothing.
-  virtual QCoro::Task<> updatedSyncedSessions(QList<Session> uploaded) = 0;
+  // The shift as it would go up, whatever its state; none when there is no such shift or its
+  // staff member has no cashier id.
+  virtual QCoro::Task<std::optional<SessionWithExternalId>> getSessionForUpload(
+      QString sessionId) = 0;
+  // The answers to an upload of `sent` (as the shifts were read for it), all or nothing: a shift
+  // given a usable id is synced, its refusal gone, unless it changed since (ended meanwhile:
+  // its end goes up next time). One answered without a usable id, or left out, goes up again,
+  // and after kUnconfirmedUploadsLimit such answers in a row is marked refused without words.
+  // Answers naming shifts that were not sent change nothing.
+  virtual QCoro::Task<AnswersStored> storeUploadAnswers(QList<SyncedSessionsEntity> answers,
+                                                        QList<Session> sent) = 0;
+  // The server refused these shifts: each stays, unsynced and marked with the server's words,
+  // out of the periodic upload until a resend is taken. Gives how many were marked.
+  virtual QCoro::Task<int> markRefusedSessions(QList<RecordRefusal> refusals) = 0;
 };
 
 }  // namespace kelvu

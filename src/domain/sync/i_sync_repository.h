@@ -46,6 +46,8 @@ class ISyncRepository {
   // deleted ones included); the same gate and the same rule of success as resendOrder. The
   // orders that waited for it go with the next synchronisation.
   virtual QCoro::Task<NetworkResult<Unit>> resendClient(QString clientId, qint64 posId) = 0;
+  // The shift alone, as it now stands, whatever its state; the same gate and rule of success.
+  virtual QCoro::Task<NetworkResult<Unit>> resendShift(QString shiftId, qint64 posId) = 0;
 };
 
 }  // namespace kelvu

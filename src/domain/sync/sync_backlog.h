@@ -20,6 +20,11 @@
 
 namespace kelvu {
 
+// How many uploads in a row may bring an answer that does not confirm a record (no usable id,
+// or the record left out) before the record counts as not taken: it is then listed with the
+// refused records, out of the periodic upload until a resend is confirmed.
+inline constexpr int kUnconfirmedUploadsLimit = 3;
+
 // A record the back office would not take, with its words for why (possibly empty).
 struct RecordRefusal {
   QString id;
@@ -27,6 +32,22 @@ struct RecordRefusal {
 
   bool operator==(const RecordRefusal&) const = default;
   KELVU_VALUE_TEXT("RecordRefusal", id, reason)
+};
+
+// What the answer to an upload confirmed of the records that upload carried. Records it named
+// that the upload did not carry are left as they are.
+struct AnswersStored {
+  // Given a usable id: stored, any refusal gone.
+  QStringList confirmed;
+  // Given a usable id while they had changed here meanwhile: they go again as they now are.
+  QStringList changed;
+  // Answered without a usable id, or left out: they go again, behind the others...
+  QStringList unconfirmed;
+  // ... or, the kUnconfirmedUploadsLimit-th time in a row, are listed as not taken.
+  QStringList notTaken;
+
+  bool operator==(const AnswersStored&) const = default;
+  KELVU_VALUE_TEXT("AnswersStored", confirmed, changed, unconfirmed, notTaken)
 };
 
 struct RefusedClient {
@@ -39,17 +60,31 @@ struct RefusedClient {
   int unsentEntries = 0;
   // Its orders that wait for it: the back office knows a customer only by its id.
   QStringList heldOrders;
+  // Not refused in words: the back office's answers never confirmed it (no reason then).
+  bool unconfirmed = false;
 
   bool operator==(const RefusedClient&) const = default;
-  KELVU_VALUE_TEXT("RefusedClient", client, reason, unsentAmount, unsentEntries, heldOrders)
+  KELVU_VALUE_TEXT("RefusedClient", client, reason, unsentAmount, unsentEntries, heldOrders,
+                   unconfirmed)
 };
 
 struct RefusedOrder {
   Order order;  // hidden ones included
   QString reason;
+  bool unconfirmed = false;
 
   bool operator==(const RefusedOrder&) const = default;
-  KELVU_VALUE_TEXT("RefusedOrder", order, reason)
+  KELVU_VALUE_TEXT("RefusedOrder", order, reason, unconfirmed)
+};
+
+struct RefusedShift {
+  Session shift;
+  QString cashierName;  // empty when the staff member has no user row
+  QString reason;
+  bool unconfirmed = false;
+
+  bool operator==(const RefusedShift&) const = default;
+  KELVU_VALUE_TEXT("RefusedShift", shift, cashierName, reason, unconfirmed)
 };
 
 // One record that is on this till only and that no synchronisation will send as it stands:
@@ -75,18 +110,22 @@ struct LostRecord {
   QString customer;  // orders: their customer's name; customers: the name
   QString staff;     // shifts: the cashier's name
   QString reason;    // the back office's words, possibly empty
+  // Refused without words: the back office's answers never confirmed it.
+  bool unconfirmed = false;
 
   bool operator==(const LostRecord&) const = default;
-  KELVU_VALUE_TEXT("LostRecord", kind, cause, id, date, end, amount, customer, staff, reason)
+  KELVU_VALUE_TEXT("LostRecord", kind, cause, id, date, end, amount, customer, staff, reason,
+                   unconfirmed)
 };
 
 struct SyncBacklog {
   QList<RefusedClient> refusedClients;  // oldest first
   QList<RefusedOrder> refusedOrders;    // oldest first
+  QList<RefusedShift> refusedShifts;    // oldest first
   // Orders and shifts that the uploads never send as they stand, oldest first.
   QList<LostRecord> unsendable;
   // What a log-out would lose, record by record: the refused customers, the orders waiting for
-  // them, the refused orders and the unsendable records.
+  // them, the refused orders and shifts, and the unsendable records.
   QList<LostRecord> losses;
   // Not refused and not on the back office yet: they go with the next synchronisations.
   qint64 waitingOrders = 0;
@@ -94,7 +133,9 @@ struct SyncBacklog {
   qint64 waitingEntries = 0;  // customers' own ledger entries
   qint64 waitingShifts = 0;
 
-  bool hasRefusals() const { return !refusedClients.isEmpty() || !refusedOrders.isEmpty(); }
+  bool hasRefusals() const {
+    return !refusedClients.isEmpty() || !refusedOrders.isEmpty() || !refusedShifts.isEmpty();
+  }
   // Nothing that a synchronisation could still send.
   bool nothingWaiting() const {
     return waitingOrders == 0 && waitingClients == 0 && waitingEntries == 0 && waitingShifts == 0;
@@ -104,8 +145,8 @@ struct SyncBacklog {
   bool isEmpty() const { return losses.isEmpty() && nothingWaiting(); }
 
   bool operator==(const SyncBacklog&) const = default;
-  KELVU_VALUE_TEXT("SyncBacklog", refusedClients, refusedOrders, unsendable, losses,
-                   waitingOrders, waitingClients, waitingEntries, waitingShifts)
+  KELVU_VALUE_TEXT("SyncBacklog", refusedClients, refusedOrders, refusedShifts, unsendable,
+                   losses, waitingOrders, waitingClients, waitingEntries, waitingShifts)
 };
 
 class ISyncBacklogRepository {

@@ -28,12 +28,13 @@ struct SyncOutcome {
   QDateTime checkedFrom;
   QStringList refusedOrders;
   QStringList refusedClients;
+  QStringList refusedShifts;
   // The till was being emptied by a log-out: nothing was sent, downloaded or stored.
   bool turnedAway = false;
 
   bool operator==(const SyncOutcome&) const = default;
   KELVU_VALUE_TEXT("SyncOutcome", checkUpdates, checkedFrom, refusedOrders, refusedClients,
-                   turnedAway)
+                   refusedShifts, turnedAway)
 };
 
 }  // namespace kelvu

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "core/logging.h"
+#include "infrastructure/sync/unconfirmed_uploads.h"
 
 namespace kelvu {
 
@@ -23,8 +24,9 @@ ClientsSyncDao::ClientsSyncDao(std::shared_ptr<AppDatabase> db) : m_db(std::move
 QCoro::Task<QList<Client>> ClientsSyncDao::getUnsyncedClients() {
   co_return co_await m_db->run([&](db::Connection& c) {
     return c.selectAs(QStringLiteral("SELECT * FROM clients WHERE (external_id = 0 OR synced = 0) "
-                                     "AND refusal_reason IS NULL ORDER BY created_at ASC"),
-                      {}, [](const db::SqlRow& row) { return Client::fromRow(row); });
+                                     "AND refusal_reason IS NULL ORDER BY unconfirmed_uploads > 0 "
+                                     "ASC, created_at ASC LIMIT ?"),
+                      {kUploadPageSize}, [](const db::SqlRow& row) { return Client::fromRow(row); });
   });
 }
 
@@ -46,56 +48,72 @@ QCoro::Task<QList<ClientTransaction>> ClientsSyncDao::getUnsyncedClientTransacti
   });
 }
 
-QCoro::Task<> ClientsSyncDao::updateClientExternalIds(QList<SyncedClientsEntity> syncedClients,
-                                                      QList<Client> sent) {
-  QHash<QString, Client> asSent;
-  for (const auto& row : sent) asSent.insert(row.id, row);
-  co_await m_db->run([&](db::Connection& c) {
+QCoro::Task<AnswersStored> ClientsSyncDao::storeUploadAnswers(
+    QList<SyncedClientsEntity> answers, QList<SentCustomer> sent) {
+  QHash<QString, SyncedClientsEntity> answerOf;
+  for (const auto& answer : answers)
+    if (!answerOf.contains(answer.offlineId)) answerOf.insert(answer.offlineId, answer);
+  co_return co_await m_db->run([&](db::Connection& c) {
+    AnswersStored stored;
     c.transaction([&] {
-      for (const auto& answer : syncedClients) {
-        // The server's card code replaces ours, also when it has none: a card the server
-        // no longer knows must not go on finding the customer.
-        c.execute(QStringLiteral("UPDATE clients SET external_id = ?, barcode_id = ?, "
-                                 "refusal_reason = NULL WHERE id = ?"),
-                  {answer.externalId, answer.barcodeId, answer.offlineId});
-        const auto it = asSent.constFind(answer.offlineId);
-        if (it == asSent.constEnd()) {
-          c.execute(QStringLiteral("UPDATE clients SET synced = 1 WHERE id = ?"),
-                    {answer.offlineId});
+      for (const auto& [row, entries] : sent) {
+        const auto answer = answerOf.constFind(row.id);
+        const bool hasId = answer != answerOf.constEnd() && answer->externalId > 0;
+        QStringList confirmedEntries;
+        if (hasId) {
+          // The server's card code replaces ours, also when it has none: a card the server
+          // no longer knows must not go on finding the customer.
+          c.execute(QStringLiteral("UPDATE clients SET external_id = ?, barcode_id = ?, "
+                                   "refusal_reason = NULL WHERE id = ?"),
+                    {answer->externalId, answer->barcodeId, row.id});
+          // Unchanged since it was read: every field the upload carried, and its stamp.
+          c.execute(
+              QStringLiteral("UPDATE clients SET synced = 1 WHERE id = ? AND first_name = ? "
+                             "AND last_name = ? AND phone_number IS ? AND gender = ? AND "
+                             "status = ? AND is_deleted = ? AND updated_at = ?"),
+              {row.id, db::toSql(row.firstName), db::toSql(row.lastName),
+               db::toSql(row.phoneNumber), row.gender, row.status, db::toSql(row.isDeleted),
+               db::toSql(row.updatedAt)});
+          // An entry is taken when the answer gives it the server's id.
+          for (const auto& entry : answer->balanceHistory)
+            if (entry.externalId > 0 && entries.contains(entry.offlineId) &&
+                !confirmedEntries.contains(entry.offlineId))
+              confirmedEntries << entry.offlineId;
+          for (qsizetype start = 0; start < confirmedEntries.size(); start += kIdsPerQuery) {
+            const QStringList chunk = confirmedEntries.mid(start, kIdsPerQuery);
+            QVariantList params{row.id};
+            for (const auto& id : chunk) params << id;
+            c.execute(QStringLiteral("UPDATE client_transactions SET synced = 1 WHERE "
+                                     "client_id = ? AND id IN (") +
+                          placeholders(chunk.size()) + QLatin1Char(')'),
+                      params);
+          }
+          // An entry not confirmed, or written while the upload was on the way, keeps its
+          // customer for the next upload.
+          c.execute(QStringLiteral("UPDATE clients SET synced = 0 WHERE id = ? AND synced = 1 AND "
+                                   "EXISTS (SELECT 1 FROM client_transactions t WHERE "
+                                   "t.client_id = clients.id AND t.synced = 0 AND t.order_id IS "
+                                   "NULL)"),
+                    {row.id});
+        }
+        if (hasId && confirmedEntries.size() == entries.size()) {
+          c.execute(QStringLiteral("UPDATE clients SET unconfirmed_uploads = 0 WHERE id = ?"),
+                    {row.id});
+          stored.confirmed << row.id;
           continue;
         }
-        // Unchanged since it was read: every field the upload carried, and its stamp.
-        const Client& row = *it;
-        c.execute(
-            QStringLiteral("UPDATE clients SET synced = 1 WHERE id = ? AND first_name = ? "
-                           "AND last_name = ? AND phone_number IS ? AND gender = ? AND "
-                           "status = ? AND is_deleted = ? AND updated_at = ?"),
-            {row.id, db::toSql(row.firstName), db::toSql(row.lastName), db::toSql(row.phoneNumber),
-             row.gender, row.status, db::toSql(row.isDeleted), db::toSql(row.updatedAt)});
+        // Not confirmed, or its money not: it goes again, behind the others, and after a few
+        // such answers counts as not taken (refused without words), out of the periodic upload.
+        if (!unconfirmed_uploads::count(c, QLatin1String("clients"), row.id)) {
+          stored.unconfirmed << row.id;
+          continue;
+        }
+        c.execute(QStringLiteral("UPDATE clients SET refusal_reason = '', synced = 0 WHERE id = ?"),
+                  {row.id});
+        stored.notTaken << row.id;
       }
     });
-  });
-}
-
-QCoro::Task<> ClientsSyncDao::markClientTransactionsAsSynced(QString clientId,
-                                                             QStringList uploadedIds) {
-  co_await m_db->run([&](db::Connection& c) {
-    c.transaction([&] {
-      for (qsizetype start = 0; start < uploadedIds.size(); start += kIdsPerQuery) {
-        const QStringList chunk = uploadedIds.mid(start, kIdsPerQuery);
-        QVariantList params{clientId};
-        for (const auto& id : chunk) params << id;
-        c.execute(QStringLiteral("UPDATE client_transactions SET synced = 1 WHERE client_id = ? "
-                                 "AND id IN (") +
-                      placeholders(chunk.size()) + QLatin1Char(')'),
-                  params);
-      }
-      // An entry written while the upload was on the way keeps its customer for the next one.
-      c.execute(QStringLiteral("UPDATE clients SET synced = 0 WHERE id = ? AND synced = 1 AND "
-                               "EXISTS (SELECT 1 FROM client_transactions t WHERE t.client_id = "
-                               "clients.id AND t.synced = 0 AND t.order_id IS NULL)"),
-                {clientId});
-    });
+    return stored;
   });
 }
 
@@ -105,7 +123,8 @@ QCoro::Task<int> ClientsSyncDao::markInvalidatedClients(QList<RecordRefusal> ref
     int count = 0;
     c.transaction([&] {
       for (const auto& refusal : refusals) {
-        c.execute(QStringLiteral("UPDATE clients SET refusal_reason = ?, synced = 0 WHERE id = ?"),
+        c.execute(QStringLiteral("UPDATE clients SET refusal_reason = ?, synced = 0, "
+                                 "unconfirmed_uploads = 0 WHERE id = ?"),
                   {refusal.reason, refusal.id});
         count += c.changes();
       }

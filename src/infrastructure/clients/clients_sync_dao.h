@@ -20,24 +20,33 @@ class ClientsSyncDao {
  public:
   explicit ClientsSyncDao(std::shared_ptr<AppDatabase> db);
 
-  // Never accepted by the server (external_id 0) or changed since, deleted and inactive ones
-  // included; oldest first. Customers the server refused wait for a resend instead.
+  static constexpr int kUploadPageSize = 50;
+
+  // At most 50 customers never accepted by the server (external_id 0) or changed since, deleted
+  // and inactive ones included; oldest first, those whose last answers did not confirm them
+  // after the others. Customers the server refused wait for a resend instead.
   QCoro::Task<QList<Client>> getUnsyncedClients();
   // The customer as it would go up, whatever its state; none when there is no such row.
   QCoro::Task<std::optional<Client>> getClientForUpload(QString clientId);
   // The customer's own entries not yet uploaded, oldest first; entries of orders go up with
   // their orders, never here.
   QCoro::Task<QList<ClientTransaction>> getUnsyncedClientTransactionsForClient(QString clientId);
-  // One transaction: each answer's server id stored on its customer, its bar code (the empty
-  // text when the answer has none), and its refusal, if any, cleared. The customer is marked synced only when it still is as `sent` (the
-  // rows read for the upload): one edited while the upload was on the way stays unsynced for the
-  // next one. Without `sent`, every answered customer is marked synced.
-  QCoro::Task<> updateClientExternalIds(QList<SyncedClientsEntity> syncedClients,
-                                        QList<Client> sent = {});
-  // Marks as synced exactly the customer's entries that went up with the upload; an entry
-  // written while the upload was under way stays unsynced, and so does its customer, for the
-  // next one.
-  QCoro::Task<> markClientTransactionsAsSynced(QString clientId, QStringList uploadedIds);
+  // A customer as an upload carried it: the row read for it and the ids of the ledger entries
+  // that went with it.
+  struct SentCustomer {
+    Client row;
+    QStringList entries;
+  };
+  // One transaction, the answers to an upload of `sent`: a customer given a usable id gets it,
+  // with its bar code (the empty text when the answer has none), and loses any refusal; it is
+  // marked synced only while it is still as sent (one edited while the upload was on its way
+  // stays unsynced). Exactly the ledger entries the answer gives a server id are marked synced.
+  // A customer answered without a usable id, left out, or with an entry not confirmed goes up
+  // again behind the others (keeping the id it has), and after kUnconfirmedUploadsLimit such
+  // answers in a row is marked refused without words. Answers naming customers that were not
+  // sent change nothing.
+  QCoro::Task<AnswersStored> storeUploadAnswers(QList<SyncedClientsEntity> answers,
+                                                QList<SentCustomer> sent);
   // The server refused these customers. Nothing is deleted: each customer and its ledger stay,
   // unsynced and marked refused with the server's reason, out of the periodic upload until a
   // resend is taken. The refusal is logged. Returns how many customers were marked.

@@ -1,12 +1,11 @@
 #include "infrastructure/orders/order_dao.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QStringList>
 
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/orders/order_reads.h"
+#include "infrastructure/sync/unconfirmed_uploads.h"
 
 namespace kelvu {
 
@@ -14,20 +13,16 @@ using db::Connection;
 
 OrderDao::OrderDao(std::shared_ptr<AppDatabase> db) : m_db(std::move(db)) {}
 
-QCoro::Task<QList<OrderWithDetails>> OrderDao::getUnSyncedOrders(QStringList putLast) {
-  co_return co_await m_db->run([&putLast](Connection& c) {
-    // One bound list, however many orders wait.
-    const QString last = QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(putLast)).toJson(QJsonDocument::Compact));
+QCoro::Task<QList<OrderWithDetails>> OrderDao::getUnSyncedOrders() {
+  co_return co_await m_db->run([](Connection& c) {
     const auto pending = c.selectAs(
         QStringLiteral("SELECT * FROM orders o WHERE o.external_id IS NULL AND o.invalidated = 0"
                        " AND EXISTS (SELECT 1 FROM orders_products l WHERE l.order_id = o.id)"
                        // The server knows a customer only by its id: an order waits for it.
                        " AND NOT EXISTS (SELECT 1 FROM clients k WHERE k.id = o.client_id"
                        " AND (k.external_id IS NULL OR k.external_id <= 0))"
-                       " ORDER BY o.id IN (SELECT value FROM json_each(?)) ASC, o.date ASC"
-                       " LIMIT ?"),
-        {last, kUploadPageSize}, [](const db::SqlRow& r) { return Order::fromRow(r); });
+                       " ORDER BY o.unconfirmed_uploads > 0 ASC, o.date ASC LIMIT ?"),
+        {kUploadPageSize}, [](const db::SqlRow& r) { return Order::fromRow(r); });
     QList<OrderWithDetails> result;
     result.reserve(pending.size());
     for (const auto& order : pending) result.append(orders::readOrderDetails(c, order));
@@ -47,34 +42,42 @@ QCoro::Task<OrderWithDetails> OrderDao::getOrderWithDetails(Order order) {
   co_return co_await m_db->run([&](Connection& c) { return orders::readOrderDetails(c, order); });
 }
 
-QCoro::Task<QStringList> OrderDao::updateExternalIdsWithList(
-    QList<SyncOrderRequestEntity> orders, QList<Order> sent) {
-  QHash<QString, Order> asSent;
-  for (const auto& row : sent) asSent.insert(row.id, row);
+QCoro::Task<AnswersStored> OrderDao::updateExternalIdsWithList(
+    QList<SyncOrderRequestEntity> answers, QList<Order> sent) {
+  QHash<QString, qint64> given;
+  for (const auto& answer : answers)
+    if (answer.externalId > 0 && !given.contains(answer.offlineId))
+      given.insert(answer.offlineId, answer.externalId);
   co_return co_await m_db->run([&](Connection& c) {
-    QStringList stored;
+    AnswersStored stored;
     c.transaction([&] {
-      for (const auto& answer : orders) {
-        if (answer.externalId < 0) continue;
-        OrdersCompanion changes;
-        changes.externalId = std::optional<qint64>(answer.externalId);
-        changes.invalidated = false;
-        changes.isHidden = false;
-        changes.refusalReason = std::optional<QString>();
-        const auto it = asSent.constFind(answer.offlineId);
-        int changed = 0;
-        if (it == asSent.constEnd()) {
-          changed = db::update(c, changes, QStringLiteral("id = ?"), {answer.offlineId});
-        } else {
+      for (const Order& row : sent) {
+        const auto id = given.constFind(row.id);
+        if (id != given.constEnd()) {
+          OrdersCompanion changes;
+          changes.externalId = std::optional<qint64>(*id);
+          changes.invalidated = false;
+          changes.isHidden = false;
+          changes.refusalReason = std::optional<QString>();
+          changes.unconfirmedUploads = 0;
           // A refund sets both columns in one statement; unchanged, the server holds this
           // state.
-          changed = db::update(c, changes,
-                               QStringLiteral("id = ? AND external_id IS ? AND is_refunded = ? "
-                                              "AND refund_date_time IS ?"),
-                               {answer.offlineId, db::toSql(it->externalId),
-                                db::toSql(it->isRefunded), db::toSql(it->refundDateTime)});
+          const int changed = db::update(
+              c, changes,
+              QStringLiteral("id = ? AND external_id IS ? AND is_refunded = ? AND "
+                             "refund_date_time IS ?"),
+              {row.id, db::toSql(row.externalId), db::toSql(row.isRefunded),
+               db::toSql(row.refundDateTime)});
+          (changed > 0 ? stored.confirmed : stored.changed) << row.id;
+          continue;
         }
-        if (changed > 0 && !stored.contains(answer.offlineId)) stored << answer.offlineId;
+        if (!unconfirmed_uploads::count(c, QLatin1String("orders"), row.id)) {
+          stored.unconfirmed << row.id;
+          continue;
+        }
+        // Out of the periodic upload, listed with the refused orders and its resend.
+        c.execute(QStringLiteral("UPDATE orders SET invalidated = 1 WHERE id = ?"), {row.id});
+        stored.notTaken << row.id;
       }
     });
     return stored;
@@ -90,6 +93,8 @@ QCoro::Task<int> OrderDao::updateInvalidatedOrders(QList<RecordRefusal> refusals
         OrdersCompanion changes;
         changes.invalidated = true;
         changes.refusalReason = std::optional<QString>(refusal.reason);
+        // Refused in words: no longer one whose answers only failed to confirm it.
+        changes.unconfirmedUploads = 0;
         changed += db::update(c, changes, QStringLiteral("id = ?"), {refusal.id});
       }
     });

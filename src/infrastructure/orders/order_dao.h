@@ -25,20 +25,21 @@ class OrderDao {
 
   // At most 50 orders not yet accepted by the server and not rejected, oldest first, each
   // with its details. Orders without lines are never uploaded, so they are passed over before
-  // the 50 are counted and cannot hold up the others. The orders named in `putLast` (sent
-  // before and taken without an id) come after all the others, so that they cannot hold back
-  // newer orders either. An order whose customer the server has not given an id yet waits
-  // for it, so that it never goes up without its customer.
-  QCoro::Task<QList<OrderWithDetails>> getUnSyncedOrders(QStringList putLast = {});
+  // the 50 are counted and cannot hold up the others. Orders whose last answers did not confirm
+  // them come after all the others, so that they cannot hold back newer orders. An order whose
+  // customer the server has not given an id yet waits for it, so that it never goes up without
+  // its customer.
+  QCoro::Task<QList<OrderWithDetails>> getUnSyncedOrders();
   QCoro::Task<std::optional<OrderWithDetails>> getOrderById(QString orderId);
   QCoro::Task<OrderWithDetails> getOrderWithDetails(Order order);
-  // In one transaction, for each answer that carries the server's id: the order gets that id
-  // and is valid and visible again, its refusal gone. An answer without an id (-1) leaves its
-  // order waiting for the next upload. With the rows as they were sent, an answer marks its
-  // order only while it is still as sent: an order refunded while the upload was on its way
-  // goes up again. Gives the ids of the orders whose answer was stored.
-  QCoro::Task<QStringList> updateExternalIdsWithList(QList<SyncOrderRequestEntity> orders,
-                                                     QList<Order> sent = {});
+  // In one transaction, the answers to an upload of `sent` (the rows as they were read for it):
+  // an order given a usable id gets it and is valid and visible again, its refusal gone, while
+  // it is still as sent (one refunded while the upload was on its way goes up again). An order
+  // answered without a usable id, or left out, goes up again behind the others, and after
+  // kUnconfirmedUploadsLimit such answers in a row is marked refused without words (not taken).
+  // Answers naming orders that were not sent change nothing.
+  QCoro::Task<AnswersStored> updateExternalIdsWithList(QList<SyncOrderRequestEntity> answers,
+                                                       QList<Order> sent);
   // Marks the orders as refused by the server, each with its reason; gives the number of rows
   // changed.
   QCoro::Task<int> updateInvalidatedOrders(QList<RecordRefusal> refusals);

@@ -1,8 +1,11 @@
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 
+#include <QSet>
+
 #include "core/logging.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/staff/staff_mapper.h"
+#include "infrastructure/sync/unconfirmed_uploads.h"
 
 namespace kelvu {
 
@@ -60,34 +63,95 @@ QCoro::Task<std::optional<Session>> UserSessionsLocalRepository::currentSession(
   });
 }
 
+namespace {
+
+// A shift with its cashier's server id, from a row of the select below.
+SessionWithExternalId shiftToUpload(const db::SqlRow& row) {
+  return SessionWithExternalId{Session::fromRow(row, QStringLiteral("s")),
+                               row.value(QStringLiteral("cashier_external_id")).toLongLong()};
+}
+
+QString shiftsToUpload(const QString& where) {
+  return QStringLiteral("SELECT ") + selectColumnsAs(db::schema::sessions(), QStringLiteral("s")) +
+         QStringLiteral(", staff_members.cashier_external_id AS cashier_external_id "
+                        "FROM sessions s "
+                        "INNER JOIN staff_members ON staff_members.id = s.staff_id "
+                        "WHERE staff_members.cashier_external_id IS NOT NULL AND ") +
+         where;
+}
+
+}  // namespace
+
 QCoro::Task<QList<SessionWithExternalId>> UserSessionsLocalRepository::getUnsyncedSessions() {
   co_return co_await m_db->run([&](db::Connection& c) {
-    return c.selectAs(
-        QStringLiteral("SELECT ") + selectColumnsAs(db::schema::sessions(), QStringLiteral("s")) +
-            QStringLiteral(", staff_members.cashier_external_id AS cashier_external_id "
-                           "FROM sessions s "
-                           "INNER JOIN staff_members ON staff_members.id = s.staff_id "
-                           "WHERE s.synced = 0 "
-                           "AND staff_members.cashier_external_id IS NOT NULL"),
-        {}, [](const db::SqlRow& row) {
-          return SessionWithExternalId{
-              Session::fromRow(row, QStringLiteral("s")),
-              row.value(QStringLiteral("cashier_external_id")).toLongLong()};
-        });
+    return c.selectAs(shiftsToUpload(QStringLiteral("s.synced = 0 AND s.refusal_reason IS NULL "
+                                                    "ORDER BY s.unconfirmed_uploads > 0 ASC")),
+                      {}, shiftToUpload);
   });
 }
 
-QCoro::Task<> UserSessionsLocalRepository::updatedSyncedSessions(QList<Session> uploaded) {
-  if (uploaded.isEmpty()) co_return;
-  co_await m_db->run([&](db::Connection& c) {
+QCoro::Task<std::optional<SessionWithExternalId>> UserSessionsLocalRepository::getSessionForUpload(
+    QString sessionId) {
+  co_return co_await m_db->run([&](db::Connection& c) -> std::optional<SessionWithExternalId> {
+    const auto row = c.selectOne(shiftsToUpload(QStringLiteral("s.id = ?")), {sessionId});
+    if (!row) return std::nullopt;
+    return shiftToUpload(*row);
+  });
+}
+
+QCoro::Task<AnswersStored> UserSessionsLocalRepository::storeUploadAnswers(
+    QList<SyncedSessionsEntity> answers, QList<Session> sent) {
+  QSet<QString> given;
+  for (const auto& answer : answers)
+    if (answer.id > 0) given.insert(answer.offlineId);
+  co_return co_await m_db->run([&](db::Connection& c) {
+    AnswersStored stored;
     c.transaction([&] {
-      for (const auto& s : uploaded) {
-        c.execute(QStringLiteral("UPDATE sessions SET synced = 1 WHERE id = ? AND staff_id = ? "
-                                 "AND start_session_time IS ? AND end_session_time IS ?"),
-                  {s.id, s.staffId, db::toSql(s.startSessionTime), db::toSql(s.endSessionTime)});
+      for (const auto& s : sent) {
+        if (given.contains(s.id)) {
+          c.execute(QStringLiteral("UPDATE sessions SET refusal_reason = NULL, "
+                                   "unconfirmed_uploads = 0 WHERE id = ?"),
+                    {s.id});
+          c.execute(QStringLiteral("UPDATE sessions SET synced = 1 WHERE id = ? AND staff_id = ? "
+                                   "AND start_session_time IS ? AND end_session_time IS ?"),
+                    {s.id, s.staffId, db::toSql(s.startSessionTime), db::toSql(s.endSessionTime)});
+          (c.changes() > 0 ? stored.confirmed : stored.changed) << s.id;
+          continue;
+        }
+        if (!unconfirmed_uploads::count(c, QLatin1String("sessions"), s.id)) {
+          stored.unconfirmed << s.id;
+          continue;
+        }
+        c.execute(QStringLiteral("UPDATE sessions SET refusal_reason = '' WHERE id = ?"), {s.id});
+        stored.notTaken << s.id;
       }
     });
+    return stored;
   });
+}
+
+QCoro::Task<int> UserSessionsLocalRepository::markRefusedSessions(QList<RecordRefusal> refusals) {
+  if (refusals.isEmpty()) co_return 0;
+  const int marked = co_await m_db->run([&](db::Connection& c) {
+    int count = 0;
+    c.transaction([&] {
+      for (const auto& refusal : refusals) {
+        c.execute(QStringLiteral("UPDATE sessions SET refusal_reason = ?, synced = 0, "
+                                 "unconfirmed_uploads = 0 WHERE id = ?"),
+                  {refusal.reason, refusal.id});
+        count += c.changes();
+      }
+    });
+    return count;
+  });
+  QStringList named;
+  for (const auto& refusal : refusals)
+    named << refusal.id + QStringLiteral(" (") + refusal.reason + QLatin1Char(')');
+  devLogError(QStringLiteral("The server refused %1 shifts; they are kept, marked refused: ")
+                      .arg(marked) +
+                  named.join(QStringLiteral(", ")),
+              QStringLiteral("UserSessionsLocalRepository"));
+  co_return marked;
 }
 
 }  // namespace kelvu

@@ -16,7 +16,11 @@ class UserSessionsLocalRepository : public IUserSessionsLocalRepository {
   QCoro::Task<> endSession(qint64 staffId) override;
   QCoro::Task<std::optional<Session>> currentSession(qint64 staffId) override;
   QCoro::Task<QList<SessionWithExternalId>> getUnsyncedSessions() override;
-  QCoro::Task<> updatedSyncedSessions(QList<Session> uploaded) override;
+  QCoro::Task<std::optional<SessionWithExternalId>> getSessionForUpload(
+      QString sessionId) override;
+  QCoro::Task<AnswersStored> storeUploadAnswers(QList<SyncedSessionsEntity> answers,
+                                                QList<Session> sent) override;
+  QCoro::Task<int> markRefusedSessions(QList<RecordRefusal> refusals) override;
 
  private:
   std::shared_ptr<AppDatabase> m_db;

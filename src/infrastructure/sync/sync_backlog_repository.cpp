@@ -49,6 +49,7 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
     RefusedClient refused;
     refused.client = client;
     refused.reason = client.refusalReason.value_or(QString());
+    refused.unconfirmed = client.unconfirmedUploads >= kUnconfirmedUploadsLimit;
     const auto unsent = c.selectOne(
         QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(amount), 0.0) AS total FROM "
                        "client_transactions WHERE client_id = ? AND synced = 0 AND "
@@ -68,6 +69,7 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
         refused.heldOrders << order.id;
         LostRecord lost = lostOrder(order, nameOf(client), LostRecord::Cause::refusedCustomer);
         lost.reason = refused.reason;
+        lost.unconfirmed = refused.unconfirmed;
         held.append(lost);
       }
     }
@@ -79,6 +81,7 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
     lost.amount = refused.unsentAmount;
     lost.customer = nameOf(client);
     lost.reason = refused.reason;
+    lost.unconfirmed = refused.unconfirmed;
     backlog.losses.append(lost);
   }
   backlog.losses.append(held);
@@ -88,10 +91,33 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
                      "o.invalidated = 1 ORDER BY o.date ASC, o.id ASC"));
   for (const auto& row : refusedOrders) {
     const Order order = Order::fromRow(row);
-    backlog.refusedOrders.append({order, order.refusalReason.value_or(QString())});
+    const bool unconfirmed = order.unconfirmedUploads >= kUnconfirmedUploadsLimit;
+    backlog.refusedOrders.append({order, order.refusalReason.value_or(QString()), unconfirmed});
     LostRecord lost = lostOrder(order, row.value(QStringLiteral("customer_name")).toString(),
                                 LostRecord::Cause::refused);
     lost.reason = order.refusalReason.value_or(QString());
+    lost.unconfirmed = unconfirmed;
+    backlog.losses.append(lost);
+  }
+  for (const auto& row : c.select(
+           QStringLiteral("SELECT s.*, TRIM(COALESCE(u.first_name, '') || ' ' || "
+                          "COALESCE(u.last_name, '')) AS staff_name FROM sessions s LEFT JOIN "
+                          "staff_members m ON m.id = s.staff_id LEFT JOIN users u ON u.id = "
+                          "m.user_id WHERE s.refusal_reason IS NOT NULL ORDER BY "
+                          "s.start_session_time ASC, s.id ASC"))) {
+    const Session shift = Session::fromRow(row);
+    const RefusedShift refused{shift, row.value(QStringLiteral("staff_name")).toString(),
+                               shift.refusalReason.value_or(QString()),
+                               shift.unconfirmedUploads >= kUnconfirmedUploadsLimit};
+    backlog.refusedShifts.append(refused);
+    LostRecord lost;
+    lost.kind = LostRecord::Kind::shift;
+    lost.id = shift.id;
+    lost.date = shift.startSessionTime;
+    lost.end = shift.endSessionTime;
+    lost.staff = refused.cashierName;
+    lost.reason = refused.reason;
+    lost.unconfirmed = refused.unconfirmed;
     backlog.losses.append(lost);
   }
 
@@ -109,7 +135,7 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
            "SELECT s.id, s.start_session_time, s.end_session_time, m.cashier_external_id, "
            "TRIM(COALESCE(u.first_name, '') || ' ' || COALESCE(u.last_name, '')) AS staff_name "
            "FROM sessions s LEFT JOIN staff_members m ON m.id = s.staff_id LEFT JOIN users u ON "
-           "u.id = m.user_id WHERE s.synced = 0 AND NOT (") +
+           "u.id = m.user_id WHERE s.synced = 0 AND s.refusal_reason IS NULL AND NOT (") +
                                   kSendableShift +
                                   QStringLiteral(") ORDER BY s.start_session_time ASC, s.id ASC"))) {
     LostRecord lost;
@@ -140,7 +166,7 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
                         "k.refusal_reason IS NULL"));
   backlog.waitingShifts = countOf(
       c, QStringLiteral("SELECT COUNT(*) FROM sessions s LEFT JOIN staff_members m ON m.id = "
-                        "s.staff_id WHERE s.synced = 0 AND ") +
+                        "s.staff_id WHERE s.synced = 0 AND s.refusal_reason IS NULL AND ") +
              kSendableShift);
   return backlog;
 }

@@ -119,6 +119,10 @@ SyncedClientsEntity SyncedClientsResponseDto::toDomain() const {
   e.phone = phone.value_or(QString());
   e.gender = gender.value_or(QString());
   e.date = parsedOrNow(date);
+  if (balanceHistory)
+    for (const auto& entry : *balanceHistory)
+      e.balanceHistory.append({entry.offlineId.value_or(QString()), entry.id.value_or(-1),
+                               entry.amount.value_or(0.0), parsedOrNow(entry.date)});
   return e;
 }
 
@@ -171,26 +175,6 @@ QString cut(const QString& text) {
   return text.size() <= kRefusalTextLength ? text : text.left(kRefusalTextLength - 1) + QChar(0x2026);
 }
 
-// The "message" and "detail" texts anywhere in the body, each once, in the order met.
-void collectMessages(const QJsonValue& value, QStringList& out, int depth = 0) {
-  if (depth > 8) return;
-  if (value.isArray()) {
-    for (const auto& element : value.toArray()) collectMessages(element, out, depth + 1);
-    return;
-  }
-  if (!value.isObject()) return;
-  const auto object = value.toObject();
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    const bool wording = it.key() == QLatin1String("message") || it.key() == QLatin1String("detail");
-    if (wording && it.value().isString()) {
-      const QString text = it.value().toString().trimmed();
-      if (!text.isEmpty() && !out.contains(text)) out << text;
-    } else {
-      collectMessages(it.value(), out, depth + 1);
-    }
-  }
-}
-
 }  // namespace
 
 QList<RecordRefusal> namedRefusals(const QJsonValue& body, QLatin1String idKey) {
@@ -224,12 +208,6 @@ QList<RecordRefusal> namedRefusals(const QJsonValue& body, QLatin1String idKey) 
   return refusals;
 }
 
-QString refusalText(const QJsonValue& body) {
-  QStringList messages;
-  collectMessages(body, messages);
-  if (!messages.isEmpty()) return cut(messages.join(QStringLiteral("; ")));
-  if (body.isUndefined() || body.isNull()) return QString();
-  return cut(jsonValueText(body));
-}
+QString refusalText(const QJsonValue& body) { return serverWords(body); }
 
 }  // namespace kelvu

@@ -4,14 +4,11 @@
 // gate and leave it when they end, however they end; whoever comes while it is taken waits.
 // Emptying the till shuts the gate: from then on nobody gets in (those waiting included), and
 // the wipe goes in once the one inside has left, so that nothing downloaded or stamped by a pass
-// lands in the emptied database or settings. The gate also remembers the orders the server took
-// without giving them an id, so that later uploads send them after the others instead of before.
+// lands in the emptied database or settings.
 
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
-#include <QSet>
-#include <QString>
 #include <memory>
 
 namespace kelvu {
@@ -29,9 +26,6 @@ class SyncGate : public QObject {
   QCoro::Task<Pass> shut();
   bool isTaken() const { return m_taken; }
   bool isShut() const { return m_shutters > 0; }
-
-  // Orders answered without an id: uploaded again, but after the others.
-  QSet<QString> deferredOrders;
 
  signals:
   void left();

@@ -57,65 +57,70 @@ class SyncRepository : public ISyncRepository,
                                                                       qint64 posId) override;
   QCoro::Task<NetworkResult<Unit>> resendOrder(QString orderId, qint64 posId) override;
   QCoro::Task<NetworkResult<Unit>> resendClient(QString clientId, qint64 posId) override;
+  QCoro::Task<NetworkResult<Unit>> resendShift(QString shiftId, qint64 posId) override;
 
-  // Stores the server's answers for the customers as they were sent: server ids and bar codes,
-  // exactly the ledger entries that went up marked synced, and a customer changed meanwhile
-  // left for the next upload.
-  QCoro::Task<NetworkResult<Unit>> updateLocalSyncClients(QList<SyncedClientsEntity> answers,
-                                                          QList<SyncClientRequestDto> sent,
-                                                          QList<Client> sentRows);
+  // At most this many requests go into one upload's search for the records the server refuses,
+  // and one more asks, when nothing else told, whether it takes requests at all; what the
+  // search did not reach goes with the next synchronisation.
+  static constexpr int kSearchRequests = 24;
 
  private:
-  struct CustomerUpload {
-    QList<SyncedClientsEntity> answers;
-    QList<SyncClientRequestDto> sent;
-    QList<Client> rows;
-  };
-  // What an upload of one kind of records stored, and what the server refused.
+  // What an upload of one kind of records stored, what the server refused, and why records of
+  // it could not go while the server answered (it refused the request itself, or found it too
+  // large): those are marked nothing and go again with the next synchronisation.
   template <typename Answer>
   struct Upload {
     QList<Answer> answers;
     QList<RecordRefusal> refused;
+    std::optional<NetworkFailure> notSent;
   };
-  // How the records of one upload are sent (their answers stored as they come) and how the
-  // refused ones are marked.
+  // How the records of one upload are sent (their answers stored as they come; none asks
+  // whether the server takes the request at all) and how the refused ones are marked.
   struct Sifting {
     std::function<QCoro::Task<NetworkResult<Unit>>(const QStringList& ids)> send;
     std::function<QCoro::Task<>(QList<RecordRefusal>)> mark;
     QLatin1String idKey{""};  // what the server's refusals name the records by
     QList<RecordRefusal>* refused = nullptr;
+    std::optional<NetworkFailure>* notSent = nullptr;
   };
   // Sends the records; a refusal marks the records the server will not take, found by sending
-  // again without them, or in halves when it does not name them, and the others go on. Ends
-  // at the first failure that is no refusal.
-  QCoro::Task<NetworkResult<Unit>> sift(QStringList ids, Sifting sifting,
-                                        bool refusedBefore = false);
-  // The records sent in groups through `sendGroup`, sifted as above: the refused ones are
-  // named by `idKey`, marked with `mark` and listed in `refused`.
-  template <typename Record>
+  // again without them, or in halves when it names none, and the others go on. A record is
+  // marked only when the server names it, or when, refused alone twice, a request sent after
+  // was taken: a refusal that every request meets is the request's, and marks nothing. Ends at
+  // the first failure that is no answer about the records.
+  QCoro::Task<NetworkResult<Unit>> sift(QStringList ids, Sifting sifting);
+  // The records sent in groups through `sendGroup`, sifted as above.
+  template <typename Record, typename Answer>
   QCoro::Task<NetworkResult<Unit>> siftRecords(
       QList<Record> records, QString (*idOf)(const Record&), QLatin1String idKey,
       std::function<QCoro::Task<NetworkResult<Unit>>(QList<Record>)> sendGroup,
-      std::function<QCoro::Task<>(QList<RecordRefusal>)> mark, QList<RecordRefusal>* refused);
+      std::function<QCoro::Task<>(QList<RecordRefusal>)> mark, Upload<Answer>* upload);
+  // Logs what the server's answers left unconfirmed; the records now listed as not taken are
+  // told with the refused ones.
+  static void noteAnswers(const AnswersStored& stored, const QString& kind,
+                          QList<RecordRefusal>* refused);
+
+  struct CustomerUpload {
+    QList<SyncedClientsEntity> answers;
+    AnswersStored stored;
+  };
   QCoro::Task<NetworkResult<Upload<SyncedClientsEntity>>> uploadCustomers(qint64 posId);
-  QCoro::Task<NetworkResult<Unit>> sendCustomerGroup(qint64 posId, QList<Client> rows,
-                                                     QList<SyncedClientsEntity>* answers);
+  // Sends the customers with their ledger entries not yet sent and stores the answers.
   QCoro::Task<NetworkResult<CustomerUpload>> sendCustomers(qint64 posId, QList<Client> rows);
   QCoro::Task<NetworkResult<Upload<SyncOrderRequestEntity>>> uploadOrders(qint64 posId);
-  QCoro::Task<NetworkResult<Unit>> sendOrderGroup(qint64 posId, QList<OrderWithDetails> orders,
-                                                  QList<SyncOrderRequestEntity>* answers);
-  // Stores the answers for the orders as they were sent: an order changed meanwhile (refunded
-  // while it was on its way) keeps waiting, so that its new state goes up too.
   QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> sendOneOrder(
       QString orderId, qint64 posId, std::optional<Order>* sent);
-  // Gives the ids of the orders whose answer was stored.
-  QCoro::Task<NetworkResult<QStringList>> storeOrderAnswers(QList<SyncOrderRequestEntity> answers,
-                                                            QList<Order> sent);
+  // Stores the answers for the orders as they were sent: an order changed meanwhile (refunded
+  // while it was on its way) keeps waiting, so that its new state goes up too.
+  QCoro::Task<NetworkResult<AnswersStored>> storeOrderAnswers(
+      QList<SyncOrderRequestEntity> answers, QList<Order> sent);
   struct ShiftUpload {
     QList<SyncedSessionsEntity> answers;
-    QList<Session> sent;
+    AnswersStored stored;
   };
-  QCoro::Task<NetworkResult<ShiftUpload>> uploadShifts(qint64 posId);
+  QCoro::Task<NetworkResult<Upload<SyncedSessionsEntity>>> uploadShifts(qint64 posId);
+  QCoro::Task<NetworkResult<ShiftUpload>> sendShifts(qint64 posId,
+                                                     QList<SessionWithExternalId> shifts);
   QCoro::Task<NetworkResult<SyncOutcome>> runPass(std::optional<LOrganization> organization,
                                                   qint64 posId);
   QCoro::Task<> storeOrganization(LOrganization organization, AboutSyncDataEntity reply);

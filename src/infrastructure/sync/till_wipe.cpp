@@ -46,7 +46,6 @@ QCoro::Task<TillWipeOutcome> TillWipe::wipe(QSet<QString> agreedLosses) {
                   kSource);
     co_await db->clearDatabase();
     co_await settings->clearAll();
-    gate->deferredOrders.clear();
   } catch (...) {
     error = std::current_exception();
   }

@@ -17,6 +17,7 @@ RefusedRecordRow {
               client.unsentAmount !== 0 ? S.unsentMoney(Format.money(client.unsentAmount)) : "",
               client.heldOrders > 0 ? S.heldOrders(client.heldOrders) : ""]
     reason: client.reason
+    unconfirmed: client.unconfirmed
     busy: resender.busy
     ready: resender.ready
     onSendAgain: resender.resend()

@@ -1,11 +1,5 @@
 #include "presentation/client/client_resend.h"
 
-#include <QPointer>
-
-#include "core/error_text.h"
-#include "core/injector.h"
-#include "domain/sync/i_sync_repository.h"
-
 namespace kelvu {
 
 void ClientResend::setClientId(const QString& clientId) {
@@ -16,29 +10,10 @@ void ClientResend::setClientId(const QString& clientId) {
 
 bool ClientResend::send(qint64 posId) {
   if (m_clientId.isEmpty()) return false;
-  sendNow(m_clientId, posId);
+  sendThrough([clientId = m_clientId, posId](ISyncRepository& repository) {
+    return repository.resendClient(clientId, posId);
+  });
   return true;
-}
-
-QCoro::Task<> ClientResend::sendNow(QString clientId, qint64 posId) {
-  QPointer<ClientResend> self(this);
-  std::optional<NetworkResult<Unit>> result;
-  QString error;
-  try {
-    auto repository = appInjector().get<ISyncRepository>();
-    result = co_await repository->resendClient(clientId, posId);
-  } catch (...) {
-    error = errorText(std::current_exception());
-  }
-  if (!self) co_return;
-  if (!result) {
-    finish(false, error);
-  } else if (result->hasError()) {
-    finish(false, result->error().message());
-  } else {
-    synchronise();
-    finish(true);
-  }
 }
 
 }  // namespace kelvu

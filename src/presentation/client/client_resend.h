@@ -4,8 +4,6 @@
 // synchronisation starts at once, which sends the orders that waited for it. QML: import
 // Kelvu.Clients, type ClientResend.
 
-#include <qcoro/qcorotask.h>
-
 #include "presentation/core/record_resend.h"
 
 namespace kelvu {
@@ -26,8 +24,6 @@ class ClientResend : public RecordResend {
   bool send(qint64 posId) override;
 
  private:
-  QCoro::Task<> sendNow(QString clientId, qint64 posId);
-
   QString m_clientId;
 };
 

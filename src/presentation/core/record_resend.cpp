@@ -2,6 +2,8 @@
 
 #include "application/sync/sync_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "core/error_text.h"
+#include "core/injector.h"
 #include "presentation/core/no_connection_retry.h"
 
 namespace kelvu {
@@ -49,6 +51,27 @@ void RecordResend::synchronise() {
   auto* watcher = qobject_cast<TerminalWatcherBloc*>(m_terminalWatcher);
   if (auto* sync = qobject_cast<SyncBloc*>(m_syncBloc); sync && watcher)
     retrySynchronisation(*watcher, *sync);
+}
+
+QCoro::Task<> RecordResend::sendThrough(Resend resend) {
+  QPointer<RecordResend> self(this);
+  std::optional<NetworkResult<Unit>> result;
+  QString error;
+  try {
+    auto repository = appInjector().get<ISyncRepository>();
+    result = co_await resend(*repository);
+  } catch (...) {
+    error = errorText(std::current_exception());
+  }
+  if (!self) co_return;
+  if (!result) {
+    finish(false, error);
+  } else if (result->hasError()) {
+    finish(false, result->error().message());
+  } else {
+    synchronise();
+    finish(true);
+  }
 }
 
 void RecordResend::finish(bool succeeded, const QString& message) {

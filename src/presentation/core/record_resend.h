@@ -3,9 +3,14 @@
 // for, one resend at a time, a synchronisation at once afterwards, and how it went. The
 // terminal must be known; until then nothing is sent.
 
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+
+#include "domain/sync/i_sync_repository.h"
 
 namespace kelvu {
 
@@ -42,6 +47,10 @@ class RecordResend : public QObject {
   // Sends the record for the terminal; false when there is no record to send. The outcome is
   // told through finish().
   virtual bool send(qint64 posId) = 0;
+  // Runs a resend of the synchronisation repository and tells how it went; once the server
+  // took the record, a synchronisation starts at once.
+  using Resend = std::function<QCoro::Task<NetworkResult<Unit>>(ISyncRepository&)>;
+  QCoro::Task<> sendThrough(Resend resend);
   void setBusy(bool busy);
   // Ends a resend and tells how it went.
   void finish(bool succeeded, const QString& message = {});

@@ -25,7 +25,8 @@ void SyncBacklogView::show(const SyncBacklog& backlog) {
                           {QStringLiteral("number"), orders::orderIdLastGroup(refused.order.id)},
                           {QStringLiteral("date"), refused.order.date},
                           {QStringLiteral("totalPrice"), refused.order.totalPrice},
-                          {QStringLiteral("reason"), refused.reason}};
+                          {QStringLiteral("reason"), refused.reason},
+                          {QStringLiteral("unconfirmed"), refused.unconfirmed}};
   QVariantList clients;
   for (const auto& refused : backlog.refusedClients) {
     const Client& c = refused.client;
@@ -36,14 +37,27 @@ void SyncBacklogView::show(const SyncBacklog& backlog) {
         {QStringLiteral("deleted"), c.isDeleted},
         {QStringLiteral("unsentAmount"), refused.unsentAmount},
         {QStringLiteral("unsentEntries"), refused.unsentEntries},
-        {QStringLiteral("heldOrders"), refused.heldOrders.size()}};
+        {QStringLiteral("heldOrders"), refused.heldOrders.size()},
+        {QStringLiteral("unconfirmed"), refused.unconfirmed}};
+  }
+  QVariantList shifts;
+  for (const auto& refused : backlog.refusedShifts) {
+    const Session& s = refused.shift;
+    shifts << QVariantMap{
+        {QStringLiteral("id"), s.id},
+        {QStringLiteral("cashier"), refused.cashierName},
+        {QStringLiteral("start"), s.startSessionTime ? QVariant(*s.startSessionTime) : QVariant()},
+        {QStringLiteral("end"), s.endSessionTime ? QVariant(*s.endSessionTime) : QVariant()},
+        {QStringLiteral("reason"), refused.reason},
+        {QStringLiteral("unconfirmed"), refused.unconfirmed}};
   }
   const QVariantList unsendable = lossMaps(backlog.unsendable);
-  if (orders == m_orders && clients == m_clients && unsendable == m_unsendable &&
-      m_failure.isEmpty())
+  if (orders == m_orders && clients == m_clients && shifts == m_shifts &&
+      unsendable == m_unsendable && m_failure.isEmpty())
     return;
   m_orders = orders;
   m_clients = clients;
+  m_shifts = shifts;
   m_unsendable = unsendable;
   m_failure.clear();
   emit changed();
@@ -67,7 +81,8 @@ QVariantList SyncBacklogView::lossMaps(const QList<LostRecord>& losses) {
         {QStringLiteral("customer"), lost.customer},
         {QStringLiteral("staff"), lost.staff},
         {QStringLiteral("cause"), QString::fromLatin1(causes[int(lost.cause)])},
-        {QStringLiteral("reason"), lost.reason}};
+        {QStringLiteral("reason"), lost.reason},
+        {QStringLiteral("unconfirmed"), lost.unconfirmed}};
   return maps;
 }
 

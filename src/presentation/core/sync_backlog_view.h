@@ -14,10 +14,14 @@ namespace kelvu {
 
 class SyncBacklogView : public QObject {
   Q_OBJECT
-  // Maps of id, number, date, totalPrice and reason (the server's words, maybe empty).
+  // Each map also holds reason (the server's words, maybe empty) and unconfirmed (no words: the
+  // server's answers never confirmed the record).
+  // Maps of id, number, date and totalPrice.
   Q_PROPERTY(QVariantList refusedOrders READ refusedOrders NOTIFY changed)
-  // Maps of id, name, reason, deleted, unsentAmount, unsentEntries and heldOrders (a count).
+  // Maps of id, name, deleted, unsentAmount, unsentEntries and heldOrders (a count).
   Q_PROPERTY(QVariantList refusedClients READ refusedClients NOTIFY changed)
+  // Maps of id, cashier (empty when unknown), start and end (none while open).
+  Q_PROPERTY(QVariantList refusedShifts READ refusedShifts NOTIFY changed)
   // Orders and shifts the uploads never send, as lossMaps gives them.
   Q_PROPERTY(QVariantList unsendable READ unsendable NOTIFY changed)
   // The backlog could not be read: why, else empty.
@@ -29,6 +33,7 @@ class SyncBacklogView : public QObject {
 
   QVariantList refusedOrders() const { return m_orders; }
   QVariantList refusedClients() const { return m_clients; }
+  QVariantList refusedShifts() const { return m_shifts; }
   QVariantList unsendable() const { return m_unsendable; }
   QString failure() const { return m_failure; }
   // The refused customer of this id as refusedClients has it; empty when it is not refused.
@@ -39,7 +44,8 @@ class SyncBacklogView : public QObject {
   // Records a log-out would lose, for the screens: maps of kind ("order", "customer" or
   // "shift"), id, number (orders), date, end (shifts), amount (an order's total, a customer's
   // money not sent), customer, staff, cause ("refused", "refusedCustomer", "noLines",
-  // "noStart" or "notACashier") and reason (the back office's words).
+  // "noStart" or "notACashier"), reason (the back office's words) and unconfirmed (refused
+  // without words: the back office's answers never confirmed it).
   static QVariantList lossMaps(const QList<LostRecord>& losses);
 
  signals:
@@ -48,6 +54,7 @@ class SyncBacklogView : public QObject {
  private:
   QVariantList m_orders;
   QVariantList m_clients;
+  QVariantList m_shifts;
   QVariantList m_unsendable;
   QString m_failure;
   db::Subscription m_watch;

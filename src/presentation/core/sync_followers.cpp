@@ -21,8 +21,13 @@ bool reportsChangedPriceTypes(const SyncState& state) {
 }
 
 QString refusalNotice(const SyncBacklog& backlog, const QStringList& orders,
-                      const QStringList& clients) {
+                      const QStringList& clients, const QStringList& shifts) {
   const S& s = S::current();
+  // The server's words, or that it never confirmed the record.
+  auto why = [&s](const QString& reason, bool unconfirmed) {
+    if (!reason.isEmpty()) return s.serverSaid(reason);
+    return unconfirmed ? s.notConfirmedByServer() : QString();
+  };
   QStringList lines;
   for (const RefusedClient& refused : backlog.refusedClients) {
     if (!clients.contains(refused.client.id)) continue;
@@ -31,22 +36,37 @@ QString refusalNotice(const SyncBacklog& backlog, const QStringList& orders,
     if (c.isDeleted) lines << s.deletedOnServer();
     if (refused.unsentAmount != 0) lines << s.unsentMoney(formatMoney(refused.unsentAmount));
     if (!refused.heldOrders.isEmpty()) lines << s.heldOrders(int(refused.heldOrders.size()));
-    if (!refused.reason.isEmpty()) lines << s.serverSaid(refused.reason);
+    if (const QString reason = why(refused.reason, refused.unconfirmed); !reason.isEmpty())
+      lines << reason;
   }
+  // A long run of refusals is counted, not listed: the lists name each one.
+  constexpr int kListed = 3;
+  auto listed = [&lines](const QString& heading, const QStringList& named) {
+    if (named.isEmpty()) return;
+    lines << heading << named.mid(0, kListed);
+    if (named.size() > kListed) lines << QStringLiteral("\u2026");
+  };
   QStringList named;
   for (const RefusedOrder& refused : backlog.refusedOrders) {
     if (!orders.contains(refused.order.id)) continue;
     QString line = QLatin1Char('#') + orders::orderIdLastGroup(refused.order.id);
-    if (!refused.reason.isEmpty()) line += QStringLiteral(" \u00B7 ") + s.serverSaid(refused.reason);
+    if (const QString reason = why(refused.reason, refused.unconfirmed); !reason.isEmpty())
+      line += QStringLiteral(" \u00B7 ") + reason;
     named << line;
   }
-  if (!named.isEmpty()) {
-    lines << s.ordersRefusedNotice(int(named.size()));
-    // A long run of refusals is counted, not listed: the order list names each one.
-    constexpr int kListed = 3;
-    lines << named.mid(0, kListed);
-    if (named.size() > kListed) lines << QStringLiteral("\u2026");
+  listed(s.ordersRefusedNotice(int(named.size())), named);
+  named.clear();
+  for (const RefusedShift& refused : backlog.refusedShifts) {
+    if (!shifts.contains(refused.shift.id)) continue;
+    QString line = s.shiftOf(refused.cashierName.isEmpty() ? s.unknown() : refused.cashierName);
+    if (refused.shift.startSessionTime)
+      line += QLatin1Char(' ') +
+              refused.shift.startSessionTime->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (const QString reason = why(refused.reason, refused.unconfirmed); !reason.isEmpty())
+      line += QStringLiteral(" \u00B7 ") + reason;
+    named << line;
   }
+  listed(s.shiftsRefusedNotice(int(named.size())), named);
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -80,8 +100,9 @@ void SyncFollower::onSyncState() {
     return;
   }
   m_toldFailure.reset();
-  if (m_refusalNotice && (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty()))
-    tellRefusals(state.refusedOrders, state.refusedClients);
+  if (m_refusalNotice && (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty() ||
+                          !state.refusedShifts.isEmpty()))
+    tellRefusals(state.refusedOrders, state.refusedClients, state.refusedShifts);
   if (!state.checkUpdatesData) return;
   if (m_terminal)
     m_terminal->add(terminal_watcher_event::OrganizationUpdated{orgSettingsOf(state)});
@@ -93,7 +114,8 @@ void SyncFollower::onSyncState() {
   }
 }
 
-QCoro::Task<> SyncFollower::tellRefusals(QStringList orders, QStringList clients) {
+QCoro::Task<> SyncFollower::tellRefusals(QStringList orders, QStringList clients,
+                                         QStringList shifts) {
   QPointer<SyncFollower> self(this);
   std::optional<SyncBacklog> backlog;
   try {
@@ -107,12 +129,13 @@ QCoro::Task<> SyncFollower::tellRefusals(QStringList orders, QStringList clients
   if (!self || !self->m_refusalNotice) co_return;
   QString text;
   if (backlog) {
-    text = refusalNotice(*backlog, orders, clients);
+    text = refusalNotice(*backlog, orders, clients, shifts);
   } else {
     // Unread, the refusals are still told, without their details.
     QStringList lines;
     if (!clients.isEmpty()) lines << S::current().refusedClientsTitle();
     if (!orders.isEmpty()) lines << S::current().ordersRefusedNotice(int(orders.size()));
+    if (!shifts.isEmpty()) lines << S::current().shiftsRefusedNotice(int(shifts.size()));
     text = lines.join(QLatin1Char('\n'));
   }
   if (!text.isEmpty()) self->m_refusalNotice(text);

@@ -23,9 +23,9 @@ std::optional<OrgSettings> orgSettingsOf(const SyncState& state);
 bool reportsChangedPriceTypes(const SyncState& state);
 // What the cashier is told of the records a pass found refused, in the interface's language
 // with the server's own words as quotes: each customer with what waits for it on this till,
-// then the orders. Empty when none of them is refused any more.
+// then the orders, then the shifts. Empty when none of them is refused any more.
 QString refusalNotice(const SyncBacklog& backlog, const QStringList& orders,
-                      const QStringList& clients);
+                      const QStringList& clients, const QStringList& shifts = {});
 
 class SyncFollower : public QObject {
   Q_OBJECT
@@ -50,7 +50,7 @@ class SyncFollower : public QObject {
 
  private:
   void onSyncState();
-  QCoro::Task<> tellRefusals(QStringList orders, QStringList clients);
+  QCoro::Task<> tellRefusals(QStringList orders, QStringList clients, QStringList shifts);
 
   QPointer<SyncBloc> m_sync;
   QPointer<PriceTypeBloc> m_priceTypes;

@@ -13,6 +13,8 @@ Item {
     property var details: []
     // The server's words, in the server's language; maybe empty.
     property string reason: ""
+    // Not refused in words: the server's answers never confirmed the record.
+    property bool unconfirmed: false
     property bool busy: false
     property bool ready: true
     // False for a record nothing can send again: the row only names it.
@@ -55,8 +57,8 @@ Item {
             Label {
                 objectName: "refusalReason"
                 Layout.fillWidth: true
-                visible: row.reason !== ""
-                text: S.serverSaid(row.reason)
+                visible: row.reason !== "" || row.unconfirmed
+                text: row.reason !== "" ? S.serverSaid(row.reason) : S.notConfirmedByServer
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight

@@ -34,7 +34,8 @@ const QList<ExpectedTable>& expectedTables() {
         "qr_code_id TEXT NOT NULL", "gender INTEGER NOT NULL DEFAULT 0",
         "created_at INTEGER NOT NULL", "updated_at INTEGER NOT NULL",
         "synced INTEGER NOT NULL DEFAULT 0", "status INTEGER NOT NULL DEFAULT 1",
-        "is_deleted INTEGER NOT NULL DEFAULT 0", "refusal_reason TEXT NULL"},
+        "is_deleted INTEGER NOT NULL DEFAULT 0", "refusal_reason TEXT NULL",
+        "unconfirmed_uploads INTEGER NOT NULL DEFAULT 0"},
        {},
        {"synced", "is_deleted"},
        false,
@@ -93,7 +94,7 @@ const QList<ExpectedTable>& expectedTables() {
         "change_amount REAL NULL", "date INTEGER NOT NULL",
         "is_refunded INTEGER NOT NULL DEFAULT 0", "refund_date_time INTEGER NULL",
         "invalidated INTEGER NOT NULL DEFAULT 0", "is_hidden INTEGER NOT NULL DEFAULT 0",
-        "refusal_reason TEXT NULL"},
+        "refusal_reason TEXT NULL", "unconfirmed_uploads INTEGER NOT NULL DEFAULT 0"},
        {"salesman_id -> staff_members(id) ON DELETE SET NULL",
         "staff_id -> staff_members(id) ON DELETE SET NULL"},
        {"is_refunded", "invalidated", "is_hidden"},
@@ -134,7 +135,8 @@ const QList<ExpectedTable>& expectedTables() {
        {}},
       {"sessions",
        {"id TEXT NOT NULL pk", "staff_id INTEGER NOT NULL", "start_session_time INTEGER NULL",
-        "end_session_time INTEGER NULL", "synced INTEGER NOT NULL DEFAULT 0"},
+        "end_session_time INTEGER NULL", "synced INTEGER NOT NULL DEFAULT 0",
+        "refusal_reason TEXT NULL", "unconfirmed_uploads INTEGER NOT NULL DEFAULT 0"},
        {"staff_id -> staff_members(id) ON DELETE CASCADE"},
        {"synced"},
        false,
@@ -258,7 +260,7 @@ TEST_F(SchemaDefinitionTest, CreateStatementsHaveTheirExactForm) {
       R"(CREATE TABLE IF NOT EXISTS "terminals" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "name" TEXT NOT NULL, "theme_mode" TEXT NOT NULL, "category_layout_type" TEXT NOT NULL DEFAULT 'category_list_horizontal', "product_layout_type" TEXT NOT NULL DEFAULT 'product_grid_small');)");
   EXPECT_EQ(
       db::schema::orders().createSql(),
-      R"(CREATE TABLE IF NOT EXISTS "orders" ("id" TEXT NOT NULL, "external_id" INTEGER NULL, "cart_id" INTEGER NOT NULL, "client_id" TEXT NULL, "salesman_id" INTEGER NULL REFERENCES staff_members (id) ON DELETE SET NULL, "staff_id" INTEGER NULL REFERENCES staff_members (id) ON DELETE SET NULL, "total_price" REAL NOT NULL, "total_price_without_discount" REAL NOT NULL, "change_amount" REAL NULL, "date" INTEGER NOT NULL, "is_refunded" INTEGER NOT NULL DEFAULT 0 CHECK ("is_refunded" IN (0, 1)), "refund_date_time" INTEGER NULL, "invalidated" INTEGER NOT NULL DEFAULT 0 CHECK ("invalidated" IN (0, 1)), "is_hidden" INTEGER NOT NULL DEFAULT 0 CHECK ("is_hidden" IN (0, 1)), "refusal_reason" TEXT NULL, PRIMARY KEY ("id"), UNIQUE ("cart_id"));)");
+      R"(CREATE TABLE IF NOT EXISTS "orders" ("id" TEXT NOT NULL, "external_id" INTEGER NULL, "cart_id" INTEGER NOT NULL, "client_id" TEXT NULL, "salesman_id" INTEGER NULL REFERENCES staff_members (id) ON DELETE SET NULL, "staff_id" INTEGER NULL REFERENCES staff_members (id) ON DELETE SET NULL, "total_price" REAL NOT NULL, "total_price_without_discount" REAL NOT NULL, "change_amount" REAL NULL, "date" INTEGER NOT NULL, "is_refunded" INTEGER NOT NULL DEFAULT 0 CHECK ("is_refunded" IN (0, 1)), "refund_date_time" INTEGER NULL, "invalidated" INTEGER NOT NULL DEFAULT 0 CHECK ("invalidated" IN (0, 1)), "is_hidden" INTEGER NOT NULL DEFAULT 0 CHECK ("is_hidden" IN (0, 1)), "refusal_reason" TEXT NULL, "unconfirmed_uploads" INTEGER NOT NULL DEFAULT 0, PRIMARY KEY ("id"), UNIQUE ("cart_id"));)");
   EXPECT_EQ(
       db::schema::cartItems().createSql(),
       R"(CREATE TABLE IF NOT EXISTS "cart_items" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "cart_id" INTEGER NOT NULL REFERENCES carts (id) ON DELETE CASCADE, "product_id" INTEGER NOT NULL REFERENCES products (id) ON DELETE CASCADE, "quantity" REAL NOT NULL, "custom_price" REAL NOT NULL DEFAULT 0.0, UNIQUE ("cart_id", "product_id"));)");

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(EveryOlderVersion, SchemaMigrationTest,
                          ::testing::Values(Legacy{2}, Legacy{2, true, true}, Legacy{2, false, true},
                                            Legacy{3}, Legacy{4}, Legacy{5}, Legacy{6}, Legacy{7},
                                            Legacy{8}, Legacy{9}, Legacy{10}, Legacy{11},
-                                           Legacy{12}, Legacy{13}),
+                                           Legacy{12}, Legacy{13}, Legacy{14}),
                          legacyName);
 
 class SchemaMigrationStepsTest : public SchemaMigrationTest {};
@@ -145,7 +145,7 @@ TEST_F(SchemaMigrationStepsTest, LogsEachStepAndSkipsWorkAlreadyDone) {
   upgrade(2);
   const QStringList lines = log.lines();
   expectInOrder(
-      lines, {"Database upgrade triggered - from version 2 to 14",
+      lines, {"Database upgrade triggered - from version 2 to 15",
               "Executing migration to version 3",
               "users and staff_members tables created",
               "User data migrated from cashiers",
@@ -174,7 +174,7 @@ TEST_F(SchemaMigrationStepsTest, LogsEachStepAndSkipsWorkAlreadyDone) {
               "account_id column already exists in client_transactions, skipping addColumn",
               "cart_items table altered to remove redundant columns (productPrice, productName, "
               "priceTypeId)"});
-  EXPECT_TRUE(lines.last().startsWith("Migration to v14 work done — "))
+  EXPECT_TRUE(lines.last().startsWith("Migration to v15 work done — "))
       << lines.last().toStdString();
   EXPECT_FALSE(log.contains("status column added to org_price_types"));
   for (const auto& pin : {"0420", "1111", "2222"}) EXPECT_FALSE(log.contains(pin));
@@ -211,7 +211,7 @@ TEST_F(SchemaMigrationStepsTest, VersionTwelveAddsThePriceTypeStatusAndTheRefusa
   build({12});
   upgrade(12);
   EXPECT_EQ(log.lines().mid(0, 7),
-            QStringList({"Database upgrade triggered - from version 12 to 14",
+            QStringList({"Database upgrade triggered - from version 12 to 15",
                          "  columns of org_price_types: {id, name}",
                          "status column added to org_price_types",
                          "  columns of clients: {id, external_id, barcode_id, first_name, "
@@ -222,10 +222,55 @@ TEST_F(SchemaMigrationStepsTest, VersionTwelveAddsThePriceTypeStatusAndTheRefusa
                          "staff_id, total_price, total_price_without_discount, change_amount, "
                          "date, is_refunded, refund_date_time, invalidated, is_hidden}",
                          "refusal_reason column added to orders"}));
-  EXPECT_EQ(log.lines().size(), 8);
   // What the till held stays as it was: nothing is refused by the upgrade.
   EXPECT_TRUE(one("SELECT refusal_reason FROM clients")["refusal_reason"].isNull());
   EXPECT_TRUE(one("SELECT refusal_reason FROM orders")["refusal_reason"].isNull());
+}
+
+TEST_F(SchemaMigrationStepsTest, VersionFourteenAddsTheUploadCountsAndTheShiftRefusals) {
+  build({14});
+  upgrade(14);
+  const QStringList lines = log.lines();
+  expectInOrder(lines, {"Database upgrade triggered - from version 14 to 15",
+                        "unconfirmed_uploads column added to clients",
+                        "unconfirmed_uploads column added to orders",
+                        "refusal_reason column added to sessions",
+                        "unconfirmed_uploads column added to sessions"});
+  EXPECT_FALSE(log.contains("go up again")) << "nothing to send again";
+  EXPECT_EQ(test::schemaShape(conn), freshShape());
+  const Session shift = Session::fromRow(one("SELECT * FROM sessions"));
+  EXPECT_EQ(shift.refusalReason, std::nullopt);
+  EXPECT_EQ(shift.unconfirmedUploads, 0);
+  EXPECT_EQ(Order::fromRow(one("SELECT * FROM orders")).unconfirmedUploads, 0);
+}
+
+// Earlier versions stored an answer without the server's id as -1 (and orders also as 0) and
+// never sent such a record again: the upgrade sends them again, from every older version.
+TEST_F(SchemaMigrationStepsTest, RecordsStoredWithoutAServerIdGoUpAgain) {
+  for (const int version : {2, 7, 13, 14}) {
+    SCOPED_TRACE(version);
+    test::PlainSqliteConnection file;
+    for (const auto& sql : test::legacySchemaSql(version)) file.executeScript(sql);
+    test::seedLegacyRows(file, version);
+    file.execute("INSERT INTO clients (id, external_id, first_name, last_name, qr_code_id, "
+                 "created_at, updated_at, synced) VALUES ('lost', -1, 'A', 'B', 'q2', 1700000000, "
+                 "1700000000, 1), ('known', 88, 'C', 'D', 'q3', 1700000000, 1700000000, 1)");
+    file.execute("INSERT INTO orders (id, external_id, cart_id, total_price, "
+                 "total_price_without_discount, date) VALUES ('minus', -1, 10, 1, 1, 1700000200), "
+                 "('zero', 0, 11, 1, 1, 1700000300), ('taken', 99, 12, 1, 1, 1700000400)");
+    log.clear();
+    db::onUpgrade(file, version, db::kSchemaVersion);
+    auto row = [&](const QString& sql) {
+      const auto r = file.select(sql).value(0);
+      return std::pair(r.value("external_id").toInt(), r.value("synced").toInt());
+    };
+    EXPECT_EQ(row("SELECT external_id, synced FROM clients WHERE id = 'lost'"), std::pair(0, 0));
+    EXPECT_EQ(row("SELECT external_id, synced FROM clients WHERE id = 'known'"), std::pair(88, 1));
+    EXPECT_EQ(file.select("SELECT id FROM orders WHERE external_id IS NULL ORDER BY id").size(), 3)
+        << "o1, minus and zero";
+    EXPECT_EQ(row("SELECT external_id, 0 AS synced FROM orders WHERE id = 'taken'").first, 99);
+    EXPECT_TRUE(log.contains("1 customers and 2 orders without a server id go up again"));
+  }
 }
 
 TEST_F(SchemaMigrationStepsTest, AColumnAlreadyThereIsNotAddedAgain) {
@@ -243,9 +288,9 @@ TEST_F(SchemaMigrationStepsTest, AVersionAboveTheCurrentOneRunsNoStep) {
   db::createSchema(fresh);
   log.clear();
   fresh.clearStatements();
-  db::onUpgrade(fresh, 15, 14);
+  db::onUpgrade(fresh, 16, 15);
   EXPECT_EQ(log.lines().size(), 2);
-  EXPECT_EQ(log.lines().first(), "Database upgrade triggered - from version 15 to 14");
+  EXPECT_EQ(log.lines().first(), "Database upgrade triggered - from version 16 to 15");
   EXPECT_TRUE(fresh.statements().isEmpty());
 }
 

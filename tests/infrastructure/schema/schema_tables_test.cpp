@@ -302,7 +302,8 @@ TEST_F(SchemaTablesTest, TextFormsNameEveryFieldButThePin) {
       order.toString().endsWith("changeAmount: Value(null), date: Value.absent(), "
                                 "isRefunded: Value.absent(), refundDateTime: "
                                 "Value.absent(), invalidated: Value.absent(), isHidden: "
-                                "Value(true), refusalReason: Value.absent(), rowid: Value.absent())"))
+                                "Value(true), refusalReason: Value.absent(), unconfirmedUploads: "
+                                "Value.absent(), rowid: Value.absent())"))
       << order.toString().toStdString();
 }
 
@@ -342,11 +343,11 @@ TEST_F(SchemaTablesTest, JsonUsesFieldNamesAndMillisecondDates) {
                     .date = QDateTime::fromSecsSinceEpoch(1700000000),
                     .isHidden = true};
   const QJsonObject json = order.toJson();
-  EXPECT_EQ(json.keys().size(), 15);
+  EXPECT_EQ(json.keys().size(), 16);
   for (const char* key : {"id", "externalId", "cartId", "clientId", "salesmanId", "staffId",
                           "totalPrice", "totalPriceWithoutDiscount", "changeAmount", "date",
                           "isRefunded", "refundDateTime", "invalidated", "isHidden",
-                          "refusalReason"})
+                          "refusalReason", "unconfirmedUploads"})
     EXPECT_TRUE(json.contains(key)) << key;
   EXPECT_EQ(json["date"].toInteger(), 1700000000000);
   EXPECT_TRUE(json["clientId"].isNull());

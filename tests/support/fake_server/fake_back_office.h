@@ -99,6 +99,9 @@ struct FakeFault {
   std::function<void(std::function<void()> release)> hold;
 };
 
+// The kinds of records the uploads carry, for the ways an answer can treat them.
+enum class FakeRecord { order, customer, entry, shift };
+
 // How the back office words a refusal (400) of uploaded records it will not take.
 enum class FakeRefusal {
   naming,        // a list whose errors name each record in their "meta"
@@ -174,17 +177,28 @@ class FakeBackOffice : public QAbstractHttpServer {
   // A refresh answers with a new access token only and the refresh token stays good, as a
   // server that does not rotate the pair does; otherwise the pair is rotated.
   bool answerRefreshWithAccessOnly = false;
-  // Orders the server accepts without giving them an id in its reply.
-  std::function<bool(const QString& offlineId)> answerOrderWithoutId;
-  // Customers the server takes but answers with the value given in place of their id (an
-  // undefined value: no "id" at all); a customer given nothing is answered with its id.
-  std::function<std::optional<QJsonValue>(const QString& offlineId)> customerIdInAnswer;
-  // Orders and customers the server refuses: an upload holding any of them is refused whole
-  // (400), worded as `refusalWording` says. Orders whose lines name a product it does not sell
-  // are refused the same way.
+  // Records (orders, customers, a customer's ledger entries, shifts) the server takes but
+  // answers with the value given in place of their id: an undefined value for no "id" at all,
+  // else the value (null, 0, ...). A record given nothing is answered with its id.
+  std::function<std::optional<QJsonValue>(FakeRecord kind, const QString& offlineId)> idInAnswer;
+  // Records the server takes but leaves out of its answer.
+  std::function<bool(FakeRecord kind, const QString& offlineId)> leaveOutOfAnswer;
+  // Records the answer to an upload names besides those it carried (answers are added for
+  // them as for records taken), e.g. a record an earlier upload carried.
+  std::function<QJsonArray(FakeRecord kind)> answerAlsoFor;
+  // Orders, customers and shifts the server refuses: an upload holding any of them is refused
+  // whole (400), worded as `refusalWording` says. Orders whose lines name a product it does not
+  // sell are refused the same way.
   std::function<bool(const QString& offlineId)> refuseOrder;
   std::function<bool(const QString& offlineId)> refuseCustomer;
+  std::function<bool(const QString& offlineId)> refuseShift;
   FakeRefusal refusalWording = FakeRefusal::naming;
+  // While set, every upload is refused whole with 400 {"detail": this text} whatever it holds,
+  // an empty one too, and nothing of it is kept: the terminal or the organisation is blocked.
+  std::optional<QString> refuseUploadsWith;
+  // An upload of more records than this is refused with 413 (an HTML page, as a web server in
+  // front of the back office answers it) and nothing of it is kept; 0: no limit.
+  int maxRecordsPerUpload = 0;
   // An upload of a customer deleted here: taken (its ledger entries recorded, the customer
   // stays deleted) or, when set, refused like the customers above.
   bool refuseDeletedCustomers = false;
@@ -215,6 +229,12 @@ class FakeBackOffice : public QAbstractHttpServer {
   };
 
   FakeReply answer(const FakeRequest& request);
+  // The answer for one record taken: `record` with its id as `idInAnswer` says.
+  QJsonObject answered(FakeRecord kind, const QString& offlineId, QJsonObject record,
+                       qint64 id) const;
+  // The answers of an upload: those for the records taken, less those left out, and the
+  // answers for records it did not carry.
+  QJsonArray answers(FakeRecord kind, const QList<QPair<QString, QJsonObject>>& taken) const;
   // The refusal of the records (offline id, message), under `group` ("products" or "clients")
   // naming each by `idKey`, worded as refusalWording says.
   FakeReply refusal(const QString& group, const QString& idKey,

@@ -251,13 +251,41 @@ FakeReply FakeBackOffice::refusal(const QString& group, const QString& idKey,
   return FakeReply::detail(400, records.first().second);
 }
 
+QJsonObject FakeBackOffice::answered(FakeRecord kind, const QString& offlineId,
+                                     QJsonObject record, qint64 id) const {
+  record.insert(QStringLiteral("id"), id);
+  if (const auto given = idInAnswer ? idInAnswer(kind, offlineId) : std::nullopt) {
+    if (given->isUndefined())
+      record.remove(QStringLiteral("id"));
+    else
+      record.insert(QStringLiteral("id"), *given);
+  }
+  return record;
+}
+
+QJsonArray FakeBackOffice::answers(FakeRecord kind,
+                                   const QList<QPair<QString, QJsonObject>>& taken) const {
+  QJsonArray reply;
+  for (const auto& [offlineId, answer] : taken)
+    if (!leaveOutOfAnswer || !leaveOutOfAnswer(kind, offlineId)) reply.append(answer);
+  if (answerAlsoFor)
+    for (const auto& stranger : answerAlsoFor(kind)) reply.append(stranger);
+  return reply;
+}
+
 void FakeBackOffice::installUploadRoutes() {
   auto upload = [this](const char* leaf, std::function<FakeReply(const QJsonArray&)> handler) {
     route("POST", pathPattern(QStringLiteral("/v1\\.0/pos/") + kIdPart + QLatin1Char('/') + leaf),
-          [handler](const FakeRequest& r) {
+          [this, handler](const FakeRequest& r) {
+            if (refuseUploadsWith) return FakeReply::detail(400, *refuseUploadsWith);
             const auto body = r.json();
             if (!body.isArray())
               return FakeReply::detail(400, QStringLiteral("Expected a list of items."));
+            if (maxRecordsPerUpload > 0 && body.toArray().size() > maxRecordsPerUpload)
+              return FakeReply::text("<html><head><title>413 Request Entity Too Large</title>"
+                                     "</head><body><h1>413 Request Entity Too Large</h1>"
+                                     "</body></html>",
+                                     "text/html", 413);
             return handler(body.toArray());
           });
   };
@@ -282,7 +310,7 @@ void FakeBackOffice::installUploadRoutes() {
     }
     if (!refused.isEmpty())
       return refusal(QStringLiteral("products"), QStringLiteral("order_offline_id"), refused);
-    QJsonArray reply;
+    QList<QPair<QString, QJsonObject>> taken;
     for (const auto& value : orders) {
       auto order = value.toObject();
       const QString offlineId = optionalText(order, "offline_id");
@@ -301,13 +329,9 @@ void FakeBackOffice::installUploadRoutes() {
         ++it->receipts;
       }
       touch(order);
-      if (answerOrderWithoutId && answerOrderWithoutId(offlineId))
-        order.remove(QStringLiteral("id"));
-      else
-        order.insert(QStringLiteral("id"), it->id);
-      reply.append(order);
+      taken.append({offlineId, answered(FakeRecord::order, offlineId, order, it->id)});
     }
-    return FakeReply::json(reply, 201);
+    return FakeReply::json(answers(FakeRecord::order, taken), 201);
   });
 
   upload("clients_sync", [this](const QJsonArray& customers) {
@@ -334,7 +358,7 @@ void FakeBackOffice::installUploadRoutes() {
     }
     if (!refused.isEmpty())
       return refusal(QStringLiteral("clients"), QStringLiteral("client_offline_id"), refused);
-    QJsonArray reply;
+    QList<QPair<QString, QJsonObject>> taken;
     for (const auto& value : customers) {
       const auto sent = value.toObject();
       const QString offlineId = optionalText(sent, "offline_id");
@@ -360,7 +384,7 @@ void FakeBackOffice::installUploadRoutes() {
       // A deletion here stands: an upload does not bring the customer back.
       customer->isDeleted = customer->isDeleted || sent.value(QLatin1String("is_deleted")).toBool();
       customer->status = sent.value(QLatin1String("status")).toInt(1);
-      QJsonArray history;
+      QList<QPair<QString, QJsonObject>> history;
       for (const auto& entryValue : sent.value(QLatin1String("balance_history")).toArray()) {
         const auto entry = entryValue.toObject();
         const QString entryId = optionalText(entry, "offline_id");
@@ -383,14 +407,15 @@ void FakeBackOffice::installUploadRoutes() {
           customer->history.append(e);
           known = &customer->history.last();
         }
-        history.append(QJsonObject{{QStringLiteral("id"), known->id},
-                                   {QStringLiteral("offline_id"), known->offlineId},
-                                   {QStringLiteral("amount"), known->amount},
-                                   {QStringLiteral("date"), known->date}});
+        history.append(
+            {entryId, answered(FakeRecord::entry, entryId,
+                               QJsonObject{{QStringLiteral("offline_id"), known->offlineId},
+                                           {QStringLiteral("amount"), known->amount},
+                                           {QStringLiteral("date"), known->date}},
+                               known->id)});
       }
       customer->updatedAt = QDateTime::currentDateTime();
-      QJsonObject answer{
-          {QStringLiteral("id"), customer->id},
+      const QJsonObject answer{
           {QStringLiteral("offline_id"), offlineId},
           {QStringLiteral("barcode_id"), customer->barcodeId},
           {QStringLiteral("first_name"), customer->firstName},
@@ -399,21 +424,23 @@ void FakeBackOffice::installUploadRoutes() {
           {QStringLiteral("gender"),
            customer->gender ? QJsonValue(*customer->gender) : QJsonValue()},
           {QStringLiteral("date"), customer->date},
-          {QStringLiteral("balance_history"), history}};
-      if (const auto given = customerIdInAnswer ? customerIdInAnswer(offlineId) : std::nullopt) {
-        if (given->isUndefined())
-          answer.remove(QStringLiteral("id"));
-        else
-          answer.insert(QStringLiteral("id"), *given);
-      }
-      reply.append(answer);
+          {QStringLiteral("balance_history"), answers(FakeRecord::entry, history)}};
+      taken.append({offlineId, answered(FakeRecord::customer, offlineId, answer, customer->id)});
     }
-    return FakeReply::json(reply, 201);
+    return FakeReply::json(answers(FakeRecord::customer, taken), 201);
   });
 
   upload("cashiers_shifts", [this](const QJsonArray& shifts) {
     auto& org = m_organization;
-    QJsonArray reply;
+    QList<QPair<QString, QString>> refused;
+    for (const auto& value : shifts) {
+      const QString offlineId = optionalText(value.toObject(), "offline_id");
+      if (refuseShift && refuseShift(offlineId))
+        refused.append({offlineId, QStringLiteral("Shift validation failed")});
+    }
+    if (!refused.isEmpty())
+      return refusal(QStringLiteral("shifts"), QStringLiteral("shift_offline_id"), refused);
+    QList<QPair<QString, QJsonObject>> taken;
     for (const auto& value : shifts) {
       const auto shift = value.toObject();
       const QString offlineId = optionalText(shift, "offline_id");
@@ -424,13 +451,16 @@ void FakeBackOffice::installUploadRoutes() {
         it->body = shift;
         ++it->receipts;
       }
-      reply.append(
-          QJsonObject{{QStringLiteral("id"), it->id},
-                      {QStringLiteral("started_at"), shift.value(QLatin1String("started_at"))},
-                      {QStringLiteral("finished_at"), shift.value(QLatin1String("finished_at"))},
-                      {QStringLiteral("offline_id"), offlineId}});
+      taken.append(
+          {offlineId,
+           answered(FakeRecord::shift, offlineId,
+                    QJsonObject{
+                        {QStringLiteral("started_at"), shift.value(QLatin1String("started_at"))},
+                        {QStringLiteral("finished_at"), shift.value(QLatin1String("finished_at"))},
+                        {QStringLiteral("offline_id"), offlineId}},
+                    it->id)});
     }
-    return FakeReply::json(reply, 201);
+    return FakeReply::json(answers(FakeRecord::shift, taken), 201);
   });
 }
 

@@ -279,6 +279,31 @@ void onUpgrade(Connection& db, int from, int to, const SchemaMigrationHooks& hoo
     });
   }
 
+  if (from < 15) {
+    guarded(15, [&] {
+      addColumnIfMissing(m, schema::clients(), QStringLiteral("unconfirmed_uploads"),
+                         QStringLiteral("unconfirmed_uploads column added to clients"), {});
+      addColumnIfMissing(m, schema::orders(), QStringLiteral("unconfirmed_uploads"),
+                         QStringLiteral("unconfirmed_uploads column added to orders"), {});
+      addColumnIfMissing(m, schema::sessions(), QStringLiteral("refusal_reason"),
+                         QStringLiteral("refusal_reason column added to sessions"), {});
+      addColumnIfMissing(m, schema::sessions(), QStringLiteral("unconfirmed_uploads"),
+                         QStringLiteral("unconfirmed_uploads column added to sessions"), {});
+      // Earlier versions stored an answer without the server's id as -1 (or 0) and counted the
+      // record as taken: such customers never went up again and their orders waited for good.
+      // They go up again, so that an answer gives them their id.
+      db.execute(QStringLiteral("UPDATE clients SET external_id = 0, synced = 0 WHERE "
+                                "external_id < 0"));
+      const int clients = db.changes();
+      db.execute(QStringLiteral("UPDATE orders SET external_id = NULL WHERE external_id <= 0"));
+      const int orders = db.changes();
+      if (clients > 0 || orders > 0)
+        log(QStringLiteral("%1 customers and %2 orders without a server id go up again")
+                .arg(clients)
+                .arg(orders));
+    });
+  }
+
   log(QStringLiteral("Migration to v%1 work done — the database layer now writes the new "
                      "user_version")
           .arg(to));

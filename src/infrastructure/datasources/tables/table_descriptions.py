@@ -62,6 +62,9 @@ TABLES = [
         # Set when the back office refused the customer: its own words, possibly empty. A
         # refused customer is kept with its ledger and waits for a resend.
         col("refusal_reason", "text", nullable=True),
+        # Uploads in a row whose answer did not confirm the customer (no usable id, or an
+        # entry of its ledger not confirmed); from a few on it counts as refused.
+        col("unconfirmed_uploads", "integer", default="0"),
     ]),
     table("users", "User", "UsersCompanion", columns=[
         server_id(),
@@ -132,6 +135,9 @@ TABLES = [
         col("is_hidden", "boolean", default="0"),
         # The back office's words when it refused the order (invalidated); possibly empty.
         col("refusal_reason", "text", nullable=True),
+        # Uploads in a row whose answer did not confirm the order (no usable id, or left out);
+        # from a few on it counts as refused.
+        col("unconfirmed_uploads", "integer", default="0"),
     ]),
     table("orders_products", "OrdersProduct", "OrdersProductsCompanion", columns=[
         autoinc_id(),
@@ -179,6 +185,10 @@ TABLES = [
         col("start_session_time", "datetime", nullable=True),
         col("end_session_time", "datetime", nullable=True),
         col("synced", "boolean", default="0"),
+        # As for customers: the back office's words when it refused the shift, and the uploads
+        # in a row whose answer did not confirm it.
+        col("refusal_reason", "text", nullable=True),
+        col("unconfirmed_uploads", "integer", default="0"),
     ]),
     table("org_payment_methods", "OrgPaymentMethod", "OrgPaymentMethodsCompanion", columns=[
         autoinc_id(),

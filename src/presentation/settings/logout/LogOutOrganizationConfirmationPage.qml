@@ -117,6 +117,7 @@ Rectangle {
                 details: [Qt.formatDateTime(modelData.date, "yyyy-MM-dd HH:mm") + "  \u00B7  "
                           + Format.money(modelData.totalPrice)]
                 reason: modelData.reason
+                unconfirmed: modelData.unconfirmed
                 busy: orderResend.busy
                 ready: orderResend.ready && !controller.busy
                 onSendAgain: orderResend.resend()
@@ -141,6 +142,34 @@ Rectangle {
                 client: modelData
                 enabled: !controller.busy
                 onResent: controller.resent()
+            }
+        }
+        RefusedRecordList {
+            objectName: "refusedShifts"
+            Layout.fillWidth: true
+            heading: S.refusedShiftsHoldLogOut
+            model: backlog.refusedShifts
+            delegate: RefusedRecordRow {
+                id: shiftRow
+                required property var modelData
+                width: ListView.view.width
+                objectName: "refusedShift_" + modelData.id
+                title: S.shiftOf(modelData.cashier !== "" ? modelData.cashier : S.unknown)
+                details: [Qt.formatDateTime(modelData.start, "yyyy-MM-dd HH:mm")
+                          + (modelData.end ? " \u2013 " + Qt.formatDateTime(modelData.end, "yyyy-MM-dd HH:mm") : "")]
+                reason: modelData.reason
+                unconfirmed: modelData.unconfirmed
+                busy: shiftResend.busy
+                ready: shiftResend.ready && !controller.busy
+                onSendAgain: shiftResend.resend()
+                ShiftResend {
+                    id: shiftResend
+                    shiftId: shiftRow.modelData.id
+                    terminalWatcher: app.terminalWatcherBloc
+                    syncBloc: app.syncBloc
+                    onFailed: message => CustomNotification.showError(root, message)
+                    onSucceeded: controller.resent()
+                }
             }
         }
         // What no synchronisation can ever send: nothing to press but the log-out that loses it.

@@ -19,7 +19,8 @@ RefusedRecordRow {
         case "noStart": return S.shiftWithoutStart
         case "notACashier": return S.shiftOfNonCashier
         }
-        return record.reason === "" ? S.refusedByServer : ""
+        if (record.reason !== "") return ""
+        return record.unconfirmed ? S.notConfirmedByServer : S.refusedByServer
     }
 
     objectName: "lostRecord_" + record.id

@@ -91,7 +91,8 @@ Item {
                     spacing: 12
                     Label {
                         Layout.fillWidth: true
-                        text: S.invalidOrderDesc
+                        text: root.hasOrder && root.order.unconfirmed ? S.orderNotConfirmedDesc
+                                                                      : S.invalidOrderDesc
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
                         font.pixelSize: 13

@@ -4,6 +4,7 @@
 
 #include "core/l10n/formatting.h"
 #include "domain/orders/order_amounts.h"
+#include "domain/sync/sync_backlog.h"
 
 namespace kelvu {
 
@@ -62,6 +63,11 @@ bool ReceiptOrder::invalidated() const { return m_order && m_order->order.invali
 
 QString ReceiptOrder::refusalReason() const {
   return m_order ? m_order->order.refusalReason.value_or(QString()) : QString();
+}
+
+bool ReceiptOrder::unconfirmed() const {
+  return m_order && m_order->order.invalidated &&
+         m_order->order.unconfirmedUploads >= kUnconfirmedUploadsLimit;
 }
 
 QVariantList ReceiptOrder::lines() const {

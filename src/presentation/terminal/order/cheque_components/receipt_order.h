@@ -28,6 +28,8 @@ class ReceiptOrder : public QObject {
   Q_PROPERTY(bool isRefunded READ isRefunded NOTIFY changed)
   Q_PROPERTY(bool invalidated READ invalidated NOTIFY changed)
   Q_PROPERTY(QString refusalReason READ refusalReason NOTIFY changed)
+  // Refused without words: the server's answers never confirmed the order.
+  Q_PROPERTY(bool unconfirmed READ unconfirmed NOTIFY changed)
   Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
   Q_PROPERTY(bool hasAdjustment READ hasAdjustment NOTIFY changed)
   Q_PROPERTY(bool isDiscount READ isDiscount NOTIFY changed)
@@ -65,6 +67,7 @@ class ReceiptOrder : public QObject {
   bool invalidated() const;
   // The server's own words for refusing the order; empty when it gave none.
   QString refusalReason() const;
+  bool unconfirmed() const;
   // One map per line: number, name, discounted, quantity, listPrice, listTotal,
   // discountedPrice, discountedTotal.
   QVariantList lines() const;

@@ -1,0 +1,385 @@
+// ctest-label: integration
+// How one synchronisation takes the back office's answers beyond taking or refusing a record:
+// a refusal of the request itself, a refused shift, answers that give a record no usable id,
+// leave it out or name records the upload did not carry, the answers for each ledger entry,
+// and a request too large.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "domain/sync/sync_backlog.h"
+#include "generated/messages.h"
+#include "support/async.h"
+#include "support/qt_gtest_printers.h"
+#include "support/sync_harness.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SyncAnswersTest : public ::testing::Test {
+ protected:
+  SyncAnswersTest() { S::load(QStringLiteral("en")); }
+  NetworkResult<SyncOutcome> sync() {
+    return await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId), 60s);
+  }
+  SyncBacklog backlog() { return await(appInjector().get<ISyncBacklogRepository>()->getBacklog()); }
+  int uploads() {
+    return h.server.countOf(FakeEndpoint::ordersUpload) +
+           h.server.countOf(FakeEndpoint::customersUpload) +
+           h.server.countOf(FakeEndpoint::shiftsUpload);
+  }
+  // Nothing is marked refused here.
+  void expectNothingRefused() {
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE invalidated = 1 OR refusal_reason IS NOT "
+                      "NULL"),
+              0);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE refusal_reason IS NOT NULL"), 0);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE refusal_reason IS NOT NULL"), 0);
+    EXPECT_FALSE(backlog().hasRefusals());
+  }
+  SyncHarness h;
+};
+
+TEST_F(SyncAnswersTest, ARefusalOfTheRequestItselfMarksNothingAndTheRecordsGoOnceItEnds) {
+  QStringList orders, customers;
+  for (int i = 0; i < 16; ++i) orders << h.addOrder(1, 100 - i);
+  for (int i = 0; i < 12; ++i) customers << h.addCustomer(QStringLiteral("C%1").arg(i));
+  const QString shift = h.addShift(100, true);
+  h.server.refuseUploadsWith = QStringLiteral("POS terminal is blocked");
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    h.server.clearRequests();
+    const auto refused = sync();
+    // A failed pass, in the back office's words; the rest of the pass still ran.
+    ASSERT_TRUE(refused.hasError());
+    EXPECT_EQ(refused.error().message(), "POS terminal is blocked");
+    EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
+    // A few requests find it out, however many records wait: not one per record.
+    EXPECT_LE(h.server.countOf(FakeEndpoint::ordersUpload), 2);
+    EXPECT_LE(h.server.countOf(FakeEndpoint::customersUpload), 2);
+    EXPECT_LE(h.server.countOf(FakeEndpoint::shiftsUpload), 3);
+    expectNothingRefused();
+  }
+  h.server.refuseUploadsWith.reset();
+  const auto taken = sync();
+  ASSERT_TRUE(taken.isOk()) << taken.error().message().toStdString();
+  auto& org = h.server.organization();
+  for (const auto& id : orders) {
+    ASSERT_TRUE(org.orders.contains(id));
+    EXPECT_EQ(org.orders[id].receipts, 1);
+  }
+  for (const auto& id : customers) EXPECT_EQ(org.customerByOfflineId(id)->receipts, 1);
+  EXPECT_TRUE(org.shifts.contains(shift));
+  EXPECT_TRUE(backlog().isEmpty());
+}
+
+// A refusal that names nobody, while the back office takes other requests, is the record's.
+TEST_F(SyncAnswersTest, ALoneRecordRefusedWithoutItsNameIsMarkedOnceTheServerTakesRequests) {
+  h.server.refusalWording = FakeRefusal::detailObject;
+  const QString bad = h.addOrder(1, 50);
+  h.server.refuseOrder = [&](const QString& id) { return id == bad; };
+  const auto first = sync();
+  ASSERT_TRUE(first.isOk()) << first.error().message().toStdString();
+  EXPECT_EQ(first->refusedOrders, QStringList{bad});
+  EXPECT_EQ(h.scalar("SELECT refusal_reason FROM orders WHERE id = ?", {bad}).toString(),
+            "Order validation failed");
+  EXPECT_LE(h.server.countOf(FakeEndpoint::ordersUpload), 3);
+}
+
+TEST_F(SyncAnswersTest, ARefusedShiftIsKeptMarkedAndListedAndThePassesGoOn) {
+  const QString refused = h.addShift(300, true);
+  const QString fine = h.addShift(100, false);
+  h.server.refuseShift = [&](const QString& id) { return id == refused; };
+  LogCapture log;
+  const auto pass = sync();
+  ASSERT_TRUE(pass.isOk()) << pass.error().message().toStdString();
+  EXPECT_EQ(pass->refusedShifts, QStringList{refused});
+  EXPECT_TRUE(log.contains(refused));
+  auto& org = h.server.organization();
+  EXPECT_TRUE(org.shifts.contains(fine));
+  EXPECT_FALSE(org.shifts.contains(refused));
+  EXPECT_EQ(h.scalar("SELECT refusal_reason FROM sessions WHERE id = ?", {refused}).toString(),
+            "Shift validation failed");
+  const auto seen = backlog();
+  ASSERT_EQ(seen.refusedShifts.size(), 1);
+  EXPECT_EQ(seen.refusedShifts[0].shift.id, refused);
+  EXPECT_EQ(seen.refusedShifts[0].cashierName, "Ann Lee");
+  EXPECT_EQ(seen.refusedShifts[0].reason, "Shift validation failed");
+  EXPECT_EQ(seen.waitingShifts, 0) << "refused, not waiting";
+  // The next pass succeeds and sends it no more.
+  const int before = h.server.countOf(FakeEndpoint::shiftsUpload);
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::shiftsUpload), before);
+
+  // Sent again: refused, it stays marked; taken, the mark goes and it is there once.
+  auto resend = [&] { return await(h.repository()->resendShift(refused, SyncHarness::kPosId), 60s); };
+  ASSERT_TRUE(resend().hasError());
+  EXPECT_EQ(backlog().refusedShifts.size(), 1);
+  h.server.refuseShift = nullptr;
+  ASSERT_TRUE(resend().isOk());
+  EXPECT_TRUE(org.shifts.contains(refused));
+  EXPECT_TRUE(h.scalar("SELECT refusal_reason FROM sessions WHERE id = ?", {refused}).isNull());
+  EXPECT_TRUE(backlog().isEmpty());
+  S::load(QStringLiteral("en"));
+  EXPECT_EQ(await(h.repository()->resendShift("nothing", SyncHarness::kPosId)).error().message(),
+            S::current().shiftNotFound());
+}
+
+// One rule for every record: an answer that gives it no usable id, or leaves it out, is no
+// success for it. It goes again, behind the others, and after a few such answers is listed as
+// not taken, with its resend; the passes succeed meanwhile.
+struct Unconfirmed {
+  const char* name;
+  FakeRecord kind;
+  std::optional<QJsonValue> id;  // none: left out of the answer
+};
+void PrintTo(const Unconfirmed& c, std::ostream* os) { *os << c.name; }
+
+class SyncUnconfirmedTest : public SyncAnswersTest,
+                            public ::testing::WithParamInterface<Unconfirmed> {};
+
+TEST_P(SyncUnconfirmedTest, IsTriedAgainThenListedAsNotTakenAndSentAgainOnRequest) {
+  const Unconfirmed c = GetParam();
+  QString record;
+  QString waitingOrder;
+  switch (c.kind) {
+    case FakeRecord::order:
+      record = h.addOrder(1, 50);
+      break;
+    case FakeRecord::customer:
+      record = h.addCustomer("Dilnoza");
+      waitingOrder = h.sell(record, {{1, 10.0}});
+      break;
+    default:
+      record = h.addShift(100, true);
+  }
+  bool answersIt = false;
+  h.server.idInAnswer = [&](FakeRecord kind, const QString& id) -> std::optional<QJsonValue> {
+    if (answersIt || kind != c.kind || id != record || !c.id) return std::nullopt;
+    return *c.id;
+  };
+  h.server.leaveOutOfAnswer = [&](FakeRecord kind, const QString& id) {
+    return !answersIt && kind == c.kind && id == record && !c.id;
+  };
+  auto taken = [&] {
+    switch (c.kind) {
+      case FakeRecord::order:
+        return h.count("SELECT COUNT(*) FROM orders WHERE id = ? AND external_id > 0", {record});
+      case FakeRecord::customer:
+        return h.count("SELECT COUNT(*) FROM clients WHERE id = ? AND external_id > 0 AND synced",
+                       {record});
+      default:
+        return h.count("SELECT COUNT(*) FROM sessions WHERE id = ? AND synced", {record});
+    }
+  };
+  auto listed = [&](const SyncBacklog& b) {
+    for (const auto& o : b.refusedOrders)
+      if (o.order.id == record) return o.unconfirmed && o.reason.isEmpty();
+    for (const auto& k : b.refusedClients)
+      if (k.client.id == record) return k.unconfirmed && k.reason.isEmpty();
+    for (const auto& s : b.refusedShifts)
+      if (s.shift.id == record) return s.unconfirmed && s.reason.isEmpty();
+    return false;
+  };
+  for (int pass = 1; pass <= kUnconfirmedUploadsLimit; ++pass) {
+    SCOPED_TRACE(pass);
+    const auto outcome = sync();
+    ASSERT_TRUE(outcome.isOk()) << outcome.error().message().toStdString();
+    EXPECT_EQ(taken(), 0) << "not taken without its id";
+    const bool last = pass == kUnconfirmedUploadsLimit;
+    EXPECT_EQ(listed(backlog()), last);
+    const QStringList told = outcome->refusedOrders + outcome->refusedClients + outcome->refusedShifts;
+    EXPECT_EQ(told.contains(record), last) << "told as the pass that listed it ends";
+  }
+  if (!waitingOrder.isEmpty()) {
+    EXPECT_FALSE(h.server.organization().orders.contains(waitingOrder));
+    EXPECT_EQ(backlog().refusedClients.value(0).heldOrders, QStringList{waitingOrder});
+  }
+  // Listed, it waits for its resend: the next pass does not send it.
+  const int before = uploads();
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_EQ(uploads(), before);
+  // Sent again while the answers still leave it unconfirmed: not taken, and said so.
+  auto resend = [&] {
+    auto repository = h.repository();
+    switch (c.kind) {
+      case FakeRecord::order:
+        return await(repository->resendOrder(record, SyncHarness::kPosId), 60s);
+      case FakeRecord::customer:
+        return await(repository->resendClient(record, SyncHarness::kPosId), 60s);
+      default:
+        return await(repository->resendShift(record, SyncHarness::kPosId), 60s);
+    }
+  };
+  ASSERT_TRUE(resend().hasError());
+  EXPECT_TRUE(listed(backlog()));
+  answersIt = true;
+  const auto sent = resend();
+  ASSERT_TRUE(sent.isOk()) << sent.error().message().toStdString();
+  EXPECT_EQ(taken(), 1);
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_TRUE(backlog().isEmpty());
+  if (!waitingOrder.isEmpty()) EXPECT_TRUE(h.server.organization().orders.contains(waitingOrder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRecordAndForm, SyncUnconfirmedTest,
+    ::testing::Values(
+        Unconfirmed{"OrderWithoutId", FakeRecord::order, QJsonValue(QJsonValue::Undefined)},
+        Unconfirmed{"OrderWithIdZero", FakeRecord::order, QJsonValue(0)},
+        Unconfirmed{"OrderLeftOut", FakeRecord::order, std::nullopt},
+        Unconfirmed{"CustomerWithoutId", FakeRecord::customer, QJsonValue(QJsonValue::Undefined)},
+        Unconfirmed{"CustomerWithIdNull", FakeRecord::customer, QJsonValue(QJsonValue::Null)},
+        Unconfirmed{"CustomerLeftOut", FakeRecord::customer, std::nullopt},
+        Unconfirmed{"ShiftWithIdZero", FakeRecord::shift, QJsonValue(0)},
+        Unconfirmed{"ShiftLeftOut", FakeRecord::shift, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SyncAnswersTest, OnlyTheLedgerEntriesTheAnswerConfirmsCountAsSent) {
+  const QString customer = h.addCustomer("Rustam");
+  h.topUp(customer, 30.0);
+  h.topUp(customer, 20.0);
+  h.topUp(customer, 5.0);
+  const auto entries = await(h.data.db->run([&](db::Connection& c) {
+    return c.select("SELECT id FROM client_transactions WHERE client_id = ? ORDER BY amount DESC",
+                    {customer});
+  }));
+  ASSERT_EQ(entries.size(), 3);
+  const QString confirmed = entries[0].value("id").toString();
+  const QString withoutId = entries[1].value("id").toString();
+  const QString leftOut = entries[2].value("id").toString();
+  bool answersAll = false;
+  h.server.idInAnswer = [&](FakeRecord kind, const QString& id) -> std::optional<QJsonValue> {
+    if (answersAll || kind != FakeRecord::entry || id != withoutId) return std::nullopt;
+    return QJsonValue(QJsonValue::Null);
+  };
+  h.server.leaveOutOfAnswer = [&](FakeRecord kind, const QString& id) {
+    return !answersAll && kind == FakeRecord::entry && id == leftOut;
+  };
+  ASSERT_TRUE(sync().isOk());
+  auto synced = [&](const QString& entry) {
+    return h.count("SELECT synced FROM client_transactions WHERE id = ?", {entry});
+  };
+  EXPECT_EQ(synced(confirmed), 1);
+  EXPECT_EQ(synced(withoutId), 0);
+  EXPECT_EQ(synced(leftOut), 0);
+  // The customer has its id, and goes again with the two entries not confirmed.
+  auto* remote = h.server.organization().customerByOfflineId(customer);
+  ASSERT_TRUE(remote);
+  EXPECT_EQ(h.count("SELECT external_id FROM clients WHERE id = ?", {customer}), remote->id);
+  answersAll = true;
+  ASSERT_TRUE(sync().isOk());
+  const auto last = h.server.requestsTo(FakeEndpoint::customersUpload).last().json().toArray();
+  ASSERT_EQ(last.size(), 1);
+  EXPECT_EQ(last[0].toObject().value("balance_history").toArray().size(), 2);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM client_transactions WHERE synced = 0"), 0);
+  EXPECT_EQ(h.count("SELECT synced FROM clients WHERE id = ?", {customer}), 1);
+  EXPECT_EQ(remote->history.size(), 3) << "each entry once there";
+  EXPECT_EQ(remote->balance(), 55.0);
+}
+
+TEST_F(SyncAnswersTest, AnAnswerNamingRecordsTheUploadDidNotCarryChangesNothingOfThem) {
+  // An order, a customer and a shift the back office refused: marked here, not sent again.
+  const QString order = h.addOrder(1, 90);
+  const QString customer = h.addCustomer("Refused");
+  const QString shift = h.addShift(200, true);
+  h.server.refuseOrder = [&](const QString& id) { return id == order; };
+  h.server.refuseCustomer = [&](const QString& id) { return id == customer; };
+  h.server.refuseShift = [&](const QString& id) { return id == shift; };
+  ASSERT_TRUE(sync().isOk());
+  ASSERT_EQ(backlog().refusedOrders.size() + backlog().refusedClients.size() +
+                backlog().refusedShifts.size(),
+            3u);
+  // Later answers also name them, as if they had been taken.
+  h.addOrder(1, 10);
+  h.addCustomer("Fine");
+  h.addShift(50, false);
+  h.server.answerAlsoFor = [&](FakeRecord kind) {
+    switch (kind) {
+      case FakeRecord::order:
+        return QJsonArray{QJsonObject{{"id", 9001}, {"offline_id", order}}};
+      case FakeRecord::customer:
+        return QJsonArray{QJsonObject{{"id", 9002}, {"offline_id", customer}, {"barcode_id", "X"}}};
+      case FakeRecord::shift:
+        return QJsonArray{QJsonObject{{"id", 9003}, {"offline_id", shift}}};
+      default:
+        return QJsonArray{};
+    }
+  };
+  LogCapture log;
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE id = ? AND invalidated = 1 AND "
+                    "external_id IS NULL AND refusal_reason = 'Order validation failed'",
+                    {order}),
+            1);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE id = ? AND external_id = 0 AND "
+                    "refusal_reason = 'Client validation failed' AND synced = 0",
+                    {customer}),
+            1);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE id = ? AND synced = 0 AND "
+                    "refusal_reason = 'Shift validation failed'",
+                    {shift}),
+            1);
+  EXPECT_EQ(backlog().refusedOrders.size() + backlog().refusedClients.size() +
+                backlog().refusedShifts.size(),
+            3u);
+  for (const auto& id : {order, customer, shift})
+    EXPECT_TRUE(log.contains(id)) << "logged as not sent";
+}
+
+TEST_F(SyncAnswersTest, ACustomerUploadTooLargeOrFailingHoldsBackNoOtherSale) {
+  QStringList customers, orders;
+  for (int i = 0; i < 25; ++i) customers << h.addCustomer(QStringLiteral("C%1").arg(i));
+  for (int i = 0; i < 5; ++i) orders << h.addOrder(1, 60 - i);
+  h.server.maxRecordsPerUpload = 20;
+  const auto pass = sync();
+  ASSERT_TRUE(pass.isOk()) << pass.error().message().toStdString();
+  auto& org = h.server.organization();
+  for (const auto& id : customers) {
+    ASSERT_TRUE(org.customerByOfflineId(id));
+    EXPECT_EQ(org.customerByOfflineId(id)->receipts, 1);
+  }
+  for (const auto& id : orders) EXPECT_TRUE(org.orders.contains(id));
+  // Too large at once: in halves.
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::customersUpload), 3);
+
+  // The customers' upload fails: the sales of no customer, and of customers the server knows,
+  // still go, and the pass fails with the customers' failure once it has done the rest.
+  const QString late = h.addCustomer("Late");
+  const QString known = customers[3];
+  const QString plain = h.addOrder(1, 5);
+  const QString toKnown = h.sell(known, {{1, 15.0}});
+  const QString toLate = h.sell(late, {{1, 25.0}});
+  h.server.addFault(FakeEndpoint::customersUpload,
+                    {FakeReply::detail(500, "Server error"), 0ms, false, 1});
+  const auto failed = sync();
+  ASSERT_TRUE(failed.hasError());
+  EXPECT_EQ(failed.error().message(), "Server error");
+  EXPECT_TRUE(org.orders.contains(plain));
+  EXPECT_TRUE(org.orders.contains(toKnown));
+  EXPECT_FALSE(org.orders.contains(toLate)) << "waits for its customer";
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 2);
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_TRUE(org.orders.contains(toLate));
+  EXPECT_EQ(org.orders[toLate].body.value("client_id").toInteger(),
+            org.customerByOfflineId(late)->id);
+}
+
+TEST_F(SyncAnswersTest, WhatTheServerSaysIsToldAsWords) {
+  // A failing server's error page is not shown: the status is.
+  h.server.addFault(FakeEndpoint::checkUpdates,
+                    {FakeReply::text("<html><body><h1>502 Bad Gateway</h1></body></html>",
+                                     "text/html", 502),
+                     0ms, false, 1});
+  S::load(QStringLiteral("en"));
+  const auto failed = sync();
+  ASSERT_TRUE(failed.hasError());
+  EXPECT_EQ(failed.error().message(), S::current().serverAnsweredStatus(502));
+}
+
+}  // namespace
