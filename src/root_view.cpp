@@ -101,19 +101,22 @@ void AppWidget::sendFirstEvent(SyncBloc& b) {
       &b, bloc<PriceTypeBloc>().get(), bloc<TerminalWatcherBloc>().get(), [self] {
         if (self)
           CustomNotification::show(self->windowItem(), NotificationKind::Warning,
-                                   S::current().priceTypesUpdated());
+                                   S::current().priceTypesUpdated(),
+                                   CustomNotification::syncTopic());
       });
   // A failed pass is a notice, not a cover over the screen: the till goes on selling and the
   // next pass sends what is waiting.
   m_syncFollower->setFailureNotice([self](const NetworkFailure& failure) {
     if (self)
       CustomNotification::show(self->windowItem(), NotificationKind::Error,
-                               syncFailureNotice(failure));
+                               syncFailureNotice(failure), CustomNotification::syncTopic());
   });
   // What the server refused stays on this till: the cashier hears of it as the pass ends, not
   // only when the log-out will not go.
   m_syncFollower->setRefusalNotice([self](const QString& text) {
-    if (self) CustomNotification::show(self->windowItem(), NotificationKind::Error, text);
+    if (self)
+      CustomNotification::show(self->windowItem(), NotificationKind::Error, text,
+                               CustomNotification::syncTopic());
   });
 }
 void AppWidget::sendFirstEvent(CategoriesWatcherBloc& b) {

@@ -9,6 +9,7 @@
 #include "core/l10n/message_lookup.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
@@ -273,18 +274,25 @@ TEST(RootView, Screenshots) {
   shoot("shell_categories");
 
   // A notice stays a few seconds, less than a round of pictures takes: each picture has its
-  // own, from a pass the cashier asked for.
+  // own, from passes the cashier asked for. The second failure takes the first one's place, and
+  // neither hides the header's buttons (the reload, the theme, the lock, the cashier).
   auto& notices = NotificationQueue::instance();
   for (const char* language : languages) {
     app.theme()->changeLanguage(language);
     for (bool dark : test::shotThemes()) {
       dark ? app.theme()->setDarkTheme() : app.theme()->setLightTheme();
-      for (const QSize size : test::shotSizes()) {
+      for (const QSize size : test::shotSizesWithAPhone()) {
         test::resizeForShot(*area.shell.window(), size);
         notices.clear();
-        area.synchronise(NetworkFailure(NoInternetException()));
+        area.synchronise(NetworkFailure(CustomMessageException("Server error 500")));
         ASSERT_TRUE(waitUntil([&] { return notices.notices().size() == 1; }));
+        const QString first = notices.notices().front().message;
+        area.synchronise(NetworkFailure(NoInternetException()));
+        ASSERT_TRUE(test::waitIdle());
+        ASSERT_EQ(notices.notices().size(), 1);
+        ASSERT_NE(notices.notices().front().message, first);
         ASSERT_TRUE(test::waitStill(area.shell.window()));
+        test::expectInReach(*area.shell.window(), QStringLiteral("shell_sync_failed"));
         const QString path = test::screenshotDir() +
                              QStringLiteral("/shell_sync_failed%1_%2x%3_%4.png")
                                  .arg(language == languages.first() ? QString()

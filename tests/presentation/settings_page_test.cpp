@@ -869,13 +869,11 @@ TEST_F(SettingsPage, Screenshots) {
             ASSERT_TRUE(waitUntil([&] { return !sectionPageShown(); }));
           }
         }
-        if (size.width() == 1280 || narrow) {
-          click(narrow ? QStringLiteral("menuEndSession") : QStringLiteral("endSessionTile"));
-          waitForDialog(QStringLiteral("endSessionDialog"));
-          shoot(QStringLiteral("end_session_dialog"), size, dark, language);
-          QTest::keyClick(window->window(), Qt::Key_Escape);
-          ASSERT_TRUE(waitForNoPopup());
-        }
+        click(narrow ? QStringLiteral("menuEndSession") : QStringLiteral("endSessionTile"));
+        waitForDialog(QStringLiteral("endSessionDialog"));
+        shoot(QStringLiteral("end_session_dialog"), size, dark, language);
+        QTest::keyClick(window->window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitForNoPopup());
       }
     }
   }

@@ -119,7 +119,7 @@ Rectangle {
                 hintText: "Password"
                 obscureText: true
                 text: "secret"
-                suffixIcon: Component { SvgGenImage { path: "close"; width: 18; height: 18; color: WidgetPalette.grey } }
+                suffixIcon: Component { SvgGenImage { path: "close"; width: 18; height: 18; color: WidgetPalette.secondaryIcon(gallery.dark) } }
             }
             CustomSearchField {
                 objectName: "searchField"

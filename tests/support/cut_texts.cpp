@@ -32,19 +32,6 @@ void forEachShownText(QQuickItem* root, const std::function<void(QQuickItem*)>& 
     if (text && !item->property("text").toString().isEmpty()) visit(item);
   }
 }
-double luminance(const QColor& c) {
-  const auto linear = [](double v) {
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-QColor over(const QColor& fg, double alpha, const QColor& bg) {
-  return QColor::fromRgbF(fg.redF() * alpha + bg.redF() * (1 - alpha),
-                          fg.greenF() * alpha + bg.greenF() * (1 - alpha),
-                          fg.blueF() * alpha + bg.blueF() * (1 - alpha));
-}
-
 // The item that shows a popup (a dialog, drawer, menu), or null for any other item.
 bool isPopupItem(const QQuickItem* item) {
   return item->inherits("QQuickPopupItem") && item->parent() &&
@@ -166,12 +153,35 @@ struct Scene {
 };
 }  // namespace
 
-double contrastRatio(const QColor& a, const QColor& b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+namespace {
+// The colour most pixels of the ring one pixel around `box` show: what an icon is drawn on. An
+// icon's own strokes may fill most of its box, but rarely reach past it.
+QColor aroundColour(const QImage& picture, const QRect& box) {
+  const QRect ring = box.adjusted(-1, -1, 1, 1) & picture.rect();
+  QHash<QRgb, int> counts;
+  QRgb best = 0;
+  int bestCount = 0;
+  const auto count = [&](int x, int y) {
+    const QRgb pixel = picture.pixel(x, y) | 0xFF000000u;
+    if (const int n = ++counts[pixel]; n > bestCount) {
+      bestCount = n;
+      best = pixel;
+    }
+  };
+  for (int x = ring.left(); x <= ring.right(); ++x) {
+    count(x, ring.top());
+    count(x, ring.bottom());
+  }
+  for (int y = ring.top() + 1; y < ring.bottom(); ++y) {
+    count(ring.left(), y);
+    count(ring.right(), y);
+  }
+  return QColor::fromRgb(best);
 }
 
-QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
+// Texts below 4.5:1, or with `icons` the tinted icons below 3:1 (the contrast a shape needs to
+// be told from its ground), each as "<text or icon> (<where>) 2.6:1 #rrggbb on #rrggbb".
+QStringList faintItems(QQuickWindow& window, const QImage& picture, bool icons) {
   // Qt's software scene graph draws no shader effects: no shadows, no rounded pictures, and
   // the picture is not what a till shows.
   if (window.rendererInterface() &&
@@ -183,9 +193,10 @@ QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
   QQuickItem* dimming = topDimmingPopup(root);
   const Scene scene(root);
   const qreal scale = picture.width() / std::max(1.0, qreal(window.width()));
-  forEachShownText(root, [&](QQuickItem* item) {
-    // An inactive control's text, and the hint inside an empty field, are meant to be faint;
-    // a text that says so (`contrastWaived`) keeps colours it may not change.
+  const double needed = icons ? 3.0 : 4.5;
+  const auto judge = [&](QQuickItem* item, const QString& what) {
+    // An inactive control's text or icon, and the hint inside an empty field, are meant to be
+    // faint; an item that says so (`contrastWaived`) keeps colours it may not change.
     if (!item->isEnabled() || QByteArray(item->metaObject()->className()).contains("Placeholder") ||
         item->property("contrastWaived").toBool())
       return;
@@ -209,22 +220,46 @@ QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
         QRectF(box.topLeft() * scale, box.size() * scale).toAlignedRect() & picture.rect();
     if (pixels.width() < 2 || pixels.height() < 4) return;
 
-    const QColor ground = mostCommon(picture, pixels);
+    const QColor ground = icons ? aroundColour(picture, pixels) : mostCommon(picture, pixels);
     const QColor shown = over(colour, alpha, ground);
     const double ratio = contrastRatio(shown, ground);
-    if (ratio >= 4.5) return;
-    // A text that differs from its ground but leaves no trace of its colour in the picture
-    // lies under something opaque (a sheet, a card, a button): it is not seen at all.
+    if (ratio >= needed) return;
+    // A text or an icon that differs from its ground but leaves no trace of its colour in the
+    // picture lies under something opaque (a sheet, a card, a button): it is not seen at all.
     if (qAbs(shown.red() - ground.red()) + qAbs(shown.green() - ground.green()) +
                 qAbs(shown.blue() - ground.blue()) >= 24 &&
         !drawn(picture, pixels, shown, ground))
       return;
     faint << QStringLiteral("%1 (%2) %3:1 %4 on %5")
-                 .arg(item->property("text").toString(), where(item))
+                 .arg(what, where(item))
                  .arg(ratio, 0, 'f', 1)
                  .arg(shown.name(), ground.name());
-  }, true);
+  };
+  if (!icons) {
+    forEachShownText(root, [&](QQuickItem* item) { judge(item, item->property("text").toString()); },
+                     true);
+    return faint;
+  }
+  QList<QQuickItem*> items{root};
+  while (!items.isEmpty()) {
+    QQuickItem* item = items.takeLast();
+    if (!item->isVisible() || item->opacity() == 0) continue;
+    items << item->childItems();
+    // Only a tinted icon has one colour to judge; an untinted one keeps its picture's colours.
+    if (item->inherits("kelvu::SvgGenImage") && item->property("valid").toBool() &&
+        item->property("color").value<QColor>().alpha() > 0)
+      judge(item, QStringLiteral("icon ") + item->property("path").toString());
+  }
   return faint;
+}
+}  // namespace
+
+QStringList faintTexts(QQuickWindow& window, const QImage& picture) {
+  return faintItems(window, picture, false);
+}
+
+QStringList faintIcons(QQuickWindow& window, const QImage& picture) {
+  return faintItems(window, picture, true);
 }
 
 QStringList cutTexts(QQuickItem* root) {

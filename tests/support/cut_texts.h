@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QStringList>
 
+#include "support/contrast.h"
+
 namespace kelvu::test {
 
 // The visible texts under `root` that are cut, each as "<text> (<objectName or parent's>)".
@@ -26,7 +28,9 @@ QStringList textsCutAtTheEdge(QQuickItem* root);
 // gives none.
 QStringList faintTexts(QQuickWindow& window, const QImage& picture);
 
-// The contrast of two opaque colours, 1 to 21.
-double contrastRatio(const QColor& a, const QColor& b);
+// The same for the tinted icons (SvgGenImage with a colour) that stand out from the ring of
+// pixels around them by less than 3:1, each as "icon <path> (<where>) 2.2:1 ...", with the
+// same exceptions.
+QStringList faintIcons(QQuickWindow& window, const QImage& picture);
 
 }  // namespace kelvu::test

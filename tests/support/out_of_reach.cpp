@@ -24,6 +24,7 @@ struct Shown {
   QQuickItem* fixedClipper = nullptr;
   QQuickItem* layer = nullptr;  // the popup it belongs to, or null for the page
   bool notice = false;
+  bool scrolls = false;  // inside a view that scrolls: it can be moved from under a notice
 };
 
 QString nearestName(QQuickItem* item) {
@@ -95,6 +96,25 @@ std::optional<QRectF> cover(QQuickItem* item, qreal opacity) {
   return std::nullopt;
 }
 
+// A view whose content is larger than itself.
+bool canScroll(QQuickItem* item) {
+  return item->inherits("QQuickFlickable") && item->property("interactive").toBool() &&
+         (item->property("contentHeight").toReal() > item->height() + 1 ||
+          item->property("contentWidth").toReal() > item->width() + 1);
+}
+
+bool isModalPopupItem(const QQuickItem* item) {
+  return item->inherits("QQuickPopupItem") && item->parent() &&
+         item->parent()->inherits("QQuickPopup") && item->parent()->property("modal").toBool();
+}
+
+// Whether the popup `a` is painted over the popup `b`, both of the window's popup layer.
+bool paintedOver(const QQuickItem* a, const QQuickItem* b) {
+  if (a->parentItem() != b->parentItem() || a->z() != b->z()) return a->z() > b->z();
+  const auto siblings = a->parentItem()->childItems();
+  return siblings.indexOf(a) > siblings.indexOf(b);
+}
+
 // A fill that takes the presses of everything under it: a question laid over a panel, which
 // covers that panel on purpose.
 bool blocksInput(QQuickItem* item) {
@@ -126,28 +146,34 @@ class Walk {
     QQuickItem* root = window.contentItem();
     for (QQuickItem* child : root->childItems())
       if (child->inherits("QQuickOverlay")) m_overlay = child;
-    visit(root, 1, all, all, nullptr, nullptr, false);
+    visit(root, 1, all, all, nullptr, nullptr, false, false);
   }
   QList<Shown> painted;                   // in paint order
   QList<std::pair<int, QRectF>> covers;   // index into painted, and the cover
   // Covers that hide what lies under them on purpose: over the whole window (a page over
   // another), or taking the presses of what they cover.
   QList<std::pair<int, QRectF>> hiding;
+  // The topmost modal dialog, whose controls alone can be used; null without one.
+  QQuickItem* front = nullptr;
 
  private:
   void visit(QQuickItem* item, qreal opacity, QRectF scrollView, QRectF fixedClip,
-             QQuickItem* fixedClipper, QQuickItem* layer, bool notice) {
+             QQuickItem* fixedClipper, QQuickItem* layer, bool notice, bool scrolls) {
     if (!item->isVisible() || item->opacity() <= 0.01) return;
     opacity *= item->opacity();
-    if (item->parentItem() == m_overlay && m_overlay) layer = item;
+    if (item->parentItem() == m_overlay && m_overlay) {
+      layer = item;
+      if (isModalPopupItem(item)) front = item;
+    }
     if (item->objectName() == QLatin1String("kelvuNotificationLayer")) notice = true;
 
     Shown shown{item, item->mapRectToScene(QRectF(0, 0, item->width(), item->height())),
-                scrollView, fixedClip, fixedClipper, layer, notice};
+                scrollView, fixedClip, fixedClipper, layer, notice, scrolls};
     if (isText(item)) shown.rect = paintedText(item);
 
     QRectF childScroll = scrollView, childFixed = fixedClip;
     QQuickItem* childClipper = fixedClipper;
+    const bool childScrolls = scrolls || canScroll(item);
     const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     if (item->inherits("QQuickFlickable")) {
       childScroll = scrollView.intersected(box);
@@ -161,7 +187,7 @@ class Walk {
                      [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
     auto it = children.begin();
     for (; it != children.end() && (*it)->z() < 0; ++it)
-      visit(*it, opacity, childScroll, childFixed, childClipper, layer, notice);
+      visit(*it, opacity, childScroll, childFixed, childClipper, layer, notice, childScrolls);
     painted << shown;
     if (const auto c = cover(item, opacity)) {
       const int index = static_cast<int>(painted.size()) - 1;
@@ -171,7 +197,7 @@ class Walk {
         hiding.append({index, seen});
     }
     for (; it != children.end(); ++it)
-      visit(*it, opacity, childScroll, childFixed, childClipper, layer, notice);
+      visit(*it, opacity, childScroll, childFixed, childClipper, layer, notice, childScrolls);
   }
   QQuickItem* m_overlay = nullptr;
   QRectF m_window;
@@ -221,13 +247,20 @@ QStringList outOfReach(QQuickWindow& window) {
       faults << QStringLiteral("%1 is cut by %2").arg(describe(s.item), describe(s.fixedClipper));
       continue;
     }
+    // A notice lies over every layer. It may cover what scrolls from under it, and what a modal
+    // dialog shuts off, but neither a control that stays put nor the one it answers.
+    const bool causing = cause && (cause == s.item || isAncestor(cause, s.item));
+    const bool usable =
+        !walk.front || s.layer == walk.front || (s.layer && paintedOver(s.layer, walk.front));
     for (const auto& [index, c] : walk.covers) {
       if (index <= i) continue;
       const Shown& over = walk.painted[index];
-      if (over.layer != s.layer || isAncestor(s.item, over.item) ||
-          isAncestor(over.item, s.item))
+      if (isAncestor(s.item, over.item) || isAncestor(over.item, s.item)) continue;
+      if (over.notice) {
+        if (!(causing || (control && !s.scrolls && usable))) continue;
+      } else if (over.layer != s.layer) {
         continue;
-      if (over.notice && !(cause && (cause == s.item || isAncestor(cause, s.item)))) continue;
+      }
       const QRectF both = c.intersected(r);
       if (both.width() < 3 || both.height() < 3) continue;
       const bool hidden =

@@ -13,8 +13,10 @@ namespace kelvu::test {
 // - a text under anything painted after it (a fill, a text, a picture or an icon), or a control
 //   whose middle, or a quarter of it, is under such a thing.
 // Things are compared within their own layer: the page, or one popup (a dialog over the page
-// covers it on purpose). A notice covers only the control that caused it. What a scrolling
-// view shows only in part is scrolled, not cut, and is left alone.
+// covers it on purpose). A notice, over every layer, may cover what a modal dialog shuts off and
+// the controls of a view that scrolls, but not a control that stays put (a header's button, a
+// sync button, a search field) nor the control it answers. What a scrolling view shows only in
+// part is scrolled, not cut, and is left alone.
 QStringList outOfReach(QQuickWindow& window);
 
 // Fails the running test with the faults of outOfReach(), naming the picture `name`.

@@ -87,6 +87,9 @@ QImage grabReadable(QQuickWindow& window, const QString& name) {
   const QStringList faint = faintTexts(window, image);
   EXPECT_TRUE(faint.isEmpty()) << "texts below 4.5:1 in " << name.toStdString() << ":\n  "
                                << faint.join(QStringLiteral("\n  ")).toStdString();
+  const QStringList faintShapes = faintIcons(window, image);
+  EXPECT_TRUE(faintShapes.isEmpty()) << "icons below 3:1 in " << name.toStdString() << ":\n  "
+                                     << faintShapes.join(QStringLiteral("\n  ")).toStdString();
   return image;
 }
 

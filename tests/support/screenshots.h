@@ -29,7 +29,8 @@ QStringList shotLanguages(QStringList always);
 void resizeForShot(QQuickWindow& window, const QSize& size);
 
 // The window as it stands, for a picture named `name`: a text in it that stands out from its
-// background by less than 4.5:1 fails the test (see faintTexts).
+// background by less than 4.5:1, or a tinted icon by less than 3:1, fails the test (see
+// faintTexts and faintIcons).
 QImage grabReadable(QQuickWindow& window, const QString& name);
 
 // Saves a picture of a window as PNG, false when it could not; an opaque picture without an alpha

@@ -224,7 +224,7 @@ Page {
                         width: 56
                         height: 56
                         path: "search_off"
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                     }
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter

@@ -62,7 +62,7 @@ Column {
             name: root.icon
             x: 12
             anchors.verticalCenter: parent.verticalCenter
-            color: field.activeFocus ? field.Material.primary : WidgetPalette.grey
+            color: field.activeFocus ? WidgetPalette.accentText(Material.theme === Material.Dark) : WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
         }
         Label {
             id: prefixLabel

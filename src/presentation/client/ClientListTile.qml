@@ -189,7 +189,8 @@ Rectangle {
             Accessible.name: S.qrCode
             contentItem: ClientIcon {
                 name: "qr_code_scanner"
-                color: codeButton.enabled ? codeButton.Material.primary : WidgetPalette.grey
+                color: codeButton.enabled ? WidgetPalette.accentText(codeButton.Material.theme === Material.Dark)
+                                          : WidgetPalette.secondaryIcon(codeButton.Material.theme === Material.Dark)
                 opacity: codeButton.enabled ? 1 : 0.5
             }
             onClicked: ClientListDialogs.openCard(root.fullName, root.barcodeId, root.qrCodeId)

@@ -45,7 +45,7 @@ Column {
             name: "person_outline"
             x: 12
             anchors.verticalCenter: parent.verticalCenter
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
         }
     }
 }

@@ -26,7 +26,7 @@ Item {
                 width: 56
                 height: 56
                 name: root.icon
-                color: WidgetPalette.withAlpha(root.Material.primary, 0.6)
+                color: WidgetPalette.accentText(Material.theme === Material.Dark)
             }
         }
         Label {

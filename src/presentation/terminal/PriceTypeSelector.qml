@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Kelvu.Widgets
 import Kelvu.Messages
 
-// The price type menu of the cart panel: orange with a badge while a price type is selected.
+// The price type menu of the cart panel: orange with a badge while a price type is selected,
+// its tag dark on the orange (white on it would not be seen).
 Item {
     id: selector
     objectName: "priceTypeSelector"
@@ -35,7 +36,8 @@ Item {
             width: 20
             height: 20
             path: ":/presentation/terminal/icons/price_tag.svg"
-            color: selector.selected ? "#FFFFFF" : selector.palette_.primary
+            color: selector.selected ? "#1F1F1F"
+                                     : WidgetPalette.accentText(Material.theme === Material.Dark)
         }
         ToolTip.visible: hovered
         ToolTip.delay: 500
@@ -52,7 +54,7 @@ Item {
         width: 18
         height: 18
         radius: 9
-        color: WidgetPalette.red
+        color: WidgetPalette.redFill
         border.color: selector.palette_.card
         border.width: 1.5
         Label {

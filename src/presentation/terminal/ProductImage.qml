@@ -74,7 +74,7 @@ Item {
         width: root.iconSize
         height: root.iconSize
         path: ":/presentation/terminal/icons/" + (image.status === Image.Error ? "photo" : "image") + ".svg"
-        color: root.tinted ? root.tint : WidgetPalette.grey
-        opacity: root.tinted ? 0.7 : 0.8
+        color: root.tinted ? WidgetPalette.readable(root.tint, Material.theme === Material.Dark, 3.2)
+                           : WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
     }
 }

@@ -35,7 +35,7 @@ Item {
                 width: 100
                 height: 100
                 path: "assets/icons/data.svg"
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                 opacity: 0.2
             }
             Label {

@@ -109,7 +109,5 @@ Item {
         pinned: root.facts.product.isPinned
         topOffset: 12
         leftOffset: badge.visible ? badge.x + badge.width + 6 : 12
-        pinColor: "#FFFFFF"
-        shadow: true
     }
 }

@@ -46,7 +46,7 @@ TextField {
         anchors.verticalCenter: parent.verticalCenter
         Accessible.name: S.clear
         onClicked: control.clearRequested()
-        contentItem: SvgGenImage { path: "close"; color: WidgetPalette.hint() }
+        contentItem: SvgGenImage { path: "close"; color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark) }
         padding: 10
     }
 }

@@ -35,7 +35,7 @@ Item {
                 width: 64
                 height: 64
                 path: root.icon
-                color: WidgetPalette.withAlpha(root.Material.primary, 0.8)
+                color: WidgetPalette.accentText(Material.theme === Material.Dark)
             }
         }
         Item { width: 1; height: 16 }

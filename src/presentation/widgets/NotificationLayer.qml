@@ -14,19 +14,30 @@ Item {
     readonly property var easeInOut: [0.42, 0.0, 0.58, 1.0, 1.0, 1.0]
     readonly property bool wide: width > 768
 
-    // The control the newest notice reports on, and where it stood then (set by
-    // CustomNotification). Where the stack would lie over it, the stack starts below it.
+    // The control the newest notice reports on (set by CustomNotification).
     property Item cause: null
-    property rect causeRect: Qt.rect(0, 0, 0, 0)
     readonly property real stackLeft: wide ? width - 16 - 400 : 16
-    readonly property real stackBottom: 16 + CustomNotification.queue.stackHeight
-    readonly property bool overCause: cause !== null && cause.visible && causeRect.width > 0
-        && causeRect.x < width - 16 && causeRect.x + causeRect.width > stackLeft
-        && causeRect.y < stackBottom && causeRect.y + causeRect.height > 16
-    readonly property real shift: overCause ? causeRect.y + causeRect.height + 12 - 16 : 0
+    readonly property real stackWidth: wide ? 400 : Math.max(0, width - 32)
+    // The stack starts where it hides none of the controls that stay put in its column (a
+    // header's buttons, a sync button, a search field) nor the cause; worked out again whenever
+    // the stack or the window changes.
+    property real stackTop: 16
+    readonly property real shift: stackTop - 16
+    function place() {
+        stackTop = CustomNotification.queue.count === 0 ? 16
+            : CustomNotification.stackTop(noticeLayer, stackLeft, stackWidth,
+                                          CustomNotification.queue.stackHeight)
+    }
+    onWidthChanged: Qt.callLater(place)
+    onHeightChanged: Qt.callLater(place)
+    onCauseChanged: Qt.callLater(place)
     Connections {
         target: CustomNotification.queue
-        function onCountChanged() { if (CustomNotification.queue.count === 0) noticeLayer.cause = null }
+        function onCountChanged() {
+            if (CustomNotification.queue.count === 0) noticeLayer.cause = null
+            Qt.callLater(noticeLayer.place)
+        }
+        function onStackHeightChanged() { Qt.callLater(noticeLayer.place) }
     }
 
     Repeater {
@@ -36,13 +47,14 @@ Item {
             required property int noticeId
             required property string message
             required property color noticeColor
+            required property color noticeInk
             required property string iconName
             required property real offset
             required property bool leaving
 
             objectName: "notice" + noticeId
             x: noticeLayer.stackLeft
-            width: noticeLayer.wide ? 400 : Math.max(0, noticeLayer.width - 32)
+            width: noticeLayer.stackWidth
             y: offset + noticeLayer.shift
             height: card.height
             Behavior on y {
@@ -59,6 +71,8 @@ Item {
                 shown = 1
                 CustomNotification.announce(slot)
             }
+            // A newer notice about the same took this one's place: it is read out as it comes.
+            onNoticeIdChanged: CustomNotification.announce(slot)
             onLeavingChanged: if (leaving) shown = 0
             Behavior on shown {
                 NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: noticeLayer.easeInOut }
@@ -91,16 +105,13 @@ Item {
                         path: slot.iconName
                         width: 20
                         height: 20
-                        color: "#FFFFFF"
+                        color: slot.noticeInk
                     }
                     Label {
                         objectName: "noticeMessage"
-                        // White on each kind's own colour, which the notices keep fixed: on the
-                        // green and the orange it reads below 4.5:1.
-                        readonly property bool contrastWaived: true
                         width: content.width - 20 - 12 - 12 - closeButton.width
                         text: slot.message
-                        color: "#FFFFFF"
+                        color: slot.noticeInk
                         font.pixelSize: 14
                         font.weight: Font.Medium
                         lineHeight: 1.3
@@ -113,7 +124,7 @@ Item {
                         height: 24
                         Accessible.name: S.close
                         onClicked: CustomNotification.queue.remove(slot.noticeId)
-                        contentItem: SvgGenImage { path: "close"; color: "#FFFFFF"; width: 18; height: 18 }
+                        contentItem: SvgGenImage { path: "close"; color: slot.noticeInk; width: 18; height: 18 }
                         padding: 3
                     }
                 }

@@ -44,9 +44,11 @@ QtObject {
 
     // Text and icons in `tone` on the theme's card, surface and page colours and on tints of
     // the tone over them, moved towards white (dark theme) or black (light theme) until they
-    // stand out from each of them by a contrast of 4.5:1 at least.
-    function readable(tone, dark) {
-        const key = String(tone) + (dark ? "d" : "l")
+    // stand out from each of them by a contrast of 4.5:1 at least (or `minimum`: 3:1 will do
+    // for an icon, a shape seen whole).
+    function readable(tone, dark, minimum) {
+        const least = minimum === undefined ? 4.6 : minimum
+        const key = String(tone) + (dark ? "d" : "l") + least
         if (readableCache[key] !== undefined) return readableCache[key]
         const base = Qt.lighter(tone, 1.0)
         const grounds = []
@@ -63,7 +65,7 @@ QtObject {
             let worst = 99
             for (const g of grounds) worst = Math.min(worst, contrast(c, g))
             // Whole 8-bit channels: a colour animated towards it ends exactly on it.
-            if (worst >= 4.6) {
+            if (worst >= least) {
                 found = Qt.rgba(Math.round(c.r * 255) / 255, Math.round(c.g * 255) / 255,
                                 Math.round(c.b * 255) / 255, 1)
                 break
@@ -77,6 +79,9 @@ QtObject {
     // Secondary text (notes, captions, times, the version line): the grey, as dark (light
     // theme) or as light (dark theme) as it must be to read on the theme's grounds.
     function secondaryText(dark) { return readable(grey, dark) }
+    // Icons beside secondary text, or standing for something missing (an empty list, a picture
+    // that did not load): the grey as far as an icon needs to be seen.
+    function secondaryIcon(dark) { return readable(grey, dark, 3.2) }
     property var readableCache: ({})
 
     // `fg` with the opacity `alpha` laid over the opaque `bg`.

@@ -13,6 +13,7 @@
 #include "core/logging.h"
 #include "presentation/widgets/accessible_reach.h"
 #include "presentation/widgets/notice_cause.h"
+#include "presentation/widgets/notice_placement.h"
 
 namespace kelvu {
 
@@ -31,6 +32,7 @@ class NoticeHold : public QObject {
     QPointer<QQuickItem> context;
     NotificationKind kind;
     QString message;
+    QString topic;
   };
 
   static NoticeHold& instance() {
@@ -38,9 +40,13 @@ class NoticeHold : public QObject {
     return *one;
   }
   bool holding() const { return m_covered; }
-  void hold(QQuickItem* context, NotificationKind kind, const QString& message) {
-    m_held.removeIf([&](const Held& h) { return h.message == message; });
-    m_held.append({context, kind, message});
+  // A newer notice about the same topic takes the older one's place, as it would on screen.
+  void hold(QQuickItem* context, NotificationKind kind, const QString& message,
+            const QString& topic) {
+    m_held.removeIf([&](const Held& h) {
+      return h.message == message || (!topic.isEmpty() && h.topic == topic);
+    });
+    m_held.append({context, kind, message, topic});
     while (m_held.size() > NotificationQueue::kMaxVisible) m_held.removeFirst();
   }
 
@@ -55,12 +61,12 @@ class NoticeHold : public QObject {
     NotificationQueue& queue = NotificationQueue::instance();
     if (covered) {
       for (const auto& notice : queue.notices())
-        if (!notice.leaving) hold(nullptr, notice.kind, notice.message);
+        if (!notice.leaving) hold(nullptr, notice.kind, notice.message, notice.topic);
       queue.clear();
       return;
     }
     for (const Held& held : std::exchange(m_held, {}))
-      CustomNotification::show(held.context, held.kind, held.message);
+      CustomNotification::show(held.context, held.kind, held.message, held.topic);
   }
 
   bool m_covered = false;
@@ -68,20 +74,22 @@ class NoticeHold : public QObject {
 };
 }  // namespace
 
-void CustomNotification::show(QQuickItem* context, NotificationKind kind, const QString& message) {
+void CustomNotification::show(QQuickItem* context, NotificationKind kind, const QString& message,
+                              const QString& topic) {
   NoticeHold& hold = NoticeHold::instance();
   if (hold.holding() && !ScreenCover::instance().holds(context)) {
-    hold.hold(context, kind, message);
+    hold.hold(context, kind, message, topic);
     return;
   }
-  if (QQuickItem* layer = ensureLayer(context)) {
-    QQuickItem* cause = NoticeCause::lastIn(context->window());
-    layer->setProperty("cause", QVariant::fromValue(cause));
-    layer->setProperty("causeRect", cause ? cause->mapRectToItem(
-                                                layer, QRectF(0, 0, cause->width(), cause->height()))
-                                          : QRectF());
-  }
-  NotificationQueue::instance().show(kind, message);
+  if (QQuickItem* layer = ensureLayer(context))
+    layer->setProperty("cause", QVariant::fromValue(NoticeCause::lastIn(context->window())));
+  NotificationQueue::instance().show(kind, message, topic);
+}
+
+qreal CustomNotification::stackTop(QQuickItem* layer, qreal left, qreal width,
+                                   qreal height) const {
+  auto* cause = layer ? layer->property("cause").value<QQuickItem*>() : nullptr;
+  return NoticePlacement::stackTop(layer, cause, left, width, height);
 }
 
 void CustomNotification::announce(QQuickItem* notice) {

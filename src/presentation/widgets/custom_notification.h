@@ -2,6 +2,8 @@
 // Short notices over whatever screen is open: success, error, information and warning.
 // QML: CustomNotification.showSuccess(someItem, "Saved"). The item finds the window whose
 // notification layer shows the notice; the layer is made on first use.
+// A notice about the same `topic` as one still shown takes that one's place (every result of a
+// synchronisation, of one language's test print); without a topic, notices stack.
 
 #include <QObject>
 #include <QString>
@@ -15,6 +17,7 @@ namespace kelvu {
 class CustomNotification : public QObject {
   Q_OBJECT
   Q_PROPERTY(NotificationQueue* queue READ queue CONSTANT)
+  Q_PROPERTY(QString syncTopic READ syncTopic CONSTANT)
 
  public:
   using QObject::QObject;
@@ -23,22 +26,36 @@ class CustomNotification : public QObject {
   // stack clear of the control last pressed or typed into in that window. While a screen cover
   // (the passcode lock) is up, a notice whose context is not the cover's own (a null context
   // included: a notice about the till) waits until it is lifted.
-  static void show(QQuickItem* context, NotificationKind kind, const QString& message);
+  static void show(QQuickItem* context, NotificationKind kind, const QString& message,
+                   const QString& topic = {});
+
+  // The topic of every notice that tells how a synchronisation with the back office went.
+  static constexpr auto kSyncTopic = "synchronisation";
 
   NotificationQueue* queue() const { return &NotificationQueue::instance(); }
 
-  Q_INVOKABLE void showSuccess(QQuickItem* context, const QString& message) {
-    show(context, NotificationKind::Success, message);
+  static QString syncTopic() { return QString::fromLatin1(kSyncTopic); }
+
+  Q_INVOKABLE void showSuccess(QQuickItem* context, const QString& message,
+                               const QString& topic = {}) {
+    show(context, NotificationKind::Success, message, topic);
   }
-  Q_INVOKABLE void showError(QQuickItem* context, const QString& message) {
-    show(context, NotificationKind::Error, message);
+  Q_INVOKABLE void showError(QQuickItem* context, const QString& message,
+                             const QString& topic = {}) {
+    show(context, NotificationKind::Error, message, topic);
   }
-  Q_INVOKABLE void showInfo(QQuickItem* context, const QString& message) {
-    show(context, NotificationKind::Info, message);
+  Q_INVOKABLE void showInfo(QQuickItem* context, const QString& message,
+                            const QString& topic = {}) {
+    show(context, NotificationKind::Info, message, topic);
   }
-  Q_INVOKABLE void showWarning(QQuickItem* context, const QString& message) {
-    show(context, NotificationKind::Warning, message);
+  Q_INVOKABLE void showWarning(QQuickItem* context, const QString& message,
+                               const QString& topic = {}) {
+    show(context, NotificationKind::Warning, message, topic);
   }
+
+  // Where the notice layer's stack of `height` in the column from `left`, `width` wide, starts
+  // (see NoticePlacement), clear of the layer's `cause`.
+  Q_INVOKABLE qreal stackTop(QQuickItem* layer, qreal left, qreal width, qreal height) const;
 
   // Tells screen readers that a notice has come: it is shown, and it is an alert to read out
   // (the notice item declares itself a notification named by its message).

@@ -16,18 +16,25 @@ std::chrono::milliseconds NotificationQueue::durationOf(NotificationKind kind) {
                                          : std::chrono::milliseconds(3000);
 }
 
+// Each kind keeps the hue that says what it is, dark enough (or, for the orange, light
+// enough) that its text reads at 4.5:1.
 QColor NotificationQueue::colorOf(NotificationKind kind) {
   switch (kind) {
     case NotificationKind::Success:
-      return QColor(0x4C, 0xAF, 0x50);
+      return QColor(0x2E, 0x7D, 0x32);
     case NotificationKind::Error:
-      return QColor(0xF4, 0x43, 0x36);
+      return QColor(0xD3, 0x2F, 0x2F);
     case NotificationKind::Info:
-      return QColor(0x21, 0x96, 0xF3);
+      return QColor(0x15, 0x65, 0xC0);
     case NotificationKind::Warning:
       return QColor(0xFF, 0x98, 0x00);
   }
   return {};
+}
+
+// White reads on the green, the red and the blue; on the orange only a near black does.
+QColor NotificationQueue::inkOf(NotificationKind kind) {
+  return kind == NotificationKind::Warning ? QColor(0x1F, 0x1F, 0x1F) : QColor(Qt::white);
 }
 
 QString NotificationQueue::iconOf(NotificationKind kind) {
@@ -44,7 +51,19 @@ QString NotificationQueue::iconOf(NotificationKind kind) {
   return {};
 }
 
-int NotificationQueue::show(NotificationKind kind, const QString& message) {
+int NotificationQueue::show(NotificationKind kind, const QString& message, const QString& topic) {
+  if (const int row = rowAbout(topic); row >= 0) {
+    // A new id: the timer of the notice replaced finds nothing to remove.
+    Notice& notice = m_notices[row];
+    notice.id = m_nextId++;
+    notice.kind = kind;
+    notice.message = message;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at);
+    startTimer(notice.id, kind);
+    return notice.id;
+  }
+
   // The oldest goes at once, without an exit; its timer later finds nothing to remove.
   while (m_notices.size() >= kMaxVisible) takeRow(0);
 
@@ -52,16 +71,19 @@ int NotificationQueue::show(NotificationKind kind, const QString& message) {
   notice.id = m_nextId++;
   notice.kind = kind;
   notice.message = message;
+  notice.topic = topic;
   const int row = static_cast<int>(m_notices.size());
   beginInsertRows({}, row, row);
   m_notices.append(notice);
   endInsertRows();
   emit countChanged();
   emit stackHeightChanged();
+  startTimer(notice.id, kind);
+  return notice.id;
+}
 
-  const int id = notice.id;
+void NotificationQueue::startTimer(int id, NotificationKind kind) {
   QTimer::singleShot(durationOf(kind), this, [this, id] { remove(id); });
-  return id;
 }
 
 void NotificationQueue::remove(int id) {
@@ -124,6 +146,8 @@ QVariant NotificationQueue::data(const QModelIndex& index, int role) const {
       return n.message;
     case ColorRole:
       return colorOf(n.kind);
+    case InkRole:
+      return inkOf(n.kind);
     case IconRole:
       return iconOf(n.kind);
     case HeightRole:
@@ -137,9 +161,16 @@ QVariant NotificationQueue::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> NotificationQueue::roleNames() const {
-  return {{IdRole, "noticeId"},       {KindRole, "kind"},      {MessageRole, "message"},
-          {ColorRole, "noticeColor"}, {IconRole, "iconName"},  {HeightRole, "measuredHeight"},
-          {OffsetRole, "offset"},     {LeavingRole, "leaving"}};
+  return {{IdRole, "noticeId"},        {KindRole, "kind"},          {MessageRole, "message"},
+          {ColorRole, "noticeColor"},  {InkRole, "noticeInk"},      {IconRole, "iconName"},
+          {HeightRole, "measuredHeight"}, {OffsetRole, "offset"},   {LeavingRole, "leaving"}};
+}
+
+int NotificationQueue::rowAbout(const QString& topic) const {
+  if (topic.isEmpty()) return -1;
+  for (int i = 0; i < m_notices.size(); ++i)
+    if (m_notices[i].topic == topic && !m_notices[i].leaving) return i;
+  return -1;
 }
 
 int NotificationQueue::rowOf(int id) const {

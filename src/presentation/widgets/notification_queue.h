@@ -30,6 +30,7 @@ class NotificationQueue : public QAbstractListModel {
     KindRole,
     MessageRole,
     ColorRole,
+    InkRole,
     IconRole,
     HeightRole,
     OffsetRole,
@@ -40,6 +41,9 @@ class NotificationQueue : public QAbstractListModel {
     int id = 0;
     NotificationKind kind = NotificationKind::Info;
     QString message;
+    // What the notice is about; a newer notice about the same takes its place. Empty: nothing
+    // in particular.
+    QString topic;
     double height = kInitialHeight;
     bool leaving = false;
   };
@@ -49,10 +53,14 @@ class NotificationQueue : public QAbstractListModel {
 
   static std::chrono::milliseconds durationOf(NotificationKind kind);
   static QColor colorOf(NotificationKind kind);
+  // The colour of the text and the icons on a notice of that kind.
+  static QColor inkOf(NotificationKind kind);
   static QString iconOf(NotificationKind kind);
 
-  // Shows a notice and returns its id; a fourth notice drops the oldest at once.
-  int show(NotificationKind kind, const QString& message);
+  // Shows a notice and returns its id; a fourth notice drops the oldest at once. A notice still
+  // shown about the same `topic` is replaced where it stands, with the new kind and message and
+  // a full time on screen, instead of being contradicted beside it.
+  int show(NotificationKind kind, const QString& message, const QString& topic = {});
   // Starts the exit of a notice; a notice that is gone or already leaving is left alone.
   Q_INVOKABLE void remove(int id);
   // The card's measured height, again whenever it changes (a narrower window wraps the
@@ -78,7 +86,9 @@ class NotificationQueue : public QAbstractListModel {
 
  private:
   int rowOf(int id) const;
+  int rowAbout(const QString& topic) const;
   void takeRow(int row);
+  void startTimer(int id, NotificationKind kind);
   void repositionFrom(int row);
 
   QList<Notice> m_notices;

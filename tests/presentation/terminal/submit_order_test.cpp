@@ -3,6 +3,9 @@
 // keyboard, each sale checked in the stored order, its payments and the customer's ledger.
 // ctest-label: ui
 
+#include <QElapsedTimer>
+#include <QWheelEvent>
+
 #include "presentation/terminal/submit_order_fixture.h"
 
 using namespace kelvu;
@@ -873,6 +876,108 @@ TEST_F(SubmitOrder, EveryPaymentMethodIsWithinReachWithACustomerAtEachSize) {
       return outside.isEmpty() && methods()->hasSelectedClient();
     });
     EXPECT_TRUE(fits) << size.width() << "x" << size.height() << ":" << outside.toStdString();
+  }
+}
+
+// What the sale will be paid with, and the way to change it, are in sight whenever the submit
+// button is: at the desktop's, the tablet's and a phone's size, with and without a customer,
+// under a receipt longer than a phone. On the phone the receipt scrolls, by the wheel at each
+// turn of it.
+TEST_F(SubmitOrder, ThePaymentChoiceIsInSightWheneverTheSubmitButtonIs) {
+  open();
+  // A dozen more lines: a receipt taller than a phone's window.
+  for (int i = 0; i < 12; ++i) {
+    const qint64 id = 200 + i;
+    exec("INSERT INTO products (id, name, category_id, price, in_stock, measurement) "
+         "VALUES (?, ?, 1, 1000, 50, 0)",
+         {id, QStringLiteral("Biscuits, pack %1").arg(i + 1)});
+    model()->addToCart({{"productId", id},
+                        {"name", QStringLiteral("Biscuits, pack %1").arg(i + 1)},
+                        {"inStock", 50.0},
+                        {"effectivePrice", 1000.0},
+                        {"defaultPrice", 1000.0},
+                        {"measurement", 0}});
+    ASSERT_TRUE(waitUntil([&] { return inCart(id) == 1.0; }));
+  }
+  openDrawerByKeys();
+
+  // Whole inside the window and every view around it that clips, and above the submit button.
+  const auto inSight = [&](const QString& name) -> QString {
+    QQuickItem* item = find(name);
+    if (!item || !shown(name)) return name + QStringLiteral(" is not shown");
+    const QRectF r = item->mapRectToScene(item->boundingRect());
+    QRectF seen = r & QRectF(QPointF(0, 0), QSizeF(shell->window()->size()));
+    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+      if (at->clip()) seen &= at->mapRectToScene(at->boundingRect());
+    QQuickItem* submit = find("drawerSubmitButton");
+    const qreal footerTop = submit->mapToScene(QPointF(0, 0)).y();
+    if (seen.size() != r.size() || (item != submit && r.bottom() > footerTop + 0.5))
+      return QStringLiteral("%1 at y %2..%3 (shown %4 of %5 high; submit at y %6)")
+          .arg(name)
+          .arg(r.top())
+          .arg(r.bottom())
+          .arg(seen.height())
+          .arg(r.height())
+          .arg(footerTop);
+    return {};
+  };
+  for (const bool customer : {false, true}) {
+    if (customer) {
+      // On the wide layout, whose cart panel tells the payment methods about the customer.
+      test::resizeForShot(*shell->window(), QSize(1280, 800));
+      app().cartWatcherBloc()->setClient(clientId);
+      ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
+    }
+    for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      test::resizeForShot(*shell->window(), size);
+      ASSERT_TRUE(waitUntil([&] {
+        return drawerOpen() && qAbs(drawer()->property("width").toDouble() -
+                                    (size.width() < 600 ? size.width() * 0.9
+                                                        : qMin(900, size.width()))) < 0.01;
+      }));
+      test::waitStill(shell->window());
+      QStringList faults;
+      for (const QString& name : {QStringLiteral("drawerSubmitButton"),
+                                  QStringLiteral("multipleSwitch"),
+                                  QStringLiteral("paymentMethod_%1").arg(kCash),
+                                  QStringLiteral("paymentMethod_%1").arg(kCard)})
+        if (const QString fault = inSight(name); !fault.isEmpty()) faults << fault;
+      EXPECT_EQ(faults, QStringList{}) << size.width() << "x" << size.height()
+                                       << (customer ? " with a customer" : "");
+    }
+  }
+
+  // The phone's list scrolls at each turn of the wheel, down to its end and back.
+  auto* list = find("drawerNarrowList");
+  ASSERT_TRUE(list);
+  ASSERT_GT(list->property("contentHeight").toReal(), list->height() + 240);
+  const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+  // Stamped as the window system stamps them: a view reads the wheel's speed from the times.
+  QElapsedTimer clock;
+  clock.start();
+  ulong stamp = 1000;
+  const auto turn = [&](int delta) {
+    QWheelEvent wheel(middle, shell->window()->mapToGlobal(middle), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    stamp = std::max<ulong>(stamp + 100, 1000 + clock.elapsed());
+    wheel.setTimestamp(stamp);
+    QCoreApplication::sendEvent(shell->window(), &wheel);
+  };
+  for (int step = 1; step <= 3; ++step) {
+    const qreal before = list->property("contentY").toReal();
+    turn(-120);
+    EXPECT_TRUE(waitUntil([&] {
+      return list->property("contentY").toReal() > before + 1 &&
+             !list->property("moving").toBool();
+    })) << "turn " << step << " down, from " << before;
+  }
+  for (int step = 1; step <= 2; ++step) {
+    const qreal before = list->property("contentY").toReal();
+    turn(120);
+    EXPECT_TRUE(waitUntil([&] {
+      return list->property("contentY").toReal() < before - 1 &&
+             !list->property("moving").toBool();
+    })) << "turn " << step << " up, from " << before;
   }
 }
 

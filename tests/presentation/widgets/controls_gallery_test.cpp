@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickView>
 #include <functional>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,6 +71,12 @@ void settle(QQuickView& view) {
 
 void click(QQuickView& view, QQuickItem* it) {
   QTest::mouseClick(&view, Qt::LeftButton, {}, centreOf(it));
+  settle(view);
+}
+
+// The gallery moved up out of the window, so that nothing keeps the notices from the top.
+void clearTheTop(QQuickView& view) {
+  view.rootObject()->setProperty("scrollY", view.rootObject()->property("implicitHeight"));
   settle(view);
 }
 
@@ -276,6 +283,7 @@ TEST_F(ControlsGallery, NoticeWidthFollowsTheWindow) {
   const Case cases[] = {{769, 769 - 16 - 400, 400}, {768, 16, 768 - 32}, {400, 16, 400 - 32}};
   for (const auto& c : cases) {
     auto view = test::showControlsGallery(c.width, false, 600);
+    clearTheTop(*view);
     QMetaObject::invokeMethod(view->rootObject(), "notify",
                               Q_ARG(QVariant, QStringLiteral("Price types updated")));
     settle(*view);
@@ -316,6 +324,7 @@ TEST_F(ControlsGallery, ANoticeIsANotificationNamedByItsMessage) {
 // the one below never lies over its last line.
 TEST_F(ControlsGallery, LongNoticePushesTheNextDownAndCloseRemovesIt) {
   auto view = test::showControlsGallery(500, false, 600);
+  clearTheTop(*view);
   auto& queue = NotificationQueue::instance();
   CustomNotification::show(view->rootObject(), NotificationKind::Error,
                            QString("A long failure text. ").repeated(12));
@@ -359,7 +368,68 @@ TEST_F(ControlsGallery, NoticesStackClearOfThePressedButton) {
     const QRectF card = slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height()));
     EXPECT_FALSE(card.intersects(pressed)) << notice.message.toStdString();
   }
-  EXPECT_EQ(test::outOfReach(*view), QStringList{});
+  EXPECT_EQ(test::outOfReach(*view).filter(QStringLiteral("filledButton")), QStringList{});
+}
+
+// A notice keeps clear of the controls that stay put (a header's buttons and search field) and
+// lies over a list that scrolls, whose rows can be moved from under it; a control pressed in
+// that list, the one the notice answers, is kept clear as well.
+TEST_F(ControlsGallery, NoticesKeepClearOfTheControlsThatStayPut) {
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    width: 400; height: 800
+    Row {
+        objectName: "header"
+        x: 16; y: 8; spacing: 8
+        TextField { width: 240; height: 44 }
+        Button { width: 44; height: 44 }
+        Button { width: 44; height: 44 }
+    }
+    ListView {
+        objectName: "rows"
+        y: 64; width: parent.width; height: parent.height - 64
+        model: 40
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        delegate: Button { objectName: "row" + index; width: 368; x: 16; height: 48; text: "Row " + index }
+    }
+}
+)",
+                    QUrl());
+  QQuickView view(&engine, nullptr);
+  view.setContent(QUrl(), &component, component.create());
+  ASSERT_TRUE(view.rootObject()) << component.errorString().toStdString();
+  view.resize(400, 800);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  settle(view);
+  auto& queue = NotificationQueue::instance();
+  const auto stackTop = [&] {
+    const auto& first = queue.notices().front();
+    return find(view.contentItem(), QStringLiteral("notice%1").arg(first.id))->y();
+  };
+
+  CustomNotification::show(view.rootObject(), NotificationKind::Error, "Synchronization failed");
+  settle(view);
+  ASSERT_EQ(queue.notices().size(), 1);
+  EXPECT_NEAR(stackTop(), 8 + 44 + 12, 0.5) << "just below the header";
+  EXPECT_EQ(test::outOfReach(view), QStringList{});
+  queue.clear();
+
+  // The first row pressed, where the stack would lie: the stack starts below it.
+  QQuickItem* row = find(view.contentItem(), QStringLiteral("row0"));
+  ASSERT_TRUE(row);
+  click(view, row);
+  CustomNotification::show(view.rootObject(), NotificationKind::Success, "Saved");
+  settle(view);
+  const QRectF pressed = row->mapRectToScene(row->boundingRect());
+  EXPECT_NEAR(stackTop(), pressed.bottom() + 12, 0.5);
+  EXPECT_EQ(test::outOfReach(view), QStringList{});
+  queue.clear();
 }
 
 TEST_F(ControlsGallery, DisabledHoverFrameStaysThin) {

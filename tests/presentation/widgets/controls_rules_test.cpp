@@ -12,6 +12,7 @@
 #include "presentation/widgets/resizable_width.h"
 #include "presentation/widgets/small_displays.h"
 #include "support/async.h"
+#include "support/contrast.h"
 #include "support/in_memory_secure_store.h"
 
 using namespace kelvu;
@@ -231,21 +232,26 @@ QList<QString> messages(const NotificationQueue& queue) {
   return out;
 }
 
-TEST(NotificationQueue, KindsHaveTheirColourIconAndDuration) {
+// Each kind keeps the hue of its meaning (green, red, blue, orange), and its text and icons
+// read on it at 4.5:1.
+TEST(NotificationQueue, KindsHaveTheirColourIconAndDurationAndReadOnIt) {
   struct Case {
     NotificationKind kind;
-    QRgb color;
+    int hue;  // of the colour the kind is known by
     const char* icon;
     std::chrono::milliseconds duration;
   };
   const Case cases[] = {
-      {NotificationKind::Success, 0xFF4CAF50, "check_circle", 3s},
-      {NotificationKind::Error, 0xFFF44336, "error", 4s},
-      {NotificationKind::Info, 0xFF2196F3, "info", 3s},
-      {NotificationKind::Warning, 0xFFFF9800, "warning", 3s},
+      {NotificationKind::Success, QColor(0x4C, 0xAF, 0x50).hue(), "check_circle", 3s},
+      {NotificationKind::Error, QColor(0xF4, 0x43, 0x36).hue(), "error", 4s},
+      {NotificationKind::Info, QColor(0x21, 0x96, 0xF3).hue(), "info", 3s},
+      {NotificationKind::Warning, QColor(0xFF, 0x98, 0x00).hue(), "warning", 3s},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(NotificationQueue::colorOf(c.kind).rgba(), c.color);
+    const QColor colour = NotificationQueue::colorOf(c.kind);
+    EXPECT_LE(std::abs(colour.hue() - c.hue), 6) << colour.name().toStdString();
+    EXPECT_GE(test::contrastRatio(NotificationQueue::inkOf(c.kind), colour), 4.5)
+        << colour.name().toStdString();
     EXPECT_EQ(NotificationQueue::iconOf(c.kind), c.icon);
     EXPECT_EQ(NotificationQueue::durationOf(c.kind), c.duration);
   }
@@ -274,6 +280,35 @@ TEST(NotificationQueue, AFourthNoticeDropsTheOldestAtOnce) {
   EXPECT_EQ(removed.count(), 3);
   ASSERT_TRUE(test::waitUntil([&] { return queue.notices().isEmpty(); }, 5s));
   EXPECT_EQ(removed.count(), 4);
+}
+
+// A newer notice about the same topic takes the older one's place with its own kind, message
+// and a full time on screen, instead of contradicting it beside it; the older one's time running
+// out removes nothing. Notices about nothing in particular, or about another topic, stack; one
+// already leaving is not brought back.
+TEST(NotificationQueue, ANewerNoticeAboutTheSameTopicTakesTheOlderOnesPlace) {
+  NotificationQueue queue;
+  QSignalSpy inserted(&queue, &QAbstractItemModel::rowsInserted);
+  const int failed = queue.show(NotificationKind::Error, "sync failed", "sync");
+  queue.show(NotificationKind::Info, "saved");
+  queue.reportHeight(failed, 90);
+  const int done = queue.show(NotificationKind::Success, "done", "sync");
+  EXPECT_EQ(messages(queue), (QList<QString>{"done", "saved"}));
+  EXPECT_EQ(inserted.count(), 2);
+  EXPECT_NE(done, failed);
+  EXPECT_EQ(queue.notices().front().id, done);
+  EXPECT_EQ(queue.notices().front().kind, NotificationKind::Success);
+  EXPECT_EQ(queue.offsetOf(1), 16 + 90 + 12) << "where it stood, until measured again";
+  queue.remove(failed);  // the time of the notice replaced running out
+  EXPECT_FALSE(queue.notices().front().leaving);
+
+  queue.show(NotificationKind::Info, "saved");
+  EXPECT_EQ(messages(queue), (QList<QString>{"done", "saved", "saved"}));
+  queue.remove(done);
+  queue.show(NotificationKind::Error, "sync failed again", "sync");
+  EXPECT_EQ(messages(queue), (QList<QString>{"saved", "saved", "sync failed again"}))
+      << "the leaving one went as the oldest; the new one stands on its own";
+  queue.clear();
 }
 
 TEST(NotificationQueue, ClosedThenExpiredIsRemovedOnce) {

@@ -1,7 +1,7 @@
 // The screen pictures' check of contrast: a text that stands out from what is drawn behind it by
-// less than 4.5:1 is named, with its ratio; a text that is meant to be faint (an inactive
-// button's, the hint of an empty field), or that a dialog's dimmed backdrop or an opaque sheet
-// covers, is not.
+// less than 4.5:1, or a tinted icon by less than 3:1, is named, with its ratio; one that is meant
+// to be faint (an inactive button's, the hint of an empty field), or that a dialog's dimmed
+// backdrop or an opaque sheet covers, is not. The notices are judged like everything else.
 // ctest-label: ui
 // ctest-renderer: opengl
 
@@ -12,17 +12,27 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "presentation/widgets/custom_notification.h"
+#include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
 #include "support/cut_texts.h"
 #include "support/still.h"
 
 namespace {
 
+using kelvu::test::faintIcons;
 using kelvu::test::faintTexts;
+
+// The window the QML makes, once it is on the screen; null if it is not.
+QQuickWindow* shown(QQmlApplicationEngine& engine, const char* qml) {
+  engine.loadData(qml);
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+  return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
 
 TEST(FaintTexts, NamesTheTextsBelowFourAndAHalfToOneAndNoneThatAreMeantFaintOrHidden) {
   QQmlApplicationEngine engine;
-  engine.loadData(R"(
+  auto* window = shown(engine, R"(
 import QtQuick
 import QtQuick.Controls.Material
 ApplicationWindow {
@@ -61,9 +71,7 @@ ApplicationWindow {
     }
 }
 )");
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
   ASSERT_TRUE(window);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   ASSERT_TRUE(kelvu::test::waitStill(window));
 
   const QStringList faint = faintTexts(*window, window->grabWindow());
@@ -83,6 +91,62 @@ ApplicationWindow {
   ASSERT_TRUE(kelvu::test::waitUntil([&] { return dialog->property("opened").toBool(); }));
   ASSERT_TRUE(kelvu::test::waitStill(window));
   EXPECT_EQ(faintTexts(*window, window->grabWindow()), QStringList{});
+}
+
+TEST(FaintIcons, NamesTheIconsBelowThreeToOneAndEveryKindOfNoticeReads) {
+  QQmlApplicationEngine engine;
+  auto* window = shown(engine, R"(
+import QtQuick
+import QtQuick.Controls.Material
+import Kelvu.Widgets
+ApplicationWindow {
+    width: 480; height: 480; visible: true; color: "#FFFFFF"
+    Row {
+        x: 20; y: 400; spacing: 16
+        SvgGenImage { objectName: "pale"; path: "close"; width: 24; height: 24; color: "#BDBDBD" }
+        SvgGenImage { objectName: "grey"; path: "close"; width: 24; height: 24; color: "#757575" }
+        Rectangle {
+            width: 40; height: 40; radius: 20; color: "#1B8834"
+            SvgGenImage {
+                objectName: "greenOnGreen"; anchors.centerIn: parent
+                path: "check"; width: 20; height: 20; color: "#2E7D32"
+            }
+        }
+        Button {
+            enabled: false; width: 40; height: 40
+            SvgGenImage { anchors.centerIn: parent; path: "close"; width: 20; height: 20; color: "#EEEEEE" }
+        }
+        SvgGenImage { path: "close"; width: 24; height: 24; color: "#BDBDBD"; opacity: 0 }
+    }
+}
+)");
+  ASSERT_TRUE(window);
+  // Three kinds at once, as many as are shown; then the fourth on its own.
+  auto& queue = kelvu::NotificationQueue::instance();
+  queue.clear();
+  const auto showKinds = [&](QList<kelvu::NotificationKind> kinds) {
+    for (const auto kind : kinds)
+      kelvu::CustomNotification::show(window->contentItem(), kind,
+                                      QStringLiteral("The settings were saved"));
+    ASSERT_TRUE(kelvu::test::waitStill(window));
+    ASSERT_EQ(queue.notices().size(), kinds.size());
+  };
+  ASSERT_NO_FATAL_FAILURE(showKinds({kelvu::NotificationKind::Error, kelvu::NotificationKind::Info,
+                                     kelvu::NotificationKind::Warning}));
+  QImage picture = window->grabWindow();
+  EXPECT_EQ(faintTexts(*window, picture), QStringList{});
+  QStringList faint = faintIcons(*window, picture);
+  QStringList named;
+  for (const QString& line : faint) named << line.section(QStringLiteral(" ("), 1).section(')', 0, 0);
+  named.sort();
+  EXPECT_EQ(named, (QStringList{"greenOnGreen", "pale"})) << faint.join('\n').toStdString();
+
+  queue.clear();
+  ASSERT_NO_FATAL_FAILURE(showKinds({kelvu::NotificationKind::Success}));
+  picture = window->grabWindow();
+  EXPECT_EQ(faintTexts(*window, picture), QStringList{});
+  EXPECT_EQ(faintIcons(*window, picture).filter(QStringLiteral("notice")), QStringList{});
+  queue.clear();
 }
 
 }  // namespace

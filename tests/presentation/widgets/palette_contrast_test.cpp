@@ -1,6 +1,7 @@
 // Text and icons drawn in a tone on the theme's grounds and on tints of that tone (badges,
-// chips, pills, avatars, outlined buttons) stand out by 4.5:1 at least, in both themes. The
-// contrast is worked out here, independently of the palette's own arithmetic.
+// chips, pills, avatars, outlined buttons) stand out by 4.5:1 at least, icons asked for less by
+// 3:1, in both themes. The contrast is worked out here, independently of the palette's own
+// arithmetic.
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,13 @@
 #include <cmath>
 #include <memory>
 
+#include "support/contrast.h"
 #include "support/qt_gtest_printers.h"
 
 namespace {
 
-double channel(double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-double luminance(const QColor& c) {
-  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-double contrast(const QColor& a, const QColor& b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-QColor over(const QColor& fg, double alpha, const QColor& bg) {
-  return QColor::fromRgbF(fg.redF() * alpha + bg.redF() * (1 - alpha),
-                          fg.greenF() * alpha + bg.greenF() * (1 - alpha),
-                          fg.blueF() * alpha + bg.blueF() * (1 - alpha));
-}
+using kelvu::test::over;
+double contrast(const QColor& a, const QColor& b) { return kelvu::test::contrastRatio(a, b); }
 
 class PaletteContrast : public ::testing::Test {
  protected:
@@ -40,9 +31,13 @@ class PaletteContrast : public ::testing::Test {
     palette = holder->property("palette").value<QObject*>();
     ASSERT_TRUE(palette);
   }
-  QColor call(const char* function, const QVariant& a, const QVariant& b = {}) {
+  QColor call(const char* function, const QVariant& a, const QVariant& b = {},
+             const QVariant& c = {}) {
     QVariant out;
-    if (b.isValid())
+    if (c.isValid() || QByteArray(function) == "readable")
+      QMetaObject::invokeMethod(palette, function, Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, a),
+                                Q_ARG(QVariant, b), Q_ARG(QVariant, c));
+    else if (b.isValid())
       QMetaObject::invokeMethod(palette, function, Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, a),
                                 Q_ARG(QVariant, b));
     else
@@ -82,7 +77,14 @@ TEST_F(PaletteContrast, EveryToneIsReadableOnItsTintsInBothThemes) {
       EXPECT_GE(worst(fg, tone, dark), 4.5)
           << tone.name().toStdString() << " as " << fg.name().toStdString() << " in the "
           << (dark ? "dark" : "light") << " theme";
+      // An icon, a shape seen whole, needs less.
+      const QColor icon = call("readable", tone, dark, 3.2);
+      EXPECT_GE(worst(icon, tone, dark), 3.0)
+          << tone.name().toStdString() << " as an icon " << icon.name().toStdString()
+          << " in the " << (dark ? "dark" : "light") << " theme";
     }
+    const QColor grey = palette->property("grey").value<QColor>();
+    EXPECT_GE(worst(call("secondaryIcon", dark), grey, dark), 3.0) << (dark ? "dark" : "light");
     // Outlined buttons, links and chips draw the application green as text.
     const QColor green = palette->property("green").value<QColor>();
     EXPECT_GE(worst(call("accentText", dark), green, dark), 4.5) << (dark ? "dark" : "light");

@@ -77,7 +77,7 @@ ItemDelegate {
             }
             SvgGenImage {
                 path: "chevron_right"
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                 width: 16
                 height: 16
                 anchors.verticalCenter: parent.verticalCenter

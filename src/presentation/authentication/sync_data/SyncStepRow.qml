@@ -60,7 +60,7 @@ Item {
         SvgGenImage {
             anchors.fill: parent
             path: "circle"
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
             opacity: row.kind === "waiting" ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 300 } }
         }

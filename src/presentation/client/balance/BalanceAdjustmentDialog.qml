@@ -120,7 +120,7 @@ Popup {
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     padding: 10
-                    contentItem: SvgGenImage { path: "close"; color: WidgetPalette.grey }
+                    contentItem: SvgGenImage { path: "close"; color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark) }
                     onClicked: dialog.close()
                 }
             }
@@ -213,7 +213,7 @@ Popup {
                             name: "bank"
                             x: 12
                             anchors.verticalCenter: parent.verticalCenter
-                            color: WidgetPalette.grey
+                            color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                         }
                     }
                     Label {
@@ -266,7 +266,7 @@ Popup {
                                 name: "comment"
                                 x: 12
                                 y: 12
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                             }
                         }
                     }

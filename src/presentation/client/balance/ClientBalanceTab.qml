@@ -98,7 +98,8 @@ Item {
                             width: parent.width * 0.55
                             height: width
                             name: tab.balancePositive ? "trending_up" : "trending_down"
-                            color: tab.balancePositive ? tab.green : WidgetPalette.red
+                            color: WidgetPalette.readable(tab.balancePositive ? tab.green : WidgetPalette.red,
+                                                          tab.dark, 3.2)
                         }
                     }
                     Label {

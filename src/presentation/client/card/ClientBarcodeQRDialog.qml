@@ -105,7 +105,7 @@ Popup {
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     padding: 10
-                    contentItem: SvgGenImage { path: "close"; color: WidgetPalette.grey }
+                    contentItem: SvgGenImage { path: "close"; color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark) }
                     onClicked: dialog.close()
                 }
             }
@@ -157,7 +157,7 @@ Popup {
                                         name: choice.modelData.icon
                                         width: 18
                                         height: 18
-                                        color: choice.chosen ? dialog.Material.primary : WidgetPalette.grey
+                                        color: choice.chosen ? WidgetPalette.accentText(Material.theme === Material.Dark) : WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                                         anchors.verticalCenter: parent.verticalCenter
                                     }
                                     Label {

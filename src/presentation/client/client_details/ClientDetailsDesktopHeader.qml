@@ -49,7 +49,7 @@ RowLayout {
                 name: "phone"
                 width: 16
                 height: 16
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
             }
             Label {
                 objectName: "headerPhone"

@@ -101,7 +101,7 @@ Popup {
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     padding: 10
-                    contentItem: SvgGenImage { path: "close"; color: WidgetPalette.grey }
+                    contentItem: SvgGenImage { path: "close"; color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark) }
                     onClicked: dialog.close()
                 }
             }

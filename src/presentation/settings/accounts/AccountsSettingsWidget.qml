@@ -21,8 +21,10 @@ Item {
 
     AccountsSettingsModel {
         id: accountsModel
-        onNotice: (kind, message) => kind === "success" ? CustomNotification.showSuccess(root, message)
-                                                         : CustomNotification.showError(root, message)
+        // Its notices tell how a synchronisation went.
+        onNotice: (kind, message) => kind === "success"
+                  ? CustomNotification.showSuccess(root, message, CustomNotification.syncTopic)
+                  : CustomNotification.showError(root, message, CustomNotification.syncTopic)
     }
 
     ColumnLayout {

@@ -23,7 +23,7 @@ Item {
             name: "search_off"
             width: root.compact ? 48 : 64
             height: width
-            color: WidgetPalette.disabled(root.dark)
+            color: WidgetPalette.secondaryIcon(root.dark)
         }
         Label {
             Layout.fillWidth: true

@@ -22,7 +22,8 @@ CustomOutlinedButton {
 
     ClientsListSyncHolder {
         id: holder
-        onFailed: (message) => CustomNotification.showError(root, S.errorOccurred(message))
+        onFailed: (message) => CustomNotification.showError(root, S.errorOccurred(message),
+                                                            CustomNotification.syncTopic)
     }
 
     ButtonContent {

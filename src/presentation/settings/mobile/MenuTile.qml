@@ -67,7 +67,7 @@ AbstractButton {
             width: 18
             height: 18
             name: "forward"
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
             rotation: tile.arrowRotation
             Behavior on rotation { NumberAnimation { duration: 200 } }
         }

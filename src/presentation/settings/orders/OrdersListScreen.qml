@@ -127,7 +127,7 @@ Item {
                     width: 48
                     height: 48
                     path: "search_off"
-                    color: WidgetPalette.disabled(root.dark)
+                    color: WidgetPalette.secondaryIcon(root.dark)
                 }
                 Label {
                     width: parent.width

@@ -32,11 +32,12 @@ Item {
             if (outcome === root.seenOutcome) return
             root.seenOutcome = outcome
             if (outcome === "success") {
-                CustomNotification.showSuccess(root, S.allDone)
+                CustomNotification.showSuccess(root, S.allDone, CustomNotification.syncTopic)
                 // Price types added or renamed on the server show at once.
                 root.priceTypes.loadAll()
             } else if (outcome === "failure") {
-                CustomNotification.showError(root, S.priceTypesNotSynced(root.priceTypes.syncFailureMessage))
+                CustomNotification.showError(root, S.priceTypesNotSynced(root.priceTypes.syncFailureMessage),
+                                              CustomNotification.syncTopic)
             }
         }
     }

@@ -102,7 +102,7 @@ SettingsTableCard {
                         width: 22
                         height: 22
                         name: "inventory"
-                        color: WidgetPalette.withAlpha(WidgetPalette.blueGrey, 0.9)
+                        color: WidgetPalette.readable(WidgetPalette.blueGrey, root.dark)
                     }
                     Image {
                         id: picture
@@ -210,7 +210,7 @@ SettingsTableCard {
                     height: 16
                     anchors.verticalCenter: parent.verticalCenter
                     name: "qr_code"
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                 }
                 Label {
                     objectName: "productBarcode"

@@ -24,8 +24,10 @@ Item {
 
     ProductsSettingsModel {
         id: productsModel
-        onNotice: (kind, message) => kind === "success" ? CustomNotification.showSuccess(root, message)
-                                                         : CustomNotification.showError(root, message)
+        // Its notices tell how a synchronisation went.
+        onNotice: (kind, message) => kind === "success"
+                  ? CustomNotification.showSuccess(root, message, CustomNotification.syncTopic)
+                  : CustomNotification.showError(root, message, CustomNotification.syncTopic)
     }
 
     ColumnLayout {

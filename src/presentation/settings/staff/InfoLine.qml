@@ -17,7 +17,7 @@ Row {
         height: 16
         anchors.verticalCenter: parent.verticalCenter
         name: line.icon
-        color: WidgetPalette.grey
+        color: WidgetPalette.secondaryIcon(line.dark)
     }
     Label {
         width: line.width - 24

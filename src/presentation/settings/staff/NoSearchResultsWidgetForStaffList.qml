@@ -22,7 +22,7 @@ Item {
             width: root.isMobile ? 48 : 64
             height: width
             name: "search_off"
-            color: WidgetPalette.withAlpha(WidgetPalette.onSurface(root.dark), 0.3)
+            color: WidgetPalette.secondaryIcon(root.dark)
         }
         Label {
             width: parent.width

@@ -21,7 +21,7 @@ Column {
             width: 12
             height: 12
             name: stat.iconName
-            color: stat.tint
+            color: WidgetPalette.readable(stat.tint, stat.dark)
         }
         Label {
             text: stat.value

@@ -178,7 +178,7 @@ Item {
                 width: 14
                 height: 14
                 name: "clock"
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
             }
             Label {
                 objectName: "shiftTime"

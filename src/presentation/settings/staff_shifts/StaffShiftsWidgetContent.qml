@@ -109,7 +109,7 @@ Item {
                     width: root.narrow ? 40 : 48
                     height: width
                     path: "search_off"
-                    color: WidgetPalette.disabled(root.dark)
+                    color: WidgetPalette.secondaryIcon(root.dark)
                 }
                 Label {
                     width: parent.width

@@ -144,7 +144,7 @@ Rectangle {
                             width: 24
                             height: 24
                             path: "assets/icons/user.svg"
-                            color: buyerButton.selected ? bar.Material.primary
+                            color: buyerButton.selected ? WidgetPalette.accentText(Material.theme === Material.Dark)
                                                         : WidgetPalette.onSurface(bar.dark)
                         }
                         Label {
@@ -172,7 +172,7 @@ Rectangle {
                         width: 24
                         height: 24
                         path: "assets/icons/add_user.svg"
-                        color: bar.canAddBuyer ? bar.Material.primary : WidgetPalette.disabled(bar.dark)
+                        color: bar.canAddBuyer ? WidgetPalette.accentText(Material.theme === Material.Dark) : WidgetPalette.disabled(bar.dark)
                     }
                     Label {
                         id: newBuyerLabel

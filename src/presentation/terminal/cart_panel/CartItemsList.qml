@@ -27,7 +27,7 @@ Item {
             width: 100
             height: 100
             path: "assets/icons/cart.svg"
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -221,7 +221,9 @@ Item {
                     width: 20
                     height: 20
                     path: "qrc:/presentation/terminal/cart_panel/icons/price_tag.svg"
-                    color: tile.discounted ? tile.Material.primary : WidgetPalette.blueGrey
+                    color: tile.discounted ? WidgetPalette.accentText(tile.Material.theme === Material.Dark)
+                                           : WidgetPalette.readable(WidgetPalette.blueGrey,
+                                                                    tile.Material.theme === Material.Dark)
                 }
             }
             CustomOutlinedButton {

@@ -42,7 +42,8 @@ Item {
                     width: 26
                     height: 26
                     path: "assets/icons/delete.svg"
-                    color: footer.empty ? WidgetPalette.disabled(footer.dark) : WidgetPalette.red
+                    color: footer.empty ? WidgetPalette.disabled(footer.dark)
+                                         : WidgetPalette.readable(WidgetPalette.red, footer.dark)
                 }
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter

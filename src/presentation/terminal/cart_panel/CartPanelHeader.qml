@@ -25,7 +25,7 @@ Item {
 
     function reload() {
         if (!online) {
-            CustomNotification.showError(header, S.no_internet)
+            CustomNotification.showError(header, S.no_internet, CustomNotification.syncTopic)
             return
         }
         // Also while a pass runs: the cashier who pressed is told how it ended.
@@ -47,7 +47,7 @@ Item {
             Layout.preferredHeight: 26
             path: header.online ? "qrc:/presentation/terminal/cart_panel/icons/wifi.svg"
                                 : "qrc:/presentation/core/icons/wifi_bad.svg"
-            color: header.stateColor
+            color: WidgetPalette.readable(header.stateColor, header.Material.theme === Material.Dark)
             property bool online: header.online
         }
         ColumnLayout {

@@ -68,7 +68,7 @@ ItemDelegate {
                     height: 14
                     anchors.verticalCenter: parent.verticalCenter
                     path: "qrc:/presentation/terminal/cart_panel/icons/receipt.svg"
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                 }
                 Label {
                     objectName: "externalId"

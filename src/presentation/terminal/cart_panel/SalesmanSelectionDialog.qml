@@ -65,7 +65,7 @@ DialogFrame {
             width: 56
             height: 56
             path: "qrc:/presentation/terminal/cart_panel/icons/person_search.svg"
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
         }
         Label {
             width: parent.width
@@ -150,7 +150,7 @@ DialogFrame {
                                 height: 14
                                 anchors.verticalCenter: parent.verticalCenter
                                 path: "qrc:/presentation/terminal/cart_panel/icons/phone.svg"
-                                color: WidgetPalette.grey
+                                color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                             }
                             Label {
                                 text: row.modelData.phoneNumber !== "" ? row.modelData.phoneNumber
@@ -164,7 +164,7 @@ DialogFrame {
                         width: 20
                         height: 20
                         path: "chevron_right"
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                     }
                 }
             }

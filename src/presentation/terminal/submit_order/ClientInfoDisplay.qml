@@ -66,7 +66,7 @@ Rectangle {
                     height: 16
                     anchors.verticalCenter: parent.verticalCenter
                     path: "qrc:/presentation/client/icons/wallet.svg"
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                 }
                 Label {
                     objectName: "clientBalance"

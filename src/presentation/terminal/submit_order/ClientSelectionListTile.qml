@@ -77,7 +77,7 @@ ItemDelegate {
                     height: 14
                     anchors.verticalCenter: parent.verticalCenter
                     path: "qrc:/presentation/client/icons/phone.svg"
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                 }
                 Label {
                     text: tile.model.phoneNumber !== "" ? tile.model.phoneNumber : S.notSpecified
@@ -94,7 +94,7 @@ ItemDelegate {
                     path: tile.model.gender === 1 ? "qrc:/presentation/client/icons/male.svg"
                         : tile.model.gender === 2 ? "qrc:/presentation/client/icons/female.svg"
                         : "qrc:/presentation/client/icons/person_outline.svg"
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                 }
                 Label {
                     text: tile.model.gender === 1 ? S.male : tile.model.gender === 2 ? S.female : S.notSpecified
@@ -108,7 +108,7 @@ ItemDelegate {
             height: 18
             path: "qrc:/presentation/client/icons/arrow_back.svg"
             rotation: 180
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
         }
     }
 }

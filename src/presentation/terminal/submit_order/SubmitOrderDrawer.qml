@@ -9,7 +9,9 @@ import "qrc:/presentation/terminal/cart_panel"
 
 // Where a sale is finished: the receipt as it will read, the consultant, the customer, the
 // payment methods and the submit button. Beside each other from a window 600 wide, in one
-// column below. It closes itself once the order is stored.
+// column below, where the payment methods stay put above the submit button while the receipt
+// and the people scroll: what the sale will be paid with is in sight whenever it can be sent.
+// It closes itself once the order is stored.
 Drawer {
     id: drawer
     objectName: "submitOrderDrawer"
@@ -26,7 +28,7 @@ Drawer {
         if (!canSubmit || !flow) return
         // A method tapped a moment ago may still be waiting to tell a tap from a double tap:
         // the order takes the method the cashier tapped last.
-        const shown = narrow ? narrowSections.item : wideSections.item
+        const shown = narrow ? narrowPayment.item : widePayment.item
         if (shown) shown.methodsList.settle()
         flow.submit()
     }
@@ -114,19 +116,30 @@ Drawer {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
-                    Loader {
+                    Column {
                         id: wideSections
                         x: 20
                         y: 16
                         width: parent.width - 40
-                        active: !drawer.narrow
-                        sourceComponent: sections
+                        spacing: 20
+                        Loader {
+                            width: parent.width
+                            active: !drawer.narrow
+                            sourceComponent: people
+                        }
+                        Loader {
+                            id: widePayment
+                            width: parent.width
+                            active: !drawer.narrow
+                            sourceComponent: payment
+                        }
                     }
                 }
             }
         }
 
-        // One column: the preview scrolls with the choices, above the footer.
+        // One column: the preview and the people scroll; the payment methods stay above the
+        // footer.
         ColumnLayout {
             anchors.fill: parent
             anchors.bottomMargin: footer.height
@@ -138,6 +151,7 @@ Drawer {
             }
             Flickable {
                 id: narrowList
+                objectName: "drawerNarrowList"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 contentHeight: narrowColumn.implicitHeight + 32
@@ -158,19 +172,38 @@ Drawer {
                         visible: drawer.narrow
                     }
                     Loader {
-                        id: narrowSections
                         width: parent.width
                         active: drawer.narrow
-                        sourceComponent: sections
+                        sourceComponent: people
                     }
+                }
+            }
+            Rectangle {
+                id: narrowPaymentPanel
+                objectName: "narrowPaymentPanel"
+                Layout.fillWidth: true
+                implicitHeight: narrowPayment.implicitHeight + 24 + 1
+                color: WidgetPalette.card(drawer.dark)
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.5)
+                }
+                Loader {
+                    id: narrowPayment
+                    x: 16
+                    y: 13
+                    width: parent.width - 32
+                    active: drawer.narrow
+                    sourceComponent: payment
                 }
             }
         }
 
-        // Where the choices go on below the list's end, they fade out above the footer.
+        // Where the list goes on below its end, it fades out above what stays put under it.
         Item {
             anchors.fill: parent
-            anchors.bottomMargin: footer.height
+            anchors.bottomMargin: footer.height + (drawer.narrow ? narrowPaymentPanel.height : 0)
             ScrollEdgeFade {
                 flickable: drawer.narrow ? narrowList : wideList
                 edge: Qt.BottomEdge
@@ -262,12 +295,11 @@ Drawer {
         }
     }
 
+    // The consultant and the customer, each when the shop works with them.
     Component {
-        id: sections
+        id: people
         ColumnLayout {
-            readonly property alias methodsList: methodsList
             spacing: 20
-
             // Counted at each opening; no salesmen, no section.
             AddSalesmanButton {
                 Layout.fillWidth: true
@@ -279,40 +311,44 @@ Drawer {
                 visible: drawer.flow ? drawer.flow.showsClients : true
                 dialogs: saleDialogs
             }
-            ColumnLayout {
+        }
+    }
+
+    Component {
+        id: payment
+        ColumnLayout {
+            readonly property alias methodsList: methodsList
+            spacing: 8
+            RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
-                RowLayout {
+                Label {
                     Layout.fillWidth: true
-                    Label {
-                        Layout.fillWidth: true
-                        text: S.paymentByMethods
-                        font.pixelSize: 12
-                        color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
-                    }
-                    Label {
-                        text: S.multiple
-                        font.pixelSize: 13
-                        font.bold: multipleSwitch.checked
-                        color: multipleSwitch.checked ? WidgetPalette.accentText(Material.theme === Material.Dark)
-                                                      : WidgetPalette.secondaryText(Material.theme === Material.Dark)
-                    }
-                    Switch {
-                        id: multipleSwitch
-                        objectName: "multipleSwitch"
-                        checked: drawer.methodsBloc ? drawer.methodsBloc.multipleMethods : false
-                        Accessible.name: S.multiple
-                        onToggled: {
-                            if (drawer.methodsBloc) drawer.methodsBloc.toggleMultiple()
-                            checked = Qt.binding(function() { return drawer.methodsBloc ? drawer.methodsBloc.multipleMethods : false })
-                        }
+                    text: S.paymentByMethods
+                    font.pixelSize: 12
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
+                }
+                Label {
+                    text: S.multiple
+                    font.pixelSize: 13
+                    font.bold: multipleSwitch.checked
+                    color: multipleSwitch.checked ? WidgetPalette.accentText(Material.theme === Material.Dark)
+                                                  : WidgetPalette.secondaryText(Material.theme === Material.Dark)
+                }
+                Switch {
+                    id: multipleSwitch
+                    objectName: "multipleSwitch"
+                    checked: drawer.methodsBloc ? drawer.methodsBloc.multipleMethods : false
+                    Accessible.name: S.multiple
+                    onToggled: {
+                        if (drawer.methodsBloc) drawer.methodsBloc.toggleMultiple()
+                        checked = Qt.binding(function() { return drawer.methodsBloc ? drawer.methodsBloc.multipleMethods : false })
                     }
                 }
-                PaymentMethodsListWidget {
-                    id: methodsList
-                    Layout.fillWidth: true
-                    methodsBloc: drawer.methodsBloc
-                }
+            }
+            PaymentMethodsListWidget {
+                id: methodsList
+                Layout.fillWidth: true
+                methodsBloc: drawer.methodsBloc
             }
         }
     }

@@ -100,7 +100,7 @@ SettingsCard {
                         width: 18
                         height: 18
                         name: index === root.entries.length - 1 ? "edit" : "text"
-                        color: WidgetPalette.grey
+                        color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter

@@ -97,7 +97,7 @@ DialogFrame {
                 width: 18
                 height: 18
                 name: "text"
-                color: WidgetPalette.grey
+                color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
             }
         }
         Label {

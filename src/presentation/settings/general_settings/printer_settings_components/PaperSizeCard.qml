@@ -87,7 +87,7 @@ SettingsCard {
                                     width: 16
                                     height: 16
                                     name: "receipt"
-                                    color: segment.selected ? "#FFFFFF" : WidgetPalette.grey
+                                    color: segment.selected ? "#FFFFFF" : WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                                 }
                                 Label {
                                     anchors.verticalCenter: parent.verticalCenter

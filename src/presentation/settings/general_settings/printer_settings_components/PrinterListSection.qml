@@ -82,7 +82,7 @@ SettingsCard {
                     width: 40
                     height: 40
                     name: "printer_off"
-                    color: WidgetPalette.grey
+                    color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                 }
                 Label {
                     width: parent.width
@@ -162,7 +162,7 @@ SettingsCard {
                         PanelIcon {
                             Layout.leftMargin: 16
                             name: "assets/icons/print.svg"
-                            color: row.selected ? Material.primary : WidgetPalette.grey
+                            color: row.selected ? WidgetPalette.accentText(Material.theme === Material.Dark) : WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                         }
                         ColumnLayout {
                             Layout.fillWidth: true

@@ -122,7 +122,7 @@ SettingsCard {
                         width: 18
                         height: 18
                         path: "assets/icons/print.svg"
-                        color: button.enabled ? "#FFFFFF" : WidgetPalette.grey
+                        color: button.enabled ? "#FFFFFF" : WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter

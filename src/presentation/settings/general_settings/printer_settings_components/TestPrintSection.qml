@@ -33,19 +33,22 @@ SettingsCard {
                               : TestDataGenerator.russianTestOrder(), root.printerName)
     }
 
+    // Each language's latest print is told in one notice, in place of what its last print said.
     ReceiptPrinter {
         id: englishPrinter
+        readonly property string topic: "testPrint_en"
         terminalWatcher: app.terminalWatcherBloc
-        onPrinted: CustomNotification.showSuccess(root, S.englishTestReceiptPrintedSuccessfully)
-        onRefused: CustomNotification.showError(root, S.failedToPrintEnglishTestReceipt)
-        onFailed: error => CustomNotification.showError(root, S.failedToPrintEnglishTestReceiptE(error))
+        onPrinted: CustomNotification.showSuccess(root, S.englishTestReceiptPrintedSuccessfully, topic)
+        onRefused: CustomNotification.showError(root, S.failedToPrintEnglishTestReceipt, topic)
+        onFailed: error => CustomNotification.showError(root, S.failedToPrintEnglishTestReceiptE(error), topic)
     }
     ReceiptPrinter {
         id: russianPrinter
+        readonly property string topic: "testPrint_ru"
         terminalWatcher: app.terminalWatcherBloc
-        onPrinted: CustomNotification.showSuccess(root, S.russianTestReceiptPrintedSuccessfully)
-        onRefused: CustomNotification.showError(root, S.failedToPrintRussianTestReceipt)
-        onFailed: error => CustomNotification.showError(root, S.failedToPrintRussianTestReceiptE(error))
+        onPrinted: CustomNotification.showSuccess(root, S.russianTestReceiptPrintedSuccessfully, topic)
+        onRefused: CustomNotification.showError(root, S.failedToPrintRussianTestReceipt, topic)
+        onFailed: error => CustomNotification.showError(root, S.failedToPrintRussianTestReceiptE(error), topic)
     }
 
     SectionHeader {
@@ -61,7 +64,7 @@ SettingsCard {
             width: 28
             height: 28
             name: "expand_more"
-            color: WidgetPalette.grey
+            color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
             rotation: root.expanded ? 180 : 0
             Behavior on rotation { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         }

@@ -1,0 +1,97 @@
+#include "presentation/widgets/notice_placement.h"
+
+#include <QQuickWindow>
+#include <algorithm>
+#include <limits>
+
+namespace kelvu {
+
+namespace {
+
+bool isControl(const QQuickItem* item) {
+  return item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") ||
+         item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider") ||
+         item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+}
+
+// A view whose content is larger than itself: what lies in it can be moved from under a notice.
+bool scrolls(const QQuickItem* item) {
+  if (!item->inherits("QQuickFlickable") || !item->property("interactive").toBool()) return false;
+  return item->property("contentHeight").toReal() > item->height() + 1 ||
+         item->property("contentWidth").toReal() > item->width() + 1;
+}
+
+bool isModalPopupItem(const QQuickItem* item) {
+  return item->inherits("QQuickPopupItem") && item->parent() &&
+         item->parent()->inherits("QQuickPopup") && item->parent()->property("modal").toBool();
+}
+
+struct Kept {
+  QRectF rect;
+  bool cause = false;
+};
+
+class Collector {
+ public:
+  Collector(QQuickItem* layer, QQuickItem* cause) : m_layer(layer), m_cause(cause) {}
+  QList<Kept> kept;
+
+  void collect(QQuickItem* root) {
+    // Under a modal dialog only the dialog can be used: the page's controls give way to it.
+    QQuickItem* front = nullptr;
+    for (QQuickItem* child : root->childItems())
+      if (child->inherits("QQuickOverlay"))
+        for (QQuickItem* popup : child->childItems())
+          if (popup->isVisible() && isModalPopupItem(popup)) front = popup;
+    visit(front ? front : root, false);
+    if (m_cause && m_cause->isVisible())
+      kept.append({m_cause->mapRectToScene(QRectF(0, 0, m_cause->width(), m_cause->height())),
+                   true});
+  }
+
+ private:
+  void visit(QQuickItem* item, bool inScrolling) {
+    if (item == m_layer || !item->isVisible() || item->opacity() <= 0.01) return;
+    if (!inScrolling && isControl(item))
+      kept.append({item->mapRectToScene(QRectF(0, 0, item->width(), item->height())), false});
+    const bool childrenScroll = inScrolling || scrolls(item);
+    for (QQuickItem* child : item->childItems()) visit(child, childrenScroll);
+  }
+
+  QQuickItem* m_layer;
+  QQuickItem* m_cause;
+};
+
+}  // namespace
+
+qreal NoticePlacement::stackTop(QQuickItem* layer, QQuickItem* cause, qreal left, qreal width,
+                                qreal height) {
+  if (!layer || !layer->window() || height <= 0) return kMargin;
+  Collector collector(layer, cause);
+  collector.collect(layer->window()->contentItem());
+
+  const qreal bottom = layer->height() - kMargin;
+  QList<qreal> places{kMargin};
+  for (const Kept& k : std::as_const(collector.kept))
+    if (k.rect.right() > left && k.rect.left() < left + width && k.rect.bottom() + kGap > kMargin)
+      places << k.rect.bottom() + kGap;
+  std::sort(places.begin(), places.end());
+
+  qreal best = kMargin;
+  long bestCost = std::numeric_limits<long>::max();
+  for (const qreal top : std::as_const(places)) {
+    if (top > kMargin && top + height > bottom) break;
+    const QRectF stack(left, top, width, height);
+    long cost = 0;
+    for (const Kept& k : std::as_const(collector.kept))
+      if (k.rect.intersects(stack)) cost += k.cause ? 1000 : 1;
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = top;
+      if (cost == 0) break;
+    }
+  }
+  return best;
+}
+
+}  // namespace kelvu

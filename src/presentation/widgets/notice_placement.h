@@ -1,0 +1,24 @@
+#pragma once
+// Where the notices of a window stack: at the top of their column, or lower, below the controls
+// that stay put there (a header's buttons, a search field, a section's sync button) and below
+// the control the newest notice answers. Controls inside a view that scrolls are not kept clear:
+// they can be scrolled from under a notice.
+
+#include <QQuickItem>
+
+namespace kelvu {
+
+class NoticePlacement {
+ public:
+  static constexpr qreal kMargin = 16;
+  static constexpr qreal kGap = 12;
+
+  // The top of a stack `height` high in the column from `left`, `width` wide, of the window of
+  // `layer` (the notice layer, left out of the search): the highest place where it covers none
+  // of those controls; where every place covers some, the one that covers fewest, and never the
+  // `cause`.
+  static qreal stackTop(QQuickItem* layer, QQuickItem* cause, qreal left, qreal width,
+                        qreal height);
+};
+
+}  // namespace kelvu
