@@ -34,6 +34,24 @@ AppWidget::AppWidget(QObject* parent)
   followLanguage();
   connect(m_theme.get(), &AppTheme::changed, this, followLanguage);
   m_theme->init();
+  // After the wipe's own steps: the log-out has replaced the pages by then.
+  connect(appInjector().get<StorageHelper>().get(), &StorageHelper::cleared, this,
+          &AppWidget::forgetWhatWasStored, Qt::QueuedConnection);
+}
+
+void AppWidget::forgetWhatWasStored() {
+  m_theme->forgetChosenLanguage();
+  if (isCreated<TerminalWatcherBloc>())
+    bloc<TerminalWatcherBloc>()->add(terminal_watcher_event::Forgotten{});
+  if (isCreated<SyncBloc>()) bloc<SyncBloc>()->add(sync_event::Forgotten{});
+  if (isCreated<TerminalLayoutBloc>()) bloc<TerminalLayoutBloc>()->add(terminal_layout_event::Started{});
+  if (isCreated<SettingsPageBloc>())
+    bloc<SettingsPageBloc>()->add(settings_page_event::Initialized{});
+  if (isCreated<PriceTypeBloc>()) {
+    bloc<PriceTypeBloc>()->add(price_type_event::Started{});
+    bloc<PriceTypeBloc>()->add(price_type_event::LoadedAll{});
+  }
+  if (isCreated<LocalAuthBloc>()) bloc<LocalAuthBloc>()->add(local_auth_event::StoredDelayRead{});
 }
 
 AppWidget::~AppWidget() {

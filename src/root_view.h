@@ -99,6 +99,11 @@ class AppWidget : public QObject {
   // notice about `from`, the control that asked (the passcode lock's own, under the lock).
   Q_INVOKABLE void endSession(QQuickItem* from = nullptr);
 
+  // A wipe emptied the settings, and the database before them: the holders made so far read
+  // them again or let go of what they held, so that no screen shows, or writes back, what the
+  // till no longer holds.
+  void forgetWhatWasStored();
+
  private:
   void sendFirstEvent(BuyersWatcherBloc& b);
   void sendFirstEvent(CartWatcherBloc& b);

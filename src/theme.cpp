@@ -120,6 +120,11 @@ QCoro::Task<> AppTheme::changeLang(QString languageCode) {
 
 void AppTheme::changeLanguage(const QString& languageCode) { changeLang(languageCode); }
 
+void AppTheme::forgetChosenLanguage() {
+  m_locale = kFirstLanguage;
+  emit changed();
+}
+
 }  // namespace kelvu
 
 #include "moc_theme.cpp"

@@ -99,6 +99,9 @@ class AppTheme : public QObject {
   // Switches the language now and stores it; a failed write still switches it for this run.
   QCoro::Task<> changeLang(QString languageCode);
   Q_INVOKABLE void changeLanguage(const QString& languageCode);
+  // The settings were wiped: the language chosen in this run goes with them, and the screens
+  // speak the first one again until another is chosen.
+  void forgetChosenLanguage();
 
  signals:
   void changed();
@@ -109,7 +112,8 @@ class AppTheme : public QObject {
   ThemeData m_light = ThemeData::light();
   ThemeData m_dark = ThemeData::darkTheme();
   bool m_isDarkTheme = false;
-  QString m_locale = QStringLiteral("ru");
+  static inline const QString kFirstLanguage = QStringLiteral("ru");
+  QString m_locale = kFirstLanguage;
 };
 
 }  // namespace kelvu

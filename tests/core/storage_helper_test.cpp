@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "core/logging.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/products/products_dao.h"
@@ -201,7 +203,9 @@ TEST(StorageHelper, ClearAllKeepsTheInstallationsConfiguration) {
   auto s = test::makeTestSettings(entries);
   EXPECT_TRUE(s.helper->getString(StorageKeys::timeServer));
 
+  QSignalSpy cleared(s.helper.get(), &StorageHelper::cleared);
   test::await(s.helper->clearAll());
+  EXPECT_EQ(cleared.count(), 1) << "the screens' holders hear of it";
   EXPECT_EQ(s.store->entries, installation);
   EXPECT_EQ(databasePassphrase(*s.helper), "orchid-lantern-93");
   EXPECT_EQ(s.helper->crashReportEndpoint(), "https://0a1b2c@reports.example/7");
@@ -211,7 +215,9 @@ TEST(StorageHelper, ClearAllKeepsTheInstallationsConfiguration) {
   // A store that refuses a deletion half-way keeps the configuration all the same.
   auto failing = test::makeTestSettings(entries);
   failing.store->failWrites = true;
+  QSignalSpy notCleared(failing.helper.get(), &StorageHelper::cleared);
   EXPECT_THROW(test::await(failing.helper->clearAll()), SecureStoreError);
+  EXPECT_EQ(notCleared.count(), 0);
   for (auto it = installation.begin(); it != installation.end(); ++it)
     EXPECT_EQ(failing.store->entries.value(it.key()), it.value()) << it.key().toStdString();
 }

@@ -301,6 +301,36 @@ TEST_F(AuthInterceptorTest, ARepeatedRequestIsNeverRepeatedAgain) {
   EXPECT_EQ(api.server.countOf("/v1.0/stubborn/"), 2);
 }
 
+// The request repeated after a refresh gets its own answer: a refusal of what it carried, or a
+// server error, reaches the caller as such, not as the 401 it met before the refresh.
+TEST_F(AuthInterceptorTest, ARepeatedRequestThatFailsEndsWithItsOwnAnswer) {
+  struct Case {
+    FakeReply second;
+    int status;
+  } cases[] = {{FakeReply::detail(400, "Client validation failed"), 400},
+               {FakeReply::detail(503, "busy"), 503}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    api.signIn();
+    int calls = 0;
+    api.server.route(
+        "POST", QStringLiteral("/v1.0/twice/"),
+        [&](const FakeRequest&) {
+          return ++calls == 1 ? FakeReply::detail(401, "Given token not valid for any token type")
+                              : c.second;
+        },
+        false);
+
+    const auto outcome = outcomeOf(api.client()->post("/v1.0/twice/", QJsonObject{}));
+
+    ASSERT_TRUE(failureIn(outcome));
+    const auto* answer = failureIn(outcome)->as<BadRequestException>();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->status(), c.status);
+    EXPECT_EQ(calls, 2);
+  }
+}
+
 TEST_F(AuthInterceptorTest, ExpiredRequestWaitsForARunningRefreshAndUsesItsToken) {
   api.put("accessToken", expiredJwt());
   api.put("refreshToken", api.server.issueTokens().refresh);

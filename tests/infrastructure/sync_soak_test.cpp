@@ -24,6 +24,7 @@
 #include "domain/sync/sync_backlog.h"
 #include "infrastructure/orders/order_dao.h"
 #include "infrastructure/sync/sync_gate.h"
+#include "infrastructure/sync/till_wipe.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
 #include "support/first_download_rig.h"
@@ -211,6 +212,8 @@ struct ModelCustomer {
   int ownEntries = 0;  // top-ups made here
   Client form;         // the row as the customer form last loaded it
   bool fromServer = false;
+  // Ledger entries the back office held when this till took the customer over.
+  qsizetype entriesBefore = 0;
 };
 
 struct ModelOrder {
@@ -235,6 +238,14 @@ class SyncModel {
   int stuckMax = 0;
   int cleanPasses = 0;
   int refusals = 0;
+  // Log-outs: asked for, done, refused by the wipe, and the records lost as agreed.
+  int logOuts = 0;
+  int wipes = 0;
+  int wipesRefused = 0;
+  int lostAsAgreed = 0;
+  // Access tokens the back office stopped honouring, and refreshes it failed (5xx or cut).
+  int expiries = 0;
+  int refreshFaults = 0;
 
  private:
   void step(bool duringPass);
@@ -256,6 +267,16 @@ class SyncModel {
   qint64 leftBehind();
   void pass(bool faults);
   void signInAgain();
+  // The administrator logs the till out: SYNC ALL MY DATA, then, when nothing could still be
+  // sent, agrees to lose what the dialog names (or, now and then, to a list that misses one),
+  // and the till is wiped.
+  void logOut();
+  // The log-out pressed while a pass waits for an answer: the wipe waits for that pass.
+  void logOutDuringPass();
+  // After a wipe: every record made here that was not agreed to be lost is on the back office
+  // as it stood here; then the till signs in again and starts over.
+  void wiped(const QSet<QString>& agreed);
+  QSet<QString> lossesNamed();
   void draw(const FakeRequest& r);
   void say(const QString& what) { log << what; }
   template <typename T>
@@ -271,6 +292,9 @@ class SyncModel {
   QList<ModelOrder> orders;
   QStringList shifts;
   QStringList openShifts;
+  // Shifts of the salesman: never sent.
+  QStringList stranded;
+  static constexpr qint64 kSalesman = 4;
   QList<std::shared_ptr<ClientsListSyncBloc>> downloads;
   int passes = 0;
   // What the back office will not take while listed; and everything it ever refused.
@@ -280,6 +304,15 @@ class SyncModel {
   bool resending = false;  // a resend waits for its answer: nothing is held back then
   bool slow = false;       // the last pass timed out though no fault was drawn
   int stuckRun = 0;
+  bool lastPassOk = false;
+  qint64 requests = 0;
+  qint64 lastRefresh = -2;
+  // A log-out started during a pass, and what it agreed to lose.
+  std::optional<QCoro::Task<TillWipeOutcome>> wiping;
+  QSet<QString> wipingAgreed;
+  // What the back office held from before the last wipe: no longer this till's.
+  QSet<QString> ordersBeforeWipe;
+  qsizetype shiftsBeforeWipe = 0;
 };
 
 void SyncModel::install() {
@@ -308,7 +341,12 @@ void SyncModel::install() {
   };
   h.server.refuseOrder = [this](const QString& id) { return badOrders.contains(id); };
   h.server.refuseCustomer = [this](const QString& id) { return badCustomers.contains(id); };
+  // The back office keeps its refresh tokens. One that replaced them would spend the one a
+  // refresh carried even when a busy machine gave up waiting for the answer; the next refresh
+  // would then be refused, rightly ending the session, which here only faults may not do.
+  h.server.answerRefreshWithAccessOnly = true;
   h.server.refuseDeletedCustomers = rng.bounded(2) == 0;
+  h.data.addStaff(kSalesman, QStringLiteral("Sam"), std::nullopt);
   say(QStringLiteral("the back office %1 money for customers it deleted")
           .arg(h.server.refuseDeletedCustomers ? "refuses" : "takes"));
 }
@@ -318,7 +356,30 @@ void SyncModel::draw(const FakeRequest& r) {
   const bool upload = r.method == "POST";
   // How a refusal is worded, if this upload meets one.
   if (upload) h.server.refusalWording = static_cast<FakeRefusal>(rng.bounded(4));
-  if (!faults || r.path.contains("/account/")) return;
+  ++requests;
+  if (!faults) return;
+  if (r.path.contains(QLatin1String("/account/token-refresh/"))) {
+    lastRefresh = requests;
+    // The back office or the way to it fails the refresh: the session must hold.
+    const int roll = rng.bounded(100);
+    if (roll < 20)
+      current = Trouble::error500;
+    else if (roll < 35)
+      current = Trouble::closed;
+    if (current == Trouble::none) return;
+    troubled = true;
+    ++refreshFaults;
+    say(QStringLiteral("  server: the refresh meets %1").arg(int(current)));
+    return;
+  }
+  if (r.path.contains("/account/")) return;
+  // Never the request repeated right after a refresh: a back office does not refuse the token it
+  // has just given.
+  if (rng.bounded(100) < 4 && requests > lastRefresh + 1) {
+    h.server.expireAccessTokens();
+    ++expiries;
+    say(QStringLiteral("  server: the access token is no longer honoured"));
+  }
   const int roll = rng.bounded(100);
   if (roll < 5)
     current = Trouble::error500;
@@ -347,7 +408,8 @@ void SyncModel::run(int steps) {
 
 void SyncModel::step(bool duringPass) {
   adoptDownloaded();
-  const int roll = rng.bounded(duringPass ? 90 : 112);
+  if (duringPass && !wiping && rng.bounded(12) == 0) return logOutDuringPass();
+  const int roll = rng.bounded(duringPass ? 90 : 120);
   if (roll < 20)
     sale();
   else if (roll < 30)
@@ -370,8 +432,10 @@ void SyncModel::step(bool duringPass) {
     deleteThere();
   else if (roll < 109)
     resend();
-  else
+  else if (roll < 112)
     signInAgain();
+  else
+    logOut();
 }
 
 bool SyncModel::usable(const QString& customerId) {
@@ -399,7 +463,8 @@ void SyncModel::adoptDownloaded() {
       continue;
     const auto form = await(h.clients()->getClientById(id));
     if (!form) continue;
-    customers.append({id, form->lastName, 0, *form, true});
+    const auto* remote = remoteOf(id);
+    customers.append({id, form->lastName, 0, *form, true, remote ? remote->history.size() : 0});
     say(QStringLiteral("downloaded customer %1").arg(id));
   }
 }
@@ -480,7 +545,8 @@ qint64 SyncModel::leftBehind() {
       "refusal_reason IS NULL)"
       " + (SELECT COUNT(*) FROM client_transactions t JOIN clients k ON k.id = t.client_id "
       "WHERE t.synced = 0 AND t.order_id IS NULL AND k.refusal_reason IS NULL)"
-      " + (SELECT COUNT(*) FROM sessions WHERE synced = 0)");
+      " + (SELECT COUNT(*) FROM sessions s JOIN staff_members m ON m.id = s.staff_id WHERE "
+      "s.synced = 0 AND m.cashier_external_id IS NOT NULL)");
 }
 
 void SyncModel::sale() {
@@ -568,6 +634,14 @@ void SyncModel::topUp() {
 }
 
 void SyncModel::shift() {
+  if (rng.bounded(10) == 0) {
+    // Of the salesman, whom the back office does not know as a cashier: it is never sent, only
+    // named for the log-out.
+    stranded << h.addShift(90, true);
+    h.scalar("UPDATE sessions SET staff_id = ? WHERE id = ?", {kSalesman, stranded.last()});
+    say(QStringLiteral("shift of the salesman %1").arg(stranded.last().left(8)));
+    return;
+  }
   if (openShifts.isEmpty() || rng.bounded(2)) {
     openShifts << h.addShift(60, false);
     shifts << openShifts.last();
@@ -611,6 +685,20 @@ void SyncModel::pass(bool withFaults) {
     for (int i = rng.bounded(3); i > 0; --i) step(true);
     std::exchange(release, nullptr)();
   }
+  lastPassOk = outcome && outcome->isOk() && !outcome->value().turnedAway;
+  if (wiping) {
+    // The wipe pressed during the pass went in once the pass had left.
+    const auto wipe = await(std::move(*wiping), 30s);
+    wiping.reset();
+    if (wipe.wiped()) {
+      wiped(wipingAgreed);
+      return;
+    }
+    ++wipesRefused;
+    say(QStringLiteral("  the wipe found more to send or to lose; nothing was wiped"));
+    EXPECT_NE(wipe.kind, TillWipeOutcome::Kind::failed) << wipe.failure.toStdString();
+    EXPECT_GT(h.count("SELECT COUNT(*) FROM staff_members"), 0) << "half wiped";
+  }
   slow = outcome && !outcome->isOk() && !troubled && timedOut(outcome->error());
   if (slow) say(QStringLiteral("  timed out on a busy machine"));
   troubled = troubled || slow;
@@ -630,6 +718,124 @@ void SyncModel::pass(bool withFaults) {
   if (behind > 0) say(QStringLiteral("  left behind: %1").arg(behind));
   stuckRun = behind > 0 ? stuckRun + 1 : 0;
   stuckMax = std::max(stuckMax, stuckRun);
+}
+
+QSet<QString> SyncModel::lossesNamed() {
+  QSet<QString> named;
+  for (const auto& lost : await(appInjector().get<ISyncBacklogRepository>()->getBacklog()).losses)
+    named.insert(lost.id);
+  return named;
+}
+
+void SyncModel::logOut() {
+  ++logOuts;
+  // Pressed again, up to three times, while a pass fails or leaves something to send.
+  const int wipesBefore = wipes;
+  SyncBacklog backlog;
+  for (int press = 1;; ++press) {
+    say(QStringLiteral("log out: SYNC ALL MY DATA"));
+    pass(true);
+    if (::testing::Test::HasFatalFailure() || wipes != wipesBefore) return;
+    backlog = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
+    if (lastPassOk && backlog.nothingWaiting()) break;
+    say(lastPassOk ? QStringLiteral("  %1 records could still be sent: the log-out stays shut")
+                         .arg(backlog.waiting())
+                   : QStringLiteral("  the pass failed: the log-out stays shut"));
+    if (press == 3) return;
+  }
+  // The dialog names what would be lost; the administrator agrees to lose it, or now and then
+  // to a list that misses one of them (the dialog read before a refusal came), when nothing
+  // may go.
+  QSet<QString> agreed;
+  for (const auto& lost : backlog.losses) agreed.insert(lost.id);
+  const bool missesOne = !backlog.losses.isEmpty() && rng.bounded(4) == 0;
+  if (missesOne) agreed.remove(backlog.losses.first().id);
+  say(QStringLiteral("  agrees to lose %1 of %2").arg(agreed.size()).arg(backlog.losses.size()));
+  const qint64 ordersHere = h.count("SELECT COUNT(*) FROM orders");
+  const auto outcome = await(appInjector().get<TillWipe>()->wipe(agreed), 30s);
+  if (missesOne) {
+    ++wipesRefused;
+    EXPECT_EQ(outcome.kind, TillWipeOutcome::Kind::recordsLeft) << "wiped what was not agreed";
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), ordersHere);
+    EXPECT_TRUE(h.api.peek(StorageKeys::accessToken)) << "the settings went";
+    return;
+  }
+  EXPECT_TRUE(outcome.wiped()) << outcome.failure.toStdString();
+  if (outcome.wiped()) wiped(agreed);
+}
+
+void SyncModel::logOutDuringPass() {
+  ++logOuts;
+  wipingAgreed = lossesNamed();
+  say(QStringLiteral("log out while the pass waits, agreeing to lose %1")
+          .arg(wipingAgreed.size()));
+  wiping = appInjector().get<TillWipe>()->wipe(wipingAgreed);
+  EXPECT_TRUE(appInjector().get<SyncGate>()->isShut());
+}
+
+void SyncModel::wiped(const QSet<QString>& agreed) {
+  ++wipes;
+  lostAsAgreed += int(agreed.size());
+  say(QStringLiteral("  wiped; %1 records lost as agreed").arg(agreed.size()));
+  EXPECT_EQ(h.count("SELECT (SELECT COUNT(*) FROM orders) + (SELECT COUNT(*) FROM clients) + "
+                    "(SELECT COUNT(*) FROM sessions) + (SELECT COUNT(*) FROM products)"),
+            0)
+      << "something was written into the emptied database";
+  EXPECT_FALSE(h.api.peek(StorageKeys::lastSyncDate)) << "a pass stamped the emptied settings";
+  // Whatever was not agreed to be lost is on the back office as it stood here.
+  auto& org = h.server.organization();
+  for (const auto& order : orders) {
+    if (agreed.contains(order.id)) continue;
+    const auto it = org.orders.constFind(order.id);
+    if (it == org.orders.constEnd()) {
+      ADD_FAILURE() << "wiped, never on the back office, not agreed: order "
+                    << order.id.toStdString();
+      continue;
+    }
+    EXPECT_EQ(!it->body.value("refund_datetime").isNull(), order.refunded)
+        << "wiped before its refund went up: " << order.id.toStdString();
+  }
+  for (const auto& c : customers) {
+    if (agreed.contains(c.id)) continue;
+    const auto* remote = remoteOf(c.id);
+    if (!remote) {
+      ADD_FAILURE() << "wiped, never on the back office, not agreed: customer "
+                    << c.id.toStdString();
+      continue;
+    }
+    EXPECT_EQ(remote->lastName, c.lastName) << "wiped before its edit went up";
+    EXPECT_EQ(remote->history.size(), c.entriesBefore + c.ownEntries)
+        << "wiped before its top-ups went up: " << c.id.toStdString();
+  }
+  for (const auto& id : stranded)
+    EXPECT_TRUE(agreed.contains(id)) << "wiped a shift never sent without naming it";
+  for (const auto& id : shifts) {
+    if (agreed.contains(id)) continue;
+    if (!org.shifts.contains(id)) {
+      ADD_FAILURE() << "wiped, never on the back office, not agreed: shift " << id.toStdString();
+      continue;
+    }
+    EXPECT_EQ(org.shifts[id].body.value("finished_at").isNull(), openShifts.contains(id))
+        << "wiped before its end went up: " << id.toStdString();
+  }
+  // What the back office holds from before belongs to no till now; this one signs in again.
+  for (const auto& id : org.orders.keys()) ordersBeforeWipe.insert(id);
+  shiftsBeforeWipe = org.shifts.size();
+  orders.clear();
+  customers.clear();
+  shifts.clear();
+  openShifts.clear();
+  stranded.clear();
+  signInAgain();
+  for (const auto& row : await(h.data.db->run([](db::Connection& c) {
+         return c.select("SELECT id FROM clients WHERE is_deleted = 0 ORDER BY id");
+       }))) {
+    const QString id = row.value("id").toString();
+    const auto form = await(h.clients()->getClientById(id));
+    const auto* remote = remoteOf(id);
+    if (!form || !remote) continue;
+    customers.append({id, form->lastName, 0, *form, true, remote->history.size()});
+  }
 }
 
 void SyncModel::signInAgain() {
@@ -737,7 +943,8 @@ void SyncModel::check() {
     }
   }
   for (const auto& id : org.orders.keys())
-    EXPECT_TRUE(std::any_of(orders.begin(), orders.end(), [&](const auto& o) { return o.id == id; }));
+    EXPECT_TRUE(ordersBeforeWipe.contains(id) ||
+                std::any_of(orders.begin(), orders.end(), [&](const auto& o) { return o.id == id; }));
   // Customers, their ledgers and balances; refused ones listed with the money they hold.
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE (synced = 0 OR external_id < 1) AND "
                     "refusal_reason IS NULL"),
@@ -784,7 +991,7 @@ void SyncModel::check() {
     QSet<QString> entryIds;
     for (const auto& e : remote->history) entryIds.insert(e.offlineId);
     EXPECT_EQ(entryIds.size(), remote->history.size()) << "no ledger entry twice";
-    EXPECT_EQ(remote->history.size(), c.ownEntries) << c.id.toStdString();
+    EXPECT_EQ(remote->history.size(), c.entriesBefore + c.ownEntries) << c.id.toStdString();
     // What refused orders took from the balance is here only, listed with those orders.
     const double local =
         h.scalar("SELECT COALESCE(SUM(t.amount), 0) FROM client_transactions t LEFT JOIN orders "
@@ -802,14 +1009,28 @@ void SyncModel::check() {
                   0.0, 1e-6)
           << "corrections of " << c.id.toStdString();
   }
-  // Shifts: every one here is there, once.
-  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE synced = 0"), 0);
+  // Shifts: every one here is there, once; the salesman's are here only, named as never sent.
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE synced = 0"), stranded.size());
+  QSet<QString> unsendable;
+  for (const auto& lost : backlog.unsendable) unsendable.insert(lost.id);
+  EXPECT_EQ(unsendable, QSet<QString>(stranded.begin(), stranded.end()));
   for (const auto& id : shifts) {
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE id = ?", {id}), 1) << "shift kept";
     ASSERT_TRUE(org.shifts.contains(id));
     EXPECT_EQ(org.shifts[id].body.value("finished_at").isNull(), openShifts.contains(id));
   }
-  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions"), org.shifts.size());
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions"),
+            org.shifts.size() - shiftsBeforeWipe + stranded.size());
+  // Only the back office's refusal of the refresh token ends the session; none came here.
+  EXPECT_EQ(h.api.signInNavigations(), 0) << "a 5xx or a cut connection ended the session";
+  say(QStringLiteral("%1 log-outs: %2 wipes (%3 records lost as agreed), %4 refused; %5 "
+                     "token expiries, %6 failed refreshes")
+          .arg(logOuts)
+          .arg(wipes)
+          .arg(lostAsAgreed)
+          .arg(wipesRefused)
+          .arg(expiries)
+          .arg(refreshFaults));
   say(QStringLiteral("%1 orders (%2 on the server, %3 refused, %4 held), %5 customers (%6 "
                      "refused), %7 passes without faults, longest run left behind %8")
           .arg(orders.size())
@@ -841,6 +1062,7 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
   // run, since the model it left cannot go on.
   const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
   int failedRuns = 0;
+  int logOuts = 0, wipes = 0, lost = 0, refreshFaults = 0, expiries = 0;
   for (const quint32 seed : seeds) {
     const int failuresBefore = result->total_part_count();
     {
@@ -848,6 +1070,11 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
       model.run(steps);
       if (!::testing::Test::HasFatalFailure()) model.settle();
       if (!::testing::Test::HasFatalFailure()) model.check();
+      logOuts += model.logOuts;
+      wipes += model.wipes;
+      lost += model.lostAsAgreed;
+      refreshFaults += model.refreshFaults;
+      expiries += model.expiries;
       if (qEnvironmentVariableIsSet("KELVU_SYNC_MODEL_LOG"))
         std::cout << "sync model: seed " << seed << ":\n"
                   << model.log.join('\n').toStdString() << "\n";
@@ -860,7 +1087,9 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
     }
   }
   std::cout << "sync model: " << seeds.size() << " seeds from " << first << ", " << steps << " steps each, "
-            << failedRuns << " failed\n";
+            << failedRuns << " failed; " << logOuts << " log-outs, " << wipes << " wipes, " << lost
+            << " records lost as agreed, " << expiries << " token expiries, " << refreshFaults
+            << " failed refreshes\n";
 }
 
 }  // namespace

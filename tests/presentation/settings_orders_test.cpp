@@ -12,13 +12,17 @@
 #include <QTest>
 
 #include "application/cashier_order_history/cashier_order_history_bloc.h"
+#include "application/local_auth/local_auth_bloc.h"
 #include "domain/core/network_exception.h"
 #include "domain/orders/i_orders_local_repository.h"
 #include "core/l10n/formatting.h"
+#include "core/l10n/message_lookup.h"
 #include "core/storage/storage_helper.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/staff/staff_repository.h"
+#include "domain/sync/sync_backlog.h"
+#include "presentation/core/sync_backlog_view.h"
 #include "presentation/orders_list/orders_history_view.h"
 #include "presentation/settings/logout/organization_logout.h"
 #include "presentation/settings/settings_section_index.h"
@@ -683,6 +687,71 @@ TEST_F(SettingsOrders, ARefusedCustomerHoldsTheLogOutBackWithItsOrdersUntilTheSe
       {QStringLiteral("c-9"), QStringLiteral("ee55-0005")}, resends, resendFailure));
 }
 
+// What the log-out empties is gone from every screen: each holder that read the settings or the
+// organisation's rows forgets them, and the next edit stores nothing of the organisation before.
+// The language chosen goes with the settings: the sign-in speaks the first one, as the settings
+// page says, until another is chosen there.
+TEST_F(SettingsOrders, ALogOutLeavesNothingItEmptiedOnAnyScreen) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  await(db()->run([](db::Connection& c) {
+    c.execute(QStringLiteral("INSERT INTO org_price_types (id, name, status) VALUES (3, 'Opt', 1)"));
+  }));
+  auto& app = window->app();
+  auto* layout = app.terminalLayoutBloc();
+  auto* settings = app.settingsPageBloc();
+  auto* priceTypes = app.priceTypeBloc();
+  auto* lock = qobject_cast<LocalAuthBloc*>(app.localAuthBloc());
+  auto* sync = app.syncBloc();
+  ASSERT_TRUE(waitUntil([&] { return !layout->isLoading(); }));
+  const auto defaults = layout->customPricePercentages();
+  ASSERT_TRUE(layout->addCustomPricePercentage(13));
+  layout->changeProductLayout(0);
+  settings->changePageSize(1);
+  settings->changePrinter(QStringLiteral("Kitchen"));
+  priceTypes->loadAll();
+  priceTypes->selectPriceType(3);
+  lock->timerChanged(300);
+  app.theme()->changeLanguage(QStringLiteral("uz"));
+  ASSERT_TRUE(waitUntil([&] {
+    return layout->customPricePercentages().contains(13.0) && layout->productLayout() == 0 &&
+           settings->pageSize() == 1 && priceTypes->state().selectedPriceTypeId == 3 &&
+           lock->secondsForLock() == 300 && l10n::currentLocaleName() == "uz";
+  }));
+
+  click(QStringLiteral("logoutOrganizationTile"));
+  ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
+  press(QStringLiteral("syncAllMyDataButton"));
+  ASSERT_TRUE(waitUntil([&] { return logout()->canLogOut(); }, 20s));
+  ASSERT_TRUE(sync->state().lastUpdateDate.has_value());
+  press(QStringLiteral("logOutOrganizationButton"));
+  ASSERT_TRUE(waitUntil([&] { return topRoute() == "LoginFormRoute"; }, 20s));
+
+  EXPECT_TRUE(waitUntil([&] {
+    return layout->customPricePercentages() == defaults && layout->productLayout() == 1 &&
+           settings->pageSize() == 3 && settings->printer() != "Kitchen" &&
+           !priceTypes->state().selectedPriceTypeId && priceTypes->state().allPriceTypes.isEmpty() &&
+           lock->secondsForLock() == 60 &&  // as with nothing stored
+           !app.terminalWatcherBloc()->state().terminal &&
+           !app.terminalWatcherBloc()->state().organization && !sync->state().lastUpdateDate &&
+           sync->formattedLastUpdateDate().isEmpty();
+  })) << valueText(layout->state()).toStdString() << valueText(settings->state()).toStdString()
+      << valueText(app.terminalWatcherBloc()->state()).toStdString()
+      << sync->state().toString().toStdString() << valueText(priceTypes->state()).toStdString()
+      << " lock " << lock->secondsForLock();
+  EXPECT_EQ(l10n::currentLocaleName(), "ru");
+  EXPECT_EQ(settings->languageCode(), "ru");
+  EXPECT_FALSE(fakes.secureStore->entries.contains(QStringLiteral("language")));
+
+  // The next edit writes the defaults and the new value, nothing of the organisation before.
+  ASSERT_TRUE(layout->addCustomPricePercentage(25));
+  ASSERT_TRUE(waitUntil([&] { return layout->customPricePercentages().contains(25.0); }));
+  EXPECT_FALSE(layout->customPricePercentages().contains(13.0));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_FALSE(fakes.secureStore->entries.value(QStringLiteral("customPricePercentages")).contains("13"));
+  app.theme()->changeLanguage(QStringLiteral("en"));
+}
+
 // What the back office will never take (a refused order) and what can never be sent (an order
 // without products, a shift without its start, a shift of staff the back office does not know
 // as a cashier) do not keep the till from being logged out for ever, nor go silently: once
@@ -902,8 +971,9 @@ TEST_F(SettingsOrders, Screenshots) {
     // An order the server refused: marked in the lists, named by the log-out; one whose
     // answers never confirmed it, and a shift it refused.
     c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
-                             "total_price_without_discount, date, invalidated) "
-                             "VALUES ('dd44-0004', 200, 7, 4500, 4500, ?, 1)"),
+                             "total_price_without_discount, date, invalidated, refusal_reason) "
+                             "VALUES ('dd44-0004', 200, 7, 4500, 4500, ?, 1, "
+                             "'Product 1 is not sold')"),
               {QDateTime::currentSecsSinceEpoch() - 300});
     c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
                              "total_price_without_discount, date, invalidated, "
@@ -915,18 +985,57 @@ TEST_F(SettingsOrders, Screenshots) {
                              "?, 0, 'The cashier has another shift open at this time')"),
               {QDateTime::currentSecsSinceEpoch() - 10800,
                QDateTime::currentSecsSinceEpoch() - 7200});
+    // What can never be sent: an order without products, a shift without its start.
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                             "total_price_without_discount, date) "
+                             "VALUES ('ee55-0007', 203, 8, 1200, 1200, ?)"),
+              {QDateTime::currentSecsSinceEpoch() - 200});
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, end_session_time, synced) "
+                             "VALUES ('s-nostart', 8, ?, 0)"),
+              {QDateTime::currentSecsSinceEpoch() - 100});
+    // A customer the server refused, with money here only and a sale that waits for it.
+    c.execute(QStringLiteral(
+        "INSERT INTO clients (id, external_id, first_name, last_name, created_at, updated_at, "
+        "synced, refusal_reason, qr_code_id) VALUES ('c-9', 0, 'Dilnoza', 'Karimova', 0, 0, 0, "
+        "'Phone number is taken', 'q-9')"));
+    c.execute(QStringLiteral("INSERT INTO client_transactions (id, client_id, staff_id, amount, "
+                             "created_at, synced) VALUES ('t-1', 'c-9', 7, 10000, 0, 0)"));
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, client_id, total_price, "
+                             "total_price_without_discount, date) "
+                             "VALUES ('ff66-0008', 202, 7, 'c-9', 8000, 8000, ?)"),
+              {QDateTime::currentSecsSinceEpoch() - 50});
+    c.execute(QStringLiteral("INSERT INTO orders_products (cart_id, product_id, product_price, "
+                             "product_name, quantity, order_id, date) "
+                             "VALUES (202, 1, 8000, 'Tea', 1, 'ff66-0008', ?)"),
+              {QDateTime::currentSecsSinceEpoch() - 50});
   }));
+  const QVariantList losses = SyncBacklogView::lossMaps(
+      await(appInjector().get<ISyncBacklogRepository>()->getBacklog()).losses);
   AppWidget& app = window->app();
   const auto shootTheLogOut = [&](const QString& opener, QSize size, bool dark,
                                   const QString& language) {
     click(opener);
     ASSERT_TRUE(waitUntil([&] {
       return logout() && shown(QStringLiteral("refusedOrder_0004")) &&
-             shown(QStringLiteral("refusedShift_s-ann"));
+             shown(QStringLiteral("refusedShift_s-ann")) &&
+             shown(QStringLiteral("lostRecord_s-nostart"));
     }));
     EXPECT_EQ(test::cutTexts(window->find(QStringLiteral("logOutOrganizationPage"))), QStringList{})
         << language.toStdString() << " " << size.width();
     saveShot(QStringLiteral("logout_dialog"), size, dark, language);
+    // The second question, as a log-out over these records asks it.
+    auto* question = window->find(QStringLiteral("logOutOrganizationPage"))
+                         ->findChild<QObject*>(QStringLiteral("loseRecordsDialog"));
+    ASSERT_NE(question, nullptr);
+    question->setProperty("records", losses);
+    QMetaObject::invokeMethod(question, "open");
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("lostRecord_dd44-0004")) &&
+                                       shown(QStringLiteral("loseRecordsAndLogOutButton")); }));
+    EXPECT_EQ(test::cutTexts(window->find(QStringLiteral("loseRecordsDialogBody"))), QStringList{})
+        << language.toStdString() << " " << size.width();
+    saveShot(QStringLiteral("logout_lose_records"), size, dark, language);
+    press(QStringLiteral("keepRecordsButton"));
+    ASSERT_TRUE(waitUntil([&] { return !question->property("visible").toBool(); }));
     press(QStringLiteral("logoutCancelButton"));
     ASSERT_TRUE(waitUntil([&] { return logout() == nullptr; }));
   };

@@ -51,6 +51,7 @@ SyncBloc::SyncBloc(std::shared_ptr<ISyncRepository> repository,
   // A synchronisation asked for while one runs is dropped: the running one serves it.
   on<sync_event::Synced>(&SyncBloc::onSynced, EventMode::Droppable);
   on<sync_event::TimerStopped>(&SyncBloc::onTimerStopped);
+  on<sync_event::Forgotten>(&SyncBloc::onForgotten);
 }
 
 void SyncBloc::close() {
@@ -169,6 +170,14 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
 QCoro::Task<> SyncBloc::onTimerStopped(sync_event::TimerStopped, Emit) {
   devLog(QStringLiteral("_TimerStopped event called"), kSyncBlocSource);
   if (m_timer) m_timer->stop();
+  co_return;
+}
+
+QCoro::Task<> SyncBloc::onForgotten(sync_event::Forgotten, Emit emitter) {
+  m_timer.reset();
+  m_lastPosId = -1;
+  m_intervalMinutes = kDefaultIntervalMinutes;
+  emitter(SyncState::initial());
   co_return;
 }
 

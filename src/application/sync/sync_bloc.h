@@ -42,9 +42,14 @@ struct TimerStopped {
   bool operator==(const TimerStopped&) const = default;
   KELVU_VALUE_TEXT("SyncEvent.timerStopped")
 };
+// The till was emptied: no timer, no terminal, no interval, nothing of the last pass.
+struct Forgotten {
+  bool operator==(const Forgotten&) const = default;
+  KELVU_VALUE_TEXT("SyncEvent.forgotten")
+};
 }  // namespace sync_event
-using SyncEvent =
-    std::variant<sync_event::TimerStarted, sync_event::Synced, sync_event::TimerStopped>;
+using SyncEvent = std::variant<sync_event::TimerStarted, sync_event::Synced,
+                               sync_event::TimerStopped, sync_event::Forgotten>;
 
 struct SyncState {
   std::optional<QDateTime> lastUpdateDate;
@@ -119,6 +124,7 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
   QCoro::Task<> onTimerStarted(sync_event::TimerStarted e, Emit emitter);
   QCoro::Task<> onSynced(sync_event::Synced e, Emit emitter);
   QCoro::Task<> onTimerStopped(sync_event::TimerStopped e, Emit emitter);
+  QCoro::Task<> onForgotten(sync_event::Forgotten e, Emit emitter);
 
   std::shared_ptr<ISyncRepository> m_repository;
   std::shared_ptr<StorageHelper> m_settings;

@@ -27,6 +27,7 @@ TerminalWatcherBloc::TerminalWatcherBloc(
   on<ThemeChanged>(&TerminalWatcherBloc::onThemeChanged);
   on<OrganizationUpdated>(&TerminalWatcherBloc::onOrganizationUpdated);
   on<TimerStopped>(&TerminalWatcherBloc::onTimerStopped);
+  on<Forgotten>(&TerminalWatcherBloc::onForgotten);
 }
 
 QCoro::Task<> TerminalWatcherBloc::onFetched(terminal_watcher_event::FetchedTerminalAndStaffData,
@@ -109,6 +110,12 @@ QCoro::Task<> TerminalWatcherBloc::onOrganizationUpdated(
 }
 
 QCoro::Task<> TerminalWatcherBloc::onTimerStopped(terminal_watcher_event::TimerStopped, Emit) {
+  co_return;
+}
+
+QCoro::Task<> TerminalWatcherBloc::onForgotten(terminal_watcher_event::Forgotten,
+                                               Emit emitter) {
+  emitter(TerminalWatcherState{});
   co_return;
 }
 

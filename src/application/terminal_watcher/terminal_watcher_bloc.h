@@ -51,11 +51,16 @@ struct TimerStopped {
   bool operator==(const TimerStopped&) const = default;
   KELVU_VALUE_TEXT("TerminalWatcherEvent.timerStopped")
 };
+// The till was emptied: no terminal, organisation or staff member is held any more.
+struct Forgotten {
+  bool operator==(const Forgotten&) const = default;
+  KELVU_VALUE_TEXT("TerminalWatcherEvent.forgotten")
+};
 }  // namespace terminal_watcher_event
 using TerminalWatcherEvent =
     std::variant<terminal_watcher_event::FetchedTerminalAndStaffData,
                  terminal_watcher_event::ThemeChanged, terminal_watcher_event::OrganizationUpdated,
-                 terminal_watcher_event::TimerStopped>;
+                 terminal_watcher_event::TimerStopped, terminal_watcher_event::Forgotten>;
 
 extern template class Bloc<TerminalWatcherEvent, TerminalWatcherState>;
 class TerminalWatcherBloc : public Bloc<TerminalWatcherEvent, TerminalWatcherState> {
@@ -120,6 +125,7 @@ class TerminalWatcherBloc : public Bloc<TerminalWatcherEvent, TerminalWatcherSta
   QCoro::Task<> onThemeChanged(terminal_watcher_event::ThemeChanged e, Emit emitter);
   QCoro::Task<> onOrganizationUpdated(terminal_watcher_event::OrganizationUpdated e, Emit emitter);
   QCoro::Task<> onTimerStopped(terminal_watcher_event::TimerStopped, Emit emitter);
+  QCoro::Task<> onForgotten(terminal_watcher_event::Forgotten, Emit emitter);
 
   std::shared_ptr<ITerminalLocalRepository> m_terminals;
   std::shared_ptr<IStaffLocalRepository> m_staff;

@@ -101,6 +101,7 @@ QCoro::Task<> StorageHelper::removeSecure(QString key) {
 QCoro::Task<> StorageHelper::clearAll() {
   co_await m_storage->deleteAllExcept(StorageKeys::installation);
   m_cache.clear();
+  emit cleared();
 }
 
 QString StorageHelper::crashReportEndpoint() {
@@ -141,3 +142,5 @@ QStringList StorageHelper::decodeStringList(const QString& text) {
 }
 
 }  // namespace kelvu
+
+#include "moc_storage_helper.cpp"

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -57,7 +58,8 @@ inline const QStringList installation{databasePassphrase, timeServer, crashRepor
                                       placeholderImageUrl};
 }  // namespace StorageKeys
 
-class StorageHelper {
+class StorageHelper : public QObject {
+  Q_OBJECT
  public:
   explicit StorageHelper(std::shared_ptr<SecureStorageService> storage);
 
@@ -84,13 +86,17 @@ class StorageHelper {
   QCoro::Task<> setSecureString(QString key, QString value);
   QCoro::Task<> removeSecure(QString key);
   // Deletes every entry of the store, including those written past this layer, except the
-  // installation's configuration (StorageKeys::installation).
+  // installation's configuration (StorageKeys::installation); then says so.
   QCoro::Task<> clearAll();
 
   QString crashReportEndpoint();
 
   static QString encodeStringList(const QStringList& list);
   static QStringList decodeStringList(const QString& text);
+
+ signals:
+  // The store was emptied: whoever read settings from it reads them again.
+  void cleared();
 
  private:
   using Value = std::variant<QString, qint64, bool, QStringList>;

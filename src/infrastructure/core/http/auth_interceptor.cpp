@@ -233,6 +233,7 @@ QCoro::Task<> AuthInterceptor::storeNewTokens(const Tokens& tokens) {
 }
 
 QCoro::Task<ErrorOutcome> AuthInterceptor::retryRequestWithNewToken(HttpError error) {
+  std::optional<HttpError> repeated;
   try {
     auto client = m_deps.newClient();
     const auto token = co_await m_deps.store()->getSecureString(kAccessToken);
@@ -242,10 +243,16 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::retryRequestWithNewToken(HttpError er
                         QStringLiteral("Bearer ") + token.value_or(QString()));
     request.extra.insert(QLatin1String(kRetriedKey), true);
     co_return co_await client->fetch(std::move(request));
+  } catch (const HttpException& e) {
+    log(QStringLiteral("Retry failed: ") + QString::fromUtf8(e.what()));
+    // The back office's answer to the request as repeated, or what kept it from answering, is
+    // what the caller is told: a refusal of the records it carried, a server error. The 401
+    // before it is no longer the request's fate.
+    if (e.error().failure) repeated = e.error();
   } catch (...) {
     log(QStringLiteral("Retry failed: ") + errorText(std::current_exception()));
   }
-  co_return error;
+  co_return repeated.value_or(std::move(error));
 }
 
 ErrorOutcome AuthInterceptor::handleTokenExpired(HttpError error) {

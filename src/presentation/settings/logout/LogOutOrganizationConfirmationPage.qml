@@ -20,7 +20,10 @@ Rectangle {
     signal closed(bool result)
 
     implicitWidth: Math.min(550, (Window.window ? Window.window.width : 550) - 32)
-    implicitHeight: content.implicitHeight + 48
+    // As high as what it says, but never past the window: then what is above the answers
+    // scrolls, and the answers stay in sight.
+    implicitHeight: Math.min(content.implicitHeight + answers.implicitHeight + 64,
+                             (Window.window ? Window.window.height : 800) - 32)
     radius: 10
     color: WidgetPalette.card(dark)
 
@@ -43,162 +46,181 @@ Rectangle {
         onAgreed: ids => controller.logOut(ids)
     }
 
-    ColumnLayout {
-        id: content
+    Flickable {
+        id: scroller
+        objectName: "logOutScroller"
         x: 24
         y: 24
-        width: root.width - 48
-        spacing: 16
+        // The scroll bar, when there is one, runs in the right margin.
+        width: root.width - 36
+        height: root.height - answers.height - 64
+        contentHeight: content.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        ScrollBar.vertical: ScrollBar {
+            policy: scroller.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
-        Label {
-            Layout.fillWidth: true
-            text: S.allYourDataWillBeDeletedIfYouLogOut
-            color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
-            font.pixelSize: 20
-            font.weight: Font.DemiBold
-            wrapMode: Text.Wrap
-        }
-        Label {
-            Layout.fillWidth: true
-            text: S.syncWarningBody
-            font.pixelSize: 14
-            wrapMode: Text.Wrap
-        }
-        CustomOutlinedButton {
-            id: syncButton
-            objectName: "syncAllMyDataButton"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 44
-            text: S.syncAllMyData
-            foregroundColor: WidgetPalette.accentText(root.dark)
-            borderSideColor: root.Material.primary
-            borderSideWidth: 1
-            pressAction: controller.busy ? null : function() { controller.syncAll() }
-            Row {
-                spacing: 10
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: syncButton.text
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                }
-                ProgressSpinner {
-                    objectName: "syncSpinner"
-                    color: WidgetPalette.accentText(root.dark)
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: controller.syncing
-                    width: 18
-                    height: 18
-                }
+        ColumnLayout {
+            id: content
+            width: root.width - 48
+            spacing: 16
+
+            Label {
+                Layout.fillWidth: true
+                text: S.allYourDataWillBeDeletedIfYouLogOut
+                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
             }
-        }
-        Label {
-            objectName: "logoutMessage"
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: controller.message !== "" ? controller.message
-                  : (controller.syncRequested && !controller.online ? S.no_internet : "")
-            color: controller.messageIsError || !controller.online ? WidgetPalette.red : WidgetPalette.green
-            font.pixelSize: 13
-            wrapMode: Text.Wrap
-        }
-        // What the server refused: a log-out would lose it, so each can be sent again.
-        RefusedRecordList {
-            objectName: "refusedOrders"
-            Layout.fillWidth: true
-            heading: S.refusedOrdersHoldLogOut
-            model: backlog.refusedOrders
-            delegate: RefusedRecordRow {
-                id: orderRow
-                required property var modelData
-                width: ListView.view.width
-                objectName: "refusedOrder_" + modelData.number
-                title: "#" + modelData.number
-                details: [Qt.formatDateTime(modelData.date, "yyyy-MM-dd HH:mm") + "  \u00B7  "
-                          + Format.money(modelData.totalPrice)]
-                reason: modelData.reason
-                unconfirmed: modelData.unconfirmed
-                busy: orderResend.busy
-                ready: orderResend.ready && !controller.busy
-                onSendAgain: orderResend.resend()
-                OrderResend {
-                    id: orderResend
-                    orderId: orderRow.modelData.id
-                    terminalWatcher: app.terminalWatcherBloc
-                    syncBloc: app.syncBloc
-                    onFailed: message => CustomNotification.showError(root, message)
-                    onSucceeded: controller.resent()
+            Label {
+                Layout.fillWidth: true
+                text: S.syncWarningBody
+                font.pixelSize: 14
+                wrapMode: Text.Wrap
+            }
+            CustomOutlinedButton {
+                id: syncButton
+                objectName: "syncAllMyDataButton"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 44
+                text: S.syncAllMyData
+                foregroundColor: WidgetPalette.accentText(root.dark)
+                borderSideColor: root.Material.primary
+                borderSideWidth: 1
+                pressAction: controller.busy ? null : function() { controller.syncAll() }
+                Row {
+                    spacing: 10
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: syncButton.text
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                    ProgressSpinner {
+                        objectName: "syncSpinner"
+                        color: WidgetPalette.accentText(root.dark)
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: controller.syncing
+                        width: 18
+                        height: 18
+                    }
                 }
             }
-        }
-        RefusedRecordList {
-            objectName: "refusedClients"
-            Layout.fillWidth: true
-            heading: S.refusedClientsHoldLogOut
-            model: backlog.refusedClients
-            delegate: RefusedClientRow {
-                required property var modelData
-                width: ListView.view.width
-                client: modelData
-                enabled: !controller.busy
-                onResent: controller.resent()
+            Label {
+                objectName: "logoutMessage"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: controller.message !== "" ? controller.message
+                      : (controller.syncRequested && !controller.online ? S.no_internet : "")
+                color: controller.messageIsError || !controller.online ? WidgetPalette.red : WidgetPalette.green
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
             }
-        }
-        RefusedRecordList {
-            objectName: "refusedShifts"
-            Layout.fillWidth: true
-            heading: S.refusedShiftsHoldLogOut
-            model: backlog.refusedShifts
-            delegate: RefusedRecordRow {
-                id: shiftRow
-                required property var modelData
-                width: ListView.view.width
-                objectName: "refusedShift_" + modelData.id
-                title: S.shiftOf(modelData.cashier !== "" ? modelData.cashier : S.unknown)
-                details: [Qt.formatDateTime(modelData.start, "yyyy-MM-dd HH:mm")
-                          + (modelData.end ? " \u2013 " + Qt.formatDateTime(modelData.end, "yyyy-MM-dd HH:mm") : "")]
-                reason: modelData.reason
-                unconfirmed: modelData.unconfirmed
-                busy: shiftResend.busy
-                ready: shiftResend.ready && !controller.busy
-                onSendAgain: shiftResend.resend()
-                ShiftResend {
-                    id: shiftResend
-                    shiftId: shiftRow.modelData.id
-                    terminalWatcher: app.terminalWatcherBloc
-                    syncBloc: app.syncBloc
-                    onFailed: message => CustomNotification.showError(root, message)
-                    onSucceeded: controller.resent()
+            // What the server refused: a log-out would lose it, so each can be sent again.
+            RefusedRecordList {
+                objectName: "refusedOrders"
+                Layout.fillWidth: true
+                heading: S.refusedOrdersHoldLogOut
+                model: backlog.refusedOrders
+                delegate: RefusedRecordRow {
+                    id: orderRow
+                    required property var modelData
+                    width: ListView.view.width
+                    objectName: "refusedOrder_" + modelData.number
+                    title: "#" + modelData.number
+                    details: [Qt.formatDateTime(modelData.date, "yyyy-MM-dd HH:mm") + "  \u00B7  "
+                              + Format.money(modelData.totalPrice)]
+                    reason: modelData.reason
+                    unconfirmed: modelData.unconfirmed
+                    busy: orderResend.busy
+                    ready: orderResend.ready && !controller.busy
+                    onSendAgain: orderResend.resend()
+                    OrderResend {
+                        id: orderResend
+                        orderId: orderRow.modelData.id
+                        terminalWatcher: app.terminalWatcherBloc
+                        syncBloc: app.syncBloc
+                        onFailed: message => CustomNotification.showError(root, message)
+                        onSucceeded: controller.resent()
+                    }
+                }
+            }
+            RefusedRecordList {
+                objectName: "refusedClients"
+                Layout.fillWidth: true
+                heading: S.refusedClientsHoldLogOut
+                model: backlog.refusedClients
+                delegate: RefusedClientRow {
+                    required property var modelData
+                    width: ListView.view.width
+                    client: modelData
+                    enabled: !controller.busy
+                    onResent: controller.resent()
+                }
+            }
+            RefusedRecordList {
+                objectName: "refusedShifts"
+                Layout.fillWidth: true
+                heading: S.refusedShiftsHoldLogOut
+                model: backlog.refusedShifts
+                delegate: RefusedRecordRow {
+                    id: shiftRow
+                    required property var modelData
+                    width: ListView.view.width
+                    objectName: "refusedShift_" + modelData.id
+                    title: S.shiftOf(modelData.cashier !== "" ? modelData.cashier : S.unknown)
+                    details: [Qt.formatDateTime(modelData.start, "yyyy-MM-dd HH:mm")
+                              + (modelData.end ? " \u2013 " + Qt.formatDateTime(modelData.end, "yyyy-MM-dd HH:mm") : "")]
+                    reason: modelData.reason
+                    unconfirmed: modelData.unconfirmed
+                    busy: shiftResend.busy
+                    ready: shiftResend.ready && !controller.busy
+                    onSendAgain: shiftResend.resend()
+                    ShiftResend {
+                        id: shiftResend
+                        shiftId: shiftRow.modelData.id
+                        terminalWatcher: app.terminalWatcherBloc
+                        syncBloc: app.syncBloc
+                        onFailed: message => CustomNotification.showError(root, message)
+                        onSucceeded: controller.resent()
+                    }
+                }
+            }
+            // What no synchronisation can ever send: nothing to press but the log-out that loses it.
+            RefusedRecordList {
+                objectName: "unsendableRecords"
+                Layout.fillWidth: true
+                heading: S.unsendableHoldLogOut
+                model: backlog.unsendable
+                delegate: LostRecordRow {
+                    required property var modelData
+                    width: ListView.view.width
+                    record: modelData
                 }
             }
         }
-        // What no synchronisation can ever send: nothing to press but the log-out that loses it.
-        RefusedRecordList {
-            objectName: "unsendableRecords"
-            Layout.fillWidth: true
-            heading: S.unsendableHoldLogOut
-            model: backlog.unsendable
-            delegate: LostRecordRow {
-                required property var modelData
-                width: ListView.view.width
-                record: modelData
-            }
-        }
-        // The answers of every question: the safe one quiet, the one that wipes the till red.
-        DialogButtons {
-            Layout.fillWidth: true
-            fill: true
-            acceptText: S.logOut
-            acceptObjectName: "logOutOrganizationButton"
-            acceptColor: WidgetPalette.redFill
-            canAccept: controller.canLogOut
-            busy: controller.busy
-            cancelText: S.cancel
-            cancelObjectName: "logoutCancelButton"
-            canCancel: !controller.busy
-            // Over records the back office does not have, only once each is agreed to be lost.
-            onAccept: controller.losses.length > 0 ? loseRecords.open() : controller.logOut()
-            onCancel: root.closed(controller.cancelResult())
-        }
+    }
+
+    // The answers of every question: the safe one quiet, the one that wipes the till red.
+    DialogButtons {
+        id: answers
+        x: 24
+        y: root.height - height - 24
+        width: root.width - 48
+        fill: true
+        acceptText: S.logOut
+        acceptObjectName: "logOutOrganizationButton"
+        acceptColor: WidgetPalette.redFill
+        canAccept: controller.canLogOut
+        busy: controller.busy
+        cancelText: S.cancel
+        cancelObjectName: "logoutCancelButton"
+        canCancel: !controller.busy
+        // Over records the back office does not have, only once each is agreed to be lost.
+        onAccept: controller.losses.length > 0 ? loseRecords.open() : controller.logOut()
+        onCancel: root.closed(controller.cancelResult())
     }
 }

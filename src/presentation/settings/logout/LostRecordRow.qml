@@ -31,7 +31,8 @@ RefusedRecordRow {
     details: record.kind === "order"
              ? [when(record.date) + "  \u00B7  " + Format.money(record.amount), record.customer, why()]
              : record.kind === "shift"
-               ? [record.end ? when(record.date) + " \u2013 " + when(record.end) : when(record.date), why()]
+               ? [record.date && record.end ? when(record.date) + " \u2013 " + when(record.end)
+                                            : when(record.date || record.end), why()]
                : [record.amount !== 0 ? S.unsentMoney(Format.money(record.amount)) : "", why()]
     reason: record.cause === "refused" || record.cause === "refusedCustomer" ? record.reason : ""
 }
