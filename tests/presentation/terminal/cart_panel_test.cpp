@@ -578,8 +578,6 @@ TEST_F(CartPanelTest, SeveralBuyersKeepTheirOwnLinesAcrossARestart) {
   ASSERT_TRUE(waitUntil([&] { return line(firstShown ? 3 : 1) != nullptr; }));
 }
 
-// The question is asked for one buyer and answered for that buyer, whoever is selected when
-// the answer comes.
 // A screen reader hears which buyer is chosen and, in a weighed line's quantity dialog, each
 // unit by its name and which is chosen; a press through the bus moves the choice as a tap does.
 TEST_F(CartPanelTest, AReaderHearsWhichBuyerAndWhichUnitAreChosen) {
@@ -629,6 +627,8 @@ TEST_F(CartPanelTest, AReaderHearsWhichBuyerAndWhichUnitAreChosen) {
   EXPECT_EQ(heard(d, units), (QStringList{"kilogram checkable", "gram checkable checked"}));
 }
 
+// The question is asked for one buyer and answered for that buyer, whoever is selected when
+// the answer comes.
 TEST_F(CartPanelTest, ClearingAsksForTheBuyerShownAndClearsThatBuyer) {
   seed();
   open();
