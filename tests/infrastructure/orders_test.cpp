@@ -6,6 +6,10 @@
 
 #include <QDateTime>
 #include <QUuid>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
 
 #include "core/logging.h"
 #include "infrastructure/orders/orders_repository.h"
@@ -157,6 +161,180 @@ TEST_F(OrdersTest, OtherCartsAreBroughtWithinTheRemainingStock) {
     await(repo.orderSubmitted(order(sold), {line(sold, product, c.sold)}, {payment(5, 10.0)}));
     EXPECT_EQ(data.cartQuantity(other, product), c.after) << c.what;
     EXPECT_EQ(data.cartQuantity(other, product + 100), 9.0) << c.what;
+  }
+}
+
+// The screen takes the cart for an order, and a tap or a scan writes a line before the order's
+// transaction runs: the order holds exactly what was taken, and what the cart held beyond it
+// stays unsold, in a cart of the same name (the sold cart's id now has its order).
+TEST_F(OrdersTest, LinesWrittenAfterTheCartWasTakenStayUnsold) {
+  data.addProduct(7, 100.0, 10.0);
+  data.addProduct(9, 40.0, 10.0);
+  data.addProduct(11, 5.0, 10.0);
+  const qint64 cart = data.addCart(QStringLiteral("Buyer 1"));
+  data.addCartItem(cart, 7, 2.0);
+  data.addCartItem(cart, 9, 1.5);
+  // Taken: 2 of 7 and 1.5 of 9. Then 9 is raised to 2.25 and 11 added with its own price.
+  await(data.db->run([&](db::Connection& c) {
+    c.execute("UPDATE cart_items SET quantity = 2.25 WHERE product_id = 9");
+    c.execute(
+        "INSERT INTO cart_items (cart_id, product_id, quantity, custom_price) VALUES (?, 11, 3, 4)",
+        {cart});
+  }));
+
+  const auto stored = await(repo.orderSubmitted(
+      order(cart), {line(cart, 7, 2.0), line(cart, 9, 1.5, 40.0)}, {payment(5, 260.0)}));
+
+  ASSERT_EQ(stored.products.size(), 2);
+  EXPECT_EQ(stored.products[0].quantity, 2.0);
+  EXPECT_EQ(stored.products[1].quantity, 1.5);
+  EXPECT_EQ(data.stock(9), 8.5);
+  EXPECT_EQ(data.stock(11), 10.0);
+  const auto carts =
+      await(data.db->run([](db::Connection& c) { return c.select("SELECT * FROM carts"); }));
+  ASSERT_EQ(carts.size(), 1);
+  EXPECT_EQ(carts[0].value("name").toString(), "Buyer 1");
+  const qint64 unsold = carts[0].value("id").toLongLong();
+  EXPECT_NE(unsold, cart);
+  EXPECT_EQ(data.cartQuantity(unsold, 7), std::nullopt);
+  EXPECT_EQ(data.cartQuantity(unsold, 9), 0.75);
+  EXPECT_EQ(data.cartQuantity(unsold, 11), 3.0);
+  EXPECT_EQ(await(data.db->run([](db::Connection& c) {
+              return c.selectOne("SELECT custom_price FROM cart_items WHERE product_id = 11")
+                  ->value("custom_price")
+                  .toDouble();
+            })),
+            4.0);
+}
+
+// Random carts taken for an order and changed before its transaction (lines added, raised,
+// lowered, removed): every product of the sold cart is either in the order as taken or still in
+// a cart, within the stock left; another cart only follows the stock. KELVU_LATE_LINES_SEED
+// and KELVU_LATE_LINES_RUNS replay a failure.
+TEST_F(OrdersTest, LinesWrittenAfterTheCartWasTakenAreNeverSoldNorLost) {
+  const auto envNumber = [](const char* name, qint64 fallback) {
+    bool ok = false;
+    const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
+    return ok ? value : fallback;
+  };
+  const quint64 first = quint64(envNumber("KELVU_LATE_LINES_SEED", 20260611));
+  const int runs = int(envNumber("KELVU_LATE_LINES_RUNS", 40));
+  const auto milli = [](double q) { return std::llround(q * 1000); };
+  using Lines = std::map<qint64, qint64>;  // product id -> quantity in thousandths
+  const auto linesOf = [&](qint64 cartId) {
+    Lines out;
+    for (const auto& r : await(data.db->run([cartId](db::Connection& c) {
+           return c.select("SELECT product_id, quantity FROM cart_items WHERE cart_id = ?",
+                           {cartId});
+         })))
+      out[r.value("product_id").toLongLong()] = milli(r.value("quantity").toDouble());
+    return out;
+  };
+  const auto text = [](const Lines& lines) {
+    QStringList out;
+    for (const auto& [p, q] : lines) out << QStringLiteral("%1×%2").arg(p).arg(double(q) / 1000);
+    return out.join(", ").toStdString();
+  };
+  for (int run = 0; run < runs; ++run) {
+    const quint64 seed = first + quint64(run);
+    std::mt19937_64 random(seed);
+    const auto pick = [&](int below) { return int(random() % quint64(below)); };
+    QStringList steps;
+    const qint64 base = 1000 + qint64(run) * 10;
+    const double stocks[] = {0.0, 0.5, 1.0, 2.75, 5.0, 20.0};
+    std::map<qint64, double> stockBefore;
+    for (qint64 p = base; p < base + 5; ++p) {
+      stockBefore[p] = stocks[pick(6)];
+      data.addProduct(p, 10.0, stockBefore[p]);
+    }
+    const auto quantity = [&] { return double(1 + pick(5000)) / 1000; };
+    const qint64 sold = data.addCart(QStringLiteral("Buyer %1").arg(run));
+    const qint64 other = data.addCart(QStringLiteral("Other %1").arg(run));
+    Lines taken;
+    for (qint64 p = base; p < base + 5; ++p) {
+      if (pick(2)) {
+        const double q = quantity();
+        data.addCartItem(sold, p, q);
+        taken[p] = milli(q);
+      }
+      if (pick(3) == 0) data.addCartItem(other, p, quantity());
+    }
+    steps << QString::fromStdString("taken: " + text(taken));
+    for (int late = pick(5); late > 0; --late) {
+      const qint64 p = base + pick(5);
+      const Lines now = linesOf(sold);
+      QString step;
+      if (!now.count(p)) {
+        const double q = quantity();
+        data.addCartItem(sold, p, q);
+        step = QStringLiteral("added %1×%2").arg(p).arg(q);
+      } else {
+        const int how = pick(3);
+        const double q = double(now.at(p)) / 1000;
+        const double to = how == 0 ? q + quantity() : how == 1 ? std::max(0.001, q / 2) : 0;
+        await(data.db->run([&](db::Connection& c) {
+          if (to == 0)
+            c.execute("DELETE FROM cart_items WHERE cart_id = ? AND product_id = ?", {sold, p});
+          else
+            c.execute("UPDATE cart_items SET quantity = ? WHERE cart_id = ? AND product_id = ?",
+                      {to, sold, p});
+        }));
+        step = QStringLiteral("%1 %2 to %3").arg(to == 0 ? "removed" : "set").arg(p).arg(to);
+      }
+      steps << step;
+    }
+    const Lines inCart = linesOf(sold);
+    const Lines otherBefore = linesOf(other);
+    QList<OrdersProductsCompanion> lines;
+    for (const auto& [p, q] : taken) lines << line(sold, p, double(q) / 1000);
+
+    const auto stored = await(repo.orderSubmitted(order(sold), lines, {payment(5, 10.0)}));
+
+    Lines storedLines;
+    for (const auto& l : stored.products) storedLines[l.productId] = milli(l.quantity);
+    EXPECT_EQ(storedLines, taken) << "sold";
+    // What stays in a cart of a sold product is within what is left of it.
+    const auto withinStock = [&](Lines lines) {
+      for (auto it = lines.begin(); it != lines.end();) {
+        if (!taken.count(it->first)) {
+          ++it;
+          continue;
+        }
+        const qint64 left = milli(data.stock(it->first));
+        if (left <= 0) {
+          it = lines.erase(it);
+        } else {
+          it->second = std::min(it->second, left);
+          ++it;
+        }
+      }
+      return lines;
+    };
+    Lines unsold;
+    for (const auto& [p, q] : inCart)
+      if (q - (taken.count(p) ? taken.at(p) : 0) > 0)
+        unsold[p] = q - (taken.count(p) ? taken.at(p) : 0);
+    unsold = withinStock(unsold);
+    EXPECT_EQ(linesOf(other), withinStock(otherBefore)) << "the other cart";
+    const auto carts = await(data.db->run([&](db::Connection& c) {
+      return c.select("SELECT id FROM carts WHERE name = ?", {QStringLiteral("Buyer %1").arg(run)});
+    }));
+    if (unsold.empty()) {
+      EXPECT_TRUE(carts.isEmpty()) << "no cart is left without lines";
+    } else {
+      EXPECT_EQ(carts.size(), 1);
+      if (carts.size() == 1) {
+        EXPECT_NE(carts[0].value("id").toLongLong(), sold);
+        EXPECT_EQ(linesOf(carts[0].value("id").toLongLong()), unsold) << "unsold";
+      }
+    }
+    if (HasFailure()) {
+      ADD_FAILURE() << "seed " << seed << ", steps:\n"
+                    << steps.join('\n').toStdString()
+                    << "\nin the cart at the sale: " << text(inCart)
+                    << "\nreplay: KELVU_LATE_LINES_SEED=" << seed << " KELVU_LATE_LINES_RUNS=1";
+      return;
+    }
   }
 }
 

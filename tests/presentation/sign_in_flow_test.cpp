@@ -28,6 +28,7 @@
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/temp_app_database.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace kelvu::test;
@@ -345,8 +346,8 @@ TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {
   QMetaObject::invokeMethod(recorder, "focusField");
   ASSERT_TRUE(item("keyRecorderField")->hasActiveFocus());
   const int pressesBefore = recorder->property("keyPresses").toInt();
-  typeKeys("4780000000001");
-  QTest::keyClick(window->window(), Qt::Key_Return);
+  // At a scanner's pace by the keys' own times, whatever the machine's load makes of them.
+  test::scanAsAScanner(window->window(), "4780000000001");
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier);
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClick(window->window(), Qt::Key_T, Qt::MetaModifier);

@@ -328,8 +328,9 @@ TEST_F(TerminalScreen, OpeningACategoryAndTappingATileFillsTheCart) {
   EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Dairy");
   EXPECT_EQ(find("openCategoryCount")->property("text").toString(), "4 products");
 
-  QQuickItem* kefir = tileNamed("Kefir");
-  ASSERT_TRUE(kefir);
+  // The grid may still be making its tiles anew for the product layout read a moment later.
+  QQuickItem* kefir = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (kefir = tileNamed("Kefir")) != nullptr; }));
   EXPECT_EQ(childText(kefir, "stockText"), "In stock: 5 pcs");
   shell->click(kefir);
   ASSERT_TRUE(waitUntil([&] { return inCart(kKefir) == 1.0; }));
@@ -1037,14 +1038,17 @@ TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
       {"a pause restarts the scan",
        {{'1', "1", 0}, {'2', "2", 200}, {'3', "3", 250}, enter(300)},
        {"23"}},
-      {"shortcuts and the keypad's digits do not count; its Enter ends a scan",
+      {"shortcuts do not count; the keypad's keys count as what they type with Num Lock on, also "
+       "with it off, and its Enter ends a scan",
        {{'K', "k", 0, Qt::MetaModifier},
         {'5', "5", 10, Qt::KeypadModifier},
+        {Qt::Key_End, "", 15, Qt::KeypadModifier},
+        {Qt::Key_Delete, "", 18, Qt::KeypadModifier},
         {'7', "7", 20},
         {Qt::Key_Enter, "\r", 30, Qt::KeypadModifier},
         {'8', "8", 40},
         enter(50)},
-       {"7", "8"}},
+       {QStringLiteral("51\u00BE7"), "8"}},
       {"keys handled late count by the window system's time",
        {{'4', "4", 0, {}, 1000},
         {'6', "6", 300, {}, 1010},
@@ -1073,59 +1077,91 @@ TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
   }
 }
 
-// Scanners end their code with the main Enter or the keypad's, as they were set up.
-struct EnterKey {
+// The last key a scanner sends after its code, as it was set up.
+struct LastKey {
   const char* name;
   Qt::Key key;
   Qt::KeyboardModifiers modifiers;
+  const char* text;
 };
-const EnterKey kEnterKeys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
-                               {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+const LastKey kLastKeys[] = {{"Return", Qt::Key_Return, Qt::NoModifier, "\r"},
+                             {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r"},
+                             {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t"},
+                             {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, ""}};
 
-// Only a burst at a scanner's pace has its Enter kept from the focused control; a quick person's
-// keys, though close enough to form a scan, still confirm what they typed.
-TEST(KeyboardScanListener, TakesTheEnterOfAScannerOnly) {
+// The keys a scanner types a digit with: the main row, or the numeric keypad with Num Lock on or
+// off (then the key arrives as the move printed under the digit).
+QKeyEvent digitKey(QEvent::Type type, int digit, int source) {
+  const QString text = QString::number(digit);
+  if (source == 0) return QKeyEvent(type, Qt::Key_0 + digit, Qt::NoModifier, text);
+  return QKeyEvent(type, test::keypadKey(digit, source == 1), Qt::KeypadModifier,
+                   source == 1 ? text : QString());
+}
+const char* const kDigitSources[] = {"main row", "keypad", "keypad without Num Lock"};
+
+// Only a burst at a scanner's pace has its last key kept from the focused control, and handed
+// on as a scan, whichever keys it types its digits and its end with; a quick person's keys,
+// though close enough to form a scan, still confirm what they typed or move the focus.
+TEST(KeyboardScanListener, TakesTheLastKeyOfAScannerOnly) {
   struct Case {
     const char* name;
-    std::vector<ulong> gaps;  // ms before each of the keys "1", "2", ... and then Enter
-    bool enterTaken;
+    std::vector<ulong> gaps;  // ms before each of the keys "1", "2", ... and then the last key
+    bool taken;
   };
   const std::vector<Case> cases{
       {"a scanner", {0, 4, 4, 4, 4}, true},
+      {"a scanner at its slowest", {0, 50, 50, 50, 50}, true},
       {"a quick person", {0, 76, 76, 76, 81}, false},
+      {"a quick person's rolled keys", {0, 30, 45, 120, 40}, false},
       {"one slow key in the burst", {0, 4, 60, 4, 4}, false},
-      {"a slow Enter after a scanner's keys", {0, 4, 4, 4, 60}, false},
+      {"a slow last key after a scanner's keys", {0, 4, 4, 4, 60}, false},
       {"too short for a scanner's", {0, 4, 4}, false},
   };
-  for (const auto& enterKey : kEnterKeys)
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + ", " + enterKey.name);
-      KeyboardScanListener listener;
-      ulong stamp = 1000;
-      bool taken = false;
-      for (size_t i = 0; i < c.gaps.size(); ++i) {
-        stamp += c.gaps[i];
-        const bool enter = i + 1 == c.gaps.size();
-        const QString text = enter ? QStringLiteral("\r") : QString::number(i + 1);
-        QKeyEvent press(QEvent::KeyPress, enter ? int(enterKey.key) : text.at(0).unicode(),
-                        enter ? enterKey.modifiers : Qt::NoModifier, text);
-        press.setTimestamp(stamp);
-        taken = listener.keyPressed(nullptr, press);
-        EXPECT_TRUE(enter || !taken);
+  for (const auto& lastKey : kLastKeys)
+    for (int source = 0; source < 3; ++source)
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + kDigitSources[source] + ", " + lastKey.name);
+        KeyboardScanListener listener;
+        QStringList scans;
+        QObject::connect(&listener, &KeyboardScanListener::scanned,
+                         [&](const QString& text) { scans << text; });
+        ulong stamp = 1000;
+        bool taken = false;
+        QString digits;
+        for (size_t i = 0; i < c.gaps.size(); ++i) {
+          stamp += c.gaps[i];
+          const bool last = i + 1 == c.gaps.size();
+          QKeyEvent press = last ? QKeyEvent(QEvent::KeyPress, lastKey.key, lastKey.modifiers,
+                                             QString::fromLatin1(lastKey.text))
+                                 : digitKey(QEvent::KeyPress, int(i) + 1, source);
+          QKeyEvent release = last ? QKeyEvent(QEvent::KeyRelease, lastKey.key, lastKey.modifiers,
+                                               QString::fromLatin1(lastKey.text))
+                                   : digitKey(QEvent::KeyRelease, int(i) + 1, source);
+          press.setTimestamp(stamp);
+          release.setTimestamp(stamp + 1);
+          taken = listener.keyPressed(nullptr, press);
+          EXPECT_TRUE(last || !taken);
+          listener.keyReleased(release);
+          if (!last) digits += QString::number(i + 1);
+        }
+        EXPECT_EQ(taken, c.taken);
+        if (c.taken) EXPECT_EQ(scans, QStringList{digits});
+        // A person's Tab moves the focus and makes no scan.
+        if (!c.taken && lastKey.key != Qt::Key_Return && lastKey.key != Qt::Key_Enter)
+          EXPECT_EQ(scans, QStringList{});
+        EXPECT_FALSE(ScannerBurst::instance().underWay());
       }
-      EXPECT_EQ(taken, c.enterTaken);
-    }
 }
 
 // A dialog closing in the middle of a scan hands the keyboard on (a receipt closed just before
 // the next scan gives it to the search field): every field the burst typed into gets its text
-// back, whichever Enter ends it.
+// back, whichever last key ends it.
 TEST(KeyboardScanListener, AScanGivesEveryFieldItTypedIntoItsTextBack) {
   QQmlEngine engine;
   QQmlComponent component(&engine);
   component.setData("import QtQuick\nTextInput {}", QUrl());
-  for (const auto& enterKey : kEnterKeys) {
-    SCOPED_TRACE(enterKey.name);
+  for (const auto& lastKey : kLastKeys) {
+    SCOPED_TRACE(lastKey.name);
     std::unique_ptr<QObject> search(component.create());
     std::unique_ptr<QObject> other(component.create());
     ASSERT_TRUE(search && other) << component.errorString().toStdString();
@@ -1141,12 +1177,99 @@ TEST(KeyboardScanListener, AScanGivesEveryFieldItTypedIntoItsTextBack) {
       EXPECT_FALSE(listener.keyPressed(field, press));
       if (field) QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, "4"));
     }
-    QKeyEvent enter(QEvent::KeyPress, enterKey.key, enterKey.modifiers, QStringLiteral("\r"));
-    enter.setTimestamp(stamp += 4);
-    EXPECT_TRUE(listener.keyPressed(other.get(), enter));
+    QKeyEvent last(QEvent::KeyPress, lastKey.key, lastKey.modifiers,
+                   QString::fromLatin1(lastKey.text));
+    last.setTimestamp(stamp += 4);
+    EXPECT_TRUE(listener.keyPressed(other.get(), last));
     EXPECT_EQ(search->property("text").toString(), "молоко");
     EXPECT_EQ(search->property("cursorPosition").toInt(), 2);
     EXPECT_EQ(other->property("text").toString(), "");
+  }
+}
+
+// A scanner whose code holds a space, or that ends it with a space: the space presses no button,
+// and once the keys stop the code is taken out of the field it typed into and handed on as a
+// scan. A person's quick word and space stay typed, and so does a burst with nothing after it.
+TEST(KeyboardScanListener, ASpaceOrTheSilenceAfterAScannersCodeEndsItAndPressesNothing) {
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nTextInput {}", QUrl());
+  enum class End { enter, next, timer };
+  struct Case {
+    const char* name;
+    QString keys;  // typed one after the other; "\r" is Enter
+    ulong gap;
+    End end;  // what follows: Enter is among the keys, a key 200 ms later, or nothing
+    QStringList scans;
+    bool fieldKept;
+    bool scanner;  // at a scanner's pace from the third key on
+  };
+  const std::vector<Case> cases{
+      {"a space inside the code", "ABC 12345\r", 4, End::enter, {"ABC 12345"}, false, true},
+      {"a space after the code, then a key",
+       "4780000000001 ",
+       4,
+       End::next,
+       {"4780000000001"},
+       false,
+       true},
+      {"a space after the code, then nothing",
+       "4780000000001 ",
+       8,
+       End::timer,
+       {"4780000000001"},
+       false,
+       true},
+      {"nothing after the code: typing as fast", "47800001", 8, End::next, {}, true, true},
+      {"a short code and a space", "12345 ", 4, End::next, {}, true, true},
+      {"a quick person's words", "milk bread ", 76, End::next, {}, true, false},
+  };
+  for (const bool inField : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inField ? ", into a field" : ", on a button"));
+      std::unique_ptr<QObject> field(component.create());
+      ASSERT_TRUE(field) << component.errorString().toStdString();
+      field->setProperty("text", QStringLiteral("20000"));
+      field->setProperty("cursorPosition", 5);
+      QObject button;
+      QObject* focus = inField ? field.get() : &button;
+      KeyboardScanListener listener;
+      QStringList scans;
+      QObject::connect(&listener, &KeyboardScanListener::scanned, [&](const QString& text) {
+        if (!text.isEmpty()) scans << text;
+      });
+      ulong stamp = 1000;
+      const auto key = [&](QChar ch, ulong gap) {
+        const int code = ch == u'\r'   ? int(Qt::Key_Return)
+                         : ch.isNull() ? int(Qt::Key_Shift)
+                                       : int(ch.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(ch));
+        press.setTimestamp(stamp += gap);
+        release.setTimestamp(stamp + 1);
+        const bool taken = listener.keyPressed(focus, press);
+        if (!taken && inField && ch != u'\r' && !ch.isNull())
+          QMetaObject::invokeMethod(field.get(), "insert",
+                                    Q_ARG(int, field->property("cursorPosition").toInt()),
+                                    Q_ARG(QString, QString(ch)));
+        listener.keyReleased(release);
+        return taken;
+      };
+      QList<bool> spacesTaken;
+      for (int i = 0; i < c.keys.size(); ++i) {
+        const bool taken = key(c.keys[i], i == 0 ? 300 : c.gap);
+        if (c.keys[i] == u' ') spacesTaken << taken;
+      }
+      if (c.end == End::next) key(QChar(), 200);
+      if (c.end == End::timer)
+        EXPECT_EQ(waitUntil([&] { return !scans.isEmpty(); }), !c.scans.isEmpty());
+      EXPECT_EQ(scans, c.scans);
+      const QString typed = c.keys.left(c.keys.indexOf(u'\r'));
+      EXPECT_EQ(field->property("text").toString(),
+                QStringLiteral("20000") + (inField && c.fieldKept ? typed : QString()));
+      // On a button a space of a scanner's code presses nothing; a person's does.
+      for (const bool taken : spacesTaken) EXPECT_EQ(taken, !inField && c.scanner);
+    }
   }
 }
 

@@ -484,16 +484,19 @@ bool typeLineWithXdotool(const QString& text, const QString& suffix) {
 
 }  // namespace
 
-bool typeLine(const QString& text, const QString& suffix) {
+bool typeLine(const QString& text, const QString& suffix, bool keypadDigits) {
   // Every key goes to the X server in one write, as a scanner's driver hands its burst over at
   // once: the server stamps the keys a moment apart however busy the machine is. Typed a round
   // trip at a time (xdotool), a key could wait behind the other programs long enough to split
   // the scan, or to make it look typed by a person, whose Enter confirms a form.
-  constexpr xcb_keysym_t kReturn = 0xff0d, kKeypadEnter = 0xff8d, kShift = 0xffe1;
+  constexpr xcb_keysym_t kReturn = 0xff0d, kKeypadEnter = 0xff8d, kShift = 0xffe1, kTab = 0xff09,
+                         kSpace = 0x20, kKeypadZero = 0xffb0;
   const xcb_keysym_t last = suffix == QLatin1String("Return")     ? kReturn
                             : suffix == QLatin1String("KP_Enter") ? kKeypadEnter
+                            : suffix == QLatin1String("Tab")      ? kTab
+                            : suffix == QLatin1String("space")    ? kSpace
                                                                   : 0;
-  if (!last) return typeLineWithXdotool(text, suffix);
+  if (!last && !suffix.isEmpty()) return typeLineWithXdotool(text, suffix);
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   const auto closing = qScopeGuard([c] { xcb_disconnect(c); });
   if (xcb_connection_has_error(c)) return false;
@@ -513,8 +516,10 @@ bool typeLine(const QString& text, const QString& suffix) {
     bool shifted;
   };
   QList<Key> keys;
-  for (const QChar ch : text + u'\r') {
-    const xcb_keysym_t keysym = ch == u'\r' ? last : ch.unicode();
+  for (const QChar ch : last ? text + u'\r' : text) {
+    const xcb_keysym_t keysym = ch == u'\r'                    ? last
+                                : keypadDigits && ch.isDigit() ? kKeypadZero + ch.digitValue()
+                                                               : ch.unicode();
     Key key{0, false};
     if (ch.unicode() > 0x7E || !(key.code = keycodeOf(setup, map.get(), keysym, &key.shifted)) ||
         !shift)

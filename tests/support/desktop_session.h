@@ -116,10 +116,12 @@ class DesktopSession {
 // come delayMs / 2 apart: 15 is a scanner's burst (a key every 8 ms or so); 150 is a quick
 // person (a key every 76 ms, inside the 100 ms in which keys join into a scan).
 bool typeText(const QString& text, int delayMs = 15);
-// Types the text and presses the scanner's last key (in xdotool's names: "Return", or the
-// keypad's "KP_Enter") in one go, as a barcode scanner does: the keys come a moment apart, and
-// the first a pause after any key typed before. The text is printable ASCII.
-bool typeLine(const QString& text, const QString& suffix = QStringLiteral("Return"));
+// Types the text and presses the scanner's last key (in xdotool's names: "Return", the keypad's
+// "KP_Enter", "Tab", "space", or none when empty) in one go, as a barcode scanner does: the keys
+// come a moment apart, and the first a pause after any key typed before. The text is printable
+// ASCII; its digits come from the numeric keypad when `keypadDigits` is set.
+bool typeLine(const QString& text, const QString& suffix = QStringLiteral("Return"),
+              bool keypadDigits = false);
 // One chord in xdotool's names: "Return", "shift+Return", "ctrl+Return", "Tab".
 bool pressKeys(const QString& chord);
 // The chord `times` times, `gapMs` apart: a double tap is two presses within a quarter second.

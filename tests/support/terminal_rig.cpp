@@ -499,8 +499,8 @@ QString TerminalRig::unlock(AppProcess& app, const QString& username) {
   return {};
 }
 
-QString TerminalRig::scan(const QString& code, const QString& suffix) {
-  if (!typeLine(code, suffix)) return QStringLiteral("cannot type the scan ") + code;
+QString TerminalRig::scan(const QString& code, const QString& suffix, bool keypadDigits) {
+  if (!typeLine(code, suffix, keypadDigits)) return QStringLiteral("cannot type the scan ") + code;
   return {};
 }
 

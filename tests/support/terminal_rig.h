@@ -87,8 +87,10 @@ class TerminalRig {
   QString logIn(AppProcess& app, const QString& username);
   // Types the cashier's PIN into the passcode lock; ends when the lock is gone.
   QString unlock(AppProcess& app, const QString& username);
-  // A scanner types its code and its last key (xdotool's "Return" or "KP_Enter").
-  QString scan(const QString& code, const QString& suffix = QStringLiteral("Return"));
+  // A scanner types its code and its last key (xdotool's "Return", "KP_Enter", "Tab", "space",
+  // or none when empty), its digits from the numeric keypad when `keypadDigits` is set.
+  QString scan(const QString& code, const QString& suffix = QStringLiteral("Return"),
+               bool keypadDigits = false);
   // The sale's cart shows: the empty-cart notice of the cart panel or its submit button, or the
   // total of the plain cart that stands in for it.
   bool showsTheSale() const;

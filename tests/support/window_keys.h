@@ -4,15 +4,20 @@
 // Enter). The sales screen tells the two apart by these times, which run on across windows.
 
 #include <QString>
+#include <Qt>
 
 class QWindow;
 
 namespace kelvu::test {
 
 // One key pressed and let go, `gapMs` after the previous one.
-void keyAt(QWindow* window, int key, const QString& text, unsigned long gapMs);
+void keyAt(QWindow* window, int key, const QString& text, unsigned long gapMs,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void typeAsAPerson(QWindow* window, const QString& text);
 // A pause, the code at a scanner's pace, then Enter.
 void scanAsAScanner(QWindow* window, const QString& code);
+// The key a digit of the numeric keypad arrives as (with Qt::KeypadModifier): the digit with Num
+// Lock on, the move printed under it with Num Lock off.
+Qt::Key keypadKey(int digit, bool numLock);
 
 }  // namespace kelvu::test

@@ -47,8 +47,8 @@ QString OrdersDao::stockStatement(const QList<std::pair<qint64, double>>& lines,
   // A sale never takes the stock below zero: a weighed scan may put more in a cart than the
   // stock on record (the goods are on the scale), and the stock then ends at zero. A stock
   // already below zero is left as it is.
-  const QString sold = sign < 0 ? QStringLiteral("MAX(MIN(in_stock, 0.0), CASE\n")
-                                : QStringLiteral("(CASE\n");
+  const QString sold =
+      sign < 0 ? QStringLiteral("MAX(MIN(in_stock, 0.0), CASE\n") : QStringLiteral("(CASE\n");
   return QStringLiteral(
              "UPDATE products\n"
              "  SET in_stock = %3"
@@ -99,11 +99,49 @@ OrderWithDetails OrdersDao::submitOn(Connection& c, const OrdersCompanion& order
     orders::writeSaleLedger(c, *clientId, orderId, staffId, written);
   }
 
+  // What the cart holds beyond what is sold (a line a tap or a scan wrote after the screen took
+  // the cart for this order) is not sold, and stays to be sold next.
+  QHash<qint64, qint64> soldThousandths;
+  for (const auto& [productId, quantity] : sold)
+    soldThousandths[productId] += std::llround(quantity * 1000);
+  struct Unsold {
+    qint64 productId;
+    double quantity;
+    double customPrice;
+  };
+  QList<Unsold> unsold;
+  for (const auto& row : c.select(QStringLiteral("SELECT product_id, quantity, custom_price FROM "
+                                                 "cart_items WHERE cart_id = ? ORDER BY id"),
+                                  {cartId})) {
+    const qint64 productId = row.value(QStringLiteral("product_id")).toLongLong();
+    const qint64 rest = std::llround(row.value(QStringLiteral("quantity")).toDouble() * 1000) -
+                        soldThousandths.value(productId);
+    if (rest > 0)
+      unsold.append(
+          {productId, double(rest) / 1000, row.value(QStringLiteral("custom_price")).toDouble()});
+  }
+  const auto soldCart =
+      c.selectOne(QStringLiteral("SELECT name FROM carts WHERE id = ?"), {cartId});
+
   // The sold cart ends here, with its order: its id now has an order, so a cart left behind
   // (a stop before the screen removed it, or another buyer selected by then) could never be
-  // sold again. Its lines go with it.
+  // sold again. Its lines go with it, and what was not sold moves to a cart of the same name.
   c.execute(QStringLiteral("DELETE FROM cart_items WHERE cart_id = ?"), {cartId});
   c.execute(QStringLiteral("DELETE FROM carts WHERE id = ?"), {cartId});
+  qint64 unsoldCart = 0;
+  if (!unsold.isEmpty()) {
+    CartsCompanion next;
+    next.name = soldCart ? soldCart->value(QStringLiteral("name")).toString() : QString();
+    unsoldCart = db::insert(c, next);
+    for (const auto& line : unsold) {
+      CartItemsCompanion item;
+      item.cartId = unsoldCart;
+      item.productId = line.productId;
+      item.quantity = line.quantity;
+      item.customPrice = line.customPrice;
+      db::insert(c, item);
+    }
+  }
 
   if (!sold.isEmpty()) {
     QStringList ids;
@@ -123,6 +161,11 @@ OrderWithDetails OrdersDao::submitOn(Connection& c, const OrdersCompanion& order
                        "  WHERE product_id IN (%1)")
             .arg(idList));
   }
+  // Nothing may be left of the unsold once the stock is weighed: no empty buyer comes of it.
+  if (unsoldCart)
+    c.execute(QStringLiteral("DELETE FROM carts WHERE id = ? AND NOT EXISTS (SELECT 1 FROM "
+                             "cart_items WHERE cart_id = ?)"),
+              {unsoldCart, unsoldCart});
   return orders::readOrderDetails(c, orderId);
 }
 

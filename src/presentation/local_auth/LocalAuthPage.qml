@@ -40,6 +40,10 @@ Page {
     LockKeyGuard {
         active: page.covered
         allowed: cover
+        // A screen beneath that took the keyboard (a layout made anew as the window turned)
+        // gives it back: the PIN is typed from the keyboard whatever happens beneath.
+        onFocusEscaped: Qt.callLater(page.takeFocus)
+        onScanRefused: CustomNotification.showError(cover, S.scanIgnoredWhileLocked)
     }
 
     // On the window's popup layer, above every dialog, drawer and menu that was open when the

@@ -3,13 +3,19 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include "presentation/hotkeys/hotkey_registry.h"
 #include "presentation/widgets/accessible_reach.h"
 
 namespace kelvu {
 
-LockKeyGuard::LockKeyGuard(QObject* parent) : QObject(parent) {}
+LockKeyGuard::LockKeyGuard(QObject* parent) : QObject(parent) {
+  connect(&m_scans, &KeyboardScanListener::scanned, this, [this](const QString& text) {
+    // A person's PIN and Enter, however quick, are typing.
+    if (!text.isEmpty() && m_scans.lastScanGuarded()) emit scanRefused();
+  });
+}
 
 LockKeyGuard::~LockKeyGuard() { setActive(false); }
 
@@ -33,15 +39,40 @@ void LockKeyGuard::setActive(bool active) {
     else
       app->removeEventFilter(this);
   }
+  if (active)
+    m_scans.start();
+  else
+    m_scans.stop();
+  watchFocus();
   updateCover();
   emit activeChanged();
 }
 
 void LockKeyGuard::setAllowed(QQuickItem* item) {
   if (item == m_allowed) return;
+  if (m_allowed) disconnect(m_allowed, &QQuickItem::windowChanged, this, &LockKeyGuard::watchFocus);
   m_allowed = item;
+  if (item) connect(item, &QQuickItem::windowChanged, this, &LockKeyGuard::watchFocus);
+  watchFocus();
   updateCover();
   emit allowedChanged();
+}
+
+void LockKeyGuard::watchFocus() {
+  disconnect(m_focusWatch);
+  QQuickWindow* window = m_allowed ? m_allowed->window() : nullptr;
+  if (!m_active || !window) return;
+  m_focusWatch =
+      connect(window, &QQuickWindow::activeFocusItemChanged, this, &LockKeyGuard::onFocusMoved);
+  onFocusMoved();
+}
+
+void LockKeyGuard::onFocusMoved() {
+  const QQuickWindow* window = m_allowed ? m_allowed->window() : nullptr;
+  QQuickItem* focus = window ? window->activeFocusItem() : nullptr;
+  // No focus at all is the window's own state while it is in the background.
+  if (!focus || !m_allowed || focus == m_allowed || m_allowed->isAncestorOf(focus)) return;
+  emit focusEscaped();
 }
 
 bool LockKeyGuard::eventFilter(QObject* watched, QEvent* event) {
@@ -78,6 +109,7 @@ bool LockKeyGuard::eventFilter(QObject* watched, QEvent* event) {
 namespace {
 void registerLocalAuthTypes() {
   qmlRegisterType<LockKeyGuard>("Kelvu.LocalAuth", 1, 0, "LockKeyGuard");
+  qmlRegisterSingletonInstance("Kelvu.LocalAuth", 1, 0, "ScannerBurst", &ScannerBurst::instance());
 }
 }  // namespace
 

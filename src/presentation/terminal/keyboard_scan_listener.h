@@ -1,11 +1,12 @@
 #pragma once
 // Catches what a barcode scanner types: the scanner is a keyboard that types its code fast and
-// ends with Enter, the main one or the keypad's, as it was set up. Key releases anywhere in the
-// application are observed and their characters still reach the focused control (the search
-// field, say); once a burst turns out to be a scanner's, every field it typed into gets back the
-// text it had before (the focus can move in the middle of a burst, when a dialog closes), and
-// the scan's Enter reaches no control, so a scan never confirms a form or presses a button. A
-// person's quick typing still forms a scan, but keeps its text and its Enter.
+// ends it with the key it was set up with: Enter, the main one or the keypad's, Tab, or a space.
+// Its digits may come from the main row or from the numeric keypad (with Num Lock on or off). Key releases anywhere in the application are observed and their characters still
+// reach the focused control (the search field, say); once a burst turns out to be a scanner's,
+// every field it typed into gets back the text it had before (the focus can move in the middle
+// of a burst, when a dialog closes), and its last key reaches no control, so a scan never
+// confirms a form, presses a button or moves the focus. A person's quick typing still forms a
+// scan when it ends with Enter, but keeps its text and its Enter.
 //
 // The keys are observed at the window that has the focus, after the application's own
 // filters: while a screen reader listens, the toolkit's accessibility layer takes every key
@@ -18,10 +19,34 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 
 namespace kelvu {
+
+// What the scan listeners know of the keys coming now, for a control that must not act on a
+// keystroke before it is known whether a person or a scanner typed it.
+// "ScannerBurst" of "Kelvu.LocalAuth" in QML.
+class ScannerBurst : public QObject {
+  Q_OBJECT
+  // Keys are coming at a scanner's pace and it is not known yet whether they make a scan.
+  Q_PROPERTY(bool underWay READ underWay NOTIFY underWayChanged)
+ public:
+  static ScannerBurst& instance();
+  bool underWay() const { return m_underWay; }
+  void begin();
+  // Said once per burst that began.
+  void end(bool scan);
+
+ signals:
+  void underWayChanged();
+  // The burst under way is over: a scan, whose fields have their text back, or typing.
+  void ended(bool scan);
+
+ private:
+  bool m_underWay = false;
+};
 
 class KeyboardScanListener : public QObject {
   Q_OBJECT
@@ -34,6 +59,12 @@ class KeyboardScanListener : public QObject {
   // key every 50 ms, while a scanner types a key every few.
   static constexpr int kGuardedScanLength = 3;
   static constexpr qint64 kScannerKeyMs = 50;
+  // A burst at a scanner's pace that ends with a space (a scanner set up with a space after its
+  // code) is a scan when it is at least this long, the shortest shop code (EAN-8) and its
+  // space, and when no key follows for kSilenceMs: a person's few quick keys stay typed. A
+  // burst with nothing after it cannot be told from fast typing, and stays typed.
+  static constexpr int kSilentScanLength = 9;
+  static constexpr int kSilenceMs = 300;
 
   explicit KeyboardScanListener(QObject* parent = nullptr);
   ~KeyboardScanListener() override;
@@ -42,12 +73,16 @@ class KeyboardScanListener : public QObject {
   void start();
   void stop();
 
-  // Feeds one key release: the character it adds, or Enter (either) that hands the scan on.
-  // Keys that do not count are ignored.
+  // Feeds one key release: the character it adds, or Enter (either) that hands the scan on, or
+  // the Tab that ended a scanner's burst. Keys that do not count are ignored.
   void keyReleased(const QKeyEvent& event);
   // Feeds one key press, before the focused item (`focus`, may be null) gets it. True when the
-  // press must not reach it: the Enter that ends a scan.
+  // press must not reach it: the Enter or Tab that ends a scan, or a space inside or after a
+  // scanner's code where it would press a button.
   bool keyPressed(QObject* focus, const QKeyEvent& event);
+  // A burst at a scanner's pace has ended with no key after its space: a long one is a scan.
+  // Called kSilenceMs after its last key, and by the first key after a pause.
+  void silenceAfterBurst();
 
   // Whether the last scan handed on was typed while a dialog over the page had the focus, and
   // whether it was long and quick enough to be certainly a scanner's.
@@ -62,12 +97,14 @@ class KeyboardScanListener : public QObject {
   static QChar characterOf(const QKeyEvent& event);
   // The main Enter or the keypad's: scanners are sold set up with either as their last key.
   static bool isEnter(const QKeyEvent& event);
+  static bool isTab(const QKeyEvent& event);
 
   // For tests: the clock in milliseconds, for keys that carry no time of their own.
   void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
  signals:
-  // Every Enter hands on what was collected, also when that is nothing.
+  // Every Enter hands on what was collected, also when that is nothing; so do the Tab and the
+  // silence that end a scanner's burst.
   void scanned(const QString& text);
 
  protected:
@@ -78,6 +115,9 @@ class KeyboardScanListener : public QObject {
   // Keeps the text of the focused field as it is before the burst types into it, once per field.
   void takeSnapshot(QObject* focus);
   void restoreSnapshots();
+  // Hands on the scan a scanner's burst made: the fields it typed into get their text back.
+  void endScan(bool inDialog);
+  void endBurst(bool scan);
   QString m_buffer;
   // Presses of the current burst: when the last came, how many characters, and the text and
   // cursor of each field it typed into, from before its first key there.
@@ -85,6 +125,14 @@ class KeyboardScanListener : public QObject {
   bool m_lastPressStamped = false;
   int m_pressChars = 0;
   bool m_burstAtScannerPace = false;
+  // Whether the burst told ScannerBurst it began, and the keys whose release is kept from the
+  // focused control because their press was.
+  bool m_burstAnnounced = false;
+  QList<int> m_swallowedReleases;
+  bool m_tabEndsScan = false;
+  QTimer m_silence;
+  quint64 m_presses = 0;
+  bool m_endsWithSpace = false;
   struct Snapshot {
     QPointer<QObject> field;
     QString text;
@@ -92,7 +140,6 @@ class KeyboardScanListener : public QObject {
   };
   QList<Snapshot> m_snapshots;
   bool m_burstInDialog = false;
-  bool m_swallowEnterRelease = false;
   bool m_lastScanInDialog = false;
   bool m_lastScanGuarded = false;
   qint64 m_lastKeyAt = -1;

@@ -7,6 +7,7 @@
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
 #include "application/connectivity/connectivity_bloc.h"
+#include "application/local_auth/local_auth_bloc.h"
 #include "application/price_type/price_type_bloc.h"
 #include "application/sync/sync_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
@@ -141,6 +142,21 @@ void TerminalPageModel::connectListeners() {
   onBuyersState();
 
   barcodeScanListenerBloc();
+
+  // Under the passcode lock the lock itself listens for scans: the sales screen beneath hears
+  // no key, whatever holds the focus there.
+  if (auto* lock = root<LocalAuthBloc>("localAuthBloc")) {
+    connect(lock, &BlocBase::stateChanged, this, &TerminalPageModel::onLockState);
+    onLockState();
+  }
+}
+
+void TerminalPageModel::onLockState() {
+  const auto* lock = root<LocalAuthBloc>("localAuthBloc");
+  if (lock && (lock->isLocked() || !lock->isKnown()))
+    m_keys.stop();
+  else
+    m_keys.start();
 }
 
 void TerminalPageModel::start() {

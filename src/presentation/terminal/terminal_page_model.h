@@ -151,6 +151,7 @@ class TerminalPageModel : public QObject {
   void startSync(bool refresh);
   void onPriceTypeState();
   void onScanState();
+  void onLockState();
   // A scan from the keyboard: handed on, or refused while a dialog is open.
   void onKeyboardScan(const QString& text);
   // Puts the last scan's find into the selected buyer's cart, or keeps it until that cart is

@@ -251,8 +251,9 @@ class SubmitOrder : public ::testing::Test {
   }
   void pressEnter() { QTest::keyClick(shell->window(), Qt::Key_Return); }
   // Keys at a person's or a scanner's pace.
-  void keyAt(int key, const QString& text, ulong gapMs) {
-    test::keyAt(shell->window(), key, text, gapMs);
+  void keyAt(int key, const QString& text, ulong gapMs,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    test::keyAt(shell->window(), key, text, gapMs, modifiers);
   }
   void typeAsAPerson(const QString& text) { test::typeAsAPerson(shell->window(), text); }
   void scanAsAScanner(const QString& code) { test::scanAsAScanner(shell->window(), code); }

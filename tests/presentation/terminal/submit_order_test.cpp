@@ -4,8 +4,10 @@
 // ctest-label: ui
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QWheelEvent>
 
+#include "generated/messages.h"
 #include "presentation/terminal/submit_order_fixture.h"
 
 using namespace kelvu;
@@ -575,29 +577,255 @@ TEST_F(SubmitOrder, TheSalesScreenComesUpWholeWhenOpenedStraightAfterTheFirstDow
   EXPECT_EQ(orders().first().value("staff_id").toLongLong(), 7);
 }
 
-// A scanner's burst while the amounts form is open confirms nothing and leaves nothing in the
-// cash field: the cashier's amount stays, the scan is refused with a notice and the cart is
-// unchanged; the cashier's own Enter then stores the sale as typed.
-TEST_F(SubmitOrder, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCashField) {
+// The ways shop scanners send a code: its digits from the main row or the numeric keypad (with
+// Num Lock on or off), ended by Enter, the keypad's Enter, Tab or a space; a code with a space
+// inside. Each is one burst at a scanner's pace, a pause before it.
+struct ScannerKind {
+  const char* name;
+  QString code;
+  int digits;  // 0 main row, 1 keypad, 2 keypad without Num Lock
+  int last;    // the key after the code
+  Qt::KeyboardModifiers lastModifiers;
+};
+const ScannerKind kScanners[] = {
+    {"main row and Enter", "4600000000011", 0, Qt::Key_Return, {}},
+    {"keypad and its Enter", "4600000000011", 1, Qt::Key_Enter, Qt::KeypadModifier},
+    {"keypad without Num Lock", "4600000000011", 2, Qt::Key_Enter, Qt::KeypadModifier},
+    {"Tab after the code", "4600000000011", 0, Qt::Key_Tab, {}},
+    {"a space after the code", "4600000000011", 0, Qt::Key_Space, {}},
+    {"keypad and Tab", "4600000000011", 1, Qt::Key_Tab, {}},
+    {"a space inside the code", "ABC 12345", 0, Qt::Key_Return, {}},
+};
+
+void sendScan(QWindow* window, const ScannerKind& kind) {
+  ulong gap = 300;
+  for (const QChar c : kind.code) {
+    if (c.isDigit() && kind.digits > 0)
+      test::keyAt(window, test::keypadKey(c.digitValue(), kind.digits == 1),
+                  kind.digits == 1 ? QString(c) : QString(), gap, Qt::KeypadModifier);
+    else
+      test::keyAt(window, c.toUpper().unicode(), QString(c), gap);
+    gap = 4;
+  }
+  test::keyAt(window, kind.last, kind.last == Qt::Key_Space ? QStringLiteral(" ") : QString(), 4,
+              kind.lastModifiers);
+}
+
+// A scanner of any kind while the amounts form or the drawer is open stores nothing and changes
+// nothing there: the cash field keeps the cashier's amount and the keyboard, the drawer's submit
+// button is pressed by no Enter or space, the scan is refused with a notice, and no other notice
+// comes of its digits in the field; the cart is unchanged. The cashier's own Enter then stores
+// the sale as typed.
+TEST_F(SubmitOrder, AScannerOfAnyKindStoresNothingWhileTheAmountsOrTheDrawerAreOpen) {
   open();
-  QQuickItem* field = teaAtTheAmountsByKeys();
+  const auto refused = [&] {
+    return waitUntil(
+        [&] { return notices().contains("A scan was ignored: close the open window first."); });
+  };
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  // The drawer with a card: a press of its submit button would store the sale at once.
+  openDrawerByKeys();
+  methods()->select(kCard);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  QQuickItem* submit = find("drawerSubmitButton");
+  submit->forceActiveFocus();
+  for (const auto& kind : kScanners) {
+    SCOPED_TRACE(std::string("the drawer, ") + kind.name);
+    NotificationQueue::instance().clear();
+    sendScan(shell->window(), kind);
+    EXPECT_TRUE(refused()) << notices().join('\n').toStdString();
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_TRUE(orders().isEmpty());
+    EXPECT_TRUE(drawerOpen());
+    EXPECT_TRUE(submit->hasActiveFocus());
+  }
+
+  methods()->select(kCash);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCash}); }));
+  pressEnter();
+  ASSERT_TRUE(waitUntil([&] { return amountsForm() != nullptr; }));
+  QQuickItem* field = focusedCashField();
   ASSERT_TRUE(field);
   typeAsAPerson("20000");
   ASSERT_EQ(field->property("text").toString(), "20,000");
-  NotificationQueue::instance().clear();
-  scanAsAScanner(weighedCode(kApples, 1500));
-  scanAsAScanner("4600000000011");
-  EXPECT_TRUE(waitUntil([&] {
-    return notices().contains("A scan was ignored: close the open window first.");
-  })) << notices().join('\n').toStdString();
-  EXPECT_EQ(field->property("text").toString(), "20,000");
-  EXPECT_TRUE(amountsForm());
-  EXPECT_TRUE(orders().isEmpty());
+  for (const auto& kind : kScanners) {
+    SCOPED_TRACE(std::string("the cash field, ") + kind.name);
+    NotificationQueue::instance().clear();
+    sendScan(shell->window(), kind);
+    EXPECT_TRUE(refused()) << notices().join('\n').toStdString();
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_EQ(notices(), QStringList{"A scan was ignored: close the open window first."});
+    EXPECT_EQ(field->property("text").toString(), "20,000");
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_TRUE(amountsForm());
+    EXPECT_TRUE(orders().isEmpty());
+  }
   EXPECT_EQ(inCart(kApples), 0.0);
+  EXPECT_EQ(inCart(kTea), 1.0);
   keyAt(Qt::Key_Return, "\r", 150);
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
   EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000);
   EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
+}
+
+// A scanner too slow to be told from a quick person types its code into the cash field and
+// presses Enter: a change out of all proportion to the sale is not stored until the cashier
+// says the amount is right; neither Enter nor another scan says it.
+TEST_F(SubmitOrder, AChangeOutOfAllProportionIsStoredOnlyOnceTheCashierSaysSo) {
+  open();
+  QQuickItem* field = teaAtTheAmountsByKeys();
+  ASSERT_TRUE(field);
+  const auto slowScan = [&](const QString& code) {
+    ulong gap = 300;
+    for (const QChar c : code) {
+      keyAt(c.unicode(), QString(c), gap);
+      gap = 70;
+    }
+    keyAt(Qt::Key_Return, "\r", 70);
+  };
+  slowScan("460000000001");
+  ASSERT_EQ(field->property("text").toString(), "460,000,000,001");
+  ASSERT_TRUE(waitUntil([&] { return shown("changeQuestion"); }));
+  EXPECT_EQ(find("changeQuestion")->property("title").toString(), "Change: 459,999,985,001 sum");
+  EXPECT_EQ(find("changeQuestion")->property("message").toString(),
+            "That is far more than the sale. Is the amount handed over right?");
+  EXPECT_TRUE(waitUntil([&] {
+    auto* no = shell->shownItem("changeNo");
+    return no && no->hasActiveFocus();
+  }));
+  slowScan("4600000000011");
+  pressEnter();
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(orders().isEmpty());
+  EXPECT_TRUE(shown("changeQuestion"));
+
+  // No: back to the amount, as it was typed.
+  shell->click(shell->shownItem("changeNo"));
+  ASSERT_TRUE(waitUntil([&] { return !shown("changeQuestion") && field->hasActiveFocus(); }));
+  EXPECT_EQ(field->property("text").toString(), "460,000,000,001");
+  // Confirm asks too; Yes stores what the field shows.
+  shell->click(find("amountsConfirm"));
+  ASSERT_TRUE(waitUntil([&] { return shown("changeQuestion"); }));
+  EXPECT_TRUE(orders().isEmpty());
+  shell->click(shell->shownItem("changeYes"));
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1 && drawerClosed(); }));
+  EXPECT_EQ(orders().first().value("change_amount").toDouble(), 460000000001.0 - 15000);
+  EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
+}
+
+// The sales screen's layout is made anew under the lock, as when a tablet is turned or the
+// window resized across 950 wide: its search field asks for the keyboard, but the lock keeps
+// it, so a scan adds nothing to the cart (it says the till is locked, in the cashier's
+// language) and the PIN is typed from the keyboard. A code that begins with the PIN opens
+// nothing. Unlocked, scans reach the cart again.
+TEST_F(SubmitOrder, UnderTheLockALayoutMadeAnewTakesNeitherTheKeyboardNorAScan) {
+  open();
+  const QString apples = weighedCode(kApples, 1250);
+  const QString pin = apples.left(4);
+  exec("UPDATE staff_members SET password = ? WHERE id = 7", {pin});
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  const auto keyboardInTheLock = [&] {
+    for (auto* i = shell->window()->activeFocusItem(); i; i = i->parentItem())
+      if (i->objectName() == "lockCover") return true;
+    return false;
+  };
+  model()->lock();
+  ASSERT_TRUE(waitUntil([&] { return shown("lockPad") && keyboardInTheLock(); }));
+  const QSize sizes[] = {{800, 1280}, {1280, 800}, {940, 700}};
+  const char* const languages[] = {"ru", "uz", "en"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(languages[i]);
+    app().theme()->changeLanguage(languages[i]);
+    const bool desktop = sizes[i].width() >= 950;
+    shell->window()->resize(sizes[i]);
+    ASSERT_TRUE(waitUntil([&] {
+      auto* search = shell->shownItem("searchField");
+      return find("page_TerminalRoute")->property("desktop").toBool() == desktop && search &&
+             search->window() && keyboardInTheLock();
+    }));
+    NotificationQueue::instance().clear();
+    scan(apples);
+    EXPECT_TRUE(waitUntil([&] {
+      return notices().contains(S::current().scanIgnoredWhileLocked());
+    })) << notices().join('\n').toStdString();
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_EQ(inCart(kApples), 0.0);
+    EXPECT_TRUE(app().bloc<LocalAuthBloc>()->isLocked());
+    EXPECT_TRUE(keyboardInTheLock());
+  }
+  typeAsAPerson(pin);
+  ASSERT_TRUE(waitUntil([&] { return !app().bloc<LocalAuthBloc>()->isLocked(); }));
+  EXPECT_EQ(inCart(kTea), 1.0);
+  scan(apples);
+  EXPECT_TRUE(waitUntil([&] { return inCart(kApples) == 1.25; }));
+}
+
+// The drawer's submit while a line is being written (a scan or a tap a moment before): the sale
+// waits for it and sells it. Held back here by a database busy with something else.
+TEST_F(SubmitOrder, TheDrawersSubmitWaitsForTheLineBeingWritten) {
+  open();
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  methods()->select(kCard);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  QSemaphore busy;
+  auto held = appInjector().get<AppDatabase>()->run([&busy](db::Connection&) { busy.acquire(); });
+  model()->addToCart({{"productId", kApples},
+                      {"name", "Apples Golden"},
+                      {"inStock", 20.0},
+                      {"effectivePrice", 8000.0},
+                      {"defaultPrice", 8000.0},
+                      {"measurement", 1}});
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->isLoadingLines(); }));
+  EXPECT_TRUE(flow()->submit());
+  busy.release();
+  test::await(std::move(held));
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
+  const auto sold = rows("SELECT product_id, quantity FROM orders_products ORDER BY product_id");
+  EXPECT_EQ(sold, (QList<QVariantMap>{{{"product_id", kTea}, {"quantity", 1.0}},
+                                      {{"product_id", kApples}, {"quantity", 1.0}}}));
+  EXPECT_EQ(orders().first().value("total_price").toDouble(), 23000.0);
+  EXPECT_TRUE(rows("SELECT * FROM cart_items").isEmpty());
+}
+
+// A line written after the cashier confirmed the amounts, before the order's transaction: the
+// sale stores what the cashier confirmed, and the line stays in the cart for the next sale.
+TEST_F(SubmitOrder, ALineWrittenAfterTheConfirmationStaysInTheCart) {
+  open();
+  QQuickItem* field = teaAtTheAmountsByKeys();
+  ASSERT_TRUE(field);
+  typeAsAPerson("20000");
+  QSemaphore busy;
+  auto held = appInjector().get<AppDatabase>()->run([&busy](db::Connection&) { busy.acquire(); });
+  model()->addToCart({{"productId", kApples},
+                      {"name", "Apples Golden"},
+                      {"inStock", 20.0},
+                      {"effectivePrice", 8000.0},
+                      {"defaultPrice", 8000.0},
+                      {"measurement", 1}});
+  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->isLoadingLines(); }));
+  keyAt(Qt::Key_Return, "\r", 150);
+  ASSERT_TRUE(waitUntil([&] { return !amountsForm(); }));
+  busy.release();
+  test::await(std::move(held));
+  ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
+  EXPECT_EQ(rows("SELECT product_id, quantity FROM orders_products"),
+            (QList<QVariantMap>{{{"product_id", kTea}, {"quantity", 1.0}}}));
+  EXPECT_EQ(orders().first().value("total_price").toDouble(), 15000.0);
+  EXPECT_EQ(orders().first().value("change_amount").toDouble(), 5000.0);
+  // The apples are the next sale's, and the screen shows them in the cart.
+  EXPECT_EQ(inCart(kApples), 1.0);
+  EXPECT_EQ(inCart(kTea), 0.0);
+  EXPECT_TRUE(waitUntil([&] {
+    const auto& lines = app().cartWatcherBloc()->state().cartList;
+    return lines.size() == 1 && lines.first().cartItem.productId == kApples;
+  }));
 }
 
 // An amount field writes its digits in groups as the sums beside it are, while the cashier types:
@@ -672,6 +900,9 @@ TEST_F(SubmitOrder, AnAmountFieldRefusesANumberMoneyCannotHold) {
       << notices().join('\n').toStdString();
   EXPECT_EQ(notices().count("This amount is too large."), 1);
   keyAt(Qt::Key_Return, "\r", 150);
+  // So much change is asked about first.
+  ASSERT_TRUE(waitUntil([&] { return shown("changeQuestion"); }));
+  shell->click(shell->shownItem("changeYes"));
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
   EXPECT_EQ(orders().first().value("change_amount").toString().toStdString(), "999999984999");
 }
@@ -1192,6 +1423,16 @@ TEST_F(SubmitOrder, Screenshots) {
   shoot("drawer_single");
   amounts({{"amountField_1", "50000"}});
   shoot("amounts_change");
+  closeAmounts();
+  // A barcode's digits taken for the cash handed over: the change is asked about.
+  ASSERT_TRUE(waitUntil([&] { return !flow()->amountsOpen(); }));
+  amounts({{"amountField_1", "460000000001"}});
+  shell->click(find("amountsConfirm"));
+  ASSERT_TRUE(waitUntil([&] { return shown("changeQuestion"); }));
+  test::waitStill(shell->window());
+  shoot("amounts_change_question");
+  shell->click(shell->shownItem("changeNo"));
+  ASSERT_TRUE(waitUntil([&] { return !shown("changeQuestion"); }));
   closeAmounts();
 
   // A long name gives way to the balance and the initials beside it.

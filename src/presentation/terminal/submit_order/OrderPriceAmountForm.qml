@@ -26,6 +26,15 @@ DialogFrame {
     function confirm() {
         if (form.confirm()) dialog.close()
     }
+    function named(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name) return child
+            const found = named(child, name)
+            if (found) return found
+        }
+        return null
+    }
     function stopWriting() {
         form.writingStopped()
         catcher.forceActiveFocus()
@@ -42,6 +51,10 @@ DialogFrame {
         onCartTotalChanged: function(was, now) {
             CustomNotification.showWarning(dialog, S.totalChangedWhileOpen(was, now))
         }
+        onAmountTooLarge: CustomNotification.showError(dialog, S.amountTooLarge)
+        // Asked about a change out of all proportion: the keyboard leaves the fields, so that
+        // nothing typed on answers yes.
+        onQuestionedChangeChanged: if (questionedChange > 0) Qt.callLater(changeQuestion.focusNo)
     }
     // Once open, the first field takes the keyboard, unless the cashier tapped into a field
     // while the form was still opening: what they type there stays there.
@@ -71,6 +84,9 @@ DialogFrame {
             id: body
             width: parent.width
             spacing: 10
+            // While the change is asked about, the question stands alone on the card.
+            opacity: changeQuestion.visible ? 0 : 1
+            enabled: !changeQuestion.visible
 
             Rectangle {
                 objectName: "amountsClientBalance"
@@ -147,7 +163,7 @@ DialogFrame {
                         let kept = form.filtered(form.ungrouped(text))
                         let caret = field.cursorPosition
                         if (!form.holds(kept)) {
-                            if (!refusing) CustomNotification.showError(dialog, S.amountTooLarge)
+                            if (!refusing) form.amountRefused()
                             refusing = true
                             kept = lastKept
                             caret = Math.max(0, caret - 1)
@@ -168,6 +184,7 @@ DialogFrame {
                             if (plain === amountField.lastKept) return
                             const kept = form.filtered(plain)
                             if (kept !== plain || !form.holds(kept)) return
+                            amountField.refusing = false
                             amountField.lastKept = kept
                             amountField.show(kept, text, amountField.field.cursorPosition)
                             form.amountChanged(amountField.model.id, kept)
@@ -202,10 +219,13 @@ DialogFrame {
                         font.bold: true
                     }
                 }
-                Item { Layout.fillWidth: true }
+                // A long change wraps rather than push the form past its card.
                 Label {
                     objectName: "amountsStatus"
                     Layout.alignment: Qt.AlignBottom
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignRight
+                    wrapMode: Text.Wrap
                     visible: form.status !== ""
                     text: (form.status === "lack" ? S.lack : form.status === "change" ? S.change : S.surplus)
                           + " " + dialog.money(form.statusDifference)
@@ -253,6 +273,31 @@ DialogFrame {
                         color: confirmButton.enabled ? "#FFFFFF" : WidgetPalette.disabled(dialog.dark)
                     }
                 }
+            }
+        }
+
+        // A change out of all proportion to the sale is stored only when the cashier says the
+        // amount is right.
+        QuestionCard {
+            id: changeQuestion
+            objectName: "changeQuestion"
+            width: parent.width
+            anchors.verticalCenter: parent.verticalCenter
+            visible: form.questionedChange > 0
+            icon: "warning"
+            title: visible ? S.change + " " + dialog.money(form.questionedChange) : ""
+            message: S.changeOutOfProportion
+            yesObjectName: "changeYes"
+            noObjectName: "changeNo"
+            onYes: if (form.confirmQuestionedChange()) dialog.close()
+            onNo: {
+                form.dropQuestion()
+                const first = fields.itemAt(0)
+                if (first) first.field.forceActiveFocus()
+            }
+            function focusNo() {
+                const no = dialog.named(changeQuestion, "changeNo")
+                if (no) no.forceActiveFocus()
             }
         }
     }

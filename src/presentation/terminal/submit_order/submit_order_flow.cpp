@@ -1,15 +1,20 @@
 #include "presentation/terminal/submit_order/submit_order_flow.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QRegularExpression>
 #include <algorithm>
 
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "core/injector.h"
 #include "core/l10n/formatting.h"
 #include "core/memory_release.h"
 #include "domain/core/money.h"
 #include "generated/messages.h"
+#include "infrastructure/datasources/app_database.h"
+#include "presentation/terminal/keyboard_scan_listener.h"
 
 namespace kelvu {
 
@@ -50,9 +55,7 @@ bool SubmitOrderFlow::cartHasClient() const {
   return m_cart && m_cart->state().selectedCart && m_cart->state().selectedCart->cart.clientId;
 }
 
-double SubmitOrderFlow::cartClientBalance() const {
-  return m_cart ? m_cart->clientBalance() : 0.0;
-}
+double SubmitOrderFlow::cartClientBalance() const { return m_cart ? m_cart->clientBalance() : 0.0; }
 QObject* SubmitOrderFlow::buyersBlocObject() const { return m_buyers; }
 void SubmitOrderFlow::setBuyersBloc(QObject* bloc) {
   m_buyers = qobject_cast<BuyersWatcherBloc*>(bloc);
@@ -110,21 +113,41 @@ bool SubmitOrderFlow::balanceRefused(const QList<PaymentMethod>& selected, bool 
 
 bool SubmitOrderFlow::submit() {
   if (m_submitWaiting) return false;
-  // What the choice of methods cannot change is answered at once.
-  if (m_methods && m_methods->pendingWork() > 0 && !underWay() && refusal().isEmpty()) {
-    // The holder takes its events in the order they came, and a choice at once: this runs
-    // after it, on the selection the cashier made last.
+  // What the choice of methods and the lines being written cannot change is answered at once.
+  const bool methodsPending = m_methods && m_methods->pendingWork() > 0;
+  const bool linesLanding = m_cart && m_cart->isLoadingLines();
+  if ((methodsPending || linesLanding) && !underWay() && refusal().isEmpty()) {
     m_submitWaiting = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          m_submitWaiting = false;
-          submitNow();
-        },
-        Qt::QueuedConnection);
+    submitWhenSettled();
     return true;
   }
   return submitNow();
+}
+
+QCoro::Task<> SubmitOrderFlow::submitWhenSettled() {
+  const QPointer<SubmitOrderFlow> self(this);
+  // A line a tap or a scan is writing now belongs to the sale the cashier asked to finish: the
+  // order waits for it, and for the list that shows it.
+  bool waited = false;
+  while (m_cart && m_cart->isLoadingLines()) {
+    waited = true;
+    co_await qCoro(m_cart.data(), &BlocBase::stateChanged);
+    if (!self) co_return;
+  }
+  // The list is read again after the write, behind the database's calls made until then: a
+  // call made now ends after it was handed over.
+  if (waited) co_await appInjector().get<AppDatabase>()->run([](db::Connection&) {});
+  if (!self) co_return;
+  // One turn more of the event loop gives it to the cart holder; the methods holder takes its
+  // events in the order they came, and a choice at once, so this also comes after the selection
+  // the cashier made last.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_submitWaiting = false;
+        submitNow();
+      },
+      Qt::QueuedConnection);
 }
 
 bool SubmitOrderFlow::underWay() const {
@@ -403,7 +426,8 @@ QString PaymentAmountsForm::ungrouped(const QString& text) {
   return out;
 }
 
-int PaymentAmountsForm::caretAfterRegrouping(const QString& typed, int cursor, const QString& shown) {
+int PaymentAmountsForm::caretAfterRegrouping(const QString& typed, int cursor,
+                                             const QString& shown) {
   const auto counts = [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); };
   int before = 0;
   for (int i = 0; i < std::min<qsizetype>(cursor, typed.size()); ++i)
@@ -414,9 +438,7 @@ int PaymentAmountsForm::caretAfterRegrouping(const QString& typed, int cursor, c
   return static_cast<int>(shown.size());
 }
 
-bool PaymentAmountsForm::holds(const QString& text) {
-  return moneyHolds(paymentAmountOf(text));
-}
+bool PaymentAmountsForm::holds(const QString& text) { return moneyHolds(paymentAmountOf(text)); }
 
 void PaymentAmountsForm::amountChanged(qint64 methodId, const QString& text) {
   for (auto& m : m_typed)
@@ -426,7 +448,23 @@ void PaymentAmountsForm::amountChanged(qint64 methodId, const QString& text) {
 
 void PaymentAmountsForm::writingStopped() { m_bloc->writingStopped(); }
 
-bool PaymentAmountsForm::confirm() {
+bool PaymentAmountsForm::confirm() { return confirmWith(std::nullopt); }
+
+bool PaymentAmountsForm::confirmQuestionedChange() {
+  if (m_questionedChange <= 0) return false;
+  const double accepted = m_questionedChange;
+  m_questionedChange = 0;
+  emit changed();
+  return confirmWith(accepted);
+}
+
+void PaymentAmountsForm::dropQuestion() {
+  if (m_questionedChange <= 0) return;
+  m_questionedChange = 0;
+  emit changed();
+}
+
+bool PaymentAmountsForm::confirmWith(std::optional<double> acceptedChange) {
   if (m_confirmed || !m_flow) return false;
   // The holder weighs each keystroke a moment later; an Enter right after the last one must
   // weigh what was typed, not what the holder has seen so far.
@@ -434,10 +472,36 @@ bool PaymentAmountsForm::confirm() {
   if (!canConfirmPayment(typed, m_hasClient, m_clientBalance)) return false;
   for (const auto& m : m_typed)
     if (!moneyHolds(m.amount)) return false;
-  if (!m_flow->confirmAmounts(confirmPayment(typed, m_total))) return false;
+  const ConfirmedPayments payments = confirmPayment(typed, m_total);
+  const double change = payments.changeAmount.value_or(0);
+  if (change > kOutOfProportion * m_total &&
+      (!acceptedChange || compareAmounts(*acceptedChange, change) != 0)) {
+    m_questionedChange = change;
+    emit changed();
+    return false;
+  }
+  if (!m_flow->confirmAmounts(payments)) return false;
   m_confirmed = true;
+  m_questionedChange = 0;
   emit changed();
   return true;
+}
+
+void PaymentAmountsForm::amountRefused() {
+  auto& burst = ScannerBurst::instance();
+  if (!burst.underWay()) {
+    emit amountTooLarge();
+    return;
+  }
+  if (m_refusalHeld) return;
+  m_refusalHeld = true;
+  connect(
+      &burst, &ScannerBurst::ended, this,
+      [this](bool scan) {
+        m_refusalHeld = false;
+        if (!scan) emit amountTooLarge();
+      },
+      Qt::SingleShotConnection);
 }
 
 }  // namespace kelvu

@@ -5,6 +5,8 @@
 // submits and confirmations are ignored, so a burst of Enter presses stores one order.
 // "import Kelvu.SubmitOrder".
 
+#include <qcoro/qcorotask.h>
+
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
@@ -74,9 +76,9 @@ class SubmitOrderFlow : public QObject {
   Q_INVOKABLE void drawerOpened();
   // The drawer's submit: the balance and method checks, then the order request. False when
   // refused (a notice says why) or ignored while an order is being stored or amounts typed.
-  // A choice of methods the holder has not taken yet (a tap the submit itself settled) is
-  // taken first: the checks and the order then follow a moment later, on that choice, and
-  // the submit answers true.
+  // A choice of methods the holder has not taken yet (a tap the submit itself settled), and a
+  // cart line being written (a scan just before), are taken first: the checks and the order
+  // then follow a moment later, on that choice and those lines, and the submit answers true.
   Q_INVOKABLE bool submit();
 
   // The payment amounts form: the methods asked for, with their amounts, and the total.
@@ -105,6 +107,8 @@ class SubmitOrderFlow : public QObject {
 
  private:
   bool submitNow();
+  // submitNow() once the lines being written and the choice of methods have landed.
+  QCoro::Task<> submitWhenSettled();
   // An order stored or asked for, or its amounts being typed.
   bool underWay() const;
   // Why a submit cannot go on whatever methods are chosen, or empty.
@@ -156,6 +160,10 @@ class PaymentAmountsForm : public QObject {
   Q_PROPERTY(QString status READ status NOTIFY changed)
   Q_PROPERTY(double statusDifference READ statusDifference NOTIFY changed)
   Q_PROPERTY(bool confirmed READ confirmed NOTIFY changed)
+  // The change a confirmation would hand back when it is out of all proportion to the sale (a
+  // barcode typed into the cash field by a scanner too slow to be told from a person, say):
+  // the form asks before it stores it. 0 while nothing is asked.
+  Q_PROPERTY(double questionedChange READ questionedChange NOTIFY changed)
 
  public:
   explicit PaymentAmountsForm(QObject* parent = nullptr);
@@ -178,6 +186,9 @@ class PaymentAmountsForm : public QObject {
   QString status() const;
   double statusDifference() const;
   bool confirmed() const { return m_confirmed; }
+  double questionedChange() const { return m_questionedChange; }
+  // Change of more than this many times the total is asked about before it is stored.
+  static constexpr double kOutOfProportion = 1000;
 
   // An amount field's text kept to its leading digits with at most one point: "12a" → "12",
   // "1.2.3" → "1.2".
@@ -190,14 +201,24 @@ class PaymentAmountsForm : public QObject {
   Q_INVOKABLE static QString ungrouped(const QString& text);
   // Where the caret goes in `shown` so that it follows the same digits (and point) it followed
   // in `typed` at `cursor`, whatever commas came or went between them.
-  Q_INVOKABLE static int caretAfterRegrouping(const QString& typed, int cursor, const QString& shown);
+  Q_INVOKABLE static int caretAfterRegrouping(const QString& typed, int cursor,
+                                              const QString& shown);
   // Whether the (filtered) text is an amount money can hold; a field refuses a keystroke that
   // would make it one it cannot.
   Q_INVOKABLE static bool holds(const QString& text);
   Q_INVOKABLE void amountChanged(qint64 methodId, const QString& text);
   Q_INVOKABLE void writingStopped();
-  // Confirm or Enter: stores the order once when the amounts are valid.
+  // Confirm or Enter: stores the order once when the amounts are valid, unless the change is
+  // out of all proportion: then it asks (questionedChange) and stores nothing.
   Q_INVOKABLE bool confirm();
+  // The cashier's answer to that question: the amounts stand, and the order with that change
+  // is stored; or they are to be typed again.
+  Q_INVOKABLE bool confirmQuestionedChange();
+  Q_INVOKABLE void dropQuestion();
+  // A keystroke the field refused because money cannot hold the amount it would make: said at
+  // once (amountTooLarge), or, while a scanner's keys may be coming, once they turn out to be
+  // typing; a scan's keys are taken out of the field again and say nothing.
+  Q_INVOKABLE void amountRefused();
 
   // For tests: the form's state holder.
   OrderPaymentFormBloc& bloc() { return *m_bloc; }
@@ -211,6 +232,7 @@ class PaymentAmountsForm : public QObject {
   // The cart changed under the open form (a price from the synchronisation, say) and with it
   // the total to pay; both are written as money is.
   void cartTotalChanged(const QString& was, const QString& now);
+  void amountTooLarge();
 
  private:
   QPointer<SubmitOrderFlow> m_flow;
@@ -224,6 +246,11 @@ class PaymentAmountsForm : public QObject {
   bool m_hasClient = false;
   double m_clientBalance = 0;
   bool m_confirmed = false;
+  double m_questionedChange = 0;
+  bool m_refusalHeld = false;
+  // Stores the order when the amounts are valid; a change out of all proportion only when it
+  // is the one the cashier said yes to.
+  bool confirmWith(std::optional<double> acceptedChange);
   // Following the cart since the form opened.
   bool m_followingCart = false;
 };
