@@ -342,12 +342,35 @@ TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {
   ASSERT_TRUE(waitUntil([&] { return pinField->hasActiveFocus(); }));
   ASSERT_TRUE(test::waitIdle());
 
-  // Even with the focus back in the field beneath, a scan and the hotkeys reach nothing.
+  // Even with the focus back in the field beneath, a scan of a product on sale, by a scanner
+  // and by a person's typing, and the hotkeys reach nothing: the cart stays empty, and the lock
+  // says why the scan did nothing.
+  const QString code =
+      tdb.scalar("SELECT bar_code FROM products WHERE measurement = 0 AND status = 1 "
+                 "AND bar_code <> '' ORDER BY id LIMIT 1")
+          .toString();
+  ASSERT_FALSE(code.isEmpty());
+  const auto inTheCart = [&] {
+    return tdb
+        .scalar("SELECT COALESCE(SUM(i.quantity), 0) FROM cart_items i JOIN products p "
+                "ON p.id = i.product_id WHERE p.bar_code = ?",
+                {code})
+        .toDouble();
+  };
+  const auto noticeShown = [](const QString& message) {
+    for (const auto& n : NotificationQueue::instance().notices())
+      if (!n.leaving && n.message == message) return true;
+    return false;
+  };
+  ASSERT_EQ(tdb.scalar("SELECT COUNT(*) FROM cart_items").toInt(), 0);
   QMetaObject::invokeMethod(recorder, "focusField");
   ASSERT_TRUE(item("keyRecorderField")->hasActiveFocus());
   const int pressesBefore = recorder->property("keyPresses").toInt();
   // At a scanner's pace by the keys' own times, whatever the machine's load makes of them.
-  test::scanAsAScanner(window->window(), "4780000000001");
+  test::scanAsAScanner(window->window(), code);
+  EXPECT_TRUE(waitUntil([&] { return noticeShown(S::current().scanIgnoredWhileLocked()); }));
+  typeKeys(code);
+  QTest::keyClick(window->window(), Qt::Key_Return);
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier);
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClick(window->window(), Qt::Key_T, Qt::MetaModifier);
@@ -357,12 +380,19 @@ TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {
   EXPECT_EQ(hotkeys, 1);
   EXPECT_EQ(lock().state().password, "");
   EXPECT_EQ(pinField->property("text").toString(), "");
+  EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM cart_items").toInt(), 0);
 
-  // The cashier's PIN on the lock's pad opens it again.
+  // The cashier's PIN on the lock's pad opens it again: nothing was kept back to reach the cart
+  // then, and the same scan now puts the product into it.
   tapPin(pin);
   ASSERT_TRUE(waitUntil([&] { return !shown("lockCover"); }));
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier);
   EXPECT_TRUE(waitUntil([&] { return hotkeys == 2; }));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM cart_items").toInt(), 0);
+  QMetaObject::invokeMethod(recorder, "focusField");
+  test::scanAsAScanner(window->window(), code);
+  EXPECT_TRUE(waitUntil([&] { return inTheCart() == 1.0; })) << inTheCart();
 }
 
 // A locked till shows nothing of what is done beneath the lock: a notice on screen when it comes
