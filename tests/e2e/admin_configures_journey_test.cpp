@@ -231,6 +231,16 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChan
   ASSERT_STEP(typeAtTheLock(newPin));
   ASSERT_TRUE(waitUntil([&] { return !desktop().hasText(TerminalRig::ui("enterPinCode")); }, 30s))
       << m_rig.shown().toStdString();
+  // The layouts are read as the sales screen comes up: its tiles take the chosen size a moment
+  // after they first show.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto node =
+            desktop().find(QStringLiteral("push button"), m_org.categories.at(0).name);
+        return node && desktop().extents(*node).size() != categoryAsShipped.size();
+      },
+      30s))
+      << m_rig.shown().toStdString();
   QRect category, product;
   ASSERT_STEP(tiles(category, product));
   EXPECT_NE(category.size(), categoryAsShipped.size());

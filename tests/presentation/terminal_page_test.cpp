@@ -1187,6 +1187,88 @@ TEST(KeyboardScanListener, AScanGivesEveryFieldItTypedIntoItsTextBack) {
   }
 }
 
+// While a screen reader listens, the toolkit's accessibility layer keeps each key as it arrives
+// and hands the window a copy without its time once the screen reader has answered, so a busy
+// machine spreads the copies out or bunches them up. What counts is when the keys arrived: a
+// scanner's burst is a scan and its Enter reaches nothing, a person's Enter reaches the window.
+TEST(KeyboardScanListener, KeysHandedOnLateByAScreenReaderCountByWhenTheyArrived) {
+  class ScreenReaderLayer : public QObject {
+   public:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held;
+
+   protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+      if (!event->spontaneous() ||
+          (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return false;
+      const auto* e = static_cast<QKeyEvent*>(event);
+      held.emplace_back(target, std::make_unique<QKeyEvent>(
+                                    e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
+                                    e->nativeVirtualKey(), e->nativeModifiers(), e->text()));
+      return true;
+    }
+  };
+  class EntersSeen : public QObject {
+   public:
+    int count = 0;
+
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+        ++count;
+      return false;
+    }
+  };
+  struct Case {
+    const char* name;
+    ulong typedGap;    // ms between the keys as they arrived
+    qint64 handedGap;  // ms between the copies the window gets
+    bool scan;
+  };
+  const Case cases[] = {
+      {"a scanner, its copies spread out", 4, 80, true},
+      {"a person, the copies bunched up", 90, 1, false},
+  };
+  const QString code = QStringLiteral("4600000000011");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWindow window;
+    EntersSeen reached;
+    window.installEventFilter(&reached);
+    ScreenReaderLayer layer;
+    qApp->installEventFilter(&layer);
+    const auto removeLayer = qScopeGuard([&] { qApp->removeEventFilter(&layer); });
+    KeyboardScanListener listener;
+    qint64 now = 0;
+    listener.setClock([&] { return now; });
+    QStringList scans;
+    QObject::connect(&listener, &KeyboardScanListener::scanned,
+                     [&](const QString& text) { scans << text; });
+    listener.start();
+    ulong stamp = 5000;
+    const auto arrive = [&](int key, const QString& text) {
+      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        e.setTimestamp(type == QEvent::KeyPress ? stamp : stamp + 1);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(&window, &e);
+      }
+      stamp += c.typedGap;
+    };
+    for (const QChar ch : code) arrive(ch.unicode(), QString(ch));
+    arrive(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(layer.held.size(), 2 * (code.size() + 1));
+    for (auto& [target, copy] : layer.held) {
+      now += c.handedGap;
+      QCoreApplication::sendEvent(target, copy.get());
+    }
+    EXPECT_EQ(scans, QStringList{code});
+    EXPECT_EQ(reached.count, c.scan ? 0 : 1);
+    EXPECT_EQ(listener.lastScanGuarded(), c.scan);
+  }
+}
+
 // A scanner whose code holds a space, or that ends it with a space: the space presses no button,
 // and once the keys stop the code is taken out of the field it typed into and handed on as a
 // scan. A person's quick word and space stay typed, and so does a burst with nothing after it.

@@ -122,6 +122,7 @@ void KeyboardScanListener::start() {
   for (QWindow* window : QGuiApplication::topLevelWindows()) observe(window);
   m_focusWatch = connect(app, &QGuiApplication::focusWindowChanged, this,
                          [this](QWindow* window) { observe(window); });
+  m_arrivals.putFirst();
   m_started = true;
 }
 
@@ -130,6 +131,8 @@ void KeyboardScanListener::observe(QWindow* window) {
   m_windows.removeAll(nullptr);
   window->installEventFilter(this);
   m_windows.append(window);
+  // A screen reader that began listening since has its filter ahead of the arrivals'.
+  m_arrivals.putFirst();
 }
 
 void KeyboardScanListener::stop() {
@@ -138,6 +141,7 @@ void KeyboardScanListener::stop() {
   for (const auto& window : std::as_const(m_windows))
     if (window) window->removeEventFilter(this);
   m_windows.clear();
+  m_arrivals.remove();
   m_started = false;
   m_buffer.clear();
   m_silence.stop();
@@ -351,20 +355,61 @@ bool KeyboardScanListener::keyPressed(QObject* focus, const QKeyEvent& e) {
   return swallow;
 }
 
-bool KeyboardScanListener::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const auto* e = static_cast<QKeyEvent*>(event);
-    if (e->isAutoRepeat()) return false;
-    auto* window = qobject_cast<QQuickWindow*>(watched);
-    return keyPressed(window ? window->activeFocusItem() : nullptr, *e);
-  }
-  if (event->type() == QEvent::KeyRelease) {
-    const auto* e = static_cast<QKeyEvent*>(event);
-    if (e->isAutoRepeat()) return false;
-    keyReleased(*e);
-    return m_swallowedReleases.removeOne(e->key());
-  }
+void KeyboardScanListener::ArrivalTimes::putFirst() {
+  // Installed again, a filter goes ahead of the others.
+  if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+void KeyboardScanListener::ArrivalTimes::remove() {
+  if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  m_keys.clear();
+}
+
+bool KeyboardScanListener::ArrivalTimes::eventFilter(QObject*, QEvent* event) {
+  if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
+      !event->spontaneous())
+    return false;
+  const auto* e = static_cast<QKeyEvent*>(event);
+  if (e->timestamp() == 0) return false;
+  m_keys.append({e->type(), e->key(), e->nativeScanCode(), e->timestamp()});
+  // More than a whole burst's keys waiting means they went where no listener looks.
+  constexpr qsizetype kKept = 128;
+  if (m_keys.size() > kKept) m_keys.removeFirst();
   return false;
+}
+
+ulong KeyboardScanListener::ArrivalTimes::take(const QKeyEvent& event) {
+  for (qsizetype i = 0; i < m_keys.size(); ++i) {
+    const Arrival& k = m_keys.at(i);
+    if (k.type != event.type() || k.key != event.key() || k.scanCode != event.nativeScanCode())
+      continue;
+    const ulong stamp = k.stamp;
+    m_keys.remove(0, i + 1);
+    return stamp;
+  }
+  return 0;
+}
+
+const QKeyEvent& KeyboardScanListener::withArrivalTime(const QKeyEvent& event,
+                                                       std::unique_ptr<QKeyEvent>& stamped) {
+  const ulong arrived = m_arrivals.take(event);
+  if (event.timestamp() != 0 || arrived == 0) return event;
+  stamped.reset(event.clone());
+  stamped->setTimestamp(arrived);
+  return *stamped;
+}
+
+bool KeyboardScanListener::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  std::unique_ptr<QKeyEvent> stamped;
+  const QKeyEvent& e = withArrivalTime(*static_cast<QKeyEvent*>(event), stamped);
+  if (e.isAutoRepeat()) return false;
+  if (e.type() == QEvent::KeyPress) {
+    auto* window = qobject_cast<QQuickWindow*>(watched);
+    return keyPressed(window ? window->activeFocusItem() : nullptr, e);
+  }
+  keyReleased(e);
+  return m_swallowedReleases.removeOne(e.key());
 }
 
 }  // namespace kelvu

@@ -12,7 +12,10 @@
 // filters: while a screen reader listens, the toolkit's accessibility layer takes every key
 // there, asks the screen reader, and only then hands the window a copy. Observed before that
 // layer, a scan was over (its fields given back their text, its Enter kept away) before its
-// keys reached the field, which then typed the code in.
+// keys reached the field, which then typed the code in. The copy comes without the window
+// system's time, each a round trip to the screen reader later, so a busy machine would spread
+// a scanner's burst out to a person's pace: the times are taken from the keys as they arrive,
+// ahead of that layer, and given back to their copies.
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -22,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <memory>
 
 namespace kelvu {
 
@@ -149,6 +153,32 @@ class KeyboardScanListener : public QObject {
   QList<QPointer<QWindow>> m_windows;
   QMetaObject::Connection m_focusWatch;
   void observe(QWindow* window);
+  // The window system's times of the keys as they arrive, before any other of the application's
+  // filters takes them, for copies that reach the window without one.
+  class ArrivalTimes : public QObject {
+   public:
+    // Ahead of every filter installed until now.
+    void putFirst();
+    void remove();
+    // The time the key arrived with, 0 when unknown; keys that arrived before it are dropped
+    // (they went elsewhere, or a screen reader kept them).
+    ulong take(const QKeyEvent& event);
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    struct Arrival {
+      QEvent::Type type;
+      int key;
+      quint32 scanCode;
+      ulong stamp;
+    };
+    QList<Arrival> m_keys;
+  };
+  ArrivalTimes m_arrivals;
+  // The key as the window system stamped it: `event` itself, or a stamped copy in `stamped`.
+  const QKeyEvent& withArrivalTime(const QKeyEvent& event, std::unique_ptr<QKeyEvent>& stamped);
   std::function<qint64()> m_clock;
   QElapsedTimer m_elapsed;
 };

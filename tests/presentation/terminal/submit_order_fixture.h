@@ -235,6 +235,19 @@ class SubmitOrder : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return methods()->hasSelectedClient(); }));
     openDrawerByKeys();
   }
+  // One tea in the cart, its line written.
+  void teaInTheCart(double inStock = 10) {
+    addTea(inStock);
+    ASSERT_TRUE(waitUntil(
+        [&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  }
+  // ... and the drawer open with a card chosen: a press of its submit stores the sale at once.
+  void teaInTheDrawerWithACard(double inStock = 10) {
+    ASSERT_NO_FATAL_FAILURE(teaInTheCart(inStock));
+    ASSERT_NO_FATAL_FAILURE(openDrawerByKeys());
+    methods()->select(kCard);
+    ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  }
   void addTea(double inStock) {
     model()->addToCart({{"productId", kTea},
                         {"name", "Green tea"},

@@ -441,9 +441,7 @@ TEST_F(SubmitOrder, APriceChangedWhileTheAmountsAreTypedIsWhatIsPaidAndStored) {
 
 TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
   open();
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheCart());
   const qint64 soldBuyer = app().buyersWatcherBloc()->selectedBuyerId();
   openDrawerByKeys();
   // The drawer's submit has the keyboard: Enter asks for the amounts.
@@ -473,12 +471,7 @@ TEST_F(SubmitOrder, ABurstOfEnterPressesStoresOneOrder) {
     return buyer != soldBuyer && buyer > 0 && app().cartWatcherBloc()->buyerId() == buyer &&
            app().cartWatcherBloc()->isEmpty();
   }));
-  addTea(8);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  openDrawerByKeys();
-  methods()->select(kCard);
-  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheDrawerWithACard(8));
   find("drawerSubmitButton")->forceActiveFocus();
   for (int i = 0; i < 5; ++i) pressEnter();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 2 && drawerClosed(); }));
@@ -525,12 +518,7 @@ TEST_F(SubmitOrder, ADoubleTapThatStoresTheSaleLeavesItsReceiptOpen) {
   ASSERT_TRUE(waitUntil([&] { return !receiptOpen(); }));
 
   ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->isEmpty(); }));
-  addTea(8);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  openDrawerByKeys();
-  methods()->select(kCard);
-  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheDrawerWithACard(8));
   QQuickItem* submit = find("drawerSubmitButton");
   ASSERT_TRUE(waitUntil([&] { return test::inPlace(submit); }));
   doubleClick(submit, 40, receiptShows);
@@ -566,12 +554,7 @@ TEST_F(SubmitOrder, TheSalesScreenComesUpWholeWhenOpenedStraightAfterTheFirstDow
   ASSERT_TRUE(waitUntil([&] { return fakes.syncedOrganization.has_value(); }));
   EXPECT_EQ(fakes.syncedOrganization->name, "Shop");
 
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  openDrawerByKeys();
-  methods()->select(kCard);
-  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheDrawerWithACard());
   ASSERT_TRUE(flow()->submit());
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
   EXPECT_EQ(orders().first().value("staff_id").toLongLong(), 7);
@@ -622,13 +605,8 @@ TEST_F(SubmitOrder, AScannerOfAnyKindStoresNothingWhileTheAmountsOrTheDrawerAreO
     return waitUntil(
         [&] { return notices().contains("A scan was ignored: close the open window first."); });
   };
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
   // The drawer with a card: a press of its submit button would store the sale at once.
-  openDrawerByKeys();
-  methods()->select(kCard);
-  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheDrawerWithACard());
   QQuickItem* submit = find("drawerSubmitButton");
   submit->forceActiveFocus();
   for (const auto& kind : kScanners) {
@@ -725,9 +703,7 @@ TEST_F(SubmitOrder, UnderTheLockALayoutMadeAnewTakesNeitherTheKeyboardNorAScan) 
   const QString apples = weighedCode(kApples, 1250);
   const QString pin = apples.left(4);
   exec("UPDATE staff_members SET password = ? WHERE id = 7", {pin});
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheCart());
   const auto keyboardInTheLock = [&] {
     for (auto* i = shell->window()->activeFocusItem(); i; i = i->parentItem())
       if (i->objectName() == "lockCover") return true;
@@ -764,28 +740,43 @@ TEST_F(SubmitOrder, UnderTheLockALayoutMadeAnewTakesNeitherTheKeyboardNorAScan) 
   EXPECT_TRUE(waitUntil([&] { return inCart(kApples) == 1.25; }));
 }
 
+// A tap puts apples into the cart while the database is busy with something else: their line is
+// being written until applesWritten().
+class LateLine : public SubmitOrder {
+ protected:
+  void applesBeingWritten() {
+    m_held = appInjector().get<AppDatabase>()->run([this](db::Connection&) { m_busy.acquire(); });
+    model()->addToCart({{"productId", kApples},
+                        {"name", "Apples Golden"},
+                        {"inStock", 20.0},
+                        {"effectivePrice", 8000.0},
+                        {"defaultPrice", 8000.0},
+                        {"measurement", 1}});
+    ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->isLoadingLines(); }));
+  }
+  void applesWritten() {
+    m_busy.release();
+    if (m_held) test::await(std::move(*m_held));
+    m_held.reset();
+  }
+  void TearDown() override {
+    if (m_held) applesWritten();
+    SubmitOrder::TearDown();
+  }
+
+ private:
+  QSemaphore m_busy;
+  std::optional<QCoro::Task<void>> m_held;
+};
+
 // The drawer's submit while a line is being written (a scan or a tap a moment before): the sale
-// waits for it and sells it. Held back here by a database busy with something else.
-TEST_F(SubmitOrder, TheDrawersSubmitWaitsForTheLineBeingWritten) {
+// waits for it and sells it.
+TEST_F(LateLine, TheDrawersSubmitWaitsForTheLineBeingWritten) {
   open();
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  openDrawerByKeys();
-  methods()->select(kCard);
-  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
-  QSemaphore busy;
-  auto held = appInjector().get<AppDatabase>()->run([&busy](db::Connection&) { busy.acquire(); });
-  model()->addToCart({{"productId", kApples},
-                      {"name", "Apples Golden"},
-                      {"inStock", 20.0},
-                      {"effectivePrice", 8000.0},
-                      {"defaultPrice", 8000.0},
-                      {"measurement", 1}});
-  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->isLoadingLines(); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheDrawerWithACard());
+  ASSERT_NO_FATAL_FAILURE(applesBeingWritten());
   EXPECT_TRUE(flow()->submit());
-  busy.release();
-  test::await(std::move(held));
+  applesWritten();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
   const auto sold = rows("SELECT product_id, quantity FROM orders_products ORDER BY product_id");
   EXPECT_EQ(sold, (QList<QVariantMap>{{{"product_id", kTea}, {"quantity", 1.0}},
@@ -796,24 +787,15 @@ TEST_F(SubmitOrder, TheDrawersSubmitWaitsForTheLineBeingWritten) {
 
 // A line written after the cashier confirmed the amounts, before the order's transaction: the
 // sale stores what the cashier confirmed, and the line stays in the cart for the next sale.
-TEST_F(SubmitOrder, ALineWrittenAfterTheConfirmationStaysInTheCart) {
+TEST_F(LateLine, ALineWrittenAfterTheConfirmationStaysInTheCart) {
   open();
   QQuickItem* field = teaAtTheAmountsByKeys();
   ASSERT_TRUE(field);
   typeAsAPerson("20000");
-  QSemaphore busy;
-  auto held = appInjector().get<AppDatabase>()->run([&busy](db::Connection&) { busy.acquire(); });
-  model()->addToCart({{"productId", kApples},
-                      {"name", "Apples Golden"},
-                      {"inStock", 20.0},
-                      {"effectivePrice", 8000.0},
-                      {"defaultPrice", 8000.0},
-                      {"measurement", 1}});
-  ASSERT_TRUE(waitUntil([&] { return app().cartWatcherBloc()->isLoadingLines(); }));
+  ASSERT_NO_FATAL_FAILURE(applesBeingWritten());
   keyAt(Qt::Key_Return, "\r", 150);
   ASSERT_TRUE(waitUntil([&] { return !amountsForm(); }));
-  busy.release();
-  test::await(std::move(held));
+  applesWritten();
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
   EXPECT_EQ(rows("SELECT product_id, quantity FROM orders_products"),
             (QList<QVariantMap>{{{"product_id", kTea}, {"quantity", 1.0}}}));
@@ -912,12 +894,7 @@ TEST_F(SubmitOrder, ASubmitThatCannotGoOnSaysWhy) {
   // The stored session cashier has no staff row.
   fakes.secureStore->entries.insert(QStringLiteral("sessionUserId"), QStringLiteral("99"));
   open({1280, 800}, /*needsStaff=*/false);
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
-  openDrawerByKeys();
-  methods()->select(kCard);
-  ASSERT_TRUE(waitUntil([&] { return selected({kCard}); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheDrawerWithACard());
   app().theme()->changeLanguage("ru");
   NotificationQueue::instance().clear();
   EXPECT_FALSE(flow()->submit());
@@ -1031,9 +1008,7 @@ TEST_F(SubmitOrder, ThePreviewShowsRepricedLinesAndTheDrawerFollowsTheWindowWidt
 // Every opening counts the salesmen again and dates the preview then.
 TEST_F(SubmitOrder, EachOpeningCountsTheSalesmenAndDatesThePreview) {
   open();
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheCart());
   openDrawerByKeys();
   ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
   // Both layouts' previews, the drawer being in the window's overlay.
@@ -1217,9 +1192,7 @@ TEST_F(SubmitOrder, ThePaymentChoiceIsInSightWheneverTheSubmitButtonIs) {
 // what was typed, and a pick made afterwards still reaches the cart.
 TEST_F(SubmitOrder, TheDrawersDialogsOutliveACrossingOf600Wide) {
   open();
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheCart());
   openDrawerByKeys();
   const auto crossAndBack = [&](const char* field, const QString& typed) {
     for (const QSize size : {QSize(400, 800), QSize(1280, 800)}) {
@@ -1283,9 +1256,7 @@ TEST_F(SubmitOrder, TheLockLetsNothingThroughToAnOpenDialog) {
       "order_id, date) VALUES (900, ?, 15000, 'Green tea', 1, "
       "'aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f', ?)",
       {kTea, now - 600});
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheCart());
 
   const auto probe = [&](const char* what, const QStringList& controls) {
     for (const auto way : {test::LockWay::button, test::LockWay::hotkey, test::LockWay::timer}) {
@@ -1389,9 +1360,7 @@ TEST_F(SubmitOrder, Screenshots) {
   if (qEnvironmentVariableIsEmpty("KELVU_SHOT_DIR")) GTEST_SKIP() << "KELVU_SHOT_DIR is not set";
   open();
   exec("UPDATE products SET name = 'Green tea Ahmad, loose leaf, 250 g' WHERE id = ?", {kTea});
-  addTea(10);
-  ASSERT_TRUE(
-      waitUntil([&] { return inCart(kTea) == 1.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheCart());
   scan(weighedCode(kApples, 1250));
   ASSERT_TRUE(waitUntil([&] { return inCart(kApples) == 1.25; }));
   const auto shoot = [&](const QString& name) {
