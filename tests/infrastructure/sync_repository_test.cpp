@@ -723,23 +723,28 @@ TEST_F(SyncRepositoryTest, AWipeLosesOnlyTheRecordsAgreedToByName) {
   const QString refused = h.addOrder(1, 60);
   h.server.refuseOrder = [&](const QString& id) { return id == refused; };
   ASSERT_TRUE(sync().isOk());
-  const QString waiting = h.addOrder(1, 10);
   auto wipe = appInjector().get<TillWipe>();
   using Kind = TillWipeOutcome::Kind;
+  QString waiting;
   struct Case {
     const char* name;
     QSet<QString> agreed;
-    Kind kind;
+    bool saleWaits;  // a sale made after the pass, not yet sent
   } cases[] = {
-      {"nothing agreed", {}, Kind::recordsLeft},
-      {"another record agreed", {QStringLiteral("someone-else")}, Kind::recordsLeft},
-      {"a sale still waits", {refused, waiting}, Kind::recordsLeft},
+      // Only the refused sale is left, and it is not among what was agreed.
+      {"nothing agreed", {}, false},
+      {"another record agreed", {QStringLiteral("someone-else")}, false},
+      // Everything named, but a sale could still be sent.
+      {"a sale still waits", {refused}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto outcome = await(wipe->wipe(c.agreed));
-    EXPECT_EQ(outcome.kind, c.kind);
-    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), 2);
+    if (c.saleWaits && waiting.isEmpty()) waiting = h.addOrder(1, 10);
+    QSet<QString> agreed = c.agreed;
+    if (c.saleWaits) agreed.insert(waiting);
+    const auto outcome = await(wipe->wipe(agreed));
+    EXPECT_EQ(outcome.kind, Kind::recordsLeft);
+    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), waiting.isEmpty() ? 1 : 2);
     EXPECT_TRUE(h.api.peek(StorageKeys::accessToken));
   }
   ASSERT_TRUE(sync().isOk());

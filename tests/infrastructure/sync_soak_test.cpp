@@ -844,11 +844,21 @@ void SyncModel::signInAgain() {
   faults = false;
   const auto pair = h.server.issueTokens();
   const Tokens tokens{pair.refresh, pair.access};
-  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  // On a busy machine a download may take longer than the client waits, though no fault was
+  // drawn: the cashier tries again, as the page offers; the choice of organisation and
+  // terminal first.
+  FirstDownloadChoice choice;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      choice = FirstDownloadRig::choose(tokens, 1);
+      break;
+    } catch (const std::runtime_error& e) {
+      ASSERT_LT(attempt, 3) << e.what();
+      say(QStringLiteral("  the choice of terminal failed on a busy machine; again"));
+    }
+  }
   auto db = h.data.db;
   auto clock = std::make_shared<LocalNetworkClock>();
-  // On a busy machine a download may take longer than the client waits, though no fault was
-  // drawn: the cashier tries again, as the page offers.
   const QString timedOutText = ReceiveTimedOutException().message();
   for (int attempt = 1;; ++attempt) {
     auto bloc = std::make_shared<SyncOrganizationBloc>(

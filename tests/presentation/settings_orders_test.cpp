@@ -33,6 +33,7 @@
 #include "support/cut_texts.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
+#include "support/written_forms.h"
 #include "support/still.h"
 #include "support/settings_screen.h"
 
@@ -515,23 +516,26 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
     // A cashier the till has no name for is named in the screen's language.
     EXPECT_TRUE(waitUntil([&] { return window->showsText(QString::fromUtf8(c.unknown)); }))
         << c.language;
-    // At the till's size every column is whole on the page: nothing cut short ("Не синхрон…")
-    // nor cut off at the table's edge. Narrower, where the side panel leaves too little room
-    // for the longest words, a column cut at the edge comes with the sign that the table
-    // scrolls on that side.
+    // At every size every column is read whole without pushing anything sideways: nothing cut
+    // short ("Не синхрон…") nor cut at an edge, and a date on at most two lines, above its
+    // time. The side panel, which holds only a title, stands only where the table fits beside
+    // it; a phone lists each shift as a card.
     for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      SCOPED_TRACE(std::string(c.language) + " " + std::to_string(size.width()));
       test::resizeForShot(*window->window(), size);
-      auto* table = shownItem(QStringLiteral("sessionsTable"));
-      ASSERT_TRUE(table);
-      const auto atTheEdge = [&] { return test::textsCutAtTheEdge(table); };
-      if (size.width() == 1280)
-        EXPECT_TRUE(waitUntil([&] { return atTheEdge().isEmpty(); }))
-            << c.language << ": " << atTheEdge().join(QStringLiteral(", ")).toStdString();
-      else if (!atTheEdge().isEmpty())
-        EXPECT_TRUE(shown(QStringLiteral("sessionsMoreRight")))
-            << c.language << " " << size.width() << ": "
-            << atTheEdge().join(QStringLiteral(", ")).toStdString();
-      EXPECT_EQ(test::cutTexts(table), QStringList{}) << c.language << " " << size.width();
+      auto* page = shownItem(QStringLiteral("sessionsPage"));
+      ASSERT_TRUE(page);
+      const bool cards = size.width() < 800;
+      EXPECT_EQ(page->property("cards").toBool(), cards);
+      if (size.width() < 1280) EXPECT_FALSE(page->property("sidebar").toBool());
+      auto* shown = shownItem(cards ? QStringLiteral("sessionCards") : QStringLiteral("sessionsTable"));
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(test::textsCutAtTheEdge(shown), QStringList{});
+      EXPECT_EQ(test::cutTexts(shown), QStringList{});
+      EXPECT_EQ(test::badlyWritten(*window->window()), QStringList{});
+      auto* start = shownItem(QStringLiteral("sessionStart"));
+      ASSERT_TRUE(start);
+      EXPECT_LE(start->property("lineCount").toInt(), 2) << start->property("text").toString().toStdString();
     }
     test::resizeForShot(*window->window(), QSize(1280, 800));
   }
@@ -1069,8 +1073,12 @@ TEST_F(SettingsOrders, Screenshots) {
         }
         for (const char* route : {"SessionsRoute", "OrdersListRoute2"}) {
           app.router()->pushNamed(QString::fromLatin1(route));
-          const QString page = route == QByteArray("SessionsRoute") ? "sessionRow" : "order_0001";
-          ASSERT_TRUE(waitUntil([&] { return shown(page); })) << route;
+          const QStringList rows = route == QByteArray("SessionsRoute")
+                                       ? QStringList{"sessionRow", "sessionCard"}
+                                       : QStringList{"order_0001"};
+          ASSERT_TRUE(waitUntil([&] {
+            return std::any_of(rows.begin(), rows.end(), [&](const QString& r) { return shown(r); });
+          })) << route;
           saveShot(QString::fromLatin1(route), size, dark, language);
           // Without its side panel the orders page offers its own way back.
           if (narrow && route == QByteArray("OrdersListRoute2"))

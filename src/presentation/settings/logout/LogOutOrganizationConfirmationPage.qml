@@ -51,8 +51,9 @@ Rectangle {
         objectName: "logOutScroller"
         x: 24
         y: 24
-        // The scroll bar, when there is one, runs in the right margin.
-        width: root.width - 36
+        // The scroll bar, when there is one, runs in the right margin: a shown bar is 16 wide,
+        // and the text ends 24 from the edge.
+        width: root.width - 28
         height: root.height - answers.height - 64
         contentHeight: content.implicitHeight
         clip: true
