@@ -206,6 +206,20 @@ class SettingsOrders : public test::SettingsScreen {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 0);
   }
 
+  // A resend the server refuses while `failure` is set, and otherwise takes: `taken` is what
+  // that writes of the record (each statement given its id). Counted in `resends`.
+  test::Resender resender(int& resends, std::optional<NetworkFailure>& failure, QStringList taken) {
+    return [this, &resends, &failure,
+            taken](QString id) -> QCoro::Task<std::optional<NetworkFailure>> {
+      ++resends;
+      if (failure) co_return failure;
+      co_await db()->run([id, taken](db::Connection& c) {
+        for (const auto& sql : taken) c.execute(sql, {id});
+      });
+      co_return std::nullopt;
+    };
+  }
+
   int syncRuns = 0;
   bool failSync = false;
 };
@@ -616,16 +630,9 @@ TEST_F(SettingsOrders, ARefusedOrderHoldsTheLogOutBackUntilTheServerTakesItsRese
   std::optional<NetworkFailure> resendFailure =
       NetworkFailure(CustomMessageException(QStringLiteral("Product 1 is not sold")));
   int resends = 0;
-  fakes.resendOrder = [&](QString orderId) -> QCoro::Task<std::optional<NetworkFailure>> {
-    ++resends;
-    if (resendFailure) co_return resendFailure;
-    co_await db()->run([orderId](db::Connection& c) {
-      c.execute(QStringLiteral("UPDATE orders SET external_id = 7000, invalidated = 0, "
-                               "is_hidden = 0 WHERE id = ?"),
-                {orderId});
-    });
-    co_return std::nullopt;
-  };
+  fakes.resendOrder = resender(resends, resendFailure,
+                               {QStringLiteral("UPDATE orders SET external_id = 7000, invalidated "
+                                               "= 0, is_hidden = 0 WHERE id = ?")});
   const auto refusedShown = [&] {
     return shown(QStringLiteral("refusedOrder_0004")) &&
            window->showsText(S::current().refusedOrdersHoldLogOut());
@@ -666,18 +673,11 @@ TEST_F(SettingsOrders, ARefusedCustomerHoldsTheLogOutBackWithItsOrdersUntilTheSe
   std::optional<NetworkFailure> resendFailure =
       NetworkFailure(CustomMessageException(QStringLiteral("Phone number is taken")));
   int resends = 0;
-  fakes.resendClient = [&](QString clientId) -> QCoro::Task<std::optional<NetworkFailure>> {
-    ++resends;
-    if (resendFailure) co_return resendFailure;
-    co_await db()->run([clientId](db::Connection& c) {
-      c.execute(QStringLiteral("UPDATE clients SET external_id = 77, synced = 1, "
-                               "refusal_reason = NULL WHERE id = ?"),
-                {clientId});
-      c.execute(QStringLiteral("UPDATE client_transactions SET synced = 1 WHERE client_id = ?"),
-                {clientId});
-    });
-    co_return std::nullopt;
-  };
+  fakes.resendClient = resender(
+      resends, resendFailure,
+      {QStringLiteral("UPDATE clients SET external_id = 77, synced = 1, refusal_reason = NULL "
+                      "WHERE id = ?"),
+       QStringLiteral("UPDATE client_transactions SET synced = 1 WHERE client_id = ?")});
   const auto refusedShown = [&] {
     return shown(QStringLiteral("refusedClient_c-9")) &&
            window->showsText(S::current().refusedClientsHoldLogOut()) &&
@@ -854,15 +854,9 @@ TEST_F(SettingsOrders, ARefusedShiftHoldsTheLogOutBackUntilTheServerTakesIt) {
   std::optional<NetworkFailure> resendFailure =
       NetworkFailure(CustomMessageException(QStringLiteral("Shift overlaps another")));
   int resends = 0;
-  fakes.resendShift = [&](QString shiftId) -> QCoro::Task<std::optional<NetworkFailure>> {
-    ++resends;
-    if (resendFailure) co_return resendFailure;
-    co_await db()->run([shiftId](db::Connection& c) {
-      c.execute(QStringLiteral("UPDATE sessions SET synced = 1, refusal_reason = NULL WHERE id = ?"),
-                {shiftId});
-    });
-    co_return std::nullopt;
-  };
+  fakes.resendShift = resender(
+      resends, resendFailure,
+      {QStringLiteral("UPDATE sessions SET synced = 1, refusal_reason = NULL WHERE id = ?")});
   const auto refusedShown = [&] {
     return shown(QStringLiteral("refusedShift_s-ann")) &&
            window->showsText(S::current().refusedShiftsHoldLogOut()) &&
