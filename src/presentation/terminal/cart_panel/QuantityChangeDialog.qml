@@ -186,11 +186,6 @@ DialogFrame {
                 Accessible.checkable: true
                 Accessible.onCheckableChanged: Accessible.checkable = true
                 checked: dialog.unitPosition === index
-                // Its label is its content item, which a screen reader does not read for it.
-                Accessible.name: dialog.type.names[index]
-                Accessible.checkable: true
-                Accessible.onCheckableChanged: Accessible.checkable = true
-                Accessible.checked: checked
                 onClicked: dialog.switchUnit(index)
                 background: Rectangle {
                     radius: 8
