@@ -178,8 +178,15 @@ TEST_F(AdminConfigures, LayoutsPinAndAutoLockHoldAcrossAKillRightAfterThePinChan
   ASSERT_TRUE(waitUntil(
       [&] {
         const auto nodes = desktop().nodes();
-        compact = named(nodes, TerminalRig::ui("compact"));
-        modern = named(nodes, TerminalRig::ui("modern"));
+        // The cards, not their labels, which carry the same name.
+        const auto cards = [&](const QString& name) {
+          QList<DesktopNode> found;
+          for (const auto& node : named(nodes, name))
+            if (node.role == QStringLiteral("push button")) found << node;
+          return found;
+        };
+        compact = cards(TerminalRig::ui("compact"));
+        modern = cards(TerminalRig::ui("modern"));
         return compact.size() >= 2 && modern.size() >= 2;
       },
       30s))
