@@ -162,7 +162,8 @@ TEST_F(SyncFollowerTest, TheCartFollowsASelectedPriceTypeThatTheSynchronisationD
 
 // What a pass found refused is told as it ends, in the interface's language with the server's
 // words quoted: the customer with the money and the orders that wait for it on this till, then
-// the orders. The next pass finds nothing new and tells nothing.
+// the orders, then the shifts; one the server never confirmed says so. The next pass finds
+// nothing new and tells nothing.
 TEST_F(SyncFollowerTest, WhatAPassFoundRefusedIsToldOnceWithTheServersWords) {
   S::load(QStringLiteral("ru"));
   exec(
@@ -178,8 +179,12 @@ TEST_F(SyncFollowerTest, WhatAPassFoundRefusedIsToldOnceWithTheServersWords) {
       "('bb22-0002', 2, 7, 700, 700, 20, 'c-9')");
   exec(
       "INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
-      "date, invalidated, refusal_reason) VALUES ('cc33-0003', 3, 7, 900, 900, 30, 1, "
-      "'Product 4 is not sold'), ('dd44-0004', 4, 7, 300, 300, 40, 1, '')");
+      "date, invalidated, refusal_reason, unconfirmed_uploads) VALUES ('cc33-0003', 3, 7, 900, "
+      "900, 30, 1, 'Product 4 is not sold', 0), ('dd44-0004', 4, 7, 300, 300, 40, 1, '', 0), "
+      "('ee55-0005', 5, 7, 400, 400, 50, 1, NULL, 3)");
+  exec(
+      "INSERT INTO sessions (id, staff_id, start_session_time, end_session_time, synced, "
+      "refusal_reason) VALUES ('s-1', 7, 1765000000, 1765003600, 0, 'Shift overlaps another')");
   QStringList told;
   auto& queue = NotificationQueue::instance();
   QObject::connect(&queue, &QAbstractItemModel::rowsInserted, &receiver,
@@ -190,7 +195,9 @@ TEST_F(SyncFollowerTest, WhatAPassFoundRefusedIsToldOnceWithTheServersWords) {
                    });
 
   fakes.refusedClients = {QStringLiteral("c-9")};
-  fakes.refusedOrders = {QStringLiteral("cc33-0003"), QStringLiteral("dd44-0004")};
+  fakes.refusedOrders = {QStringLiteral("cc33-0003"), QStringLiteral("dd44-0004"),
+                        QStringLiteral("ee55-0005")};
+  fakes.refusedShifts = {QStringLiteral("s-1")};
   ASSERT_TRUE(pass());
   ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
   const S& s = S::current();
@@ -199,10 +206,17 @@ TEST_F(SyncFollowerTest, WhatAPassFoundRefusedIsToldOnceWithTheServersWords) {
                              s.unsentMoney(formatMoney(10000)),
                              s.heldOrders(2),
                              s.serverSaid(QStringLiteral("Client is deleted")),
-                             s.ordersRefusedNotice(2),
+                             s.ordersRefusedNotice(3),
                              QStringLiteral("#0003 \u00B7 ") +
                                  s.serverSaid(QStringLiteral("Product 4 is not sold")),
-                             QStringLiteral("#0004")};
+                             QStringLiteral("#0004"),
+                             QStringLiteral("#0005 \u00B7 ") + s.notConfirmedByServer(),
+                             s.shiftsRefusedNotice(1),
+                             s.shiftOf(QStringLiteral("Ann Lee")) + QLatin1Char(' ') +
+                                 QDateTime::fromSecsSinceEpoch(1765000000)
+                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
+                                 QStringLiteral(" \u00B7 ") +
+                                 s.serverSaid(QStringLiteral("Shift overlaps another"))};
   EXPECT_EQ(told, QStringList{expected.join(QLatin1Char('\n'))});
 
   ASSERT_TRUE(pass());

@@ -39,6 +39,15 @@ TEST(Formatting, DatesAndTimesTakeTheLanguagesOwnForms) {
     EXPECT_EQ(formatDateAndTime(c.when, QString::fromLatin1(c.language)), QString::fromUtf8(c.text))
         << c.language;
   EXPECT_EQ(formatDateAndTime(QDateTime(), "en"), "");
+
+  // A shift's start without its year: the day and the month in the language's order, the time
+  // on the 24-hour clock in every language.
+  const std::pair<const char*, const char*> days[] = {
+      {"en", "Jan 5, 15:45"}, {"ru", "5 янв., 15:45"}, {"uz", "5-yan, 15:45"}};
+  for (const auto& [language, text] : days)
+    EXPECT_EQ(formatDayAndTime(afternoon, QString::fromLatin1(language)), QString::fromUtf8(text))
+        << language;
+  EXPECT_EQ(formatDayAndTime(QDateTime(), "ru"), "");
 }
 
 // Money, quantities with their units and dates as every screen writes them, per language: the

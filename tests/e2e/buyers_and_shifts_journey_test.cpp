@@ -209,11 +209,9 @@ class AdminReviews : public RussianJourney {
   static QString number(const FakeUploadedRecord& order) {
     return order.body.value("offline_id").toString().section(QLatin1Char('-'), -1);
   }
-  QString staffName(const QString& username, bool lastFirst = false) const {
+  QString staffName(const QString& username) const {
     for (const auto& member : m_org.staff)
-      if (member.username == username)
-        return lastFirst ? member.lastName + QLatin1Char(' ') + member.firstName
-                         : member.firstName + QLatin1Char(' ') + member.lastName;
+      if (member.username == username) return member.firstName + QLatin1Char(' ') + member.lastName;
     return {};
   }
   // The upload that carries this product's line has been answered.
@@ -335,7 +333,8 @@ TEST_F(AdminReviews, AllOrdersOneCashiersAPieceOfAnIdAShiftsAndARefusedOrderSent
   ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("orders")));
   ASSERT_STEP(listShows({a, b, c}));
-  const QString cashierEntry = staffName(kCashier, true);
+  // The filter names a cashier as every screen does: first name first.
+  const QString cashierEntry = staffName(kCashier);
   ASSERT_STEP(pickFilter(TerminalRig::ui("allOrders"), cashierEntry));
   ASSERT_STEP(listShows({b, c}));
   ASSERT_STEP(pickFilter(cashierEntry, TerminalRig::ui("allOrders")));

@@ -1,6 +1,7 @@
 // ctest-label: ui
-// What the back office refuses stays on the till until it is taken: the real program against
-// the fake back office, in Russian. A sale the back office refuses is told to the cashier as
+// What the back office refuses stays on the till until it is taken, and what it refuses as a
+// whole request is no refusal of a record: the real program against the fake back office, in
+// Russian. A sale the back office refuses is told to the cashier as
 // the synchronisation ends, with the back office's words, and named by the organisation's
 // log-out, which after a successful synchronisation says that logging out would lose it; sent
 // again once the back office takes it, the log-out empties the till without asking, and every
@@ -59,6 +60,25 @@ class RefusedRecords : public SaleJourney {
         60s);
     return id;
   }
+  // A product sold by the piece with a bar code, other than `besides`: a scan adds one.
+  FakeProduct scannedBesides(const FakeProduct& besides) {
+    for (const auto& product : m_org.products)
+      if (product.id != besides.id && product.measurement == 0 && !product.barCode.isEmpty())
+        return product;
+    return {};
+  }
+  // The two sales reached the back office once each, with what the till sold.
+  void expectSoldOnce(const QList<FakeUploadedRecord>& orders, const FakeProduct& one,
+                      const FakeProduct& other) {
+    ASSERT_EQ(orders.size(), 2) << m_rig.shown().toStdString();
+    for (const auto& order : orders) {
+      EXPECT_EQ(order.receipts, 1) << order.body.value("offline_id").toString().toStdString();
+      const auto sold = lines(order.body);
+      EXPECT_TRUE(sold == (QMap<qint64, double>{{one.id, 1}}) ||
+                  sold == (QMap<qint64, double>{{other.id, 1}}))
+          << QJsonDocument(order.body).toJson().toStdString();
+    }
+  }
   // The log-out button, once it is shown.
   QString logOutButton(DesktopNode* found) {
     return m_rig.waitForAnswer(TerminalRig::ui("logOut"), 30s, found);
@@ -70,13 +90,7 @@ TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothin
   AppProcess app;
   ASSERT_NO_FATAL_FAILURE(reachTheSale(app, true));
   const FakeProduct tea = m_org.products.at(0);
-  // Sold by the piece, as a scan adds one.
-  FakeProduct milk;
-  for (const auto& product : m_org.products.mid(1))
-    if (product.measurement == 0 && !product.barCode.isEmpty()) {
-      milk = product;
-      break;
-    }
+  const FakeProduct milk = scannedBesides(tea);
   const auto& desktop = m_rig.desktop();
 
   // One sale the back office takes; then it stops selling the milk without the till hearing of
@@ -136,15 +150,51 @@ TEST_F(RefusedRecords, ARefusedSaleHoldsTheLogOutBackUntilItIsSentAgainAndNothin
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
 
   // Both sales are on the back office, once each, with what the till sold.
-  const auto orders = uploadedOrders();
-  ASSERT_EQ(orders.size(), 2);
-  for (const auto& order : orders) {
-    EXPECT_EQ(order.receipts, 1) << order.body.value("offline_id").toString().toStdString();
-    const auto sold = lines(order.body);
-    EXPECT_TRUE(sold == (QMap<qint64, double>{{tea.id, 1}}) ||
-                sold == (QMap<qint64, double>{{milk.id, 1}}))
-        << QJsonDocument(order.body).toJson().toStdString();
-  }
+  expectSoldOnce(uploadedOrders(), tea, milk);
+}
+
+// The back office refuses every upload for a while, as when it has blocked the terminal: the
+// cashier is told so in its words as the passes fail and goes on selling; nothing is marked
+// refused, and once it takes uploads again both sales made meanwhile reach it once, with no
+// resend pressed.
+TEST_F(RefusedRecords, AWholeRequestRefusedForAWhileHoldsTheSalesBackUntilItIsTakenAgain) {
+  ASSERT_NO_FATAL_FAILURE(start(shopWithOwner(kRefusedUser, true, true), kRefusedUser));
+  AppProcess app;
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, true));
+  const QString blocked = QStringLiteral("POS terminal is blocked");
+  m_rig.server().call([&](FakeBackOffice& server) { server.refuseUploadsWith = blocked; });
+  const FakeProduct tea = m_org.products.at(0);
+  const FakeProduct milk = scannedBesides(tea);
+  const auto& desktop = m_rig.desktop();
+
+  ASSERT_NO_FATAL_FAILURE(sellForCash({tea.barCode}, {tea.name}, QStringLiteral("1000000")));
+  // Told while it refuses, in the cashier's language with the back office's words. The same
+  // failure is told once and its notice goes after a few seconds, so it is looked for as soon
+  // as the first sale waits, not after the second one, which a busy machine makes slow.
+  EXPECT_TRUE(toldOnScreen(S::current().syncFailedKeepSelling(blocked)))
+      << m_rig.shown().toStdString();
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_NO_FATAL_FAILURE(sellForCash({milk.barCode}, {milk.name}, QStringLiteral("1000000")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  // A few periods go by refused; no sale is marked refused for it.
+  const qsizetype checks = updateChecks().size();
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 3; }, 90s))
+      << "the passes stopped";
+  for (int n = 1; n <= 2; ++n)
+    EXPECT_FALSE(desktop.hasText(S::current().ordersRefusedNotice(n))) << m_rig.shown().toStdString();
+  int refused = 0;
+  m_rig.server().call([&](FakeBackOffice& server) {
+    refused = server.countOf(FakeEndpoint::ordersUpload);
+    server.refuseUploadsWith.reset();
+  });
+  EXPECT_GT(refused, 0) << "the sales were offered while it refused";
+
+  // Taken again: both sales reach it, once each, with what the till sold, and the passes that
+  // follow send them no more.
+  ASSERT_NO_FATAL_FAILURE(expectSoldOnce(waitForUploadedOrders(2), tea, milk));
+  const qsizetype after = updateChecks().size();
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= after + 2; }, 60s));
+  expectSoldOnce(uploadedOrders(), tea, milk);
 }
 
 }  // namespace

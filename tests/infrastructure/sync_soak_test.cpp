@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSet>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "application/clients_list_sync/clients_list_sync_bloc.h"
 #include "application/sync/sync_bloc.h"
 #include "core/logging.h"
+#include "generated/messages.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
 #include "infrastructure/clients/clients_dao.h"
 #include "infrastructure/organizations/organization_local_repository.h"
@@ -23,7 +26,9 @@
 #include "infrastructure/staff/staff_repository.h"
 #include "domain/sync/sync_backlog.h"
 #include "infrastructure/orders/order_dao.h"
+#include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "infrastructure/sync/sync_gate.h"
+#include "infrastructure/sync/sync_repository.h"
 #include "infrastructure/sync/till_wipe.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
@@ -194,17 +199,29 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
 // customers, paid in cash, from the balance or on debt; refunds, also while their order is on
 // its way; customers made here or downloaded, edited from a stale form and topped up; "Sync
 // Clients"; periodic passes; resends of refused records; signing in again with its first
-// download; shifts) while the back office fails (500s, closed connections, answers lost after
-// it applied the request, stalls past the time-out, customers taken but answered without their
-// id), refuses records it will not take (in every wording, naming them or not), deletes
-// customers the till still holds money for, and answers are held back while the till goes
-// on. A pass that met no fault must leave nothing it could send behind. After the faults stop
-// and passes settle, the till and the back office must agree on everything, and whatever the
-// back office refused must be marked here and listed for the cashier.
+// download; shifts), on a till that an earlier version may have left with records stored
+// without an id, while the back office fails (500s, closed connections, answers lost after it
+// applied the request, stalls past the time-out), refuses records it will not take (orders,
+// customers and shifts, in every wording, naming them or not), refuses every request for a few
+// passes (the terminal blocked), finds requests too large, answers records without their id or
+// with 0, leaves records out of its answers or names records the request did not carry, deletes
+// customers the till still holds money for, and answers are held back while the till goes on.
+// A pass that met no fault must succeed and leave nothing it could send behind; no pass may
+// spend more than a bounded number of requests; a pass never marks refused what the back
+// office took or would take, and no answer marks a record its request did not carry. After
+// the faults stop and passes settle, the till and the back office must agree on everything,
+// and whatever the back office refused must be marked here and listed for the cashier.
 // KELVU_SYNC_MODEL_SEED picks the first seed (fixed otherwise) and KELVU_SYNC_MODEL_RUNS the
 // number of seeds run one after the other; a failure prints the seed and the steps.
 
-enum class Trouble { none, error500, closed, lost, stalled, held, noCustomerId };
+enum class Trouble { none, error500, closed, lost, stalled, held, noId, leftOut, strangers };
+
+// What the answers of a stranger (a record the request did not carry) give it: ids no real
+// answer ever gives, so that any record holding one was marked by such an answer.
+constexpr qint64 kStrangerIds = 7000000;
+// The most uploads one pass may send: each upload's search and its question whether the back
+// office takes requests at all.
+constexpr int kMaxUploadsPerPass = 3 * (SyncRepository::kSearchRequests + 2);
 
 struct ModelCustomer {
   QString id;
@@ -220,6 +237,37 @@ struct ModelOrder {
   QString id;
   std::optional<QString> customer;
   bool refunded = false;
+};
+
+// What the runs met, summed over the seeds.
+struct Tally {
+  int passes = 0, failedPasses = 0, blocks = 0, tooLarge = 0, refusedShifts = 0, notTaken = 0;
+  int noIdAnswers = 0, leftOutAnswers = 0, strangerAnswers = 0, olderVersions = 0;
+  int mostUploads = 0;
+  // Log-outs: asked for, done, refused by the wipe, and the records lost as agreed.
+  int logOuts = 0, wipes = 0, wipesRefused = 0, lostAsAgreed = 0;
+  // Access tokens the back office stopped honouring, and refreshes it failed (5xx or cut).
+  int expiries = 0, refreshFaults = 0;
+
+  void add(const Tally& t) {
+    passes += t.passes;
+    failedPasses += t.failedPasses;
+    blocks += t.blocks;
+    tooLarge += t.tooLarge;
+    refusedShifts += t.refusedShifts;
+    notTaken += t.notTaken;
+    noIdAnswers += t.noIdAnswers;
+    leftOutAnswers += t.leftOutAnswers;
+    strangerAnswers += t.strangerAnswers;
+    olderVersions += t.olderVersions;
+    mostUploads = std::max(mostUploads, t.mostUploads);
+    logOuts += t.logOuts;
+    wipes += t.wipes;
+    wipesRefused += t.wipesRefused;
+    lostAsAgreed += t.lostAsAgreed;
+    expiries += t.expiries;
+    refreshFaults += t.refreshFaults;
+  }
 };
 
 class SyncModel {
@@ -238,14 +286,7 @@ class SyncModel {
   int stuckMax = 0;
   int cleanPasses = 0;
   int refusals = 0;
-  // Log-outs: asked for, done, refused by the wipe, and the records lost as agreed.
-  int logOuts = 0;
-  int wipes = 0;
-  int wipesRefused = 0;
-  int lostAsAgreed = 0;
-  // Access tokens the back office stopped honouring, and refreshes it failed (5xx or cut).
-  int expiries = 0;
-  int refreshFaults = 0;
+  Tally tally;
 
  private:
   void step(bool duringPass);
@@ -259,7 +300,16 @@ class SyncModel {
   void deleteThere();
   void resend();
   // Gives false when the answer did not come in time.
-  bool resendOne(bool order, const QString& id);
+  enum class Kind { order, customer, shift };
+  bool resendOne(Kind kind, const QString& id);
+  // A till an earlier version left: records it stored -1 (or 0) for, never to go up again, until
+  // the upgrade puts them back.
+  void olderVersionRows();
+  // After a pass: nothing refused in words that the back office took or would take, nothing
+  // listed as not taken that no answer left unconfirmed, no refusal cleared by a pass.
+  void checkMarks(const SyncBacklog& before);
+  // The request the fault drew for, read for the hooks of the answers.
+  void readRequest(const FakeRequest& r);
   void settlePass();
   void adoptDownloaded();
   bool usable(const QString& customerId);
@@ -278,6 +328,9 @@ class SyncModel {
   void wiped(const QSet<QString>& agreed);
   QSet<QString> lossesNamed();
   void draw(const FakeRequest& r);
+  // Now and then, on a till whose answers are often flawed, the back office never confirms a
+  // new record; says whether it does so for this one.
+  bool unconfirmedThere(const QString& id);
   void say(const QString& what) { log << what; }
   template <typename T>
   const T& pick(const QList<T>& list) {
@@ -298,12 +351,32 @@ class SyncModel {
   QList<std::shared_ptr<ClientsListSyncBloc>> downloads;
   int passes = 0;
   // What the back office will not take while listed; and everything it ever refused.
-  QSet<QString> badOrders, badCustomers, everBad;
+  QSet<QString> badOrders, badCustomers, badShifts, everBad;
+  // What the back office takes but never confirms in its answers, until it is put right.
+  QSet<QString> neverConfirmed;
   QSet<QString> deletedThere;
+  QSet<QString> idLostByAnEarlierVersion;
   bool troubled = false;  // a fault met the pass under way
   bool resending = false;  // a resend waits for its answer: nothing is held back then
   bool slow = false;       // the last pass timed out though no fault was drawn
   int stuckRun = 0;
+  int blockedPasses = 0;  // passes still to come that the back office refuses whole
+  // The request under way: what it carries, whose ledger entries it carries, and the records
+  // its answer names besides them.
+  QSet<QString> carried;
+  QHash<QString, QString> entryOwner;
+  QJsonArray strangers;
+  QJsonValue noIdValue;
+  quint32 leftOutSalt = 0;
+  // The records answers left unconfirmed, by how many answers did.
+  QHash<QString, int> unconfirmedAnswers;
+  bool lessConfirmed = false;  // an answer of the pass under way did not confirm a record
+  bool lastPassFailed = false;
+  int failedAfterFaults = 0;  // passes in a row that failed since the faults stopped
+
+  int answerFlaws = 2;  // how often answers confirm less (a 4 % band of draws each)
+  QSet<QString> listedNotTaken;
+  int failedRun = 0;  // the longest run of failed passes once the faults had stopped
   bool lastPassOk = false;
   qint64 requests = 0;
   qint64 lastRefresh = -2;
@@ -335,27 +408,64 @@ void SyncModel::install() {
   h.server.addFault("/api/", {std::nullopt, 700ms, false, -1, is(Trouble::stalled)});
   h.server.addFault("/api/", {std::nullopt, 0ms, false, -1, is(Trouble::held), false,
                               [this](std::function<void()> send) { release = std::move(send); }});
-  h.server.idInAnswer = [this](FakeRecord kind, const QString&) -> std::optional<QJsonValue> {
-    if (current != Trouble::noCustomerId || kind != FakeRecord::customer) return std::nullopt;
-    return QJsonValue(QJsonValue::Undefined);
+  // Answers that do not confirm a record are counted against its customer for its entries.
+  auto unconfirmed = [this](FakeRecord kind, const QString& id) {
+    ++unconfirmedAnswers[kind == FakeRecord::entry ? entryOwner.value(id) : id];
+    lessConfirmed = true;
+  };
+  h.server.idInAnswer = [this, unconfirmed](FakeRecord kind,
+                                            const QString& id) -> std::optional<QJsonValue> {
+    if (neverConfirmed.contains(id)) {
+      unconfirmed(kind, id);
+      return QJsonValue(0);
+    }
+    if (current != Trouble::noId) return std::nullopt;
+    unconfirmed(kind, id);
+    return noIdValue;
+  };
+  h.server.leaveOutOfAnswer = [this, unconfirmed](FakeRecord kind, const QString& id) {
+    if (current != Trouble::leftOut || (qHash(id) ^ leftOutSalt) % 2 == 0) return false;
+    unconfirmed(kind, id);
+    return true;
+  };
+  h.server.answerAlsoFor = [this](FakeRecord kind) {
+    return current == Trouble::strangers && kind != FakeRecord::entry ? strangers : QJsonArray{};
   };
   h.server.refuseOrder = [this](const QString& id) { return badOrders.contains(id); };
   h.server.refuseCustomer = [this](const QString& id) { return badCustomers.contains(id); };
+  h.server.refuseShift = [this](const QString& id) { return badShifts.contains(id); };
   // The back office keeps its refresh tokens. One that replaced them would spend the one a
   // refresh carried even when a busy machine gave up waiting for the answer; the next refresh
   // would then be refused, rightly ending the session, which here only faults may not do.
   h.server.answerRefreshWithAccessOnly = true;
   h.server.refuseDeletedCustomers = rng.bounded(2) == 0;
   h.data.addStaff(kSalesman, QStringLiteral("Sam"), std::nullopt);
+  // On some tills the back office's answers confirm less far more often.
+  answerFlaws = rng.bounded(4) == 0 ? 5 : 2;
   say(QStringLiteral("the back office %1 money for customers it deleted")
           .arg(h.server.refuseDeletedCustomers ? "refuses" : "takes"));
+}
+
+void SyncModel::readRequest(const FakeRequest& r) {
+  carried.clear();
+  entryOwner.clear();
+  for (const auto& value : r.json().toArray()) {
+    const auto record = value.toObject();
+    const QString id = record.value("offline_id").toString();
+    carried.insert(id);
+    for (const auto& entry : record.value("balance_history").toArray())
+      entryOwner.insert(entry.toObject().value("offline_id").toString(), id);
+  }
 }
 
 void SyncModel::draw(const FakeRequest& r) {
   current = Trouble::none;
   const bool upload = r.method == "POST";
   // How a refusal is worded, if this upload meets one.
-  if (upload) h.server.refusalWording = static_cast<FakeRefusal>(rng.bounded(4));
+  if (upload) {
+    h.server.refusalWording = static_cast<FakeRefusal>(rng.bounded(4));
+    readRequest(r);
+  }
   ++requests;
   if (!faults) return;
   if (r.path.contains(QLatin1String("/account/token-refresh/"))) {
@@ -368,7 +478,7 @@ void SyncModel::draw(const FakeRequest& r) {
       current = Trouble::closed;
     if (current == Trouble::none) return;
     troubled = true;
-    ++refreshFaults;
+    ++tally.refreshFaults;
     say(QStringLiteral("  server: the refresh meets %1").arg(int(current)));
     return;
   }
@@ -377,7 +487,7 @@ void SyncModel::draw(const FakeRequest& r) {
   // has just given.
   if (rng.bounded(100) < 4 && requests > lastRefresh + 1) {
     h.server.expireAccessTokens();
-    ++expiries;
+    ++tally.expiries;
     say(QStringLiteral("  server: the access token is no longer honoured"));
   }
   const int roll = rng.bounded(100);
@@ -391,9 +501,40 @@ void SyncModel::draw(const FakeRequest& r) {
     current = Trouble::stalled;
   else if (roll < 45 && upload && !resending)
     current = Trouble::held;
-  else if (roll >= 97 && r.path.contains(FakeEndpoint::customersUpload))
-    current = Trouble::noCustomerId;
-  troubled = troubled || current != Trouble::none;
+  else if (roll >= 96 && upload)
+    current = Trouble::strangers;
+  else if (roll >= 96 - 4 * answerFlaws && upload)
+    current = roll % 2 ? Trouble::noId : Trouble::leftOut;
+  if (current == Trouble::noId) ++tally.noIdAnswers;
+  if (current == Trouble::leftOut) ++tally.leftOutAnswers;
+  if (current == Trouble::strangers) ++tally.strangerAnswers;
+  if (current == Trouble::noId) {
+    const QJsonValue forms[] = {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null),
+                                QJsonValue(0)};
+    noIdValue = forms[rng.bounded(3)];
+  }
+  leftOutSalt = rng.generate();
+  if (current == Trouble::strangers) {
+    // Records of the same kind the request did not carry, as if they had been taken.
+    QStringList others;
+    if (r.path.contains(FakeEndpoint::ordersUpload))
+      for (const auto& o : orders) others << o.id;
+    else if (r.path.contains(FakeEndpoint::customersUpload))
+      for (const auto& c : customers) others << c.id;
+    else
+      others = shifts;
+    strangers = {};
+    for (int i = 0; i < 2 && !others.isEmpty(); ++i) {
+      const QString id = others.takeAt(rng.bounded(int(others.size())));
+      if (carried.contains(id)) continue;
+      strangers.append(QJsonObject{{"id", kStrangerIds + rng.bounded(1000)},
+                                   {"offline_id", id},
+                                   {"barcode_id", "STRANGER"}});
+    }
+  }
+  // An answer that confirms less, or names more, is no failure of the pass.
+  troubled = troubled || (current != Trouble::none && current != Trouble::noId &&
+                          current != Trouble::leftOut && current != Trouble::strangers);
   if (current != Trouble::none)
     say(QStringLiteral("  server: %1 %2")
             .arg(int(current))
@@ -402,8 +543,42 @@ void SyncModel::draw(const FakeRequest& r) {
 
 void SyncModel::run(int steps) {
   install();
+  if (rng.bounded(2)) olderVersionRows();
   faults = true;
   for (int i = 0; i < steps; ++i) step(false);
+}
+
+void SyncModel::olderVersionRows() {
+  for (int i = 0; i < 3; ++i) {
+    const QString id = h.addCustomer(QStringLiteral("Old%1").arg(i));
+    customers.append({id, QStringLiteral("Soak"), 0, *await(h.clients()->getClientById(id))});
+    orders.append({h.sell(id, {{1, 10.0 * (i + 1)}}), id, false});
+    orders.append({h.sell(std::nullopt, {{1, 5.0 * (i + 1)}}), std::nullopt, false});
+  }
+  pass(false);
+  // Taken by the back office, but stored as an earlier version stored an answer without an id.
+  const auto lost = await(h.data.db->run([](db::Connection& c) {
+    const auto lostIds = c.select("SELECT id FROM clients WHERE external_id > 0 LIMIT 2");
+    for (const auto& row : lostIds)
+      c.execute("UPDATE clients SET external_id = -1 WHERE id = ?", {row.value("id")});
+    const int clients = int(lostIds.size());
+    c.execute("UPDATE orders SET external_id = -1 WHERE rowid IN (SELECT rowid FROM orders WHERE "
+              "external_id > 0 AND client_id IS NULL LIMIT 2)");
+    const int minus = c.changes();
+    c.execute("UPDATE orders SET external_id = 0 WHERE rowid IN (SELECT rowid FROM orders WHERE "
+              "external_id > 0 AND client_id IS NULL LIMIT 1)");
+    const int zero = c.changes();
+    // The upgrade to this version.
+    db::onUpgrade(c, db::kSchemaVersion - 1, db::kSchemaVersion);
+    QStringList customers;
+    for (const auto& row : lostIds) customers << row.value("id").toString();
+    return std::pair(clients + minus + zero, customers);
+  }));
+  for (const auto& id : lost.second) idLostByAnEarlierVersion.insert(id);
+  say(QStringLiteral("an earlier version had left %1 records without their id").arg(lost.first));
+  ++tally.olderVersions;
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE external_id < 0"), 0);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE external_id <= 0"), 0);
 }
 
 void SyncModel::step(bool duringPass) {
@@ -483,22 +658,30 @@ void SyncModel::deleteThere() {
 }
 
 void SyncModel::resend() {
-  const auto orderIds = await(h.data.db->run(
-      [](db::Connection& c) { return c.select("SELECT id FROM orders WHERE invalidated = 1"); }));
-  const auto clientIds = await(h.data.db->run([](db::Connection& c) {
-    return c.select("SELECT id FROM clients WHERE refusal_reason IS NOT NULL");
-  }));
-  if (orderIds.isEmpty() && clientIds.isEmpty()) return;
-  const bool order = clientIds.isEmpty() || (!orderIds.isEmpty() && rng.bounded(2));
-  const QString id = (order ? orderIds : clientIds)[rng.bounded(int((order ? orderIds : clientIds).size()))]
-                         .value("id")
-                         .toString();
+  const auto ids = [this](const char* sql) {
+    QStringList out;
+    for (const auto& row : await(h.data.db->run([sql](db::Connection& c) { return c.select(sql); })))
+      out << row.value("id").toString();
+    return out;
+  };
+  const QList<QPair<Kind, QStringList>> refused{
+      {Kind::order, ids("SELECT id FROM orders WHERE invalidated = 1")},
+      {Kind::customer, ids("SELECT id FROM clients WHERE refusal_reason IS NOT NULL")},
+      {Kind::shift, ids("SELECT id FROM sessions WHERE refusal_reason IS NOT NULL")}};
+  QList<QPair<Kind, QString>> all;
+  for (const auto& [kind, list] : refused)
+    for (const auto& id : list) all.append({kind, id});
+  if (all.isEmpty()) return;
+  const auto [kind, id] = all[rng.bounded(int(all.size()))];
   // Half the time the back office was put right meanwhile; a deletion there stands.
   if (rng.bounded(2)) {
-    (order ? badOrders : badCustomers).remove(id);
+    badOrders.remove(id);
+    badCustomers.remove(id);
+    badShifts.remove(id);
+    neverConfirmed.remove(id);
     say(QStringLiteral("the back office would now take %1").arg(id.left(12)));
   }
-  resendOne(order, id);
+  resendOne(kind, id);
 }
 
 // A request that took longer than the client waits, on a busy machine, though no fault was
@@ -507,34 +690,34 @@ bool timedOut(const NetworkFailure& failure) {
   return failure.is<ReceiveTimedOutException>() || failure.is<ConnectionTimedOutException>();
 }
 
-bool SyncModel::resendOne(bool order, const QString& id) {
+bool SyncModel::resendOne(Kind kind, const QString& id) {
   resending = true;
+  auto repository = h.repository();
   const auto result =
-      order ? await(h.repository()->resendOrder(id, SyncHarness::kPosId), 30s)
-            : await(h.repository()->resendClient(id, SyncHarness::kPosId), 30s);
+      kind == Kind::order      ? await(repository->resendOrder(id, SyncHarness::kPosId), 30s)
+      : kind == Kind::customer ? await(repository->resendClient(id, SyncHarness::kPosId), 30s)
+                               : await(repository->resendShift(id, SyncHarness::kPosId), 30s);
   resending = false;
   say(QStringLiteral("resend %1: %2")
           .arg(id.left(12), result.isOk() ? QStringLiteral("sent") : result.error().message()));
   if (!result.isOk()) return !timedOut(result.error());
   // Sent means stored: the server's id is here and the mark is gone.
-  if (order)
-    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE id = ? AND external_id IS NOT NULL AND "
-                      "invalidated = 0 AND refusal_reason IS NULL",
-                      {id}),
-              1)
-        << "resent " << id.toStdString();
-  else
-    EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE id = ? AND external_id > 0 AND "
-                      "refusal_reason IS NULL",
-                      {id}),
-              1)
-        << "resent " << id.toStdString();
-  EXPECT_FALSE((order ? badOrders : badCustomers).contains(id)) << "a refused record taken";
+  const char* stored =
+      kind == Kind::order ? "SELECT COUNT(*) FROM orders WHERE id = ? AND external_id > 0 AND "
+                            "invalidated = 0 AND refusal_reason IS NULL"
+      : kind == Kind::customer ? "SELECT COUNT(*) FROM clients WHERE id = ? AND external_id > 0 "
+                                 "AND refusal_reason IS NULL"
+                               : "SELECT COUNT(*) FROM sessions WHERE id = ? AND refusal_reason "
+                                 "IS NULL";
+  EXPECT_EQ(h.count(stored, {id}), 1) << "resent " << id.toStdString();
+  EXPECT_FALSE(badOrders.contains(id) || badCustomers.contains(id) || badShifts.contains(id) ||
+               neverConfirmed.contains(id))
+      << "a refused record taken";
   return true;
 }
 
 // What a pass could have sent and did not: orders not refused and not waiting for a refused
-// customer, customers not refused, their ledger entries, and shifts.
+// customer, customers not refused, their ledger entries, and shifts not refused.
 qint64 SyncModel::leftBehind() {
   return h.count(
       "SELECT (SELECT COUNT(*) FROM orders o WHERE o.external_id IS NULL AND o.invalidated = 0 "
@@ -546,7 +729,7 @@ qint64 SyncModel::leftBehind() {
       " + (SELECT COUNT(*) FROM client_transactions t JOIN clients k ON k.id = t.client_id "
       "WHERE t.synced = 0 AND t.order_id IS NULL AND k.refusal_reason IS NULL)"
       " + (SELECT COUNT(*) FROM sessions s JOIN staff_members m ON m.id = s.staff_id WHERE "
-      "s.synced = 0 AND m.cashier_external_id IS NOT NULL)");
+      "s.synced = 0 AND s.refusal_reason IS NULL AND m.cashier_external_id IS NOT NULL)");
 }
 
 void SyncModel::sale() {
@@ -581,11 +764,20 @@ void SyncModel::sale() {
     badOrders.insert(id);
     everBad.insert(id);
   }
+  const bool unconfirmed = !bad && unconfirmedThere(id);
   QStringList paid;
   for (const auto& [method, sum] : payments) paid << QStringLiteral("%1:%2").arg(method).arg(sum);
   say(QStringLiteral("sale %1 to %2 paid %3%4")
           .arg(id.left(8), customer.value_or("nobody").left(12), paid.join(','),
-               bad ? QStringLiteral(" (refused there)") : QString()));
+               bad           ? QStringLiteral(" (refused there)")
+               : unconfirmed ? QStringLiteral(" (never confirmed there)")
+                             : QString()));
+}
+
+bool SyncModel::unconfirmedThere(const QString& id) {
+  if (answerFlaws < 5 || rng.bounded(8) != 0) return false;
+  neverConfirmed.insert(id);
+  return true;
 }
 
 void SyncModel::refund() {
@@ -607,7 +799,9 @@ void SyncModel::newCustomer() {
     badCustomers.insert(id);
     everBad.insert(id);
   }
-  say(QStringLiteral("customer %1%2").arg(id.left(8), bad ? " (refused there)" : ""));
+  const bool unconfirmed = !bad && unconfirmedThere(id);
+  say(QStringLiteral("customer %1%2")
+          .arg(id.left(8), bad ? " (refused there)" : unconfirmed ? " (never confirmed there)" : ""));
 }
 
 void SyncModel::edit() {
@@ -645,7 +839,15 @@ void SyncModel::shift() {
   if (openShifts.isEmpty() || rng.bounded(2)) {
     openShifts << h.addShift(60, false);
     shifts << openShifts.last();
-    say(QStringLiteral("shift opened %1").arg(openShifts.last().left(8)));
+    const bool bad = rng.bounded(10) == 0;
+    if (bad) {
+      badShifts.insert(shifts.last());
+      everBad.insert(shifts.last());
+    }
+    const bool unconfirmed = !bad && unconfirmedThere(shifts.last());
+    say(QStringLiteral("shift opened %1%2")
+            .arg(openShifts.last().left(8),
+                 bad ? " (refused there)" : unconfirmed ? " (never confirmed there)" : ""));
   } else {
     const QString id = openShifts.takeFirst();
     h.closeShift(id);
@@ -667,9 +869,31 @@ void SyncModel::pass(bool withFaults) {
   faults = withFaults;
   say(QStringLiteral("pass %1").arg(++passes));
   troubled = false;
+  lessConfirmed = false;
+  // Now and then the back office refuses every request for a few passes (the terminal
+  // blocked), and finds requests of more than a few records too large.
+  if (faults && blockedPasses == 0 && rng.bounded(25) == 0) {
+    blockedPasses = 1 + int(rng.bounded(3));
+    ++tally.blocks;
+    say(QStringLiteral("  the back office refuses every upload for %1 passes").arg(blockedPasses));
+  }
+  const bool blocked = faults && blockedPasses > 0;
+  if (blocked) {
+    --blockedPasses;
+    h.server.refuseUploadsWith = QStringLiteral("POS terminal is blocked");
+    troubled = true;
+  }
+  if (faults && rng.bounded(8) == 0) {
+    h.server.maxRecordsPerUpload = 5 + int(rng.bounded(16));
+    ++tally.tooLarge;
+    say(QStringLiteral("  uploads of more than %1 records are too large")
+            .arg(h.server.maxRecordsPerUpload));
+  }
   // More orders than one upload takes leave some for the next pass by design.
   const bool fits = h.count("SELECT COUNT(*) FROM orders WHERE external_id IS NULL AND "
                             "invalidated = 0") <= OrderDao::kUploadPageSize;
+  const SyncBacklog before = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
+  const qsizetype requestsBefore = h.server.requests().size();
   bool done = false;
   std::optional<NetworkResult<SyncOutcome>> outcome;
   auto runner = [&]() -> QCoro::Task<> {
@@ -685,6 +909,24 @@ void SyncModel::pass(bool withFaults) {
     for (int i = rng.bounded(3); i > 0; --i) step(true);
     std::exchange(release, nullptr)();
   }
+  h.server.refuseUploadsWith.reset();
+  h.server.maxRecordsPerUpload = 0;
+  // However many records wait, a pass spends a bounded number of requests on its uploads.
+  int uploads = 0;
+  const auto sent = h.server.requests();
+  for (qsizetype i = requestsBefore; i < sent.size(); ++i) {
+    const auto& r = sent[i];
+    if (r.method == "POST" && (r.path.contains(FakeEndpoint::ordersUpload) ||
+                               r.path.contains(FakeEndpoint::customersUpload) ||
+                               r.path.contains(FakeEndpoint::shiftsUpload)))
+      ++uploads;
+  }
+  tally.mostUploads = std::max(tally.mostUploads, uploads);
+  ++tally.passes;
+  EXPECT_LE(uploads, kMaxUploadsPerPass) << "requests spent by one pass";
+  // The terminal blocked: a pass with something to send fails, in the back office's words.
+  if (blocked && outcome && outcome->isOk())
+    EXPECT_EQ(uploads, 0) << "a pass the back office refused whole succeeded";
   lastPassOk = outcome && outcome->isOk() && !outcome->value().turnedAway;
   if (wiping) {
     // The wipe pressed during the pass went in once the pass had left.
@@ -694,30 +936,82 @@ void SyncModel::pass(bool withFaults) {
       wiped(wipingAgreed);
       return;
     }
-    ++wipesRefused;
+    ++tally.wipesRefused;
     say(QStringLiteral("  the wipe found more to send or to lose; nothing was wiped"));
     EXPECT_NE(wipe.kind, TillWipeOutcome::Kind::failed) << wipe.failure.toStdString();
     EXPECT_GT(h.count("SELECT COUNT(*) FROM staff_members"), 0) << "half wiped";
   }
+  checkMarks(before);
   slow = outcome && !outcome->isOk() && !troubled && timedOut(outcome->error());
   if (slow) say(QStringLiteral("  timed out on a busy machine"));
   troubled = troubled || slow;
+  if (outcome && !outcome->isOk())
+    say(QStringLiteral("  failed: %1").arg(outcome->error().message()));
   if (outcome && outcome->isOk()) {
-    refusals += int(outcome->value().refusedOrders.size() + outcome->value().refusedClients.size());
-    for (const auto& id : outcome->value().refusedOrders) say(QStringLiteral("  refused order %1").arg(id.left(8)));
-    for (const auto& id : outcome->value().refusedClients) say(QStringLiteral("  refused customer %1").arg(id.left(12)));
+    const auto& o = outcome->value();
+    refusals += int(o.refusedOrders.size() + o.refusedClients.size() + o.refusedShifts.size());
+    for (const auto& id : o.refusedOrders) say(QStringLiteral("  refused order %1").arg(id.left(8)));
+    for (const auto& id : o.refusedClients) say(QStringLiteral("  refused customer %1").arg(id.left(12)));
+    for (const auto& id : o.refusedShifts) say(QStringLiteral("  refused shift %1").arg(id.left(8)));
+    tally.refusedShifts += int(o.refusedShifts.size());
   }
+  lastPassFailed = !outcome || !outcome->isOk();
+  tally.failedPasses += lastPassFailed ? 1 : 0;
   if (troubled) return;
   // Nothing failed on the way: the pass succeeded, whatever the back office refused, and left
-  // nothing behind that it could have sent.
+  // nothing behind that it could have sent, unless an answer did not confirm it.
   ++cleanPasses;
   EXPECT_TRUE(outcome && outcome->isOk())
       << "a pass without faults failed: "
       << (outcome && !outcome->isOk() ? outcome->error().message().toStdString() : "");
+  if (lessConfirmed) return;
   const qint64 behind = fits ? leftBehind() : 0;
   if (behind > 0) say(QStringLiteral("  left behind: %1").arg(behind));
   stuckRun = behind > 0 ? stuckRun + 1 : 0;
   stuckMax = std::max(stuckMax, stuckRun);
+}
+
+void SyncModel::checkMarks(const SyncBacklog& before) {
+  const auto after = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
+  // Refused in words only what the back office will not take; listed as not taken only what
+  // an answer left unconfirmed.
+  auto expectMarked = [this](const QString& id, bool unconfirmed, bool refusable,
+                             const char* what) {
+    if (unconfirmed)
+      EXPECT_GT(unconfirmedAnswers.value(id), 0)
+          << what << " listed as not taken though every answer confirmed it: " << id.toStdString();
+    else
+      EXPECT_TRUE(refusable) << what << " marked refused that the back office would take: "
+                             << id.toStdString();
+  };
+  for (const auto& o : after.refusedOrders)
+    expectMarked(o.order.id, o.unconfirmed, everBad.contains(o.order.id), "an order");
+  auto noteNotTaken = [this](const QString& id, bool unconfirmed) {
+    if (!unconfirmed || listedNotTaken.contains(id)) return;
+    listedNotTaken.insert(id);
+    ++tally.notTaken;
+    say(QStringLiteral("  listed as not taken: %1").arg(id.left(12)));
+  };
+  for (const auto& o : after.refusedOrders) noteNotTaken(o.order.id, o.unconfirmed);
+  for (const auto& c : after.refusedClients) noteNotTaken(c.client.id, c.unconfirmed);
+  for (const auto& t : after.refusedShifts) noteNotTaken(t.shift.id, t.unconfirmed);
+  for (const auto& c : after.refusedClients)
+    expectMarked(c.client.id, c.unconfirmed,
+                 everBad.contains(c.client.id) || deletedThere.contains(c.client.id),
+                 "a customer");
+  for (const auto& t : after.refusedShifts)
+    expectMarked(t.shift.id, t.unconfirmed, everBad.contains(t.shift.id), "a shift");
+  // A pass never sends a record marked refused, so no answer of it clears the mark.
+  QSet<QString> still;
+  for (const auto& o : after.refusedOrders) still.insert(o.order.id);
+  for (const auto& c : after.refusedClients) still.insert(c.client.id);
+  for (const auto& t : after.refusedShifts) still.insert(t.shift.id);
+  for (const auto& o : before.refusedOrders)
+    EXPECT_TRUE(still.contains(o.order.id)) << "a pass cleared a refused order " << o.order.id.toStdString();
+  for (const auto& c : before.refusedClients)
+    EXPECT_TRUE(still.contains(c.client.id)) << "a pass cleared a refused customer " << c.client.id.toStdString();
+  for (const auto& t : before.refusedShifts)
+    EXPECT_TRUE(still.contains(t.shift.id)) << "a pass cleared a refused shift " << t.shift.id.toStdString();
 }
 
 QSet<QString> SyncModel::lossesNamed() {
@@ -728,14 +1022,14 @@ QSet<QString> SyncModel::lossesNamed() {
 }
 
 void SyncModel::logOut() {
-  ++logOuts;
+  ++tally.logOuts;
   // Pressed again, up to three times, while a pass fails or leaves something to send.
-  const int wipesBefore = wipes;
+  const int wipesBefore = tally.wipes;
   SyncBacklog backlog;
   for (int press = 1;; ++press) {
     say(QStringLiteral("log out: SYNC ALL MY DATA"));
     pass(true);
-    if (::testing::Test::HasFatalFailure() || wipes != wipesBefore) return;
+    if (::testing::Test::HasFatalFailure() || tally.wipes != wipesBefore) return;
     backlog = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
     if (lastPassOk && backlog.nothingWaiting()) break;
     say(lastPassOk ? QStringLiteral("  %1 records could still be sent: the log-out stays shut")
@@ -754,7 +1048,7 @@ void SyncModel::logOut() {
   const qint64 ordersHere = h.count("SELECT COUNT(*) FROM orders");
   const auto outcome = await(appInjector().get<TillWipe>()->wipe(agreed), 30s);
   if (missesOne) {
-    ++wipesRefused;
+    ++tally.wipesRefused;
     EXPECT_EQ(outcome.kind, TillWipeOutcome::Kind::recordsLeft) << "wiped what was not agreed";
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), ordersHere);
     EXPECT_TRUE(h.api.peek(StorageKeys::accessToken)) << "the settings went";
@@ -765,7 +1059,7 @@ void SyncModel::logOut() {
 }
 
 void SyncModel::logOutDuringPass() {
-  ++logOuts;
+  ++tally.logOuts;
   wipingAgreed = lossesNamed();
   say(QStringLiteral("log out while the pass waits, agreeing to lose %1")
           .arg(wipingAgreed.size()));
@@ -774,8 +1068,8 @@ void SyncModel::logOutDuringPass() {
 }
 
 void SyncModel::wiped(const QSet<QString>& agreed) {
-  ++wipes;
-  lostAsAgreed += int(agreed.size());
+  ++tally.wipes;
+  tally.lostAsAgreed += int(agreed.size());
   say(QStringLiteral("  wiped; %1 records lost as agreed").arg(agreed.size()));
   EXPECT_EQ(h.count("SELECT (SELECT COUNT(*) FROM orders) + (SELECT COUNT(*) FROM clients) + "
                     "(SELECT COUNT(*) FROM sessions) + (SELECT COUNT(*) FROM products)"),
@@ -891,18 +1185,25 @@ void SyncModel::settle() {
   // The cashier sends once more what the till lists as refused, as before a log-out: a resend
   // whose answer was lost left its record marked here though the back office holds it.
   const auto backlog = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
-  auto resendPatiently = [this](bool order, const QString& id) {
+  auto resendPatiently = [this](Kind kind, const QString& id) {
     for (int i = 0; i < 3; ++i)
-      if (resendOne(order, id)) return;
+      if (resendOne(kind, id)) return;
   };
-  for (const auto& c : backlog.refusedClients) resendPatiently(false, c.client.id);
-  for (const auto& o : backlog.refusedOrders) resendPatiently(true, o.order.id);
-  settlePass();
+  for (const auto& c : backlog.refusedClients) resendPatiently(Kind::customer, c.client.id);
+  for (const auto& o : backlog.refusedOrders) resendPatiently(Kind::order, o.order.id);
+  for (const auto& t : backlog.refusedShifts) resendPatiently(Kind::shift, t.shift.id);
+  // Enough passes for a record the back office never confirms to be listed as not taken.
+  for (int i = 0; i < kUnconfirmedUploadsLimit; ++i) settlePass();
+  // Once the faults stopped, no pass stayed failed behind a record for long.
+  EXPECT_LE(failedRun, 2) << "passes in a row that failed once the faults had stopped";
 }
 
 void SyncModel::settlePass() {
   pass(false);
   for (int i = 0; i < 3 && slow; ++i) pass(false);
+  const int failing = lastPassFailed && !slow ? failedAfterFaults + 1 : 0;
+  failedAfterFaults = failing;
+  failedRun = std::max(failedRun, failing);
 }
 
 void SyncModel::check() {
@@ -925,11 +1226,14 @@ void SyncModel::check() {
   qsizetype onServer = 0;
   for (const auto& order : orders) {
     if (refusedOrders.contains(order.id)) {
-      EXPECT_TRUE(everBad.contains(order.id)) << "an order the server took marked refused";
+      EXPECT_TRUE(everBad.contains(order.id) || neverConfirmed.contains(order.id))
+          << "an order the server took marked refused";
       continue;
     }
     if (heldOrders.contains(order.id)) {
-      EXPECT_FALSE(org.orders.contains(order.id)) << "went without its customer";
+      // Unless it went while its customer still had the id an earlier version then lost.
+      if (!order.customer || !idLostByAnEarlierVersion.contains(*order.customer))
+        EXPECT_FALSE(org.orders.contains(order.id)) << "went without its customer";
       continue;
     }
     EXPECT_FALSE(badOrders.contains(order.id)) << "refused but not marked: " << order.id.toStdString();
@@ -939,7 +1243,8 @@ void SyncModel::check() {
       continue;
     }
     ++onServer;
-    EXPECT_EQ(h.count("SELECT external_id FROM orders WHERE id = ?", {order.id}), it->id);
+    EXPECT_EQ(h.count("SELECT external_id FROM orders WHERE id = ?", {order.id}), it->id)
+        << order.id.toStdString();
     EXPECT_EQ(!it->body.value("refund_datetime").isNull(), order.refunded)
         << "refund state of " << order.id.toStdString();
     EXPECT_EQ(h.count("SELECT is_refunded FROM orders WHERE id = ?", {order.id}),
@@ -974,7 +1279,8 @@ void SyncModel::check() {
         {c.id});
     EXPECT_EQ(own, c.ownEntries) << "no top-up lost";
     if (const auto* refused = refusedClients.value(c.id)) {
-      EXPECT_TRUE(everBad.contains(c.id) || deletedThere.contains(c.id))
+      EXPECT_TRUE(everBad.contains(c.id) || deletedThere.contains(c.id) ||
+                  neverConfirmed.contains(c.id))
           << "a customer the server took marked refused";
       EXPECT_NEAR(refused->unsentAmount,
                   h.scalar("SELECT COALESCE(SUM(amount), 0) FROM client_transactions WHERE "
@@ -1003,11 +1309,14 @@ void SyncModel::check() {
     EXPECT_EQ(entryIds.size(), remote->history.size()) << "no ledger entry twice";
     EXPECT_EQ(remote->history.size(), c.entriesBefore + c.ownEntries) << c.id.toStdString();
     // What refused orders took from the balance is here only, listed with those orders.
+    // ... and what orders the server took without confirming them took, there as here.
     const double local =
         h.scalar("SELECT COALESCE(SUM(t.amount), 0) FROM client_transactions t LEFT JOIN orders "
                  "o ON o.id = t.order_id WHERE t.client_id = ? AND (o.id IS NULL OR "
-                 "o.invalidated = 0)",
-                 {c.id})
+                 "o.invalidated = 0 OR o.id IN (SELECT value FROM json_each(?)))",
+                 {c.id, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(
+                                                            org.orders.keys()))
+                                              .toJson(QJsonDocument::Compact))})
             .toDouble();
     EXPECT_NEAR(local, org.balanceOf(*remote), 1e-6) << "balance of " << c.id.toStdString();
     // Made here, so every cent of it was made here: no correction was ever needed.
@@ -1019,38 +1328,66 @@ void SyncModel::check() {
                   0.0, 1e-6)
           << "corrections of " << c.id.toStdString();
   }
-  // Shifts: every one here is there, once; the salesman's are here only, named as never sent.
-  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE synced = 0"), stranded.size());
+  // Shifts: every one here is there, once; or refused there, and listed so.
+  QSet<QString> refusedShifts;
+  for (const auto& t : backlog.refusedShifts) {
+    refusedShifts.insert(t.shift.id);
+    EXPECT_TRUE(everBad.contains(t.shift.id) || neverConfirmed.contains(t.shift.id))
+        << "a shift the server took marked refused";
+    EXPECT_EQ(t.unconfirmed, neverConfirmed.contains(t.shift.id)) << "resent once the faults stopped";
+  }
+  // The salesman's are here only, named as never sent.
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE synced = 0 AND refusal_reason IS NULL"),
+            stranded.size());
   QSet<QString> unsendable;
   for (const auto& lost : backlog.unsendable) unsendable.insert(lost.id);
   EXPECT_EQ(unsendable, QSet<QString>(stranded.begin(), stranded.end()));
   for (const auto& id : shifts) {
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE id = ?", {id}), 1) << "shift kept";
+    if (refusedShifts.contains(id)) {
+      EXPECT_EQ(org.shifts.contains(id), neverConfirmed.contains(id)) << "refused, yet there";
+      continue;
+    }
+    EXPECT_FALSE(badShifts.contains(id)) << "refused but not marked: " << id.toStdString();
     ASSERT_TRUE(org.shifts.contains(id));
     EXPECT_EQ(org.shifts[id].body.value("finished_at").isNull(), openShifts.contains(id));
   }
+  qsizetype takenUnconfirmed = 0;
+  for (const auto& id : refusedShifts) takenUnconfirmed += neverConfirmed.contains(id) ? 1 : 0;
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions"),
-            org.shifts.size() - shiftsBeforeWipe + stranded.size());
+            org.shifts.size() - shiftsBeforeWipe + refusedShifts.size() - takenUnconfirmed +
+                stranded.size());
+  // No record holds what an answer gave a record its request did not carry.
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE external_id >= ?", {kStrangerIds}), 0);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE external_id >= ? OR barcode_id = "
+                    "'STRANGER'",
+                    {kStrangerIds}),
+            0);
   // Only the back office's refusal of the refresh token ends the session; none came here.
   EXPECT_EQ(h.api.signInNavigations(), 0) << "a 5xx or a cut connection ended the session";
   say(QStringLiteral("%1 log-outs: %2 wipes (%3 records lost as agreed), %4 refused; %5 "
                      "token expiries, %6 failed refreshes")
-          .arg(logOuts)
-          .arg(wipes)
-          .arg(lostAsAgreed)
-          .arg(wipesRefused)
-          .arg(expiries)
-          .arg(refreshFaults));
+          .arg(tally.logOuts)
+          .arg(tally.wipes)
+          .arg(tally.lostAsAgreed)
+          .arg(tally.wipesRefused)
+          .arg(tally.expiries)
+          .arg(tally.refreshFaults));
   say(QStringLiteral("%1 orders (%2 on the server, %3 refused, %4 held), %5 customers (%6 "
-                     "refused), %7 passes without faults, longest run left behind %8")
+                     "refused), %7 shifts (%8 refused), %9 passes without faults, longest run "
+                     "left behind %10, most uploads in a pass %11, %12 blocks")
           .arg(orders.size())
           .arg(onServer)
           .arg(refusedOrders.size())
           .arg(heldOrders.size())
           .arg(customers.size())
           .arg(refusedClients.size())
+          .arg(shifts.size())
+          .arg(refusedShifts.size())
           .arg(cleanPasses)
-          .arg(stuckMax));
+          .arg(stuckMax)
+          .arg(tally.mostUploads)
+          .arg(tally.blocks));
 }
 
 int envNumber(const char* name, int fallback) {
@@ -1072,7 +1409,8 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
   // run, since the model it left cannot go on.
   const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
   int failedRuns = 0;
-  int logOuts = 0, wipes = 0, lost = 0, refreshFaults = 0, expiries = 0;
+  Tally tally;
+  S::load(QStringLiteral("en"));
   for (const quint32 seed : seeds) {
     const int failuresBefore = result->total_part_count();
     {
@@ -1080,11 +1418,7 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
       model.run(steps);
       if (!::testing::Test::HasFatalFailure()) model.settle();
       if (!::testing::Test::HasFatalFailure()) model.check();
-      logOuts += model.logOuts;
-      wipes += model.wipes;
-      lost += model.lostAsAgreed;
-      refreshFaults += model.refreshFaults;
-      expiries += model.expiries;
+      tally.add(model.tally);
       if (qEnvironmentVariableIsSet("KELVU_SYNC_MODEL_LOG"))
         std::cout << "sync model: seed " << seed << ":\n"
                   << model.log.join('\n').toStdString() << "\n";
@@ -1096,10 +1430,19 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
       }
     }
   }
-  std::cout << "sync model: " << seeds.size() << " seeds from " << first << ", " << steps << " steps each, "
-            << failedRuns << " failed; " << logOuts << " log-outs, " << wipes << " wipes, " << lost
-            << " records lost as agreed, " << expiries << " token expiries, " << refreshFaults
-            << " failed refreshes\n";
+  std::cout << "sync model: " << seeds.size() << " seeds from " << first << ", " << steps
+            << " steps each, " << failedRuns << " failed; " << tally.passes << " passes ("
+            << tally.failedPasses << " failed), " << tally.blocks
+            << " times the back office refused every upload for a few passes, " << tally.tooLarge
+            << " passes with requests too large, " << tally.refusedShifts << " shifts refused, "
+            << tally.noIdAnswers << " answers without a usable id, " << tally.leftOutAnswers
+            << " leaving records out, " << tally.strangerAnswers
+            << " naming records not sent, " << tally.notTaken << " records listed as not taken, "
+            << tally.olderVersions << " tills an earlier version left; at most "
+            << tally.mostUploads << " uploads in one pass (bound " << kMaxUploadsPerPass << "); "
+            << tally.logOuts << " log-outs, " << tally.wipes << " wipes, " << tally.lostAsAgreed
+            << " records lost as agreed, " << tally.expiries << " token expiries, "
+            << tally.refreshFaults << " failed refreshes\n";
 }
 
 }  // namespace

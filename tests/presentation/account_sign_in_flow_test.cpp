@@ -21,6 +21,7 @@
 #include "application/sync_organization/sync_organization_bloc.h"
 #include "core/folder_picker.h"
 #include "core/logging.h"
+#include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
@@ -384,6 +385,9 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
   }));
   EXPECT_TRUE(waitUntil([&] { return item("step_payment_method")->opacity() == 0; }))
       << "a step after the failed one stays hidden";
+  // The page says the download stopped, no longer that it runs and must not be closed.
+  EXPECT_EQ(item("headline")->property("text").toString(), S::current().downloadStopped());
+  EXPECT_EQ(item("pleaseWaitLine")->property("text").toString(), S::current().downloadStoppedHint());
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   // The final step fails too: the error shows, the flag stays for the next start.
@@ -391,6 +395,7 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
   tap(QStringLiteral("reloadButton"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("saveFailure")); }, 60s));
   EXPECT_FALSE(shown(QStringLiteral("successSection")));
+  EXPECT_EQ(item("headline")->property("text").toString(), S::current().downloadStopped());
   EXPECT_EQ(setting("needsMigrationSync"), "true");
 
   tdb.exec(QStringLiteral("ALTER TABLE terminals_aside RENAME TO terminals"));

@@ -190,6 +190,26 @@ class ClientScreens : public ::testing::Test {
   void click(const QString& name) {
     if (auto* it = item(name)) window->click(it);
   }
+  // The Add Client button the page shows: the header's, or the empty view's while the list is
+  // empty.
+  QString addButton() const {
+    for (const char* name : {"headerAddButton", "emptyAddButton", "mobileAddButton"})
+      if (shown(QString::fromLatin1(name))) return QString::fromLatin1(name);
+    return QStringLiteral("headerAddButton");
+  }
+  // How many shown texts read exactly `text`.
+  int shownTexts(const QString& text) const {
+    QQuickItem* root = window->window()->contentItem();
+    QList<QQuickItem*> todo{root};
+    int count = 0;
+    while (!todo.isEmpty()) {
+      QQuickItem* at = todo.takeFirst();
+      if (!at->isVisible() || at->opacity() == 0) continue;
+      if (at->inherits("QQuickText") && at->property("text").toString() == text) ++count;
+      todo << at->childItems();
+    }
+    return count;
+  }
   // Clicks into the field, empties it and types the text as keys.
   void type(const QString& name, const QString& text, bool replace = true) {
     QQuickItem* field = item(name);
@@ -268,9 +288,21 @@ class ClientScreens : public ::testing::Test {
 TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   openSettings();
   ASSERT_TRUE(item("clientsEmpty"));
+  // An empty list offers Add Client and Sync Clients once each, in its empty view, where it
+  // says what they do; on a phone the one Add Client button above the list, and an empty view
+  // that says what a client is for.
+  EXPECT_EQ(shownTexts(S::current().addClient()), 1);
+  EXPECT_EQ(shownTexts(S::current().syncClients()), 1);
+  window->window()->resize(400, 800);
+  ASSERT_TRUE(waitUntil([&] { return shown("clientsSettingsMobileWidget") && shown("clientsEmpty"); }));
+  EXPECT_EQ(shownTexts(S::current().addClient()), 1);
+  EXPECT_EQ(shownTexts(S::current().createFirstClientTitle()), 1);
+  window->window()->resize(1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return !shown("clientsSettingsMobileWidget") && shown("clientsEmpty"); }));
   inRussianAndUzbekToo([&] { shoot("clients_empty"); });
 
-  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  // Numbers as the back office sends them and as this till stores them.
+  const QString anna = addClient("Anna", "Berg", "+998901234567", 2, "1042");
   const QString boris = addClient("Boris", "Chen", std::nullopt, 1, {}, 0);
   addClient(QString::fromUtf8("Мария"), QString::fromUtf8("Петрова"), "93-555-01-90", 0, "77");
   test::await(repository->updateClientBalance(anna, 1234567, "Top-up", 7, std::nullopt));
@@ -587,8 +619,7 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   EXPECT_EQ(repository->balanceWrites, 2) << "closing writes nothing";
 }
 
-// While a pull runs, its own button shows a spinner where the sync icon was, beside "Syncing...";
-// the empty view's button, with a pull of its own, stays as it was.
+// While a pull runs, the sync button shows a spinner where its icon was, beside "Syncing...".
 TEST_F(ClientScreens, TheSyncButtonSpinsInPlaceOfItsIcon) {
   test::Gate gate;
   appInjector().registerFactory<IOrganizationsRemoteRepository>([&gate] {
@@ -605,18 +636,16 @@ TEST_F(ClientScreens, TheSyncButtonSpinsInPlaceOfItsIcon) {
     auto* found = b ? b->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
     return found && found->isVisible() ? found : nullptr;
   };
-  ASSERT_TRUE(part("headerSyncButton", "buttonIcon"));
-  EXPECT_FALSE(part("headerSyncButton", "iconSpinner"));
-  click("headerSyncButton");
-  ASSERT_TRUE(waitUntil([&] { return HeldClientsDownload::calls == 1; }));
-  ASSERT_TRUE(waitUntil([&] { return part("headerSyncButton", "iconSpinner") != nullptr; }));
-  EXPECT_FALSE(part("headerSyncButton", "buttonIcon"));
-  EXPECT_TRUE(window->showsText("Syncing..."));
-  EXPECT_TRUE(part("emptySyncButton", "buttonIcon"));
+  ASSERT_TRUE(part("emptySyncButton", "buttonIcon"));
   EXPECT_FALSE(part("emptySyncButton", "iconSpinner"));
+  click("emptySyncButton");
+  ASSERT_TRUE(waitUntil([&] { return HeldClientsDownload::calls == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return part("emptySyncButton", "iconSpinner") != nullptr; }));
+  EXPECT_FALSE(part("emptySyncButton", "buttonIcon"));
+  EXPECT_TRUE(window->showsText("Syncing..."));
   gate.open();
-  ASSERT_TRUE(waitUntil([&] { return part("headerSyncButton", "buttonIcon") != nullptr; }));
-  EXPECT_FALSE(part("headerSyncButton", "iconSpinner"));
+  ASSERT_TRUE(waitUntil([&] { return part("emptySyncButton", "buttonIcon") != nullptr; }));
+  EXPECT_FALSE(part("emptySyncButton", "iconSpinner"));
   EXPECT_TRUE(waitUntil([&] { return notices().size() == 1; })) << "the refusal is told";
 }
 
@@ -678,7 +707,7 @@ TEST_F(ClientScreens, TheAddFormShowsTheGenderItStores) {
   };
   // Two openings, each closed with a choice left in the drop-down.
   for (const int presses : {2, 1}) {
-    click("headerAddButton");
+    click(addButton());
     ASSERT_TRUE(opens("clientAddDialog"));
     pick(presses);
     ASSERT_TRUE(
@@ -688,13 +717,16 @@ TEST_F(ClientScreens, TheAddFormShowsTheGenderItStores) {
     ASSERT_TRUE(waitUntil(coverGone));
   }
 
-  click("headerAddButton");
+  click(addButton());
   ASSERT_TRUE(opens("clientAddDialog"));
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(item("genderCombo")->property("displayText").toString(), "Not specified");
   type("firstNameField", "Vera");
   click("saveButton");
   ASSERT_TRUE(closes("clientAddDialog"));
+  // The notice says what was done, not the form's title.
+  EXPECT_TRUE(waitUntil([&] { return notices().contains(S::current().clientAdded()); }))
+      << notices().join(" | ").toStdString();
   const auto genders = [] {
     return test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
       QMap<QString, qint64> out;
@@ -708,7 +740,7 @@ TEST_F(ClientScreens, TheAddFormShowsTheGenderItStores) {
   ASSERT_TRUE(waitUntil(coverGone));
 
   // A choice made now is the one stored.
-  click("headerAddButton");
+  click(addButton());
   ASSERT_TRUE(opens("clientAddDialog"));
   pick(1);
   ASSERT_TRUE(waitUntil([&] { return item("genderCombo")->property("displayText") == "Male"; }));
@@ -1001,6 +1033,12 @@ TEST_F(ClientScreens, ARefusedCustomerShowsTheServersWordsAndIsSentAgainFromItsC
   // The row's mark too, beside a phone number and a balance.
   EXPECT_EQ(test::cutTexts(shown("clientTile_" + anna)), QStringList{});
   window->window()->resize(1280, 800);
+  // The wide row: a phone's row, still there a moment, has its status chip where this one's
+  // middle is.
+  ASSERT_TRUE(waitUntil([&] {
+    return !shown("clientsSettingsMobileWidget") && shown("clientTile_" + anna) &&
+           test::still(window->window());
+  }));
 
   window->click(item("clientTile_" + anna));
   ASSERT_TRUE(settled("page_ClientDetailsRoute"));

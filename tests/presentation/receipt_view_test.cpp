@@ -207,8 +207,11 @@ TEST_F(ReceiptView, ASaleWithTwoPaymentsShowsEveryRowAndControlEnterPrintsIt) {
 
   EXPECT_TRUE(window->showsText("Kelvu Market"));
   EXPECT_TRUE(window->showsText("#77d0c1b2e3f4"));
-  EXPECT_TRUE(window->showsText("Lee Ann"));  // last name first
+  // People are written as the sale's drawer and the printed receipt write them: first name first.
+  EXPECT_TRUE(window->showsText("Ann Lee"));
+  EXPECT_FALSE(window->showsText("Lee Ann"));
   EXPECT_TRUE(shown("salesmanRow"));
+  EXPECT_TRUE(window->showsText("Sam Lee"));
   EXPECT_TRUE(window->showsText("Bob Kay"));
   EXPECT_FALSE(shown("paymentMethodRow")) << "two payments are listed under the total";
   EXPECT_TRUE(window->showsText("2024-06-01 09:30:05"));
@@ -298,9 +301,21 @@ TEST_F(ReceiptView, AFailedLoadShowsItsErrorAndNoInventedDataAndPrintsNothing) {
   open();
   ASSERT_TRUE(show(QStringLiteral("9d2c0f5e-0000-4000-8000-000000000000")));
   EXPECT_TRUE(shown("loadError"));
-  // A plain sentence in the cashier's language, the missing order's id as the detail.
-  EXPECT_EQ(window->find("loadErrorText")->property("text").toString(),
-            "Something went wrong (9d2c0f5e-0000-4000-8000-000000000000)");
+  // A plain sentence in the cashier's language, the missing order's id after it as the detail.
+  const auto texts = [&] {
+    return std::pair(window->find("loadErrorText")->property("text").toString(),
+                     shown("loadErrorCause")
+                         ? window->find("loadErrorCause")->property("text").toString()
+                         : QString());
+  };
+  EXPECT_EQ(texts(), std::pair(QStringLiteral("The receipt of this sale is not stored on this till."),
+                               QStringLiteral("Sale ID: 9d2c0f5e-0000-4000-8000-000000000000")));
+  window->app().theme()->changeLanguage("ru");
+  EXPECT_TRUE(waitUntil([&] {
+    return texts() == std::pair(QStringLiteral("Чек этой продажи не хранится на этой кассе."),
+                                QStringLiteral("ID продажи: 9d2c0f5e-0000-4000-8000-000000000000"));
+  })) << texts().first.toStdString();
+  window->app().theme()->changeLanguage("en");
   EXPECT_FALSE(shown("orderDetails"));
   EXPECT_FALSE(shown("refundButton"));
   EXPECT_TRUE(shown("closeButton"));
@@ -312,6 +327,40 @@ TEST_F(ReceiptView, AFailedLoadShowsItsErrorAndNoInventedDataAndPrintsNothing) {
   EXPECT_EQ(*sent, 0);
   EXPECT_EQ(printer.jobs().size(), 0);
   EXPECT_FALSE(errorDialog()->property("visible").toBool());
+}
+
+// A receipt the store cannot read says so in a sentence with the store's cause; a refund of an
+// order gone from the store since it was shown says it was not made and keeps the order shown.
+TEST_F(ReceiptView, AFailedReadOrRefundIsASentenceWithItsCause) {
+  const OrderWithDetails sale = storeSale();
+  const OrderWithDetails other = storeSale(QStringLiteral("5d0c2f7e-1b2a-4c3d-8e9f-a1b2c3d4e5f6"));
+  const auto exec = [&](const char* sql) {
+    await(data.db->run([sql](db::Connection& c) { c.execute(QString::fromLatin1(sql), {}); }));
+  };
+  open();
+  QObject* dialog = show(sale.order.id);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(shown("refundButton"));
+  exec("DELETE FROM orders WHERE id = '0b6b1a52-3a8c-4c4e-9a43-77d0c1b2e3f4'");
+  window->click(window->find("refundButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown("confirmationYes"); }));
+  window->click(window->find("confirmationYes"));
+  const QString refused = QStringLiteral("The refund could not be made (%1)").arg(sale.order.id);
+  EXPECT_TRUE(waitUntil([&] {
+    for (const auto& n : NotificationQueue::instance().notices())
+      if (n.message == refused) return true;
+    return false;
+  }));
+  EXPECT_TRUE(shown("orderDetails")) << "the order shown before stays";
+
+  exec("ALTER TABLE order_payment_methods RENAME TO held_payment_methods");
+  QMetaObject::invokeMethod(dialog, "show", Q_ARG(QVariant, other.order.id));
+  ASSERT_TRUE(waitUntil([&] { return shown("loadError"); }));
+  const QString text = window->find("loadErrorText")->property("text").toString();
+  EXPECT_TRUE(text.startsWith("The receipt could not be loaded (")) << text.toStdString();
+  EXPECT_FALSE(text.contains(other.order.id)) << text.toStdString();
+  EXPECT_FALSE(shown("loadErrorCause"));
+  exec("ALTER TABLE held_payment_methods RENAME TO order_payment_methods");
 }
 
 TEST_F(ReceiptView, WhatStopsAPrintIsShownInADialog) {

@@ -33,6 +33,7 @@
 #include "support/cut_texts.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
+#include "support/written_forms.h"
 #include "support/still.h"
 #include "support/settings_screen.h"
 
@@ -203,6 +204,20 @@ class SettingsOrders : public test::SettingsScreen {
     EXPECT_EQ(logout()->message(), S::current().allDataSynchronizedSuccessfully());
     EXPECT_FALSE(shown(list));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders WHERE external_id IS NULL")), 0);
+  }
+
+  // A resend the server refuses while `failure` is set, and otherwise takes: `taken` is what
+  // that writes of the record (each statement given its id). Counted in `resends`.
+  test::Resender resender(int& resends, std::optional<NetworkFailure>& failure, QStringList taken) {
+    return [this, &resends, &failure,
+            taken](QString id) -> QCoro::Task<std::optional<NetworkFailure>> {
+      ++resends;
+      if (failure) co_return failure;
+      co_await db()->run([id, taken](db::Connection& c) {
+        for (const auto& sql : taken) c.execute(sql, {id});
+      });
+      co_return std::nullopt;
+    };
   }
 
   int syncRuns = 0;
@@ -504,23 +519,26 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
     // A cashier the till has no name for is named in the screen's language.
     EXPECT_TRUE(waitUntil([&] { return window->showsText(QString::fromUtf8(c.unknown)); }))
         << c.language;
-    // At the till's size every column is whole on the page: nothing cut short ("Не синхрон…")
-    // nor cut off at the table's edge. Narrower, where the side panel leaves too little room
-    // for the longest words, a column cut at the edge comes with the sign that the table
-    // scrolls on that side.
+    // At every size every column is read whole without pushing anything sideways: nothing cut
+    // short ("Не синхрон…") nor cut at an edge, and a date on at most two lines, above its
+    // time. The side panel, which holds only a title, stands only where the table fits beside
+    // it; a phone lists each shift as a card.
     for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      SCOPED_TRACE(std::string(c.language) + " " + std::to_string(size.width()));
       test::resizeForShot(*window->window(), size);
-      auto* table = shownItem(QStringLiteral("sessionsTable"));
-      ASSERT_TRUE(table);
-      const auto atTheEdge = [&] { return test::textsCutAtTheEdge(table); };
-      if (size.width() == 1280)
-        EXPECT_TRUE(waitUntil([&] { return atTheEdge().isEmpty(); }))
-            << c.language << ": " << atTheEdge().join(QStringLiteral(", ")).toStdString();
-      else if (!atTheEdge().isEmpty())
-        EXPECT_TRUE(shown(QStringLiteral("sessionsMoreRight")))
-            << c.language << " " << size.width() << ": "
-            << atTheEdge().join(QStringLiteral(", ")).toStdString();
-      EXPECT_EQ(test::cutTexts(table), QStringList{}) << c.language << " " << size.width();
+      auto* page = shownItem(QStringLiteral("sessionsPage"));
+      ASSERT_TRUE(page);
+      const bool cards = size.width() < 800;
+      EXPECT_EQ(page->property("cards").toBool(), cards);
+      if (size.width() < 1280) EXPECT_FALSE(page->property("sidebar").toBool());
+      auto* shown = shownItem(cards ? QStringLiteral("sessionCards") : QStringLiteral("sessionsTable"));
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(test::textsCutAtTheEdge(shown), QStringList{});
+      EXPECT_EQ(test::cutTexts(shown), QStringList{});
+      EXPECT_EQ(test::badlyWritten(*window->window()), QStringList{});
+      auto* start = shownItem(QStringLiteral("sessionStart"));
+      ASSERT_TRUE(start);
+      EXPECT_LE(start->property("lineCount").toInt(), 2) << start->property("text").toString().toStdString();
     }
     test::resizeForShot(*window->window(), QSize(1280, 800));
   }
@@ -601,16 +619,9 @@ TEST_F(SettingsOrders, ARefusedOrderHoldsTheLogOutBackUntilTheServerTakesItsRese
   std::optional<NetworkFailure> resendFailure =
       NetworkFailure(CustomMessageException(QStringLiteral("Product 1 is not sold")));
   int resends = 0;
-  fakes.resendOrder = [&](QString orderId) -> QCoro::Task<std::optional<NetworkFailure>> {
-    ++resends;
-    if (resendFailure) co_return resendFailure;
-    co_await db()->run([orderId](db::Connection& c) {
-      c.execute(QStringLiteral("UPDATE orders SET external_id = 7000, invalidated = 0, "
-                               "is_hidden = 0 WHERE id = ?"),
-                {orderId});
-    });
-    co_return std::nullopt;
-  };
+  fakes.resendOrder = resender(resends, resendFailure,
+                               {QStringLiteral("UPDATE orders SET external_id = 7000, invalidated "
+                                               "= 0, is_hidden = 0 WHERE id = ?")});
   const auto refusedShown = [&] {
     return shown(QStringLiteral("refusedOrder_0004")) &&
            window->showsText(S::current().refusedOrdersHoldLogOut());
@@ -651,18 +662,11 @@ TEST_F(SettingsOrders, ARefusedCustomerHoldsTheLogOutBackWithItsOrdersUntilTheSe
   std::optional<NetworkFailure> resendFailure =
       NetworkFailure(CustomMessageException(QStringLiteral("Phone number is taken")));
   int resends = 0;
-  fakes.resendClient = [&](QString clientId) -> QCoro::Task<std::optional<NetworkFailure>> {
-    ++resends;
-    if (resendFailure) co_return resendFailure;
-    co_await db()->run([clientId](db::Connection& c) {
-      c.execute(QStringLiteral("UPDATE clients SET external_id = 77, synced = 1, "
-                               "refusal_reason = NULL WHERE id = ?"),
-                {clientId});
-      c.execute(QStringLiteral("UPDATE client_transactions SET synced = 1 WHERE client_id = ?"),
-                {clientId});
-    });
-    co_return std::nullopt;
-  };
+  fakes.resendClient = resender(
+      resends, resendFailure,
+      {QStringLiteral("UPDATE clients SET external_id = 77, synced = 1, refusal_reason = NULL "
+                      "WHERE id = ?"),
+       QStringLiteral("UPDATE client_transactions SET synced = 1 WHERE client_id = ?")});
   const auto refusedShown = [&] {
     return shown(QStringLiteral("refusedClient_c-9")) &&
            window->showsText(S::current().refusedClientsHoldLogOut()) &&
@@ -839,15 +843,9 @@ TEST_F(SettingsOrders, ARefusedShiftHoldsTheLogOutBackUntilTheServerTakesIt) {
   std::optional<NetworkFailure> resendFailure =
       NetworkFailure(CustomMessageException(QStringLiteral("Shift overlaps another")));
   int resends = 0;
-  fakes.resendShift = [&](QString shiftId) -> QCoro::Task<std::optional<NetworkFailure>> {
-    ++resends;
-    if (resendFailure) co_return resendFailure;
-    co_await db()->run([shiftId](db::Connection& c) {
-      c.execute(QStringLiteral("UPDATE sessions SET synced = 1, refusal_reason = NULL WHERE id = ?"),
-                {shiftId});
-    });
-    co_return std::nullopt;
-  };
+  fakes.resendShift = resender(
+      resends, resendFailure,
+      {QStringLiteral("UPDATE sessions SET synced = 1, refusal_reason = NULL WHERE id = ?")});
   const auto refusedShown = [&] {
     return shown(QStringLiteral("refusedShift_s-ann")) &&
            window->showsText(S::current().refusedShiftsHoldLogOut()) &&
@@ -1058,8 +1056,12 @@ TEST_F(SettingsOrders, Screenshots) {
         }
         for (const char* route : {"SessionsRoute", "OrdersListRoute2"}) {
           app.router()->pushNamed(QString::fromLatin1(route));
-          const QString page = route == QByteArray("SessionsRoute") ? "sessionRow" : "order_0001";
-          ASSERT_TRUE(waitUntil([&] { return shown(page); })) << route;
+          const QStringList rows = route == QByteArray("SessionsRoute")
+                                       ? QStringList{"sessionRow", "sessionCard"}
+                                       : QStringList{"order_0001"};
+          ASSERT_TRUE(waitUntil([&] {
+            return std::any_of(rows.begin(), rows.end(), [&](const QString& r) { return shown(r); });
+          })) << route;
           saveShot(QString::fromLatin1(route), size, dark, language);
           // Without its side panel the orders page offers its own way back.
           if (narrow && route == QByteArray("OrdersListRoute2"))

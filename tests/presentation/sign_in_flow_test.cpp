@@ -189,12 +189,15 @@ TEST_F(SignInFlow, ASetUpTerminalAsksForACashierAndOnlyTheRightPinOpensIt) {
     return item("pinError")->property("text").toString() == S::current().incorrectPincode();
   }));
   EXPECT_EQ(pad->mapToScene({0, 0}), padAt);
-  // Every cell takes the refused look; the page stays.
-  for (const char* cell : {"pinCell0", "pinCell3"})
+  // Every cell takes the refused look, its border red too; the page stays.
+  for (const char* cell : {"pinCell0", "pinCell3"}) {
     EXPECT_TRUE(waitUntil([&] {
       const QColor shownColor = item(cell)->property("color").value<QColor>();
       return shownColor.red() > 200 && shownColor.alphaF() < 0.6;
     })) << cell;
+    const auto* border = item(cell)->property("border").value<QObject*>();
+    EXPECT_EQ(border->property("color").value<QColor>(), QColor(0xF44336)) << cell;
+  }
   EXPECT_EQ(names(), QStringList{"CashierLoginRoute"});
 
   // A fifth digit starts the entry over with that digit.

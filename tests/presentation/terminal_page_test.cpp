@@ -698,6 +698,48 @@ TEST_F(TerminalScreen, TheLayoutFollowsTheWindowWidthAndKeepsTheSearchAndTheCate
   EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Bakery");
 }
 
+// On a phone the floating cart button never lies over the last row of tiles: scrolled to their
+// end, the search results and a category's products stand clear of it.
+TEST_F(TerminalScreen, ThePhonesCartButtonLeavesTheLastRowOfTilesClear) {
+  open({400, 800});
+  ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
+  const auto lastRowClear = [&](const QString& gridName) -> testing::AssertionResult {
+    QQuickItem* grid = find(gridName);
+    if (!grid) return testing::AssertionFailure() << "no " << gridName.toStdString();
+    // As far as a finger takes it: the end of the content and the margin under it. The rows
+    // are made as they come into view, which settles the content's height.
+    const auto at = [&](const char* name) { return grid->property(name).toReal(); };
+    const auto end = [&] {
+      return at("originY") + at("contentHeight") + at("bottomMargin") - grid->height();
+    };
+    waitUntil([&] {
+      grid->setProperty("contentY", end());
+      return test::still(shell->window()) && qAbs(at("contentY") - end()) < 0.5;
+    });
+    test::waitStill(shell->window());
+    auto* button = find("cartButton");
+    const QRectF drawn = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    for (QQuickItem* tile : grid->property("contentItem").value<QQuickItem*>()->childItems()) {
+      if (!tile->isVisible() || tile->width() <= 0) continue;
+      const QRectF box = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+      if (box.intersects(drawn) && box.top() < shell->window()->height())
+        return testing::AssertionFailure()
+               << "a tile of " << gridName.toStdString() << " at " << box.top() << "-"
+               << box.bottom() << " lies under the cart button at " << drawn.top();
+    }
+    return testing::AssertionSuccess();
+  };
+  model()->search(QStringLiteral("Apples"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* grid = find("searchResultGrid");
+    return grid && grid->property("count").toInt() == 24;
+  }));
+  EXPECT_TRUE(lastRowClear("searchResultGrid"));
+  model()->search(QString());
+  openCategory("Fruit and vegetables");
+  EXPECT_TRUE(lastRowClear("productGrid"));
+}
+
 TEST_F(TerminalScreen, EveryTileLayoutShowsItsTiles) {
   open();
   openCategory("Dairy");

@@ -293,8 +293,12 @@ Rectangle {
                     color: WidgetPalette.onSurface(gallery.dark)
                 }
             }
-            AppVersionText { objectName: "versionText" }
-            AppVersionText { compact: true }
+            // Both sizes, side by side.
+            Row {
+                spacing: 16
+                AppVersionText { objectName: "versionText" }
+                AppVersionText { compact: true }
+            }
         }
 
         Tile {

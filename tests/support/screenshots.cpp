@@ -16,6 +16,7 @@
 #include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/still.h"
+#include "support/written_forms.h"
 
 namespace kelvu::test {
 
@@ -90,6 +91,7 @@ QImage grabReadable(QQuickWindow& window, const QString& name) {
   const QStringList faintShapes = faintIcons(window, image);
   EXPECT_TRUE(faintShapes.isEmpty()) << "icons below 3:1 in " << name.toStdString() << ":\n  "
                                      << faintShapes.join(QStringLiteral("\n  ")).toStdString();
+  expectWrittenWell(window, name);
   return image;
 }
 

@@ -17,6 +17,8 @@ FormatBase {
     function quantityWithUnit(x, measurement) { return localeName, quantityWithUnitText(x, measurement) }
     // The language's own date and time: "Dec 15, 2026 3:45 PM", "15 дек. 2026 г. 15:45".
     function dateTime(when) { return dateTimeText(when, localeName) }
+    // A day of the year and its time, no year: "Dec 17, 09:05", "17 дек., 09:05".
+    function dayAndTime(when) { return dayAndTimeText(when, localeName) }
     // The time of day alone: "3:45 PM", "15:45".
     function time(when) { return timeText(when, localeName) }
     // The date alone: "Dec 15, 2026".

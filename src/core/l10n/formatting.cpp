@@ -52,8 +52,11 @@ QString fromIcu(const icu::UnicodeString& text) {
   return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// The best pattern of a skeleton in a language, formatted in the local time zone.
-QString formatSkeleton(const QDateTime& when, const char* skeleton, const icu::Locale& locale) {
+// The best pattern of a skeleton in a language, formatted in the instant's own time zone. Narrow
+// and plain no-break spaces become blanks, so every font draws them.
+QString formatSkeleton(const QDateTime& when, const char* skeleton, const QString& languageCode) {
+  if (!when.isValid()) return {};
+  const icu::Locale locale(languageCode.toLatin1().constData());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateTimePatternGenerator> generator(
       icu::DateTimePatternGenerator::createInstance(locale, status));
@@ -66,7 +69,7 @@ QString formatSkeleton(const QDateTime& when, const char* skeleton, const icu::L
   format.adoptTimeZone(new icu::SimpleTimeZone(when.offsetFromUtc() * 1000, "when"));
   icu::UnicodeString out;
   format.format(static_cast<UDate>(when.toMSecsSinceEpoch()), out);
-  return fromIcu(out);
+  return fromIcu(out).replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
 }  // namespace
@@ -80,26 +83,23 @@ QString FormatBase::localeName() const { return l10n::currentLocaleName(); }
 
 QString formatDateAndTime(const QDateTime& when, const QString& languageCode) {
   if (!when.isValid()) return {};
-  const icu::Locale locale(languageCode.toLatin1().constData());
-  QString text =
-      formatSkeleton(when, "yMMMd", locale) + QLatin1Char(' ') + formatSkeleton(when, "jm", locale);
-  text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
-  return text;
+  return formatSkeleton(when, "yMMMd", languageCode) + QLatin1Char(' ') +
+         formatSkeleton(when, "jm", languageCode);
+}
+
+QString formatDayAndTime(const QDateTime& when, const QString& languageCode) {
+  if (!when.isValid()) return {};
+  return formatSkeleton(when, "MMMd", languageCode) + QStringLiteral(", ") +
+         when.toString(QStringLiteral("HH:mm"));
 }
 
 QString formatDate(const QDate& when, const QString& languageCode) {
-  if (!when.isValid()) return {};
-  const icu::Locale locale(languageCode.toLatin1().constData());
-  QString text = formatSkeleton(QDateTime(when, QTime(12, 0)), "yMMMd", locale);
-  text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
-  return text;
+  return when.isValid() ? formatSkeleton(QDateTime(when, QTime(12, 0)), "yMMMd", languageCode)
+                        : QString();
 }
 
 QString formatTime(const QDateTime& when, const QString& languageCode) {
-  if (!when.isValid()) return {};
-  QString text = formatSkeleton(when, "jm", icu::Locale(languageCode.toLatin1().constData()));
-  text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
-  return text;
+  return formatSkeleton(when, "jm", languageCode);
 }
 
 QString formatShortDuration(qint64 seconds) {

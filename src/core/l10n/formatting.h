@@ -35,6 +35,11 @@ QString formatDateAndTime(const QDateTime& when, const QString& languageCode);
 // The time of day alone in the language's own skeleton "jm" ("3:45 PM", "15:45").
 QString formatTime(const QDateTime& when, const QString& languageCode);
 
+// A day of the year and its time on the 24-hour clock: the month's short name and the day in the
+// language's order, ", " and "HH:mm" ("en": "Dec 17, 09:05"; "ru": "17 дек., 09:05"; "uz":
+// "17-dek, 09:05").
+QString formatDayAndTime(const QDateTime& when, const QString& languageCode);
+
 // The date alone in the language's own skeleton "yMMMd" ("en": "Dec 15, 2026"; "ru":
 // "15 дек. 2026 г.").
 QString formatDate(const QDate& when, const QString& languageCode);
@@ -68,6 +73,9 @@ class FormatBase : public QObject {
   }
   Q_INVOKABLE QString dateTimeText(const QDateTime& when, const QString& languageCode) const {
     return formatDateAndTime(when, languageCode);
+  }
+  Q_INVOKABLE QString dayAndTimeText(const QDateTime& when, const QString& languageCode) const {
+    return formatDayAndTime(when, languageCode);
   }
   Q_INVOKABLE QString timeText(const QDateTime& when, const QString& languageCode) const {
     return formatTime(when, languageCode);

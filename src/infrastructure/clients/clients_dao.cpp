@@ -73,7 +73,8 @@ QList<ClientWithBalance> clientsWithBalance(db::Connection& c, std::optional<int
 // entry still on its way (their own entry not yet uploaded, or an entry of an order the server
 // has not taken in its present state, a refund among them). Such a customer is not reconciled
 // until everything has gone up: the server's balance may or may not hold the entry already (an
-// answer can be lost after the server applied it), so no difference can be trusted. Entries of
+// answer can be lost after the server applied it), so no difference can be trusted; the same
+// holds for an order whose answers did not confirm it, listed as not taken or not. Entries of
 // orders the server refused are not counted: it holds none of them.
 QHash<QString, std::optional<double>> settledBalances(db::Connection& c,
                                                       const QStringList& clientIds) {
@@ -88,7 +89,8 @@ QHash<QString, std::optional<double>> settledBalances(db::Connection& c,
             "SUM(CASE WHEN o.id IS NOT NULL AND o.external_id IS NULL THEN 0.0 ELSE t.amount END)"
             " AS settled, "
             "SUM(CASE WHEN (t.order_id IS NULL AND t.synced = 0) OR (o.id IS NOT NULL AND "
-            "o.external_id IS NULL AND o.invalidated = 0) THEN 1 ELSE 0 END) AS pending "
+            "o.external_id IS NULL AND (o.invalidated = 0 OR o.unconfirmed_uploads > 0)) "
+            "THEN 1 ELSE 0 END) AS pending "
             "FROM client_transactions t LEFT JOIN orders o ON o.id = t.order_id "
             "WHERE t.client_id IN (") +
             placeholders(chunk.size()) + QStringLiteral(") GROUP BY t.client_id"),

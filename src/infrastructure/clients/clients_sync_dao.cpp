@@ -2,7 +2,6 @@
 
 #include <QHash>
 
-#include "core/logging.h"
 #include "infrastructure/sync/unconfirmed_uploads.h"
 
 namespace kelvu {
@@ -104,13 +103,8 @@ QCoro::Task<AnswersStored> ClientsSyncDao::storeUploadAnswers(
         }
         // Not confirmed, or its money not: it goes again, behind the others, and after a few
         // such answers counts as not taken (refused without words), out of the periodic upload.
-        if (!unconfirmed_uploads::count(c, QLatin1String("clients"), row.id)) {
-          stored.unconfirmed << row.id;
-          continue;
-        }
-        c.execute(QStringLiteral("UPDATE clients SET refusal_reason = '', synced = 0 WHERE id = ?"),
-                  {row.id});
-        stored.notTaken << row.id;
+        const bool listed = unconfirmed_uploads::count(c, QLatin1String("clients"), row.id);
+        (listed ? stored.notTaken : stored.unconfirmed) << row.id;
       }
     });
     return stored;
@@ -119,26 +113,11 @@ QCoro::Task<AnswersStored> ClientsSyncDao::storeUploadAnswers(
 
 QCoro::Task<int> ClientsSyncDao::markInvalidatedClients(QList<RecordRefusal> refusals) {
   if (refusals.isEmpty()) co_return 0;
-  const int marked = co_await m_db->run([&](db::Connection& c) {
-    int count = 0;
-    c.transaction([&] {
-      for (const auto& refusal : refusals) {
-        c.execute(QStringLiteral("UPDATE clients SET refusal_reason = ?, synced = 0, "
-                                 "unconfirmed_uploads = 0 WHERE id = ?"),
-                  {refusal.reason, refusal.id});
-        count += c.changes();
-      }
-    });
-    return count;
+  co_return co_await m_db->run([&](db::Connection& c) {
+    return unconfirmed_uploads::markRefused(c, QLatin1String("clients"), refusals,
+                                            QStringLiteral("customers"),
+                                            QStringLiteral("ClientsSyncDao"));
   });
-  QStringList named;
-  for (const auto& refusal : refusals)
-    named << refusal.id + QStringLiteral(" (") + refusal.reason + QLatin1Char(')');
-  devLogError(QStringLiteral("The server refused %1 customers; they are kept, marked refused: ")
-                      .arg(marked) +
-                  named.join(QStringLiteral(", ")),
-              QStringLiteral("ClientsSyncDao"));
-  co_return marked;
 }
 
 }  // namespace kelvu

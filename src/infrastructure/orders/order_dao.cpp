@@ -71,13 +71,8 @@ QCoro::Task<AnswersStored> OrderDao::updateExternalIdsWithList(
           (changed > 0 ? stored.confirmed : stored.changed) << row.id;
           continue;
         }
-        if (!unconfirmed_uploads::count(c, QLatin1String("orders"), row.id)) {
-          stored.unconfirmed << row.id;
-          continue;
-        }
-        // Out of the periodic upload, listed with the refused orders and its resend.
-        c.execute(QStringLiteral("UPDATE orders SET invalidated = 1 WHERE id = ?"), {row.id});
-        stored.notTaken << row.id;
+        const bool listed = unconfirmed_uploads::count(c, QLatin1String("orders"), row.id);
+        (listed ? stored.notTaken : stored.unconfirmed) << row.id;
       }
     });
     return stored;

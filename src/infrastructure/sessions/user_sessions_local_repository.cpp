@@ -118,12 +118,8 @@ QCoro::Task<AnswersStored> UserSessionsLocalRepository::storeUploadAnswers(
           (c.changes() > 0 ? stored.confirmed : stored.changed) << s.id;
           continue;
         }
-        if (!unconfirmed_uploads::count(c, QLatin1String("sessions"), s.id)) {
-          stored.unconfirmed << s.id;
-          continue;
-        }
-        c.execute(QStringLiteral("UPDATE sessions SET refusal_reason = '' WHERE id = ?"), {s.id});
-        stored.notTaken << s.id;
+        const bool listed = unconfirmed_uploads::count(c, QLatin1String("sessions"), s.id);
+        (listed ? stored.notTaken : stored.unconfirmed) << s.id;
       }
     });
     return stored;
@@ -132,26 +128,11 @@ QCoro::Task<AnswersStored> UserSessionsLocalRepository::storeUploadAnswers(
 
 QCoro::Task<int> UserSessionsLocalRepository::markRefusedSessions(QList<RecordRefusal> refusals) {
   if (refusals.isEmpty()) co_return 0;
-  const int marked = co_await m_db->run([&](db::Connection& c) {
-    int count = 0;
-    c.transaction([&] {
-      for (const auto& refusal : refusals) {
-        c.execute(QStringLiteral("UPDATE sessions SET refusal_reason = ?, synced = 0, "
-                                 "unconfirmed_uploads = 0 WHERE id = ?"),
-                  {refusal.reason, refusal.id});
-        count += c.changes();
-      }
-    });
-    return count;
+  co_return co_await m_db->run([&](db::Connection& c) {
+    return unconfirmed_uploads::markRefused(c, QLatin1String("sessions"), refusals,
+                                            QStringLiteral("shifts"),
+                                            QStringLiteral("UserSessionsLocalRepository"));
   });
-  QStringList named;
-  for (const auto& refusal : refusals)
-    named << refusal.id + QStringLiteral(" (") + refusal.reason + QLatin1Char(')');
-  devLogError(QStringLiteral("The server refused %1 shifts; they are kept, marked refused: ")
-                      .arg(marked) +
-                  named.join(QStringLiteral(", ")),
-              QStringLiteral("UserSessionsLocalRepository"));
-  co_return marked;
 }
 
 }  // namespace kelvu

@@ -17,12 +17,28 @@ const QString kHasLines =
     QStringLiteral("EXISTS (SELECT 1 FROM orders_products l WHERE l.order_id = o.id)");
 const QString kSendableShift =
     QStringLiteral("m.cashier_external_id IS NOT NULL AND s.start_session_time IS NOT NULL");
+// Shifts "s" with their staff "m" and its cashier's name, where what follows holds.
+const QString kShiftsWithStaff = QStringLiteral(
+    "SELECT s.*, TRIM(COALESCE(u.first_name, '') || ' ' || COALESCE(u.last_name, '')) AS "
+    "staff_name FROM sessions s LEFT JOIN staff_members m ON m.id = s.staff_id LEFT JOIN users u "
+    "ON u.id = m.user_id WHERE ");
 // The name of the customer "k" joined to an order.
 const QString kCustomerName = QStringLiteral(
     "TRIM(COALESCE(k.first_name, '') || ' ' || COALESCE(k.last_name, '')) AS customer_name");
 
 QString nameOf(const Client& client) {
   return (client.firstName + QLatin1Char(' ') + client.lastName).trimmed();
+}
+
+LostRecord lostShift(const db::SqlRow& row, LostRecord::Cause cause) {
+  LostRecord lost;
+  lost.kind = LostRecord::Kind::shift;
+  lost.cause = cause;
+  lost.id = row.value(QStringLiteral("id")).toString();
+  lost.date = db::OptionalReader<QDateTime>::read(row, QStringLiteral("start_session_time"));
+  lost.end = db::OptionalReader<QDateTime>::read(row, QStringLiteral("end_session_time"));
+  lost.staff = row.value(QStringLiteral("staff_name")).toString();
+  return lost;
 }
 
 LostRecord lostOrder(const Order& order, const QString& customer, LostRecord::Cause cause) {
@@ -99,23 +115,15 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
     lost.unconfirmed = unconfirmed;
     backlog.losses.append(lost);
   }
-  for (const auto& row : c.select(
-           QStringLiteral("SELECT s.*, TRIM(COALESCE(u.first_name, '') || ' ' || "
-                          "COALESCE(u.last_name, '')) AS staff_name FROM sessions s LEFT JOIN "
-                          "staff_members m ON m.id = s.staff_id LEFT JOIN users u ON u.id = "
-                          "m.user_id WHERE s.refusal_reason IS NOT NULL ORDER BY "
-                          "s.start_session_time ASC, s.id ASC"))) {
+  for (const auto& row :
+       c.select(kShiftsWithStaff + QStringLiteral("s.refusal_reason IS NOT NULL ORDER BY "
+                                                  "s.start_session_time ASC, s.id ASC"))) {
     const Session shift = Session::fromRow(row);
     const RefusedShift refused{shift, row.value(QStringLiteral("staff_name")).toString(),
                                shift.refusalReason.value_or(QString()),
                                shift.unconfirmedUploads >= kUnconfirmedUploadsLimit};
     backlog.refusedShifts.append(refused);
-    LostRecord lost;
-    lost.kind = LostRecord::Kind::shift;
-    lost.id = shift.id;
-    lost.date = shift.startSessionTime;
-    lost.end = shift.endSessionTime;
-    lost.staff = refused.cashierName;
+    LostRecord lost = lostShift(row, LostRecord::Cause::refused);
     lost.reason = refused.reason;
     lost.unconfirmed = refused.unconfirmed;
     backlog.losses.append(lost);
@@ -131,23 +139,14 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
     backlog.unsendable.append(lostOrder(Order::fromRow(row),
                                         row.value(QStringLiteral("customer_name")).toString(),
                                         LostRecord::Cause::noLines));
-  for (const auto& row : c.select(QStringLiteral(
-           "SELECT s.id, s.start_session_time, s.end_session_time, m.cashier_external_id, "
-           "TRIM(COALESCE(u.first_name, '') || ' ' || COALESCE(u.last_name, '')) AS staff_name "
-           "FROM sessions s LEFT JOIN staff_members m ON m.id = s.staff_id LEFT JOIN users u ON "
-           "u.id = m.user_id WHERE s.synced = 0 AND s.refusal_reason IS NULL AND NOT (") +
-                                  kSendableShift +
-                                  QStringLiteral(") ORDER BY s.start_session_time ASC, s.id ASC"))) {
-    LostRecord lost;
-    lost.kind = LostRecord::Kind::shift;
-    lost.cause = row.value(QStringLiteral("start_session_time")).isNull()
-                     ? LostRecord::Cause::noStart
-                     : LostRecord::Cause::notACashier;
-    lost.id = row.value(QStringLiteral("id")).toString();
-    lost.date = db::OptionalReader<QDateTime>::read(row, QStringLiteral("start_session_time"));
-    lost.end = db::OptionalReader<QDateTime>::read(row, QStringLiteral("end_session_time"));
-    lost.staff = row.value(QStringLiteral("staff_name")).toString();
-    backlog.unsendable.append(lost);
+  for (const auto& row :
+       c.select(kShiftsWithStaff +
+                QStringLiteral("s.synced = 0 AND s.refusal_reason IS NULL AND NOT (") +
+                kSendableShift +
+                QStringLiteral(") ORDER BY s.start_session_time ASC, s.id ASC"))) {
+    backlog.unsendable.append(lostShift(row, row.value(QStringLiteral("start_session_time")).isNull()
+                                                 ? LostRecord::Cause::noStart
+                                                 : LostRecord::Cause::notACashier));
   }
   backlog.losses.append(backlog.unsendable);
 

@@ -253,6 +253,16 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::siftRecords(
   co_return co_await sift(std::move(ids), std::move(sifting));
 }
 
+QCoro::Task<NetworkResult<Unit>> SyncRepository::gated(
+    std::function<QCoro::Task<NetworkResult<Unit>>()> step) {
+  const auto alive = keepAlive();
+  // What it writes must not land in a till a log-out is emptying, nor race a pass's own.
+  auto gate = m.gate;
+  SyncGate::Pass pass;
+  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
+  co_return co_await caught(step());
+}
+
 QCoro::Task<QString> SyncRepository::accessToken() {
   auto settings = m.settings;
   co_return (co_await settings->getSecureString(StorageKeys::accessToken)).value_or(QString());
@@ -613,12 +623,7 @@ QCoro::Task<NetworkResult<SyncRepository::ShiftUpload>> SyncRepository::sendShif
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::syncPriceTypes() {
-  const auto alive = keepAlive();
-  // What it writes must not land in a till a log-out is emptying, nor race a pass's own.
-  auto gate = m.gate;
-  SyncGate::Pass pass;
-  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
-  auto step = [this]() -> QCoro::Task<NetworkResult<Unit>> {
+  co_return co_await gated([this]() -> QCoro::Task<NetworkResult<Unit>> {
     const QString token = co_await accessToken();
     const qint64 organizationId =
         m.settings->getInt(StorageKeys::selectedOrganizationId).value_or(0);
@@ -628,16 +633,11 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::syncPriceTypes() {
     auto products = m.products;
     co_await products->syncOrgPriceTypes(*list);
     co_return Unit{};
-  };
-  co_return co_await caught(step());
+  });
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::syncProducts(qint64 posId) {
-  const auto alive = keepAlive();
-  auto gate = m.gate;
-  SyncGate::Pass pass;
-  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
-  auto step = [this, posId]() -> QCoro::Task<NetworkResult<Unit>> {
+  co_return co_await gated([this, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     const QString token = co_await accessToken();
     const qint64 organizationId =
         m.settings->getInt(StorageKeys::selectedOrganizationId).value_or(0);
@@ -648,8 +648,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::syncProducts(qint64 posId) {
     auto products = m.products;
     co_await products->syncOrgProducts(list->results);
     co_return Unit{};
-  };
-  co_return co_await caught(step());
+  });
 }
 
 QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOrder(QString orderId,
@@ -677,11 +676,7 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::sendOn
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qint64 posId) {
-  const auto alive = keepAlive();
-  auto gate = m.gate;
-  SyncGate::Pass pass;
-  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
-  auto step = [this, orderId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
+  co_return co_await gated([this, orderId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     std::optional<Order> sent;
     const auto reply = co_await sendOneOrder(orderId, posId, &sent);
     if (reply.hasError()) {
@@ -704,16 +699,11 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qi
     if (!stored->confirmed.contains(orderId))
       co_return failure(customFailure(S::current().orderNotTakenByServer()));
     co_return Unit{};
-  };
-  co_return co_await caught(step());
+  });
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::resendClient(QString clientId, qint64 posId) {
-  const auto alive = keepAlive();
-  auto gate = m.gate;
-  SyncGate::Pass pass;
-  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
-  auto step = [this, clientId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
+  co_return co_await gated([this, clientId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     auto dao = m.clientsSyncDao;
     const auto row = co_await dao->getClientForUpload(clientId);
     if (!row) co_return failure(customFailure(S::current().clientNotFound()));
@@ -728,16 +718,11 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendClient(QString clientId, 
     if (!stored.confirmed.contains(clientId) && !stored.changed.contains(clientId))
       co_return failure(customFailure(S::current().clientNotTakenByServer()));
     co_return Unit{};
-  };
-  co_return co_await caught(step());
+  });
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::resendShift(QString shiftId, qint64 posId) {
-  const auto alive = keepAlive();
-  auto gate = m.gate;
-  SyncGate::Pass pass;
-  if (gate && !(pass = co_await gate->enter())) co_return failure(turnedAway());
-  auto step = [this, shiftId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
+  co_return co_await gated([this, shiftId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     auto sessions = m.sessions;
     const auto shift = co_await sessions->getSessionForUpload(shiftId);
     if (!shift) co_return failure(customFailure(S::current().shiftNotFound()));
@@ -753,8 +738,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendShift(QString shiftId, qi
     if (!stored.confirmed.contains(shiftId) && !stored.changed.contains(shiftId))
       co_return failure(customFailure(S::current().shiftNotTakenByServer()));
     co_return Unit{};
-  };
-  co_return co_await caught(step());
+  });
 }
 
 }  // namespace kelvu

@@ -124,6 +124,9 @@ class SyncRepository : public ISyncRepository,
   QCoro::Task<NetworkResult<SyncOutcome>> runPass(std::optional<LOrganization> organization,
                                                   qint64 posId);
   QCoro::Task<> storeOrganization(LOrganization organization, AboutSyncDataEntity reply);
+  // Runs the step inside the gate, the repository kept alive: what it raises is a failure with
+  // the error's text, and a till being emptied turns it away.
+  QCoro::Task<NetworkResult<Unit>> gated(std::function<QCoro::Task<NetworkResult<Unit>>()> step);
   QCoro::Task<QString> accessToken();
   Tokens tokens(const QString& access) const { return Tokens{QString(), access}; }
   // The repository stays alive while any of its operations runs, even when the caller let go.

@@ -1,6 +1,8 @@
 #include "infrastructure/sync/unconfirmed_uploads.h"
 
-#include "domain/sync/sync_backlog.h"
+#include <QStringList>
+
+#include "core/logging.h"
 
 namespace kelvu::unconfirmed_uploads {
 
@@ -12,7 +14,37 @@ bool count(db::Connection& c, QLatin1String table, const QString& id) {
             {id});
   const auto row =
       c.selectOne(QStringLiteral("SELECT unconfirmed_uploads FROM %1 WHERE id = ?").arg(name), {id});
-  return row && row->first().toInt() >= kUnconfirmedUploadsLimit;
+  if (!row || row->first().toInt() < kUnconfirmedUploadsLimit) return false;
+  if (table == QLatin1String("orders"))
+    c.execute(QStringLiteral("UPDATE orders SET invalidated = 1 WHERE id = ?"), {id});
+  else
+    c.execute(QStringLiteral("UPDATE %1 SET refusal_reason = '', synced = 0 WHERE id = ?").arg(name),
+              {id});
+  return true;
+}
+
+int markRefused(db::Connection& c, QLatin1String table, const QList<RecordRefusal>& refusals,
+                const QString& what, const QString& source) {
+  if (refusals.isEmpty()) return 0;
+  int marked = 0;
+  c.transaction([&] {
+    for (const auto& refusal : refusals) {
+      c.execute(QStringLiteral("UPDATE %1 SET refusal_reason = ?, synced = 0, unconfirmed_uploads "
+                               "= 0 WHERE id = ?")
+                    .arg(QString(table)),
+                {refusal.reason, refusal.id});
+      marked += c.changes();
+    }
+  });
+  QStringList named;
+  for (const auto& refusal : refusals)
+    named << refusal.id + QStringLiteral(" (") + refusal.reason + QLatin1Char(')');
+  devLogError(QStringLiteral("The server refused %1 %2; they are kept, marked refused: ")
+                      .arg(marked)
+                      .arg(what) +
+                  named.join(QStringLiteral(", ")),
+              source);
+  return marked;
 }
 
 }  // namespace kelvu::unconfirmed_uploads

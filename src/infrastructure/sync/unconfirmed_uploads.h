@@ -1,15 +1,27 @@
 #pragma once
-// The count, kept on each uploaded record, of the answers in a row that did not confirm it.
+// The marks an upload leaves on the records of a table: the count, kept on each, of the answers
+// in a row that did not confirm it, and the back office's refusal of it.
 
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 
+#include "domain/sync/sync_backlog.h"
 #include "infrastructure/datasources/connection.h"
 
 namespace kelvu::unconfirmed_uploads {
 
-// One more answer did not confirm the record `id` of `table` (orders, clients or sessions):
-// true once that makes kUnconfirmedUploadsLimit in a row, when it is to be listed as not taken.
+// One more answer did not confirm the record `id` of `table` (orders, clients or sessions).
+// Once that makes kUnconfirmedUploadsLimit in a row, the record is marked refused without words
+// (an order invalidated, a customer or shift given an empty refusal and left unsynced): out of
+// the periodic upload, listed as not taken with its resend. True when it is so listed.
 bool count(db::Connection& c, QLatin1String table, const QString& id);
+
+// The back office refused these records of `table` (clients or sessions): each stays, unsynced
+// and marked with its words, out of the periodic upload until a resend is taken; refused in
+// words, it no longer counts as unconfirmed. The refusal is logged as `what` from `source`.
+// Gives how many were marked.
+int markRefused(db::Connection& c, QLatin1String table, const QList<RecordRefusal>& refusals,
+                const QString& what, const QString& source);
 
 }  // namespace kelvu::unconfirmed_uploads

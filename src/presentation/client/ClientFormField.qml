@@ -34,6 +34,7 @@ Column {
 
     TextField {
         id: field
+        cursorDelegate: TextCaret {}
         width: root.width
         placeholderText: root.hint
         Accessible.name: root.label !== "" ? root.label : root.hint

@@ -60,23 +60,30 @@ Rectangle {
         onClicked: root.open()
     }
 
-    RowLayout {
+    // One row on a wide list; on a phone the balance and the status go under the customer's
+    // chips, so that a whole phone number (+998 and nine digits) is read beside the avatar.
+    GridLayout {
         id: layout
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 12
-        // Closer on a phone: a phone number in its chip is read whole beside a large balance.
-        spacing: root.compact ? 8 : 12
+        columns: root.compact ? 3 : 4
+        columnSpacing: root.compact ? 8 : 12
+        rowSpacing: 8
 
         ClientAvatar {
             radius: 20
             client: ({ id: root.clientId, firstName: root.firstName, lastName: root.lastName,
                       avatar: root.avatar })
-            Layout.alignment: Qt.AlignVCenter
+            Layout.row: 0
+            Layout.column: 0
+            Layout.alignment: root.compact ? Qt.AlignTop : Qt.AlignVCenter
         }
 
         ColumnLayout {
+            Layout.row: 0
+            Layout.column: 1
             Layout.fillWidth: true
             spacing: 6
             Label {
@@ -113,10 +120,13 @@ Rectangle {
         }
 
         GridLayout {
-            columns: root.compact ? 1 : 2
+            objectName: "balanceAndStatus"
+            columns: 2
             rowSpacing: 6
             columnSpacing: 8
-            Layout.alignment: Qt.AlignVCenter
+            Layout.row: root.compact ? 1 : 0
+            Layout.column: root.compact ? 1 : 2
+            Layout.alignment: root.compact ? Qt.AlignLeft | Qt.AlignVCenter : Qt.AlignVCenter
 
             Rectangle {
                 objectName: "balanceBadge"
@@ -180,6 +190,9 @@ Rectangle {
         ToolButton {
             id: codeButton
             objectName: "codeButton"
+            Layout.row: 0
+            Layout.column: root.compact ? 2 : 3
+            Layout.rowSpan: root.compact ? 2 : 1
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             Layout.alignment: Qt.AlignVCenter
@@ -203,7 +216,7 @@ Rectangle {
         id: narrowRefusal
         objectName: "refusedChip"
         visible: root.refused && root.compact
-        x: 12 + 40 + layout.spacing
+        x: 12 + 40 + layout.columnSpacing
         y: layout.y + layout.height + 8
         icon: "warning"
         text: S.refusedByServer

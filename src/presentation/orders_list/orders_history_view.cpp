@@ -93,9 +93,7 @@ QString OrdersHistoryView::selectedStaffName() const {
 QVariantList OrdersHistoryView::staffMembers() const {
   QVariantList out;
   for (const auto& s : m_staff->state().staffMembers)
-    out << QVariantMap{{QStringLiteral("id"), s.id},
-                       {QStringLiteral("fullName"), s.fullName()},
-                       {QStringLiteral("filterName"), s.lastName + QLatin1Char(' ') + s.firstName}};
+    out << QVariantMap{{QStringLiteral("id"), s.id}, {QStringLiteral("fullName"), s.fullName()}};
   return out;
 }
 

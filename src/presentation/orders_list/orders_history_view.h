@@ -48,8 +48,8 @@ class OrdersHistoryView : public QObject {
   // -1 while no staff member is selected.
   Q_PROPERTY(qint64 selectedStaffId READ selectedStaffId NOTIFY changed)
   Q_PROPERTY(QString selectedStaffName READ selectedStaffName NOTIFY changed)
-  // The staff list, one map each: id, fullName (first then last name), filterName (last then
-  // first name).
+  // The staff list, one map each: id and fullName (first then last name, as every screen and
+  // the receipt write a person).
   Q_PROPERTY(QVariantList staffMembers READ staffMembers NOTIFY staffChanged)
   // The cashier filter's value: "all", a staff member's id as text, or "" for nothing.
   Q_PROPERTY(QString filterValue READ filterValue NOTIFY changed)

@@ -7,7 +7,10 @@ import Kelvu.Orders
 import Kelvu.Widgets
 import Kelvu.CartPanel
 
-// Every shift in a table, fifty to a page, with its orders' count and sum.
+// Every shift in a table, fifty to a page, with its orders' count and sum. Every column is read
+// without pushing the table sideways: where the columns do not fit on one line each, they wrap
+// (a date above its time, a long word on a line of its own); where even that is too wide, as on
+// a phone, each shift is a card that lists the columns under one another.
 Page {
     id: page
     objectName: "sessionsPage"
@@ -17,19 +20,28 @@ Page {
     readonly property var columns: narrow
         ? [S.cashierName, S.startTime, S.duration, S.status, S.ordersCount, S.totalPrice]
         : [S.cashierName, S.startTime, S.endTime, S.duration, S.status, S.ordersCount, S.totalPrice]
-    // Each column as wide as its header and cells on one line when the page has room; else the
-    // gaps close up to 20 and the columns wrap at word boundaries, down to their longest word.
-    // Only when even that is wider than the page does the table scroll sideways, with its bar.
+    // By column: the width of its header and cells on one line, and the least it can wrap to.
     property var naturals: []
     property var mins: []
+    // The gap between columns: 20 where there is room, down to 12 before a table gives way to
+    // cards.
     readonly property real gapMin: 20
+    readonly property real gapLeast: 12
+    readonly property real sidebarWidth: 250
+    readonly property real margin: 20
+    function total(list) { return list.reduce((a, b) => a + Math.ceil(b || 0), 0) }
+    readonly property real naturalTable: total(naturals) + (columns.length - 1) * gapMin
+    readonly property real leastTable: total(mins) + (columns.length - 1) * gapLeast
+    // The side panel holds only the title: it stands only where the table fits beside it
+    // without a line wrapped.
+    readonly property bool sidebar: !narrow && naturalTable + sidebarWidth + 2 * margin <= width
+    readonly property real room: width - 2 * margin - (sidebar ? sidebarWidth : 0)
+    readonly property bool cards: leastTable > room
     readonly property var layout: {
         const n = columns.length
-        const room = table.width
         const nat = columns.map((c, i) => Math.ceil(naturals[i] || 0))
         const low = columns.map((c, i) => Math.ceil(Math.min(mins[i] || 0, nat[i])))
         const sumNat = nat.reduce((a, b) => a + b, 0)
-        const sumLow = low.reduce((a, b) => a + b, 0)
         const gapMax = narrow ? 20 : 50
         if (sumNat + (n - 1) * gapMax <= room) {
             const extra = Math.floor((room - sumNat - (n - 1) * gapMax) / n)
@@ -37,19 +49,19 @@ Page {
         }
         if (sumNat + (n - 1) * gapMin <= room)
             return { gap: Math.floor((room - sumNat) / (n - 1)), widths: nat }
-        if (sumLow + (n - 1) * gapMin >= room)
-            return { gap: gapMin, widths: low }
         // One cap for all: columns narrower than it stay on one line, the wider ones share
         // what is left evenly, so no single column is squeezed into a tall stack of lines.
+        const sumLow = low.reduce((a, b) => a + b, 0)
+        const gap = Math.max(gapLeast, Math.min(gapMin, Math.floor((room - sumLow) / (n - 1))))
         const fit = cap => low.map((w, i) => Math.max(w, Math.min(nat[i], cap)))
         let below = 0
         let above = Math.max(...nat)
         for (let k = 0; k < 24; ++k) {
             const cap = (below + above) / 2
-            if (fit(cap).reduce((a, b) => a + b, 0) + (n - 1) * gapMin <= room) below = cap
+            if (fit(cap).reduce((a, b) => a + b, 0) + (n - 1) * gap <= room) below = cap
             else above = cap
         }
-        return { gap: gapMin, widths: fit(Math.floor(below)) }
+        return { gap: gap, widths: fit(Math.floor(below)) }
     }
     readonly property var widths: layout.widths
     readonly property real spacingX: layout.gap
@@ -58,7 +70,7 @@ Page {
         const metrics = bold ? boldMetrics : plainMetrics
         return Math.max(0, ...String(text).split(/\s+/).map(w => metrics.advanceWidth(w)))
     }
-    // Reads every shown header and cell after the rows or the language changed.
+    // Reads every header and cell after the rows or the language changed.
     function measure() {
         const nat = columns.map(() => 0)
         const low = columns.map(() => 0)
@@ -90,13 +102,17 @@ Page {
     function when(date) {
         return date ? sessions.dateText(date, S.localeName) : "—"
     }
+    function statusText(synced) { return synced ? S.synced : S.notSynced }
+    function statusColor(synced) {
+        return WidgetPalette.readable(synced ? "#2E7D32" : "#1E88E5", page.dark)
+    }
 
     RowLayout {
         anchors.fill: parent
         spacing: 0
         Rectangle {
-            visible: !page.narrow
-            Layout.preferredWidth: 250
+            visible: page.sidebar
+            Layout.preferredWidth: page.sidebarWidth
             Layout.fillHeight: true
             color: "#263238"
             Column {
@@ -115,11 +131,11 @@ Page {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 20
+            Layout.margins: page.margin
             spacing: 20
             RowLayout {
                 spacing: 12
-                CloseBadge { visible: page.narrow; onClicked: app.router.pop(); dark: true }
+                CloseBadge { visible: !page.sidebar; onClicked: app.router.pop(); dark: true }
                 Label { text: S.sessions; font.pixelSize: 24; font.bold: true }
             }
             Item {
@@ -133,25 +149,14 @@ Page {
                 Flickable {
                     id: table
                     objectName: "sessionsTable"
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    // The sideways bar sits under the last row, where the eye is, not at the
-                    // foot of a tall page.
-                    height: Math.min(parent.height, contentHeight + 14)
-                    visible: !sessions.loading
+                    anchors.fill: parent
+                    visible: !sessions.loading && !page.cards
                     clip: true
-                    contentWidth: tableColumn.width
+                    contentWidth: width
                     contentHeight: tableColumn.height
+                    flickableDirection: Flickable.VerticalFlick
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
-                    // When the columns go past the edge the bar and a fade over the cut side say
-                    // the table scrolls. Once they fit again the bar goes at once: the style would
-                    // keep a full-length bar on screen for its fading delay, saying nothing.
-                    readonly property bool moreRight: contentX + width < contentWidth - 1
-                    readonly property bool moreLeft: contentX > 1
-                    ScrollBar.horizontal: ScrollBar {
-                        policy: table.contentWidth > table.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-                    }
                     Column {
                         id: tableColumn
                         Item {
@@ -195,15 +200,23 @@ Page {
                                 objectName: "sessionRow"
                                 width: cells.width
                                 height: Math.max(48, cells.height + 16)
-                                // The cells' one-line and longest-word widths, by column.
+                                // The cells' one-line and least widths, by column.
                                 function measured() {
+                                    const badgeShown = row.active
+                                    // Short values (a length, a count, a sum) stay whole.
+                                    const cellsAndLeast = [
+                                        [nameCell, page.longestWord(nameCell.text, false)],
+                                        [startCell, startCell.least],
+                                        [endCell, badgeShown ? badge.implicitWidth : endCell.least],
+                                        [durationCell, durationCell.implicitWidth],
+                                        [statusCell, page.longestWord(statusCell.text, true)],
+                                        [countCell, countCell.implicitWidth],
+                                        [totalCell, totalCell.implicitWidth]]
                                     const out = []
-                                    for (const cell of [nameCell, startCell, endCell, durationCell, statusCell, countCell, totalCell]) {
+                                    for (const [cell, least] of cellsAndLeast) {
                                         if (cell === endCell && page.narrow) continue
-                                        const badgeShown = cell === endCell && row.active
-                                        out.push({ w: cell.w,
-                                                   natural: badgeShown ? badge.implicitWidth : cell.implicitWidth,
-                                                   least: badgeShown ? badge.implicitWidth : page.longestWord(cell.text, cell.font.bold) })
+                                        const natural = cell === endCell && badgeShown ? badge.implicitWidth : cell.implicitWidth
+                                        out.push({ w: cell.w, natural: natural, least: least })
                                     }
                                     return out
                                 }
@@ -214,40 +227,23 @@ Page {
                                     anchors.verticalCenter: parent.verticalCenter
                                     spacing: page.spacingX
                                     SessionCell { id: nameCell; widths: page.widths; w: 0; text: row.unknownCashier ? S.unknown : row.name; onImplicitWidthChanged: page.remeasure() }
-                                    SessionCell { id: startCell; widths: page.widths; objectName: "sessionStart"; w: 1; text: page.when(row.start); onImplicitWidthChanged: page.remeasure() }
+                                    DateCell { id: startCell; widths: page.widths; objectName: "sessionStart"; w: 1; when: row.start; onImplicitWidthChanged: page.remeasure() }
                                     Item {
                                         visible: !page.narrow
                                         width: page.widths[2] || 0
                                         height: row.active ? badge.height : endCell.height
                                         anchors.verticalCenter: parent.verticalCenter
-                                        SessionCell { id: endCell; widths: page.widths; visible: !row.active; w: 2; text: page.when(row.end); onImplicitWidthChanged: page.remeasure() }
-                                        Rectangle {
-                                            id: badge
-                                            visible: row.active
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            radius: 10
-                                            // The green that white text reads on.
-                                            color: WidgetPalette.green
-                                            implicitWidth: ongoing.implicitWidth + 16
-                                            implicitHeight: 22
-                                            Label {
-                                                id: ongoing
-                                                anchors.centerIn: parent
-                                                text: "◷ " + S.ongoing.toLowerCase()
-                                                color: "#FFFFFF"
-                                                font.pixelSize: 12
-                                                font.bold: true
-                                            }
-                                        }
+                                        DateCell { id: endCell; widths: page.widths; visible: !row.active; w: 2; when: row.end; onImplicitWidthChanged: page.remeasure() }
+                                        OngoingBadge { id: badge; visible: row.active; anchors.verticalCenter: parent.verticalCenter }
                                     }
                                     SessionCell { id: durationCell; widths: page.widths; objectName: "sessionDuration"; w: page.narrow ? 2 : 3; text: Format.shortDuration(row.durationSeconds); onImplicitWidthChanged: page.remeasure() }
                                     SessionCell {
                                         id: statusCell
                                         widths: page.widths
                                         w: page.narrow ? 3 : 4
-                                        text: row.synced ? S.synced : S.notSynced
+                                        text: page.statusText(row.synced)
                                         font.bold: true
-                                        color: WidgetPalette.readable(row.synced ? "#2E7D32" : "#1E88E5", page.Material.theme === Material.Dark)
+                                        color: page.statusColor(row.synced)
                                         onImplicitWidthChanged: page.remeasure()
                                     }
                                     SessionCell { id: countCell; widths: page.widths; w: page.narrow ? 4 : 5; text: String(row.orderCount); onImplicitWidthChanged: page.remeasure() }
@@ -257,38 +253,64 @@ Page {
                         }
                     }
                 }
-                EdgeFade { objectName: "sessionsMoreRight"; y: table.y; height: table.height - 14; background: page.Material.backgroundColor; anchors.right: table.right; shown: table.visible && table.moreRight }
-                EdgeFade { objectName: "sessionsMoreLeft"; y: table.y; height: table.height - 14; background: page.Material.backgroundColor; anchors.left: table.left; shown: table.visible && table.moreLeft; mirrored: true }
+                ListView {
+                    id: cardList
+                    objectName: "sessionCards"
+                    anchors.fill: parent
+                    visible: !sessions.loading && page.cards
+                    clip: true
+                    spacing: 12
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    model: page.cards ? sessions.rows : null
+                    delegate: SessionCard {
+                        width: cardList.width
+                        narrow: page.narrow
+                        dark: page.dark
+                        when: page.when
+                        statusText: page.statusText
+                        statusColor: page.statusColor
+                    }
+                }
             }
-            Row {
-                Layout.alignment: Qt.AlignHCenter
-                spacing: 6
-                Repeater {
-                    model: sessions.pageCount
-                    // Small rounded squares, like the other pages' page buttons.
-                    AbstractButton {
-                        id: pageButton
-                        required property int index
-                        readonly property bool current: index === sessions.currentPage
-                        objectName: "sessionsPage" + (index + 1)
-                        text: String(index + 1)
-                        width: Math.max(36, pageLabel.implicitWidth + 20)
-                        height: 36
-                        hoverEnabled: true
-                        onClicked: sessions.showPage(index)
-                        background: Rectangle {
-                            radius: 8
-                            color: pageButton.current ? WidgetPalette.green
-                                   : pageButton.hovered ? "#D5D5D5" : "#E0E0E0"
-                        }
-                        contentItem: Label {
-                            id: pageLabel
-                            text: pageButton.text
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            font.pixelSize: 14
-                            font.weight: pageButton.current ? Font.Bold : Font.Normal
-                            color: pageButton.current ? "#FFFFFF" : "#000000"
+            // One button a page; as many rows of them as a narrow window needs.
+            Item {
+                id: pager
+                readonly property int perRow: Math.max(1, Math.floor((width + 6) / 42))
+                readonly property int rows: Math.ceil(sessions.pageCount / perRow)
+                Layout.fillWidth: true
+                Layout.preferredHeight: sessions.pageCount > 0 ? rows * 42 - 6 : 0
+                Flow {
+                    width: Math.min(pager.perRow, sessions.pageCount) * 42 - 6
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 6
+                    Repeater {
+                        model: sessions.pageCount
+                        // Small rounded squares, like the other pages' page buttons.
+                        AbstractButton {
+                            id: pageButton
+                            required property int index
+                            readonly property bool current: index === sessions.currentPage
+                            objectName: "sessionsPage" + (index + 1)
+                            text: String(index + 1)
+                            width: 36
+                            height: 36
+                            hoverEnabled: true
+                            onClicked: sessions.showPage(index)
+                            background: Rectangle {
+                                radius: 8
+                                color: pageButton.current ? WidgetPalette.green
+                                       : pageButton.hovered ? "#D5D5D5" : "#E0E0E0"
+                            }
+                            contentItem: Label {
+                                id: pageLabel
+                                text: pageButton.text
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: 14
+                                font.weight: pageButton.current ? Font.Bold : Font.Normal
+                                color: pageButton.current ? "#FFFFFF" : "#000000"
+                            }
                         }
                     }
                 }

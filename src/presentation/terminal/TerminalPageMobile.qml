@@ -48,7 +48,9 @@ Item {
                     objectName: "searchResultGrid"
                     terminal: root.terminal
                     model: root.terminal.searchProductBloc.foundedProducts
-                    extraBottomInset: 0
+                    // The last row scrolls clear of the floating cart button, as the category
+                    // and product pages' do.
+                    extraBottomInset: cartButton.height + 2 * cartButton.anchors.margins
                 }
             }
         }

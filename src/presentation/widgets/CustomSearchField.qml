@@ -7,6 +7,7 @@ import Kelvu.Messages
 // A borderless search line. It never clears itself: the clear button asks the screen to.
 TextField {
     id: control
+    cursorDelegate: TextCaret {}
     property string hintText: ""
     readonly property bool dark: Material.theme === Material.Dark
 

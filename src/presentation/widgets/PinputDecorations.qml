@@ -16,10 +16,13 @@ QtObject {
         cell.fill = "#EAEFF3"
         return cell
     }
-    // The submitted cell of a refused PIN.
+    // The submitted cell of a refused PIN: red through, its border too, so no green edge says
+    // the PIN was taken.
     function errorPinTheme(primary) {
         const cell = submittedPinTheme(primary)
         cell.fill = Qt.rgba(0xF4 / 255, 0x43 / 255, 0x36 / 255, 0.5)
+        cell.borderColor = "#F44336"
+        cell.borderWidth = 1.5
         return cell
     }
 }

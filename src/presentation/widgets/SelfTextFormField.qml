@@ -55,6 +55,7 @@ Column {
 
     TextField {
         id: field
+        cursorDelegate: TextCaret {}
         property string errorText: ""
         objectName: root.fieldObjectName
         width: root.width

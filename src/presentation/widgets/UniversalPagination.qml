@@ -26,14 +26,25 @@ Item {
     property color backdrop: WidgetPalette.card(dark)
 
     readonly property int totalPages: PaginationRules.totalPages(totalCount, pageSize)
-    readonly property var visiblePages: PaginationRules.visiblePages(currentPage, totalPages)
+    // Where the whole row does not fit, first the first- and last-page buttons go (the first
+    // and the last page keep their numbers), then two of the seven number places: every button
+    // stays in sight and whole, with no sideways swipe to find one.
+    readonly property real room: Math.max(0, width - 24)
+    readonly property bool edgeButtons: rowWidth(7, true) <= room
+    readonly property int places: edgeButtons || rowWidth(7, false) <= room ? 7 : 5
+    readonly property var visiblePages: PaginationRules.visiblePages(currentPage, totalPages, places)
+    function rowWidth(placeCount, withEdges) {
+        const numbers = Math.min(placeCount, totalPages)
+        return numbers * 36 + Math.max(0, numbers - 1) * 4 + 2 * (36 + 8)
+               + (withEdges ? 2 * (36 + 4) : 0)
+    }
     readonly property bool dark: Material.theme === Material.Dark
     readonly property bool canGoBack: currentPage >= 1 && !isLoading
     readonly property bool canGoForward: currentPage < totalPages - 1 && !isLoading
 
     signal pageChanged(int page)
 
-    implicitWidth: totalPages <= 1 ? 0 : Math.max(info.implicitWidth, buttons.width) + 24
+    implicitWidth: totalPages <= 1 ? 0 : Math.max(info.implicitWidth, rowWidth(7, true)) + 24
     implicitHeight: totalPages <= 1 ? 0 : column.implicitHeight + 32
     visible: totalPages > 1
 
@@ -71,7 +82,7 @@ Item {
                 function showCurrent() {
                     const index = root.visiblePages.indexOf(root.currentPage)
                     if (index < 0 || contentWidth <= width) return
-                    const centre = 36 + 4 + 36 + 8 + index * 40 + 18
+                    const centre = (root.edgeButtons ? 36 + 4 : 0) + 36 + 8 + index * 40 + 18
                     contentX = Math.max(0, Math.min(contentWidth - width, centre - width / 2))
                 }
                 onWidthChanged: showCurrent()
@@ -87,12 +98,13 @@ Item {
 
                     PageNavButton {
                         objectName: "firstPageButton"
+                        visible: root.edgeButtons
                         iconName: "first_page"
                         tooltip: root.firstPageText
                         enabled: root.canGoBack
                         onClicked: root.pageChanged(0)
                     }
-                    Item { width: 4; height: 1 }
+                    Item { visible: root.edgeButtons; width: 4; height: 1 }
                     PageNavButton {
                         objectName: "previousPageButton"
                         iconName: "chevron_left"
@@ -120,9 +132,10 @@ Item {
                         enabled: root.canGoForward
                         onClicked: root.pageChanged(root.currentPage + 1)
                     }
-                    Item { width: 4; height: 1 }
+                    Item { visible: root.edgeButtons; width: 4; height: 1 }
                     PageNavButton {
                         objectName: "lastPageButton"
+                        visible: root.edgeButtons
                         iconName: "last_page"
                         tooltip: root.lastPageText
                         enabled: root.canGoForward

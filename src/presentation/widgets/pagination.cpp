@@ -12,8 +12,22 @@ int paginationTotalPages(int totalCount, int pageSize) {
   return static_cast<int>((static_cast<qint64>(totalCount) + pageSize - 1) / pageSize);
 }
 
-QList<int> paginationVisiblePages(int c, int t) {
+QList<int> paginationVisiblePages(int c, int t, int places) {
   QList<int> pages;
+  if (places < 7) {
+    // Five places: the first and the last page, and the current one with its side's
+    // neighbours near either end.
+    if (t <= 5) {
+      for (int i = 0; i < t; ++i) pages << i;
+    } else if (c <= 2) {
+      pages << 0 << 1 << 2 << kPageGap << t - 1;
+    } else if (c >= t - 3) {
+      pages << 0 << kPageGap << t - 3 << t - 2 << t - 1;
+    } else {
+      pages << 0 << kPageGap << c << kPageGap << t - 1;
+    }
+    return pages;
+  }
   if (t <= 7) {
     for (int i = 0; i < t; ++i) pages << i;
   } else if (c <= 3) {
@@ -36,9 +50,9 @@ QString paginationInfoText(int currentPage, int pageSize, int totalCount,
                             currentPage + 1, paginationTotalPages(totalCount, pageSize));
 }
 
-QVariantList PaginationRules::visiblePages(int currentPage, int totalPages) const {
+QVariantList PaginationRules::visiblePages(int currentPage, int totalPages, int places) const {
   QVariantList out;
-  for (int p : paginationVisiblePages(currentPage, totalPages)) out << p;
+  for (int p : paginationVisiblePages(currentPage, totalPages, places)) out << p;
   return out;
 }
 

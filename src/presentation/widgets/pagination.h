@@ -41,8 +41,9 @@ struct PaginationAdapter {
 inline constexpr int kPageGap = -1;
 
 int paginationTotalPages(int totalCount, int pageSize);
-// Page numbers from 0, with kPageGap for each gap.
-QList<int> paginationVisiblePages(int currentPage, int totalPages);
+// Page numbers from 0, with kPageGap for each gap, in at most seven places, or five where a
+// narrow window has room for no more.
+QList<int> paginationVisiblePages(int currentPage, int totalPages, int places = 7);
 // "Showing 51-100 of 240 orders (Page 2 of 5)" in English; the line follows the language.
 QString paginationInfoText(int currentPage, int pageSize, int totalCount, const QString& itemsName);
 
@@ -56,7 +57,7 @@ class PaginationRules : public QObject {
   Q_INVOKABLE int totalPages(int totalCount, int pageSize) const {
     return paginationTotalPages(totalCount, pageSize);
   }
-  Q_INVOKABLE QVariantList visiblePages(int currentPage, int totalPages) const;
+  Q_INVOKABLE QVariantList visiblePages(int currentPage, int totalPages, int places = 7) const;
   Q_INVOKABLE QString infoText(int currentPage, int pageSize, int totalCount,
                                const QString& itemsName) const {
     return paginationInfoText(currentPage, pageSize, totalCount, itemsName);

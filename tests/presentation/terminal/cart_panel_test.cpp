@@ -463,8 +463,8 @@ TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
   addLine(c, 1, 1500, 10000);
   ASSERT_TRUE(waitUntil([&] { return lineText(1, "quantityText") == "1500"; }));
 
-  // Pieces: the quantity without grouping, the total grouped as it opens, at the custom price;
-  // a typed quantity rewrites the total in the short form, like the measured dialog.
+  // Pieces: the quantity without grouping, the read-only total grouped, at the custom price, as
+  // it opens and as a typed quantity rewrites it.
   press(1, "quantityButton");
   ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
   auto* d = dialog("quantityDialog");
@@ -478,7 +478,7 @@ TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
   };
   for (const Case& k : {Case{"1,5", "Only numbers can be written here.", nullptr},
                         Case{"0", "Value must be greater than or equal to 1.", nullptr},
-                        Case{"1200", "", "12000000"}, Case{"1.5", "", "15000"}}) {
+                        Case{"1200", "", "12,000,000"}, Case{"1.5", "", "15,000"}}) {
     SCOPED_TRACE(k.typed);
     type(field(d, "quantityField"), QString::fromLatin1(k.typed));
     ASSERT_TRUE(waitUntil([&] { return textOf(d, "fieldError") == k.message; }));
@@ -575,6 +575,42 @@ TEST_F(CartPanelTest, SeveralBuyersKeepTheirOwnLinesAcrossARestart) {
   const bool firstShown = line(1) != nullptr;
   click(item(firstShown ? "buyerButton1" : "buyerButton0"));
   ASSERT_TRUE(waitUntil([&] { return line(firstShown ? 3 : 1) != nullptr; }));
+}
+
+// A bar too narrow for every buyer keeps the profile and New Buyer whole at its ends and
+// scrolls only the buyers, with an arrow at each end that has more beyond it.
+TEST_F(CartPanelTest, ANarrowBuyersBarScrollsOnlyItsBuyers) {
+  seed();
+  open(400, 800);
+  for (int count = 2; count <= 4; ++count) {
+    const qint64 selected = buyers()->property("selectedBuyerId").toLongLong();
+    addLine(selected, 1, 1);
+    ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
+    click(item("newBuyerButton"));
+    ASSERT_TRUE(waitUntil([&] {
+      return buyerButtons() == count &&
+             buyers()->property("selectedBuyerId").toLongLong() != selected;
+    }));
+  }
+  test::waitStill(window->window());
+  const auto whole = [&](const char* name) {
+    QQuickItem* it = item(name);
+    const QRectF box = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    return box.left() >= 0 && box.right() <= window->window()->width();
+  };
+  EXPECT_TRUE(whole("profileButton"));
+  EXPECT_TRUE(whole("newBuyerButton"));
+  // The newest buyer is selected and in sight; the first ones lie beyond the left end.
+  QQuickItem* strip = item("buyersStrip");
+  const auto active = [&](const char* arrow) { return item(arrow)->isEnabled(); };
+  ASSERT_TRUE(waitUntil([&] { return active("buyersBack") && !active("buyersOn"); }));
+  const qreal end = strip->property("contentX").toReal();
+  click(item("buyersBack"));
+  ASSERT_TRUE(waitUntil([&] {
+    return strip->property("contentX").toReal() < end && test::still(window->window());
+  }));
+  EXPECT_TRUE(active("buyersOn"));
+  EXPECT_EQ(test::outOfReach(*window->window()), QStringList{});
 }
 
 // The question is asked for one buyer and answered for that buyer, whoever is selected when

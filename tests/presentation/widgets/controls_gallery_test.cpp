@@ -92,6 +92,10 @@ TEST_F(ControlsGallery, ScreenshotsAtThreeWidthsInBothThemes) {
       ASSERT_TRUE(view->rootObject());
       const QString name = QStringLiteral("controls_%1_%2").arg(width).arg(dark ? "dark" : "light");
       EXPECT_GE(test::saveGalleryShots(*view, name), 1) << name.toStdString();
+      // On a phone the notices take the window's width, and the gallery's top holds fields and
+      // page bars from edge to edge, with no room for three notices between them; they are
+      // shown over the PIN sheet's texts instead.
+      if (width == 400) reveal(*view, item(*view, "pinInput"));
       // Notices over the page: a long one wraps and pushes the next down.
       CustomNotification::show(view->rootObject(), NotificationKind::Success, "Settings saved");
       CustomNotification::show(

@@ -47,6 +47,21 @@ TEST(Pagination, VisiblePages) {
   for (const auto& c : cases)
     EXPECT_EQ(paginationVisiblePages(c.current, c.total), c.pages)
         << "current " << c.current << " of " << c.total;
+
+  // Five places on a narrow window: the first and the last page always, the current one always.
+  const PagesCase narrow[] = {
+      {4, 5, {0, 1, 2, 3, 4}},
+      {0, 6, {0, 1, 2, G, 5}},
+      {2, 6, {0, 1, 2, G, 5}},
+      {3, 6, {0, G, 3, 4, 5}},
+      {5, 12, {0, G, 5, G, 11}},
+      {8, 12, {0, G, 8, G, 11}},
+      {9, 12, {0, G, 9, 10, 11}},
+      {11, 12, {0, G, 9, 10, 11}},
+  };
+  for (const auto& c : narrow)
+    EXPECT_EQ(paginationVisiblePages(c.current, c.total, 5), c.pages)
+        << "current " << c.current << " of " << c.total << " in five places";
 }
 
 TEST(Pagination, TotalPagesAndInfoLine) {

@@ -18,6 +18,8 @@ Page {
     // Shown only once the final step stored the organisation and terminal.
     readonly property bool succeeded: model.allLoaded && model.isAllDataSaved
     readonly property bool saveFailed: model.allLoaded && !model.isAllDataSaved && model.allDataErrorMessage !== ""
+    // A step failed: nothing more comes until the download is started again.
+    readonly property bool stopped: model.anyFailed || saveFailed
     readonly property var steps: model.steps
     // Once done on a wide window, the steps and what ends the download stand side by side, so
     // the whole page fits without scrolling.
@@ -98,8 +100,10 @@ Page {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            // Once everything is in, the page says so rather than asking to wait.
+            // Once everything is in, the page says so rather than asking to wait; once a step
+            // failed, that the download stopped.
             text: page.succeeded ? S.synchronizationComplete
+                  : page.stopped ? S.downloadStopped
                   : model.isMigration ? S.updatingWorkspace : S.synchronizingWorkspace
             font.bold: true
             font.pixelSize: 22
@@ -110,7 +114,7 @@ Page {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: S.pleaseDontCloseOrExitThisScreenPleaseWait
+            text: page.stopped ? S.downloadStoppedHint : S.pleaseDontCloseOrExitThisScreenPleaseWait
             color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
         }
     }

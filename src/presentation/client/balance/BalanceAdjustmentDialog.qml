@@ -244,6 +244,7 @@ Popup {
                         height: Math.min(Math.max(44, comment.implicitHeight), 86)
                         TextArea {
                             id: comment
+                            cursorDelegate: TextCaret {}
                             objectName: "commentField"
                             // Named by the label above it, as the other fields of the form are.
                             Accessible.name: S.commentOptional

@@ -44,7 +44,7 @@ Popup {
         target: dialog.bloc
         function onSaveSucceeded() {
             dialog.close()
-            CustomNotification.showSuccess(dialog.parent, S.addClient)
+            CustomNotification.showSuccess(dialog.parent, S.clientAdded)
         }
         function onSaveFailed(message) {
             CustomNotification.showError(dialog.parent, S.errorOccurred(message))

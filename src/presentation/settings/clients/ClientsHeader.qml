@@ -12,12 +12,16 @@ Item {
     id: root
     property bool compact: false
     property var addAction: null
+    // Off while the list's empty view offers both, with what each does: a second pair here
+    // would only repeat them.
+    property bool actionsShown: true
 
     implicitHeight: compact ? compactColumn.implicitHeight : wideRow.implicitHeight
 
     // The title beside the buttons where all three fit, above them where not.
-    readonly property bool titleBeside: width >= wideTitle.implicitWidth + wideSync.implicitWidth
-                                                 + wideAdd.Layout.preferredWidth + 2 * 12
+    readonly property bool titleBeside: !actionsShown
+                                        || width >= wideTitle.implicitWidth + wideSync.implicitWidth
+                                                     + wideAdd.Layout.preferredWidth + 2 * 12
 
     ColumnLayout {
         id: wideRow
@@ -49,11 +53,13 @@ Item {
             SyncClientsListButton {
                 id: wideSync
                 objectName: "headerSyncButton"
+                visible: root.actionsShown
                 Layout.preferredHeight: 44
             }
             CustomFilledButton {
                 id: wideAdd
                 objectName: "headerAddButton"
+                visible: root.actionsShown
                 Layout.preferredHeight: 44
                 Layout.preferredWidth: implicitContentWidth + 32
                 backgroundColor: WidgetPalette.green
@@ -78,6 +84,7 @@ Item {
         }
         CustomFilledButton {
             objectName: "compactAddButton"
+            visible: root.actionsShown
             Layout.fillWidth: true
             Layout.preferredHeight: 44
             elevation: 2

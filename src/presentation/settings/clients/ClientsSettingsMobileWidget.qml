@@ -80,9 +80,8 @@ Item {
                 visible: settingsModel.view === "empty"
                 icon: "qrc:/presentation/client/icons/people.svg"
                 title: S.noClientsFound
-                subtitle: S.addClient
-                actionLabel: S.addClient
-                pressAction: root.openAddDialog
+                // The Add Client button above is the way on; a second one here would repeat it.
+                subtitle: S.createFirstClientTitle
             }
             NoSearchResultsWidget {
                 objectName: "clientsNoResults"

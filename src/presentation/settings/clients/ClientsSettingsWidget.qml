@@ -38,6 +38,7 @@ Item {
             Layout.fillWidth: true
             compact: root.compact
             addAction: root.openAddDialog
+            actionsShown: settingsModel.view !== "empty"
         }
 
         Rectangle {

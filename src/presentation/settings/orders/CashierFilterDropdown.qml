@@ -14,7 +14,7 @@ DropDown {
         const list = [{ value: "all", label: S.allOrders, icon: "view_list" }]
         const staff = view ? view.staffMembers : []
         for (let i = 0; i < staff.length; ++i)
-            list.push({ value: String(staff[i].id), label: staff[i].filterName, icon: "person" })
+            list.push({ value: String(staff[i].id), label: staff[i].fullName, icon: "person" })
         return list
     }
     readonly property string value: view ? view.filterValue : ""

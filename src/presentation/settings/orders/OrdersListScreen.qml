@@ -86,7 +86,7 @@ Item {
                 visible: ordersView.view === "empty"
                 icon: "qrc:/presentation/settings/icons/history.svg"
                 title: S.noOrderHistoryFound
-                subtitle: S.noOrderHistoryFound
+                subtitle: S.ordersAppearAfterFirstSale
             }
             Column {
                 objectName: "ordersFailed"

@@ -188,11 +188,11 @@ Item {
                 color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 text: {
                     if (!tile.start) return "—"
-                    // On the 24-hour clock in every language; the month in the screen's.
-                    const locale = Qt.locale(S.localeName)
-                    const from = tile.start.toLocaleString(locale, "MMM d, HH:mm")
+                    // On the 24-hour clock in every language; the day and the month in the
+                    // screen's language and in its order.
+                    const from = Format.dayAndTime(tile.start)
                     if (tile.active) return from
-                    return from + " - " + tile.end.toLocaleString(locale, "HH:mm")
+                    return from + " - " + Qt.formatTime(tile.end, "HH:mm")
                 }
             }
             // An open shift has no end yet: it is marked active, in the screen's language.

@@ -34,6 +34,7 @@ Column {
     }
     TextField {
         id: field
+        cursorDelegate: TextCaret {}
         width: root.width
         Accessible.name: root.label !== "" ? root.label : root.hintText
         Accessible.description: root.hintText

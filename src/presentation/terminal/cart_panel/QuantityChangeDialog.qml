@@ -94,8 +94,11 @@ DialogFrame {
             return
         }
         if (form.listenQuantityChanges) {
+            // The piece dialog's line total is only read, grouped as it opened; the measured
+            // dialog's money field is typed in, without the grouping commas.
             if (form.quantityValid)
-                moneyField.text = CartFormat.quantity(form.quantity * unitPrice)
+                moneyField.text = pieces ? CartFormat.number(form.quantity * unitPrice)
+                                         : CartFormat.quantity(form.quantity * unitPrice)
             else if (form.quantityOverStock)
                 resetToStock()
         } else if (form.listenPriceChanges && form.priceOverStock) {

@@ -61,6 +61,7 @@ DialogFrame {
         }
         TextField {
             id: field
+            cursorDelegate: TextCaret {}
             objectName: "customCodeTableField"
             property string errorText: ""
             Layout.fillWidth: true

@@ -186,14 +186,29 @@ Item {
                     path: "error"
                     color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
                 }
+                // What happened in a sentence; below it, the technical cause: the sale's id
+                // when it is not stored here.
                 Label {
                     objectName: "loadErrorText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: root.state ? S.errorOccurred(root.state.errorMessage) : ""
-                    font.pixelSize: 13
+                    text: !root.state ? ""
+                          : root.state.orderMissing ? S.receiptNotOnThisTill
+                          : S.receiptNotLoaded(root.state.errorMessage)
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
                     color: root.textColor
+                }
+                Label {
+                    objectName: "loadErrorCause"
+                    visible: root.state !== null && root.state.orderMissing
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WrapAnywhere
+                    text: root.state ? S.orderId + " " + root.state.errorMessage : ""
+                    font.pixelSize: 12
+                    color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
             }
         }

@@ -28,14 +28,15 @@ QString ReceiptOrder::shortId() const {
 
 QString ReceiptOrder::cashierName() const {
   if (!m_order || !m_order->cashier) return {};
-  return m_order->cashier->lastName + QLatin1Char(' ') + m_order->cashier->firstName;
+  // As the sale's drawer and the printed receipt write a person: first name, then last name.
+  return m_order->cashier->fullName();
 }
 
 bool ReceiptOrder::hasSalesman() const { return m_order && m_order->salesman; }
 
 QString ReceiptOrder::salesmanName() const {
   if (!hasSalesman()) return {};
-  return m_order->salesman->lastName + QLatin1Char(' ') + m_order->salesman->firstName;
+  return m_order->salesman->fullName();
 }
 
 bool ReceiptOrder::hasClient() const { return m_order && m_order->client; }

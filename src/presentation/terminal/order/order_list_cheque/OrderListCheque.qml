@@ -57,7 +57,7 @@ Item {
         function onStatusChanged() {
             // A failed refund keeps the order on screen; the notice says why.
             if (viewState.status === OrderListChequeState.Failed && viewState.order.hasOrder)
-                CustomNotification.showError(root, S.errorOccurred(viewState.errorMessage))
+                CustomNotification.showError(root, S.refundNotMade(viewState.errorMessage))
         }
     }
 }

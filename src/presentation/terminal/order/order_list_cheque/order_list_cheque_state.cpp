@@ -26,10 +26,11 @@ void OrderListChequeState::componentComplete() {
   load();
 }
 
-void OrderListChequeState::setStatus(Status status, const QString& error) {
-  if (m_status == status && m_errorMessage == error) return;
+void OrderListChequeState::setStatus(Status status, const QString& error, bool missing) {
+  if (m_status == status && m_errorMessage == error && m_orderMissing == missing) return;
   m_status = status;
   m_errorMessage = error;
+  m_orderMissing = missing;
   emit statusChanged();
 }
 
@@ -53,13 +54,14 @@ QCoro::Task<> OrderListChequeState::run(bool refunding) {
     error = errorText(std::current_exception());
   }
   if (!self || request != m_latest) co_return;
-  // An order that is not there is named by its id alone: the store's English sentence around
-  // it would stand inside the cashier's own language.
-  if (error == QStringLiteral("No order with id ") + orderId) error = orderId;
+  // An order that is not there is said so in the cashier's language, its id kept as the
+  // detail: the store's English sentence around it would stand inside that language.
+  const bool missing = error == QStringLiteral("No order with id ") + orderId;
+  if (missing) error = orderId;
   if (!result) {
     // A failed refund keeps the order it was asked for on screen; a failed load has none.
     if (!refunding) m_order->setOrder(std::nullopt);
-    setStatus(Failed, error);
+    setStatus(Failed, error, missing);
     co_return;
   }
   m_order->setOrder(std::move(result));

@@ -18,7 +18,10 @@ class OrderListChequeState : public QObject, public QQmlParserStatus {
   Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(QString orderId READ orderId WRITE setOrderId NOTIFY orderIdChanged)
   Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+  // The technical cause of the last failure: the store's own words, or the order's id when the
+  // order is not stored here (orderMissing).
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY statusChanged)
+  Q_PROPERTY(bool orderMissing READ orderMissing NOTIFY statusChanged)
   Q_PROPERTY(kelvu::ReceiptOrder* order READ order CONSTANT)
  public:
   enum Status { Initial, Loading, Loaded, Failed };
@@ -30,6 +33,7 @@ class OrderListChequeState : public QObject, public QQmlParserStatus {
   void setOrderId(const QString& orderId);
   Status status() const { return m_status; }
   QString errorMessage() const { return m_errorMessage; }
+  bool orderMissing() const { return m_orderMissing; }
   ReceiptOrder* order() const { return m_order; }
 
   void classBegin() override {}
@@ -45,11 +49,12 @@ class OrderListChequeState : public QObject, public QQmlParserStatus {
 
  private:
   QCoro::Task<> run(bool refunding);
-  void setStatus(Status status, const QString& error = {});
+  void setStatus(Status status, const QString& error = {}, bool missing = false);
 
   QString m_orderId;
   Status m_status = Initial;
   QString m_errorMessage;
+  bool m_orderMissing = false;
   ReceiptOrder* m_order;
   quint64 m_latest = 0;
   bool m_complete = false;
