@@ -71,7 +71,7 @@
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
 #include "presentation/terminal/order/platform_service/platform_service.h"
-#include "presentation/widgets/notification_queue.h"
+#include "presentation/widgets/custom_notification.h"
 #include "theme.h"
 
 namespace kelvu {
@@ -125,7 +125,7 @@ void registerShell(Injector& injector) {
     return std::make_shared<LocalAuthBloc>(
         injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
         [](const QString& message) {
-          NotificationQueue::instance().show(NotificationKind::Error, message);
+          CustomNotification::show(nullptr, NotificationKind::Error, message);
         },
         LocalAuthBloc::secondFromEnvironment());
   });
@@ -221,7 +221,7 @@ void registerAccountForms(Injector& injector) {
     return std::make_shared<SyncSuccessPageBloc>(
         injector.get<IStaffLocalRepository>(), injector.get<StorageHelper>(),
         injector.get<FolderPicker>(), [](const QString& message) {
-          NotificationQueue::instance().show(NotificationKind::Error, message);
+          CustomNotification::show(nullptr, NotificationKind::Error, message);
         });
   });
   injector.registerFactory<OrgAccountsBloc>([&injector] {
@@ -309,7 +309,7 @@ QCoro::Task<> configureInjection(Injector& injector,
   injector.registerFactory<CustomPriceFormBloc>([&injector] {
     return std::make_shared<CustomPriceFormBloc>(
         injector.get<IBuyersLocalRepository>(), [](const QString& message) {
-          NotificationQueue::instance().show(NotificationKind::Error, message);
+          CustomNotification::show(nullptr, NotificationKind::Error, message);
         });
   });
 

@@ -72,12 +72,13 @@ void AppWidget::enterTerminal() {
   kelvu::enterTerminal(*bloc<LocalAuthBloc>(), *bloc<TerminalWatcherBloc>(), *m_router);
 }
 
-void AppWidget::endSession() {
+void AppWidget::endSession(QQuickItem* from) {
   QPointer<AppWidget> self(this);
-  SettingsUtils::endSession(*bloc<AuthBloc>(), *m_router, [self](const QString& reason) {
+  QPointer<QQuickItem> asking(from);
+  SettingsUtils::endSession(*bloc<AuthBloc>(), *m_router, [self, asking](const QString& reason) {
     if (self)
-      CustomNotification::show(self->windowItem(), NotificationKind::Error,
-                               S::current().errorOccurred(reason));
+      CustomNotification::show(asking ? asking.data() : self->windowItem(),
+                               NotificationKind::Error, S::current().errorOccurred(reason));
   });
 }
 

@@ -95,8 +95,9 @@ class AppWidget : public QObject {
   Q_INVOKABLE bool followStartUpDecision();
   // A correct PIN on the cashier login: unlocked, on to the terminal.
   Q_INVOKABLE void enterTerminal();
-  // Ends the session cashier's session and returns to the cashier login.
-  Q_INVOKABLE void endSession();
+  // Ends the session cashier's session and returns to the cashier login. A failure is told in a
+  // notice about `from`, the control that asked (the passcode lock's own, under the lock).
+  Q_INVOKABLE void endSession(QQuickItem* from = nullptr);
 
   // A wipe emptied the settings, and the database before them: the holders made so far read
   // them again or let go of what they held, so that no screen shows, or writes back, what the

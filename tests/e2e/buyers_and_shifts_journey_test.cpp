@@ -359,6 +359,8 @@ TEST_F(AdminReviews, AllOrdersOneCashiersAPieceOfAnIdAShiftsAndARefusedOrderSent
   ASSERT_STEP(listShows({a, b, c}));
 
   // A shift's Orders: the cashier of that shift, their orders.
+  // The staff group of the sidebar opens on its shifts.
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("staff")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("staffShifts")));
   DesktopNode shiftOrders;
   ASSERT_STEP(shiftOrdersButton(staffName(kCashier), &shiftOrders));
@@ -495,6 +497,8 @@ TEST_F(Shifts, EachReachesTheBackOfficeOnceWithItsTimesThroughAServerErrorAndAKi
   // The admin's staff shifts: the ended shift counts its one sale and its money, and its
   // Orders button lists that sale alone.
   ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Dilnoza")));
+  // The staff group of the sidebar opens on its shifts.
+  ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("staff")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("staffShifts")));
   const QString price = QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(tea.price));
   ASSERT_TRUE(waitUntil(

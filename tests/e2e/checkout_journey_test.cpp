@@ -107,7 +107,8 @@ TEST_F(CheckoutJourney, PaysInCashPrintsUploadsOnceAndKeepsASaleKilledRightAfter
   // Started again on the same home, it uploads the second sale, once.
   AppProcess second;
   ASSERT_STEP(m_rig.relaunch(second, *first));
-  // The cashier's session outlives the program: it opens on the sale, or asks for the PIN.
+  // The cashier's session outlives the program: it opens on the sale under the lock, or asks
+  // for the cashier.
   ASSERT_STEP(m_rig.backToTheSale(*first, kCashier));
   orders = waitForUploadedOrders(2);
   ASSERT_EQ(orders.size(), 2);

@@ -47,18 +47,6 @@ class CustomerPayments : public SaleJourney {
   }
   void TearDown() override { TerminalRig::setLanguage(QStringLiteral("en")); }
 
-  // The button of this name on top: one of the same name may lie under a drawer or a dialog.
-  QString pressTheLast(const QString& name) {
-    std::optional<DesktopNode> last;
-    waitUntil([&] {
-      for (const auto& node : m_rig.desktop().nodes())
-        if (node.showing && node.role == QStringLiteral("push button") && node.name == name)
-          last = node;
-      return last.has_value();
-    }, 30s);
-    if (!last) return QStringLiteral("no button '%1':\n").arg(name) + m_rig.shown();
-    return m_rig.press(*last);
-  }
   QString submitInTheDrawer() { return pressTheLast(TerminalRig::ui("submitOrder")); }
   // A tap on the method's button, once the button reads chosen: the drawer's submit then goes
   // by it, as it does for a cashier who sees the button chosen before submitting.

@@ -370,7 +370,8 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
 
   AppProcess second;
   ASSERT_STEP(m_rig.relaunch(second, *first));
-  ASSERT_STEP(m_rig.backToTheSale(*first, kCashier));
+  // The session outlived the program: the sale comes up under the passcode lock.
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("enterPinCode")));
   const auto& desktop = m_rig.desktop();
 
   ASSERT_TRUE(waitUntil(

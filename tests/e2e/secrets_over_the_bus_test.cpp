@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/async.h"
+#include "support/sale_journey.h"
 #include "support/terminal_rig.h"
 
 using namespace kelvu;
@@ -21,6 +22,9 @@ namespace {
 
 const QString kShop = QStringLiteral("Corner Shop");
 const QString kTill = QStringLiteral("Till 1");
+// The signed-in account's own staff record: an administrator and a cashier, who is offered the
+// cashiers' PIN list when picked on the cashier login page.
+constexpr qint64 kAdminUser = 5151;
 
 class SecretsOverTheBus : public ::testing::Test {
  protected:
@@ -32,7 +36,8 @@ class SecretsOverTheBus : public ::testing::Test {
     shape.customers = 2;
     FakeOrganization org = FakeOrganization::generate(shape);
     org.name = kShop;
-    STEP(m_rig.start(std::move(org)));
+    SaleJourney::addOwner(org, kAdminUser, true, true);
+    STEP(m_rig.start(std::move(org), kAdminUser));
   }
 
   // Empty when the field named `name` holds a mask of `typed`'s length and nothing the program
@@ -75,6 +80,10 @@ TEST_F(SecretsOverTheBus, PasswordsAndPinsAreHeardMaskedUnderTheirLabels) {
     return keptSecret(TerminalRig::en("password"), TerminalRig::kPassword);
   }));
 
+  // The account sells itself: the sale opens; ending its session leads to the cashier login.
+  STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
+  STEP(m_rig.endTheSession());
+
   // A cashier picked, three digits of a PIN: not yet checked, they stay in the entry.
   STEP(m_rig.pressHolding(QStringLiteral("@cashier1")));
   DesktopNode pin;
@@ -84,7 +93,9 @@ TEST_F(SecretsOverTheBus, PasswordsAndPinsAreHeardMaskedUnderTheirLabels) {
   ASSERT_TRUE(typeText(digits));
   STEP(keptSecret(TerminalRig::en("enterPinCode"), digits));
 
-  // The administrator's password on the page that saves the cashiers' PINs again.
+  // The administrator's password on the page that saves the cashiers' PINs again, which the
+  // administrator signed in is offered once picked.
+  STEP(m_rig.pressHolding(QStringLiteral("@owner")));
   STEP(m_rig.pressButton(TerminalRig::en("getCashiersPasswordList")));
   DesktopNode password;
   STEP(m_rig.waitFor(QStringLiteral("text"), TerminalRig::en("password"), 30s, &password));

@@ -739,11 +739,17 @@ TEST_F(ClientScreens, TheAddFormShowsTheGenderItStores) {
   EXPECT_EQ(genders().value("Vera"), 0);
   ASSERT_TRUE(waitUntil(coverGone));
 
-  // A choice made now is the one stored.
+  // A choice made now is the one stored, and is shown through a change of language.
   click(addButton());
   ASSERT_TRUE(opens("clientAddDialog"));
   pick(1);
   ASSERT_TRUE(waitUntil([&] { return item("genderCombo")->property("displayText") == "Male"; }));
+  for (const char* language : {"ru", "en"}) {
+    window->app().theme()->changeLanguage(QString::fromLatin1(language));
+    ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == language; }));
+    EXPECT_EQ(item("genderCombo")->property("displayText").toString(), S::current().male())
+        << language;
+  }
   type("firstNameField", "Oleg");
   click("saveButton");
   ASSERT_TRUE(closes("clientAddDialog"));

@@ -245,6 +245,17 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(filter)->text(QAccessible::Name),
             filter->property("displayText").toString());
   EXPECT_NE(filter->property("displayText").toString(), "All orders");
+  // Its entries made again in another language, it still shows the cashier chosen.
+  const QString chosen = filter->property("displayText").toString();
+  const int chosenIndex = filter->property("currentIndex").toInt();
+  for (const char* language : {"ru", "en"}) {
+    window->app().theme()->changeLanguage(QString::fromLatin1(language));
+    ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == language; }));
+    EXPECT_EQ(filter->property("displayText").toString(), chosen) << language;
+    EXPECT_EQ(filter->property("currentIndex").toInt(), chosenIndex) << language;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(filter)->text(QAccessible::Name), chosen)
+        << language;
+  }
 
   // The search matches what the rows show; a field name of the stored row matches nothing.
   click(QStringLiteral("ordersSearch"));

@@ -256,6 +256,28 @@ TEST_F(SettingsPage, AdminConfiguresTheTerminal) {
     EXPECT_FALSE(log.contains(QString::fromLatin1(pin))) << pin;
 }
 
+// The auto-lock shown is the delay in force through a change of language on the same page: the
+// drop-down's entries are made again in the new language, and it keeps showing the delay.
+TEST_F(SettingsPage, TheAutoLockShownStaysTheOneInForceThroughAChangeOfLanguage) {
+  open(PageUser::admin);
+  click(QStringLiteral("settingsTile_2"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("autoLockDelay")); }));
+  auto* delay = find(QStringLiteral("autoLockDelay"));
+  QObject* lock = window->app().localAuthBloc();
+  QMetaObject::invokeMethod(delay, "activated", Q_ARG(int, 4));
+  ASSERT_TRUE(waitUntil([&] { return lock->property("secondsForLock").toInt() == 30; }));
+  for (const char* language : {"ru", "uz", "en"}) {
+    SCOPED_TRACE(language);
+    click(QStringLiteral("languageSegment_") + QString::fromLatin1(language));
+    ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == language; }));
+    EXPECT_TRUE(waitUntil([&] {
+      return delay->property("displayText").toString() == S::current().secondCount(30);
+    })) << delay->property("displayText").toString().toStdString();
+    EXPECT_EQ(delay->property("currentIndex").toInt(), 4);
+    EXPECT_EQ(lock->property("secondsForLock").toInt(), 30);
+  }
+}
+
 TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
   open(PageUser::admin);
   click(QStringLiteral("settingsTile_2"));

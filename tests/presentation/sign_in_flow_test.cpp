@@ -17,6 +17,7 @@
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/settings/settings_section_index.h"
+#include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
@@ -99,6 +100,32 @@ class SignInFlow : public ::testing::Test {
       ASSERT_NE(key, nullptr);
       window->click(key);
     }
+  }
+  // Taps the PIN on the lock's own pad: the cashier login page may not be gone yet, with keys of
+  // the same names.
+  void tapLockPin(const QString& digits) {
+    QQuickItem* pad = item("lockPad");
+    ASSERT_NE(pad, nullptr);
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> within =
+        [&](QQuickItem* at, const QString& name) -> QQuickItem* {
+      for (QQuickItem* child : at->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = within(child, name)) return found;
+      }
+      return nullptr;
+    };
+    for (const QChar d : digits) {
+      QQuickItem* key = within(pad, "pinKey_" + QString(d));
+      ASSERT_NE(key, nullptr);
+      window->click(key);
+    }
+  }
+  // Clicks the control once it is shown where it stays (a dialog just opened is laid out on the
+  // next frame: a click before that lands beside it).
+  void press(const QString& name) {
+    ASSERT_TRUE(waitUntil([&] { return shown(name) && test::inPlace(item(name)); }))
+        << name.toStdString();
+    window->click(item(name));
   }
   void typeKeys(const QString& text) {
     for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
@@ -318,12 +345,32 @@ TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {
   ASSERT_TRUE(waitUntil([&] { return pinField->hasActiveFocus(); }));
   ASSERT_TRUE(test::waitIdle());
 
-  // Even with the focus back in the field beneath, a scan and the hotkeys reach nothing.
+  // Even with the focus back in the field beneath, a scan of a product on sale and the hotkeys
+  // reach nothing: the cart stays empty, and the lock says why the scan did nothing.
+  const QString code =
+      tdb.scalar("SELECT bar_code FROM products WHERE measurement = 0 AND status = 1 "
+                 "AND bar_code <> '' ORDER BY id LIMIT 1")
+          .toString();
+  ASSERT_FALSE(code.isEmpty());
+  const auto inTheCart = [&] {
+    return tdb
+        .scalar("SELECT COALESCE(SUM(i.quantity), 0) FROM cart_items i JOIN products p "
+                "ON p.id = i.product_id WHERE p.bar_code = ?",
+                {code})
+        .toDouble();
+  };
+  const auto noticeShown = [](const QString& message) {
+    for (const auto& n : NotificationQueue::instance().notices())
+      if (!n.leaving && n.message == message) return true;
+    return false;
+  };
+  ASSERT_EQ(tdb.scalar("SELECT COUNT(*) FROM cart_items").toInt(), 0);
   QMetaObject::invokeMethod(recorder, "focusField");
   ASSERT_TRUE(item("keyRecorderField")->hasActiveFocus());
   const int pressesBefore = recorder->property("keyPresses").toInt();
   // At a scanner's pace by the keys' own times, whatever the machine's load makes of them.
-  test::scanAsAScanner(window->window(), "4780000000001");
+  test::scanAsAScanner(window->window(), code);
+  EXPECT_TRUE(waitUntil([&] { return noticeShown(S::current().scanIgnoredWhileLocked()); }));
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier);
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClick(window->window(), Qt::Key_T, Qt::MetaModifier);
@@ -333,12 +380,59 @@ TEST_F(SignInFlow, AutoLockCoversTheTerminalAndNothingTypedReachesIt) {
   EXPECT_EQ(hotkeys, 1);
   EXPECT_EQ(lock().state().password, "");
   EXPECT_EQ(pinField->property("text").toString(), "");
+  EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM cart_items").toInt(), 0);
 
-  // The cashier's PIN on the lock's pad opens it again.
+  // The cashier's PIN on the lock's pad opens it again: nothing was kept back to reach the cart
+  // then, and the same scan now puts the product into it.
   tapPin(pin);
   ASSERT_TRUE(waitUntil([&] { return !shown("lockCover"); }));
   QTest::keyClick(window->window(), Qt::Key_Return, Qt::ControlModifier);
   EXPECT_TRUE(waitUntil([&] { return hotkeys == 2; }));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM cart_items").toInt(), 0);
+  QMetaObject::invokeMethod(recorder, "focusField");
+  test::scanAsAScanner(window->window(), code);
+  EXPECT_TRUE(waitUntil([&] { return inTheCart() == 1.0; })) << inTheCart();
+}
+
+// A locked till shows nothing of what is done beneath the lock: a notice on screen when it comes
+// on goes, and notices about the till raised meanwhile (from a page beneath, from the window as
+// a synchronisation's, from nowhere in particular) wait until the PIN; the newest of them then
+// show. The lock's own notices show at once.
+TEST_F(SignInFlow, UnderTheLockNoticesAboutTheTillWaitForThePin) {
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+  const QString pin = pinOf("cashier1");
+  tapPin(pin);
+  ASSERT_TRUE(waitUntil([&] { return shown("keyRecorderPage") && !shown("lockCover"); }, 20s));
+  const auto notices = [] {
+    QStringList out;
+    for (const auto& n : NotificationQueue::instance().notices())
+      if (!n.leaving) out << n.message;
+    return out;
+  };
+  CustomNotification::show(item("keyRecorderPage"), NotificationKind::Info, "Ann added");
+  ASSERT_EQ(notices(), QStringList{"Ann added"});
+
+  lock().appLocked();
+  ASSERT_TRUE(waitUntil([&] { return shown("lockCover") && shown("lockPad"); }));
+  EXPECT_EQ(notices(), QStringList{}) << "a notice over the lock";
+  CustomNotification::show(item("keyRecorderPage"), NotificationKind::Success, "Saved");
+  CustomNotification::show(window->window()->contentItem(), NotificationKind::Error, "Sync failed");
+  CustomNotification::show(nullptr, NotificationKind::Warning, "Prices changed");
+  CustomNotification::show(nullptr, NotificationKind::Warning, "Prices changed");
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(notices(), QStringList{}) << "a notice over the lock";
+  CustomNotification::show(item("lockPad"), NotificationKind::Error, "The lock's own");
+  EXPECT_EQ(notices(), QStringList{"The lock's own"});
+
+  ASSERT_NO_FATAL_FAILURE(tapLockPin(pin));
+  ASSERT_TRUE(waitUntil([&] { return !shown("lockCover"); }));
+  EXPECT_TRUE(waitUntil([&] {
+    return notices() == QStringList{"Saved", "Sync failed", "Prices changed"};
+  })) << notices().join(" | ").toStdString();
 }
 
 TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
@@ -354,7 +448,7 @@ TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionDialog"); }));
   // A settings store that refuses the change: the reason is shown and the lock stays.
   fakes.secureStore->failWrites = true;
-  window->click(item("endSessionYes"));
+  press("endSessionYes");
   ASSERT_TRUE(waitUntil([&] {
     for (const auto& n : NotificationQueue::instance().notices())
       if (n.kind == NotificationKind::Error && n.message.contains("store refused the change")) return true;
@@ -384,7 +478,7 @@ TEST_F(SignInFlow, EndingTheSessionFromTheLockReturnsToTheCashierLogin) {
   ASSERT_TRUE(waitUntil([&] { return item("endSessionButton")->hasActiveFocus(); }));
   QTest::keyClick(window->window(), Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionDialog"); }));
-  window->click(item("endSessionYes"));
+  press("endSessionYes");
   ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }));
   EXPECT_EQ(await(settings()->getSecureString("sessionUserId")), std::nullopt);
   EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM sessions WHERE end_session_time IS NULL").toInt(), 0);
@@ -437,7 +531,7 @@ TEST_F(SignInFlow, TheAutoLockShownIsTheOneInForce) {
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionButton"); }));
   window->click(item("endSessionButton"));
   ASSERT_TRUE(waitUntil([&] { return shown("endSessionYes"); }));
-  window->click(item("endSessionYes"));
+  press("endSessionYes");
   ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }));
   ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
   tapPin(pin);

@@ -383,6 +383,39 @@ QString DesktopSession::text(const DesktopNode& node) const {
              : QString();
 }
 
+QStringList DesktopSession::actions(const DesktopNode& node) const {
+  const auto reply = call(m_a11y, node.service, node.path, QStringLiteral("org.a11y.atspi.Action"),
+                          QStringLiteral("GetActions"));
+  QStringList names;
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return names;
+  const auto list = reply.arguments().first().value<QDBusArgument>();
+  list.beginArray();
+  while (!list.atEnd()) {
+    QString name, description, keys;
+    list.beginStructure();
+    list >> name >> description >> keys;
+    list.endStructure();
+    names << name;
+  }
+  list.endArray();
+  return names;
+}
+
+bool DesktopSession::doAction(const DesktopNode& node, int index) const {
+  const auto reply = call(m_a11y, node.service, node.path, QStringLiteral("org.a11y.atspi.Action"),
+                          QStringLiteral("DoAction"), {index});
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments().first().toBool();
+}
+
+bool DesktopSession::setText(const DesktopNode& node, const QString& text) const {
+  const auto reply =
+      call(m_a11y, node.service, node.path, QStringLiteral("org.a11y.atspi.EditableText"),
+           QStringLiteral("SetTextContents"), {text});
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments().first().toBool();
+}
+
 bool DesktopSession::listenForShowing() {
   const QString event = QStringLiteral("object:state-changed:showing");
   const auto reply =

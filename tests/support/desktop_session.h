@@ -85,6 +85,13 @@ class DesktopSession {
   // Where the node lies on the screen; an empty rectangle when the bus does not say.
   QRect extents(const DesktopNode& node) const;
   QString text(const DesktopNode& node) const;  // what an editable field holds
+  // The actions the node offers a reader ("Press", "Toggle", "SetFocus", …), as a reader asks.
+  QStringList actions(const DesktopNode& node) const;
+  // Does the node's action at `index` of what it offered, as a reader's "activate" does; false
+  // when the program refused it.
+  bool doAction(const DesktopNode& node, int index) const;
+  // Sets an editable node's whole text, as a reader's "set value" does; false when refused.
+  bool setText(const DesktopNode& node, const QString& text) const;
 
   // Asks the program, as a screen reader does, to tell when a node turns up shown (the event a
   // reader presents a notification on); from then on those nodes are kept, read as they are

@@ -1,5 +1,6 @@
 #include "support/lock_probe.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTest>
@@ -45,6 +46,88 @@ void collectPopups(QQuickItem* item, QStringList& out) {
     }
     collectPopups(child, out);
   }
+}
+
+// The lock's own items: its cover's popup, and the notices, which lie above it.
+bool isTheLocksOwn(const QQuickItem* item, const QQuickItem* cover) {
+  for (const QQuickItem* up = item; up; up = up->parentItem()) {
+    if (up->objectName() == QLatin1String("kelvuNotificationLayer")) return true;
+    if (cover && up->inherits("QQuickPopupItem") && up->isAncestorOf(cover)) return true;
+  }
+  return item == cover;
+}
+
+// The text of every field beneath the lock, with its name; not the drop-downs' own, which show
+// their choice (the auto-lock timer's own changes that of its delay).
+QString fieldTexts(QQuickWindow* window, const QQuickItem* cover) {
+  QStringList out;
+  for (QQuickItem* item : allItems(window))
+    if ((item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) &&
+        !(item->parentItem() && item->parentItem()->inherits("QQuickComboBox")) &&
+        !isTheLocksOwn(item, cover))
+      out << item->objectName() + u'=' + item->property("text").toString();
+  return out.join(u'\n');
+}
+
+// Tries everything the accessibility bus lets a client do to an item, on every item beneath the
+// lock that the accessibility layer knows: each action, offered or not (Press, Toggle, SetFocus,
+// Increase, Decrease, ShowMenu), a new text (what a reader's "set value" does), the cursor, a
+// selection and a value. Says what a reader could find or do there: an action offered, a name
+// or a text read, a node of the tree, the keyboard focus taken from the lock.
+QStringList reachThroughTheBus(QQuickWindow* window, QQuickItem* cover) {
+  QStringList faults;
+  const QStringList actions{
+      QAccessibleActionInterface::pressAction(),    QAccessibleActionInterface::toggleAction(),
+      QAccessibleActionInterface::setFocusAction(), QAccessibleActionInterface::increaseAction(),
+      QAccessibleActionInterface::decreaseAction(), QAccessibleActionInterface::showMenuAction()};
+  int tried = 0;
+  for (QQuickItem* item : allItems(window)) {
+    if (isTheLocksOwn(item, cover)) continue;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+    if (!iface || !iface->isValid()) continue;
+    ++tried;
+    const QString where = QString::fromLatin1(item->metaObject()->className()) + u' ' +
+                          item->objectName();
+    if (!iface->text(QAccessible::Name).isEmpty() || !iface->text(QAccessible::Value).isEmpty())
+      faults << QStringLiteral("reads '%1' beneath the lock: %2")
+                    .arg(iface->text(QAccessible::Name) + iface->text(QAccessible::Value), where);
+    if (!iface->state().invisible) faults << QStringLiteral("shown beneath the lock: ") + where;
+    if (auto* act = iface->actionInterface()) {
+      if (!act->actionNames().isEmpty())
+        faults << QStringLiteral("offers %1 beneath the lock: %2")
+                      .arg(act->actionNames().join(u','), where);
+      for (const QString& action : actions) act->doAction(action);
+    }
+    iface->setText(QAccessible::Value, QStringLiteral("900000"));
+    if (auto* text = iface->textInterface()) {
+      text->setCursorPosition(0);
+      text->setSelection(0, 0, 1);
+      text->addSelection(0, 1);
+    }
+    if (auto* value = iface->valueInterface()) value->setCurrentValue(1);
+    if (auto* editable = iface->editableTextInterface())
+      editable->insertText(0, QStringLiteral("900000"));
+  }
+  if (tried == 0) faults << QStringLiteral("nothing beneath the lock was tried");
+  // A reader walking the tree from the window meets the lock alone.
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+    for (int i = 0; i < node->childCount(); ++i) {
+      QAccessibleInterface* child = node->child(i);
+      if (!child) continue;
+      if (auto* item = qobject_cast<QQuickItem*>(child->object());
+          item && !isTheLocksOwn(item, cover) && !item->isAncestorOf(cover))
+        faults << QStringLiteral("in the tree beneath the lock: %1 '%2'")
+                      .arg(QString::fromLatin1(item->metaObject()->className()),
+                           child->text(QAccessible::Name));
+      walk(child);
+    }
+  };
+  if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window)) walk(root);
+  if (QQuickItem* focus = window->activeFocusItem(); focus && !isTheLocksOwn(focus, cover))
+    faults << QStringLiteral("the keyboard focus left the lock for ") +
+                  QString::fromLatin1(focus->metaObject()->className()) + u' ' +
+                  focus->objectName();
+  return faults;
 }
 
 }  // namespace
@@ -102,7 +185,8 @@ QString pokeThroughTheLock(ShellWindow& window, LockWay way, const QList<QQuickI
   settle();
   const QString stored = storedState(window);
   const QString open = openOnScreen(window);
-  QWindow* w = window.window();
+  QQuickWindow* w = window.window();
+  const QString typed = fieldTexts(w, window.find(QStringLiteral("lockCover")));
 
   switch (way) {
     case LockWay::button: {
@@ -124,6 +208,15 @@ QString pokeThroughTheLock(ShellWindow& window, LockWay way, const QList<QQuickI
   if (!waitUntil([&] { return lock->isLocked() && showing(window.find("lockPad")); }))
     return QStringLiteral("the till did not lock by ") + QString::fromLatin1(lockWayName(way));
   if (way == LockWay::timer) emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  QQuickItem* cover = window.find(QStringLiteral("lockCover"));
+  // The lock puts the keyboard into its PIN field once shown.
+  waitUntil([&] { return w->activeFocusItem() && cover->isAncestorOf(w->activeFocusItem()); });
+  QStringList faults;
+
+  // A screen reader first: everything the accessibility bus offers, on everything beneath.
+  QAccessible::setActive(true);
+  faults << reachThroughTheBus(w, cover);
+  settle();
 
   for (const auto& p : points)
     if (!p.isNull()) QTest::mouseClick(w, Qt::LeftButton, {}, p.toPoint());
@@ -140,8 +233,10 @@ QString pokeThroughTheLock(ShellWindow& window, LockWay way, const QList<QQuickI
   QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
   settle();
 
-  QStringList faults;
   if (!lock->isLocked()) faults << QStringLiteral("the lock came off without the PIN");
+  if (const auto now = fieldTexts(w, cover); now != typed)
+    faults << QStringLiteral("typed while locked:\n") + now + QStringLiteral("\nbefore:\n") +
+                  typed;
   if (const auto now = storedState(window); now != stored)
     faults << QStringLiteral("stored while locked:\n") + now;
   if (const auto now = openOnScreen(window); now != open)
@@ -174,6 +269,9 @@ QString pokeThroughTheLock(ShellWindow& window, LockWay way, const QList<QQuickI
   settle();
   if (const auto now = storedState(window); now != stored)
     faults << QStringLiteral("stored after the PIN:\n") + now;
+  if (const auto now = fieldTexts(w, cover); now != typed)
+    faults << QStringLiteral("typed after the PIN:\n") + now + QStringLiteral("\nbefore:\n") +
+                  typed;
   if (const auto now = openOnScreen(window); now != open)
     faults << QStringLiteral("on screen after the PIN:\n") + now + QStringLiteral("\nbefore:\n") +
                   open;

@@ -1,7 +1,8 @@
 #pragma once
 // Tries to get past the passcode lock in the real root view: locks the till one of the ways a
-// cashier's till locks, over whatever is open, then clicks at the controls of what is open,
-// types, scans and presses the hotkeys, and says what changed. The PIN opens it again.
+// cashier's till locks, over whatever is open, then does to everything beneath it all that the
+// accessibility bus lets a screen reader do, clicks at the controls of what is open, types,
+// scans and presses the hotkeys, and says what changed. The PIN opens it again.
 
 #include <QList>
 #include <QPointer>
@@ -24,10 +25,11 @@ QString openOnScreen(ShellWindow& window);
 // settings store's entries, as text.
 QString storedState(ShellWindow& window);
 
-// Locks by `way`, sends clicks at `targets`, keys, a scanned code and the sales hotkeys, and
-// compares what is stored and open with before; then types `pin` on the lock's pad and
-// compares again: what was open is open again, and nothing was stored. Empty when all held,
-// else what differed.
+// Locks by `way`; tries every action, text and focus call of the accessibility bus on every item
+// beneath the lock, and walks the tree a reader walks; sends clicks at `targets`, keys, a scanned
+// code and the sales hotkeys; and compares what is stored, typed and open with before. Then types
+// `pin` on the lock's pad and compares again: what was open is open again, and nothing was
+// stored or typed. Empty when all held, else what differed.
 QString pokeThroughTheLock(ShellWindow& window, LockWay way, const QList<QQuickItem*>& targets,
                            const QString& pin);
 

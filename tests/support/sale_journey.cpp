@@ -143,6 +143,20 @@ void SaleJourney::confirm(By by) {
       << m_rig.shown().toStdString();
 }
 
+QString SaleJourney::pressTheLast(const QString& name) {
+  std::optional<DesktopNode> last;
+  waitUntil(
+      [&] {
+        for (const auto& node : m_rig.desktop().nodes())
+          if (node.showing && node.role == QStringLiteral("push button") && node.name == name)
+            last = node;
+        return last.has_value();
+      },
+      30s);
+  if (!last) return QStringLiteral("no button '%1':\n").arg(name) + m_rig.shown();
+  return m_rig.press(*last);
+}
+
 void SaleJourney::sellForCash(const QList<QString>& scans, const QStringList& names,
                               const QString& handedOver) {
   for (qsizetype i = 0; i < scans.size(); ++i) {

@@ -69,6 +69,8 @@ class SaleJourney : public ::testing::Test {
   // on the stored order (the drawer's preview has no refund button).
   enum class By { button, enter };
   void confirm(By by = By::button);
+  // The button of this name on top: one of the same name may lie under a drawer or a dialog.
+  QString pressTheLast(const QString& name);
   // Scans each product once the last is in the cart, then pays in cash.
   void sellForCash(const QList<QString>& scans, const QStringList& names,
                    const QString& handedOver);

@@ -240,7 +240,8 @@ void collect(QQuickItem* item, QList<QQuickItem*>& out) {
   out << item;
   for (auto* child : item->childItems()) collect(child, out);
 }
-// From the window's root item, so that the overlay with its popups and dialogs is included.
+}  // namespace
+
 QList<QQuickItem*> allItems(QQuickWindow* window) {
   QList<QQuickItem*> out;
   if (!window) return out;
@@ -249,7 +250,6 @@ QList<QQuickItem*> allItems(QQuickWindow* window) {
   collect(root, out);
   return out;
 }
-}  // namespace
 
 QQuickItem* ShellWindow::find(const QString& objectName) const {
   for (auto* item : allItems(m_window))

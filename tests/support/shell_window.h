@@ -60,6 +60,9 @@ bool inPlace(const QQuickItem* item);
 // Whether a click at the item's centre reaches it: it is in place, and no modal popup that it
 // is not part of (nor one still closing) lies over the window.
 bool reachable(const QQuickItem* item);
+// Every item of the window, depth first from its root item, so that the overlay with its popups
+// and dialogs is included.
+QList<QQuickItem*> allItems(QQuickWindow* window);
 
 // The control that a press at the item's centre would go to in its place, one lying over it
 // there (a notice's close button for the notice's few seconds), or null when the press reaches

@@ -432,14 +432,20 @@ QString TerminalRig::staffList(AppProcess& app) {
 }
 
 QString TerminalRig::backToTheSale(AppProcess& app, const QString& username) {
-  const auto asked = [this] { return m_desktop.hasText(ui("selectAProfile")); };
-  const auto askedOrSelling = [&] {
+  // The lock hides the sale beneath it from the tree: it is one of the three answers.
+  enum class Came { nothing, login, lock, sale };
+  const auto came = [this] {
     const auto nodes = m_desktop.nodes();
-    return DesktopSession::hasText(nodes, ui("selectAProfile")) || showsTheSale(nodes);
+    if (DesktopSession::hasText(nodes, ui("selectAProfile"))) return Came::login;
+    if (DesktopSession::hasText(nodes, ui("enterPinCode"))) return Came::lock;
+    return showsTheSale(nodes) ? Came::sale : Came::nothing;
   };
-  if (!waitUntil(askedOrSelling, 60s))
-    return QStringLiteral("neither the sale nor the cashier login came:\n") + shown();
-  return asked() ? logIn(app, username) : QString();
+  Came answer = Came::nothing;
+  if (!waitUntil([&] { return (answer = came()) != Came::nothing; }, 60s))
+    return QStringLiteral("neither the sale, the lock nor the cashier login came:\n") + shown();
+  if (answer == Came::login) return logIn(app, username);
+  if (answer == Came::lock) return unlock(app, username);
+  return {};
 }
 
 QString TerminalRig::pinOf(AppProcess& app, const QString& username, QString* pin) {

@@ -81,7 +81,8 @@ class TerminalRig {
   static QString staffList(AppProcess& app);
   // Logs the cashier in with the PIN the saved staff list gives them; ends on the empty sale.
   // After a restart the session may have outlived the program: backToTheSale() waits for the
-  // sale or the cashier login, and logs the cashier in only on the latter.
+  // sale, the passcode lock over it or the cashier login, and unlocks with the cashier's PIN or
+  // logs the cashier in on the latter two.
   QString backToTheSale(AppProcess& app, const QString& username);
   QString logIn(AppProcess& app, const QString& username);
   // Types the cashier's PIN into the passcode lock; ends when the lock is gone.

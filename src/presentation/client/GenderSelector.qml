@@ -12,9 +12,6 @@ Column {
     readonly property bool dark: Material.theme === Material.Dark
     signal chosen(int gender)
     readonly property int shownIndex: Math.max(0, Math.min(2, gender))
-    // A choice sets the drop-down itself; every change of the form's value (a new form on
-    // reopening included) sets it again, so it never shows another value than the form holds.
-    onShownIndexChanged: combo.currentIndex = shownIndex
 
     spacing: 4
 
@@ -39,7 +36,9 @@ Column {
             { value: 1, text: S.male },
             { value: 2, text: S.female }
         ]
-        currentIndex: root.shownIndex
+        // Never another value than the form holds: a new form on reopening, a change of
+        // language.
+        chosenIndex: root.shownIndex
         onActivated: (index) => root.chosen(index)
         fill: root.dark ? "#333333" : "#F7F8F9"
         ClientIcon {

@@ -190,7 +190,7 @@ Page {
                 id: endSession
                 anchors.fill: parent
                 cashierName: page.cashierName
-                onConfirmed: app.endSession()
+                onConfirmed: app.endSession(cover)
                 // Closed without ending, the keys go back to the PIN.
                 onShownChanged: if (!shown) Qt.callLater(page.takeFocus)
             }

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 
 #include "presentation/hotkeys/hotkey_registry.h"
+#include "presentation/widgets/accessible_reach.h"
 
 namespace kelvu {
 
@@ -17,6 +18,15 @@ LockKeyGuard::LockKeyGuard(QObject* parent) : QObject(parent) {
 }
 
 LockKeyGuard::~LockKeyGuard() { setActive(false); }
+
+void LockKeyGuard::updateCover() {
+  ScreenCover& cover = ScreenCover::instance();
+  if (m_active && m_allowed)
+    cover.set(m_allowed);
+  else if (cover.item() == m_coverSet)
+    cover.set(nullptr);
+  m_coverSet = m_active ? m_allowed : nullptr;
+}
 
 void LockKeyGuard::setActive(bool active) {
   if (active == m_active) return;
@@ -34,6 +44,7 @@ void LockKeyGuard::setActive(bool active) {
   else
     m_scans.stop();
   watchFocus();
+  updateCover();
   emit activeChanged();
 }
 
@@ -43,6 +54,7 @@ void LockKeyGuard::setAllowed(QQuickItem* item) {
   m_allowed = item;
   if (item) connect(item, &QQuickItem::windowChanged, this, &LockKeyGuard::watchFocus);
   watchFocus();
+  updateCover();
   emit allowedChanged();
 }
 

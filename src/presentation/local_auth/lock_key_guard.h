@@ -1,10 +1,11 @@
 #pragma once
 // While the passcode lock is up, keys reach only the lock itself: the application's hotkeys are
 // held, shortcuts are refused, and key and input-method events for items outside the lock are
-// dropped, whichever item has the focus. The focus itself is watched: a screen beneath that
-// takes it (a layout made anew when the window is turned or resized) is reported, for the lock
-// to take it back. A barcode scanner's burst is caught here too, and its code typed into the
-// lock taken out again. The QML type "LockKeyGuard" of "Kelvu.LocalAuth".
+// dropped, whichever item has the focus. The lock's own items are the window's screen cover
+// (accessible_reach.h) meanwhile. The focus itself is watched: a screen beneath that takes it (a
+// layout made anew when the window is turned or resized) is reported, for the lock to take it
+// back. A barcode scanner's burst is caught here too, and its code typed into the lock taken out
+// again. The QML type "LockKeyGuard" of "Kelvu.LocalAuth".
 
 #include <QObject>
 #include <QPointer>
@@ -40,10 +41,13 @@ class LockKeyGuard : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void updateCover();
   void watchFocus();
   void onFocusMoved();
   bool m_active = false;
   QPointer<QQuickItem> m_allowed;
+  // The cover this guard set, to lift only its own.
+  QPointer<QQuickItem> m_coverSet;
   QMetaObject::Connection m_focusWatch;
   KeyboardScanListener m_scans;
 };

@@ -20,6 +20,14 @@ AbstractButton {
     // What a hover or a press lays over the fill, faintly.
     property color stateLayerColor: Material.foreground
 
+    // A button that stands for one of several choices (a buyer of the till, say) tells a
+    // reader whether it is the one chosen: its `checked`. Not checkable, so a press does not
+    // flip it, its owner decides; when a reader connects, the button writes its own checkable
+    // (false) over the declared one: kept true.
+    property bool choice: false
+    Accessible.checkable: choice
+    Accessible.onCheckableChanged: if (choice && !Accessible.checkable) Accessible.checkable = true
+
     enabled: typeof pressAction === "function"
     // A screen reader names the button by its text, or else by the text of its content; an icon
     // button sets `text` to what it does (the text is not drawn).

@@ -23,7 +23,8 @@ Rectangle {
 
     color: WidgetPalette.withAlpha(WidgetPalette.surface(dark), 0.9)
 
-    // What lies underneath takes no input meanwhile.
+    // What lies underneath takes no input meanwhile, from a screen reader neither.
+    ModalLayer.active: visible
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true

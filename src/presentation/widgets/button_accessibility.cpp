@@ -1,5 +1,6 @@
 #include "presentation/widgets/button_accessibility.h"
 
+#include "presentation/widgets/button_press_action.h"
 #include "presentation/widgets/quick_item_accessible.h"
 
 #include <QAccessible>
@@ -49,13 +50,16 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
     state.selectable = declaredAccessibleFlag(button, "selectable");
     state.selected = declaredAccessibleFlag(button, "selected");
     state.focusable = declaredAccessibleFlag(button, "focusable");
-    // A checkable control says whether it is checked itself; a row that only declares itself
-    // checkable (a printer of a list, say) says so in its QML.
+    // A checkable control says whether it is checked itself; a button that only declares
+    // itself checkable (a printer of a list, a buyer of the till), so that a press does not flip
+    // it, is checked as its `checked` says, or as its QML declares.
     const bool ownCheckable = button->property("checkable").toBool();
     state.checkable = state.checkable || ownCheckable;
-    state.checked = ownCheckable ? (button->property("checked").toBool() ||
-                                    button->property("checkState").toInt() == Qt::Checked)
-                                 : state.checkable && declaredAccessibleFlag(button, "checked");
+    const bool checked = button->property("checked").toBool() ||
+                         button->property("checkState").toInt() == Qt::Checked;
+    state.checked = ownCheckable ? checked
+                                 : state.checkable &&
+                                       (checked || declaredAccessibleFlag(button, "checked"));
     state.checkStateMixed =
         state.checkStateMixed || button->property("checkState").toInt() == Qt::PartiallyChecked;
     state.pressed = state.pressed || button->property("pressed").toBool();
@@ -67,10 +71,12 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
                                               (button->property("focusPolicy").toInt() &
                                                Qt::TabFocus) != 0);
     state.focused = button->hasActiveFocus();
+    hideIfCovered(state);
     return state;
   }
 
   QString text(QAccessible::Text kind) const override {
+    if (coveredOver()) return {};
     switch (kind) {
       case QAccessible::Name: {
         // A button whose name is not set is named by its text, as it shows now (the name Qt
@@ -85,9 +91,9 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
     }
   }
 
-  // A disabled button offers nothing to do.
+  // A button a tap could not reach (disabled, hidden, under a modal layer) offers nothing.
   QStringList actionNames() const override {
-    if (!item()->isEnabled()) return {};
+    if (!reachable()) return {};
     QStringList names{pressAction()};
     if (item()->property("checkable").toBool()) names << toggleAction();
     if (item()->property("focusPolicy").toInt() != Qt::NoFocus) names << setFocusAction();
@@ -95,19 +101,13 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
   }
   void doAction(const QString& name) override {
     QQuickItem* button = item();
-    if (!button->isEnabled() || !actionNames().contains(name)) return;
-    if (name == setFocusAction()) {
-      button->forceActiveFocus();
-    } else if (name == toggleAction()) {
+    if (!actionNames().contains(name)) return;
+    if (name == setFocusAction())
+      button->forceActiveFocus(Qt::OtherFocusReason);
+    else if (name == toggleAction())
       QMetaObject::invokeMethod(button, "toggle");
-    } else if (name == pressAction()) {
-      // As a click does: a checkable button changes first, then says it was clicked.
-      if (button->property("checkable").toBool()) {
-        QMetaObject::invokeMethod(button, "toggle");
-        QMetaObject::invokeMethod(button, "toggled");
-      }
-      QMetaObject::invokeMethod(button, "clicked");
-    }
+    else if (name == pressAction())
+      pressLikeATap(button);
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };

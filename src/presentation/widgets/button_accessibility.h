@@ -4,7 +4,8 @@
 // a button that does nothing when pressed (the organisation log-out while data waits to be
 // uploaded, say). Every button (`AbstractButton` and what derives from it) gets this interface
 // instead: the same role, name, states, children and actions, but disabled and not focusable
-// while the button is disabled, and no action then.
+// while the button is disabled, and no action while a tap could not reach it (disabled, hidden,
+// under a modal layer or a screen cover: accessible_reach.h).
 
 namespace kelvu {
 

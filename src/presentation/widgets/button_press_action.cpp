@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "presentation/widgets/accessible_reach.h"
 #include "presentation/widgets/notice_cause.h"
 
 namespace kelvu {
@@ -23,19 +24,7 @@ class PressRelay : public QObject {
   explicit PressRelay(QQuickItem* button) : QObject(button), m_button(button) {}
 
  public slots:
-  void press() {
-    // A disabled or hidden button ignores a tap; so it ignores the press.
-    if (!m_button->isEnabled() || !m_button->isVisible()) return;
-    NoticeCause::pressed(m_button);
-    // As under a tap, a checked button of an exclusive set stays checked.
-    const bool keepsChecked =
-        m_button->property("checked").toBool() && m_button->property("autoExclusive").toBool();
-    if (m_button->property("checkable").toBool() && !keepsChecked) {
-      QMetaObject::invokeMethod(m_button, "toggle");
-      QMetaObject::invokeMethod(m_button, "toggled");
-    }
-    QMetaObject::invokeMethod(m_button, "clicked");
-  }
+  void press() { pressLikeATap(m_button); }
 
  private:
   QQuickItem* m_button;
@@ -111,6 +100,18 @@ QAccessibleInterface* tieButtonPresses(const QString&, QObject* object) {
 }
 
 }  // namespace
+
+void pressLikeATap(QQuickItem* button) {
+  if (!accessibleReach::reaches(button)) return;
+  NoticeCause::pressed(button);
+  const bool keepsChecked =
+      button->property("checked").toBool() && button->property("autoExclusive").toBool();
+  if (button->property("checkable").toBool() && !keepsChecked) {
+    QMetaObject::invokeMethod(button, "toggle");
+    QMetaObject::invokeMethod(button, "toggled");
+  }
+  QMetaObject::invokeMethod(button, "clicked");
+}
 
 void installButtonPressActions() {
   // Installed last, a factory is asked first.

@@ -7,7 +7,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <QPointer>
+#include <utility>
+
 #include "core/logging.h"
+#include "presentation/widgets/accessible_reach.h"
 #include "presentation/widgets/notice_cause.h"
 #include "presentation/widgets/notice_placement.h"
 
@@ -17,10 +21,66 @@ namespace {
 const char* const kLayerName = "kelvuNotificationLayer";
 // Above the controls' popup overlay, so notices stay visible over open dialogs.
 constexpr qreal kLayerZ = 1e7;
+
+// The notices about the till beneath a screen cover (the passcode lock), kept from the screen
+// while it is up and shown once it is lifted. Those on screen when it comes up are taken off
+// and wait too: a locked till shows nothing of what was done on it. Only the newest few wait,
+// each message once: more would only push each other out at the unlock.
+class NoticeHold : public QObject {
+ public:
+  struct Held {
+    QPointer<QQuickItem> context;
+    NotificationKind kind;
+    QString message;
+    QString topic;
+  };
+
+  static NoticeHold& instance() {
+    static NoticeHold* one = new NoticeHold;  // lives as long as the process
+    return *one;
+  }
+  bool holding() const { return m_covered; }
+  // A newer notice about the same topic takes the older one's place, as it would on screen.
+  void hold(QQuickItem* context, NotificationKind kind, const QString& message,
+            const QString& topic) {
+    m_held.removeIf([&](const Held& h) {
+      return h.message == message || (!topic.isEmpty() && h.topic == topic);
+    });
+    m_held.append({context, kind, message, topic});
+    while (m_held.size() > NotificationQueue::kMaxVisible) m_held.removeFirst();
+  }
+
+ private:
+  NoticeHold() {
+    connect(&ScreenCover::instance(), &ScreenCover::changed, this, &NoticeHold::coverChanged);
+  }
+  void coverChanged() {
+    const bool covered = ScreenCover::instance().item() != nullptr;
+    if (covered == m_covered) return;
+    m_covered = covered;
+    NotificationQueue& queue = NotificationQueue::instance();
+    if (covered) {
+      for (const auto& notice : queue.notices())
+        if (!notice.leaving) hold(nullptr, notice.kind, notice.message, notice.topic);
+      queue.clear();
+      return;
+    }
+    for (const Held& held : std::exchange(m_held, {}))
+      CustomNotification::show(held.context, held.kind, held.message, held.topic);
+  }
+
+  bool m_covered = false;
+  QList<Held> m_held;
+};
 }  // namespace
 
 void CustomNotification::show(QQuickItem* context, NotificationKind kind, const QString& message,
                               const QString& topic) {
+  NoticeHold& hold = NoticeHold::instance();
+  if (hold.holding() && !ScreenCover::instance().holds(context)) {
+    hold.hold(context, kind, message, topic);
+    return;
+  }
   if (QQuickItem* layer = ensureLayer(context))
     layer->setProperty("cause", QVariant::fromValue(NoticeCause::lastIn(context->window())));
   NotificationQueue::instance().show(kind, message, topic);

@@ -23,7 +23,9 @@ class CustomNotification : public QObject {
   using QObject::QObject;
 
   // Shows one notice of the kind in the window of `context` and returns at once. The notices
-  // stack clear of the control last pressed or typed into in that window.
+  // stack clear of the control last pressed or typed into in that window. While a screen cover
+  // (the passcode lock) is up, a notice whose context is not the cover's own (a null context
+  // included: a notice about the till) waits until it is lifted.
   static void show(QQuickItem* context, NotificationKind kind, const QString& message,
                    const QString& topic = {});
 

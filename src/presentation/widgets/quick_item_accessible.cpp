@@ -4,6 +4,8 @@
 #include <QQuickWindow>
 #include <functional>
 
+#include "presentation/widgets/accessible_reach.h"
+
 namespace kelvu {
 
 namespace {
@@ -34,6 +36,8 @@ QVariant declaredAccessible(QObject* item, const char* property) {
     if (const QVariant value = attached->property(property); isSet(value)) return value;
   return {};
 }
+
+bool accessiblyIgnored(QObject* item) { return declaredAccessibleFlag(item, "ignored"); }
 
 bool declaredAccessibleFlag(QObject* item, const char* property) {
   for (QObject* attached : attachedObjects(item))
@@ -68,17 +72,38 @@ QRect QuickItemAccessible::rect() const {
   return toScreen(QRectF(0, 0, item()->width(), item()->height()));
 }
 
+bool QuickItemAccessible::coveredOver() const { return ScreenCover::instance().hides(item()); }
+
+bool QuickItemAccessible::reachable() const { return accessibleReach::reaches(item()); }
+
+void QuickItemAccessible::hideIfCovered(QAccessible::State& state) const {
+  if (!coveredOver()) return;
+  state.invisible = true;
+  state.offscreen = true;
+  state.focusable = false;
+  state.focused = false;
+}
+
 QList<QAccessibleInterface*> QuickItemAccessible::children() const {
+  return accessibleChildrenOf(item());
+}
+
+QList<QAccessibleInterface*> accessibleChildrenOf(QQuickItem* parent) {
   QList<QAccessibleInterface*> found;
+  const ScreenCover& cover = ScreenCover::instance();
   std::function<void(QQuickItem*)> down = [&](QQuickItem* at) {
     for (QQuickItem* child : at->childItems()) {
-      if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(child))
+      // What a cover hides is left out whole, the cover's own window frame aside.
+      if (cover.hides(child)) continue;
+      QAccessibleInterface* iface =
+          accessiblyIgnored(child) ? nullptr : QAccessible::queryAccessibleInterface(child);
+      if (iface)
         found.append(iface);
       else
         down(child);
     }
   };
-  down(item());
+  down(parent);
   return found;
 }
 

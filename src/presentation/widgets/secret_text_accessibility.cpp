@@ -1,5 +1,6 @@
 #include "presentation/widgets/secret_text_accessibility.h"
 
+#include "presentation/widgets/item_accessibility.h"
 #include "presentation/widgets/quick_item_accessible.h"
 
 #include <QAccessible>
@@ -30,17 +31,9 @@ QString masked(QObject* input, const QString& text) {
   return QString(text.size(), mask.at(0));
 }
 
-class SecretTextAccessible : public QuickItemAccessible,
-                             public QAccessibleTextInterface,
-                             public QAccessibleActionInterface {
+class SecretTextAccessible : public ItemAccessible {
  public:
-  explicit SecretTextAccessible(QQuickItem* input) : QuickItemAccessible(input) {}
-
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
-    return nullptr;
-  }
+  explicit SecretTextAccessible(QQuickItem* input) : ItemAccessible(input) {}
 
   QAccessible::Role role() const override { return QAccessible::EditableText; }
 
@@ -54,72 +47,22 @@ class SecretTextAccessible : public QuickItemAccessible,
     state.focused = input->hasActiveFocus();
     state.disabled = !input->isEnabled();
     state.invisible = !input->window() || !input->isVisible() || qFuzzyIsNull(input->opacity());
+    hideIfCovered(state);
     return state;
   }
 
   QString text(QAccessible::Text kind) const override {
-    QObject* attached = accessibleAttached(item());
-    switch (kind) {
-      case QAccessible::Name: {
-        const QVariant own = item()->property("accessibleName");
-        if (own.isValid()) return own.toString();
-        return attached ? attached->property("name").toString() : QString();
-      }
-      case QAccessible::Description:
-        return attached ? attached->property("description").toString() : QString();
-      case QAccessible::Value:
-        return shown();
-      default:
-        return {};
-    }
+    if (kind != QAccessible::Name || coveredOver()) return ItemAccessible::text(kind);
+    const QVariant own = item()->property("accessibleName");
+    return own.isValid() ? own.toString() : ItemAccessible::text(kind);
   }
+  // A secret is typed, never set from outside.
+  void setText(QAccessible::Text, const QString&) override {}
 
-  // QAccessibleTextInterface: the mask, with the field's cursor and selection.
-  void selection(int index, int* start, int* end) const override {
-    *start = *end = 0;
-    if (index != 0 || selectionCount() == 0) return;
-    *start = item()->property("selectionStart").toInt();
-    *end = item()->property("selectionEnd").toInt();
+ protected:
+  QString readText() const override {
+    return masked(item(), item()->property("text").toString());
   }
-  int selectionCount() const override {
-    return item()->property("selectionStart").toInt() != item()->property("selectionEnd").toInt()
-               ? 1
-               : 0;
-  }
-  void addSelection(int start, int end) override { setSelection(0, start, end); }
-  void removeSelection(int) override { QMetaObject::invokeMethod(item(), "deselect"); }
-  void setSelection(int, int start, int end) override {
-    QMetaObject::invokeMethod(item(), "select", Q_ARG(int, start), Q_ARG(int, end));
-  }
-  int cursorPosition() const override { return item()->property("cursorPosition").toInt(); }
-  void setCursorPosition(int position) override { item()->setProperty("cursorPosition", position); }
-  QString text(int start, int end) const override { return shown().mid(start, end - start); }
-  int characterCount() const override { return int(shown().size()); }
-  QRect characterRect(int offset) const override {
-    QRectF at;
-    QMetaObject::invokeMethod(item(), "positionToRectangle", Q_RETURN_ARG(QRectF, at),
-                              Q_ARG(int, offset));
-    return toScreen(at);
-  }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int offset, int* start, int* end) const override {
-    *start = 0;
-    *end = qMax(offset, characterCount());
-    return {};
-  }
-
-  // QAccessibleActionInterface: a screen reader moves the keyboard into the field.
-  QStringList actionNames() const override {
-    return item()->isEnabled() ? QStringList{setFocusAction()} : QStringList{};
-  }
-  void doAction(const QString& name) override {
-    if (name == setFocusAction() && item()->isEnabled()) item()->forceActiveFocus();
-  }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
- private:
-  QString shown() const { return masked(item(), item()->property("text").toString()); }
 };
 
 // Lives beside a text input and, when its echo mode changes between showing and hiding its

@@ -6,12 +6,14 @@
 #include <QQmlEngine>
 
 #include "generated/messages_qml.h"
+#include "presentation/widgets/accessible_reach.h"
 #include "presentation/widgets/button_accessibility.h"
 #include "presentation/widgets/button_press_action.h"
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/dashed_painters.h"
 #include "presentation/widgets/graphics_effects.h"
+#include "presentation/widgets/item_accessibility.h"
 #include "presentation/widgets/notice_cause.h"
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/pagination.h"
@@ -40,6 +42,8 @@ void registerWidgetTypes() {
   done = true;
   // The controls take their texts from S.
   registerMessagesForQml();
+  // Installed first, asked last: buttons and secret fields have interfaces of their own.
+  installItemAccessibility();
   installButtonPressActions();
   installSecretTextAccessibility();
   installButtonAccessibility();
@@ -57,6 +61,8 @@ void registerWidgetTypes() {
   qmlRegisterType<DashedLinePainter>(kUri, 1, 0, "DashedLinePainter");
   qmlRegisterType<DashedBorderPainter>(kUri, 1, 0, "DashedBorderPainter");
   qmlRegisterType<SvgGenImage>(kUri, 1, 0, "SvgGenImage");
+  qmlRegisterUncreatableType<ModalLayer>(kUri, 1, 0, "ModalLayer",
+                                         QStringLiteral("an attached property only"));
   qmlRegisterUncreatableType<SharedElement>(kUri, 1, 0, "SharedElement",
                                             QStringLiteral("an attached property only"));
   qmlRegisterSingletonType<SharedElements>(kUri, 1, 0, "SharedElements",

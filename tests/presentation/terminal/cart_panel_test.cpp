@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -575,6 +576,55 @@ TEST_F(CartPanelTest, SeveralBuyersKeepTheirOwnLinesAcrossARestart) {
   const bool firstShown = line(1) != nullptr;
   click(item(firstShown ? "buyerButton1" : "buyerButton0"));
   ASSERT_TRUE(waitUntil([&] { return line(firstShown ? 3 : 1) != nullptr; }));
+}
+
+// A screen reader hears which buyer is chosen and, in a weighed line's quantity dialog, each
+// unit by its name and which is chosen; a press through the bus moves the choice as a tap does.
+TEST_F(CartPanelTest, AReaderHearsWhichBuyerAndWhichUnitAreChosen) {
+  QAccessible::setActive(true);
+  seed(true);
+  open();
+  const qint64 first = firstCart();
+  addLine(first, 2, 1);
+  ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
+  click(item("newBuyerButton"));
+  ASSERT_TRUE(
+      waitUntil([&] { return buyerButtons() == 2 && selectedBuyerLabel() == "buyerButton1"; }));
+  // Each control's name, and whether it reads chosen, one line each.
+  const auto heard = [&](QQuickItem* scope, const QStringList& names) {
+    QStringList out;
+    for (const QString& name : names) {
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(child(scope, name));
+      if (!iface) {
+        out << name + QStringLiteral(": nothing");
+        continue;
+      }
+      const QAccessible::State state = iface->state();
+      out << QStringLiteral("%1 %2%3").arg(iface->text(QAccessible::Name),
+                                          state.checkable ? QStringLiteral("checkable") : QString(),
+                                          state.checked ? QStringLiteral(" checked") : QString());
+    }
+    return out;
+  };
+  const QStringList buyerButtons{"buyerButton0", "buyerButton1"};
+  EXPECT_EQ(heard(root(), buyerButtons),
+            (QStringList{"Buyer 1 checkable", "Buyer 2 checkable checked"}));
+  ASSERT_TRUE(test::pressAccessibly(item("buyerButton0")));
+  EXPECT_TRUE(waitUntil([&] {
+    return heard(root(), buyerButtons) == QStringList{"Buyer 1 checkable checked", "Buyer 2 checkable"};
+  })) << heard(root(), buyerButtons).join(u'\n').toStdString();
+
+  ASSERT_TRUE(waitUntil([&] { return child(line(2), "quantityButton") != nullptr; }));
+  press(2, "quantityButton");
+  ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
+  auto* d = dialog("quantityDialog");
+  const QStringList units{"unit0", "unit1"};
+  EXPECT_EQ(heard(d, units), (QStringList{"kilogram checkable checked", "gram checkable"}));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(child(d, "unit0"))->role(),
+            QAccessible::RadioButton);
+  ASSERT_TRUE(test::pressAccessibly(child(d, "unit1")));
+  ASSERT_TRUE(waitUntil([&] { return fieldText(d, "quantityField") == "1000"; }));
+  EXPECT_EQ(heard(d, units), (QStringList{"kilogram checkable", "gram checkable checked"}));
 }
 
 // A bar too narrow for every buyer keeps the profile and New Buyer whole at its ends and

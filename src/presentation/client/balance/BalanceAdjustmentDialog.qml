@@ -197,21 +197,18 @@ Popup {
                         // What it shows follows the account chosen, never the index the drop-down
                         // gives itself when the accounts arrive: with none chosen it asks for one,
                         // as Save does.
-                        readonly property int chosenIndex: {
+                        chosenIndex: {
                             const list = dialog.form ? dialog.form.accounts : []
                             for (let i = 0; i < list.length; ++i)
                                 if (list[i].id === dialog.selectedAccount) return i
                             return -1
                         }
-                        currentIndex: -1
                         // Read from the list the index was found in: the drop-down's own model
                         // can still be the one before the accounts arrived.
                         displayText: chosenIndex < 0
                                      ? (dialog.form && dialog.form.accountsLoading ? S.loadingPleaseWait : S.selectAccount)
                                      : dialog.form.accounts[chosenIndex].name
                         onActivated: (index) => dialog.selectedAccount = model[index].id
-                        onChosenIndexChanged: currentIndex = chosenIndex
-                        onCountChanged: Qt.callLater(function() { accountCombo.currentIndex = accountCombo.chosenIndex })
                         ClientIcon {
                             name: "bank"
                             x: 12

@@ -45,7 +45,7 @@ Item {
         width: root.width - 2 * root.inset
         height: 44
         model: root.locales.map(function(l) { return l.language })
-        currentIndex: root.currentIndex
+        chosenIndex: root.currentIndex
         font.pixelSize: 14
         onActivated: function(index) { root.choose(index) }
     }

@@ -23,7 +23,7 @@ DropDown {
     model: entries
     textRole: "label"
     valueRole: "value"
-    currentIndex: {
+    chosenIndex: {
         for (let i = 0; i < entries.length; ++i)
             if (entries[i].value === value) return i
         return -1

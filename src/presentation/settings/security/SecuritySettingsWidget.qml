@@ -77,13 +77,12 @@ Column {
             void S.localeName
             return root.choices.map(function(seconds) { return SettingsActions.autoLockLabel(seconds) })
         }
-        currentIndex: root.choices.indexOf(root.current)
+        // The delay in force, through a change of language too.
+        chosenIndex: root.choices.indexOf(root.current)
         font.pixelSize: 14
         onActivated: function(index) {
             const seconds = index >= 0 ? root.choices[index] : 60
             if (typeof root.lock.timerChanged === "function") root.lock.timerChanged(seconds)
-            // Shows the choice once it is stored, and keeps the delay in force if it is not.
-            delay.currentIndex = Qt.binding(function() { return root.choices.indexOf(root.current) })
         }
     }
 

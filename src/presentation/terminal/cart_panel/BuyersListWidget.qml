@@ -203,6 +203,9 @@ Rectangle {
                             objectName: "buyerButton" + index
                             height: 60
                             width: Math.max(76, buyerLabel.implicitWidth + 20)
+                            // A reader hears which buyer is chosen.
+                            choice: true
+                            checked: selected
                             borderSideWidth: selected ? 3 : 1
                             borderSideColor: selected ? bar.Material.primary
                                                       : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)

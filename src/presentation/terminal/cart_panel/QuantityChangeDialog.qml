@@ -177,6 +177,14 @@ DialogFrame {
                 objectName: "unit" + index
                 width: parent.width / 2
                 height: 40
+                // A reader hears each unit by its name, as one of two, and which is chosen. Not
+                // checkable, so a press does not flip it: the dialog switches the unit. When a
+                // reader connects, the button writes its own checkable (false) over the declared
+                // one: kept true.
+                text: dialog.type.names[unitButton.index]
+                Accessible.role: Accessible.RadioButton
+                Accessible.checkable: true
+                Accessible.onCheckableChanged: Accessible.checkable = true
                 checked: dialog.unitPosition === index
                 onClicked: dialog.switchUnit(index)
                 background: Rectangle {
@@ -187,7 +195,7 @@ DialogFrame {
                                                      : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.9)
                 }
                 contentItem: Label {
-                    text: dialog.type.names[unitButton.index]
+                    text: unitButton.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 14

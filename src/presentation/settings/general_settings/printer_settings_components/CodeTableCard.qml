@@ -71,18 +71,19 @@ SettingsCard {
             width: parent.width
             height: root.wide ? 48 : 44
             model: root.entries
-            currentIndex: root.isCustom ? root.entries.length - 1 : root.offered.indexOf(root.codeTable)
+            chosenIndex: root.isCustom ? root.entries.length - 1 : root.offered.indexOf(root.codeTable)
             displayText: root.isCustom ? (root.codeTable !== "" ? root.codeTable + "  (" + S.custom + ")"
                                                                 : S.custom)
                                        : root.codeTable
             onActivated: index => {
-                if (index === root.entries.length - 1)
+                if (index === root.entries.length - 1) {
                     customPending = true
-                else
+                    // The entry shown stays the table in force until the dialog stores another,
+                    // also when it is cancelled.
+                    showChosen()
+                } else {
                     root.codeTableEdited(root.entries[index])
-                // The shown entry follows the text, also when the dialog is cancelled.
-                currentIndex = Qt.binding(() => root.isCustom ? root.entries.length - 1
-                                                              : root.offered.indexOf(root.codeTable))
+                }
             }
             delegate: ItemDelegate {
                 required property var modelData
