@@ -369,7 +369,21 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("priceTypes")));
   const qsizetype priceTypeRequests = asked(FakeEndpoint::priceTypes).size();
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncPriceTypes")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("allDone")));
+  // The periodic pass keeps failing on the refused sale, and a newer notice about
+  // synchronisation takes the older one's place: the price types' "done" may already have
+  // given way to that failure when the walk looks.
+  const QString failedPass =
+      TerminalRig::ui("syncFailedKeepSelling").section(QLatin1Char('('), 0, 0).trimmed();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& node : desktop().nodes())
+          if (node.showing &&
+              (node.name == TerminalRig::ui("allDone") || node.name.startsWith(failedPass)))
+            return asked(FakeEndpoint::priceTypes).size() > priceTypeRequests;
+        return false;
+      },
+      10s))
+      << m_rig.shown().toStdString();
   m_rig.shoot(QStringLiteral("walk_price_types_synced_ru"));
   EXPECT_EQ(asked(FakeEndpoint::priceTypes).size(), priceTypeRequests + 1);
   // The table is read again with the new price type.
