@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QQmlComponent>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScopeGuard>
@@ -215,10 +216,16 @@ class CartPanelTest : public ::testing::Test {
     auto* i = find(name);
     return i && i->isVisible();
   }
+  // Lists lay their rows out when the window polishes, and may then release a row they made
+  // before it: find what to press only once that is done.
+  void settle() {
+    ASSERT_TRUE(waitUntil([&] { return !QQuickTest::qIsPolishScheduled(window->window()); }));
+  }
   void click(QQuickItem* target) {
     ASSERT_TRUE(target);
-    // Lists lay their rows out when the window polishes: click where the row really is.
-    ASSERT_TRUE(waitUntil([&] { return !QQuickTest::qIsPolishScheduled(window->window()); }));
+    QPointer<QQuickItem> alive(target);
+    settle();
+    ASSERT_TRUE(alive) << "the list released the row while it laid itself out";
     window->click(target);
   }
   QQuickItem* line(qint64 productId) const {
@@ -285,8 +292,12 @@ class CartPanelTest : public ::testing::Test {
     return c && c->isEnabled();
   }
   QString lineText(qint64 product, const char* name) { return textOf(line(product), name); }
-  void press(qint64 product, const char* button) {
-    click(child(line(product), QString::fromLatin1(button)));
+  // A button of a cart line, or of the question open over it.
+  void press(qint64 product, const char* button, const char* inQuestion = nullptr) {
+    settle();
+    QQuickItem* scope = line(product);
+    if (inQuestion) scope = child(scope, QString::fromLatin1(inQuestion));
+    click(child(scope, QString::fromLatin1(button)));
   }
   QString selectedBuyerLabel() {
     for (auto* b : itemsBelow(root()))
@@ -361,21 +372,21 @@ TEST_F(CartPanelTest, LinesShowPricesStepsAndStock) {
   EXPECT_EQ(item("cartTotal")->property("text").toString(), "61,800 sum");
 
   // Steps go to the database: the metre line is capped at its stock.
-  click(child(line(3), "plusButton"));
+  press(3, "plusButton");
   ASSERT_TRUE(waitUntil([&] { return quantityOf(c, 3) == 2.5; }));
   ASSERT_TRUE(waitUntil([&] { return textOf(line(3), "quantityText") == "2.500"; }));
   EXPECT_FALSE(child(line(3), "plusButton")->isEnabled());
-  click(child(line(1), "minusButton"));
+  press(1, "minusButton");
   ASSERT_TRUE(waitUntil([&] { return quantityOf(c, 1) == 2; }));
 
   // Delete asks first; No keeps the line, Yes removes it and renumbers the rest.
-  click(child(line(1), "deleteLineButton"));
+  press(1, "deleteLineButton");
   ASSERT_TRUE(waitUntil([&] { return child(line(1), "deleteLineConfirmation") != nullptr; }));
-  click(child(child(line(1), "deleteLineConfirmation"), "coverNo"));
+  press(1, "coverNo", "deleteLineConfirmation");
   ASSERT_TRUE(waitUntil([&] { return child(line(1), "deleteLineConfirmation") == nullptr; }));
-  click(child(line(4), "deleteLineButton"));
+  press(4, "deleteLineButton");
   ASSERT_TRUE(waitUntil([&] { return child(line(4), "deleteLineConfirmation") != nullptr; }));
-  click(child(child(line(4), "deleteLineConfirmation"), "coverYes"));
+  press(4, "coverYes", "deleteLineConfirmation");
   ASSERT_TRUE(waitUntil([&] { return line(4) == nullptr; }));
   ASSERT_TRUE(waitUntil([&] { return textOf(line(3), "lineTitle").contains("1. </font>Ribbon"); }));
 }
@@ -444,7 +455,7 @@ TEST_F(CartPanelTest, AdjustALineByMoneyUnitsStockCustomPriceAndClear) {
 
   // Clear and confirm: the empty cart. A line's open question gives way to the cart's, so
   // that two questions never stack.
-  click(child(line(2), "deleteLineButton"));
+  press(2, "deleteLineButton");
   ASSERT_TRUE(waitUntil([&] { return child(line(2), "deleteLineConfirmation") != nullptr; }));
   click(item("clearCartButton"));
   ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
@@ -955,7 +966,7 @@ TEST_F(CartPanelTest, Screenshots) {
     shoot(QStringLiteral("custom_price"));
     closeDialog("customPriceDialog");
 
-    click(child(line(5), "deleteLineButton"));
+    press(5, "deleteLineButton");
     ASSERT_TRUE(waitUntil([&] { return child(line(5), "deleteLineConfirmation") != nullptr; }));
     shoot(QStringLiteral("delete_question"));
     click(item("clearCartButton"));
