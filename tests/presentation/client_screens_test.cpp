@@ -167,8 +167,13 @@ class ClientScreens : public ::testing::Test {
     }
     return nullptr;
   }
+  // Open and at the end of its enter transition: a dialog moves the keyboard to its first field
+  // when it gets there, so keys sent before would go to whatever took them meanwhile.
   bool opens(const QString& name) const {
-    return waitUntil([&] { return shown(inside(name)) != nullptr; });
+    return waitUntil([&] {
+      QQuickItem* own = shown(inside(name));
+      return own && test::inPlace(own);
+    });
   }
   bool closes(const QString& name) const {
     return waitUntil([&] { return shown(inside(name)) == nullptr; });
