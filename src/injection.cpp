@@ -1,6 +1,7 @@
 #include "injection.h"
 
 #include "application/auth/auth_bloc.h"
+#include "application/auth/cashier_session.h"
 #include "application/barcode_scan_listener/barcode_scan_listener_bloc.h"
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_quantity_form/cart_quantity_form_bloc.h"
@@ -77,16 +78,6 @@
 namespace kelvu {
 
 namespace {
-
-// A session that cannot be renewed goes back to the account sign-in page.
-class RouterSignInNavigator final : public ISignInNavigator {
- public:
-  explicit RouterSignInNavigator(Injector& injector) : m_injector(injector) {}
-  void replaceWithSignIn() override { m_injector.get<AppRouter>()->replaceWithSignIn(); }
-
- private:
-  Injector& m_injector;
-};
 
 // The application shell: reachability, router, hotkeys, theme, settings page, receipt images,
 // and the stand-ins of the long-lived holders whose features come later.
@@ -257,8 +248,14 @@ QCoro::Task<> configureInjection(Injector& injector,
 
   registerPeopleData(injector);
   registerApiModule(injector);
-  injector.registerLazySingleton<ISignInNavigator>(
-      [&injector] { return std::make_shared<RouterSignInNavigator>(injector); });
+  // A session that the back office ended ends the cashier's session too, and goes back to the
+  // account sign-in page.
+  injector.registerLazySingleton<ISignInNavigator>([&injector] {
+    return std::make_shared<SessionEndedNavigator>(
+        [&injector] { return injector.get<StorageHelper>(); },
+        [&injector] { return injector.get<IUserSessionsLocalRepository>(); },
+        [&injector] { injector.get<AppRouter>()->replaceWithSignIn(); });
+  });
   injector.registerFactory<LoginSyncBloc>([&injector] {
     return std::make_shared<LoginSyncBloc>(injector.get<IAuthRemoteRepository>(),
                                            injector.get<AppDatabase>());

@@ -242,6 +242,7 @@ TEST_F(AuthBlocTest, AStoreOrDatabaseThatCannotBeReadWipesNothingAndCanBeTriedAg
 TEST_F(AuthBlocTest, EndingASessionForgetsTheCashierEndsTheShiftAndCallsBack) {
   seedTerminal();
   seedStaff(2);
+  seedStaff(3);
   struct Case {
     const char* name;
     std::optional<QString> session;
@@ -250,28 +251,38 @@ TEST_F(AuthBlocTest, EndingASessionForgetsTheCashierEndsTheShiftAndCallsBack) {
   };
   const QList<Case> cases = {
       {"a cashier's session", "2", nullptr, 0},
-      {"no session stored", std::nullopt, nullptr, 1},
-      // The shift stays open until the cashier's next login ends it.
-      {"no time server", "2", std::make_shared<UnreachableClock>(), 1},
+      // Shifts the till left behind before (a cashier whose session is no longer stored)
+      // end with the session: nobody works the till after it.
+      {"no session stored", std::nullopt, nullptr, 0},
+      // Marked as left; they end at this moment once a time server answers.
+      {"no time server", "2", std::make_shared<UnreachableClock>(), 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     tdb.exec("DELETE FROM sessions");
     tdb.exec(
         "INSERT INTO sessions (id, staff_id, start_session_time, synced) "
-        "VALUES ('s1', 2, 1700000000, 1)");
+        "VALUES ('s1', 2, 1700000000, 1), ('s0', 3, 1690000000, 1)");
     auto stored = kSetUp;
     stored.insert("secondsForLock", "30");
     if (c.session) stored.insert("sessionUserId", *c.session);
     start(stored, c.clock);
     int calls = 0;
+    const qint64 pressed = QDateTime::currentSecsSinceEpoch();
     bloc->add(auth_event::LoggedOut{EventCallback([&] { ++calls; })});
     ASSERT_TRUE(waitUntil([&] { return bloc->status() == "cashierNotSelected"; }));
+    ASSERT_TRUE(waitIdle());
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(settings.store->entries.contains("sessionUserId"));
     EXPECT_FALSE(settings.store->entries.contains("secondsForLock"));
     EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM sessions WHERE end_session_time IS NULL").toInt(),
               c.openShiftsAfter);
+    // Each left at the press: ended then, or marked with that moment.
+    EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM sessions WHERE COALESCE(end_session_time, "
+                         "left_at) BETWEEN ? AND ?",
+                         {pressed, QDateTime::currentSecsSinceEpoch()})
+                  .toInt(),
+              2);
   }
   // Once more: the state stays, the callback still runs.
   int again = 0;
@@ -292,6 +303,55 @@ TEST_F(AuthBlocTest, EndingASessionForgetsTheCashierEndsTheShiftAndCallsBack) {
   EXPECT_EQ(successes, 0);
   EXPECT_EQ(bloc->status(), "initial");
   EXPECT_EQ(settings.store->entries.value("sessionUserId"), "2");
+}
+
+// Only the session cashier's shift may be open: a shift the till left before it last stopped
+// (its end waiting for the network time, or left open by an earlier version) ends once the
+// start-up has decided; the session cashier's own goes on.
+TEST_F(AuthBlocTest, AtStartAShiftLeftOpenEndsAndTheSessionCashiersGoesOn) {
+  seedTerminal();
+  seedStaff(2);
+  seedStaff(3);
+  struct Case {
+    const char* name;
+    std::optional<QString> session;
+    QStringList stillOpen;
+  };
+  const QList<Case> cases = {
+      {"session of cashier 2", "2", {"own"}},
+      {"no session", std::nullopt, {}},
+      {"session of a deleted member", "9", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tdb.exec("DELETE FROM sessions");
+    // The other cashier's was left an hour ago, while the time server could not be reached.
+    const qint64 leftAt = QDateTime::currentSecsSinceEpoch() - 3600;
+    tdb.exec(
+        "INSERT INTO sessions (id, staff_id, start_session_time, synced, left_at) VALUES "
+        "('own', 2, 1700000000, 1, NULL), ('left', 3, 1690000000, 1, ?), "
+        "('forgotten', 3, 1680000000, 1, NULL)",
+        {leftAt});
+    auto stored = kSetUp;
+    stored.insert("passcodeSaved", "true");
+    if (c.session) stored.insert("sessionUserId", *c.session);
+    start(stored);
+    decide();
+    ASSERT_TRUE(waitUntil([&] {
+      return tdb.scalar("SELECT COUNT(*) FROM sessions WHERE end_session_time IS NULL").toInt() ==
+             c.stillOpen.size();
+    }));
+    for (const auto& id : c.stillOpen)
+      EXPECT_TRUE(tdb.scalar("SELECT end_session_time FROM sessions WHERE id = ?", {id}).isNull());
+    EXPECT_EQ(tdb.scalar("SELECT end_session_time FROM sessions WHERE id = 'left'").toLongLong(),
+              leftAt)
+        << "ended at the moment it was left";
+    EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM sessions WHERE end_session_time IS NOT NULL AND "
+                         "synced = 1")
+                  .toInt(),
+              0)
+        << "each ended goes up again with its end";
+  }
 }
 
 }  // namespace

@@ -215,17 +215,31 @@ TEST_F(CashierLoginTest, OnlyTheLastEntryOfABurstIsCheckedAndTheCallbacksFollowI
   EXPECT_EQ(api.peek("sessionUserId"), std::nullopt);
 }
 
+// The till passes to the cashier who typed the PIN: the shift of the cashier it had before, and
+// the new cashier's own earlier one, end at that moment, and a new shift begins.
 TEST_F(CashierLoginTest, TheRightPinStoresTheSessionAndTheDelayAndOpensAShiftBeforeGoingOn) {
   api.put("secondsForLock", "-1");
+  api.put("sessionUserId", "5");
+  tdb.exec(
+      "INSERT INTO sessions (id, staff_id, start_session_time, synced) VALUES "
+      "('borises', 5, 1700000000, 1), ('annas', 4, 1690000000, 1)");
   start();
   load();
   select(4);
   LogCapture log;
   Probe onSuccess;
+  const qint64 typed = QDateTime::currentSecsSinceEpoch();
   onSuccess.check = [&] {
     EXPECT_EQ(api.settings->getString("sessionUserId"), "4");
     EXPECT_EQ(api.settings->getInt("secondsForLock"), 60);
     EXPECT_EQ(openShiftsOf(4), 1);
+    EXPECT_EQ(openShiftsOf(5), 0);
+    EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM sessions WHERE id IN ('borises', 'annas') AND "
+                         "synced = 0 AND end_session_time BETWEEN ? AND ?",
+                         {typed, QDateTime::currentSecsSinceEpoch()})
+                  .toInt(),
+              2)
+        << "ended at the login, to go up with their ends";
   };
   bloc->add(PinputChanged{"0427", {}, onSuccess.callback()});
   ASSERT_TRUE(waitUntil([&] { return onSuccess.calls == 1; }));

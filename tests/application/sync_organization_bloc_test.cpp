@@ -217,10 +217,13 @@ TEST_F(FirstDownloadTest, SigningInAgainKeepsTheWorkThatHasNotGoneUp) {
   const auto choice = FirstDownloadRig::choose(tokens, 1);
   ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*rig.makeBloc(), choice));
   // Made before the sign-in expired: a closed shift of cashier 3, a sale by cashier 2 with
-  // salesman 4, a top-up by cashier 3, all unsynced, and a cart with a line and a salesman.
+  // salesman 4, a top-up by cashier 3, all unsynced, and a cart with a line and a salesman. And
+  // cashier 3's shift then open, there without its end: the till leaves it as cashier 2's
+  // account takes the till.
   rig.exec(
       "INSERT INTO sessions (id, staff_id, start_session_time, end_session_time, synced) "
-      "VALUES ('shift-3', 3, 1000, 2000, 0)");
+      "VALUES ('shift-3', 3, 1000, 2000, 0), ('open-3', 3, 2500, NULL, 1)");
+  api.put("sessionUserId", "3");
   rig.exec(
       "INSERT INTO orders (id, cart_id, staff_id, salesman_id, total_price, "
       "total_price_without_discount, date) VALUES ('order-1', 77, 2, 4, 10, 10, 3000)");
@@ -235,9 +238,18 @@ TEST_F(FirstDownloadTest, SigningInAgainKeepsTheWorkThatHasNotGoneUp) {
   const QString order = "SELECT staff_id || '/' || salesman_id FROM orders WHERE id = 'order-1'";
   org().products.removeIf([](const FakeProduct& p) { return p.id == 7; });
 
+  const qint64 signedIn = QDateTime::currentSecsSinceEpoch();
   ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*rig.makeBloc(), choice));
   EXPECT_EQ(rig.scalar("SELECT COUNT(*) FROM sessions WHERE id = 'shift-3' AND synced = 0").toInt(),
             1);
+  EXPECT_EQ(rig.scalar("SELECT COUNT(*) FROM sessions WHERE id = 'open-3' AND synced = 0 AND "
+                       "end_session_time BETWEEN ? AND ?",
+                       {signedIn, QDateTime::currentSecsSinceEpoch()})
+                .toInt(),
+            1)
+      << "left as the account's cashier took the till, to go up with its end";
+  EXPECT_EQ(setting("sessionUserId"), "2");
+  EXPECT_EQ(openShiftsOf(2), 1);
   EXPECT_EQ(rig.scalar(order).toString(), "2/4");
   EXPECT_EQ(rig.scalar("SELECT staff_id FROM client_transactions WHERE id = 'entry-1'").toInt(), 3);
   EXPECT_EQ(rig.scalar("SELECT salesman_id FROM carts WHERE id = 5").toInt(), 4);

@@ -116,6 +116,65 @@ TEST_F(SessionsTest, WithoutANetworkTimeNothingIsWritten) {
   EXPECT_TRUE(log.contains(QStringLiteral("Error ending session: No answer from the time server")));
 }
 
+// A shift the till leaves ends at the moment it was left, read on the terminal's clock and told
+// in the network's time, even when no time server answered then; the shift kept goes on.
+TEST_F(SessionsTest, ALeftShiftEndsAtTheMomentItWasLeftInTheNetworksTime) {
+  addStaff(3, 30, 300, "Chen", "Dar");
+  const QDateTime network = QDateTime::currentDateTime().addMSecs(kAheadMs);
+  auto startedAgo = [&](const QString& id, qint64 staffId, qint64 seconds) {
+    tdb.exec("INSERT INTO sessions (id, staff_id, start_session_time, synced) VALUES (?, ?, ?, 1)",
+             {id, staffId, network.addSecs(-seconds).toSecsSinceEpoch()});
+  };
+  startedAgo("one", 1, 3600);
+  startedAgo("two", 2, 3600);
+  startedAgo("ended", 3, 7200);
+  tdb.exec("UPDATE sessions SET end_session_time = ? WHERE id = 'ended'",
+           {network.addSecs(-5000).toSecsSinceEpoch()});
+  const auto row = [&](const QString& id) {
+    return Session::fromRow(tdb.rows("SELECT * FROM sessions WHERE id = ?", {id}).value(0));
+  };
+  const auto endedNear = [&](const QString& id, const QDateTime& moment) {
+    const Session s = row(id);
+    ASSERT_TRUE(s.endSessionTime) << id.toStdString();
+    EXPECT_NEAR(moment.msecsTo(*s.endSessionTime), kAheadMs, 3000) << id.toStdString();
+    EXPECT_FALSE(s.synced) << "goes up again with its end";
+  };
+
+  // Another cashier took the till ten minutes ago: the first shift ends then, the second goes
+  // on, one already ended stays as it was.
+  const QDateTime taken = QDateTime::currentDateTime().addSecs(-600);
+  const Session endedBefore = row("ended");
+  await(shifts->leaveSessions(2, taken));
+  endedNear("one", taken);
+  EXPECT_EQ(row("two").endSessionTime, std::nullopt);
+  EXPECT_EQ(row("two").leftAt, std::nullopt);
+  EXPECT_EQ(row("ended"), endedBefore);
+
+  // Logged out while no time server answers: marked with the moment, no one's shift any more,
+  // and ended at that moment by the next call once one answers.
+  ntp.answer = test::NtpResponder::Answer::Silent;
+  const QString address = ntp.address();
+  shifts = std::make_unique<UserSessionsLocalRepository>(
+      tdb.db,
+      std::make_shared<SntpClient>([address] { return TimeServer::parse(address); }, 500ms));
+  const QDateTime loggedOut = QDateTime::currentDateTime().addSecs(-300);
+  EXPECT_THROW(await(shifts->leaveSessions(std::nullopt, loggedOut)), NetworkTimeException);
+  EXPECT_EQ(row("two").endSessionTime, std::nullopt);
+  EXPECT_EQ(row("two").leftAt->toSecsSinceEpoch(), loggedOut.toSecsSinceEpoch());
+  EXPECT_EQ(await(shifts->currentSession(2)), std::nullopt);
+  ntp.answer = test::NtpResponder::Answer::Correct;
+  await(shifts->leaveSessions(std::nullopt, QDateTime::currentDateTime()));
+  endedNear("two", loggedOut);
+
+  // The same through the staff member's own end; and a moment before the start (the terminal's
+  // clock set back meanwhile) ends it at its start, never before.
+  startedAgo("three", 3, 60);
+  tdb.exec("UPDATE sessions SET left_at = ? WHERE id = 'three'",
+           {QDateTime::currentDateTime().addSecs(-3600).toSecsSinceEpoch()});
+  await(shifts->endSession(3));
+  EXPECT_EQ(row("three").endSessionTime, row("three").startSessionTime);
+}
+
 // The server's answers confirming each of the shifts with an id.
 QList<SyncedSessionsEntity> confirming(const QList<Session>& shifts) {
   QList<SyncedSessionsEntity> answers;

@@ -93,7 +93,8 @@ TEST_F(SyncAnswersTest, ALoneRecordRefusedWithoutItsNameIsMarkedOnceTheServerTak
 
 TEST_F(SyncAnswersTest, ARefusedShiftIsKeptMarkedAndListedAndThePassesGoOn) {
   const QString refused = h.addShift(300, true);
-  const QString fine = h.addShift(100, false);
+  // Ended, so that nothing waits once it is there (an open shift's end is still to come).
+  const QString fine = h.addShift(100, true);
   h.server.refuseShift = [&](const QString& id) { return id == refused; };
   LogCapture log;
   const auto pass = sync();

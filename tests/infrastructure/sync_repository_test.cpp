@@ -667,15 +667,17 @@ TEST_F(SyncRepositoryTest, OneAtATimeAcrossTheProcess) {
   EXPECT_EQ(h.server.organization().orders.size(), 1);
 }
 
-// What the log-out counts is what the uploads send: after a pass nothing counted is left, and
-// what they never send (an order without lines, a shift without its start or of staff the
-// back office does not know as a cashier) is named with why, as is what waits for a refused
-// customer, never counted and never silently left out.
+// What the log-out counts is what the uploads send: after a pass nothing counted is left but a
+// shift still open, whose end is still to go up; and what they never send (an order without
+// lines, a shift without its start or of staff the back office does not know as a cashier) is
+// named with why, as is what waits for a refused customer, never counted and never silently
+// left out.
 TEST_F(SyncRepositoryTest, TheBacklogCountsWhatTheUploadsSendAndNamesWhatTheyNeverSend) {
   h.data.addStaff(2, QStringLiteral("Bob"), std::nullopt);
   const QString sold = h.addOrder(1, 60);
   const QString empty = h.addOrder(0, 50);
   const QString shift = h.addShift(100, true);
+  const QString open = h.addShift(70, false);
   const QString unstarted = h.addShift(90, true);
   h.scalar("UPDATE sessions SET start_session_time = NULL WHERE id = ?", {unstarted});
   const QString bobs = h.addShift(80, false);
@@ -687,7 +689,7 @@ TEST_F(SyncRepositoryTest, TheBacklogCountsWhatTheUploadsSendAndNamesWhatTheyNev
   const auto before = backlog();
   EXPECT_EQ(before.waitingOrders, 2) << "the sale and the one waiting for its new customer";
   EXPECT_EQ(before.waitingClients, 1);
-  EXPECT_EQ(before.waitingShifts, 1);
+  EXPECT_EQ(before.waitingShifts, 2);
   using Cause = LostRecord::Cause;
   const auto causes = [](const QList<LostRecord>& records) {
     QMap<QString, Cause> out;
@@ -699,6 +701,10 @@ TEST_F(SyncRepositoryTest, TheBacklogCountsWhatTheUploadsSendAndNamesWhatTheyNev
   EXPECT_EQ(causes(before.unsendable), never);
   EXPECT_EQ(causes(before.losses), never);
 
+  ASSERT_TRUE(sync().isOk());
+  ASSERT_TRUE(h.server.organization().shifts.contains(open));
+  EXPECT_EQ(backlog().waiting(), 1) << "the open shift, there without its end";
+  h.closeShift(open);
   ASSERT_TRUE(sync().isOk());
   const auto after = backlog();
   EXPECT_TRUE(after.nothingWaiting()) << valueText(after).toStdString();

@@ -349,6 +349,45 @@ TEST_F(AccountSignIn, TheMobileFormBelow600) {
   }
 }
 
+// The sign-in page says that the session ended, in the language of the till, when it comes
+// because the back office ended the account's session; not when it comes for a first sign-in
+// or after the organisation's log-out.
+TEST_F(AccountSignIn, TheSignInPageSaysWhyOnlyWhenTheBackOfficeEndedTheSession) {
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* message;
+  } cases[] = {
+      {"en", "Session expired", "Your session has expired. Please sign in again."},
+      {"ru", "Сессия истекла", "Срок действия сессии истёк. Пожалуйста, войдите снова."},
+      {"uz", "Seans muddati tugadi", "Seansingiz muddati tugadi. Iltimos, qaytadan kiring."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    fakes.secureStore->entries.insert(QStringLiteral("language"), QString::fromLatin1(c.language));
+    prepare();
+    open(SignUpFormRoute());
+    window->app().router()->replaceWithSignIn();
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("sessionEndedNotice")); }));
+    EXPECT_EQ(findShown("sessionEndedTitle")->property("text").toString(),
+              QString::fromUtf8(c.title));
+    EXPECT_EQ(findShown("sessionEndedMessage")->property("text").toString(),
+              QString::fromUtf8(c.message));
+    // Above the fields, nothing cut at the narrowest window.
+    EXPECT_LT(findShown("sessionEndedNotice")->mapToScene({0, 0}).y(),
+              item("usernameField")->mapToScene({0, 0}).y());
+    window->window()->resize(400, 800);
+    test::waitStill(window->window());
+    EXPECT_EQ(test::cutTexts(window->window()->contentItem()), QStringList{});
+
+    // The page that comes after a log-out, or on a till not signed in yet: the fields alone.
+    window->app().router()->replaceAll(LoginFormRoute());
+    EXPECT_TRUE(waitUntil([&] {
+      return shown(QStringLiteral("usernameField")) && !shown(QStringLiteral("sessionEndedNotice"));
+    }));
+  }
+}
+
 // A set-up terminal whose database was migrated downloads again without losing its PINs and
 // carts: a failed step and a failed final step are both shown and reloaded in migration mode.
 TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
@@ -524,6 +563,17 @@ TEST_F(AccountSignInScreens, Screenshots) {
     prepare();
     open(LoginFormRoute());
     shots(QStringLiteral("sign_in"));
+    window->app().router()->replaceAll(SignUpFormRoute());
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("page_SignUpFormRoute")); }));
+    test::waitStill(window->window());
+    window->app().router()->replaceWithSignIn();
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("sessionEndedNotice")); }));
+    test::waitStill(window->window());
+    shots(QStringLiteral("sign_in_session_ended"));
+    window->app().router()->replaceAll(LoginFormRoute());
+    ASSERT_TRUE(waitUntil([&] {
+      return shown(QStringLiteral("usernameField")) && !shown(QStringLiteral("sessionEndedNotice"));
+    }));
     tap(QStringLiteral("signInButton"));  // both fields empty: their messages
     ASSERT_TRUE(waitUntil(
         [&] { return !item("usernameField")->property("errorText").toString().isEmpty(); }));

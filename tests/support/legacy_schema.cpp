@@ -139,6 +139,15 @@ QStringList changesOf(int version) {
     case 14:
       return {QStringLiteral(R"(ALTER TABLE "clients" ADD COLUMN "refusal_reason" TEXT NULL;)"),
               QStringLiteral(R"(ALTER TABLE "orders" ADD COLUMN "refusal_reason" TEXT NULL;)")};
+    case 15:
+      return {
+          QStringLiteral(
+              R"(ALTER TABLE "clients" ADD COLUMN "unconfirmed_uploads" INTEGER NOT NULL DEFAULT 0;)"),
+          QStringLiteral(
+              R"(ALTER TABLE "orders" ADD COLUMN "unconfirmed_uploads" INTEGER NOT NULL DEFAULT 0;)"),
+          QStringLiteral(R"(ALTER TABLE "sessions" ADD COLUMN "refusal_reason" TEXT NULL;)"),
+          QStringLiteral(
+              R"(ALTER TABLE "sessions" ADD COLUMN "unconfirmed_uploads" INTEGER NOT NULL DEFAULT 0;)")};
     default:
       return {};
   }

@@ -9,7 +9,7 @@
 
 namespace kelvu::test {
 
-// Statements that create the schema of `version` (2 to 14), indices included, and set
+// Statements that create the schema of `version` (2 to 15), indices included, and set
 // user_version. Version 2 still has the cashiers table; `cashierIsSalesman` decides whether
 // it has the is_salesman column, and `ordersHaveSalesman` whether orders has salesman_id.
 QStringList legacySchemaSql(int version, bool cashierIsSalesman = false,

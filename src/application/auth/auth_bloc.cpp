@@ -1,5 +1,7 @@
 #include "application/auth/auth_bloc.h"
 
+#include "application/auth/cashier_session.h"
+
 #include <algorithm>
 
 #include "application/cashier_order_history/cashier_order_history_bloc.h"
@@ -20,13 +22,7 @@ namespace {
 
 const QString kAuthBlocSource = QStringLiteral("AuthBloc");
 
-// The stored session cashier's id; none when absent or not a number.
-std::optional<qint64> staffIdOf(const std::optional<QString>& text) {
-  if (!text) return std::nullopt;
-  bool ok = false;
-  const qint64 id = text->toLongLong(&ok);
-  return ok ? std::optional<qint64>(id) : std::nullopt;
-}
+using cashier_session::staffIdOf;
 
 }  // namespace
 
@@ -71,6 +67,7 @@ QString AuthBloc::errorCause() const {
 QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
   // A retry after a failure shows the wait again.
   emitter(AuthInitialState{});
+  std::optional<qint64> sessionCashier;
   try {
     const auto terminals = co_await m_terminals->getTerminals();
     // The secure reads wait for the settings store and raise when it could not be loaded, so
@@ -107,19 +104,35 @@ QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
         emitter(CashierNotSelectedState{});
       else
         emitter(CashierPasscodeNotSavedState{});
-      co_return;
+    } else {
+      const auto member = co_await m_staff->getStaffMember(*staffId);
+      if (!passcodeSaved)
+        emitter(CashierPasscodeNotSavedState{});
+      else if (member)
+        emitter(AuthenticatedState{});
+      else
+        emitter(CashierNotSelectedState{});
+      if (member) sessionCashier = staffId;
     }
-    const auto member = co_await m_staff->getStaffMember(*staffId);
-    if (!passcodeSaved)
-      emitter(CashierPasscodeNotSavedState{});
-    else if (member)
-      emitter(AuthenticatedState{});
-    else
-      emitter(CashierNotSelectedState{});
   } catch (...) {
     const QString message = errorText(std::current_exception());
     devLogError(QStringLiteral("The start-up check failed: ") + message, kAuthBlocSource);
     emitter(AuthFailedState{message, knownCauseKey(std::current_exception())});
+    co_return;
+  }
+  co_await endShiftsLeftOpen(sessionCashier);
+}
+
+QCoro::Task<> AuthBloc::endShiftsLeftOpen(std::optional<qint64> sessionCashier) {
+  // Only the session cashier's shift may be open. Another one was left before the till last
+  // stopped (its end waiting for the network time, or left by an earlier version) and ends at
+  // its moment, or now when it has none.
+  try {
+    co_await m_sessions->leaveSessions(sessionCashier, QDateTime::currentDateTime());
+  } catch (...) {
+    devLogError(QStringLiteral("The shifts left open could not be ended: ") +
+                    errorText(std::current_exception()),
+                kAuthBlocSource);
   }
 }
 
@@ -156,24 +169,11 @@ QCoro::Task<std::optional<MigrationRequiredState>> AuthBloc::migration(Tokens to
 }
 
 QCoro::Task<> AuthBloc::onLoggedOut(auth_event::LoggedOut e, Emit emitter) {
+  const QDateTime leftAt = QDateTime::currentDateTime();
   // A staff member handed over to the orders section belongs to the session that ends here.
   clearSelectedStaffForOrders();
   try {
-    const auto staffId =
-        staffIdOf(co_await m_settings->getSecureString(StorageKeys::sessionUserId));
-    co_await m_settings->removeSecure(StorageKeys::sessionUserId);
-    co_await m_settings->remove(StorageKeys::secondsForLock);
-    if (staffId) {
-      try {
-        co_await m_sessions->endSession(*staffId);
-      } catch (...) {
-        // The cashier is logged out all the same; the shift ends at their next login, which
-        // ends every shift they left open.
-        devLogError(
-            QStringLiteral("The shift could not be ended: ") + errorText(std::current_exception()),
-            kAuthBlocSource);
-      }
-    }
+    co_await cashier_session::end(*m_settings, *m_sessions, leftAt);
   } catch (...) {
     const QString message = errorText(std::current_exception());
     devLogError(QStringLiteral("The session could not be ended: ") + message, kAuthBlocSource);

@@ -1,7 +1,8 @@
 #pragma once
 // Where the application goes at start: account sign-in, the re-download of a migrated database,
 // the cashier-list page, the cashier login or straight to the terminal, decided from what the
-// terminal has stored; and the end of a cashier's session.
+// terminal has stored; and the end of a cashier's session. Once decided, a shift the till left
+// open before it last stopped, anyone's but the session cashier's, is ended.
 //
 // Nothing is wiped unless the settings store has loaded and the keys are really absent: a store
 // or database that cannot be read ends the decision in `AuthFailedState`, from which checkedAuth
@@ -108,6 +109,8 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
   QCoro::Task<> onCheckedAuth(auth_event::CheckedAuth, Emit emitter);
   QCoro::Task<> onLoggedOut(auth_event::LoggedOut e, Emit emitter);
   QCoro::Task<> wipe(const Emit& emitter);
+  // Ends every open shift but the session cashier's: the till left it before it last stopped.
+  QCoro::Task<> endShiftsLeftOpen(std::optional<qint64> sessionCashier);
   // The migration run's state when both the selected terminal and organisation are stored.
   QCoro::Task<std::optional<MigrationRequiredState>> migration(Tokens tokens,
                                                                qint64 organizationId);

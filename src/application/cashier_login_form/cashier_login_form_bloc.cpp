@@ -229,6 +229,7 @@ QCoro::Task<> CashierLoginFormBloc::onPin(cashier_login_form_event::PinputChange
 }
 
 QCoro::Task<> CashierLoginFormBloc::logIn(qint64 staffId) {
+  const QDateTime at = QDateTime::currentDateTime();
   bool sessionStored = false;
   std::exception_ptr failure;
   try {
@@ -236,6 +237,8 @@ QCoro::Task<> CashierLoginFormBloc::logIn(qint64 staffId) {
     sessionStored = true;
     if (!co_await m_settings->setInt(StorageKeys::secondsForLock, kLoginLockDelay))
       throw std::runtime_error("The auto-lock delay could not be stored");
+    // The till passes to this cashier: every shift still open, theirs too, was left now.
+    co_await m_sessions->leaveSessions(std::nullopt, at);
     co_await m_sessions->startSession(staffId);
   } catch (...) {
     failure = std::current_exception();

@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
 #include <QList>
 #include <optional>
 
@@ -21,9 +22,18 @@ class IUserSessionsLocalRepository {
   // Ends the staff member's open shifts, then opens a new one starting at the network time.
   // Without a network time nothing is written.
   virtual QCoro::Task<> startSession(qint64 staffId) = 0;
-  // Ends every open shift of the staff member at the network time; they go up again.
+  // Ends every open shift of the staff member at the network time (one the till left, at the
+  // moment it was left); they go up again.
   virtual QCoro::Task<> endSession(qint64 staffId) = 0;
-  // The open shift with the latest start.
+  // The till has left every open shift but those of `keepStaffId` (with none: every one) at
+  // `leftAt`, a reading of the terminal's own clock: another cashier took the till, the cashier
+  // logged out, or the back office ended the account's session. Each is marked so at once,
+  // then ended at that moment as the network time tells it, and goes up again with its end.
+  // Without a network time the marked shifts stay open, no one's current shift any more, and
+  // the next call (or endSession) ends them at their moment; the clock's error is raised once
+  // they are marked.
+  virtual QCoro::Task<> leaveSessions(std::optional<qint64> keepStaffId, QDateTime leftAt) = 0;
+  // The open shift with the latest start that the till has not left.
   virtual QCoro::Task<std::optional<Session>> currentSession(qint64 staffId) = 0;
   // Every shift the server does not have as it now stands, open ones included, those whose
   // last answers did not confirm them last. A shift whose staff member has no cashier id cannot

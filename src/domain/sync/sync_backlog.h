@@ -131,7 +131,7 @@ struct SyncBacklog {
   qint64 waitingOrders = 0;
   qint64 waitingClients = 0;
   qint64 waitingEntries = 0;  // customers' own ledger entries
-  qint64 waitingShifts = 0;
+  qint64 waitingShifts = 0;   // open ones included: their end is still to go up
 
   bool hasRefusals() const {
     return !refusedClients.isEmpty() || !refusedOrders.isEmpty() || !refusedShifts.isEmpty();

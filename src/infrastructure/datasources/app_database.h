@@ -54,7 +54,7 @@ struct AppDatabaseOptions {
 class AppDatabase : public db::Database {
   Q_OBJECT
  public:
-  static constexpr int schemaVersion = 15;
+  static constexpr int schemaVersion = 16;
 
   explicit AppDatabase(AppDatabaseOptions options = {});
   ~AppDatabase() override;

@@ -34,28 +34,70 @@ QCoro::Task<> UserSessionsLocalRepository::startSession(qint64 staffId) {
 
 QCoro::Task<> UserSessionsLocalRepository::endSession(qint64 staffId) {
   try {
-    const QDateTime end = co_await m_clock->now();
-    co_await m_db->run([&](db::Connection& c) {
-      const auto open = c.select(QStringLiteral("SELECT id FROM sessions WHERE staff_id = ? AND "
-                                                "end_session_time IS NULL "
-                                                "ORDER BY start_session_time DESC"),
-                                 {staffId});
-      for (const auto& row : open) {
-        c.execute(QStringLiteral("UPDATE sessions SET end_session_time = ?, synced = 0 "
-                                 "WHERE id = ?"),
-                  {db::toSql(end), row.value(QStringLiteral("id"))});
-      }
-    });
+    co_await endOpenSessions(staffId);
   } catch (const std::exception& e) {
     devLogError(QStringLiteral("Error ending session: ") + errorText(e));
     throw;
   }
 }
 
+QCoro::Task<> UserSessionsLocalRepository::leaveSessions(std::optional<qint64> keepStaffId,
+                                                         QDateTime leftAt) {
+  const QVariant keep = keepStaffId ? QVariant(*keepStaffId) : QVariant();
+  // Marked before the network time is asked for: a shift the till left is never taken for
+  // anyone's current one again, and keeps its moment until a time server answers.
+  const bool anyLeft = co_await m_db->run([&](db::Connection& c) {
+    c.execute(QStringLiteral("UPDATE sessions SET left_at = ? WHERE end_session_time IS NULL AND "
+                             "left_at IS NULL AND (? IS NULL OR staff_id != ?)"),
+              {db::toSql(leftAt), keep, keep});
+    return c.selectOne(QStringLiteral("SELECT 1 FROM sessions WHERE end_session_time IS NULL AND "
+                                      "left_at IS NOT NULL LIMIT 1"))
+        .has_value();
+  });
+  if (!anyLeft) co_return;
+  try {
+    co_await endOpenSessions(std::nullopt);
+  } catch (const std::exception& e) {
+    devLogError(QStringLiteral("The shifts the till left wait for the network time: ") +
+                errorText(e));
+    throw;
+  }
+}
+
+QCoro::Task<> UserSessionsLocalRepository::endOpenSessions(std::optional<qint64> staffId) {
+  const QDateTime end = co_await m_clock->now();
+  // How far the network time is ahead of the terminal's clock: a shift the till left ends at
+  // the reading taken then, moved by as much.
+  const qint64 lead = qRound64(QDateTime::currentDateTime().msecsTo(end) / 1000.0);
+  co_await m_db->run([&](db::Connection& c) {
+    const auto open =
+        staffId ? c.select(QStringLiteral("SELECT * FROM sessions WHERE staff_id = ? AND "
+                                          "end_session_time IS NULL "
+                                          "ORDER BY start_session_time DESC"),
+                           {*staffId})
+                : c.select(QStringLiteral("SELECT * FROM sessions WHERE left_at IS NOT NULL AND "
+                                          "end_session_time IS NULL "
+                                          "ORDER BY start_session_time DESC"));
+    for (const auto& row : open) {
+      const Session shift = Session::fromRow(row);
+      QDateTime at = end;
+      if (shift.leftAt) {
+        at = shift.leftAt->addSecs(lead);
+        // A terminal clock set back meanwhile never makes a shift end before it started.
+        if (shift.startSessionTime && at < *shift.startSessionTime) at = *shift.startSessionTime;
+      }
+      // Another call may have ended it meanwhile, at the same moment.
+      c.execute(QStringLiteral("UPDATE sessions SET end_session_time = ?, synced = 0 "
+                               "WHERE id = ? AND end_session_time IS NULL"),
+                {db::toSql(at), shift.id});
+    }
+  });
+}
+
 QCoro::Task<std::optional<Session>> UserSessionsLocalRepository::currentSession(qint64 staffId) {
   co_return co_await m_db->run([&](db::Connection& c) -> std::optional<Session> {
     const auto row = c.selectOne(QStringLiteral("SELECT * FROM sessions WHERE staff_id = ? AND "
-                                                "end_session_time IS NULL "
+                                                "end_session_time IS NULL AND left_at IS NULL "
                                                 "ORDER BY start_session_time DESC LIMIT 1"),
                                  {staffId});
     if (!row) return std::nullopt;

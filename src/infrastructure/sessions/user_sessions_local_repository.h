@@ -14,6 +14,7 @@ class UserSessionsLocalRepository : public IUserSessionsLocalRepository {
 
   QCoro::Task<> startSession(qint64 staffId) override;
   QCoro::Task<> endSession(qint64 staffId) override;
+  QCoro::Task<> leaveSessions(std::optional<qint64> keepStaffId, QDateTime leftAt) override;
   QCoro::Task<std::optional<Session>> currentSession(qint64 staffId) override;
   QCoro::Task<QList<SessionWithExternalId>> getUnsyncedSessions() override;
   QCoro::Task<std::optional<SessionWithExternalId>> getSessionForUpload(
@@ -23,6 +24,10 @@ class UserSessionsLocalRepository : public IUserSessionsLocalRepository {
   QCoro::Task<int> markRefusedSessions(QList<RecordRefusal> refusals) override;
 
  private:
+  // Ends the open shifts of `staffId` (with none: those the till left) at the network time,
+  // each one the till left at the moment it was left.
+  QCoro::Task<> endOpenSessions(std::optional<qint64> staffId);
+
   std::shared_ptr<AppDatabase> m_db;
   std::shared_ptr<NetworkClock> m_clock;
 };

@@ -163,9 +163,11 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
       c, QStringLiteral("SELECT COUNT(*) FROM client_transactions t JOIN clients k ON k.id = "
                         "t.client_id WHERE t.synced = 0 AND t.order_id IS NULL AND "
                         "k.refusal_reason IS NULL"));
+  // A shift still open has not reached the back office as it will stand: its end is to come.
   backlog.waitingShifts = countOf(
       c, QStringLiteral("SELECT COUNT(*) FROM sessions s LEFT JOIN staff_members m ON m.id = "
-                        "s.staff_id WHERE s.synced = 0 AND s.refusal_reason IS NULL AND ") +
+                        "s.staff_id WHERE (s.synced = 0 OR s.end_session_time IS NULL) AND "
+                        "s.refusal_reason IS NULL AND ") +
              kSendableShift);
   return backlog;
 }

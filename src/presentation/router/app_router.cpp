@@ -101,6 +101,8 @@ QString RouteEntry::argsText() const {
 QVariantMap RouteEntry::args() const {
   if (const auto* client = m_info.argsAs<ClientDetailsRouteArgs>())
     return {{QStringLiteral("clientId"), client->clientId}};
+  if (const auto* signIn = m_info.argsAs<LoginFormRouteArgs>())
+    return {{QStringLiteral("sessionEnded"), signIn->sessionEnded}};
   return {};
 }
 
@@ -245,7 +247,7 @@ void AppRouter::replace(const PageRouteInfo& route) { go(route, Mode::Replace); 
 void AppRouter::replaceWithSignIn() {
   if (const auto* top = m_root->top(); top && top->name() == QLatin1String(LoginFormRoute::kName))
     return;
-  replaceAll(LoginFormRoute());
+  replaceAll(LoginFormRoute(true));
 }
 
 void AppRouter::replaceAll(const PageRouteInfo& route) {

@@ -104,10 +104,10 @@ class AppRouter : public QObject, public ISignInNavigator {
   void replace(const PageRouteInfo& route);
   // Makes the route the only page of the top level's stack.
   void replaceAll(const PageRouteInfo& route);
-  // The account sign-in page in place of everything shown.
-  // Leaves the sign-in page alone when it shows: a late call of the lost session that meets
-  // 401 would otherwise throw away what is typed there and the choice of organisation and
-  // terminal open over it.
+  // The account sign-in page in place of everything shown, saying that the back office ended
+  // the session. Leaves the sign-in page alone when it shows: a late call of the lost session
+  // that meets 401 would otherwise throw away what is typed there and the choice of
+  // organisation and terminal open over it.
   void replaceWithSignIn() override;
   // Removes the innermost page that can go; false when only one page is left everywhere.
   Q_INVOKABLE bool pop();

@@ -22,4 +22,8 @@ size_t qHash(const ClientDetailsRouteArgs& a, size_t seed) {
   return qHashMulti(seed, QStringLiteral("ClientDetailsRouteArgs"), a.clientId);
 }
 
+size_t qHash(const LoginFormRouteArgs& a, size_t seed) {
+  return qHashMulti(seed, QStringLiteral("LoginFormRouteArgs"), a.sessionEnded);
+}
+
 }  // namespace kelvu

@@ -83,13 +83,27 @@ struct ClientDetailsRouteArgs {
   }
 };
 
+// The account sign-in page; `sessionEnded` when it comes because the back office ended the
+// account's session, which the page then says.
+struct LoginFormRouteArgs {
+  std::optional<QString> key;
+  bool sessionEnded = false;
+  bool operator==(const LoginFormRouteArgs& o) const { return sessionEnded == o.sessionEnded; }
+  QString toString() const {
+    return QStringLiteral("LoginFormRouteArgs{key: %1, sessionEnded: %2}")
+        .arg(valueText(key), valueText(sessionEnded));
+  }
+};
+
 size_t qHash(const ProductsRouteArgs& a, size_t seed = 0);
 size_t qHash(const SyncDataRouteArgs& a, size_t seed = 0);
 size_t qHash(const SettingsSectionRouteArgs& a, size_t seed = 0);
 size_t qHash(const ClientDetailsRouteArgs& a, size_t seed = 0);
+size_t qHash(const LoginFormRouteArgs& a, size_t seed = 0);
 
 using RouteArgs = std::variant<std::monostate, ProductsRouteArgs, SyncDataRouteArgs,
-                               SettingsSectionRouteArgs, ClientDetailsRouteArgs>;
+                               SettingsSectionRouteArgs, ClientDetailsRouteArgs,
+                               LoginFormRouteArgs>;
 
 // A route to navigate to: its name, its arguments, and (always empty here) path and query
 // parameters.
@@ -111,7 +125,6 @@ struct PageRouteInfo {
     Name() : PageRouteInfo{QStringLiteral(#Name), {}, {}, {}} {} \
   };
 KELVU_PLAIN_ROUTE(SplashRoute)
-KELVU_PLAIN_ROUTE(LoginFormRoute)
 KELVU_PLAIN_ROUTE(SignUpFormRoute)
 KELVU_PLAIN_ROUTE(SyncSuccessRoute)
 KELVU_PLAIN_ROUTE(LocalAuthRoute)
@@ -157,6 +170,15 @@ struct SettingsSectionRoute : PageRouteInfo {
                       SettingsSectionRouteArgs{std::move(key), section, std::move(onEndSession),
                                                std::move(onLogoutOrganization),
                                                std::move(onGenerateCashierList)},
+                      {},
+                      {}} {}
+};
+
+struct LoginFormRoute : PageRouteInfo {
+  static constexpr const char* kName = "LoginFormRoute";
+  explicit LoginFormRoute(bool sessionEnded = false, std::optional<QString> key = {})
+      : PageRouteInfo{QString::fromLatin1(kName),
+                      LoginFormRouteArgs{std::move(key), sessionEnded},
                       {},
                       {}} {}
 };

@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(EveryOlderVersion, SchemaMigrationTest,
                          ::testing::Values(Legacy{2}, Legacy{2, true, true}, Legacy{2, false, true},
                                            Legacy{3}, Legacy{4}, Legacy{5}, Legacy{6}, Legacy{7},
                                            Legacy{8}, Legacy{9}, Legacy{10}, Legacy{11},
-                                           Legacy{12}, Legacy{13}, Legacy{14}),
+                                           Legacy{12}, Legacy{13}, Legacy{14},
+                                           Legacy{15}),
                          legacyName);
 
 class SchemaMigrationStepsTest : public SchemaMigrationTest {};
@@ -145,7 +146,7 @@ TEST_F(SchemaMigrationStepsTest, LogsEachStepAndSkipsWorkAlreadyDone) {
   upgrade(2);
   const QStringList lines = log.lines();
   expectInOrder(
-      lines, {"Database upgrade triggered - from version 2 to 15",
+      lines, {"Database upgrade triggered - from version 2 to 16",
               "Executing migration to version 3",
               "users and staff_members tables created",
               "User data migrated from cashiers",
@@ -174,7 +175,7 @@ TEST_F(SchemaMigrationStepsTest, LogsEachStepAndSkipsWorkAlreadyDone) {
               "account_id column already exists in client_transactions, skipping addColumn",
               "cart_items table altered to remove redundant columns (productPrice, productName, "
               "priceTypeId)"});
-  EXPECT_TRUE(lines.last().startsWith("Migration to v15 work done — "))
+  EXPECT_TRUE(lines.last().startsWith("Migration to v16 work done — "))
       << lines.last().toStdString();
   EXPECT_FALSE(log.contains("status column added to org_price_types"));
   for (const auto& pin : {"0420", "1111", "2222"}) EXPECT_FALSE(log.contains(pin));
@@ -211,7 +212,7 @@ TEST_F(SchemaMigrationStepsTest, VersionTwelveAddsThePriceTypeStatusAndTheRefusa
   build({12});
   upgrade(12);
   EXPECT_EQ(log.lines().mid(0, 7),
-            QStringList({"Database upgrade triggered - from version 12 to 15",
+            QStringList({"Database upgrade triggered - from version 12 to 16",
                          "  columns of org_price_types: {id, name}",
                          "status column added to org_price_types",
                          "  columns of clients: {id, external_id, barcode_id, first_name, "
@@ -231,7 +232,7 @@ TEST_F(SchemaMigrationStepsTest, VersionFourteenAddsTheUploadCountsAndTheShiftRe
   build({14});
   upgrade(14);
   const QStringList lines = log.lines();
-  expectInOrder(lines, {"Database upgrade triggered - from version 14 to 15",
+  expectInOrder(lines, {"Database upgrade triggered - from version 14 to 16",
                         "unconfirmed_uploads column added to clients",
                         "unconfirmed_uploads column added to orders",
                         "refusal_reason column added to sessions",
@@ -242,6 +243,16 @@ TEST_F(SchemaMigrationStepsTest, VersionFourteenAddsTheUploadCountsAndTheShiftRe
   EXPECT_EQ(shift.refusalReason, std::nullopt);
   EXPECT_EQ(shift.unconfirmedUploads, 0);
   EXPECT_EQ(Order::fromRow(one("SELECT * FROM orders")).unconfirmedUploads, 0);
+}
+
+TEST_F(SchemaMigrationStepsTest, VersionFifteenAddsWhenTheTillLeftAShift) {
+  build({15});
+  upgrade(15);
+  expectInOrder(log.lines(), {"Database upgrade triggered - from version 15 to 16",
+                              "left_at column added to sessions"});
+  EXPECT_EQ(test::schemaShape(conn), freshShape());
+  // A shift open in the file stays open and is left by nobody yet.
+  EXPECT_EQ(Session::fromRow(one("SELECT * FROM sessions")).leftAt, std::nullopt);
 }
 
 // Earlier versions stored an answer without the server's id as -1 (and orders also as 0) and
@@ -288,9 +299,9 @@ TEST_F(SchemaMigrationStepsTest, AVersionAboveTheCurrentOneRunsNoStep) {
   db::createSchema(fresh);
   log.clear();
   fresh.clearStatements();
-  db::onUpgrade(fresh, 16, 15);
+  db::onUpgrade(fresh, 17, 16);
   EXPECT_EQ(log.lines().size(), 2);
-  EXPECT_EQ(log.lines().first(), "Database upgrade triggered - from version 16 to 15");
+  EXPECT_EQ(log.lines().first(), "Database upgrade triggered - from version 17 to 16");
   EXPECT_TRUE(fresh.statements().isEmpty());
 }
 

@@ -304,6 +304,13 @@ void onUpgrade(Connection& db, int from, int to, const SchemaMigrationHooks& hoo
     });
   }
 
+  if (from < 16) {
+    guarded(16, [&] {
+      addColumnIfMissing(m, schema::sessions(), QStringLiteral("left_at"),
+                         QStringLiteral("left_at column added to sessions"), {});
+    });
+  }
+
   log(QStringLiteral("Migration to v%1 work done — the database layer now writes the new "
                      "user_version")
           .arg(to));

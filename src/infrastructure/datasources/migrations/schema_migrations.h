@@ -11,7 +11,7 @@
 
 namespace kelvu::db {
 
-inline constexpr int kSchemaVersion = 15;
+inline constexpr int kSchemaVersion = 16;
 
 struct SchemaMigrationHooks {
   // Asks for the organisation's data to be downloaded again (the "needsMigrationSync"

@@ -189,6 +189,10 @@ TABLES = [
         # in a row whose answer did not confirm it.
         col("refusal_reason", "text", nullable=True),
         col("unconfirmed_uploads", "integer", default="0"),
+        # When the till left the open shift (another cashier took the till, the cashier logged
+        # out, the back office ended the session), on the terminal's own clock: the shift ends
+        # at that moment as the network time tells it, once a time server has answered.
+        col("left_at", "datetime", nullable=True),
     ]),
     table("org_payment_methods", "OrgPaymentMethod", "OrgPaymentMethodsCompanion", columns=[
         autoinc_id(),

@@ -12,6 +12,8 @@ Column {
     objectName: "loginFields"
     property var bloc: null
     property bool desktop: true
+    // The back office ended the session: the form says so above its fields.
+    property bool sessionEnded: false
     readonly property var palette_: app.theme.theme
 
     spacing: 16
@@ -46,6 +48,49 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
+    }
+
+    Rectangle {
+        objectName: "sessionEndedNotice"
+        visible: form.sessionEnded
+        width: parent.width
+        height: notice.implicitHeight + 24
+        radius: 10
+        color: WidgetPalette.tint(WidgetPalette.orange, form.palette_.dark)
+        border.width: 1
+        border.color: WidgetPalette.withAlpha(WidgetPalette.orange, 0.5)
+        Row {
+            id: notice
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 10
+            SvgGenImage {
+                path: "info"
+                width: 20
+                height: 20
+                color: WidgetPalette.readable(WidgetPalette.orange, form.palette_.dark, 3)
+            }
+            Column {
+                width: parent.width - 30
+                spacing: 2
+                Label {
+                    objectName: "sessionEndedTitle"
+                    text: S.expired_token_title
+                    font.pixelSize: 14
+                    font.bold: true
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    objectName: "sessionEndedMessage"
+                    text: S.expired_token_message
+                    font.pixelSize: 13
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
     }
 
     SelfTextFormField {

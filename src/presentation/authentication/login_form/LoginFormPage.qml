@@ -10,6 +10,8 @@ Page {
     id: page
     property var route
     objectName: "page_LoginFormRoute"
+    // Here because the back office ended the session, not for a first sign-in or a log-out.
+    readonly property bool sessionEnded: !!(route && route.args.sessionEnded)
 
     readonly property var palette_: app.theme.theme
     readonly property bool desktop: width >= 600
@@ -58,6 +60,7 @@ Page {
                     anchors.centerIn: parent
                     bloc: model.loginBloc
                     desktop: true
+                    sessionEnded: page.sessionEnded
                 }
             }
             AppVersionText {
@@ -82,6 +85,7 @@ Page {
                 anchors.centerIn: parent
                 bloc: model.loginBloc
                 desktop: false
+                sessionEnded: page.sessionEnded
             }
         }
     }
