@@ -4,7 +4,8 @@
 // being logged out, nor goes without a word: the administrator logs out only by agreeing, in a
 // second question that names it, to lose it, and everything else is on the back office once.
 // A back office that fails the token refresh (502) for a while ends no session: the sale goes
-// on where it was, and the first pass after the back office is back sends it.
+// on where it was, and the first pass after the back office is back sends it. One that ends the
+// session ends the cashier's shift with it, once, at that moment.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -53,6 +54,35 @@ class LogOutAndSession : public SaleJourney {
             ids << order.toObject().value("offline_id").toString();
     });
     return ids;
+  }
+  qint64 cashierIdOf(const QString& username) const {
+    for (const auto& member : m_org.staff)
+      if (member.username == username) return member.cashierId;
+    return 0;
+  }
+  QList<FakeUploadedRecord> shifts() {
+    QList<FakeUploadedRecord> out;
+    m_rig.server().call([&](FakeBackOffice& server) { out = server.organization().shifts.values(); });
+    return out;
+  }
+  // The uploads of shifts that carried this one with its end.
+  int endsUploaded(const QString& shiftId) {
+    int n = 0;
+    m_rig.server().call([&](FakeBackOffice& server) {
+      for (const auto& request : server.requestsTo(FakeEndpoint::shiftsUpload))
+        for (const auto& shift : request.json().toArray())
+          if (shift.toObject().value("offline_id").toString() == shiftId &&
+              shift.toObject().value("finished_at").isString())
+            ++n;
+    });
+    return n;
+  }
+  static QDateTime at(const QJsonValue& value) {
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+  }
+  static QDateTime now() {
+    const QDateTime t = QDateTime::currentDateTime();
+    return t.addMSecs(-t.time().msec());
   }
   // Escape closes the receipt; the empty sale is back.
   void closeTheReceipt() {
@@ -189,6 +219,68 @@ TEST_F(LogOutAndSession, ARefreshTheBackOfficeFailsLeavesTheSaleWhereItWas) {
   EXPECT_EQ(lines(orders.first().body), (QMap<qint64, double>{{tea.id, 1}, {bread.id, 1}}));
   EXPECT_TRUE(m_rig.showsTheSale()) << m_rig.shown().toStdString();
   EXPECT_FALSE(m_rig.desktop().hasText(signIn));
+}
+
+// A cashier sells with her shift open, there without its end; the back office ends the
+// account's session, its refresh token refused too. The till goes to the sign-in page, which
+// says the session expired, is signed in again by the shop's administrator, a cashier too, and
+// opens for her with a new shift. The cashier's shift ends on the back office once, at the
+// moment the till left it; no shift but the administrator's new one stays open there.
+TEST_F(LogOutAndSession, AShiftTheBackOfficeEndedTheSessionOfEndsThereOnceAtThatMoment) {
+  ASSERT_NO_FATAL_FAILURE(start(shopWithOwner(kOwnerUser, true, true), kOwnerUser));
+  AppProcess app;
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, true));
+  // The administrator hands the till to the cashier.
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.endTheSession());
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
+  ASSERT_STEP(m_rig.logIn(app, kCashier));
+  const FakeProduct tea = pieceProduct({});
+  ASSERT_NO_FATAL_FAILURE(sellForCash({tea.barCode}, {tea.name}, QStringLiteral("1000000")));
+  ASSERT_NO_FATAL_FAILURE(closeTheReceipt());
+  const auto shiftOf = [&](qint64 cashierId, bool open) -> std::optional<FakeUploadedRecord> {
+    for (const auto& shift : shifts())
+      if (shift.body.value("cashier_id").toInteger() == cashierId &&
+          shift.body.value("finished_at").isNull() == open)
+        return shift;
+    return std::nullopt;
+  };
+  const qint64 cashierId = cashierIdOf(kCashier);
+  ASSERT_TRUE(waitUntil([&] { return shiftOf(cashierId, true).has_value(); }, 60s))
+      << "the cashier's shift never went up";
+  const QString hers = shiftOf(cashierId, true)->body.value("offline_id").toString();
+
+  const QDateTime leftFrom = now();
+  m_rig.server().call([](FakeBackOffice& server) { server.endSessions(); });
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("expired_token_title")));
+  const QDateTime leftTo = now().addSecs(1);
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("expired_token_message")));
+  ASSERT_STEP(m_rig.signInAgain(app, kShop, kTill));
+  ASSERT_TRUE(m_rig.showsTheSale()) << m_rig.shown().toStdString();
+
+  ASSERT_TRUE(waitUntil([&] { return endsUploaded(hers) > 0 && shiftOf(900, true); }, 60s))
+      << "shifts on the back office: " << shifts().size();
+  // Two more passes: nothing goes again.
+  const qsizetype checks = updateChecks().size();
+  ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 2; }, 60s));
+  EXPECT_EQ(endsUploaded(hers), 1);
+  QStringList open;
+  for (const auto& shift : shifts()) {
+    if (shift.body.value("offline_id").toString() == hers) {
+      EXPECT_GE(at(shift.body.value("finished_at")), leftFrom)
+          << shift.body.value("finished_at").toString().toStdString();
+      EXPECT_LE(at(shift.body.value("finished_at")), leftTo)
+          << shift.body.value("finished_at").toString().toStdString();
+    }
+    if (shift.body.value("finished_at").isNull())
+      open << QString::number(shift.body.value("cashier_id").toInteger());
+  }
+  EXPECT_EQ(open, QStringList{"900"}) << "only the administrator's new shift is open there";
+  EXPECT_GE(at(shiftOf(900, true)->body.value("started_at")), leftFrom);
+  // The sale made before reached the back office once.
+  const auto orders = waitForUploadedOrders(1);
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(orders.first().receipts, 1);
 }
 
 }  // namespace

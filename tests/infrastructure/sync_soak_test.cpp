@@ -13,6 +13,7 @@
 #include <QSet>
 #include <iostream>
 
+#include "application/auth/cashier_session.h"
 #include "application/clients_list_sync/clients_list_sync_bloc.h"
 #include "application/sync/sync_bloc.h"
 #include "core/logging.h"
@@ -199,7 +200,8 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
 // customers, paid in cash, from the balance or on debt; refunds, also while their order is on
 // its way; customers made here or downloaded, edited from a stale form and topped up; "Sync
 // Clients"; periodic passes; resends of refused records; signing in again with its first
-// download; shifts), on a till that an earlier version may have left with records stored
+// download; cashiers logging in and out, sessions the back office ends, the network clock
+// failing meanwhile), on a till that an earlier version may have left with records stored
 // without an id, while the back office fails (500s, closed connections, answers lost after it
 // applied the request, stalls past the time-out), refuses records it will not take (orders,
 // customers and shifts, in every wording, naming them or not), refuses every request for a few
@@ -270,6 +272,50 @@ struct Tally {
   }
 };
 
+// The network time as the terminal's clock tells it, but for a failure now and then while the
+// step under way allows one.
+class FlakyNetworkClock : public NetworkClock {
+ public:
+  explicit FlakyNetworkClock(std::function<bool()> fails) : m_fails(std::move(fails)) {}
+  QCoro::Task<QDateTime> now() override {
+    if (m_fails()) throw NetworkTimeException(QStringLiteral("No answer from the time server"));
+    co_return QDateTime::currentDateTime();
+  }
+
+ private:
+  std::function<bool()> m_fails;
+};
+
+// The shift store, telling when the till has stored the back office's confirmation of a
+// shift's end.
+class ConfirmationsHeard : public UserSessionsLocalRepository {
+ public:
+  ConfirmationsHeard(std::shared_ptr<AppDatabase> db, std::shared_ptr<NetworkClock> clock,
+                     std::function<void(const QString&)> endConfirmed)
+      : UserSessionsLocalRepository(std::move(db), std::move(clock)),
+        m_endConfirmed(std::move(endConfirmed)) {}
+  QCoro::Task<AnswersStored> storeUploadAnswers(QList<SyncedSessionsEntity> answers,
+                                                QList<Session> sent) override {
+    const AnswersStored stored =
+        co_await UserSessionsLocalRepository::storeUploadAnswers(answers, sent);
+    for (const auto& shift : sent)
+      if (shift.endSessionTime && stored.confirmed.contains(shift.id)) m_endConfirmed(shift.id);
+    co_return stored;
+  }
+
+ private:
+  std::function<void(const QString&)> m_endConfirmed;
+};
+
+// What the till's sessions met, over the seeds.
+struct SessionTally {
+  int logIns = 0, logOuts = 0, endedByTheBackOffice = 0, shiftsLeft = 0, endsWaitingForTime = 0;
+};
+SessionTally& sessionTally() {
+  static SessionTally tally;
+  return tally;
+}
+
 class SyncModel {
  public:
   explicit SyncModel(quint32 seed) : rng(seed), seed(seed) {}
@@ -296,6 +342,9 @@ class SyncModel {
   void edit();
   void topUp();
   void shift();
+  // A shift of the session cashier, just started here: refused or never confirmed there now
+  // and then.
+  void newShift(const QString& id);
   void syncClients();
   void deleteThere();
   void resend();
@@ -386,6 +435,39 @@ class SyncModel {
   // What the back office held from before the last wipe: no longer this till's.
   QSet<QString> ordersBeforeWipe;
   qsizetype shiftsBeforeWipe = 0;
+
+  // Who works the till, and the shifts it leaves. A cashier logs in by PIN, logs out, or the
+  // back office ends the account's session (its refresh token refused) and the till signs in
+  // again, each through the program's own code; the network clock fails now and then. Only the
+  // session cashier's shift may stay open: every shift left ends, here and there, at the moment
+  // it was left, and its end goes up once.
+  void installSessions();
+  void cashierSession();
+  void logInCashier(qint64 staffId);
+  void endCashierSession(const char* why);
+  void backOfficeEndsTheSession();
+  // After a first download: the account's cashier has the till.
+  void accountTookTheTill();
+  // Once the faults stopped, a cashier logs in: the till moves on whatever it left.
+  void settleSessions();
+  // The shifts left since `at` was taken: each is marked with a moment at or after it (this
+  // step's own when given), and those that ended did so at that moment.
+  void sessionsLeft(const QDateTime& at, const std::optional<QDateTime>& moment);
+  void onlyTheSessionsShiftOpen();
+  void checkSessions();
+  std::shared_ptr<IUserSessionsLocalRepository> shiftStore();
+
+  std::shared_ptr<NetworkClock> sessionClock;
+  bool clockTrouble = false;  // the network clock may fail during the step under way
+  int clockFailures = 0;
+  std::optional<qint64> sessionCashier;
+  QDateTime lastLook;  // when the shifts were last read
+  // The shifts the till left, by the moment it left them; those not ended yet.
+  QHash<QString, QDateTime> leftMoments;
+  QSet<QString> pendingEnds;
+  // When the till stored the back office's confirmation of each shift's end.
+  QHash<QString, std::chrono::steady_clock::time_point> endConfirmedAt;
+  int navigations = 0, navigationsSeen = 0, endedSessions = 0;
 };
 
 void SyncModel::install() {
@@ -543,6 +625,7 @@ void SyncModel::draw(const FakeRequest& r) {
 
 void SyncModel::run(int steps) {
   install();
+  installSessions();
   if (rng.bounded(2)) olderVersionRows();
   faults = true;
   for (int i = 0; i < steps; ++i) step(false);
@@ -568,8 +651,8 @@ void SyncModel::olderVersionRows() {
     c.execute("UPDATE orders SET external_id = 0 WHERE rowid IN (SELECT rowid FROM orders WHERE "
               "external_id > 0 AND client_id IS NULL LIMIT 1)");
     const int zero = c.changes();
-    // The upgrade to this version.
-    db::onUpgrade(c, db::kSchemaVersion - 1, db::kSchemaVersion);
+    // The upgrade from the last version that stored such records.
+    db::onUpgrade(c, 14, db::kSchemaVersion);
     QStringList customers;
     for (const auto& row : lostIds) customers << row.value("id").toString();
     return std::pair(clients + minus + zero, customers);
@@ -836,23 +919,20 @@ void SyncModel::shift() {
     say(QStringLiteral("shift of the salesman %1").arg(stranded.last().left(8)));
     return;
   }
-  if (openShifts.isEmpty() || rng.bounded(2)) {
-    openShifts << h.addShift(60, false);
-    shifts << openShifts.last();
-    const bool bad = rng.bounded(10) == 0;
-    if (bad) {
-      badShifts.insert(shifts.last());
-      everBad.insert(shifts.last());
-    }
-    const bool unconfirmed = !bad && unconfirmedThere(shifts.last());
-    say(QStringLiteral("shift opened %1%2")
-            .arg(openShifts.last().left(8),
-                 bad ? " (refused there)" : unconfirmed ? " (never confirmed there)" : ""));
-  } else {
-    const QString id = openShifts.takeFirst();
-    h.closeShift(id);
-    say(QStringLiteral("shift closed %1").arg(id.left(8)));
+  cashierSession();
+}
+
+void SyncModel::newShift(const QString& id) {
+  openShifts << id;
+  shifts << id;
+  const bool bad = rng.bounded(10) == 0;
+  if (bad) {
+    badShifts.insert(id);
+    everBad.insert(id);
   }
+  const bool unconfirmed = !bad && unconfirmedThere(id);
+  say(QStringLiteral("  shift opened %1%2")
+          .arg(id.left(8), bad ? " (refused there)" : unconfirmed ? " (never confirmed there)" : ""));
 }
 
 void SyncModel::syncClients() {
@@ -1028,6 +1108,7 @@ void SyncModel::logOut() {
   SyncBacklog backlog;
   for (int press = 1;; ++press) {
     say(QStringLiteral("log out: SYNC ALL MY DATA"));
+    endCashierSession("SYNC ALL MY DATA");
     pass(true);
     if (::testing::Test::HasFatalFailure() || tally.wipes != wipesBefore) return;
     backlog = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
@@ -1060,6 +1141,8 @@ void SyncModel::logOut() {
 
 void SyncModel::logOutDuringPass() {
   ++tally.logOuts;
+  // Pressed after SYNC ALL MY DATA, which ended the session.
+  endCashierSession("SYNC ALL MY DATA");
   wipingAgreed = lossesNamed();
   say(QStringLiteral("log out while the pass waits, agreeing to lose %1")
           .arg(wipingAgreed.size()));
@@ -1171,6 +1254,7 @@ void SyncModel::signInAgain() {
     ASSERT_TRUE(timedOut && attempt < 3) << valueText(state).toStdString();
     say(QStringLiteral("  the download timed out on a busy machine; again"));
   }
+  accountTookTheTill();
   faults = wereOn;
 }
 
@@ -1178,6 +1262,7 @@ void SyncModel::settle() {
   faults = false;
   current = Trouble::none;
   say(QStringLiteral("faults stop"));
+  settleSessions();
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
   for (int i = 0; i < 3; ++i) settlePass();
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
@@ -1363,8 +1448,7 @@ void SyncModel::check() {
                     "'STRANGER'",
                     {kStrangerIds}),
             0);
-  // Only the back office's refusal of the refresh token ends the session; none came here.
-  EXPECT_EQ(h.api.signInNavigations(), 0) << "a 5xx or a cut connection ended the session";
+  checkSessions();
   say(QStringLiteral("%1 log-outs: %2 wipes (%3 records lost as agreed), %4 refused; %5 "
                      "token expiries, %6 failed refreshes")
           .arg(tally.logOuts)
@@ -1388,6 +1472,213 @@ void SyncModel::check() {
           .arg(stuckMax)
           .arg(tally.mostUploads)
           .arg(tally.blocks));
+}
+
+void SyncModel::installSessions() {
+  // The back office's second cashier, here before any download.
+  h.data.addStaff(2, QStringLiteral("Bo"), 502);
+  sessionClock = std::make_shared<FlakyNetworkClock>([this] {
+    const bool fails = clockTrouble && rng.bounded(100) < 20;
+    clockFailures += fails ? 1 : 0;
+    return fails;
+  });
+  auto db = h.data.db;
+  auto clock = sessionClock;
+  auto confirmed = [this](const QString& id) {
+    if (!endConfirmedAt.contains(id)) endConfirmedAt.insert(id, std::chrono::steady_clock::now());
+  };
+  appInjector().registerFactory<IUserSessionsLocalRepository>([db, clock, confirmed] {
+    return std::make_shared<ConfirmationsHeard>(db, clock, confirmed);
+  });
+  appInjector().registerSingleton<ISignInNavigator>(std::make_shared<SessionEndedNavigator>(
+      [this] { return h.api.settings; }, [this] { return shiftStore(); },
+      [this] { ++navigations; }));
+  logInCashier(1);
+}
+
+std::shared_ptr<IUserSessionsLocalRepository> SyncModel::shiftStore() {
+  return appInjector().get<IUserSessionsLocalRepository>();
+}
+
+void SyncModel::cashierSession() {
+  const int roll = rng.bounded(10);
+  if (roll < 5) return logInCashier(1 + rng.bounded(2));
+  // While an answer is held, a pass is under way: the next request of the till is its own.
+  if (roll < 8 || release) return endCashierSession("log-out");
+  backOfficeEndsTheSession();
+}
+
+void SyncModel::logInCashier(qint64 staffId) {
+  const QDateTime at = QDateTime::currentDateTime();
+  clockTrouble = faults;
+  bool loggedIn = true;
+  try {
+    await(cashier_session::logIn(*h.api.settings, *shiftStore(), staffId, at, 60));
+  } catch (const NetworkTimeException&) {
+    loggedIn = false;
+  }
+  clockTrouble = false;
+  ++sessionTally().logIns;
+  say(QStringLiteral("cashier %1 logs in%2")
+          .arg(staffId)
+          .arg(loggedIn ? QString() : QStringLiteral(": no network time, not logged in")));
+  sessionsLeft(at, at);
+  sessionCashier.reset();
+  if (!loggedIn) {
+    EXPECT_FALSE(h.api.peek(StorageKeys::sessionUserId)) << "a session without its shift";
+    onlyTheSessionsShiftOpen();
+    return;
+  }
+  EXPECT_TRUE(pendingEnds.isEmpty()) << "a login with the network time left a shift open";
+  const auto open = await(shiftStore()->currentSession(staffId));
+  ASSERT_TRUE(open) << "logged in without a shift";
+  sessionCashier = staffId;
+  newShift(open->id);
+  onlyTheSessionsShiftOpen();
+}
+
+void SyncModel::endCashierSession(const char* why) {
+  const QDateTime at = QDateTime::currentDateTime();
+  clockTrouble = faults;
+  await(cashier_session::end(*h.api.settings, *shiftStore(), at));
+  clockTrouble = false;
+  ++sessionTally().logOuts;
+  say(QStringLiteral("the session ends: %1").arg(QString::fromLatin1(why)));
+  sessionCashier.reset();
+  EXPECT_FALSE(h.api.peek(StorageKeys::sessionUserId));
+  sessionsLeft(at, at);
+  onlyTheSessionsShiftOpen();
+}
+
+void SyncModel::backOfficeEndsTheSession() {
+  EXPECT_EQ(navigations, navigationsSeen) << "the session ended while the back office kept it";
+  say(QStringLiteral("the back office ends the session"));
+  h.server.endSessions();
+  const QDateTime at = QDateTime::currentDateTime();
+  // The next request meets the refusal as it is; the network clock may still fail.
+  const bool wereOn = faults;
+  faults = false;
+  clockTrouble = wereOn;
+  const auto outcome =
+      await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId), 30s);
+  EXPECT_FALSE(outcome.isOk()) << "a pass went through on an ended session";
+  ASSERT_TRUE(waitIdle());
+  clockTrouble = false;
+  faults = wereOn;
+  EXPECT_GT(navigations, navigationsSeen) << "no sign-in page after the session ended";
+  navigationsSeen = navigations;
+  ++sessionTally().endedByTheBackOffice;
+  sessionCashier.reset();
+  EXPECT_FALSE(h.api.peek(StorageKeys::sessionUserId));
+  sessionsLeft(at, std::nullopt);
+  signInAgain();
+}
+
+void SyncModel::accountTookTheTill() {
+  // The account's user is the back office's staff member 1, a cashier.
+  EXPECT_EQ(h.api.peek(StorageKeys::sessionUserId), QStringLiteral("1"));
+  sessionsLeft(lastLook, std::nullopt);
+  EXPECT_TRUE(pendingEnds.isEmpty()) << "the download left a shift open";
+  const auto open = await(shiftStore()->currentSession(1));
+  ASSERT_TRUE(open) << "the account's cashier has the till without a shift";
+  if (!openShifts.contains(open->id)) newShift(open->id);
+  sessionCashier = 1;
+  onlyTheSessionsShiftOpen();
+}
+
+void SyncModel::settleSessions() {
+  // A cashier logs in, as one does at a till the next morning: whatever the till left ends at
+  // the moment it was left.
+  logInCashier(1 + rng.bounded(2));
+  EXPECT_TRUE(pendingEnds.isEmpty());
+}
+
+void SyncModel::sessionsLeft(const QDateTime& at, const std::optional<QDateTime>& moment) {
+  const qint64 from = at.toSecsSinceEpoch();
+  const qint64 to = QDateTime::currentSecsSinceEpoch();
+  const auto rows = await(h.data.db->run([](db::Connection& c) {
+    return c.select("SELECT id, end_session_time, left_at FROM sessions WHERE left_at IS NOT NULL");
+  }));
+  // A wipe took those agreed to be lost.
+  pendingEnds.removeIf([this](const QString& id) { return !shifts.contains(id); });
+  for (const auto& row : rows) {
+    const QString id = row.value("id").toString();
+    if (!shifts.contains(id)) continue;
+    const qint64 left = row.value("left_at").toLongLong();
+    if (!leftMoments.contains(id)) {
+      EXPECT_TRUE(openShifts.contains(id)) << "left a shift not open: " << id.toStdString();
+      if (moment) {
+        EXPECT_EQ(left, moment->toSecsSinceEpoch()) << "left at another moment";
+      } else {
+        EXPECT_GE(left, from) << "left before the till moved on";
+        EXPECT_LE(left, to);
+      }
+      leftMoments.insert(id, QDateTime::fromSecsSinceEpoch(left));
+      openShifts.removeAll(id);
+      pendingEnds.insert(id);
+      ++sessionTally().shiftsLeft;
+      say(QStringLiteral("  shift left %1").arg(id.left(8)));
+    }
+    if (row.value("end_session_time").isNull()) continue;
+    if (pendingEnds.remove(id))
+      EXPECT_EQ(row.value("end_session_time").toLongLong(), left)
+          << "ended at another moment than it was left: " << id.toStdString();
+  }
+  if (!pendingEnds.isEmpty()) {
+    ++sessionTally().endsWaitingForTime;
+    say(QStringLiteral("  %1 shifts wait for the network time").arg(pendingEnds.size()));
+  }
+  lastLook = QDateTime::fromSecsSinceEpoch(to);
+}
+
+void SyncModel::onlyTheSessionsShiftOpen() {
+  EXPECT_LE(openShifts.size(), 1);
+  EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE end_session_time IS NULL AND left_at IS "
+                    "NULL"),
+            openShifts.size())
+      << "open here beside the session's own shift";
+}
+
+void SyncModel::checkSessions() {
+  EXPECT_EQ(navigations, navigationsSeen) << "the session ended while the back office kept it";
+  EXPECT_TRUE(pendingEnds.isEmpty()) << "a shift the till left is still open here";
+  onlyTheSessionsShiftOpen();
+  // There: no shift the till left is open; each ended at the moment it was left, its end sent
+  // as one moment and never again once the till had the back office's confirmation of it.
+  auto& org = h.server.organization();
+  QHash<QString, QSet<QString>> endsSent;
+  for (const auto& request : h.server.requestsTo(FakeEndpoint::shiftsUpload))
+    for (const auto& value : request.json().toArray()) {
+      const auto shift = value.toObject();
+      const QString id = shift.value("offline_id").toString();
+      if (!shift.value("finished_at").isString()) continue;
+      endsSent[id].insert(shift.value("finished_at").toString());
+      EXPECT_FALSE(endConfirmedAt.contains(id) && request.receivedAt > endConfirmedAt[id])
+          << "its end went up again after the back office had confirmed it: "
+          << id.toStdString();
+    }
+  for (const auto& id : shifts) {
+    EXPECT_LE(endsSent.value(id).size(), 1) << "its end went up as different moments";
+    if (openShifts.contains(id) || !org.shifts.contains(id)) continue;
+    const auto finished = org.shifts[id].body.value("finished_at");
+    EXPECT_TRUE(finished.isString()) << "left by the till, open there: " << id.toStdString();
+    if (finished.isString() && leftMoments.contains(id))
+      EXPECT_EQ(QDateTime::fromString(finished.toString(), Qt::ISODateWithMs).toSecsSinceEpoch(),
+                leftMoments[id].toSecsSinceEpoch())
+          << "ended there at another moment than it was left: " << id.toStdString();
+  }
+  say(QStringLiteral("%1 sessions the back office ended, %2 network clock failures")
+          .arg(sessionTally().endedByTheBackOffice)
+          .arg(clockFailures));
+}
+
+void printSessionTally() {
+  const auto& t = sessionTally();
+  std::cout << "sync model sessions: " << t.logIns << " logins, " << t.logOuts
+            << " sessions ended here, " << t.endedByTheBackOffice
+            << " ended by the back office (refresh token refused) and signed in again, "
+            << t.shiftsLeft << " shifts left, " << t.endsWaitingForTime
+            << " times shifts left waited for the network time\n";
 }
 
 int envNumber(const char* name, int fallback) {
@@ -1430,6 +1721,7 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
       }
     }
   }
+  printSessionTally();
   std::cout << "sync model: " << seeds.size() << " seeds from " << first << ", " << steps
             << " steps each, " << failedRuns << " failed; " << tally.passes << " passes ("
             << tally.failedPasses << " failed), " << tally.blocks

@@ -1,9 +1,8 @@
 #include "application/auth/auth_bloc.h"
 
-#include "application/auth/cashier_session.h"
-
 #include <algorithm>
 
+#include "application/auth/cashier_session.h"
 #include "application/cashier_order_history/cashier_order_history_bloc.h"
 #include "core/error_text.h"
 #include "core/logging.h"

@@ -24,6 +24,19 @@ namespace cashier_session {
 // The stored session cashier's id; none when absent or not a number.
 std::optional<qint64> staffIdOf(const std::optional<QString>& stored);
 
+// The cashier whose PIN matched at `at` takes the till: they become the session cashier with
+// the auto-lock delay of a login, every shift still open (their own too) was left then, and a
+// new shift starts. When any of it fails (the network time among it) the session cashier is
+// forgotten again and the error raised; shifts already marked as left keep that moment.
+QCoro::Task<> logIn(StorageHelper& settings, IUserSessionsLocalRepository& sessions,
+                    qint64 staffId, QDateTime at, int lockSeconds);
+
+// The signed-in account's own cashier takes the till at `at`, as a download ends: the session
+// cashier, every other shift still open left then, and their own open shift goes on or, when
+// there is none, a new one starts.
+QCoro::Task<> takeOver(StorageHelper& settings, IUserSessionsLocalRepository& sessions,
+                       qint64 staffId, QDateTime at);
+
 // The cashier's session ends at `leftAt` (the terminal's clock): the session cashier and the
 // auto-lock delay are forgotten and every open shift is left at that moment. A shift whose end
 // waits for the network time is ended at its moment the next time the till leaves a shift.

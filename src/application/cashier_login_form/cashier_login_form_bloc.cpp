@@ -3,6 +3,7 @@
 #include <QVariantMap>
 #include <stdexcept>
 
+#include "application/auth/cashier_session.h"
 #include "core/error_text.h"
 #include "core/logging.h"
 #include "core/storage/storage_helper.h"
@@ -216,7 +217,8 @@ QCoro::Task<> CashierLoginFormBloc::onPin(cashier_login_form_event::PinputChange
     co_return;
   }
   try {
-    co_await logIn(selected->id);
+    co_await cashier_session::logIn(*m_settings, *m_sessions, selected->id,
+                                    QDateTime::currentDateTime(), kLoginLockDelay);
   } catch (...) {
     const QString message = S().errorOccurred(errorText(std::current_exception()));
     devLogError(QStringLiteral("The login could not be completed: ") + message,
@@ -226,35 +228,6 @@ QCoro::Task<> CashierLoginFormBloc::onPin(cashier_login_form_event::PinputChange
   }
   // The session is stored: the page moves on even when a newer entry came meanwhile.
   if (!isClosed()) e.onSuccess();
-}
-
-QCoro::Task<> CashierLoginFormBloc::logIn(qint64 staffId) {
-  const QDateTime at = QDateTime::currentDateTime();
-  bool sessionStored = false;
-  std::exception_ptr failure;
-  try {
-    co_await m_settings->setSecureString(StorageKeys::sessionUserId, QString::number(staffId));
-    sessionStored = true;
-    if (!co_await m_settings->setInt(StorageKeys::secondsForLock, kLoginLockDelay))
-      throw std::runtime_error("The auto-lock delay could not be stored");
-    // The till passes to this cashier: every shift still open, theirs too, was left now.
-    co_await m_sessions->leaveSessions(std::nullopt, at);
-    co_await m_sessions->startSession(staffId);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) co_return;
-  // Not logged in after all: a stored session without its shift would open the terminal at the
-  // next start.
-  if (sessionStored) {
-    try {
-      co_await m_settings->removeSecure(StorageKeys::sessionUserId);
-    } catch (...) {
-      devLogError(QStringLiteral("The session could not be taken back"),
-                  kCashierLoginFormBlocSource);
-    }
-  }
-  std::rethrow_exception(failure);
 }
 
 }  // namespace kelvu

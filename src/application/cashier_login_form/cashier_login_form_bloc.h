@@ -157,9 +157,6 @@ class CashierLoginFormBloc : public Bloc<CashierLoginFormEvent, CashierLoginForm
   QCoro::Task<> onUnselected(cashier_login_form_event::UnselectStaffMember, Emit emitter);
   QCoro::Task<> onSearch(cashier_login_form_event::SearchQueryChanged e, Emit emitter);
   QCoro::Task<> onPin(cashier_login_form_event::PinputChanged e, Emit emitter);
-  // Stores the session of the member whose PIN matched and opens a shift; on failure takes the
-  // session back and raises.
-  QCoro::Task<> logIn(qint64 staffId);
 
   std::shared_ptr<IStaffLocalRepository> m_staff;
   std::shared_ptr<StorageHelper> m_settings;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "application/auth/cashier_session.h"
 #include "core/error_text.h"
 #include "core/logging.h"
 #include "core/storage/storage_helper.h"
@@ -15,7 +16,6 @@
 #include "domain/sessions/i_user_sessions_local_repository.h"
 #include "domain/staff/i_staff_local_repository.h"
 #include "domain/terminal/i_terminal_local_repository.h"
-#include "infrastructure/core/network_time/network_clock.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/staff/staff_mapper.h"
 
@@ -479,18 +479,8 @@ QCoro::Task<> SyncOrganizationBloc::storeStaff(const QList<StaffMemberEntity>& m
     return m.staff.user.id == accountUserId;
   });
   if (own == members.end() || !own->isCashier()) co_return;
-  const qint64 staffId = own->staff.id;
-  const QDateTime at = QDateTime::currentDateTime();
-  co_await m_settings->setSecureString(StorageKeys::sessionUserId, QString::number(staffId));
-  // The account's cashier takes the till: any other shift still open was left now.
-  try {
-    co_await m_sessions->leaveSessions(staffId, at);
-  } catch (const NetworkTimeException& e) {
-    // Marked as left all the same: they end at this moment once a time server answers.
-    devLogError(QStringLiteral("The shifts left wait for the network time: ") + e.message(),
-                kSyncOrganizationBlocSource);
-  }
-  if (!co_await m_sessions->currentSession(staffId)) co_await m_sessions->startSession(staffId);
+  co_await cashier_session::takeOver(*m_settings, *m_sessions, own->staff.id,
+                                     QDateTime::currentDateTime());
 }
 
 QCoro::Task<> SyncOrganizationBloc::onSetAllData(sync_organization_event::SetAllData e,
