@@ -344,7 +344,7 @@ class SyncModel {
   void shift();
   // A shift of the session cashier, just started here: refused or never confirmed there now
   // and then.
-  void newShift(const QString& id);
+  void newShift(const QString& id, qint64 staffId);
   void syncClients();
   void deleteThere();
   void resend();
@@ -450,9 +450,11 @@ class SyncModel {
   void accountTookTheTill();
   // Once the faults stopped, a cashier logs in: the till moves on whatever it left.
   void settleSessions();
-  // The shifts left since `at` was taken: each is marked with a moment at or after it (this
-  // step's own when given), and those that ended did so at that moment.
-  void sessionsLeft(const QDateTime& at, const std::optional<QDateTime>& moment);
+  // The till moved on at `at`: every shift open before, but those of `keptStaff`, was left,
+  // marked with that moment (a moment at or after it when the program took it itself); those
+  // ended since did so at their moment.
+  void sessionsLeft(const QDateTime& at, const std::optional<QDateTime>& moment,
+                    std::optional<qint64> keptStaff = {});
   void onlyTheSessionsShiftOpen();
   void checkSessions();
   std::shared_ptr<IUserSessionsLocalRepository> shiftStore();
@@ -462,6 +464,7 @@ class SyncModel {
   int clockFailures = 0;
   std::optional<qint64> sessionCashier;
   QDateTime lastLook;  // when the shifts were last read
+  QHash<QString, qint64> shiftStaff;
   // The shifts the till left, by the moment it left them; those not ended yet.
   QHash<QString, QDateTime> leftMoments;
   QSet<QString> pendingEnds;
@@ -922,8 +925,9 @@ void SyncModel::shift() {
   cashierSession();
 }
 
-void SyncModel::newShift(const QString& id) {
+void SyncModel::newShift(const QString& id, qint64 staffId) {
   openShifts << id;
+  shiftStaff.insert(id, staffId);
   shifts << id;
   const bool bad = rng.bounded(10) == 0;
   if (bad) {
@@ -1502,9 +1506,12 @@ std::shared_ptr<IUserSessionsLocalRepository> SyncModel::shiftStore() {
 
 void SyncModel::cashierSession() {
   const int roll = rng.bounded(10);
-  if (roll < 5) return logInCashier(1 + rng.bounded(2));
+  if (roll < 4) return logInCashier(1 + rng.bounded(2));
   // While an answer is held, a pass is under way: the next request of the till is its own.
-  if (roll < 8 || release) return endCashierSession("log-out");
+  if (roll < 7 || release) return endCashierSession("log-out");
+  // The account's cashier takes the till from whoever works it, as a download does (signing
+  // in again, the migration run, the accounts of the settings).
+  if (roll < 8) return signInAgain();
   backOfficeEndsTheSession();
 }
 
@@ -1533,7 +1540,7 @@ void SyncModel::logInCashier(qint64 staffId) {
   const auto open = await(shiftStore()->currentSession(staffId));
   ASSERT_TRUE(open) << "logged in without a shift";
   sessionCashier = staffId;
-  newShift(open->id);
+  newShift(open->id, staffId);
   onlyTheSessionsShiftOpen();
 }
 
@@ -1577,11 +1584,11 @@ void SyncModel::backOfficeEndsTheSession() {
 void SyncModel::accountTookTheTill() {
   // The account's user is the back office's staff member 1, a cashier.
   EXPECT_EQ(h.api.peek(StorageKeys::sessionUserId), QStringLiteral("1"));
-  sessionsLeft(lastLook, std::nullopt);
+  sessionsLeft(lastLook, std::nullopt, 1);
   EXPECT_TRUE(pendingEnds.isEmpty()) << "the download left a shift open";
   const auto open = await(shiftStore()->currentSession(1));
   ASSERT_TRUE(open) << "the account's cashier has the till without a shift";
-  if (!openShifts.contains(open->id)) newShift(open->id);
+  if (!openShifts.contains(open->id)) newShift(open->id, 1);
   sessionCashier = 1;
   onlyTheSessionsShiftOpen();
 }
@@ -1593,9 +1600,13 @@ void SyncModel::settleSessions() {
   EXPECT_TRUE(pendingEnds.isEmpty());
 }
 
-void SyncModel::sessionsLeft(const QDateTime& at, const std::optional<QDateTime>& moment) {
+void SyncModel::sessionsLeft(const QDateTime& at, const std::optional<QDateTime>& moment,
+                             std::optional<qint64> keptStaff) {
   const qint64 from = at.toSecsSinceEpoch();
   const qint64 to = QDateTime::currentSecsSinceEpoch();
+  QStringList expected;
+  for (const auto& id : openShifts)
+    if (!keptStaff || shiftStaff.value(id) != *keptStaff) expected << id;
   const auto rows = await(h.data.db->run([](db::Connection& c) {
     return c.select("SELECT id, end_session_time, left_at FROM sessions WHERE left_at IS NOT NULL");
   }));
@@ -1606,7 +1617,7 @@ void SyncModel::sessionsLeft(const QDateTime& at, const std::optional<QDateTime>
     if (!shifts.contains(id)) continue;
     const qint64 left = row.value("left_at").toLongLong();
     if (!leftMoments.contains(id)) {
-      EXPECT_TRUE(openShifts.contains(id)) << "left a shift not open: " << id.toStdString();
+      EXPECT_TRUE(expected.contains(id)) << "left a shift it had not left: " << id.toStdString();
       if (moment) {
         EXPECT_EQ(left, moment->toSecsSinceEpoch()) << "left at another moment";
       } else {
@@ -1623,6 +1634,11 @@ void SyncModel::sessionsLeft(const QDateTime& at, const std::optional<QDateTime>
     if (pendingEnds.remove(id))
       EXPECT_EQ(row.value("end_session_time").toLongLong(), left)
           << "ended at another moment than it was left: " << id.toStdString();
+  }
+  for (const auto& id : expected) {
+    EXPECT_TRUE(leftMoments.contains(id))
+        << "the till moved on and left a shift open: " << id.toStdString();
+    openShifts.removeAll(id);
   }
   if (!pendingEnds.isEmpty()) {
     ++sessionTally().endsWaitingForTime;
