@@ -895,7 +895,7 @@ void SyncModel::pass(bool withFaults) {
   const SyncBacklog before = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
   const qsizetype requestsBefore = h.server.requests().size();
   bool done = false;
-  std::optional<NetworkResult<SyncOutcome>> outcome;
+  std::optional<SyncOutcome> outcome;
   auto runner = [&]() -> QCoro::Task<> {
     outcome = co_await h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
     done = true;
@@ -925,9 +925,9 @@ void SyncModel::pass(bool withFaults) {
   ++tally.passes;
   EXPECT_LE(uploads, kMaxUploadsPerPass) << "requests spent by one pass";
   // The terminal blocked: a pass with something to send fails, in the back office's words.
-  if (blocked && outcome && outcome->isOk())
+  if (blocked && outcome && !outcome->failed())
     EXPECT_EQ(uploads, 0) << "a pass the back office refused whole succeeded";
-  lastPassOk = outcome && outcome->isOk() && !outcome->value().turnedAway;
+  lastPassOk = outcome && !outcome->failed() && !outcome->turnedAway;
   if (wiping) {
     // The wipe pressed during the pass went in once the pass had left.
     const auto wipe = await(std::move(*wiping), 30s);
@@ -942,28 +942,28 @@ void SyncModel::pass(bool withFaults) {
     EXPECT_GT(h.count("SELECT COUNT(*) FROM staff_members"), 0) << "half wiped";
   }
   checkMarks(before);
-  slow = outcome && !outcome->isOk() && !troubled && timedOut(outcome->error());
+  slow = outcome && outcome->failed() && !troubled && timedOut(*outcome->failure);
   if (slow) say(QStringLiteral("  timed out on a busy machine"));
   troubled = troubled || slow;
-  if (outcome && !outcome->isOk())
-    say(QStringLiteral("  failed: %1").arg(outcome->error().message()));
-  if (outcome && outcome->isOk()) {
-    const auto& o = outcome->value();
+  if (outcome && outcome->failed())
+    say(QStringLiteral("  failed: %1").arg(outcome->failure->message()));
+  if (outcome) {
+    const auto& o = *outcome;
     refusals += int(o.refusedOrders.size() + o.refusedClients.size() + o.refusedShifts.size());
     for (const auto& id : o.refusedOrders) say(QStringLiteral("  refused order %1").arg(id.left(8)));
     for (const auto& id : o.refusedClients) say(QStringLiteral("  refused customer %1").arg(id.left(12)));
     for (const auto& id : o.refusedShifts) say(QStringLiteral("  refused shift %1").arg(id.left(8)));
     tally.refusedShifts += int(o.refusedShifts.size());
   }
-  lastPassFailed = !outcome || !outcome->isOk();
+  lastPassFailed = !outcome || outcome->failed();
   tally.failedPasses += lastPassFailed ? 1 : 0;
   if (troubled) return;
   // Nothing failed on the way: the pass succeeded, whatever the back office refused, and left
   // nothing behind that it could have sent, unless an answer did not confirm it.
   ++cleanPasses;
-  EXPECT_TRUE(outcome && outcome->isOk())
+  EXPECT_TRUE(outcome && !outcome->failed())
       << "a pass without faults failed: "
-      << (outcome && !outcome->isOk() ? outcome->error().message().toStdString() : "");
+      << (outcome && outcome->failed() ? outcome->failure->message().toStdString() : "");
   if (lessConfirmed) return;
   const qint64 behind = fits ? leftBehind() : 0;
   if (behind > 0) say(QStringLiteral("  left behind: %1").arg(behind));

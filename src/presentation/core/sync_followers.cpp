@@ -83,8 +83,8 @@ SyncFollower::SyncFollower(SyncBloc* sync, PriceTypeBloc* priceTypes, TerminalWa
 void SyncFollower::onSyncState() {
   if (!m_sync) return;
   const SyncState& state = m_sync->state();
-  // Each pass is followed once, when it ends well. Passes are told apart by their running state,
-  // not by their time: two passes can end within the same millisecond.
+  // Each pass is followed once, as it ends. Passes are told apart by their running state, not by
+  // their time: two passes can end within the same millisecond.
   if (state.isSyncing) {
     m_passRunning = true;
     return;
@@ -92,6 +92,10 @@ void SyncFollower::onSyncState() {
   if (!m_passRunning) return;
   m_passRunning = false;
   const bool asked = std::exchange(m_asked, false);
+  // What the pass refused is told however it ended.
+  if (m_refusalNotice && (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty() ||
+                          !state.refusedShifts.isEmpty()))
+    tellRefusals(state.refusedOrders, state.refusedClients, state.refusedShifts);
   if (state.networkException) {
     const QString failure = state.networkException->toString();
     if (m_failureNotice && (asked || m_toldFailure != failure))
@@ -100,9 +104,6 @@ void SyncFollower::onSyncState() {
     return;
   }
   m_toldFailure.reset();
-  if (m_refusalNotice && (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty() ||
-                          !state.refusedShifts.isEmpty()))
-    tellRefusals(state.refusedOrders, state.refusedClients, state.refusedShifts);
   if (!state.checkUpdatesData) return;
   if (m_terminal)
     m_terminal->add(terminal_watcher_event::OrganizationUpdated{orgSettingsOf(state)});
