@@ -298,6 +298,47 @@ TEST(SyncRefusalSearch, AFailureInTheMiddleEndsThePassAndTheNextOneFinishesIt) {
   }
 }
 
+// What a pass refused reaches its outcome, to be told, however the pass then ends: the failure
+// is in the outcome too, and a later pass, which sends those records no more, tells nothing.
+TEST(SyncRefusalsTold, WhatAPassRefusedIsInItsOutcomeHoweverItEnds) {
+  struct Case {
+    const char* what;
+    QString endpoint;
+    // The orders' upload fails only after its first request, which names the refused order.
+    bool afterTheFirst;
+  } cases[] = {
+      {"the orders' upload fails", FakeEndpoint::ordersUpload, true},
+      {"the update check fails", FakeEndpoint::checkUpdates, false},
+      {"the catalogue download fails", FakeEndpoint::products, false},
+      {"the shifts' upload fails", FakeEndpoint::shiftsUpload, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SyncHarness h;
+    const QString customer = h.addCustomer("Refused");
+    const QString order = h.addOrder(1, 50);
+    h.addOrder(1, 40);
+    h.addShift(100, true);
+    h.server.refuseCustomer = [&](const QString& id) { return id == customer; };
+    h.server.refuseOrder = [&](const QString& id) { return id == order; };
+    h.server.organization().products[0].updatedAt = QDateTime::currentDateTime().addSecs(60);
+    int requests = 0;
+    h.server.addFault(c.endpoint, {FakeReply::detail(503, "Busy"), 0ms, false, -1,
+                                   [&](const FakeRequest&) {
+                                     return ++requests > (c.afterTheFirst ? 1 : 0);
+                                   }});
+    const SyncOutcome failed = h.pass();
+    ASSERT_TRUE(failed.failed());
+    EXPECT_EQ(failed.failure->message(), "Busy");
+    EXPECT_EQ(failed.refusedClients, QStringList{customer});
+    EXPECT_EQ(failed.refusedOrders, QStringList{order});
+    h.server.clearFaults();
+    const SyncOutcome next = h.pass();
+    EXPECT_FALSE(next.failed()) << next.failure->message().toStdString();
+    EXPECT_FALSE(next.refusedAny());
+  }
+}
+
 TEST_F(SyncRepositoryTest, AFailedCheckKeepsWhatWentUpAndAllZeroDownloadsNothing) {
   const QString customer = h.addCustomer("Rustam");
   const QString order = h.addOrder(1, 10);
@@ -318,6 +359,32 @@ TEST_F(SyncRepositoryTest, AFailedCheckKeepsWhatWentUpAndAllZeroDownloadsNothing
         << r.path.toStdString();
   EXPECT_EQ(h.server.countOf(FakeEndpoint::shiftsUpload), 1);
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM organizations"), 0) << "no organisation given";
+}
+
+// The back office stops honouring the access token before a pass that uploads and downloads:
+// the first request meets 401 and refreshes the pair; every later request of the pass goes with
+// the new token, none meets 401 again.
+TEST_F(SyncRepositoryTest, APassWhoseTokenWasRevokedRefreshesItOnce) {
+  h.addCustomer("Rustam");
+  h.addOrder(1, 10);
+  h.addShift(100, true);
+  auto& org = h.server.organization();
+  for (auto* stamp : {&org.products[0].updatedAt, &org.customers[0].updatedAt})
+    *stamp = QDateTime::currentDateTime().addSecs(60);
+  h.server.expireAccessTokens();
+  const auto pass = sync();
+  ASSERT_TRUE(pass.isOk()) << pass.error().toString().toStdString();
+  EXPECT_EQ(h.server.countOf(FakeBackOffice::kRefreshPath), 1);
+  const QString fresh = *h.api.peek("accessToken");
+  QStringList withTheOldToken, downloads;
+  for (const auto& r : h.server.requests()) {
+    if (r.path.contains("/account/")) continue;
+    if (r.bearer() != fresh) withTheOldToken << r.path;
+    if (r.method == "GET") downloads << r.path;
+  }
+  EXPECT_EQ(withTheOldToken.size(), 1) << withTheOldToken.join(", ").toStdString();
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
+  EXPECT_GE(downloads.size(), 3) << "the check, the products and the customers";
 }
 
 TEST_F(SyncRepositoryTest, CustomerAnswersGiveTheBarcodeTheServerHoldsEvenWhenNone) {
