@@ -1135,14 +1135,19 @@ void SyncModel::checkWentOn(qsizetype requestsBefore, const SyncOutcome& outcome
 void SyncModel::checkFailing(const SyncBacklog& backlog) {
   QHash<QString, QString> reasons;
   for (const auto& o : backlog.refusedOrders) reasons.insert(o.order.id, o.reason);
-  for (const auto& c : backlog.refusedClients) reasons.insert(c.client.id, c.reason);
+  QSet<QString> held;  // listed with the refused customer they wait for
+  for (const auto& c : backlog.refusedClients) {
+    reasons.insert(c.client.id, c.reason);
+    for (const auto& id : c.heldOrders) held.insert(id);
+  }
   for (const auto& t : backlog.refusedShifts) reasons.insert(t.shift.id, t.reason);
   QSet<QString> here(shifts.begin(), shifts.end());
   for (const auto& o : orders) here.insert(o.id);
   for (const auto& c : customers) here.insert(c.id);
   const S& s = S::current();
   for (auto it = failing.constBegin(); it != failing.constEnd(); ++it) {
-    if (!here.contains(it.key())) continue;  // lost with a wipe, as agreed
+    // Lost with a wipe, as agreed, or listed with the refused customer it waits for.
+    if (!here.contains(it.key()) || held.contains(it.key())) continue;
     const QString words =
         it.value() == 409 ? QStringLiteral("Duplicate record") : s.serverAnsweredStatus(it.value());
     EXPECT_TRUE(reasons.contains(it.key()))
