@@ -266,7 +266,8 @@ struct Failing {
   int status;
 };
 void PrintTo(const Failing& c, std::ostream* os) {
-  *os << int(c.kind) << '/' << c.status;
+  const char* kinds[] = {"order", "customer", "entry", "shift"};
+  *os << kinds[int(c.kind)] << ' ' << c.status;
 }
 
 class SyncFailingRecordTest : public SyncAnswersTest,
@@ -368,20 +369,27 @@ std::string failingName(const ::testing::TestParamInfo<Failing>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryRecordAndAnswer, SyncFailingRecordTest,
                          ::testing::ValuesIn(everyFailingRecord()), failingName);
 
-// A back office that answers every upload so, an empty one too, fails the passes and marks
-// nothing: no record is the cause.
+// A back office that answers every upload so, or every upload with records in it while it takes
+// an empty one, fails the passes and marks nothing: no record is the cause.
 TEST_F(SyncAnswersTest, ABackOfficeFailingEveryUploadFailsThePassesAndListsNothing) {
-  for (const int status : {409, 500, 413}) {
-    SCOPED_TRACE(status);
+  struct Case {
+    int status;
+    bool emptyTaken;
+  };
+  for (const auto& c : {Case{409, false}, Case{500, false}, Case{413, false}, Case{409, true},
+                        Case{500, true}, Case{413, true}}) {
+    SCOPED_TRACE(testing::Message() << c.status << (c.emptyTaken ? " but an empty upload" : ""));
     h.server.clearFaults();
-    h.server.addFault(FakeEndpoint::ordersUpload,
-                      {FakeReply::text("<h1>Error</h1>", "text/html", status)});
+    FakeFault fault{FakeReply::text("<h1>Error</h1>", "text/html", c.status)};
+    if (c.emptyTaken)
+      fault.when = [](const FakeRequest& r) { return !r.json().toArray().isEmpty(); };
+    h.server.addFault(FakeEndpoint::ordersUpload, fault);
     const QString order = h.addOrder(1, 50);
     h.addOrder(1, 40);
     for (int pass = 1; pass <= kUnconfirmedUploadsLimit + 1; ++pass) {
       const auto failed = sync();
       ASSERT_TRUE(failed.hasError());
-      EXPECT_EQ(failed.error().message(), S::current().serverAnsweredStatus(status));
+      EXPECT_EQ(failed.error().message(), S::current().serverAnsweredStatus(c.status));
     }
     expectNothingRefused();
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE unconfirmed_uploads > 0"), 0);

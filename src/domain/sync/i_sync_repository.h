@@ -27,8 +27,8 @@ class ISyncRepository {
   // One synchronisation: customers up, orders up, the update check, the organisation's
   // settings and receipt images, the changed price types, categories, products and customers
   // down, then the shifts up. What it found refused is in the outcome however it ended.
-  virtual QCoro::Task<SyncOutcome> syncAndUpdate(
-      std::optional<LOrganization> organization, qint64 posId) = 0;
+  virtual QCoro::Task<SyncOutcome> syncAndUpdate(std::optional<LOrganization> organization,
+                                                 qint64 posId) = 0;
   virtual QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> syncClients(qint64 posId) = 0;
   virtual QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> syncOrders(qint64 posId) = 0;
   virtual QCoro::Task<NetworkResult<QList<SyncedSessionsEntity>>> syncSession(qint64 posId) = 0;

@@ -128,6 +128,10 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
     std::optional<NetworkFailure> failure;
   };
   std::deque<Group> groups;
+  // A failure that every request with records meets, several records each failed alone, is the
+  // server's: only one record, or a request with others taken, points at a record.
+  const bool single = ids.size() == 1;
+  bool tookRecords = false;
   if (!ids.isEmpty()) groups.push_back({std::move(ids), 0});
   int spent = 0;      // requests sent, in order
   int lastTaken = 0;  // the number of the last request the server took; 0 before any
@@ -179,6 +183,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
     const Verdict verdict = verdictOf(sent);
     if (verdict == Verdict::taken) {
       lastTaken = at;
+      tookRecords = true;
       continue;
     }
     // What ends the upload says nothing of the records.
@@ -276,10 +281,16 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
   // Refused without words: marked at once. Failed: listed once the failures have gone on for a
   // few uploads, and until then they hold nothing else back, but the synchronisation ends
   // failed with the server's answer.
+  const bool recordsFail = tookRecords || single;
   QList<RecordRefusal> proven, failed;
   for (const auto& suspect : suspects) {
     if (suspect.at >= lastTaken) continue;
-    (suspect.failure ? failed : proven).append(suspect.refusal);
+    if (!suspect.failure)
+      proven.append(suspect.refusal);
+    else if (recordsFail)
+      failed.append(suspect.refusal);
+    else
+      notSent(*suspect.failure);
   }
   if (!proven.isEmpty()) {
     co_await sifting.mark(proven);
@@ -288,11 +299,11 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
   if (!failed.isEmpty()) {
     const QStringList listed = co_await sifting.countFailures(failed);
     for (const auto& suspect : suspects) {
-      if (!suspect.failure || suspect.at >= lastTaken) continue;
-      if (listed.contains(suspect.refusal.id))
-        sifting.refused->append(suspect.refusal);
-      else
-        notSent(*suspect.failure);
+      if (!listed.contains(suspect.refusal.id)) {
+        if (suspect.failure && suspect.at < lastTaken) notSent(*suspect.failure);
+        continue;
+      }
+      sifting.refused->append(suspect.refusal);
     }
   }
   if (ended) co_return failure(*ended);
@@ -392,7 +403,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::runPass(std::optional<LOrganiza
     notSent = customers.notSent;
   }
   Upload<SyncOrderRequestEntity> orders;
-  const auto ordersSent = co_await uploadOrders(posId, &orders);
+  const auto ordersSent = co_await caught(uploadOrders(posId, &orders));
   told(orders, &outcome->refusedOrders);
   if (ordersSent.hasError()) co_return failure(ordersSent.error());
   if (!notSent) notSent = orders.notSent;
@@ -439,7 +450,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::runPass(std::optional<LOrganiza
   }
 
   Upload<SyncedSessionsEntity> shifts;
-  const auto shiftsSent = co_await uploadShifts(posId, &shifts);
+  const auto shiftsSent = co_await caught(uploadShifts(posId, &shifts));
   told(shifts, &outcome->refusedShifts);
   if (shiftsSent.hasError()) co_return failure(shiftsSent.error());
   if (!notSent) notSent = shifts.notSent;

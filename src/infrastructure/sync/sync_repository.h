@@ -116,10 +116,12 @@ class SyncRepository : public ISyncRepository,
     AnswersStored stored;
   };
   // Each upload fills `upload` as it goes, so that what it refused is known however it ends.
-  QCoro::Task<NetworkResult<Unit>> uploadCustomers(qint64 posId, Upload<SyncedClientsEntity>* upload);
+  QCoro::Task<NetworkResult<Unit>> uploadCustomers(qint64 posId,
+                                                   Upload<SyncedClientsEntity>* upload);
   // Sends the customers with their ledger entries not yet sent and stores the answers.
   QCoro::Task<NetworkResult<CustomerUpload>> sendCustomers(qint64 posId, QList<Client> rows);
-  QCoro::Task<NetworkResult<Unit>> uploadOrders(qint64 posId, Upload<SyncOrderRequestEntity>* upload);
+  QCoro::Task<NetworkResult<Unit>> uploadOrders(qint64 posId,
+                                                Upload<SyncOrderRequestEntity>* upload);
   QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> sendOneOrder(
       QString orderId, qint64 posId, std::optional<Order>* sent);
   // Stores the answers for the orders as they were sent: an order changed meanwhile (refunded

@@ -35,8 +35,7 @@ QStringList countFailures(db::Connection& c, QLatin1String table,
                     .arg(name),
                 {failed.id});
       const auto row = c.selectOne(
-          QStringLiteral("SELECT unconfirmed_uploads FROM %1 WHERE id = ?").arg(name),
-          {failed.id});
+          QStringLiteral("SELECT unconfirmed_uploads FROM %1 WHERE id = ?").arg(name), {failed.id});
       if (!row || row->first().toInt() < kUnconfirmedUploadsLimit) continue;
       // Listed with the back office's words: no longer one whose answers only left it
       // unconfirmed.

@@ -137,8 +137,7 @@ bool AuthInterceptor::keepsOwnToken(const HttpRequest& request,
                                     const std::optional<QString>& stored, const QDateTime& now) {
   const auto own = bearerOf(request);
   if (!own) return false;
-  return isValidAccessToken(*own, now) && *own != stored.value_or(QString()) &&
-         !wasReplaced(*own);
+  return isValidAccessToken(*own, now) && *own != stored.value_or(QString()) && !wasReplaced(*own);
 }
 
 QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {
