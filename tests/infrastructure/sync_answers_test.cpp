@@ -369,8 +369,10 @@ std::string failingName(const ::testing::TestParamInfo<Failing>& info) {
 INSTANTIATE_TEST_SUITE_P(EveryRecordAndAnswer, SyncFailingRecordTest,
                          ::testing::ValuesIn(everyFailingRecord()), failingName);
 
-// A back office that answers every upload so, or every upload with records in it while it takes
-// an empty one, fails the passes and marks nothing: no record is the cause.
+// A back office that answers every upload so fails the passes and marks nothing: no record is
+// the cause. One that fails every upload with records in it while it takes an empty one looks,
+// with each record failed alone, like records that all fail: one record at most counts a pass,
+// so that a few passes do not list them all.
 TEST_F(SyncAnswersTest, ABackOfficeFailingEveryUploadFailsThePassesAndListsNothing) {
   struct Case {
     int status;
@@ -384,18 +386,23 @@ TEST_F(SyncAnswersTest, ABackOfficeFailingEveryUploadFailsThePassesAndListsNothi
     if (c.emptyTaken)
       fault.when = [](const FakeRequest& r) { return !r.json().toArray().isEmpty(); };
     h.server.addFault(FakeEndpoint::ordersUpload, fault);
-    const QString order = h.addOrder(1, 50);
-    h.addOrder(1, 40);
+    QStringList orders;
+    for (int i = 0; i < 3; ++i) orders << h.addOrder(1, 50 - i);
     for (int pass = 1; pass <= kUnconfirmedUploadsLimit + 1; ++pass) {
       const auto failed = sync();
       ASSERT_TRUE(failed.hasError());
       EXPECT_EQ(failed.error().message(), S::current().serverAnsweredStatus(c.status));
+      EXPECT_LE(h.count("SELECT SUM(unconfirmed_uploads) + ? * SUM(invalidated) FROM orders",
+                        {kUnconfirmedUploadsLimit}),
+                c.emptyTaken ? pass : 0);
     }
-    expectNothingRefused();
-    EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE unconfirmed_uploads > 0"), 0);
     h.server.clearFaults();
     ASSERT_TRUE(sync().isOk());
-    EXPECT_TRUE(taken(FakeRecord::order, order));
+    for (const auto& id : orders)
+      EXPECT_TRUE(taken(FakeRecord::order, id) || listed(id)) << id.toStdString();
+    EXPECT_LE(backlog().refusedOrders.size(), c.emptyTaken ? 1 : 0);
+    for (const auto& refused : backlog().refusedOrders)
+      ASSERT_TRUE(resend(FakeRecord::order, refused.order.id).isOk());
   }
 }
 

@@ -343,6 +343,10 @@ class SyncModel {
   // At the end: every record still failed for good is listed with its answer, and no refresh
   // went out while the stored token was still honoured.
   void checkFailing(const SyncBacklog& backlog);
+  // The records failed for good that are here and not listed, by themselves or with the refused
+  // customer they wait for.
+  QStringList failingNotListed(const SyncBacklog& backlog);
+  int failingPending();
   // After a pass: nothing refused in words that the back office took or would take, nothing
   // listed as not taken that no answer left unconfirmed, no refusal cleared by a pass.
   void checkMarks(const SyncBacklog& before);
@@ -1132,26 +1136,41 @@ void SyncModel::checkWentOn(qsizetype requestsBefore, const SyncOutcome& outcome
   EXPECT_TRUE(checked) << "a pass stuck before its update check";
 }
 
-void SyncModel::checkFailing(const SyncBacklog& backlog) {
-  QHash<QString, QString> reasons;
-  for (const auto& o : backlog.refusedOrders) reasons.insert(o.order.id, o.reason);
-  QSet<QString> held;  // listed with the refused customer they wait for
+QStringList SyncModel::failingNotListed(const SyncBacklog& backlog) {
+  QSet<QString> listed;
+  for (const auto& o : backlog.refusedOrders) listed.insert(o.order.id);
   for (const auto& c : backlog.refusedClients) {
-    reasons.insert(c.client.id, c.reason);
-    for (const auto& id : c.heldOrders) held.insert(id);
+    listed.insert(c.client.id);
+    for (const auto& id : c.heldOrders) listed.insert(id);  // with the customer they wait for
   }
-  for (const auto& t : backlog.refusedShifts) reasons.insert(t.shift.id, t.reason);
+  for (const auto& t : backlog.refusedShifts) listed.insert(t.shift.id);
+  // Those lost with a wipe, as agreed, are no longer here.
   QSet<QString> here(shifts.begin(), shifts.end());
   for (const auto& o : orders) here.insert(o.id);
   for (const auto& c : customers) here.insert(c.id);
+  QStringList pending;
+  for (auto it = failing.constBegin(); it != failing.constEnd(); ++it)
+    if (here.contains(it.key()) && !listed.contains(it.key())) pending << it.key();
+  return pending;
+}
+
+int SyncModel::failingPending() {
+  return int(failingNotListed(await(appInjector().get<ISyncBacklogRepository>()->getBacklog()))
+                 .size());
+}
+
+void SyncModel::checkFailing(const SyncBacklog& backlog) {
+  for (const auto& id : failingNotListed(backlog))
+    ADD_FAILURE() << "failed for good, yet not listed: " << id.toStdString();
+  QHash<QString, QString> reasons;
+  for (const auto& o : backlog.refusedOrders) reasons.insert(o.order.id, o.reason);
+  for (const auto& c : backlog.refusedClients) reasons.insert(c.client.id, c.reason);
+  for (const auto& t : backlog.refusedShifts) reasons.insert(t.shift.id, t.reason);
   const S& s = S::current();
   for (auto it = failing.constBegin(); it != failing.constEnd(); ++it) {
-    // Lost with a wipe, as agreed, or listed with the refused customer it waits for.
-    if (!here.contains(it.key()) || held.contains(it.key())) continue;
+    if (!reasons.contains(it.key())) continue;
     const QString words =
         it.value() == 409 ? QStringLiteral("Duplicate record") : s.serverAnsweredStatus(it.value());
-    EXPECT_TRUE(reasons.contains(it.key()))
-        << "failed for good, yet not listed: " << it.key().toStdString();
     // Its own answer, or that of a fault that met it alone.
     EXPECT_TRUE(reasons.value(it.key()) == words || reasons.value(it.key()) == "Server error")
         << it.key().toStdString() << " listed with " << reasons.value(it.key()).toStdString();
@@ -1366,6 +1385,7 @@ void SyncModel::settle() {
   faults = false;
   current = Trouble::none;
   say(QStringLiteral("faults stop"));
+  const int stillFailing = failingPending();
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
   for (int i = 0; i < 3; ++i) settlePass();
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
@@ -1380,10 +1400,15 @@ void SyncModel::settle() {
   for (const auto& c : backlog.refusedClients) resendPatiently(Kind::customer, c.client.id);
   for (const auto& o : backlog.refusedOrders) resendPatiently(Kind::order, o.order.id);
   for (const auto& t : backlog.refusedShifts) resendPatiently(Kind::shift, t.shift.id);
-  // Enough passes for a record the back office never confirms to be listed as not taken.
+  // Enough passes for a record the back office never confirms to be listed as not taken, and
+  // for those it fails for good, listed one after another when nothing else of their kind goes.
   for (int i = 0; i < kUnconfirmedUploadsLimit; ++i) settlePass();
-  // Once the faults stopped, no pass stayed failed behind a record for long.
-  EXPECT_LE(failedRun, 2) << "passes in a row that failed once the faults had stopped";
+  for (int i = 0; i < kUnconfirmedUploadsLimit * stillFailing && failingPending() > 0; ++i)
+    settlePass();
+  // Once the faults stopped, no pass stayed failed behind a record for long: at most while the
+  // records failed for good are counted.
+  EXPECT_LE(failedRun, 2 + kUnconfirmedUploadsLimit * stillFailing)
+      << "passes in a row that failed once the faults had stopped";
 }
 
 void SyncModel::settlePass() {

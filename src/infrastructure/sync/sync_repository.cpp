@@ -128,9 +128,8 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
     std::optional<NetworkFailure> failure;
   };
   std::deque<Group> groups;
-  // A failure that every request with records meets, several records each failed alone, is the
-  // server's: only one record, or a request with others taken, points at a record.
-  const bool single = ids.size() == 1;
+  // Whether a request with records was taken: a failure that every such request meets, each
+  // record failing alone, may be the server's rather than the records'.
   bool tookRecords = false;
   if (!ids.isEmpty()) groups.push_back({std::move(ids), 0});
   int spent = 0;      // requests sent, in order
@@ -280,14 +279,15 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
   }
   // Refused without words: marked at once. Failed: listed once the failures have gone on for a
   // few uploads, and until then they hold nothing else back, but the synchronisation ends
-  // failed with the server's answer.
-  const bool recordsFail = tookRecords || single;
+  // failed with the server's answer. When no request with records was taken, only the first
+  // record failed counts: a server that fails every record does not see them all listed after
+  // a few uploads, and records that each fail alone are still listed, one after another.
   QList<RecordRefusal> proven, failed;
   for (const auto& suspect : suspects) {
     if (suspect.at >= lastTaken) continue;
     if (!suspect.failure)
       proven.append(suspect.refusal);
-    else if (recordsFail)
+    else if (tookRecords || failed.isEmpty())
       failed.append(suspect.refusal);
     else
       notSent(*suspect.failure);
