@@ -22,6 +22,7 @@ class UserSessionsLocalRepository : public IUserSessionsLocalRepository {
   QCoro::Task<AnswersStored> storeUploadAnswers(QList<SyncedSessionsEntity> answers,
                                                 QList<Session> sent) override;
   QCoro::Task<int> markRefusedSessions(QList<RecordRefusal> refusals) override;
+  QCoro::Task<QStringList> countFailedUploads(QList<RecordRefusal> failures) override;
 
  private:
   // Ends the open shifts of `staffId` (with none: those the till left) at the network time,
