@@ -219,6 +219,27 @@ TEST_F(PrinterSettings, WithoutPrintersNothingCanBeChosenOrTestPrinted) {
   EXPECT_FALSE(item("russianTestButton")->isEnabled());
 }
 
+// The header says "Tap to test your receipt printer": a tap anywhere on it, the icon, the
+// words or the arrow, opens or closes the section, and so does Space once it holds the focus.
+TEST_F(PrinterSettings, TheTestPrintOpensFromATapAnywhereOnItsHeader) {
+  ASSERT_TRUE(open());
+  QQuickItem* section = item("testPrintSection");
+  QQuickItem* header = item("testPrintHeader");
+  reveal(header);
+  bool expanded = false;
+  for (const qreal at : {0.02, 0.3, 0.6, 0.98}) {
+    SCOPED_TRACE(at);
+    const QPointF point = header->mapToScene(QPointF(header->width() * at, header->height() / 2));
+    QTest::mouseClick(window->window(), Qt::LeftButton, {}, point.toPoint());
+    expanded = !expanded;
+    EXPECT_EQ(section->property("expanded").toBool(), expanded);
+  }
+  header->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(window->window(), Qt::Key_Space);
+  EXPECT_TRUE(section->property("expanded").toBool());
+  EXPECT_TRUE(window->showsText("Test your receipt printer with sample data"));
+}
+
 TEST_F(PrinterSettings, EachLanguagePrintsOnItsOwnAndSaysHowItEnded) {
   HeldPrints prints;
   ASSERT_TRUE(open());
