@@ -63,6 +63,8 @@ void registerWidgetTypes() {
   qmlRegisterType<SvgGenImage>(kUri, 1, 0, "SvgGenImage");
   qmlRegisterUncreatableType<ModalLayer>(kUri, 1, 0, "ModalLayer",
                                          QStringLiteral("an attached property only"));
+  qmlRegisterUncreatableType<FrontPage>(kUri, 1, 0, "FrontPage",
+                                        QStringLiteral("an attached property only"));
   qmlRegisterUncreatableType<SharedElement>(kUri, 1, 0, "SharedElement",
                                             QStringLiteral("an attached property only"));
   qmlRegisterSingletonType<SharedElements>(kUri, 1, 0, "SharedElements",
