@@ -6,8 +6,8 @@ import Kelvu.Messages
 
 // The layout every PIN screen shares: title, optional staff card, the screen's PIN field, a
 // number pad and the screen's own controls below. The keys never change the PIN themselves.
-// A tap on a key leaves the keyboard where it was (the screen's PIN field); while the pad itself
-// holds the keyboard, its digits and Backspace work as the pad's keys, and Enter stops here.
+// While the pad or one of its keys holds the keyboard (a key tapped takes it), the keyboard's
+// digits and Backspace work as the pad's keys, and Enter stops here.
 Rectangle {
     id: root
 
@@ -119,7 +119,6 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: 2
                         hoverEnabled: true
-                        focusPolicy: Qt.NoFocus
                         Accessible.name: slot.modelData === "backspace" ? S.deleteLastDigit
                                        : slot.modelData === "clear" ? S.clear : slot.modelData
                         onClicked: {
