@@ -32,6 +32,7 @@
 #include "support/shared_element_flights.h"
 #include "support/shell_window.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 #include "theme.h"
 
 using namespace kelvu;
@@ -225,6 +226,7 @@ class ClientScreens : public ::testing::Test {
       QTest::keyClick(window->window(), Qt::Key_Backspace);
     }
     for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+    test::keysHandedOn();
   }
   QString text(const QString& name) const {
     auto* it = shown(name);

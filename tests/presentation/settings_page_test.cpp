@@ -29,6 +29,7 @@
 #include "support/screenshots.h"
 #include "support/settings_screen.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -704,6 +705,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
          press("changePincodeButton");
          waitForDialog("pincodeChangeDialog");
          QTest::keyClick(window->window(), Qt::Key_1);
+         test::keysHandedOn();
        },
        {"pinKey_2", "pinKey_3", "pinKey_4", "closePincodeDialog"},
        [&] {
@@ -734,6 +736,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
          waitForDialog("amountField");
          find("amountField")->forceActiveFocus();
          for (const char c : {'5', '0', '0'}) QTest::keyClick(window->window(), c);
+         test::keysHandedOn();
          ASSERT_TRUE(waitUntil([&] { return find("saveButton")->isEnabled(); }));
        },
        {"saveButton", "cancelButton"},

@@ -16,6 +16,7 @@
 #include "support/shared_element_flights.h"
 #include "support/shell_window.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -59,6 +60,7 @@ TEST_F(SignUpFormPage, SignUpDoesNothingAndSignInGoesBack) {
   EXPECT_TRUE(window->find(QStringLiteral("signUpFormDesktop")));
   window->click(item("signUpButton"));  // empty
   for (const char c : std::string("Ann")) QTest::keyClick(window->window(), c);
+  test::keysHandedOn();
   window->click(item("signUpButton"));  // filled in
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(shown(), (QStringList{"SignUpFormRoute"}));

@@ -31,7 +31,6 @@
 #include "infrastructure/datasources/tables/tables.h"
 #include "generated/messages.h"
 #include "presentation/core/sync_followers.h"
-#include "presentation/terminal/keyboard_scan_listener.h"
 #include "presentation/terminal/terminal_page_model.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
@@ -301,6 +300,7 @@ class TerminalScreen : public ::testing::Test {
     for (const QChar c : text)
       QTest::sendKeyEvent(QTest::Click, shell->window(), Qt::Key(c.toUpper().unicode()), QString(c),
                           Qt::NoModifier);
+    test::keysHandedOn();
   }
   QStringList notices() const {
     QStringList out;
@@ -600,10 +600,10 @@ TEST_F(TerminalScreen, ScansLeaveTheFocusedSearchFieldAsItWas) {
   EXPECT_EQ(field->property("text").toString(), "молоко 3");
 }
 
-// The settings over the sales screen: the page's scan listener still hears every key. A quick
-// person's "12.5" and Enter, all inside the scan window, add the percentage; a scan into the
-// same dialog adds nothing and leaves what was typed, and a scan anywhere on the settings
-// leaves the hidden cart alone.
+// The settings over the sales screen. A quick person's "12.5" and Enter, all inside the 100 ms
+// in which keys also make a typed code, add the percentage; a scan into the same dialog adds
+// nothing and leaves what was typed, and a scan anywhere on the settings leaves the hidden cart
+// alone and says that codes are not taken there.
 TEST_F(TerminalScreen, UnderTheSettingsQuickTypingConfirmsAPercentageAndAScanDoesNot) {
   open();
   app().router()->push(SettingsRoute());
@@ -648,7 +648,7 @@ TEST_F(TerminalScreen, UnderTheSettingsQuickTypingConfirmsAPercentageAndAScanDoe
   NotificationQueue::instance().clear();
   scanAsAScanner("4600000000011");
   ASSERT_TRUE(waitUntil(
-      [&] { return notices().contains(S::current().scanIgnoredWhileDialogOpen()); }))
+      [&] { return notices().contains(S::current().scanIgnoredNotTakenHere()); }))
       << notices().join(" | ").toStdString();
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(inCart(kMilk), std::nullopt);
@@ -1056,359 +1056,6 @@ TEST_F(TerminalScreen, APressOfReloadDuringAFailingPassIsToldAndTheHeaderStaysRe
   nextFailure.reset();
   ASSERT_TRUE(pass(false));
   EXPECT_TRUE(waitUntil([&] { return headerColour() == green; }));
-}
-
-TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
-  struct Key {
-    int key;
-    QString text;
-    qint64 at;  // ms, when the key is handled
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    ulong stamp = 0;  // ms, when the window system says the key was pressed; 0: not said
-  };
-  struct Case {
-    const char* name;
-    std::vector<Key> keys;
-    QStringList scans;
-  };
-  const auto enter = [](qint64 at) { return Key{Qt::Key_Return, "\r", at}; };
-  const std::vector<Case> cases{
-      {"digits", {{'4', "4", 0}, {'6', "6", 20}, {'0', "0", 40}, enter(60)}, {"460"}},
-      {"letters in upper case, shift adds nothing",
-       {{Qt::Key_Shift, "", 0}, {'S', "S", 5}, {'m', "m", 10}, enter(20)},
-       {"SM"}},
-      {"separators as their key codes",
-       {{'.', ".", 0}, {';', ";", 10}, {'-', "-", 20}, enter(30)},
-       {QStringLiteral("\u00BE\u00BA\u00BD")}},
-      {"Enter alone", {enter(0)}, {""}},
-      {"Enter after a pause", {{'1', "1", 0}, enter(150)}, {""}},
-      {"a pause restarts the scan",
-       {{'1', "1", 0}, {'2', "2", 200}, {'3', "3", 250}, enter(300)},
-       {"23"}},
-      {"shortcuts do not count; the keypad's keys count as what they type with Num Lock on, also "
-       "with it off, and its Enter ends a scan",
-       {{'K', "k", 0, Qt::MetaModifier},
-        {'5', "5", 10, Qt::KeypadModifier},
-        {Qt::Key_End, "", 15, Qt::KeypadModifier},
-        {Qt::Key_Delete, "", 18, Qt::KeypadModifier},
-        {'7', "7", 20},
-        {Qt::Key_Enter, "\r", 30, Qt::KeypadModifier},
-        {'8', "8", 40},
-        enter(50)},
-       {QStringLiteral("51\u00BE7"), "8"}},
-      {"keys handled late count by the window system's time",
-       {{'4', "4", 0, {}, 1000},
-        {'6', "6", 300, {}, 1010},
-        {'0', "0", 600, {}, 1020},
-        {Qt::Key_Return, "\r", 900, {}, 1030}},
-       {"460"}},
-      {"a pause by the window system's time restarts the scan",
-       {{'1', "1", 0, {}, 1000}, {'2', "2", 10, {}, 1200}, {Qt::Key_Return, "\r", 20, {}, 1210}},
-       {"2"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    KeyboardScanListener listener;
-    qint64 now = 0;
-    listener.setClock([&] { return now; });
-    QStringList scans;
-    QObject::connect(&listener, &KeyboardScanListener::scanned,
-                     [&](const QString& text) { scans << text; });
-    for (const auto& k : c.keys) {
-      now = k.at;
-      QKeyEvent event(QEvent::KeyRelease, k.key, k.modifiers, k.text);
-      if (k.stamp) event.setTimestamp(k.stamp);
-      listener.keyReleased(event);
-    }
-    EXPECT_EQ(scans, c.scans);
-  }
-}
-
-// The last key a scanner sends after its code, as it was set up.
-struct LastKey {
-  const char* name;
-  Qt::Key key;
-  Qt::KeyboardModifiers modifiers;
-  const char* text;
-};
-const LastKey kLastKeys[] = {{"Return", Qt::Key_Return, Qt::NoModifier, "\r"},
-                             {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r"},
-                             {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t"},
-                             {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, ""}};
-
-// The keys a scanner types a digit with: the main row, or the numeric keypad with Num Lock on or
-// off (then the key arrives as the move printed under the digit).
-QKeyEvent digitKey(QEvent::Type type, int digit, int source) {
-  const QString text = QString::number(digit);
-  if (source == 0) return QKeyEvent(type, Qt::Key_0 + digit, Qt::NoModifier, text);
-  return QKeyEvent(type, test::keypadKey(digit, source == 1), Qt::KeypadModifier,
-                   source == 1 ? text : QString());
-}
-const char* const kDigitSources[] = {"main row", "keypad", "keypad without Num Lock"};
-
-// Only a burst at a scanner's pace has its last key kept from the focused control, and handed
-// on as a scan, whichever keys it types its digits and its end with; a quick person's keys,
-// though close enough to form a scan, still confirm what they typed or move the focus.
-TEST(KeyboardScanListener, TakesTheLastKeyOfAScannerOnly) {
-  struct Case {
-    const char* name;
-    std::vector<ulong> gaps;  // ms before each of the keys "1", "2", ... and then the last key
-    bool taken;
-  };
-  const std::vector<Case> cases{
-      {"a scanner", {0, 4, 4, 4, 4}, true},
-      {"a scanner at its slowest", {0, 50, 50, 50, 50}, true},
-      {"a quick person", {0, 76, 76, 76, 81}, false},
-      {"a quick person's rolled keys", {0, 30, 45, 120, 40}, false},
-      {"one slow key in the burst", {0, 4, 60, 4, 4}, false},
-      {"a slow last key after a scanner's keys", {0, 4, 4, 4, 60}, false},
-      {"too short for a scanner's", {0, 4, 4}, false},
-  };
-  for (const auto& lastKey : kLastKeys)
-    for (int source = 0; source < 3; ++source)
-      for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + ", " + kDigitSources[source] + ", " + lastKey.name);
-        KeyboardScanListener listener;
-        QStringList scans;
-        QObject::connect(&listener, &KeyboardScanListener::scanned,
-                         [&](const QString& text) { scans << text; });
-        ulong stamp = 1000;
-        bool taken = false;
-        QString digits;
-        for (size_t i = 0; i < c.gaps.size(); ++i) {
-          stamp += c.gaps[i];
-          const bool last = i + 1 == c.gaps.size();
-          QKeyEvent press = last ? QKeyEvent(QEvent::KeyPress, lastKey.key, lastKey.modifiers,
-                                             QString::fromLatin1(lastKey.text))
-                                 : digitKey(QEvent::KeyPress, int(i) + 1, source);
-          QKeyEvent release = last ? QKeyEvent(QEvent::KeyRelease, lastKey.key, lastKey.modifiers,
-                                               QString::fromLatin1(lastKey.text))
-                                   : digitKey(QEvent::KeyRelease, int(i) + 1, source);
-          press.setTimestamp(stamp);
-          release.setTimestamp(stamp + 1);
-          taken = listener.keyPressed(nullptr, press);
-          EXPECT_TRUE(last || !taken);
-          listener.keyReleased(release);
-          if (!last) digits += QString::number(i + 1);
-        }
-        EXPECT_EQ(taken, c.taken);
-        if (c.taken) EXPECT_EQ(scans, QStringList{digits});
-        // A person's Tab moves the focus and makes no scan.
-        if (!c.taken && lastKey.key != Qt::Key_Return && lastKey.key != Qt::Key_Enter)
-          EXPECT_EQ(scans, QStringList{});
-        EXPECT_FALSE(ScannerBurst::instance().underWay());
-      }
-}
-
-// A dialog closing in the middle of a scan hands the keyboard on (a receipt closed just before
-// the next scan gives it to the search field): every field the burst typed into gets its text
-// back, whichever last key ends it.
-TEST(KeyboardScanListener, AScanGivesEveryFieldItTypedIntoItsTextBack) {
-  QQmlEngine engine;
-  QQmlComponent component(&engine);
-  component.setData("import QtQuick\nTextInput {}", QUrl());
-  for (const auto& lastKey : kLastKeys) {
-    SCOPED_TRACE(lastKey.name);
-    std::unique_ptr<QObject> search(component.create());
-    std::unique_ptr<QObject> other(component.create());
-    ASSERT_TRUE(search && other) << component.errorString().toStdString();
-    search->setProperty("text", QStringLiteral("молоко"));
-    search->setProperty("cursorPosition", 2);
-    KeyboardScanListener listener;
-    ulong stamp = 1000;
-    // Nothing holds the keyboard for the first keys, then the search field, then another field.
-    QObject* const focus[] = {nullptr, nullptr, nullptr, search.get(), search.get(), other.get()};
-    for (QObject* field : focus) {
-      QKeyEvent press(QEvent::KeyPress, '4', Qt::NoModifier, QStringLiteral("4"));
-      press.setTimestamp(stamp += 4);
-      EXPECT_FALSE(listener.keyPressed(field, press));
-      if (field) QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, "4"));
-    }
-    QKeyEvent last(QEvent::KeyPress, lastKey.key, lastKey.modifiers,
-                   QString::fromLatin1(lastKey.text));
-    last.setTimestamp(stamp += 4);
-    EXPECT_TRUE(listener.keyPressed(other.get(), last));
-    EXPECT_EQ(search->property("text").toString(), "молоко");
-    EXPECT_EQ(search->property("cursorPosition").toInt(), 2);
-    EXPECT_EQ(other->property("text").toString(), "");
-  }
-}
-
-// While a screen reader listens, the toolkit's accessibility layer keeps each key as it arrives
-// and hands the window a copy without its time once the screen reader has answered, so a busy
-// machine spreads the copies out or bunches them up. What counts is when the keys arrived: a
-// scanner's burst is a scan and its Enter reaches nothing, a person's Enter reaches the window.
-TEST(KeyboardScanListener, KeysHandedOnLateByAScreenReaderCountByWhenTheyArrived) {
-  class ScreenReaderLayer : public QObject {
-   public:
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held;
-
-   protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-      if (!event->spontaneous() ||
-          (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
-        return false;
-      const auto* e = static_cast<QKeyEvent*>(event);
-      held.emplace_back(target, std::make_unique<QKeyEvent>(
-                                    e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
-                                    e->nativeVirtualKey(), e->nativeModifiers(), e->text()));
-      return true;
-    }
-  };
-  class EntersSeen : public QObject {
-   public:
-    int count = 0;
-
-   protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::KeyPress &&
-          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
-        ++count;
-      return false;
-    }
-  };
-  struct Case {
-    const char* name;
-    ulong typedGap;    // ms between the keys as they arrived
-    qint64 handedGap;  // ms between the copies the window gets
-    bool scan;
-  };
-  const Case cases[] = {
-      {"a scanner, its copies spread out", 4, 80, true},
-      {"a person, the copies bunched up", 90, 1, false},
-  };
-  const QString code = QStringLiteral("4600000000011");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QWindow window;
-    EntersSeen reached;
-    window.installEventFilter(&reached);
-    ScreenReaderLayer layer;
-    qApp->installEventFilter(&layer);
-    const auto removeLayer = qScopeGuard([&] { qApp->removeEventFilter(&layer); });
-    KeyboardScanListener listener;
-    qint64 now = 0;
-    listener.setClock([&] { return now; });
-    QStringList scans;
-    QObject::connect(&listener, &KeyboardScanListener::scanned,
-                     [&](const QString& text) { scans << text; });
-    listener.start();
-    ulong stamp = 5000;
-    const auto arrive = [&](int key, const QString& text) {
-      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, key, Qt::NoModifier, text);
-        e.setTimestamp(type == QEvent::KeyPress ? stamp : stamp + 1);
-        QSpontaneKeyEvent::setSpontaneous(&e);
-        qApp->notify(&window, &e);
-      }
-      stamp += c.typedGap;
-    };
-    for (const QChar ch : code) arrive(ch.unicode(), QString(ch));
-    arrive(Qt::Key_Return, QStringLiteral("\r"));
-    ASSERT_EQ(layer.held.size(), 2 * (code.size() + 1));
-    for (auto& [target, copy] : layer.held) {
-      now += c.handedGap;
-      QCoreApplication::sendEvent(target, copy.get());
-    }
-    EXPECT_EQ(scans, QStringList{code});
-    EXPECT_EQ(reached.count, c.scan ? 0 : 1);
-    EXPECT_EQ(listener.lastScanGuarded(), c.scan);
-  }
-}
-
-// A scanner whose code holds a space, or that ends it with a space: the space presses no button,
-// and once the keys stop the code is taken out of the field it typed into and handed on as a
-// scan. A person's quick word and space stay typed, and so does a burst with nothing after it.
-TEST(KeyboardScanListener, ASpaceOrTheSilenceAfterAScannersCodeEndsItAndPressesNothing) {
-  QQmlEngine engine;
-  QQmlComponent component(&engine);
-  component.setData("import QtQuick\nTextInput {}", QUrl());
-  enum class End { enter, next, timer };
-  struct Case {
-    const char* name;
-    QString keys;  // typed one after the other; "\r" is Enter
-    ulong gap;
-    End end;  // what follows: Enter is among the keys, a key 200 ms later, or nothing
-    QStringList scans;
-    bool fieldKept;
-    bool scanner;  // at a scanner's pace from the third key on
-  };
-  const std::vector<Case> cases{
-      {"a space inside the code", "ABC 12345\r", 4, End::enter, {"ABC 12345"}, false, true},
-      {"a space after the code, then a key",
-       "4780000000001 ",
-       4,
-       End::next,
-       {"4780000000001"},
-       false,
-       true},
-      {"a space after the code, then nothing",
-       "4780000000001 ",
-       8,
-       End::timer,
-       {"4780000000001"},
-       false,
-       true},
-      {"nothing after the code: typing as fast", "47800001", 8, End::next, {}, true, true},
-      {"a short code and a space", "12345 ", 4, End::next, {}, true, true},
-      {"a quick person's words", "milk bread ", 76, End::next, {}, true, false},
-  };
-  for (const bool inField : {true, false}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (inField ? ", into a field" : ", on a button"));
-      std::unique_ptr<QObject> field(component.create());
-      ASSERT_TRUE(field) << component.errorString().toStdString();
-      field->setProperty("text", QStringLiteral("20000"));
-      field->setProperty("cursorPosition", 5);
-      QObject button;
-      QObject* focus = inField ? field.get() : &button;
-      KeyboardScanListener listener;
-      QStringList scans;
-      QObject::connect(&listener, &KeyboardScanListener::scanned, [&](const QString& text) {
-        if (!text.isEmpty()) scans << text;
-      });
-      ulong stamp = 1000;
-      const auto key = [&](QChar ch, ulong gap) {
-        const int code = ch == u'\r'   ? int(Qt::Key_Return)
-                         : ch.isNull() ? int(Qt::Key_Shift)
-                                       : int(ch.toUpper().unicode());
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(ch));
-        press.setTimestamp(stamp += gap);
-        release.setTimestamp(stamp + 1);
-        const bool taken = listener.keyPressed(focus, press);
-        if (!taken && inField && ch != u'\r' && !ch.isNull())
-          QMetaObject::invokeMethod(field.get(), "insert",
-                                    Q_ARG(int, field->property("cursorPosition").toInt()),
-                                    Q_ARG(QString, QString(ch)));
-        listener.keyReleased(release);
-        return taken;
-      };
-      QList<bool> spacesTaken;
-      for (int i = 0; i < c.keys.size(); ++i) {
-        const bool taken = key(c.keys[i], i == 0 ? 300 : c.gap);
-        if (c.keys[i] == u' ') spacesTaken << taken;
-      }
-      if (c.end == End::next) key(QChar(), 200);
-      if (c.end == End::timer)
-        EXPECT_EQ(waitUntil([&] { return !scans.isEmpty(); }), !c.scans.isEmpty());
-      EXPECT_EQ(scans, c.scans);
-      const QString typed = c.keys.left(c.keys.indexOf(u'\r'));
-      EXPECT_EQ(field->property("text").toString(),
-                QStringLiteral("20000") + (inField && c.fieldKept ? typed : QString()));
-      // On a button a space of a scanner's code presses nothing; a person's does.
-      for (const bool taken : spacesTaken) EXPECT_EQ(taken, !inField && c.scanner);
-    }
-  }
-}
-
-TEST(KeyboardScanListener, KeysOfACyrillicLayoutCountByTheirPlace) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "X11 key codes";
-  // The keys that carry S and M on a US layout, typed with a Russian one ("ы", "ь").
-  const QKeyEvent s(QEvent::KeyRelease, 0x42B, Qt::NoModifier, 39, 0x6fb, 0, "ы");
-  const QKeyEvent m(QEvent::KeyRelease, 0x42C, Qt::NoModifier, 58, 0x6d8, 0, "ь");
-  EXPECT_EQ(KeyboardScanListener::characterOf(s), QChar('S'));
-  EXPECT_EQ(KeyboardScanListener::characterOf(m), QChar('M'));
 }
 
 // The page's model over the real root state holders of a signed-in terminal, without a window.

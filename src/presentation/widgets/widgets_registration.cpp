@@ -18,6 +18,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/pagination.h"
 #include "presentation/widgets/resizable_width.h"
+#include "presentation/widgets/scan_target.h"
 #include "presentation/widgets/secret_text_accessibility.h"
 #include "presentation/widgets/shared_element.h"
 #include "presentation/widgets/small_displays.h"
@@ -62,6 +63,8 @@ void registerWidgetTypes() {
   qmlRegisterType<DashedBorderPainter>(kUri, 1, 0, "DashedBorderPainter");
   qmlRegisterType<SvgGenImage>(kUri, 1, 0, "SvgGenImage");
   qmlRegisterUncreatableType<ModalLayer>(kUri, 1, 0, "ModalLayer",
+                                         QStringLiteral("an attached property only"));
+  qmlRegisterUncreatableType<ScanTarget>(kUri, 1, 0, "ScanTarget",
                                          QStringLiteral("an attached property only"));
   qmlRegisterUncreatableType<SharedElement>(kUri, 1, 0, "SharedElement",
                                             QStringLiteral("an attached property only"));

@@ -27,6 +27,7 @@
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -265,6 +266,7 @@ class CartPanelTest : public ::testing::Test {
     QMetaObject::invokeMethod(input, "selectAll");
     QTest::keyClick(window->window(), Qt::Key_Backspace);
     for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+    test::keysHandedOn();
   }
   QString fieldText(QQuickItem* scope, const char* name) {
     auto* f = field(scope, name);
@@ -838,6 +840,7 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
     QTest::keyClick(window->window(), Qt::Key_Backspace);
     for (const QChar ch : QString::fromLatin1(k.search))
       QTest::keyClick(window->window(), ch.toLatin1());
+    test::keysHandedOn();
     ASSERT_TRUE(waitUntil([&] {
       return k.count ? textOf(d, "salesmenCount") == k.count : child(d, "noSalesmen") != nullptr;
     }));

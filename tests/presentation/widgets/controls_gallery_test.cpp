@@ -23,6 +23,7 @@
 #include "support/out_of_reach.h"
 #include "support/screenshots.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -138,6 +139,7 @@ TEST_F(ControlsGallery, SearchFieldShowsClearOnlyWithText) {
   EXPECT_FALSE(clear->isVisible());
   field->forceActiveFocus();
   for (char ch : std::string("milk")) QTest::keyClick(view.get(), ch);
+  test::keysHandedOn();
   settle(*view);
   EXPECT_EQ(field->property("text").toString(), "milk");
   EXPECT_TRUE(clear->isVisible());
@@ -158,6 +160,7 @@ TEST_F(ControlsGallery, TextFieldValidatesAndReportsTapsOutside) {
   click(*view, input);
   EXPECT_TRUE(input->hasActiveFocus());
   for (char ch : std::string("Ann")) QTest::keyClick(view.get(), ch);
+  test::keysHandedOn();
   EXPECT_EQ(field->property("errorText").toString(), "");  // typing checks again once shown
   EXPECT_EQ(view->rootObject()->property("tapsOutside").toInt(), 0);
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, 5));  // the page background

@@ -22,6 +22,12 @@ Item {
     readonly property alias model: productsModel
     readonly property var watcher: app.terminalWatcherBloc
 
+    // The search finds bar codes too: a code scanned anywhere in the section is its search text.
+    ScanTarget.onScanned: function(code, text) {
+        search.text = text
+        productsModel.search(text)
+    }
+
     ProductsSettingsModel {
         id: productsModel
         // Its notices tell how a synchronisation went.
