@@ -642,7 +642,8 @@ TEST_F(TerminalScreen, UnderTheSettingsQuickTypingConfirmsAPercentageAndAScanDoe
   EXPECT_EQ(percentages().size(), before + 1);
   keyAt(Qt::Key_Return, "\r", 150);
   ASSERT_TRUE(waitUntil([&] { return percentages().contains(7); }));
-  ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("percentageField"); }));
+  // The dialog closed, and gone: while it closes, a scan is one into an open window.
+  ASSERT_TRUE(waitUntil([&] { return test::reachable(shell->shownItem("addPercentage")); }));
 
   // Nor does a scan on the settings themselves reach the cart they hide.
   NotificationQueue::instance().clear();
