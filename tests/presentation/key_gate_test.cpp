@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QWindow>
@@ -407,4 +408,37 @@ TEST(KeyGate, KeysHandedOnLateByAScreenReaderCountByWhenTheyArrived) {
     EXPECT_EQ(reached.keys,
               c.scan ? QStringList{} : (code + u'\r').split(QString(), Qt::SkipEmptyParts));
   }
+}
+
+// A press of the pointer right after a person's key (a tap on another field, say) comes after
+// that key: the key reaches the window first, as it was typed first.
+TEST(KeyGate, APressOfThePointerComesAfterTheKeysTypedBeforeIt) {
+  class Order : public QObject {
+   public:
+    QStringList seen;
+
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress) seen << static_cast<QKeyEvent*>(event)->text();
+      if (event->type() == QEvent::MouseButtonPress) seen << QStringLiteral("press");
+      return false;
+    }
+  };
+  KeyGate::instance().stop();
+  const auto restart = qScopeGuard([] { KeyGate::instance().start(); });
+  QWindow window;
+  window.show();
+  Order order;
+  window.installEventFilter(&order);
+  KeyGate gate;
+  gate.start();
+  QKeyEvent key(QEvent::KeyPress, '7', Qt::NoModifier, QStringLiteral("7"));
+  key.setTimestamp(1000);
+  QCoreApplication::sendEvent(&window, &key);
+  ASSERT_TRUE(gate.holding());
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &press);
+  EXPECT_EQ(order.seen, (QStringList{"7", "press"}));
+  EXPECT_FALSE(gate.holding());
 }

@@ -355,7 +355,20 @@ void KeyGate::ArrivalTimes::remove() {
 }
 
 bool KeyGate::ArrivalTimes::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::InputMethod:
+      // A press of the pointer, or an input method's text, comes after the keys typed before it.
+      if (m_gate.holding()) m_gate.handOn();
+      return false;
+    default:
+      return false;
+  }
   // A key reaches its window first, and then the window hands it to its items.
   if (auto* window = qobject_cast<QWindow*>(watched)) m_gate.observe(window);
   if (!event->spontaneous()) return false;

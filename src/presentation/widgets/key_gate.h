@@ -18,7 +18,9 @@
 // scanner's pace, and a held Backspace or arrow must neither wait nor read as a scan). A space,
 // Enter, Tab or Shift with no burst before it passes at once too: no code begins with one. A
 // screen reader takes its own keys before the window sees them (below), and an input method's
-// text arrives as its own events, not as keys: neither comes here.
+// text arrives as its own events, not as keys: neither comes here. Such a key, a press of the
+// pointer and an input method's text each come after the keys held back before them: those are
+// a person's, and are handed on first.
 //
 // The keys are taken at the shown window they go to, after the application's own filters:
 // while a screen reader listens, the toolkit's accessibility layer takes every key there, asks
