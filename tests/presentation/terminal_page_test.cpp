@@ -600,6 +600,22 @@ TEST_F(TerminalScreen, ScansLeaveTheFocusedSearchFieldAsItWas) {
   EXPECT_EQ(field->property("text").toString(), "молоко 3");
 }
 
+// A scanner too slow to be told from a person (a key every 70 ms) types its code into the
+// search field, and its code with the Enter after it still goes into the cart, as any keys and
+// Enter each within 100 ms of the one before do on the sales screen.
+TEST_F(TerminalScreen, ASlowScannersCodeIsTypedAndStillGoesIntoTheCart) {
+  open();
+  auto* field = find("searchField");
+  ASSERT_TRUE(field);
+  field->forceActiveFocus();
+  keyAt(0, QString(), 300);
+  for (const QChar c : QStringLiteral("4600000000011")) keyAt(c.unicode(), QString(c), 70);
+  keyAt(Qt::Key_Return, "\r", 70);
+  ASSERT_TRUE(test::keysHandedOn());
+  EXPECT_EQ(field->property("text").toString(), "4600000000011");
+  EXPECT_TRUE(waitUntil([&] { return inCart(kMilk) == 1.0; }));
+}
+
 // The settings over the sales screen. A quick person's "12.5" and Enter, all inside the 100 ms
 // in which keys also make a typed code, add the percentage; a scan into the same dialog adds
 // nothing and leaves what was typed, and a scan anywhere on the settings leaves the hidden cart
