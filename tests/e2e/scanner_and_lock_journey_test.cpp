@@ -128,8 +128,8 @@ TEST_F(ScannerJourney, AKeypadScannerOrOneEndingWithASpaceStoresNothingInTheDraw
   EXPECT_EQ(orders.first().body.value("payment_method_id").toVariant().toString(), "1");
 }
 
-// A cashier chosen at the sign-in, then codes scanned that begin with the other cashier's PIN
-// and with the chosen one's own: each is refused with its notice, no digit reaches the PIN and
+// A cashier chosen at the sign-in, then codes scanned that begin with the chosen one's own PIN
+// and with the other cashier's: each is refused with its notice, no digit reaches the PIN and
 // no one is signed in. At the sale, the quantity dialog keeps the 3 the cashier typed and the
 // price it makes through scans of another product; the line becomes 3 teas, and so does the
 // order the back office receives.
@@ -158,15 +158,15 @@ TEST_F(ScannerJourney, AScanAtTheCashiersPinOrInTheQuantityDialogChangesNothing)
     QString code;
     const char* suffix;
     bool keypad;
-  } atThePin[] = {{others + QStringLiteral("000000000"), "Return", false},
-                  {own + QStringLiteral("000000000"), "KP_Enter", true},
+  } atThePin[] = {{own + QStringLiteral("000000000"), "Return", false},
+                  {others + QStringLiteral("000000000"), "KP_Enter", true},
                   {own + QStringLiteral("123456789"), "space", false}};
   for (const auto& s : atThePin) {
     SCOPED_TRACE(s.code.toStdString() + ' ' + s.suffix);
     ASSERT_STEP(m_rig.scan(s.code, QString::fromLatin1(s.suffix), s.keypad));
-    ASSERT_STEP(noticeCame(TerminalRig::ui("scanIgnoredNotTakenHere")));
+    EXPECT_EQ(noticeCame(TerminalRig::ui("scanIgnoredNotTakenHere")), "");
     EXPECT_EQ(dots(), 0);
-    EXPECT_FALSE(m_rig.showsTheSale());
+    ASSERT_FALSE(m_rig.showsTheSale()) << "signed in by a scan";
   }
   ASSERT_STEP(m_rig.typePin(own));
   ASSERT_TRUE(waitUntil([&] { return m_rig.showsTheSale(); }, 60s)) << m_rig.shown().toStdString();
