@@ -77,7 +77,10 @@ void BM_APersonsKeyReachesItsField(benchmark::State& state) {
     state.SetIterationTime(untilTyped(field, QStringLiteral("7"), since));
   }
 }
-BENCHMARK(BM_APersonsKeyReachesItsField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_APersonsKeyReachesItsField)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 // A fast typist's second key, 20 ms after the first (at a scanner's pace), then a pause: the
 // time from the second key to both in the field.

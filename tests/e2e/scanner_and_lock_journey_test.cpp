@@ -145,8 +145,8 @@ TEST_F(ScannerJourney, AScanAtTheCashiersPinOrInTheQuantityDialogChangesNothing)
   ASSERT_STEP(m_rig.pinOf(app, kCashier, &own));
   ASSERT_STEP(m_rig.pinOf(app, QStringLiteral("cashier2"), &others));
   ASSERT_STEP(m_rig.pressHolding(QLatin1Char('@') + kCashier));
-  ASSERT_TRUE(waitUntil(
-      [&] { return !m_rig.desktop().hasText(TerminalRig::ui("selectAProfile")); }, 30s))
+  ASSERT_TRUE(
+      waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("selectAProfile")); }, 30s))
       << m_rig.shown().toStdString();
   const auto dots = [&] {
     int n = 0;
@@ -189,7 +189,8 @@ TEST_F(ScannerJourney, AScanAtTheCashiersPinOrInTheQuantityDialogChangesNothing)
         texts << node.name + QStringLiteral(": ") + m_rig.desktop().text(node);
     return texts;
   };
-  const QString price = QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(tea.price) * 3);
+  const QString price =
+      QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(tea.price) * 3);
   ASSERT_TRUE(waitUntil([&] { return fields().join(u' ').contains(price); }, 10s))
       << fields().join(u'\n').toStdString();
   const QStringList typed = fields();

@@ -1,6 +1,9 @@
 // ctest-label: ui
 // The key gate on its own, fed key by key with the window system's times: which keys reach the
 // window, in what order, and which bursts become codes.
+#include "presentation/widgets/key_gate.h"
+
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -9,9 +12,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QWindow>
-#include <QtTest/qtestspontaneevent.h>
 
-#include "presentation/widgets/key_gate.h"
 #include "support/async.h"
 #include "support/window_keys.h"
 
@@ -31,8 +32,7 @@ struct GateKey {
   bool operator==(const GateKey&) const = default;
 };
 GateKey keyOf(const QKeyEvent& e) {
-  return {e.type(),      e.key(),          e.text(), e.modifiers(), e.isAutoRepeat(),
-          e.nativeScanCode()};
+  return {e.type(), e.key(), e.text(), e.modifiers(), e.isAutoRepeat(), e.nativeScanCode()};
 }
 std::ostream& operator<<(std::ostream& out, const GateKey& k) {
   return out << (k.type == QEvent::KeyPress ? "press " : "release ") << std::hex << k.key
@@ -215,7 +215,10 @@ TEST(KeyGate, ASpaceOrTheSilenceAfterAScannersCodeEndsIt) {
   const std::vector<Case> cases{
       {"a space inside the code", "ABC 12345\r", 4, End::enter, {"ABC 12345"}},
       {"a space after the code, then a key", "4780000000001 ", 4, End::next, {"4780000000001"}},
-      {"a space after the code, then nothing", "4780000000001 ", 8, End::silence,
+      {"a space after the code, then nothing",
+       "4780000000001 ",
+       8,
+       End::silence,
        {"4780000000001"}},
       {"nothing after the code: typing as fast", "47800001", 8, End::next, {}},
       {"a short code and a space", "12345 ", 4, End::next, {}},
@@ -380,7 +383,8 @@ TEST(KeyGate, KeysHandedOnLateByAScreenReaderCountByWhenTheyArrived) {
     qint64 now = 0;
     gate.setClock([&] { return now; });
     QStringList scans;
-    QObject::connect(&gate, &KeyGate::scanned, [&](QWindow*, const QString& text) { scans << text; });
+    QObject::connect(&gate, &KeyGate::scanned,
+                     [&](QWindow*, const QString& text) { scans << text; });
     window.installEventFilter(&reached);
     ScreenReaderLayer layer;
     qApp->installEventFilter(&layer);

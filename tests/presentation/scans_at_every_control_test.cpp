@@ -42,9 +42,7 @@ std::ostream& operator<<(std::ostream& out, const ControlKey& k) {
 // Every key that reaches the control holding the window's keyboard focus, as it reaches it.
 class ControlKeys : public QObject {
  public:
-  explicit ControlKeys(QQuickWindow* window) : m_window(window) {
-    qApp->installEventFilter(this);
-  }
+  explicit ControlKeys(QQuickWindow* window) : m_window(window) { qApp->installEventFilter(this); }
   ~ControlKeys() override { qApp->removeEventFilter(this); }
   QList<ControlKey> keys;
 
@@ -88,9 +86,9 @@ struct Person {
   ulong gap;
 };
 const Person kPeople[] = {{"a key every 60 ms", 60},
-                           {"a key every 120 ms", 120},
-                           {"a key every 250 ms", 250},
-                           {"a fast typist's two keys 20 ms apart, then a pause", 20}};
+                          {"a key every 120 ms", 120},
+                          {"a key every 250 ms", 250},
+                          {"a fast typist's two keys 20 ms apart, then a pause", 20}};
 
 class EveryControl;
 
@@ -221,8 +219,8 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
     const auto refused = [&](const QString& notice) {
       return waitUntil([&] { return notices().contains(notice); })
                  ? std::string()
-                 : "no notice '" + notice.toStdString() + "': " +
-                       notices().join(" | ").toStdString();
+                 : "no notice '" + notice.toStdString() +
+                       "': " + notices().join(" | ").toStdString();
     };
     switch (goes) {
       case Goes::cart:
@@ -234,10 +232,9 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
         auto* section = shell->shownItem("productsSettingsSection");
         const QString text = KeyGate::printed(s.code);
         return waitUntil([&] {
-                 return textOf(field) == text &&
-                        section->property("model").value<QObject*>()->property("searchQuery") ==
-                            text;
-               })
+          return textOf(field) == text &&
+                 section->property("model").value<QObject*>()->property("searchQuery") == text;
+        })
                    ? std::string()
                    : "the search reads '" + textOf(field).toStdString() + "'";
       }
@@ -287,9 +284,8 @@ TEST_P(EveryControl, AScanReachesNoControlAndGoesWhereItBelongs) {
     NotificationQueue::instance().clear();
     const QString before = place.state(*this);
     const QString around = unchanged(place.goes);
-    const QMap<qint64, double> cart{{kTea, inCart(kTea)},
-                                    {kPrefixed, inCart(kPrefixed)},
-                                    {kSpaced, inCart(kSpaced)}};
+    const QMap<qint64, double> cart{
+        {kTea, inCart(kTea)}, {kPrefixed, inCart(kPrefixed)}, {kSpaced, inCart(kSpaced)}};
     ControlKeys reached(window());
     scanWith(s);
     ASSERT_TRUE(test::keysHandedOn());
@@ -321,7 +317,8 @@ TEST_P(EveryControl, AScanReachesNoControlAndGoesWhereItBelongs) {
 
 QString propertiesOf(QQuickItem* item, std::initializer_list<const char*> properties) {
   QStringList out;
-  for (const char* p : properties) out << QString::fromLatin1(p) + '=' + EveryControl::propertyOf(item, p);
+  for (const char* p : properties)
+    out << QString::fromLatin1(p) + '=' + EveryControl::propertyOf(item, p);
   return out.join(u' ');
 }
 
@@ -339,7 +336,8 @@ const ControlPlace kPlaces[] = {
      Goes::cart},
     {"SalesHeaderButton",
      [](EveryControl& t) { ASSERT_NO_FATAL_FAILURE(t.focusOn(t.shownItem("themeButton"))); },
-     [](EveryControl& t) { return propertiesOf(t.shownItem("themeButton"), {"pressed"}); }, Goes::cart},
+     [](EveryControl& t) { return propertiesOf(t.shownItem("themeButton"), {"pressed"}); },
+     Goes::cart},
     {"SalesTabBar",
      [](EveryControl& t) { ASSERT_NO_FATAL_FAILURE(t.focusOn(t.shownItem("cartTab"))); },
      [](EveryControl& t) { return propertiesOf(t.shownItem("cartPanelTabBar"), {"currentIndex"}); },
@@ -363,8 +361,9 @@ const ControlPlace kPlaces[] = {
        ASSERT_NO_FATAL_FAILURE(t.pressInLine(EveryControl::kTea, "quantityButton"));
        ASSERT_TRUE(waitUntil([&] { return t.fieldIn("quantityField") != nullptr; }));
        ASSERT_NO_FATAL_FAILURE(t.typeInto(t.fieldIn("quantityField"), "3"));
-       ASSERT_TRUE(waitUntil([&] { return EveryControl::textOf(t.fieldIn("moneyField")) == "45,000"; }))
-           << EveryControl::textOf(t.fieldIn("moneyField")).toStdString();
+       ASSERT_TRUE(waitUntil([&] {
+         return EveryControl::textOf(t.fieldIn("moneyField")) == "45,000";
+       })) << EveryControl::textOf(t.fieldIn("moneyField")).toStdString();
      },
      [](EveryControl& t) {
        return propertiesOf(t.fieldIn("quantityField"), {"text", "cursorPosition"}) + ' ' +
@@ -393,7 +392,9 @@ const ControlPlace kPlaces[] = {
        ASSERT_TRUE(waitUntil([&] { return t.fieldIn("customPriceField") != nullptr; }));
        ASSERT_NO_FATAL_FAILURE(t.typeInto(t.fieldIn("customPriceField"), "14000"));
      },
-     [](EveryControl& t) { return propertiesOf(t.fieldIn("customPriceField"), {"text", "cursorPosition"}); },
+     [](EveryControl& t) {
+       return propertiesOf(t.fieldIn("customPriceField"), {"text", "cursorPosition"});
+     },
      Goes::refusedAsAWindow},
     {"DrawerPaymentMethod",
      [](EveryControl& t) {
@@ -459,7 +460,9 @@ const ControlPlace kPlaces[] = {
        }));
        ASSERT_NO_FATAL_FAILURE(t.focusOn(t.shownItem("clientList")));
      },
-     [](EveryControl& t) { return propertiesOf(t.shownItem("clientList"), {"count", "currentIndex"}); },
+     [](EveryControl& t) {
+       return propertiesOf(t.shownItem("clientList"), {"count", "currentIndex"});
+     },
      Goes::refusedAsAWindow},
     {"BalanceDialogAccountDropDown",
      [](EveryControl& t) {
@@ -476,7 +479,10 @@ const ControlPlace kPlaces[] = {
        ASSERT_NO_FATAL_FAILURE(t.focusOn(t.shownItem("accountCombo")));
      },
      [](EveryControl& t) {
-       return propertiesOf(t.shownItem("accountCombo"), {"currentIndex", "displayText", "popup.visible"});
+       QQuickItem* combo = t.shownItem("accountCombo");
+       const QObject* list = combo ? combo->property("popup").value<QObject*>() : nullptr;
+       return propertiesOf(combo, {"currentIndex", "displayText"}) +
+              (list && list->property("visible").toBool() ? " open" : " closed");
      },
      Goes::refusedAsAWindow},
     // The settings over the sales screen: its cart takes nothing from them.
@@ -531,8 +537,7 @@ const ControlPlace kPlaces[] = {
                 t.shell->find("lockCover")->isAncestorOf(focus);
        }));
      },
-     [](EveryControl& t) { return EveryControl::textOf(t.focus()); },
-     Goes::refusedAsLocked},
+     [](EveryControl& t) { return EveryControl::textOf(t.focus()); }, Goes::refusedAsLocked},
     // The cashier sign-in: the chosen cashier's PIN begins as the tea's code does.
     {"CashierSignInPin",
      [](EveryControl& t) {

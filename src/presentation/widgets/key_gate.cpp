@@ -111,8 +111,8 @@ void KeyGate::start() {
   if (m_started || !app) return;
   m_arrivals.putFirst();
   // A screen reader that began listening since has its filter ahead of the arrivals'.
-  m_focusWatch = connect(app, &QGuiApplication::focusWindowChanged, this,
-                         [this] { m_arrivals.putFirst(); });
+  m_focusWatch =
+      connect(app, &QGuiApplication::focusWindowChanged, this, [this] { m_arrivals.putFirst(); });
   m_started = true;
 }
 
@@ -173,7 +173,8 @@ QString KeyGate::printed(const QString& code) {
   static const char kPunctuation[] = ";=,-./";
   QString out = code;
   for (QChar& c : out)
-    if (c.unicode() >= 0xBA && c.unicode() <= 0xBF) c = QLatin1Char(kPunctuation[c.unicode() - 0xBA]);
+    if (c.unicode() >= 0xBA && c.unicode() <= 0xBF)
+      c = QLatin1Char(kPunctuation[c.unicode() - 0xBA]);
   return out;
 }
 
@@ -211,7 +212,8 @@ bool KeyGate::takePress(QWindow* window, const QKeyEvent& e, qint64 at, bool sta
   const Kind kind = kindOf(e);
   if (holding()) {
     // A key from another clock (one that runs backwards from here) starts a new burst.
-    const bool continues = stamped == m_lastStamped && at >= m_lastAt && at - m_lastAt <= kScannerKeyMs;
+    const bool continues =
+        stamped == m_lastStamped && at >= m_lastAt && at - m_lastAt <= kScannerKeyMs;
     if (kind == Kind::other) {
       // No scanner sends it: what came before it is a person's, and reaches the window first.
       handOn();

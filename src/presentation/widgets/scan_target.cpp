@@ -63,7 +63,8 @@ Place placeIn(QQuickWindow* window) {
     auto* target = attached<ScanTarget>(item);
     if (target && target->isEnabled()) return {item, target, false};
     const auto* layer = attached<ModalLayer>(item);
-    if (item->inherits("QQuickPopupItem") || (layer && layer->isActive())) return {item, nullptr, true};
+    if (item->inherits("QQuickPopupItem") || (layer && layer->isActive()))
+      return {item, nullptr, true};
   }
   return {start, nullptr, false};
 }

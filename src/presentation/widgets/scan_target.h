@@ -10,10 +10,11 @@
 // found, a dialog, drawer, menu or drop-down list (a popup), or a question laid over a part of a
 // screen (ModalLayer), refuses the code: it belongs to what the window asks now, not to the
 // screen beneath. While a screen cover is up (the passcode lock), the cover decides wherever the
-// focus is; while a modal dialog is open and the focus stayed outside every popup, the dialog. A target on a screen hidden beneath another (the sales screen under the settings)
-// takes nothing, and where no place takes codes the scan is refused as well: every refusal says
-// why in a notice. So the sales screen's cart takes the codes scanned on the sales screen, a
-// search by bar code takes them as its search text, and everything else refuses them.
+// focus is; while a modal dialog is open and the focus stayed outside every popup, the dialog. A
+// target on a screen hidden beneath another (the sales screen under the settings) takes
+// nothing, and where no place takes codes the scan is refused as well: every refusal says why
+// in a notice. So the sales screen's cart takes the codes scanned on the sales screen, a search
+// by bar code takes them as its search text, and everything else refuses them.
 //
 // A place may also take the codes a person types quickly and ends with Enter (`typedCodes`),
 // which reached their control as typed; those are never refused aloud.
