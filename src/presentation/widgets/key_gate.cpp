@@ -289,7 +289,6 @@ void KeyGate::handOn() {
   const QList<Held> held = std::exchange(m_held, {});
   endBurst();
   for (const Held& h : held) deliver(h);
-  if (!held.isEmpty()) emit released();
 }
 
 void KeyGate::scan(QString code) {
@@ -306,7 +305,6 @@ void KeyGate::scan(QString code) {
   for (const Held& h : held)
     if (!h.ofBurst) deliver(h);
   emit scanned(window, code);
-  emit released();
 }
 
 void KeyGate::deliver(const Held& held) {

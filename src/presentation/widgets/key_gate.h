@@ -101,8 +101,6 @@ class KeyGate : public QObject {
   void scanned(QWindow* window, const QString& code);
   // A person's quick keys and Enter (kTypedCodeMs): they reached their control.
   void typed(QWindow* window, const QString& code);
-  // The last key held back was handed on or dropped.
-  void released();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
