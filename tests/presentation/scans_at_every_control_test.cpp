@@ -61,31 +61,31 @@ class ControlKeys : public QObject {
 };
 
 // The scanners shops use: how each types its digits and what it ends its code with.
-struct Scanner {
+struct ShopScanner {
   const char* name;
   QString code;
   enum class Digits { mainRow, keypad, keypadWithoutNumLock } digits = Digits::mainRow;
   Qt::Key last = Qt::Key_Return;
   std::vector<ulong> gaps{4};  // ms between keys, taken in turn
 };
-const QString kTeaCode = QStringLiteral("4600000000011");
-const Scanner kScanners[] = {
-    {"main-row digits and Return", kTeaCode},
-    {"keypad digits and the keypad's Enter", kTeaCode, Scanner::Digits::keypad, Qt::Key_Enter},
-    {"keypad digits without Num Lock", kTeaCode, Scanner::Digits::keypadWithoutNumLock},
-    {"a Tab after the code", kTeaCode, Scanner::Digits::mainRow, Qt::Key_Tab},
-    {"a space after the code", kTeaCode, Scanner::Digits::mainRow, Qt::Key_Space},
+const QString kTeaScanCode = QStringLiteral("4600000000011");
+const ShopScanner kShopScanners[] = {
+    {"main-row digits and Return", kTeaScanCode},
+    {"keypad digits and the keypad's Enter", kTeaScanCode, ShopScanner::Digits::keypad, Qt::Key_Enter},
+    {"keypad digits without Num Lock", kTeaScanCode, ShopScanner::Digits::keypadWithoutNumLock},
+    {"a Tab after the code", kTeaScanCode, ShopScanner::Digits::mainRow, Qt::Key_Tab},
+    {"a space after the code", kTeaScanCode, ShopScanner::Digits::mainRow, Qt::Key_Space},
     {"a letter before the code", QStringLiteral("A4600000000028")},
     {"a space inside the code", QStringLiteral("ABC 12345")},
-    {"a slow scanner", kTeaCode, Scanner::Digits::mainRow, Qt::Key_Return, {30, 45, 38}},
+    {"a slow scanner", kTeaScanCode, ShopScanner::Digits::mainRow, Qt::Key_Return, {30, 45, 38}},
 };
 
 // A person at the keyboard: two digits this far apart, then nothing.
-struct Person {
+struct TypingPerson {
   const char* name;
   ulong gap;
 };
-const Person kPeople[] = {{"a key every 60 ms", 60},
+const TypingPerson kTypingPeople[] = {{"a key every 60 ms", 60},
                           {"a key every 120 ms", 120},
                           {"a key every 250 ms", 250},
                           {"a fast typist's two keys 20 ms apart, then a pause", 20}};
@@ -93,7 +93,7 @@ const Person kPeople[] = {{"a key every 60 ms", 60},
 class EveryControl;
 
 // Where a scan goes.
-enum class Goes { cart, search, refusedAsAWindow, refusedAsLocked, refusedHere };
+enum class ScanGoes { cart, search, refusedAsAWindow, refusedAsLocked, refusedHere };
 
 // A kind of control on a screen of the program.
 struct ControlPlace {
@@ -102,7 +102,7 @@ struct ControlPlace {
   void (*reach)(EveryControl&);
   // What the control shows and works out: no scan may change it.
   QString (*state)(EveryControl&);
-  Goes goes;
+  ScanGoes goes;
 };
 
 class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterface<ControlPlace> {
@@ -112,14 +112,14 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(open());
     // The products the scanners' codes name; the cashier's PIN is the start of the tea's code.
-    exec("UPDATE products SET bar_code = ?, in_stock = 1000 WHERE id = ?", {kTeaCode, kTea});
+    exec("UPDATE products SET bar_code = ?, in_stock = 1000 WHERE id = ?", {kTeaScanCode, kTea});
     exec(
         "INSERT INTO products (id, name, category_id, price, in_stock, bar_code, measurement) "
         "VALUES (?, 'Prefixed', 1, 1000, 1000, 'A4600000000028', 0), "
         "(?, 'Spaced', 1, 1000, 1000, 'ABC 12345', 0)",
         {kPrefixed, kSpaced});
     exec("UPDATE staff_members SET password = ?, cashier_external_id = 70 WHERE id = 7",
-         {kTeaCode.left(4)});
+         {kTeaScanCode.left(4)});
     app().terminalWatcherBloc()->fetchTerminalAndStaffData();
     ASSERT_TRUE(test::waitIdle());
   }
@@ -206,16 +206,16 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
 
   // What no scan may change wherever it goes: the windows and routes shown, the language, the
   // lock, the cashier, and, where the scan does not go to the cart, every row of a sale.
-  QString unchanged(Goes goes) {
+  QString unchanged(ScanGoes goes) {
     QStringList out{test::openOnScreen(*shell), app().theme()->locale(),
                     app().bloc<LocalAuthBloc>()->isLocked() ? "locked" : "open",
                     QString::number(app().terminalWatcherBloc()->staffId())};
-    out << (goes == Goes::cart ? QString::number(orders().size()) : test::storedState(*shell));
+    out << (goes == ScanGoes::cart ? QString::number(orders().size()) : test::storedState(*shell));
     return out.join(u'\n');
   }
   // Where the scan was meant to go, once it got there; what went wrong if it did not.
-  std::string arrived(Goes goes, const Scanner& s, const QMap<qint64, double>& before) {
-    const qint64 product = s.code == kTeaCode ? kTea : s.code.contains(u' ') ? kSpaced : kPrefixed;
+  std::string arrived(ScanGoes goes, const ShopScanner& s, const QMap<qint64, double>& before) {
+    const qint64 product = s.code == kTeaScanCode ? kTea : s.code.contains(u' ') ? kSpaced : kPrefixed;
     const auto refused = [&](const QString& notice) {
       return waitUntil([&] { return notices().contains(notice); })
                  ? std::string()
@@ -223,11 +223,11 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
                        "': " + notices().join(" | ").toStdString();
     };
     switch (goes) {
-      case Goes::cart:
+      case ScanGoes::cart:
         return waitUntil([&] { return inCart(product) == before.value(product) + 1; })
                    ? std::string()
                    : "not in the cart: " + std::to_string(inCart(product));
-      case Goes::search: {
+      case ScanGoes::search: {
         auto* field = shell->shownItem("productsSearch");
         auto* section = shell->shownItem("productsSettingsSection");
         const QString text = KeyGate::printed(s.code);
@@ -238,23 +238,23 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
                    ? std::string()
                    : "the search reads '" + textOf(field).toStdString() + "'";
       }
-      case Goes::refusedAsAWindow:
+      case ScanGoes::refusedAsAWindow:
         return refused(S::current().scanIgnoredWhileDialogOpen());
-      case Goes::refusedAsLocked:
+      case ScanGoes::refusedAsLocked:
         return refused(S::current().scanIgnoredWhileLocked());
-      case Goes::refusedHere:
+      case ScanGoes::refusedHere:
         return refused(S::current().scanIgnoredNotTakenHere());
     }
     return "?";
   }
 
-  void scanWith(const Scanner& s) {
+  void scanWith(const ShopScanner& s) {
     // Well after any key before it.
     ulong gap = 300;
     size_t next = 0;
     for (const QChar c : s.code) {
-      if (c.isDigit() && s.digits != Scanner::Digits::mainRow) {
-        const bool numLock = s.digits == Scanner::Digits::keypad;
+      if (c.isDigit() && s.digits != ShopScanner::Digits::mainRow) {
+        const bool numLock = s.digits == ShopScanner::Digits::keypad;
         test::keyAt(window(), test::keypadKey(c.digitValue(), numLock),
                     numLock ? QString(c) : QString(), gap, Qt::KeypadModifier);
       } else {
@@ -279,7 +279,7 @@ TEST_P(EveryControl, AScanReachesNoControlAndGoesWhereItBelongs) {
   ASSERT_TRUE(control);
   ASSERT_TRUE(test::keysHandedOn());
   ASSERT_TRUE(test::waitIdle());
-  for (const Scanner& s : kScanners) {
+  for (const ShopScanner& s : kShopScanners) {
     SCOPED_TRACE(s.name);
     NotificationQueue::instance().clear();
     const QString before = place.state(*this);
@@ -296,7 +296,7 @@ TEST_P(EveryControl, AScanReachesNoControlAndGoesWhereItBelongs) {
     EXPECT_EQ(place.state(*this), before);
     EXPECT_EQ(unchanged(place.goes), around);
   }
-  for (const Person& t : kPeople) {
+  for (const TypingPerson& t : kTypingPeople) {
     SCOPED_TRACE(t.name);
     ControlKeys reached(window());
     QList<ControlKey> sent;
@@ -333,15 +333,15 @@ const ControlPlace kPlaces[] = {
        return propertiesOf(t.shownItem("searchField"), {"text", "cursorPosition"}) + ' ' +
               t.model()->searchText();
      },
-     Goes::cart},
+     ScanGoes::cart},
     {"SalesHeaderButton",
      [](EveryControl& t) { ASSERT_NO_FATAL_FAILURE(t.focusOn(t.shownItem("themeButton"))); },
      [](EveryControl& t) { return propertiesOf(t.shownItem("themeButton"), {"pressed"}); },
-     Goes::cart},
+     ScanGoes::cart},
     {"SalesTabBar",
      [](EveryControl& t) { ASSERT_NO_FATAL_FAILURE(t.focusOn(t.shownItem("cartTab"))); },
      [](EveryControl& t) { return propertiesOf(t.shownItem("cartPanelTabBar"), {"currentIndex"}); },
-     Goes::cart},
+     ScanGoes::cart},
     {"SalesCartList",
      [](EveryControl& t) {
        ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
@@ -353,7 +353,7 @@ const ControlPlace kPlaces[] = {
        auto* line = t.shownItem("cartLines")->property("currentItem").value<QQuickItem*>();
        return EveryControl::propertyOf(line, "productId");
      },
-     Goes::cart},
+     ScanGoes::cart},
     // The dialogs of a sale: they belong to the sale under way.
     {"QuantityDialogNumberField",
      [](EveryControl& t) {
@@ -370,7 +370,7 @@ const ControlPlace kPlaces[] = {
               propertiesOf(t.fieldIn("moneyField"), {"text"}) + ' ' +
               propertiesOf(t.shownItem("updateButton"), {"enabled"});
      },
-     Goes::refusedAsAWindow},
+     ScanGoes::refusedAsAWindow},
     {"QuantityDialogUnitButtons",
      [](EveryControl& t) {
        ASSERT_NO_FATAL_FAILURE(t.addApples());
@@ -382,7 +382,7 @@ const ControlPlace kPlaces[] = {
               propertiesOf(t.shownItem("unit1"), {"checked"}) + ' ' +
               propertiesOf(t.fieldIn("quantityField"), {"text"});
      },
-     Goes::refusedAsAWindow},
+     ScanGoes::refusedAsAWindow},
     {"PriceDialogField",
      [](EveryControl& t) {
        t.exec("UPDATE organizations SET customize_cart_price = 1");
@@ -395,7 +395,7 @@ const ControlPlace kPlaces[] = {
      [](EveryControl& t) {
        return propertiesOf(t.fieldIn("customPriceField"), {"text", "cursorPosition"});
      },
-     Goes::refusedAsAWindow},
+     ScanGoes::refusedAsAWindow},
     {"DrawerPaymentMethod",
      [](EveryControl& t) {
        ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
@@ -407,7 +407,7 @@ const ControlPlace kPlaces[] = {
        for (const auto& m : t.methods()->state().selectedMethods) ids << QString::number(m.id);
        return ids.join(u',') + ' ' + propertiesOf(t.shownItem("paymentMethod_2"), {"checked"});
      },
-     Goes::refusedAsAWindow},
+     ScanGoes::refusedAsAWindow},
     {"DrawerSwitch",
      [](EveryControl& t) {
        ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
@@ -418,7 +418,7 @@ const ControlPlace kPlaces[] = {
        return propertiesOf(t.shownItem("multipleSwitch"), {"checked"}) +
               (t.methods()->multipleMethods() ? " several" : " one");
      },
-     Goes::refusedAsAWindow},
+     ScanGoes::refusedAsAWindow},
     {"AmountsFormCashField",
      [](EveryControl& t) {
        QQuickItem* cash = t.teaAtTheAmountsByKeys();
@@ -429,7 +429,7 @@ const ControlPlace kPlaces[] = {
        return propertiesOf(t.fieldIn("amountField_1"), {"text", "cursorPosition"}) + ' ' +
               propertiesOf(t.shownItem("amountsConfirm"), {"enabled"});
      },
-     Goes::refusedAsAWindow},
+     ScanGoes::refusedAsAWindow},
     {"CustomerSearch",
      [](EveryControl& t) {
        ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
@@ -448,7 +448,7 @@ const ControlPlace kPlaces[] = {
               propertiesOf(t.shownItem("clientList"), {"count", "currentIndex"}) + ' ' +
               (bloc ? bloc->property("searchQuery").toString() : QString("(no list)"));
      },
-     Goes::refusedAsAWindow},
+     ScanGoes::refusedAsAWindow},
     {"CustomerList",
      [](EveryControl& t) {
        ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
@@ -463,7 +463,7 @@ const ControlPlace kPlaces[] = {
      [](EveryControl& t) {
        return propertiesOf(t.shownItem("clientList"), {"count", "currentIndex"});
      },
-     Goes::refusedAsAWindow},
+     ScanGoes::refusedAsAWindow},
     {"BalanceDialogAccountDropDown",
      [](EveryControl& t) {
        t.exec(
@@ -484,7 +484,7 @@ const ControlPlace kPlaces[] = {
        return propertiesOf(combo, {"currentIndex", "displayText"}) +
               (list && list->property("visible").toBool() ? " open" : " closed");
      },
-     Goes::refusedAsAWindow},
+     ScanGoes::refusedAsAWindow},
     // The settings over the sales screen: its cart takes nothing from them.
     {"SettingsProductSearch",
      [](EveryControl& t) {
@@ -492,7 +492,7 @@ const ControlPlace kPlaces[] = {
        ASSERT_NO_FATAL_FAILURE(t.focusOn(t.shownItem("productsSearch")));
      },
      [](EveryControl& t) { return propertiesOf(t.shownItem("productsSearch"), {"activeFocus"}); },
-     Goes::search},
+     ScanGoes::search},
     {"SettingsAutoLockDropDown",
      [](EveryControl& t) {
        ASSERT_NO_FATAL_FAILURE(t.openSettingsSection(2));
@@ -501,7 +501,7 @@ const ControlPlace kPlaces[] = {
      [](EveryControl& t) {
        return propertiesOf(t.shownItem("autoLockDelay"), {"currentIndex", "displayText"});
      },
-     Goes::refusedHere},
+     ScanGoes::refusedHere},
     {"SettingsLanguageSegments",
      [](EveryControl& t) {
        ASSERT_NO_FATAL_FAILURE(t.openSettingsSection(2));
@@ -511,7 +511,7 @@ const ControlPlace kPlaces[] = {
        return propertiesOf(t.shownItem("languageSegment_en"), {"checked"}) + ' ' +
               propertiesOf(t.shownItem("languageSegment_ru"), {"checked"});
      },
-     Goes::refusedHere},
+     ScanGoes::refusedHere},
     {"PinChangeDialog",
      [](EveryControl& t) {
        ASSERT_NO_FATAL_FAILURE(t.openSettingsSection(2));
@@ -526,7 +526,7 @@ const ControlPlace kPlaces[] = {
        return propertiesOf(t.shell->find("pinStep0"), {"entry", "active"}) + ' ' +
               propertiesOf(t.shownItem("pincodeChangeDialog"), {"visible"});
      },
-     Goes::refusedAsAWindow},
+     ScanGoes::refusedAsAWindow},
     // The passcode lock: its PIN begins as the tea's code does.
     {"LockPin",
      [](EveryControl& t) {
@@ -537,7 +537,7 @@ const ControlPlace kPlaces[] = {
                 t.shell->find("lockCover")->isAncestorOf(focus);
        }));
      },
-     [](EveryControl& t) { return EveryControl::textOf(t.focus()); }, Goes::refusedAsLocked},
+     [](EveryControl& t) { return EveryControl::textOf(t.focus()); }, ScanGoes::refusedAsLocked},
     // The cashier sign-in: the chosen cashier's PIN begins as the tea's code does.
     {"CashierSignInPin",
      [](EveryControl& t) {
@@ -554,7 +554,7 @@ const ControlPlace kPlaces[] = {
        return EveryControl::textOf(t.focus()) + ' ' +
               (bloc ? bloc->property("passwordError").toString() : QString("(no page)"));
      },
-     Goes::refusedHere},
+     ScanGoes::refusedHere},
     {"CashierList",
      [](EveryControl& t) {
        t.app().router()->navigateNamed("/cashier-login-route");
@@ -564,7 +564,7 @@ const ControlPlace kPlaces[] = {
        return propertiesOf(t.shownItem("cashierList"), {"currentIndex", "count"}) + ' ' +
               (t.shell->shownItem("cashierPinPad") ? "chosen" : "none chosen");
      },
-     Goes::refusedHere},
+     ScanGoes::refusedHere},
     // The account's sign-in form.
     {"SignInUserName",
      [](EveryControl& t) {
@@ -575,7 +575,7 @@ const ControlPlace kPlaces[] = {
        return propertiesOf(t.fieldIn("usernameField"), {"text", "cursorPosition"}) + ' ' +
               propertiesOf(t.fieldIn("passwordField"), {"text"});
      },
-     Goes::refusedHere},
+     ScanGoes::refusedHere},
     {"SignInPassword",
      [](EveryControl& t) {
        t.app().router()->navigateNamed("/login-form-route");
@@ -585,7 +585,7 @@ const ControlPlace kPlaces[] = {
        return propertiesOf(t.fieldIn("usernameField"), {"text"}) + ' ' +
               propertiesOf(t.fieldIn("passwordField"), {"text", "cursorPosition"});
      },
-     Goes::refusedHere},
+     ScanGoes::refusedHere},
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, EveryControl, ::testing::ValuesIn(kPlaces),

@@ -23,6 +23,11 @@ struct Place {
   bool asked = false;  // a popup or a question in the way
 };
 
+QList<ScanTarget*>& declaredTargets() {
+  static QList<ScanTarget*> all;
+  return all;
+}
+
 template <typename T>
 T* attached(QQuickItem* item) {
   return qobject_cast<T*>(qmlAttachedPropertiesObject<T>(item, false));
@@ -34,6 +39,13 @@ bool inPopup(const QQuickItem* item) {
   return false;
 }
 
+// Whether the popup is on its way out: it still shows while its exit transition runs, but the
+// keyboard has gone back to what it covered (a receipt closed just before the next scan).
+bool closing(const QObject* popup) {
+  const auto* exit = popup->property("exit").value<QObject*>();
+  return exit && exit->property("running").toBool();
+}
+
 // The item of the modal popup drawn on top of the window, or null when none is open.
 QQuickItem* topModalPopup(QQuickWindow* window) {
   QQuickItem* top = nullptr;
@@ -42,16 +54,32 @@ QQuickItem* topModalPopup(QQuickWindow* window) {
     for (QQuickItem* item : layer->childItems()) {
       const QObject* popup = item->parent();
       if (item->inherits("QQuickPopupItem") && item->isVisible() && popup &&
-          popup->property("modal").toBool() && (!top || item->z() >= top->z()))
+          popup->property("modal").toBool() && !closing(popup) && (!top || item->z() >= top->z()))
         top = item;
     }
   }
   return top;
 }
 
+// The shown place drawn on top of the window that takes codes or refuses them, or null.
+QQuickItem* topTarget(QQuickWindow* window) {
+  QQuickItem* top = nullptr;
+  for (ScanTarget* target : declaredTargets()) {
+    auto* item = qobject_cast<QQuickItem*>(target->parent());
+    if (!target->isEnabled() || !item || item->window() != window || !item->isVisible()) continue;
+    if (!top || accessibleReach::drawnBeneath(top, item)) top = item;
+  }
+  return top;
+}
+
 Place placeIn(QQuickWindow* window) {
   QQuickItem* start = window->activeFocusItem();
-  if (!start) start = window->contentItem();
+  // No control has the keyboard (a dialog has closed and not yet given it back): the codes go
+  // to the place the window shows on top.
+  if (!start || start == window->contentItem() || !start->parentItem()) {
+    start = topTarget(window);
+    if (!start) start = window->contentItem();
+  }
   // Under a screen cover the keyboard belongs to the cover, wherever the focus strayed; under a
   // modal dialog that the focus stayed out of, to the dialog.
   const ScreenCover& cover = ScreenCover::instance();
@@ -80,7 +108,9 @@ void startTheApplicationsGate() {
 
 }  // namespace
 
-ScanTarget::ScanTarget(QObject* item) : QObject(item) {}
+ScanTarget::ScanTarget(QObject* item) : QObject(item) { declaredTargets().append(this); }
+
+ScanTarget::~ScanTarget() { declaredTargets().removeAll(this); }
 
 ScanTarget* ScanTarget::qmlAttachedProperties(QObject* object) { return new ScanTarget(object); }
 

@@ -10,10 +10,10 @@
 // found, a dialog, drawer, menu or drop-down list (a popup), or a question laid over a part of a
 // screen (ModalLayer), refuses the code: it belongs to what the window asks now, not to the
 // screen beneath. While a screen cover is up (the passcode lock), the cover decides wherever the
-// focus is; while a modal dialog is open and the focus stayed outside every popup, the dialog. A
-// target on a screen hidden beneath another (the sales screen under the settings) takes
-// nothing, and where no place takes codes the scan is refused as well: every refusal says why
-// in a notice. So the sales screen's cart takes the codes scanned on the sales screen, a search
+// focus is; while a modal dialog is open and the focus stayed outside every popup, the dialog;
+// while no control has the focus, the shown place on top that declares a target. A target on a
+// screen hidden beneath another (the sales screen under the settings) takes nothing, and where
+// no place takes codes the scan is refused as well: every refusal says why in a notice. So the sales screen's cart takes the codes scanned on the sales screen, a search
 // by bar code takes them as its search text, and everything else refuses them.
 //
 // A place may also take the codes a person types quickly and ends with Enter (`typedCodes`),
@@ -38,6 +38,7 @@ class ScanTarget : public QObject {
   Q_PROPERTY(bool typedCodes READ typedCodes WRITE setTypedCodes NOTIFY changed)
  public:
   explicit ScanTarget(QObject* item);
+  ~ScanTarget() override;
   static ScanTarget* qmlAttachedProperties(QObject* object);
 
   bool isEnabled() const { return m_enabled; }

@@ -648,6 +648,25 @@ TEST_F(SubmitOrder, AScannerOfAnyKindStoresNothingWhileTheAmountsOrTheDrawerAreO
   EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
 }
 
+// The next sale's first scan may come while the last one's receipt is still on its way out: the
+// keyboard is back with the sale, and so is the scan, which goes into the cart.
+TEST_F(SubmitOrder, AScanAsTheReceiptClosesGoesIntoTheCart) {
+  open();
+  exec("UPDATE products SET bar_code = '4600000000011' WHERE id = ?", {kTea});
+  ASSERT_NO_FATAL_FAILURE(teaInTheDrawerWithACard());
+  ASSERT_TRUE(flow()->submit());
+  QObject* receipt = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    receipt = find("page_TerminalRoute")->findChild<QObject*>("orderListChequeDialog");
+    return receipt && receipt->property("opened").toBool() &&
+           app().cartWatcherBloc()->isEmpty();
+  }));
+  QTest::keyClick(shell->window(), Qt::Key_Escape);
+  ASSERT_TRUE(receipt->property("visible").toBool()) << "closed before its exit played";
+  scan("4600000000011");
+  EXPECT_TRUE(waitUntil([&] { return inCart(kTea) == 1.0; })) << notices().join('\n').toStdString();
+}
+
 // A scanner too slow to be told from a quick person types its code into the cash field and
 // presses Enter: a change out of all proportion to the sale is not stored until the cashier
 // says the amount is right; neither Enter nor another scan says it.
