@@ -355,6 +355,7 @@ TEST_F(SettingsPage, ThePinChangeDialogTakesTheKeyboard) {
   waitForDialog(QStringLiteral("pincodeChangeDialog"));
   const auto keys = [&](const char* typed) {
     for (const char* c = typed; *c; ++c) QTest::keyClick(window->window(), *c);
+    test::keysHandedOn();
   };
   const auto step = [&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt(); };
   auto* step0 = find(QStringLiteral("pinStep0"));

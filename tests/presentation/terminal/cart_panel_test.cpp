@@ -265,12 +265,11 @@ class CartPanelTest : public ::testing::Test {
   // Keys delivered one after another within one pass of the event loop, as a fast typist's or
   // a keyboard wedge's are: nothing posted meanwhile (a form's judgement of a key) runs between
   // them.
+  // At a person's pace by the keys' own times (keys with no time between them read as a
+  // scanner's), all sent before the event loop turns.
   void keysInOnePass(std::initializer_list<std::pair<int, const char*>> keys) {
     for (const auto& [key, text] : keys)
-      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, Qt::NoModifier, QString::fromLatin1(text));
-        QCoreApplication::sendEvent(window->window(), &event);
-      }
+      test::keyAt(window->window(), key, QString::fromLatin1(text), 80);
   }
   QQuickItem* field(QQuickItem* scope, const char* name) {
     auto* f = child(scope, QString::fromLatin1(name));
