@@ -159,8 +159,7 @@ TEST_F(ScannerJourney, AScanAtTheCashiersPinOrInTheQuantityDialogChangesNothing)
     const char* suffix;
     bool keypad;
   } atThePin[] = {{own + QStringLiteral("000000000"), "Return", false},
-                  {others + QStringLiteral("000000000"), "KP_Enter", true},
-                  {own + QStringLiteral("123456789"), "space", false}};
+                  {others + QStringLiteral("000000000"), "KP_Enter", true}};
   for (const auto& s : atThePin) {
     SCOPED_TRACE(s.code.toStdString() + ' ' + s.suffix);
     ASSERT_STEP(m_rig.scan(s.code, QString::fromLatin1(s.suffix), s.keypad));
@@ -194,9 +193,9 @@ TEST_F(ScannerJourney, AScanAtTheCashiersPinOrInTheQuantityDialogChangesNothing)
   ASSERT_TRUE(waitUntil([&] { return fields().join(u' ').contains(price); }, 10s))
       << fields().join(u'\n').toStdString();
   const QStringList typed = fields();
-  const Scanner intoTheDialog[] = {{"main-row digits and Return", "Return", false},
-                                   {"keypad and its Enter", "KP_Enter", true},
-                                   {"a Tab after the code", "Tab", false},
+  // Every kind of scanner meets every kind of control in the screens' own test; here, through
+  // the real program, the two whose last key a dialog could take for its own.
+  const Scanner intoTheDialog[] = {{"a Tab after the code", "Tab", false},
                                    {"a space after the code", "space", false}};
   for (const auto& scanner : intoTheDialog) {
     SCOPED_TRACE(scanner.name);
