@@ -5,6 +5,7 @@
 #include "core/error_text.h"
 #include "core/injector.h"
 #include "core/l10n/formatting.h"
+#include "core/l10n/message_lookup.h"
 #include "core/logging.h"
 #include "generated/messages.h"
 #include "infrastructure/orders/order_ledger.h"
@@ -59,9 +60,10 @@ QString refusalNotice(const SyncBacklog& backlog, const QStringList& orders,
   for (const RefusedShift& refused : backlog.refusedShifts) {
     if (!shifts.contains(refused.shift.id)) continue;
     QString line = s.shiftOf(refused.cashierName.isEmpty() ? s.unknown() : refused.cashierName);
-    if (refused.shift.startSessionTime)
-      line += QLatin1Char(' ') +
-              refused.shift.startSessionTime->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    line += QLatin1Char(' ') +
+            formatShiftTimes(refused.shift.startSessionTime.value_or(QDateTime()),
+                             refused.shift.endSessionTime.value_or(QDateTime()),
+                             l10n::currentLocaleName());
     if (const QString reason = why(refused.reason, refused.unconfirmed); !reason.isEmpty())
       line += QStringLiteral(" \u00B7 ") + reason;
     named << line;
