@@ -830,11 +830,14 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
   click("savePngButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices(), QStringList{QString::fromUtf8("QR-код сохранён")});
+  EXPECT_EQ(notices(), QStringList{QString::fromUtf8("QR-код успешно сохранён")});
   ASSERT_EQ(saver->names.size(), 4);
   EXPECT_TRUE(saver->names[3].startsWith("Anna Berg_qrcode_")) << saver->names[3].toStdString();
+  // A notice said in Russian leaves with the language: an English screen shows none of it.
   window->app().theme()->changeLanguage(QStringLiteral("en"));
   ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "en"; }));
+  EXPECT_TRUE(waitUntil([&] { return NotificationQueue::instance().notices().isEmpty(); }))
+      << notices().join(" | ").toStdString();
   test::waitStill(window->window());
   click("barcodeChoice");
   ASSERT_TRUE(waitUntil([&] { return shown("barcodeImage") != nullptr; }));
