@@ -41,6 +41,7 @@
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
 #include "support/accessibility_audit.h"
+#include "support/buyers_bar.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/window_keys.h"
@@ -1526,6 +1527,38 @@ TEST(TerminalPageModel, BadgeQuantities) {
 
 namespace {
 
+// The sales screen's buyers bar, once the organisation sells to several buyers at once, as the
+// till shows it after set-up and after every sale: one buyer whole, with no arrow, and never
+// wider than the products; more buyers than fit scroll, whole, between two arrows.
+TEST_F(TerminalScreen, TheBuyersBarShowsItsBuyersWholeFromOneToMany) {
+  open();
+  app().theme()->changeLanguage("ru");
+  exec(QStringLiteral("UPDATE organizations SET multi_buyer = 1"));
+  app().terminalWatcherBloc()->fetchTerminalAndStaffData();
+  ASSERT_TRUE(waitUntil([&] { return app().terminalWatcherBloc()->multiBuyer(); }));
+  auto* buyers = app().buyersWatcherBloc();
+  auto* area = find("productArea");
+  ASSERT_TRUE(area);
+  for (const int count : {1, 2, 9}) {
+    while (buyers->buyerCount() < count) {
+      const int before = buyers->buyerCount();
+      buyers->addBuyer();
+      ASSERT_TRUE(waitUntil([&] { return buyers->buyerCount() == before + 1; }));
+    }
+    test::waitStill(shell->window());
+    QStringList faults;
+    EXPECT_TRUE(waitUntil([&] {
+      return (faults = test::buyersBarFaults(*shell->window())).isEmpty();
+    }, 2s)) << count << " buyers:\n  " << faults.join("\n  ").toStdString();
+    auto* bar = find("buyersBar");
+    ASSERT_TRUE(bar);
+    const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    const QRectF areaBox = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+    EXPECT_LE(barBox.right(), areaBox.right()) << count << " buyers";
+  }
+  app().theme()->changeLanguage("en");
+}
+
 // Pictures of the screen for a person to look at, into the folder in KELVU_SHOT_DIR.
 TEST_F(TerminalScreen, Screenshots) {
   const QString dir = qEnvironmentVariable("KELVU_SHOT_DIR");
@@ -1586,6 +1619,9 @@ TEST_F(TerminalScreen, Screenshots) {
   app().terminalWatcherBloc()->fetchTerminalAndStaffData();
   ASSERT_TRUE(waitUntil([&] { return app().terminalWatcherBloc()->multiBuyer(); }));
   auto* buyers = app().buyersWatcherBloc();
+  // One buyer, as after set-up and after every sale; then two, three and more than fit.
+  test::waitStill(shell->window());
+  shoot(QStringLiteral("ru_buyers_1"), {{1280, 800}}, true);
   for (int count = 2; count <= 3; ++count) {
     buyers->addBuyer();
     ASSERT_TRUE(waitUntil([&] { return buyers->buyerCount() == count; }));
@@ -1596,10 +1632,21 @@ TEST_F(TerminalScreen, Screenshots) {
                                {kMilk});
              })).size() == count;
     }));
+    if (count == 2) {
+      model()->search(QString());
+      test::waitStill(shell->window());
+      shoot(QStringLiteral("ru_buyers_2"), {{1280, 800}}, true);
+    }
   }
   model()->search(QString());
   test::waitStill(shell->window());
-  shoot(QStringLiteral("ru_buyers"), {{1280, 800}}, false);
+  shoot(QStringLiteral("ru_buyers"), {{1280, 800}}, true);
+  for (int count = 4; count <= 9; ++count) {
+    buyers->addBuyer();
+    ASSERT_TRUE(waitUntil([&] { return buyers->buyerCount() == count; }));
+  }
+  test::waitStill(shell->window());
+  shoot(QStringLiteral("ru_buyers_many"), {{1280, 800}}, true);
   window->resize(400, 800);
   ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
   shell->click(find("cartButton"));
