@@ -970,6 +970,13 @@ TEST_F(SettingsOrders, AFailedSynchronisationWipesNothingAndTheSaleGoesUpLater) 
   ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
   press(QStringLiteral("syncAllMyDataButton"));
   ASSERT_TRUE(waitUntil([&] { return syncRuns == 1 && !window->app().syncBloc()->isSyncing(); }));
+  // The dialog tells the failure once, naming what failed; no notice tells it again.
+  ASSERT_TRUE(waitUntil([&] { return !logout()->message().isEmpty(); }));
+  EXPECT_EQ(logout()->message(), S::current().allDataNotSynced(QStringLiteral("Server error 500")));
+  ASSERT_TRUE(test::waitIdle());
+  QStringList notices;
+  for (const auto& notice : NotificationQueue::instance().notices()) notices << notice.message;
+  EXPECT_EQ(notices, QStringList{});
   EXPECT_FALSE(fakes.secureStore->entries.contains(QStringLiteral("sessionUserId")));
   EXPECT_TRUE(fakes.secureStore->entries.contains(QStringLiteral("selectedPosTerminalId")));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 3);

@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <utility>
 
 #include "support/async.h"
 #include "support/paths.h"
@@ -182,7 +187,28 @@ void TerminalRig::shoot(const QString& name) const {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (window == 0 || !screen) return;
   QDir().mkpath(dir);
-  screen->grabWindow(WId(window)).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+  // A notice slides in over the window's edge and moves when another comes or goes: the picture
+  // is of the window at rest, two grabs in a row the same.
+  QImage picture = screen->grabWindow(WId(window)).toImage();
+  waitUntil(
+      [&] {
+        QImage again = screen->grabWindow(WId(window)).toImage();
+        return std::exchange(picture, std::move(again)) == picture;
+      },
+      3s);
+  picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+  // Where each notice stands, it is read whole.
+  QRect frame;
+  QStringList past;
+  const QList<DesktopNode> nodes = m_desktop.nodes();
+  for (const auto& node : nodes)
+    if (node.role == QStringLiteral("frame")) frame = m_desktop.extents(node);
+  for (const auto& node : nodes)
+    if (node.showing && node.role == QStringLiteral("notification") && frame.isValid() &&
+        !frame.contains(m_desktop.extents(node)))
+      past << node.name;
+  EXPECT_TRUE(past.isEmpty()) << "notices not whole in " << name.toStdString() << ": "
+                              << past.join(QStringLiteral(" | ")).toStdString();
 }
 
 QString TerminalRig::resize(int width, int height) {

@@ -94,16 +94,18 @@ void SyncFollower::onSyncState() {
   if (!m_passRunning) return;
   m_passRunning = false;
   const bool asked = std::exchange(m_asked, false);
+  const bool toldElsewhere = std::exchange(m_toldElsewhere, false);
   if (state.networkException) {
     const QString failure = state.networkException->toString();
-    if (m_failureNotice && (asked || m_toldFailure != failure))
+    if (m_failureNotice && !toldElsewhere && (asked || m_toldFailure != failure))
       m_failureNotice(*state.networkException);
     m_toldFailure = failure;
     return;
   }
   m_toldFailure.reset();
-  if (m_refusalNotice && (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty() ||
-                          !state.refusedShifts.isEmpty()))
+  if (m_refusalNotice && !toldElsewhere &&
+      (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty() ||
+       !state.refusedShifts.isEmpty()))
     tellRefusals(state.refusedOrders, state.refusedClients, state.refusedShifts);
   if (!state.checkUpdatesData) return;
   if (m_terminal)

@@ -14,6 +14,27 @@ bool isControl(const QQuickItem* item) {
          item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
 
+// A text that is read where it stands: a title, a table's heading, a label.
+bool isText(const QQuickItem* item) {
+  return item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty();
+}
+
+// Where a text paints its words: a short text in a wide box paints only part of it.
+QRectF paintedText(const QQuickItem* item) {
+  const qreal w = std::min(item->width(), item->property("contentWidth").toReal());
+  const qreal h = std::min(item->height(), item->property("contentHeight").toReal());
+  const int horizontal =
+      item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
+  const int vertical = item->property("verticalAlignment").toInt() & Qt::AlignVertical_Mask;
+  const qreal x = horizontal == Qt::AlignRight     ? item->width() - w
+                  : horizontal == Qt::AlignHCenter ? (item->width() - w) / 2
+                                                   : 0;
+  const qreal y = vertical == Qt::AlignBottom    ? item->height() - h
+                  : vertical == Qt::AlignVCenter ? (item->height() - h) / 2
+                                                 : 0;
+  return item->mapRectToScene(QRectF(x, y, w, h));
+}
+
 // A view whose content is larger than itself: what lies in it can be moved from under a notice.
 bool scrolls(const QQuickItem* item) {
   if (!item->inherits("QQuickFlickable") || !item->property("interactive").toBool()) return false;
@@ -54,6 +75,8 @@ class Collector {
     if (item == m_layer || !item->isVisible() || item->opacity() <= 0.01) return;
     if (!inScrolling && isControl(item))
       kept.append({item->mapRectToScene(QRectF(0, 0, item->width(), item->height())), false});
+    else if (!inScrolling && isText(item))
+      kept.append({paintedText(item), false});
     const bool childrenScroll = inScrolling || scrolls(item);
     for (QQuickItem* child : item->childItems()) visit(child, childrenScroll);
   }

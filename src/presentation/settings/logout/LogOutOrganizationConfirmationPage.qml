@@ -38,6 +38,8 @@ Rectangle {
         connectivity: app.connectivityBloc
         router: app.router
         onLoggedOut: app.theme.setLightTheme()
+        // The dialog says how its synchronisation went, once: no notice says it again.
+        onRunRequested: app.nextPassToldByScreen()
     }
 
     LoseRecordsDialog {
