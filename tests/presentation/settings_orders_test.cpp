@@ -329,9 +329,9 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   shifts->refresh();
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob2")); }));
   // An open shift is marked active as plain text, in the screen's language.
-  EXPECT_TRUE(window->showsText(QStringLiteral("- Active")));
+  EXPECT_TRUE(window->showsText(QStringLiteral("\u2013 Active")));
   await(window->app().theme()->changeLang(QStringLiteral("ru")));
-  EXPECT_TRUE(waitUntil([&] { return window->showsText(QStringLiteral("- Активный")); }));
+  EXPECT_TRUE(waitUntil([&] { return window->showsText(QStringLiteral("\u2013 Активный")); }));
   await(window->app().theme()->changeLang(QStringLiteral("en")));
   auto* button = shownItem(QStringLiteral("shift_s-bob2"))
                      ->findChild<QQuickItem*>(QStringLiteral("shiftOrdersButton"));

@@ -704,48 +704,6 @@ TEST_F(TerminalScreen, TheLayoutFollowsTheWindowWidthAndKeepsTheSearchAndTheCate
   EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Bakery");
 }
 
-// On a phone the floating cart button never lies over the last row of tiles: scrolled to their
-// end, the search results and a category's products stand clear of it.
-TEST_F(TerminalScreen, ThePhonesCartButtonLeavesTheLastRowOfTilesClear) {
-  open({400, 800});
-  ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
-  const auto lastRowClear = [&](const QString& gridName) -> testing::AssertionResult {
-    QQuickItem* grid = find(gridName);
-    if (!grid) return testing::AssertionFailure() << "no " << gridName.toStdString();
-    // As far as a finger takes it: the end of the content and the margin under it. The rows
-    // are made as they come into view, which settles the content's height.
-    const auto at = [&](const char* name) { return grid->property(name).toReal(); };
-    const auto end = [&] {
-      return at("originY") + at("contentHeight") + at("bottomMargin") - grid->height();
-    };
-    waitUntil([&] {
-      grid->setProperty("contentY", end());
-      return test::still(shell->window()) && qAbs(at("contentY") - end()) < 0.5;
-    });
-    test::waitStill(shell->window());
-    auto* button = find("cartButton");
-    const QRectF drawn = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
-    for (QQuickItem* tile : grid->property("contentItem").value<QQuickItem*>()->childItems()) {
-      if (!tile->isVisible() || tile->width() <= 0) continue;
-      const QRectF box = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
-      if (box.intersects(drawn) && box.top() < shell->window()->height())
-        return testing::AssertionFailure()
-               << "a tile of " << gridName.toStdString() << " at " << box.top() << "-"
-               << box.bottom() << " lies under the cart button at " << drawn.top();
-    }
-    return testing::AssertionSuccess();
-  };
-  model()->search(QStringLiteral("Apples"));
-  ASSERT_TRUE(waitUntil([&] {
-    auto* grid = find("searchResultGrid");
-    return grid && grid->property("count").toInt() == 24;
-  }));
-  EXPECT_TRUE(lastRowClear("searchResultGrid"));
-  model()->search(QString());
-  openCategory("Fruit and vegetables");
-  EXPECT_TRUE(lastRowClear("productGrid"));
-}
-
 TEST_F(TerminalScreen, EveryTileLayoutShowsItsTiles) {
   open();
   openCategory("Dairy");
@@ -1526,6 +1484,73 @@ TEST(TerminalPageModel, BadgeQuantities) {
 }  // namespace
 
 namespace {
+
+// On a phone the floating cart button lies over no tile, at rest or scrolled to the end, in
+// every layout of the categories and of a category's products, however few or many they are,
+// nor over the search results.
+TEST_F(TerminalScreen, ThePhonesCartButtonLiesOverNoTile) {
+  open({400, 800});
+  ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
+  auto* button = find("cartButton");
+  const QRectF fab = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+  // The part of each tile shown: cut by the views that clip it.
+  const auto tilesUnderTheButton = [&] {
+    QStringList under;
+    QList<QQuickItem*> items{shell->window()->contentItem()};
+    for (int i = 0; i < items.size(); ++i) {
+      QQuickItem* item = items[i];
+      if (!item->isVisible()) continue;
+      items << item->childItems();
+      const QString name = item->objectName();
+      if (!(name.startsWith("categories") || name.startsWith("products")) || !name.endsWith("Tile"))
+        continue;
+      QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+      for (QQuickItem* up = item->parentItem(); up; up = up->parentItem())
+        if (up->clip()) shown &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+      if (shown.intersects(fab)) under << name;
+    }
+    return under;
+  };
+  // At rest, then as far as a finger takes the grid: the end of its content and the margin
+  // under it (its rows are made as they come into view, which settles the content's height).
+  const auto clear = [&](const QString& gridName, const QString& where) {
+    test::waitStill(shell->window());
+    EXPECT_EQ(tilesUnderTheButton(), QStringList{}) << where.toStdString() << " at rest";
+    QQuickItem* grid = find(gridName);
+    ASSERT_TRUE(grid) << gridName.toStdString();
+    const auto at = [&](const char* name) { return grid->property(name).toReal(); };
+    const auto end = [&] {
+      return std::max(at("originY"),
+                      at("originY") + at("contentHeight") + at("bottomMargin") - grid->height());
+    };
+    waitUntil([&] {
+      grid->setProperty("contentY", end());
+      return test::still(shell->window()) && qAbs(at("contentY") - end()) < 0.5;
+    });
+    test::waitStill(shell->window());
+    EXPECT_EQ(tilesUnderTheButton(), QStringList{}) << where.toStdString() << " at the end";
+    grid->setProperty("contentY", at("originY"));
+  };
+  model()->search(QStringLiteral("Apples"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* grid = find("searchResultGrid");
+    return grid && grid->property("count").toInt() == 24;
+  }));
+  clear(QStringLiteral("searchResultGrid"), QStringLiteral("search results"));
+  model()->search(QString());
+  for (int layout = 0; layout < 5; ++layout) {
+    app().terminalLayoutBloc()->changeCategoryLayout(layout);
+    app().terminalLayoutBloc()->changeProductLayout(layout);
+    ASSERT_TRUE(waitUntil([&] { return visible("categoryGrid"); }));
+    clear(QStringLiteral("categoryGrid"), QStringLiteral("categories, layout %1").arg(layout));
+    for (const QString category : {"Dairy", "Fruit and vegetables"}) {
+      openCategory(category);
+      clear(QStringLiteral("productGrid"), QStringLiteral("%1, layout %2").arg(category).arg(layout));
+      app().router()->pop();
+      ASSERT_TRUE(waitUntil([&] { return !find("page_ProductsRoute"); }));
+    }
+  }
+}
 
 // The sales screen's buyers bar, once the organisation sells to several buyers at once, as the
 // till shows it after set-up and after every sale: one buyer whole, with no arrow, and never

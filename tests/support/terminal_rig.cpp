@@ -188,25 +188,35 @@ void TerminalRig::shoot(const QString& name) const {
   if (window == 0 || !screen) return;
   QDir().mkpath(dir);
   // A notice slides in over the window's edge and moves when another comes or goes: the picture
-  // is of the window at rest, two grabs in a row the same.
+  // is of the window at rest, the same in two grabs a walk of its tree apart, with the notices
+  // where they were.
+  QRect frame;
+  const auto read = [&] {
+    QList<std::pair<QString, QRect>> now;
+    for (const auto& node : m_desktop.nodes()) {
+      if (node.role == QStringLiteral("frame")) frame = m_desktop.extents(node);
+      if (node.showing && node.role == QStringLiteral("notification"))
+        now.append({node.name, m_desktop.extents(node)});
+    }
+    return now;
+  };
+  QList<std::pair<QString, QRect>> notices = read();
   QImage picture = screen->grabWindow(WId(window)).toImage();
   waitUntil(
       [&] {
-        QImage again = screen->grabWindow(WId(window)).toImage();
-        return std::exchange(picture, std::move(again)) == picture;
+        const auto noticesNow = read();
+        const QImage again = screen->grabWindow(WId(window)).toImage();
+        const bool still = noticesNow == notices && again == picture;
+        notices = noticesNow;
+        picture = again;
+        return still;
       },
-      3s);
+      5s);
   picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
   // Where each notice stands, it is read whole.
-  QRect frame;
   QStringList past;
-  const QList<DesktopNode> nodes = m_desktop.nodes();
-  for (const auto& node : nodes)
-    if (node.role == QStringLiteral("frame")) frame = m_desktop.extents(node);
-  for (const auto& node : nodes)
-    if (node.showing && node.role == QStringLiteral("notification") && frame.isValid() &&
-        !frame.contains(m_desktop.extents(node)))
-      past << node.name;
+  for (const auto& [text, where] : notices)
+    if (frame.isValid() && !frame.contains(where)) past << text;
   EXPECT_TRUE(past.isEmpty()) << "notices not whole in " << name.toStdString() << ": "
                               << past.join(QStringLiteral(" | ")).toStdString();
 }
