@@ -233,12 +233,13 @@ class TerminalScreen : public ::testing::Test {
     auto* item = find(name);
     return item && item->isVisible() && item->width() > 0;
   }
-  // The visible tiles of the grid, by the text of their name.
+  // The visible tiles of the grid, by their name as stored (a tile keeps a unit with its amount).
   QQuickItem* tileNamed(const QString& name) const {
     QList<QQuickItem*> stack{shell->window()->contentItem()};
     while (!stack.isEmpty()) {
       auto* item = stack.takeLast();
-      if (item->objectName() == "productName" && item->property("text").toString() == name &&
+      if (item->objectName() == "productName" &&
+          item->property("text").toString().replace(QChar(0x00A0), u' ') == name &&
           item->isVisible()) {
         for (auto* p = item; p; p = p->parentItem())
           if (p->objectName().startsWith("products") && p->objectName().endsWith("Tile")) return p;
@@ -489,7 +490,7 @@ TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   openCategory("Dairy");
   QQuickItem* cheese = tileNamed("Cheese Gouda");
   ASSERT_TRUE(cheese);
-  EXPECT_EQ(childText(cheese, "unitText"), " / kg");
+  EXPECT_EQ(childText(cheese, "unitText"), "/ kg");
   shell->click(cheese);
   ASSERT_TRUE(waitUntil([&] { return childText(cheese, "cartQuantityText") == "0.400"; }));
   EXPECT_EQ(inCart(kCheese), 0.4);

@@ -28,6 +28,14 @@ Item {
             : CustomNotification.stackTop(noticeLayer, stackLeft, stackWidth,
                                           CustomNotification.queue.stackHeight)
     }
+    // The page under the notices changes while they are shown (a list read again after the
+    // download a notice reports): they keep clear of what it shows now.
+    Timer {
+        interval: 250
+        repeat: true
+        running: CustomNotification.queue.count > 0
+        onTriggered: noticeLayer.place()
+    }
     onWidthChanged: Qt.callLater(place)
     onHeightChanged: Qt.callLater(place)
     onCauseChanged: Qt.callLater(place)

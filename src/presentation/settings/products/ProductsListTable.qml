@@ -12,8 +12,8 @@ SettingsTableCard {
     // Rows as the products model gives them.
     property var products: []
     // Each column is as wide as what it shows on one line: the page's widest price, its widest
-    // stock, a thirteen-digit code, the status. The name takes the rest; where that leaves it
-    // too little, the picture goes first, then the bar code, and then the status is a dot, as
+    // stock, its longest code, the status. The name takes the rest; where that leaves it too
+    // little, the picture goes first, then the status becomes a dot, then the bar code goes, as
     // on a phone, rather than break a price or a code over two lines.
     readonly property real leastName: 140
     function widest(metrics, key) {
@@ -28,8 +28,8 @@ SettingsTableCard {
     readonly property real pillStatusWidth: Math.max(72, Math.ceil(statusMetrics.width) + 28)
     readonly property real room: width - 2 * headerPadding - priceWidth - stockWidth
     readonly property bool showImage: room - 60 - codeWidth - pillStatusWidth >= leastName
-    readonly property bool showBarcode: room - codeWidth - pillStatusWidth >= leastName
-    readonly property bool narrow: room - pillStatusWidth < leastName
+    readonly property bool narrow: room - codeWidth - pillStatusWidth < leastName
+    readonly property bool showBarcode: room - codeWidth - 28 >= leastName
     readonly property real imageWidth: showImage ? 60 : 0
     readonly property real statusWidth: narrow ? 28 : pillStatusWidth
     readonly property real barcodeWidth: showBarcode ? codeWidth : 0
