@@ -88,6 +88,14 @@ class RouterSignInNavigator final : public ISignInNavigator {
   Injector& m_injector;
 };
 
+// A turn at the synchronisation gate, for the holders that write the organisation's data; none
+// where no gate is registered.
+ExclusiveSync syncTurn(Injector& injector) {
+  if (!injector.isRegistered<SyncGate>()) return {};
+  auto gate = injector.get<SyncGate>();
+  return [gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate->enter(); };
+}
+
 // The application shell: reachability, router, hotkeys, theme, settings page, receipt images,
 // and the stand-ins of the long-lived holders whose features come later.
 void registerShell(Injector& injector) {
@@ -133,7 +141,8 @@ void registerShell(Injector& injector) {
     return std::make_shared<CashierLoginFormBloc>(injector.get<IStaffLocalRepository>(),
                                                   injector.get<StorageHelper>(),
                                                   injector.get<IUserSessionsLocalRepository>(),
-                                                  injector.get<IOrganizationsRemoteRepository>());
+                                                  injector.get<IOrganizationsRemoteRepository>(),
+                                                  syncTurn(injector));
   });
   // Image hosts get a plain client: the back office's interceptors would send them its token.
   injector.registerLazySingleton<PersistentReceiptImageCache>([] {
@@ -380,7 +389,7 @@ QCoro::Task<> configureInjection(Injector& injector,
         injector.get<IStaffLocalRepository>(), injector.get<IClientsLocalRepository>(),
         injector.get<AppDatabase>(), injector.get<IUserSessionsLocalRepository>(),
         injector.get<IOrganizationsLocalRepository>(), injector.get<ITerminalLocalRepository>(),
-        injector.get<StorageHelper>());
+        injector.get<StorageHelper>(), syncTurn(injector));
   });
   injector.registerFactory<SettingsProductsBloc>([&injector] {
     return std::make_shared<SettingsProductsBloc>(injector.get<IProductsLocalRepository>(),
@@ -390,11 +399,10 @@ QCoro::Task<> configureInjection(Injector& injector,
     return std::make_shared<SyncDataInfoBloc>(injector.get<IOrganizationsRemoteRepository>());
   });
   injector.registerFactory<ClientsListSyncBloc>([&injector] {
-    auto gate = injector.get<SyncGate>();
     return std::make_shared<ClientsListSyncBloc>(
         injector.get<IOrganizationsRemoteRepository>(), injector.get<StorageHelper>(),
         injector.get<IClientsLocalRepository>(), ClientsListSyncBloc::kResultHold,
-        [gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate->enter(); });
+        syncTurn(injector));
   });
 }
 

@@ -226,4 +226,44 @@ TEST_F(SyncFollowerTest, WhatAPassFoundRefusedIsToldOnceWithTheServersWords) {
   EXPECT_EQ(told.size(), 1) << told.join(QStringLiteral("\n--\n")).toStdString();
 }
 
+// A pass that refused a sale and then failed (the update check answered 503) tells both, in one
+// notice: the failure, then the sale with the server's words. The next pass asked for, failing
+// alike with nothing new refused, tells the failure alone.
+TEST_F(SyncFollowerTest, WhatAFailedPassRefusedIsToldWithItsFailure) {
+  exec(
+      "INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
+      "date, invalidated, refusal_reason) VALUES ('cc33-0003', 3, 7, 900, 900, 30, 1, "
+      "'Duplicate record')");
+  // Each notice shown, also one that took the place of another about the synchronisation.
+  QStringList told;
+  auto& queue = NotificationQueue::instance();
+  auto collect = [&](int first, int last) {
+    for (int row = first; row <= last; ++row)
+      if (queue.notices().at(row).kind == NotificationKind::Error)
+        told << queue.notices().at(row).message;
+  };
+  QObject::connect(&queue, &QAbstractItemModel::rowsInserted, &receiver,
+                   [&](const QModelIndex&, int first, int last) { collect(first, last); });
+  QObject::connect(&queue, &QAbstractItemModel::dataChanged, &receiver,
+                   [&](const QModelIndex& from, const QModelIndex& to) {
+                     collect(from.row(), to.row());
+                   });
+  ASSERT_TRUE(waitUntil([&] { return terminal->hasTerminal(); }));
+  nextFailure = NetworkFailure(BadRequestException(QJsonObject{{"detail", "Busy"}}, 503));
+  fakes.refusedOrders = {QStringLiteral("cc33-0003")};
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+  const S& s = S::current();
+  const QStringList lines{s.syncFailedKeepSelling(QStringLiteral("Busy")),
+                          s.ordersRefusedNotice(1),
+                          QStringLiteral("#0003 \u00B7 ") +
+                              s.serverSaid(QStringLiteral("Duplicate record"))};
+  EXPECT_EQ(told, QStringList{lines.join(QLatin1Char('\n'))});
+
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return told.size() > 1; }));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(told.mid(1), QStringList{s.syncFailedKeepSelling(QStringLiteral("Busy"))});
+}
+
 }  // namespace

@@ -191,6 +191,7 @@ TEST_F(FormsTest, SavingACustomPriceWritesItAndAFailedSaveIsReported) {
   ASSERT_TRUE(waitUntil([&] { return bloc->showErrorMessages(); }));
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(stored().customPrice, 15000) << "the stored price stays";
+  EXPECT_FALSE(bloc->saved()) << "the dialog stays open";
 
   // 0 removes a custom price; the quantity written is the line's own.
   CartItem withPrice = line;
@@ -198,12 +199,24 @@ TEST_F(FormsTest, SavingACustomPriceWritesItAndAFailedSaveIsReported) {
   bloc->add(custom_price_form_event::PriceChanged{"0", 20000});
   ASSERT_TRUE(waitUntil([&] { return bloc->valid() && !bloc->showErrorMessages(); }));
   bloc->add(custom_price_form_event::SubmittedCustomPrice{withPrice});
-  ASSERT_TRUE(waitUntil([&] { return stored().customPrice == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return bloc->saved(); })) << "stored: the dialog may close";
+  EXPECT_EQ(stored().customPrice, 0);
   EXPECT_EQ(stored().quantity, 1);
 
-  // The dialog closes the holder as soon as it has sent Save: the save still runs, and its
-  // failure still reaches the cashier.
+  // A failed write leaves the dialog open to try again, and is told.
+  auto open = std::make_shared<CustomPriceFormBloc>(
+      repo, [&](const QString& message) { notices << message; });
   repo->failWrites = true;
+  open->add(custom_price_form_event::PriceChanged{"18000", 20000});
+  open->add(custom_price_form_event::SubmittedCustomPrice{line});
+  ASSERT_TRUE(waitUntil([&] { return notices.size() == 1; }));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_FALSE(open->saved());
+  EXPECT_FALSE(open->saving());
+  notices.clear();
+
+  // A dialog closed while its save runs closes the holder: the save still runs, and its
+  // failure still reaches the cashier.
   LogCapture log;
   bloc->add(custom_price_form_event::PriceChanged{"18000", 20000});
   bloc->add(custom_price_form_event::SubmittedCustomPrice{line});

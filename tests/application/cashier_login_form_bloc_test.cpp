@@ -14,6 +14,7 @@
 #include "generated/messages.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
+#include "infrastructure/sync/sync_gate.h"
 #include "support/api_harness.h"
 #include "support/async.h"
 #include "support/first_download_rig.h"
@@ -79,10 +80,11 @@ class CashierLoginTest : public ::testing::Test {
     api.put("accessToken", pair.access);
     api.put("refreshToken", pair.refresh);
   }
-  void start(std::shared_ptr<NetworkClock> clock = std::make_shared<LocalNetworkClock>()) {
+  void start(std::shared_ptr<NetworkClock> clock = std::make_shared<LocalNetworkClock>(),
+             ExclusiveSync exclusive = {}) {
     bloc = std::make_shared<CashierLoginFormBloc>(
         staff, api.settings, std::make_shared<UserSessionsLocalRepository>(tdb.db, clock),
-        appInjector().get<IOrganizationsRemoteRepository>());
+        appInjector().get<IOrganizationsRemoteRepository>(), std::move(exclusive));
   }
   void load() {
     const int before = loads;
@@ -299,6 +301,45 @@ TEST_F(CashierLoginTest, ARefreshFromTheServerKeepsThePinsHeldHere) {
   bloc->add(FetchedAllRemoteStaffMembersList{});
   ASSERT_TRUE(waitUntil([&] { return bloc->errorMessage() == S().terminalSignInDataMissing(); }));
   EXPECT_FALSE(bloc->isLoading());
+  EXPECT_EQ(api.server.countOf(FakeEndpoint::staff), 0);
+}
+
+// The staff download writes the organisation's staff: a log-out's wipe waits until it has
+// written them, and a download that comes while the till is emptied is turned away, asking
+// nothing.
+TEST_F(CashierLoginTest, TheStaffDownloadTakesItsTurnAmongTheSynchronisations) {
+  tdb.exec("DELETE FROM staff_members");
+  tdb.exec("DELETE FROM users");
+  api.put("selectedOrganizationId", "1");
+  api.put("selectedPosTerminalId", "1");
+  api.put("accessToken", api.server.issueTokens().access);
+  SyncGate gate;
+  start(std::make_shared<LocalNetworkClock>(),
+        [&gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate.enter(); });
+  const auto members = [&] { return tdb.scalar("SELECT COUNT(*) FROM staff_members").toInt(); };
+
+  std::function<void()> release;
+  api.server.addFault(FakeEndpoint::staff, {.times = 1, .hold = [&](std::function<void()> send) {
+                                              release = std::move(send);
+                                            }});
+  bloc->add(FetchedAllRemoteStaffMembersList{});
+  ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+  int membersWhenShut = -1;
+  std::shared_ptr<void> shut;
+  auto wipe = [&]() -> QCoro::Task<> {
+    shut = co_await gate.shut();
+    membersWhenShut = members();
+  }();
+  release();
+  ASSERT_TRUE(waitUntil([&] { return bool(shut); }));
+  EXPECT_EQ(membersWhenShut, api.server.organization().staff.size());
+
+  api.server.clearRequests();
+  bloc->add(FetchedAllRemoteStaffMembersList{});
+  ASSERT_TRUE(waitUntil([&] { return bloc->errorMessage() == S().tillIsBeingLoggedOut(); }));
+  EXPECT_FALSE(bloc->isLoading());
+  shut.reset();
+  ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(api.server.countOf(FakeEndpoint::staff), 0);
 }
 

@@ -105,7 +105,7 @@ TEST(ClientForm, ACustomerAddedOfflineReachesTheBackOfficeOnceWithItsLedger) {
 
   for (int pass = 0; pass < 2; ++pass) {
     const auto result =
-        test::await(h.repository()->syncAndUpdate(std::nullopt, test::SyncHarness::kPosId), 60s);
+        h.sync();
     ASSERT_TRUE(result.isOk()) << result.error().toString().toStdString();
   }
 

@@ -18,7 +18,6 @@
 
 using namespace kelvu;
 using namespace create_passcode_form_event;
-using namespace std::chrono_literals;
 using test::await;
 using test::waitUntil;
 
@@ -56,13 +55,15 @@ class CreatePasscodeForm : public ::testing::Test {
     return tdb.scalar(QStringLiteral("SELECT password FROM staff_members WHERE id = ?"), {id})
         .toString();
   }
-  // Types the current PIN and waits for the check; "success", "error" or "" for no callback.
+  // Types the current PIN and waits until the check has ended, however long the store takes;
+  // "success", "error" or "" for no callback. Both callbacks, or one twice, is a fault.
   QString check(CreatePasscodeFormBloc& bloc, const QString& typed) {
-    QString outcome;
-    bloc.add(CurrentPasscodeChanged{typed, PasscodeCallback([&] { outcome = "success"; }),
-                                    PasscodeCallback([&] { outcome = "error"; })});
-    waitUntil([&] { return !outcome.isEmpty(); }, 300ms);
-    return outcome;
+    QStringList outcomes;
+    bloc.add(CurrentPasscodeChanged{typed, PasscodeCallback([&] { outcomes << "success"; }),
+                                    PasscodeCallback([&] { outcomes << "error"; })});
+    EXPECT_TRUE(test::waitIdle());
+    EXPECT_LE(outcomes.size(), 1) << outcomes.join(", ").toStdString();
+    return outcomes.value(0);
   }
   void fill(CreatePasscodeFormBloc& bloc, const QString& current, const QString& next,
             const QString& confirm) {

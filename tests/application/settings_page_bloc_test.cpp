@@ -11,7 +11,6 @@
 
 using namespace kelvu;
 using namespace settings_page_event;
-using test::waitUntil;
 
 namespace {
 
@@ -21,14 +20,12 @@ struct SettingsFixture {
         printers(std::make_shared<test::FakePrinterListing>(std::move(installed))),
         bloc(std::make_shared<SettingsPageBloc>(settings.helper, printers)) {}
 
-  // Sends the event and waits until the bloc published a new state (or the time ran out).
+  // Sends the event, waits until it has been handled and tells whether the state changed.
   bool send(SettingsPageEvent e) {
-    int changes = 0;
-    auto c = QObject::connect(bloc.get(), &BlocBase::stateChanged, [&] { ++changes; });
+    const SettingsPageState before = bloc->state();
     bloc->add(std::move(e));
-    const bool changed = waitUntil([&] { return changes > 0; }, std::chrono::milliseconds(300));
-    QObject::disconnect(c);
-    return changed;
+    EXPECT_TRUE(test::waitIdle());
+    return bloc->state() != before;
   }
 
   test::TestSettings settings;
@@ -50,21 +47,21 @@ TEST(SettingsPageBloc, InitialisesFromTheStoreAndTheInstalledPrinters) {
       {"fresh installation",
        {},
        {kKitchen, kFront},
-       {ru, "Kitchen", {kKitchen, kFront}, 3, "CP866"}},
+       {ru, "Kitchen", {kKitchen, kFront}, 3, "CP866", true}},
       {"stored printer installed",
        {{"printer", "Front"}, {"pageSize", "1"}, {"globalCodeTable", "CP1251"}, {"language", "uz"}},
        {kKitchen, kFront},
-       {{"uz", "Oʻzbek tili"}, "Front", {kKitchen, kFront}, 1, "CP1251"}},
+       {{"uz", "Oʻzbek tili"}, "Front", {kKitchen, kFront}, 1, "CP1251", true}},
       {"stored printer no longer installed",
        {{"printer", "Gone"}},
        {kKitchen, kFront},
-       {ru, "Kitchen", {kKitchen, kFront}, 3, "CP866"}},
-      {"no printer installed", {{"printer", "Gone"}}, {}, {ru, "", {}, 3, "CP866"}},
-      {"unknown language", {{"language", "de"}}, {}, {{"de", "Русский"}, "", {}, 3, "CP866"}},
+       {ru, "Kitchen", {kKitchen, kFront}, 3, "CP866", true}},
+      {"no printer installed", {{"printer", "Gone"}}, {}, {ru, "", {}, 3, "CP866", true}},
+      {"unknown language", {{"language", "de"}}, {}, {{"de", "Русский"}, "", {}, 3, "CP866", true}},
       {"english",
        {{"language", "en"}},
        {kFront},
-       {{"en", "English"}, "Front", {kFront}, 3, "CP866"}},
+       {{"en", "English"}, "Front", {kFront}, 3, "CP866", true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,7 +93,7 @@ TEST(SettingsPageBloc, AChangeIsStoredAndThenShown) {
   EXPECT_EQ(store.value("globalCodeTable"), "CP1251");
   EXPECT_EQ(store.value("language"), "uz");
   EXPECT_EQ(f.bloc->state(),
-            (SettingsPageState{{"uz", "Oʻzbek tili"}, "Front", {kKitchen, kFront}, 1, "CP1251"}));
+            (SettingsPageState{{"uz", "Oʻzbek tili"}, "Front", {kKitchen, kFront}, 1, "CP1251", true}));
   EXPECT_EQ(written.count(), 4);
 }
 
@@ -115,14 +112,24 @@ TEST(SettingsPageBloc, AChangeThatWasNotStoredIsNotShown) {
   EXPECT_EQ(failed.count(), 4);
 }
 
-TEST(SettingsPageBloc, AFailedPrinterListingKeepsThePreviousState) {
-  SettingsFixture f({}, {kKitchen});
-  ASSERT_TRUE(f.send(settings_page_event::Initialized{}));
-  const auto before = f.bloc->state();
-  f.printers->fail = true;
-  f.printers->printers = {};
-  EXPECT_FALSE(f.send(settings_page_event::Initialized{}));
-  EXPECT_EQ(f.bloc->state(), before);
+// Printers that cannot be listed change nothing of what is stored: the stored paper size, code
+// table and printer show, and no printer is offered; the first time as after a good listing.
+TEST(SettingsPageBloc, AFailedPrinterListingShowsWhatIsStoredWithNoPrinters) {
+  const QHash<QString, QString> stored{
+      {"printer", "Front"}, {"pageSize", "1"}, {"globalCodeTable", "CP1251"}};
+  const SettingsPageState expected{{"ru", "Русский"}, "Front", {}, 1, "CP1251", true};
+  SettingsFixture first(stored, {kKitchen, kFront});
+  first.printers->fail = true;
+  ASSERT_TRUE(first.send(settings_page_event::Initialized{}));
+  EXPECT_EQ(first.bloc->state(), expected) << first.bloc->state().toString().toStdString();
+
+  SettingsFixture later(stored, {kKitchen, kFront});
+  ASSERT_TRUE(later.send(settings_page_event::Initialized{}));
+  later.printers->fail = true;
+  ASSERT_TRUE(later.send(settings_page_event::Initialized{}));
+  EXPECT_EQ(later.bloc->state(), expected) << later.bloc->state().toString().toStdString();
+  for (const char* key : {"printer", "pageSize", "globalCodeTable"})
+    EXPECT_EQ(later.settings.store->entries.value(key), stored.value(key)) << key;
 }
 
 TEST(SettingsPageBloc, AMachineThatCannotListPrintersOffersNone) {

@@ -12,6 +12,8 @@
 #include "core/logging.h"
 #include "core/storage/storage_helper.h"
 #include "core/utils/iso_date_time.h"
+#include "generated/messages.h"
+#include "infrastructure/sync/sync_gate.h"
 #include "infrastructure/core/network_time/sntp_client.h"
 #include "support/api_harness.h"
 #include "support/async.h"
@@ -406,6 +408,81 @@ TEST_F(FirstDownloadTest, TheAccountsStepAloneRunsOnToTheStaffAndLeavesTheEarlie
   const auto& s = bloc->state();
   EXPECT_TRUE(s.isCategoriesLoaded && s.isPriceTypesLoaded && s.isOrganizationLoaded &&
               s.isAccountInfoLoaded);
+}
+
+// A chain writes the organisation's data: it takes its turn among the synchronisations. A
+// log-out's wipe waits until the whole chain has ended; a chain that comes while a log-out empties
+// the till is turned away with nothing fetched; a holder closed meanwhile (its section left) ends
+// the chain with the step under way, writing nothing it fetched after it was closed.
+TEST_F(FirstDownloadTest, TheChainTakesItsTurnAmongTheSynchronisations) {
+  S::load(QStringLiteral("en"));
+  SyncGate gate;
+  const ExclusiveSync turn = [&gate]() -> QCoro::Task<std::shared_ptr<void>> {
+    co_return co_await gate.enter();
+  };
+  const auto choice = FirstDownloadRig::choose(tokens, 1);
+  ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*rig.makeBloc(turn), choice));
+  EXPECT_FALSE(gate.isTaken());
+  const qint64 products = rig.count("products");
+  org().accounts.append({77, "Safe", 1});
+
+  // A wipe waits for the whole chain.
+  api.server.clearRequests();
+  std::function<void()> releaseAccounts;
+  api.server.addFault(FakeEndpoint::accounts,
+                      {.times = 1, .hold = [&](std::function<void()> send) {
+                         releaseAccounts = std::move(send);
+                       }});
+  auto section = rig.makeBloc(turn);
+  section->add(choice.accountsOnly());
+  ASSERT_TRUE(waitUntil([&] { return bool(releaseAccounts); }));
+  bool shutWhileRunning = true;
+  int staffAskedWhenShut = -1;
+  std::shared_ptr<void> shut;
+  auto wipe = [&]() -> QCoro::Task<> {
+    shut = co_await gate.shut();
+    shutWhileRunning = section->isChainRunning();
+    staffAskedWhenShut = api.server.countOf(FakeEndpoint::staff);
+  }();
+  releaseAccounts();
+  ASSERT_TRUE(waitUntil([&] { return bool(shut); }, 60s));
+  EXPECT_FALSE(shutWhileRunning);
+  EXPECT_EQ(staffAskedWhenShut, 1) << "the chain ran to its last step before the wipe";
+  EXPECT_EQ(rig.count("accounts"), org().accounts.size());
+
+  // Turned away while the till is emptied.
+  api.server.clearRequests();
+  auto late = rig.makeBloc(turn);
+  late->add(choice.accountsOnly());
+  ASSERT_TRUE(waitUntil([&] { return late->state().isAccountsFailed; }));
+  ASSERT_TRUE(FirstDownloadRig::waitForChainEnd(*late));
+  EXPECT_EQ(late->state().accountsErrorMessage, S::current().tillIsBeingLoggedOut());
+  EXPECT_FALSE(late->state().isAccountsLoading);
+  shut.reset();
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(api.server.requests().isEmpty());
+
+  // A holder closed while a step runs.
+  org().products.append(org().products.first());
+  org().products.last().id = 99999;
+  std::function<void()> releaseProducts;
+  api.server.addFault(FakeEndpoint::products,
+                      {.times = 1, .hold = [&](std::function<void()> send) {
+                         releaseProducts = std::move(send);
+                       }});
+  auto left = rig.makeBloc(turn);
+  left->add(choice.accountsOnly());
+  ASSERT_TRUE(waitUntil([&] { return bool(releaseProducts); }, 60s));
+  left->close();
+  left.reset();
+  EXPECT_TRUE(gate.isTaken()) << "the step under way keeps its turn";
+  releaseProducts();
+  ASSERT_TRUE(waitUntil([&] { return !gate.isTaken(); }, 60s));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(rig.count("products"), products) << "nothing written after the section was left";
+  for (const QString& after :
+       {FakeEndpoint::paymentMethods, FakeEndpoint::customers, FakeEndpoint::staff})
+    EXPECT_EQ(api.server.countOf(after), 0) << after.toStdString();
 }
 
 TEST_F(FirstDownloadTest, AFailedFinalStepIsReportedAndCanBeSentAgain) {

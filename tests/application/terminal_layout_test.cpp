@@ -106,6 +106,17 @@ class Terminals : public TerminalRepositoryImpl {
   bool failWrites = false;
 };
 
+// The settings' layout store, whose percentage writes can be made to fail.
+class Layouts : public TerminalLayoutService {
+ public:
+  using TerminalLayoutService::TerminalLayoutService;
+  QCoro::Task<> setCustomPricePercentages(QList<double> percentages) override {
+    if (failPercentages) throw LocalFailureException(QStringLiteral("disk full"));
+    co_await TerminalLayoutService::setCustomPricePercentages(percentages);
+  }
+  bool failPercentages = false;
+};
+
 class TerminalLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,8 +132,7 @@ class TerminalLayoutTest : public ::testing::Test {
     watcher = std::make_shared<TerminalWatcherBloc>(
         terminals, std::make_shared<StaffRepository>(data.db), settings.helper, nullptr,
         std::make_shared<OrganizationLocalRepository>(data.db));
-    auto bloc = std::make_shared<TerminalLayoutBloc>(
-        std::make_shared<TerminalLayoutService>(settings.helper), terminals, watcher);
+    auto bloc = std::make_shared<TerminalLayoutBloc>(layouts, terminals, watcher);
     if (withTerminal) {
       watcher->add(terminal_watcher_event::FetchedTerminalAndStaffData{});
       EXPECT_TRUE(waitUntil([&] { return watcher->state().terminal.has_value(); }));
@@ -146,6 +156,7 @@ class TerminalLayoutTest : public ::testing::Test {
   test::TestSettings settings = test::makeTestSettings(
       {{"selectedPosTerminalId", "5"}, {"selectedOrganizationId", "1"}, {"sessionUserId", "7"}});
   std::shared_ptr<Terminals> terminals = std::make_shared<Terminals>(data.db);
+  std::shared_ptr<Layouts> layouts = std::make_shared<Layouts>(settings.helper);
   std::shared_ptr<TerminalWatcherBloc> watcher;
 };
 
@@ -209,8 +220,9 @@ TEST_F(TerminalLayoutTest, AFailedRowWriteIsReportedAndKeepsTheLocalChoice) {
   ASSERT_TRUE(waitUntil([&] { return bloc->state().hasError; }));
   EXPECT_FALSE(bloc->state().isLoading);
   EXPECT_EQ(bloc->state().errorMessage, "disk I/O error");
-  EXPECT_EQ(bloc->state().currentProductLayout, ProductLayoutType::gridSmall);
+  // The installation's own choice was stored and is the one the sale uses from now on.
   EXPECT_EQ(settings.store->entries.value("productLayout"), "product_modern");
+  EXPECT_EQ(bloc->state().currentProductLayout, ProductLayoutType::modern);
 
   terminals->failWrites = false;
   bloc->add(CategoryLayoutChanged{CategoryLayoutType::compact});
@@ -239,6 +251,46 @@ TEST_F(TerminalLayoutTest, PercentagesAreKeptAsSentAndResetWithTheLayouts) {
     return settings.store->entries.value("customPricePercentages") == "15.0|;|20.0|;|30.0|;|50.0";
   }));
   EXPECT_EQ(restarted->state().customPricePercentages, (QList<double>{15, 20, 30, 50}));
+}
+
+// A reset that cannot store all it resets shows what is stored, however far it got, and says
+// so: the chips never show percentages that a restart would not bring back.
+TEST_F(TerminalLayoutTest, AResetThatFailsShowsWhatIsStored) {
+  struct Case {
+    const char* name;
+    bool failRow;
+    QString error;
+  };
+  for (const auto& c : {Case{"the percentages' write fails", false, "disk full"},
+                        Case{"the terminal row's write fails", true, "disk I/O error"}}) {
+    SCOPED_TRACE(c.name);
+    auto bloc = makeBloc(true);
+    bloc->add(terminal_layout_event::Started{});
+    ASSERT_TRUE(settled(*bloc));
+    bloc->add(CategoryLayoutChanged{CategoryLayoutType::compact});
+    bloc->add(CustomPricePercentagesChanged{{5, 10}});
+    ASSERT_TRUE(test::waitIdle());
+    ASSERT_EQ(bloc->state().customPricePercentages, (QList<double>{5, 10}));
+
+    int failures = 0;
+    QObject::connect(bloc.get(), &TerminalLayoutBloc::writeFailed, [&] { ++failures; });
+    layouts->failPercentages = true;
+    terminals->failWrites = c.failRow;
+    bloc->add(ResetToDefault{});
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_EQ(failures, 1);
+    const auto& s = bloc->state();
+    EXPECT_TRUE(s.hasError);
+    EXPECT_FALSE(s.isLoading);
+    EXPECT_EQ(s.errorMessage, c.error);
+    EXPECT_EQ(settings.store->entries.value("customPricePercentages"), "5.0|;|10.0");
+    EXPECT_EQ(s.customPricePercentages, (QList<double>{5, 10}));
+    EXPECT_EQ(s.currentCategoryLayout, CategoryLayoutType::listHorizontal)
+        << "stored before the failure";
+    EXPECT_EQ(settings.store->entries.value("categoryLayout"), "category_list_horizontal");
+    layouts->failPercentages = false;
+    terminals->failWrites = false;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // the sale is still on its way, and kills.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QLocale>
 #include <csignal>
@@ -134,6 +136,70 @@ class CustomerPayments : public SaleJourney {
     return false;
   }
 
+  // From the customer list of the settings: the customer's card saved as a PNG into a folder
+  // typed as a path in the save dialog, as a person types it, sent with Enter. Back on the list.
+  void saveTheCardInAFolderTypedAsAPath(const QString& fullName, const QString& folder) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The card button of the customer's own row: the first one under the row in the tree.
+    std::optional<DesktopNode> card;
+    ASSERT_TRUE(waitUntil([&] {
+      const auto nodes = m_rig.desktop().nodes();
+      for (qsizetype i = 0; i < nodes.size() && !card; ++i) {
+        if (!nodes[i].showing || nodes[i].name != fullName) continue;
+        for (qsizetype j = i + 1; j < nodes.size() && nodes[j].depth > nodes[i].depth; ++j)
+          if (nodes[j].role == QStringLiteral("push button") &&
+              nodes[j].name == TerminalRig::ui("qrCode")) {
+            card = nodes[j];
+            break;
+          }
+      }
+      return card.has_value();
+    }, 30s)) << m_rig.shown().toStdString();
+    ASSERT_TRUE(m_rig.desktop().click(*card));
+    ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("savePng")));
+    // Opened, with the keyboard in the file's name; then a click in the path.
+    DesktopNode name, path;
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("text"), TerminalRig::ui("fileName"), 30s, &name));
+    ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().holdsFocus(name); }, 30s));
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("text"), TerminalRig::ui("folderPath"), 30s, &path));
+    ASSERT_TRUE(m_rig.desktop().click(path));
+    ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().holdsFocus(path); }, 10s));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+    // At a person's pace: keys closer together join into a scan, which types nothing.
+    ASSERT_TRUE(typeText(folder, 300));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().text(path) == folder; }, 30s))
+        << m_rig.desktop().text(path).toStdString() << "\n" << m_rig.shown().toStdString();
+    ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("save")));
+    QStringList saved;
+    ASSERT_TRUE(waitUntil([&] {
+      saved = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+      return saved.size() == 1;
+    }, 30s)) << m_rig.shown().toStdString();
+    EXPECT_TRUE(saved.first().startsWith(fullName + QStringLiteral("_barcode_")))
+        << saved.first().toStdString();
+    QFile png(QDir(folder).filePath(saved.first()));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    EXPECT_EQ(png.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"),
+                              TerminalRig::ui("barcodeSavedSuccessfully"), 30s));
+    // The card's own Close, beside its Save PNG (a notice has a close button of that name too).
+    std::optional<DesktopNode> close;
+    const auto nodes = m_rig.desktop().nodes();
+    for (qsizetype i = 0; i < nodes.size() && !close; ++i)
+      if (nodes[i].role == QStringLiteral("push button") &&
+          nodes[i].name == TerminalRig::ui("savePng"))
+        for (qsizetype j = i - 1; j >= 0 && !close; --j)
+          if (nodes[j].role == QStringLiteral("push button") &&
+              nodes[j].name == TerminalRig::ui("close"))
+            close = nodes[j];
+    ASSERT_TRUE(close.has_value()) << m_rig.shown().toStdString();
+    ASSERT_STEP(m_rig.press(*close));
+    ASSERT_TRUE(waitUntil([&] {
+      return !m_rig.desktop().find(QStringLiteral("push button"), TerminalRig::ui("savePng"));
+    }, 30s));
+  }
+
   // From the customer list of the settings, the customer's balance tab.
   void openTheLedger(const QString& fullName) {
     ASSERT_STEP(m_rig.pressButton(fullName));
@@ -218,6 +284,8 @@ TEST_F(CustomerPayments, CashAndDebtLowerTheBalanceOnceThroughALostAnswerADownlo
   ASSERT_STEP(m_rig.pressButton(TerminalRig::ui("syncClients")));
   ASSERT_TRUE(waitUntil([&] { return customerDownloads() > downloads; }, 30s));
   ASSERT_TRUE(syncButtonUsable());
+  ASSERT_NO_FATAL_FAILURE(
+      saveTheCardInAFolderTypedAsAPath(fullName, first->homeDir() + QStringLiteral("/cards")));
   ASSERT_NO_FATAL_FAILURE(openTheLedger(fullName));
   EXPECT_EQ(ledgerShowing(80000), (QStringList{QStringLiteral("+100,000 ") + TerminalRig::ui("uzs"),
                                                QStringLiteral("-20,000 ") + TerminalRig::ui("uzs")}))

@@ -60,10 +60,11 @@ class RefusedRecords : public SaleJourney {
         60s);
     return id;
   }
-  // A product sold by the piece with a bar code, other than `besides`: a scan adds one.
-  FakeProduct scannedBesides(const FakeProduct& besides) {
+  // A product sold by the piece with a bar code, other than these: a scan adds one.
+  FakeProduct scannedBesides(const FakeProduct& besides, const FakeProduct& also = {}) {
     for (const auto& product : m_org.products)
-      if (product.id != besides.id && product.measurement == 0 && !product.barCode.isEmpty())
+      if (product.id != besides.id && product.id != also.id && product.measurement == 0 &&
+          !product.barCode.isEmpty())
         return product;
     return {};
   }
@@ -195,6 +196,84 @@ TEST_F(RefusedRecords, AWholeRequestRefusedForAWhileHoldsTheSalesBackUntilItIsTa
   const qsizetype after = updateChecks().size();
   ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= after + 2; }, 60s));
   expectSoldOnce(uploadedOrders(), tea, milk);
+}
+
+// The back office keeps answering one sale with a conflict (409), as it may answer a sale sent
+// again after its first answer was lost. The other two sales reach it, and so does a product it
+// renamed meanwhile; after a few passes the sale is told and listed in the log-out with the back
+// office's answer, and the log-out, agreed to, loses that sale and nothing else.
+TEST_F(RefusedRecords, ASaleTheBackOfficeKeepsAnsweringWithAConflictIsLostOnlyWhenAgreed) {
+  ASSERT_NO_FATAL_FAILURE(start(shopWithOwner(kRefusedUser, true, true), kRefusedUser));
+  AppProcess app;
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(app, true));
+  const FakeProduct tea = m_org.products.at(0);
+  const FakeProduct milk = scannedBesides(tea);
+  const FakeProduct bread = scannedBesides(tea, milk);
+  // The first sale the back office hears of, it answers with a conflict for good.
+  auto conflict = std::make_shared<QString>();
+  m_rig.server().call([conflict](FakeBackOffice& server) {
+    server.failRecord = [conflict](FakeRecord kind, const QString& id) -> std::optional<int> {
+      if (kind != FakeRecord::order) return std::nullopt;
+      if (conflict->isEmpty()) *conflict = id;
+      return id == *conflict ? std::optional<int>(409) : std::nullopt;
+    };
+  });
+  auto conflicting = [&] {
+    QString id;
+    m_rig.server().call([&](FakeBackOffice&) { id = *conflict; });
+    return id;
+  };
+  auto productPages = [&] {
+    int pages = 0;
+    m_rig.server().call(
+        [&](FakeBackOffice& server) { pages = server.countOf(FakeEndpoint::products); });
+    return pages;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(sellForCash({tea.barCode}, {tea.name}, QStringLiteral("1000000")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_TRUE(waitUntil([&] { return !conflicting().isEmpty(); }, 60s))
+      << m_rig.shown().toStdString();
+  const QString number = QLatin1Char('#') + conflicting().section(QLatin1Char('-'), -1);
+  ASSERT_NO_FATAL_FAILURE(sellForCash({milk.barCode}, {milk.name}, QStringLiteral("1000000")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  // The back office renames the bread; the passes still bring it down.
+  const QString renamed = bread.name + QStringLiteral(" XL");
+  const int pagesBefore = productPages();
+  m_rig.server().call([&](FakeBackOffice& server) {
+    FakeProduct* product = server.organization().product(bread.id);
+    product->name = renamed;
+    product->updatedAt = QDateTime::currentDateTime();
+  });
+  ASSERT_TRUE(waitUntil([&] { return productPages() > pagesBefore; }, 60s))
+      << "no catalogue download behind the sale the back office fails";
+  ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {renamed}, QStringLiteral("1000000")));
+  ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+  ASSERT_EQ(waitForUploadedOrders(2).size(), 2) << m_rig.shown().toStdString();
+  // Listed after a few passes, and told.
+  EXPECT_TRUE(toldOnScreen(S::current().ordersRefusedNotice(1))) << m_rig.shown().toStdString();
+
+  // The log-out names the sale with the back office's answer and says a log-out would lose it.
+  ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("refusedOrdersHoldLogOut")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), number));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"),
+                            S::current().serverSaid(QStringLiteral("Duplicate record"))));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), S::current().logOutWouldLoseRecords(1)));
+  m_rig.shoot(QStringLiteral("conflict_logout_1280x800"));
+  ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("logOut")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("loseRecordsTitle")));
+  ASSERT_STEP(m_rig.pressAnswer(S::current().loseRecordsAndLogOut(1)));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
+
+  // Lost as agreed, and nothing else: the other two sales are on the back office once each,
+  // with what the till sold.
+  const auto orders = uploadedOrders();
+  for (const auto& order : orders)
+    EXPECT_NE(order.body.value("offline_id").toString(), conflicting());
+  expectSoldOnce(orders, milk, bread);
 }
 
 }  // namespace

@@ -351,6 +351,40 @@ TEST_F(AuthInterceptorTest, ExpiredRequestWaitsForARunningRefreshAndUsesItsToken
   EXPECT_EQ(bearerOf(calls.last()), "Bearer " + api.peek("accessToken")->toUtf8());
 }
 
+// One refresh serves every request that met the token it replaced: a 401 that comes back after
+// the refresh, for a request sent with the old token, repeats the request with the new one; and
+// a caller that read the token before the refresh (a synchronisation hands it to each of its
+// requests) sends the new one.
+TEST_F(AuthInterceptorTest, OneRefreshServesEveryRequestThatCarriedTheReplacedToken) {
+  api.signIn();
+  const QString old = *api.peek("accessToken");
+  api.server.expireAccessTokens();  // still valid by their claim, refused by the server
+  std::function<void()> release;
+  api.server.addFault(FakeEndpoint::organizations,
+                      {std::nullopt, 0ms, false, 1, {}, false,
+                       [&](std::function<void()> send) { release = std::move(send); }});
+  auto organizations = appInjector().get<IOrganizationsRemoteRepository>();
+  const Tokens held{QString(), old};
+  // Its 401 is held back until another request has refreshed the pair.
+  auto late = organizations->fetchOrganizations(held);
+  ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+  ASSERT_TRUE(replyIn(outcomeOf(api.client()->get("/v1.0/account/"))));
+  ASSERT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 1);
+  const QString fresh = *api.peek("accessToken");
+  release();
+  const auto answered = await(std::move(late));
+  EXPECT_TRUE(answered.isOk()) << answered.error().message().toStdString();
+
+  api.server.clearRequests();
+  const auto later = await(organizations->fetchOrganizations(held));
+  EXPECT_TRUE(later.isOk()) << later.error().message().toStdString();
+  const auto sent = api.server.requestsTo(FakeEndpoint::organizations);
+  ASSERT_EQ(sent.size(), 1) << "sent once, with the new token";
+  EXPECT_EQ(bearerOf(sent.first()), "Bearer " + fresh.toUtf8());
+  EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 0);
+  EXPECT_EQ(api.signInNavigations(), 0);
+}
+
 // A session the server no longer honours (its access token expired, its refresh token refused)
 // sends the user to sign in again. The calls made with the new account's pair before it is
 // stored (the organisation and terminal lists, the first download) must carry that pair: the

@@ -49,7 +49,7 @@ TEST_F(OrderResyncTest, ARejectedOrderGoesAloneAndIsStoredBack) {
             h.server.organization().orders[order].id);
   EXPECT_EQ(h.count("SELECT invalidated + is_hidden FROM orders WHERE id = ?", {order}), 0);
 
-  ASSERT_TRUE(await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId)).isOk());
+  ASSERT_TRUE(h.sync().isOk());
   EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1) << "the next pass has nothing to send";
   EXPECT_EQ(h.server.organization().orders[order].receipts, 1);
 }
@@ -57,10 +57,10 @@ TEST_F(OrderResyncTest, ARejectedOrderGoesAloneAndIsStoredBack) {
 TEST_F(OrderResyncTest, WhatWasPaidFromTheBalanceReachesTheServerWithTheResend) {
   const QString customer = h.addCustomer("Aziza");
   h.topUp(customer, 100.0);
-  ASSERT_TRUE(await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId)).isOk());
+  ASSERT_TRUE(h.sync().isOk());
   const QString order = h.sell(customer, {{1, 20.0}, {0, 30.0}});
   h.server.refuseOrder = [&](const QString& id) { return id == order; };
-  ASSERT_TRUE(await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId)).isOk());
+  ASSERT_TRUE(h.sync().isOk());
   ASSERT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {order}), 1);
   h.server.refuseOrder = nullptr;
   EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Success{}));

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 
 #include "domain/sync/sync_backlog.h"
 #include "generated/messages.h"
@@ -24,9 +25,7 @@ namespace {
 class SyncAnswersTest : public ::testing::Test {
  protected:
   SyncAnswersTest() { S::load(QStringLiteral("en")); }
-  NetworkResult<SyncOutcome> sync() {
-    return await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId), 60s);
-  }
+  NetworkResult<SyncOutcome> sync() { return h.sync(); }
   SyncBacklog backlog() { return await(appInjector().get<ISyncBacklogRepository>()->getBacklog()); }
   int uploads() {
     return h.server.countOf(FakeEndpoint::ordersUpload) +
@@ -41,6 +40,60 @@ class SyncAnswersTest : public ::testing::Test {
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM clients WHERE refusal_reason IS NOT NULL"), 0);
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE refusal_reason IS NOT NULL"), 0);
     EXPECT_FALSE(backlog().hasRefusals());
+  }
+  // A record of this kind made here: an order, a customer, or a shift of the cashier.
+  QString add(FakeRecord kind, int n) {
+    switch (kind) {
+      case FakeRecord::order:
+        return h.addOrder(1, 100 - n);
+      case FakeRecord::customer:
+        return h.addCustomer(QStringLiteral("C%1").arg(n));
+      default:
+        return h.addShift(200 - n, true);
+    }
+  }
+  // The record is here with the back office's id, as it was sent.
+  bool taken(FakeRecord kind, const QString& record) {
+    switch (kind) {
+      case FakeRecord::order:
+        return h.count("SELECT COUNT(*) FROM orders WHERE id = ? AND external_id > 0", {record});
+      case FakeRecord::customer:
+        return h.count("SELECT COUNT(*) FROM clients WHERE id = ? AND external_id > 0 AND synced",
+                       {record});
+      default:
+        return h.count("SELECT COUNT(*) FROM sessions WHERE id = ? AND synced", {record});
+    }
+  }
+  // "Send again" on the record.
+  NetworkResult<Unit> resend(FakeRecord kind, const QString& record) {
+    auto repository = h.repository();
+    switch (kind) {
+      case FakeRecord::order:
+        return await(repository->resendOrder(record, SyncHarness::kPosId), 60s);
+      case FakeRecord::customer:
+        return await(repository->resendClient(record, SyncHarness::kPosId), 60s);
+      default:
+        return await(repository->resendShift(record, SyncHarness::kPosId), 60s);
+    }
+  }
+  // How the backlog lists the record: not at all, or with its reason and whether its answers
+  // only left it unconfirmed.
+  struct Listed {
+    QString reason;
+    bool unconfirmed = false;
+  };
+  std::optional<Listed> listed(const QString& record) {
+    const auto b = backlog();
+    for (const auto& o : b.refusedOrders)
+      if (o.order.id == record) return Listed{o.reason, o.unconfirmed};
+    for (const auto& k : b.refusedClients)
+      if (k.client.id == record) return Listed{k.reason, k.unconfirmed};
+    for (const auto& s : b.refusedShifts)
+      if (s.shift.id == record) return Listed{s.reason, s.unconfirmed};
+    return std::nullopt;
+  }
+  static QStringList told(const SyncOutcome& outcome) {
+    return outcome.refusedOrders + outcome.refusedClients + outcome.refusedShifts;
   }
   SyncHarness h;
 };
@@ -145,19 +198,9 @@ class SyncUnconfirmedTest : public SyncAnswersTest,
 
 TEST_P(SyncUnconfirmedTest, IsTriedAgainThenListedAsNotTakenAndSentAgainOnRequest) {
   const Unconfirmed c = GetParam();
-  QString record;
+  const QString record = add(c.kind, 0);
   QString waitingOrder;
-  switch (c.kind) {
-    case FakeRecord::order:
-      record = h.addOrder(1, 50);
-      break;
-    case FakeRecord::customer:
-      record = h.addCustomer("Dilnoza");
-      waitingOrder = h.sell(record, {{1, 10.0}});
-      break;
-    default:
-      record = h.addShift(100, true);
-  }
+  if (c.kind == FakeRecord::customer) waitingOrder = h.sell(record, {{1, 10.0}});
   bool answersIt = false;
   h.server.idInAnswer = [&](FakeRecord kind, const QString& id) -> std::optional<QJsonValue> {
     if (answersIt || kind != c.kind || id != record || !c.id) return std::nullopt;
@@ -166,35 +209,19 @@ TEST_P(SyncUnconfirmedTest, IsTriedAgainThenListedAsNotTakenAndSentAgainOnReques
   h.server.leaveOutOfAnswer = [&](FakeRecord kind, const QString& id) {
     return !answersIt && kind == c.kind && id == record && !c.id;
   };
-  auto taken = [&] {
-    switch (c.kind) {
-      case FakeRecord::order:
-        return h.count("SELECT COUNT(*) FROM orders WHERE id = ? AND external_id > 0", {record});
-      case FakeRecord::customer:
-        return h.count("SELECT COUNT(*) FROM clients WHERE id = ? AND external_id > 0 AND synced",
-                       {record});
-      default:
-        return h.count("SELECT COUNT(*) FROM sessions WHERE id = ? AND synced", {record});
-    }
-  };
-  auto listed = [&](const SyncBacklog& b) {
-    for (const auto& o : b.refusedOrders)
-      if (o.order.id == record) return o.unconfirmed && o.reason.isEmpty();
-    for (const auto& k : b.refusedClients)
-      if (k.client.id == record) return k.unconfirmed && k.reason.isEmpty();
-    for (const auto& s : b.refusedShifts)
-      if (s.shift.id == record) return s.unconfirmed && s.reason.isEmpty();
-    return false;
+  // Listed as not taken: without words, as never confirmed.
+  auto notTaken = [&] {
+    const auto seen = listed(record);
+    return seen && seen->unconfirmed && seen->reason.isEmpty();
   };
   for (int pass = 1; pass <= kUnconfirmedUploadsLimit; ++pass) {
     SCOPED_TRACE(pass);
     const auto outcome = sync();
     ASSERT_TRUE(outcome.isOk()) << outcome.error().message().toStdString();
-    EXPECT_EQ(taken(), 0) << "not taken without its id";
+    EXPECT_FALSE(taken(c.kind, record)) << "not taken without its id";
     const bool last = pass == kUnconfirmedUploadsLimit;
-    EXPECT_EQ(listed(backlog()), last);
-    const QStringList told = outcome->refusedOrders + outcome->refusedClients + outcome->refusedShifts;
-    EXPECT_EQ(told.contains(record), last) << "told as the pass that listed it ends";
+    EXPECT_EQ(notTaken(), last);
+    EXPECT_EQ(told(*outcome).contains(record), last) << "told as the pass that listed it ends";
   }
   if (!waitingOrder.isEmpty()) {
     EXPECT_FALSE(h.server.organization().orders.contains(waitingOrder));
@@ -205,23 +232,12 @@ TEST_P(SyncUnconfirmedTest, IsTriedAgainThenListedAsNotTakenAndSentAgainOnReques
   ASSERT_TRUE(sync().isOk());
   EXPECT_EQ(uploads(), before);
   // Sent again while the answers still leave it unconfirmed: not taken, and said so.
-  auto resend = [&] {
-    auto repository = h.repository();
-    switch (c.kind) {
-      case FakeRecord::order:
-        return await(repository->resendOrder(record, SyncHarness::kPosId), 60s);
-      case FakeRecord::customer:
-        return await(repository->resendClient(record, SyncHarness::kPosId), 60s);
-      default:
-        return await(repository->resendShift(record, SyncHarness::kPosId), 60s);
-    }
-  };
-  ASSERT_TRUE(resend().hasError());
-  EXPECT_TRUE(listed(backlog()));
+  ASSERT_TRUE(resend(c.kind, record).hasError());
+  EXPECT_TRUE(notTaken());
   answersIt = true;
-  const auto sent = resend();
+  const auto sent = resend(c.kind, record);
   ASSERT_TRUE(sent.isOk()) << sent.error().message().toStdString();
-  EXPECT_EQ(taken(), 1);
+  EXPECT_TRUE(taken(c.kind, record));
   ASSERT_TRUE(sync().isOk());
   EXPECT_TRUE(backlog().isEmpty());
   if (!waitingOrder.isEmpty()) EXPECT_TRUE(h.server.organization().orders.contains(waitingOrder));
@@ -239,6 +255,156 @@ INSTANTIATE_TEST_SUITE_P(
         Unconfirmed{"ShiftWithIdZero", FakeRecord::shift, QJsonValue(0)},
         Unconfirmed{"ShiftLeftOut", FakeRecord::shift, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One record that the back office keeps failing while it takes everything else (a conflict, a
+// server error only that record causes, a record too large alone): the rest of every pass goes
+// on (the other records, the update check, the downloads, the other uploads), each pass fails
+// with the back office's answer until, after a few, the record is listed as not taken with that
+// answer and told once; it then waits for "Send again".
+struct Failing {
+  FakeRecord kind;
+  int status;
+};
+void PrintTo(const Failing& c, std::ostream* os) {
+  const char* kinds[] = {"order", "customer", "entry", "shift"};
+  *os << kinds[int(c.kind)] << ' ' << c.status;
+}
+
+class SyncFailingRecordTest : public SyncAnswersTest,
+                              public ::testing::WithParamInterface<Failing> {};
+
+TEST_P(SyncFailingRecordTest, IsListedWithTheAnswerAfterAFewPassesAndHoldsNothingElseBack) {
+  const Failing c = GetParam();
+  const QString words = c.status == 409 ? QStringLiteral("Duplicate record")
+                                        : S::current().serverAnsweredStatus(c.status);
+  // Sixteen records of its kind, the failing one among them, and one of each other kind.
+  QStringList records;
+  for (int i = 0; i < 16; ++i) records << add(c.kind, i);
+  const QString bad = records[5];
+  QMap<FakeRecord, QString> others;
+  for (const auto kind : {FakeRecord::order, FakeRecord::customer, FakeRecord::shift})
+    if (kind != c.kind) others.insert(kind, add(kind, 20));
+  // A sale waits for a customer the back office does not hold.
+  const QString waiting = c.kind == FakeRecord::customer ? h.sell(bad, {{1, 10.0}}) : QString();
+  bool fails = true;
+  h.server.failRecord = [&](FakeRecord kind, const QString& id) -> std::optional<int> {
+    if (fails && kind == c.kind && id == bad) return c.status;
+    return std::nullopt;
+  };
+  // The catalogue changes on the back office meanwhile.
+  auto& org = h.server.organization();
+  org.products[0].name = QStringLiteral("Renamed on the back office");
+  org.products[0].updatedAt = QDateTime::currentDateTime().addSecs(60);
+
+  for (int pass = 1; pass <= kUnconfirmedUploadsLimit; ++pass) {
+    SCOPED_TRACE(pass);
+    const int uploadsBefore = uploads();
+    const SyncOutcome outcome = h.pass();
+    const bool last = pass == kUnconfirmedUploadsLimit;
+    if (last)
+      EXPECT_FALSE(outcome.failed()) << outcome.failure->message().toStdString();
+    else
+      EXPECT_EQ(outcome.failed() ? outcome.failure->message() : QString(), words);
+    EXPECT_FALSE(taken(c.kind, bad));
+    const auto seen = listed(bad);
+    EXPECT_EQ(bool(seen), last);
+    if (seen) {
+      EXPECT_EQ(seen->reason, words);
+      EXPECT_FALSE(seen->unconfirmed);
+    }
+    EXPECT_EQ(told(outcome), last ? QStringList{bad} : QStringList{});
+    // Everything else went, once, and the rest of the pass ran.
+    for (const auto& id : records)
+      if (id != bad) EXPECT_TRUE(taken(c.kind, id)) << id.toStdString();
+    for (const auto& [kind, id] : others.asKeyValueRange())
+      EXPECT_TRUE(taken(kind, id)) << id.toStdString();
+    EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), pass);
+    EXPECT_EQ(h.scalar("SELECT name FROM products WHERE id = ?", {org.products[0].id}).toString(),
+              org.products[0].name);
+    // Found in halves, and no fewer records went at a time for the one too large alone.
+    EXPECT_LE(uploads() - uploadsBefore, pass == 1 ? 12 : 5);
+  }
+  for (const auto& id : org.orders.keys()) EXPECT_EQ(org.orders[id].receipts, 1);
+  EXPECT_FALSE(org.orders.contains(bad));
+  EXPECT_FALSE(org.shifts.contains(bad));
+  EXPECT_FALSE(org.customerByOfflineId(bad));
+  if (!waiting.isEmpty()) {
+    EXPECT_FALSE(org.orders.contains(waiting));
+    EXPECT_EQ(backlog().refusedClients.value(0).heldOrders, QStringList{waiting});
+  }
+
+  // Listed, it is sent no more and told no more.
+  const int before = uploads();
+  const SyncOutcome next = h.pass();
+  EXPECT_FALSE(next.failed());
+  EXPECT_TRUE(told(next).isEmpty());
+  EXPECT_EQ(uploads(), before);
+  // "Send again" while the back office still fails it: it stays listed; once it takes it, the
+  // record and what waited for it go.
+  const auto refused = resend(c.kind, bad);
+  ASSERT_TRUE(refused.hasError());
+  EXPECT_EQ(refused.error().message(), words);
+  EXPECT_TRUE(listed(bad));
+  fails = false;
+  const auto sent = resend(c.kind, bad);
+  ASSERT_TRUE(sent.isOk()) << sent.error().message().toStdString();
+  EXPECT_TRUE(taken(c.kind, bad));
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_TRUE(backlog().isEmpty());
+  if (!waiting.isEmpty()) EXPECT_TRUE(org.orders.contains(waiting));
+}
+
+std::vector<Failing> everyFailingRecord() {
+  std::vector<Failing> cases;
+  for (const auto kind : {FakeRecord::order, FakeRecord::customer, FakeRecord::shift})
+    for (const int status : {409, 500, 413}) cases.push_back({kind, status});
+  return cases;
+}
+
+std::string failingName(const ::testing::TestParamInfo<Failing>& info) {
+  const char* kinds[] = {"Order", "Customer", "Entry", "Shift"};
+  return std::string(kinds[int(info.param.kind)]) + std::to_string(info.param.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRecordAndAnswer, SyncFailingRecordTest,
+                         ::testing::ValuesIn(everyFailingRecord()), failingName);
+
+// A back office that answers every upload so fails the passes and marks nothing: no record is
+// the cause. One that fails every upload with records in it while it takes an empty one looks,
+// with each record failed alone, like records that all fail: one record at most counts a pass,
+// so that a few passes do not list them all.
+TEST_F(SyncAnswersTest, ABackOfficeFailingEveryUploadFailsThePassesAndListsNothing) {
+  struct Case {
+    int status;
+    bool emptyTaken;
+  };
+  for (const auto& c : {Case{409, false}, Case{500, false}, Case{413, false}, Case{409, true},
+                        Case{500, true}, Case{413, true}}) {
+    SCOPED_TRACE(testing::Message() << c.status << (c.emptyTaken ? " but an empty upload" : ""));
+    h.server.clearFaults();
+    FakeFault fault{FakeReply::text("<h1>Error</h1>", "text/html", c.status)};
+    if (c.emptyTaken)
+      fault.when = [](const FakeRequest& r) { return !r.json().toArray().isEmpty(); };
+    h.server.addFault(FakeEndpoint::ordersUpload, fault);
+    QStringList orders;
+    for (int i = 0; i < 3; ++i) orders << h.addOrder(1, 50 - i);
+    for (int pass = 1; pass <= kUnconfirmedUploadsLimit + 1; ++pass) {
+      const auto failed = sync();
+      ASSERT_TRUE(failed.hasError());
+      EXPECT_EQ(failed.error().message(), S::current().serverAnsweredStatus(c.status));
+      EXPECT_LE(h.count("SELECT SUM(unconfirmed_uploads) + ? * SUM(invalidated) FROM orders",
+                        {kUnconfirmedUploadsLimit}),
+                c.emptyTaken ? pass : 0);
+    }
+    h.server.clearFaults();
+    ASSERT_TRUE(sync().isOk());
+    for (const auto& id : orders)
+      EXPECT_TRUE(taken(FakeRecord::order, id) || listed(id)) << id.toStdString();
+    EXPECT_LE(backlog().refusedOrders.size(), c.emptyTaken ? 1 : 0);
+    for (const auto& refused : backlog().refusedOrders)
+      ASSERT_TRUE(resend(FakeRecord::order, refused.order.id).isOk());
+  }
+}
 
 TEST_F(SyncAnswersTest, OnlyTheLedgerEntriesTheAnswerConfirmsCountAsSent) {
   const QString customer = h.addCustomer("Rustam");
@@ -355,9 +521,9 @@ TEST_F(SyncAnswersTest, ACustomerUploadTooLargeOrFailingHoldsBackNoOtherSale) {
   const QString plain = h.addOrder(1, 5);
   const QString toKnown = h.sell(known, {{1, 15.0}});
   const QString toLate = h.sell(late, {{1, 25.0}});
-  h.server.addFault(FakeEndpoint::customersUpload,
-                    {FakeReply::detail(500, "Server error"), 0ms, false, 1});
+  h.server.addFault(FakeEndpoint::customersUpload, {FakeReply::detail(500, "Server error")});
   const auto failed = sync();
+  h.server.clearFaults();
   ASSERT_TRUE(failed.hasError());
   EXPECT_EQ(failed.error().message(), "Server error");
   EXPECT_TRUE(org.orders.contains(plain));

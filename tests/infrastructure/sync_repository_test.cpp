@@ -26,7 +26,7 @@ namespace {
 class SyncRepositoryTest : public ::testing::Test {
  protected:
   NetworkResult<SyncOutcome> sync(std::optional<LOrganization> org = std::nullopt) {
-    return await(h.repository()->syncAndUpdate(std::move(org), SyncHarness::kPosId), 60s);
+    return h.sync(std::move(org));
   }
   QJsonArray lastUpload(const QString& endpoint) {
     return h.server.requestsTo(endpoint).last().json().toArray();
@@ -169,17 +169,18 @@ TEST_F(SyncRepositoryTest, RefusedOrdersAreMarkedWithTheServersWordsAndThePassGo
   ASSERT_TRUE(sync().isOk());
   EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 2) << "A is no longer sent";
 
-  // A server failing is no refusal: nothing is marked, and the pass ends there.
+  // A server failing every request is no refusal, whatever it names: nothing is marked, and the
+  // pass ends there.
   const QString c = h.addOrder(1, 30);
   h.server.addFault(
       FakeEndpoint::ordersUpload,
       {FakeReply::json(QJsonArray{QJsonObject{
                            {"products", QJsonArray{QJsonObject{
                                             {"meta", QJsonObject{{"order_offline_id", c}}}}}}}},
-                       500),
-       0ms, false, 1});
+                       500)});
   EXPECT_TRUE(sync().hasError());
-  EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {c}), 0);
+  h.server.clearFaults();
+  EXPECT_EQ(h.count("SELECT invalidated + unconfirmed_uploads FROM orders WHERE id = ?", {c}), 0);
   // One refusal that names nothing is not enough to mark the order: it goes again alone.
   h.server.addFault(FakeEndpoint::ordersUpload,
                     {FakeReply::detail(400, "Try again"), 0ms, false, 1});
@@ -264,7 +265,7 @@ TEST(SyncRefusalSearch, AFailureInTheMiddleEndsThePassAndTheNextOneFinishesIt) {
     int markedByTheFailedPass;
   } cases[] = {
       {"the server fails once the refused order is marked", 8,
-       {FakeReply::detail(500, "Server error"), 0ms, false, 1}, 1},
+       {FakeReply::detail(500, "Server error")}, 1},
       {"an answer lost after the server took the orders", 4,
        {std::nullopt, 0ms, false, 1, {}, true}, 0},
   };
@@ -277,10 +278,12 @@ TEST(SyncRefusalSearch, AFailureInTheMiddleEndsThePassAndTheNextOneFinishesIt) {
     const QString bad = orders[1];
     h.server.refuseOrder = [&](const QString& id) { return id == bad; };
     int uploads = 0;
-    c.fault.when = [&](const FakeRequest&) { return ++uploads == c.failingUpload; };
+    // From that upload on, for the rest of the pass.
+    c.fault.when = [&](const FakeRequest&) { return ++uploads >= c.failingUpload; };
     h.server.addFault(FakeEndpoint::ordersUpload, c.fault);
-    auto sync = [&] { return await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId), 60s); };
+    auto sync = [&] { return h.sync(); };
     EXPECT_TRUE(sync().hasError());
+    h.server.clearFaults();
     EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders WHERE invalidated = 1"), c.markedByTheFailedPass);
     const auto next = sync();
     ASSERT_TRUE(next.isOk()) << next.error().toString().toStdString();
@@ -292,6 +295,47 @@ TEST(SyncRefusalSearch, AFailureInTheMiddleEndsThePassAndTheNextOneFinishesIt) {
       ASSERT_TRUE(org.orders.contains(id));
       EXPECT_EQ(h.count("SELECT external_id FROM orders WHERE id = ?", {id}), org.orders[id].id);
     }
+  }
+}
+
+// What a pass refused reaches its outcome, to be told, however the pass then ends: the failure
+// is in the outcome too, and a later pass, which sends those records no more, tells nothing.
+TEST(SyncRefusalsTold, WhatAPassRefusedIsInItsOutcomeHoweverItEnds) {
+  struct Case {
+    const char* what;
+    QString endpoint;
+    // The orders' upload fails only after its first request, which names the refused order.
+    bool afterTheFirst;
+  } cases[] = {
+      {"the orders' upload fails", FakeEndpoint::ordersUpload, true},
+      {"the update check fails", FakeEndpoint::checkUpdates, false},
+      {"the catalogue download fails", FakeEndpoint::products, false},
+      {"the shifts' upload fails", FakeEndpoint::shiftsUpload, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SyncHarness h;
+    const QString customer = h.addCustomer("Refused");
+    const QString order = h.addOrder(1, 50);
+    h.addOrder(1, 40);
+    h.addShift(100, true);
+    h.server.refuseCustomer = [&](const QString& id) { return id == customer; };
+    h.server.refuseOrder = [&](const QString& id) { return id == order; };
+    h.server.organization().products[0].updatedAt = QDateTime::currentDateTime().addSecs(60);
+    int requests = 0;
+    h.server.addFault(c.endpoint, {FakeReply::detail(503, "Busy"), 0ms, false, -1,
+                                   [&](const FakeRequest&) {
+                                     return ++requests > (c.afterTheFirst ? 1 : 0);
+                                   }});
+    const SyncOutcome failed = h.pass();
+    ASSERT_TRUE(failed.failed());
+    EXPECT_EQ(failed.failure->message(), "Busy");
+    EXPECT_EQ(failed.refusedClients, QStringList{customer});
+    EXPECT_EQ(failed.refusedOrders, QStringList{order});
+    h.server.clearFaults();
+    const SyncOutcome next = h.pass();
+    EXPECT_FALSE(next.failed()) << next.failure->message().toStdString();
+    EXPECT_FALSE(next.refusedAny());
   }
 }
 
@@ -315,6 +359,32 @@ TEST_F(SyncRepositoryTest, AFailedCheckKeepsWhatWentUpAndAllZeroDownloadsNothing
         << r.path.toStdString();
   EXPECT_EQ(h.server.countOf(FakeEndpoint::shiftsUpload), 1);
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM organizations"), 0) << "no organisation given";
+}
+
+// The back office stops honouring the access token before a pass that uploads and downloads:
+// the first request meets 401 and refreshes the pair; every later request of the pass goes with
+// the new token, none meets 401 again.
+TEST_F(SyncRepositoryTest, APassWhoseTokenWasRevokedRefreshesItOnce) {
+  h.addCustomer("Rustam");
+  h.addOrder(1, 10);
+  h.addShift(100, true);
+  auto& org = h.server.organization();
+  for (auto* stamp : {&org.products[0].updatedAt, &org.customers[0].updatedAt})
+    *stamp = QDateTime::currentDateTime().addSecs(60);
+  h.server.expireAccessTokens();
+  const auto pass = sync();
+  ASSERT_TRUE(pass.isOk()) << pass.error().toString().toStdString();
+  EXPECT_EQ(h.server.countOf(FakeBackOffice::kRefreshPath), 1);
+  const QString fresh = *h.api.peek("accessToken");
+  QStringList withTheOldToken, downloads;
+  for (const auto& r : h.server.requests()) {
+    if (r.path.contains("/account/")) continue;
+    if (r.bearer() != fresh) withTheOldToken << r.path;
+    if (r.method == "GET") downloads << r.path;
+  }
+  EXPECT_EQ(withTheOldToken.size(), 1) << withTheOldToken.join(", ").toStdString();
+  EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
+  EXPECT_GE(downloads.size(), 3) << "the check, the products and the customers";
 }
 
 TEST_F(SyncRepositoryTest, CustomerAnswersGiveTheBarcodeTheServerHoldsEvenWhenNone) {
@@ -515,7 +585,7 @@ TEST_F(SyncRepositoryTest, ARefundWhileItsOrderIsOnItsWayGoesUpToo) {
   ASSERT_TRUE(waitUntil([&] { return bool(release); }));
   h.refund(order);
   release();
-  ASSERT_TRUE(await(std::move(pass)).isOk());
+  ASSERT_FALSE(await(std::move(pass)).failed());
   EXPECT_EQ(unsyncedOrders(), 1) << "the answer was for the order before its refund";
   ASSERT_TRUE(sync().isOk());
   EXPECT_EQ(unsyncedOrders(), 0);
@@ -539,7 +609,7 @@ TEST_F(SyncRepositoryTest, AnOrderGoesUpOnlyWithItsCustomersServerId) {
   const QString late = h.addCustomer("Late");
   const QString second = h.sell(late, {{1, 20.0}, {0, 5.0}});
   release();
-  ASSERT_TRUE(await(std::move(pass)).isOk());
+  ASSERT_FALSE(await(std::move(pass)).failed());
   EXPECT_FALSE(h.server.organization().orders.contains(first));
   EXPECT_FALSE(h.server.organization().orders.contains(second));
   for (const auto& order : h.server.organization().orders)
@@ -623,7 +693,7 @@ TEST_F(SyncRepositoryTest, PendingLedgerEntriesSurviveACustomerDownload) {
   h.topUp(customer, 12.5);
   auto* onServer = h.server.organization().customerByOfflineId(customer);
   onServer->updatedAt = QDateTime::currentDateTime();
-  h.server.addFault(FakeEndpoint::customersUpload, {FakeReply::detail(503, "Busy"), 0ms, false, 1});
+  h.server.addFault(FakeEndpoint::customersUpload, {FakeReply::detail(503, "Busy")});
   ASSERT_TRUE(sync().hasError());
   h.server.clearFaults();
   h.api.erase("lastSyncDate");
@@ -658,8 +728,8 @@ TEST_F(SyncRepositoryTest, OneAtATimeAcrossTheProcess) {
   // Callers may let go of the repository while its synchronisation runs.
   auto first = h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
   auto second = h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
-  ASSERT_TRUE(await(std::move(first)).isOk());
-  ASSERT_TRUE(await(std::move(second)).isOk());
+  ASSERT_FALSE(await(std::move(first)).failed());
+  ASSERT_FALSE(await(std::move(second)).failed());
   // The second pass started after the first ended: it found nothing left to send, and sent
   // nothing.
   EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1);
@@ -773,8 +843,8 @@ TEST_F(SyncRepositoryTest, AWipeWaitsForThePassUnderWayAndLetsNoOtherIn) {
   EXPECT_TRUE(gate->isShut());
 
   const auto turnedAway = await(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId));
-  ASSERT_TRUE(turnedAway.isOk());
-  EXPECT_TRUE(turnedAway->turnedAway);
+  ASSERT_FALSE(turnedAway.failed());
+  EXPECT_TRUE(turnedAway.turnedAway);
   for (const auto& other : {await(h.repository()->syncProducts(SyncHarness::kPosId)),
                             await(h.repository()->syncPriceTypes()),
                             await(h.repository()->resendOrder(QStringLiteral("x"), 1))}) {
@@ -786,8 +856,8 @@ TEST_F(SyncRepositoryTest, AWipeWaitsForThePassUnderWayAndLetsNoOtherIn) {
 
   release();
   const auto passed = await(std::move(running));
-  ASSERT_TRUE(passed.isOk()) << passed.error().toString().toStdString();
-  EXPECT_FALSE(passed->turnedAway);
+  ASSERT_FALSE(passed.failed()) << passed.failure->toString().toStdString();
+  EXPECT_FALSE(passed.turnedAway);
   EXPECT_GT(h.server.countOf(FakeEndpoint::products), 0) << "the pass downloaded the catalogue";
   const auto wiped = await(std::move(wiping));
   EXPECT_TRUE(wiped.wiped()) << wiped.failure.toStdString();

@@ -210,7 +210,11 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
 // spend more than a bounded number of requests; a pass never marks refused what the back
 // office took or would take, and no answer marks a record its request did not carry. After
 // the faults stop and passes settle, the till and the back office must agree on everything,
-// and whatever the back office refused must be marked here and listed for the cashier.
+// and whatever the back office refused must be marked here and listed for the cashier. Some
+// records the back office answers with a conflict (409), a server error (500) or as too large
+// (413) for good: no pass may be held behind one (the rest of it goes on), each is listed with
+// that answer after a few passes, every refusal is told once however its pass ends, and no
+// token refresh goes out while the stored token is still honoured.
 // KELVU_SYNC_MODEL_SEED picks the first seed (fixed otherwise) and KELVU_SYNC_MODEL_RUNS the
 // number of seeds run one after the other; a failure prints the seed and the steps.
 
@@ -248,6 +252,20 @@ struct Tally {
   int logOuts = 0, wipes = 0, wipesRefused = 0, lostAsAgreed = 0;
   // Access tokens the back office stopped honouring, and refreshes it failed (5xx or cut).
   int expiries = 0, refreshFaults = 0;
+  // Answers of records the back office fails for good (409, 500, 413), records so failed, and
+  // those listed with such an answer; refusals told; refreshes, and passes that met a 401.
+  QMap<int, int> failingAnswers;
+  int failingRecords = 0, listedFailing = 0, told = 0, refreshes = 0, passesWith401 = 0;
+
+  void addFailing(const Tally& t) {
+    for (auto it = t.failingAnswers.begin(); it != t.failingAnswers.end(); ++it)
+      failingAnswers[it.key()] += it.value();
+    failingRecords += t.failingRecords;
+    listedFailing += t.listedFailing;
+    told += t.told;
+    refreshes += t.refreshes;
+    passesWith401 += t.passesWith401;
+  }
 
   void add(const Tally& t) {
     passes += t.passes;
@@ -267,12 +285,13 @@ struct Tally {
     lostAsAgreed += t.lostAsAgreed;
     expiries += t.expiries;
     refreshFaults += t.refreshFaults;
+    addFailing(t);
   }
 };
 
 class SyncModel {
  public:
-  explicit SyncModel(quint32 seed) : rng(seed), seed(seed) {}
+  explicit SyncModel(quint32 seed) : rng(seed), seed(seed), failingDraws(~seed) {}
 
   void install();
   void run(int steps);
@@ -305,6 +324,29 @@ class SyncModel {
   // A till an earlier version left: records it stored -1 (or 0) for, never to go up again, until
   // the upgrade puts them back.
   void olderVersionRows();
+  // Records the back office fails for good (409, 500, 413) until it is put right.
+  void installFailing();
+  // Now and then a new record is one of them.
+  void maybeFailing(const QString& id);
+  // Whether a record may be listed with the back office's words: it refused it, or answered it
+  // alone with a failure.
+  bool mayBeListed(const QString& id) const {
+    return everBad.contains(id) || failedAlone.contains(id);
+  }
+  // What the request under way meets: a refresh while the stored token is still honoured, a 401,
+  // the answer of a record failed for good, a failure of a record sent alone.
+  void noteAnswer(const FakeRequest& r);
+  // After a pass: it told each record it listed, once, however it ended; and, when it met no
+  // fault, it went on past the records failed for good and failed, if at all, with their answer.
+  void checkTold(const SyncBacklog& before, const SyncOutcome& outcome);
+  void checkWentOn(qsizetype requestsBefore, const SyncOutcome& outcome);
+  // At the end: every record still failed for good is listed with its answer, and no refresh
+  // went out while the stored token was still honoured.
+  void checkFailing(const SyncBacklog& backlog);
+  // The records failed for good that are here and not listed, by themselves or with the refused
+  // customer they wait for.
+  QStringList failingNotListed(const SyncBacklog& backlog);
+  int failingPending();
   // After a pass: nothing refused in words that the back office took or would take, nothing
   // listed as not taken that no answer left unconfirmed, no refusal cleared by a pass.
   void checkMarks(const SyncBacklog& before);
@@ -377,6 +419,11 @@ class SyncModel {
   int answerFlaws = 2;  // how often answers confirm less (a 4 % band of draws each)
   QSet<QString> listedNotTaken;
   int failedRun = 0;  // the longest run of failed passes once the faults had stopped
+  QHash<QString, int> failing;  // records failed for good, with the status of their answer
+  QSet<QString> failedAlone;
+  QRandomGenerator failingDraws;
+  int needlessRefreshes = 0;
+  bool met401 = false;
   bool lastPassOk = false;
   qint64 requests = 0;
   qint64 lastRefresh = -2;
@@ -401,6 +448,7 @@ void SyncModel::install() {
   h.server.addFault("/api/", {FakeReply::detail(500, "Server error"), 0ms, false, -1,
                               [this](const FakeRequest& r) {
                                 draw(r);
+                                noteAnswer(r);
                                 return current == Trouble::error500;
                               }});
   h.server.addFault("/api/", {std::nullopt, 0ms, true, -1, is(Trouble::closed)});
@@ -440,6 +488,7 @@ void SyncModel::install() {
   h.server.answerRefreshWithAccessOnly = true;
   h.server.refuseDeletedCustomers = rng.bounded(2) == 0;
   h.data.addStaff(kSalesman, QStringLiteral("Sam"), std::nullopt);
+  installFailing();
   // On some tills the back office's answers confirm less far more often.
   answerFlaws = rng.bounded(4) == 0 ? 5 : 2;
   say(QStringLiteral("the back office %1 money for customers it deleted")
@@ -679,6 +728,7 @@ void SyncModel::resend() {
     badCustomers.remove(id);
     badShifts.remove(id);
     neverConfirmed.remove(id);
+    failing.remove(id);
     say(QStringLiteral("the back office would now take %1").arg(id.left(12)));
   }
   resendOne(kind, id);
@@ -711,7 +761,7 @@ bool SyncModel::resendOne(Kind kind, const QString& id) {
                                  "IS NULL";
   EXPECT_EQ(h.count(stored, {id}), 1) << "resent " << id.toStdString();
   EXPECT_FALSE(badOrders.contains(id) || badCustomers.contains(id) || badShifts.contains(id) ||
-               neverConfirmed.contains(id))
+               neverConfirmed.contains(id) || failing.contains(id))
       << "a refused record taken";
   return true;
 }
@@ -719,17 +769,24 @@ bool SyncModel::resendOne(Kind kind, const QString& id) {
 // What a pass could have sent and did not: orders not refused and not waiting for a refused
 // customer, customers not refused, their ledger entries, and shifts not refused.
 qint64 SyncModel::leftBehind() {
+  // Records the back office fails for good, and what waits for them, are no pass's to send.
+  const QString failed = QString::fromUtf8(
+      QJsonDocument(QJsonArray::fromStringList(failing.keys())).toJson(QJsonDocument::Compact));
   return h.count(
       "SELECT (SELECT COUNT(*) FROM orders o WHERE o.external_id IS NULL AND o.invalidated = 0 "
       "AND EXISTS (SELECT 1 FROM orders_products l WHERE l.order_id = o.id) AND NOT EXISTS "
       "(SELECT 1 FROM clients k WHERE k.id = o.client_id AND k.refusal_reason IS NOT NULL "
-      "AND k.external_id <= 0))"
+      "AND k.external_id <= 0) AND o.id NOT IN (SELECT value FROM json_each(?)) AND "
+      "COALESCE(o.client_id, '') NOT IN (SELECT value FROM json_each(?)))"
       " + (SELECT COUNT(*) FROM clients WHERE (external_id = 0 OR synced = 0) AND "
-      "refusal_reason IS NULL)"
+      "refusal_reason IS NULL AND id NOT IN (SELECT value FROM json_each(?)))"
       " + (SELECT COUNT(*) FROM client_transactions t JOIN clients k ON k.id = t.client_id "
-      "WHERE t.synced = 0 AND t.order_id IS NULL AND k.refusal_reason IS NULL)"
+      "WHERE t.synced = 0 AND t.order_id IS NULL AND k.refusal_reason IS NULL AND k.id NOT IN "
+      "(SELECT value FROM json_each(?)))"
       " + (SELECT COUNT(*) FROM sessions s JOIN staff_members m ON m.id = s.staff_id WHERE "
-      "s.synced = 0 AND s.refusal_reason IS NULL AND m.cashier_external_id IS NOT NULL)");
+      "s.synced = 0 AND s.refusal_reason IS NULL AND m.cashier_external_id IS NOT NULL AND "
+      "s.id NOT IN (SELECT value FROM json_each(?)))",
+      {failed, failed, failed, failed, failed});
 }
 
 void SyncModel::sale() {
@@ -765,6 +822,7 @@ void SyncModel::sale() {
     everBad.insert(id);
   }
   const bool unconfirmed = !bad && unconfirmedThere(id);
+  if (!bad && !unconfirmed) maybeFailing(id);
   QStringList paid;
   for (const auto& [method, sum] : payments) paid << QStringLiteral("%1:%2").arg(method).arg(sum);
   say(QStringLiteral("sale %1 to %2 paid %3%4")
@@ -800,6 +858,7 @@ void SyncModel::newCustomer() {
     everBad.insert(id);
   }
   const bool unconfirmed = !bad && unconfirmedThere(id);
+  if (!bad && !unconfirmed) maybeFailing(id);
   say(QStringLiteral("customer %1%2")
           .arg(id.left(8), bad ? " (refused there)" : unconfirmed ? " (never confirmed there)" : ""));
 }
@@ -845,6 +904,7 @@ void SyncModel::shift() {
       everBad.insert(shifts.last());
     }
     const bool unconfirmed = !bad && unconfirmedThere(shifts.last());
+    if (!bad && !unconfirmed) maybeFailing(shifts.last());
     say(QStringLiteral("shift opened %1%2")
             .arg(openShifts.last().left(8),
                  bad ? " (refused there)" : unconfirmed ? " (never confirmed there)" : ""));
@@ -870,6 +930,7 @@ void SyncModel::pass(bool withFaults) {
   say(QStringLiteral("pass %1").arg(++passes));
   troubled = false;
   lessConfirmed = false;
+  met401 = false;
   // Now and then the back office refuses every request for a few passes (the terminal
   // blocked), and finds requests of more than a few records too large.
   if (faults && blockedPasses == 0 && rng.bounded(25) == 0) {
@@ -895,7 +956,7 @@ void SyncModel::pass(bool withFaults) {
   const SyncBacklog before = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
   const qsizetype requestsBefore = h.server.requests().size();
   bool done = false;
-  std::optional<NetworkResult<SyncOutcome>> outcome;
+  std::optional<SyncOutcome> outcome;
   auto runner = [&]() -> QCoro::Task<> {
     outcome = co_await h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
     done = true;
@@ -925,9 +986,9 @@ void SyncModel::pass(bool withFaults) {
   ++tally.passes;
   EXPECT_LE(uploads, kMaxUploadsPerPass) << "requests spent by one pass";
   // The terminal blocked: a pass with something to send fails, in the back office's words.
-  if (blocked && outcome && outcome->isOk())
+  if (blocked && outcome && !outcome->failed())
     EXPECT_EQ(uploads, 0) << "a pass the back office refused whole succeeded";
-  lastPassOk = outcome && outcome->isOk() && !outcome->value().turnedAway;
+  lastPassOk = outcome && !outcome->failed() && !outcome->turnedAway;
   if (wiping) {
     // The wipe pressed during the pass went in once the pass had left.
     const auto wipe = await(std::move(*wiping), 30s);
@@ -942,33 +1003,179 @@ void SyncModel::pass(bool withFaults) {
     EXPECT_GT(h.count("SELECT COUNT(*) FROM staff_members"), 0) << "half wiped";
   }
   checkMarks(before);
-  slow = outcome && !outcome->isOk() && !troubled && timedOut(outcome->error());
+  tally.passesWith401 += met401 ? 1 : 0;
+  if (outcome) checkTold(before, *outcome);
+  slow = outcome && outcome->failed() && !troubled && timedOut(*outcome->failure);
   if (slow) say(QStringLiteral("  timed out on a busy machine"));
   troubled = troubled || slow;
-  if (outcome && !outcome->isOk())
-    say(QStringLiteral("  failed: %1").arg(outcome->error().message()));
-  if (outcome && outcome->isOk()) {
-    const auto& o = outcome->value();
+  if (outcome && outcome->failed())
+    say(QStringLiteral("  failed: %1").arg(outcome->failure->message()));
+  if (outcome) {
+    const auto& o = *outcome;
     refusals += int(o.refusedOrders.size() + o.refusedClients.size() + o.refusedShifts.size());
     for (const auto& id : o.refusedOrders) say(QStringLiteral("  refused order %1").arg(id.left(8)));
     for (const auto& id : o.refusedClients) say(QStringLiteral("  refused customer %1").arg(id.left(12)));
     for (const auto& id : o.refusedShifts) say(QStringLiteral("  refused shift %1").arg(id.left(8)));
     tally.refusedShifts += int(o.refusedShifts.size());
   }
-  lastPassFailed = !outcome || !outcome->isOk();
+  lastPassFailed = !outcome || outcome->failed();
   tally.failedPasses += lastPassFailed ? 1 : 0;
   if (troubled) return;
-  // Nothing failed on the way: the pass succeeded, whatever the back office refused, and left
-  // nothing behind that it could have sent, unless an answer did not confirm it.
+  // Nothing failed on the way: the pass succeeded, whatever the back office refused, unless with
+  // the answer of a record it fails for good, and left nothing behind that it could have sent,
+  // unless an answer did not confirm it.
   ++cleanPasses;
-  EXPECT_TRUE(outcome && outcome->isOk())
-      << "a pass without faults failed: "
-      << (outcome && !outcome->isOk() ? outcome->error().message().toStdString() : "");
+  ASSERT_TRUE(outcome);
+  checkWentOn(requestsBefore, *outcome);
   if (lessConfirmed) return;
   const qint64 behind = fits ? leftBehind() : 0;
   if (behind > 0) say(QStringLiteral("  left behind: %1").arg(behind));
   stuckRun = behind > 0 ? stuckRun + 1 : 0;
   stuckMax = std::max(stuckMax, stuckRun);
+}
+
+void SyncModel::installFailing() {
+  h.server.failRecord = [this](FakeRecord, const QString& id) -> std::optional<int> {
+    const auto it = failing.constFind(id);
+    if (it == failing.constEnd()) return std::nullopt;
+    return *it;
+  };
+}
+
+void SyncModel::maybeFailing(const QString& id) {
+  // Drawn apart, so that the other draws of a seed stay what they were.
+  if (failingDraws.bounded(16) != 0) return;
+  const int statuses[] = {409, 500, 413};
+  failing.insert(id, statuses[failingDraws.bounded(3)]);
+  ++tally.failingRecords;
+  say(QStringLiteral("  the back office answers %1 with %2 for good")
+          .arg(id.left(12))
+          .arg(failing.value(id)));
+}
+
+void SyncModel::noteAnswer(const FakeRequest& r) {
+  if (r.path.contains(QLatin1String("/account/token-refresh/"))) {
+    ++tally.refreshes;
+    const auto stored = h.api.peek(StorageKeys::accessToken);
+    if (stored && h.server.acceptsAccessToken(*stored)) {
+      ++needlessRefreshes;
+      say(QStringLiteral("  a refresh while the stored token was still honoured"));
+    }
+    return;
+  }
+  if (r.path.contains(QLatin1String("/account/"))) return;
+  // The faults that answer before the back office does.
+  if (current == Trouble::closed) return;
+  if (current != Trouble::error500 && !(r.bearer() && h.server.acceptsAccessToken(*r.bearer()))) {
+    met401 = true;
+    return;
+  }
+  if (r.method != "POST") return;
+  const auto records = r.json().toArray();
+  const auto idOf = [](const QJsonValue& record) {
+    return record.toObject().value("offline_id").toString();
+  };
+  if (current == Trouble::error500) {
+    if (records.size() == 1) failedAlone.insert(idOf(records.first()));
+    return;
+  }
+  if (current == Trouble::lost || current == Trouble::stalled || h.server.refuseUploadsWith ||
+      (h.server.maxRecordsPerUpload > 0 && records.size() > h.server.maxRecordsPerUpload))
+    return;
+  // The first record failed for good answers for the upload, as the back office does.
+  for (const auto& record : records) {
+    const auto it = failing.constFind(idOf(record));
+    if (it == failing.constEnd()) continue;
+    ++tally.failingAnswers[*it];
+    if (records.size() == 1) failedAlone.insert(it.key());
+    return;
+  }
+}
+
+void SyncModel::checkTold(const SyncBacklog& before, const SyncOutcome& outcome) {
+  const auto after = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
+  const auto listed = [](const SyncBacklog& b, int kind) {
+    QSet<QString> ids;
+    if (kind == 0)
+      for (const auto& o : b.refusedOrders) ids.insert(o.order.id);
+    if (kind == 1)
+      for (const auto& c : b.refusedClients) ids.insert(c.client.id);
+    if (kind == 2)
+      for (const auto& t : b.refusedShifts) ids.insert(t.shift.id);
+    return ids;
+  };
+  const QStringList* told[] = {&outcome.refusedOrders, &outcome.refusedClients,
+                               &outcome.refusedShifts};
+  const char* what[] = {"orders", "customers", "shifts"};
+  for (int kind = 0; kind < 3; ++kind) {
+    const QSet<QString> once(told[kind]->begin(), told[kind]->end());
+    EXPECT_EQ(once.size(), told[kind]->size()) << what[kind] << " told twice by one pass";
+    // Each record the pass listed, and only those, however the pass ended.
+    EXPECT_EQ(once, listed(after, kind) - listed(before, kind))
+        << what[kind] << " listed by a pass that "
+        << (outcome.failed() ? "failed" : "succeeded") << " and not told, or told twice";
+    tally.told += int(once.size());
+    for (const auto& id : once) tally.listedFailing += failing.contains(id) ? 1 : 0;
+  }
+}
+
+void SyncModel::checkWentOn(qsizetype requestsBefore, const SyncOutcome& outcome) {
+  if (outcome.turnedAway) return;
+  if (outcome.failed()) {
+    const S& s = S::current();
+    const QStringList answers{QStringLiteral("Duplicate record"), s.serverAnsweredStatus(500),
+                              s.serverAnsweredStatus(413)};
+    EXPECT_TRUE(answers.contains(outcome.failure->message()))
+        << "a pass without faults failed: " << outcome.failure->message().toStdString();
+  }
+  // Past the records failed for good: the update check (and what follows it) was asked.
+  const auto sent = h.server.requests();
+  bool checked = false;
+  for (qsizetype i = requestsBefore; i < sent.size(); ++i)
+    checked = checked || sent[i].path.contains(FakeEndpoint::checkUpdates);
+  EXPECT_TRUE(checked) << "a pass stuck before its update check";
+}
+
+QStringList SyncModel::failingNotListed(const SyncBacklog& backlog) {
+  QSet<QString> listed;
+  for (const auto& o : backlog.refusedOrders) listed.insert(o.order.id);
+  for (const auto& c : backlog.refusedClients) {
+    listed.insert(c.client.id);
+    for (const auto& id : c.heldOrders) listed.insert(id);  // with the customer they wait for
+  }
+  for (const auto& t : backlog.refusedShifts) listed.insert(t.shift.id);
+  // Those lost with a wipe, as agreed, are no longer here.
+  QSet<QString> here(shifts.begin(), shifts.end());
+  for (const auto& o : orders) here.insert(o.id);
+  for (const auto& c : customers) here.insert(c.id);
+  QStringList pending;
+  for (auto it = failing.constBegin(); it != failing.constEnd(); ++it)
+    if (here.contains(it.key()) && !listed.contains(it.key())) pending << it.key();
+  return pending;
+}
+
+int SyncModel::failingPending() {
+  return int(failingNotListed(await(appInjector().get<ISyncBacklogRepository>()->getBacklog()))
+                 .size());
+}
+
+void SyncModel::checkFailing(const SyncBacklog& backlog) {
+  for (const auto& id : failingNotListed(backlog))
+    ADD_FAILURE() << "failed for good, yet not listed: " << id.toStdString();
+  QHash<QString, QString> reasons;
+  for (const auto& o : backlog.refusedOrders) reasons.insert(o.order.id, o.reason);
+  for (const auto& c : backlog.refusedClients) reasons.insert(c.client.id, c.reason);
+  for (const auto& t : backlog.refusedShifts) reasons.insert(t.shift.id, t.reason);
+  const S& s = S::current();
+  for (auto it = failing.constBegin(); it != failing.constEnd(); ++it) {
+    if (!reasons.contains(it.key())) continue;
+    const QString words =
+        it.value() == 409 ? QStringLiteral("Duplicate record") : s.serverAnsweredStatus(it.value());
+    // Its own answer, or that of a fault that met it alone.
+    EXPECT_TRUE(reasons.value(it.key()) == words || reasons.value(it.key()) == "Server error")
+        << it.key().toStdString() << " listed with " << reasons.value(it.key()).toStdString();
+  }
+  EXPECT_EQ(needlessRefreshes, 0) << "refreshes while the stored token was still honoured";
 }
 
 void SyncModel::checkMarks(const SyncBacklog& before) {
@@ -985,7 +1192,7 @@ void SyncModel::checkMarks(const SyncBacklog& before) {
                              << id.toStdString();
   };
   for (const auto& o : after.refusedOrders)
-    expectMarked(o.order.id, o.unconfirmed, everBad.contains(o.order.id), "an order");
+    expectMarked(o.order.id, o.unconfirmed, mayBeListed(o.order.id), "an order");
   auto noteNotTaken = [this](const QString& id, bool unconfirmed) {
     if (!unconfirmed || listedNotTaken.contains(id)) return;
     listedNotTaken.insert(id);
@@ -997,10 +1204,10 @@ void SyncModel::checkMarks(const SyncBacklog& before) {
   for (const auto& t : after.refusedShifts) noteNotTaken(t.shift.id, t.unconfirmed);
   for (const auto& c : after.refusedClients)
     expectMarked(c.client.id, c.unconfirmed,
-                 everBad.contains(c.client.id) || deletedThere.contains(c.client.id),
+                 mayBeListed(c.client.id) || deletedThere.contains(c.client.id),
                  "a customer");
   for (const auto& t : after.refusedShifts)
-    expectMarked(t.shift.id, t.unconfirmed, everBad.contains(t.shift.id), "a shift");
+    expectMarked(t.shift.id, t.unconfirmed, mayBeListed(t.shift.id), "a shift");
   // A pass never sends a record marked refused, so no answer of it clears the mark.
   QSet<QString> still;
   for (const auto& o : after.refusedOrders) still.insert(o.order.id);
@@ -1178,6 +1385,7 @@ void SyncModel::settle() {
   faults = false;
   current = Trouble::none;
   say(QStringLiteral("faults stop"));
+  const int stillFailing = failingPending();
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
   for (int i = 0; i < 3; ++i) settlePass();
   for (auto& bloc : downloads) ASSERT_TRUE(waitUntil([&] { return !bloc->isLoading(); }, 30s));
@@ -1192,10 +1400,15 @@ void SyncModel::settle() {
   for (const auto& c : backlog.refusedClients) resendPatiently(Kind::customer, c.client.id);
   for (const auto& o : backlog.refusedOrders) resendPatiently(Kind::order, o.order.id);
   for (const auto& t : backlog.refusedShifts) resendPatiently(Kind::shift, t.shift.id);
-  // Enough passes for a record the back office never confirms to be listed as not taken.
+  // Enough passes for a record the back office never confirms to be listed as not taken, and
+  // for those it fails for good, listed one after another when nothing else of their kind goes.
   for (int i = 0; i < kUnconfirmedUploadsLimit; ++i) settlePass();
-  // Once the faults stopped, no pass stayed failed behind a record for long.
-  EXPECT_LE(failedRun, 2) << "passes in a row that failed once the faults had stopped";
+  for (int i = 0; i < kUnconfirmedUploadsLimit * stillFailing && failingPending() > 0; ++i)
+    settlePass();
+  // Once the faults stopped, no pass stayed failed behind a record for long: at most while the
+  // records failed for good are counted.
+  EXPECT_LE(failedRun, 2 + kUnconfirmedUploadsLimit * stillFailing)
+      << "passes in a row that failed once the faults had stopped";
 }
 
 void SyncModel::settlePass() {
@@ -1226,7 +1439,7 @@ void SyncModel::check() {
   qsizetype onServer = 0;
   for (const auto& order : orders) {
     if (refusedOrders.contains(order.id)) {
-      EXPECT_TRUE(everBad.contains(order.id) || neverConfirmed.contains(order.id))
+      EXPECT_TRUE(mayBeListed(order.id) || neverConfirmed.contains(order.id))
           << "an order the server took marked refused";
       continue;
     }
@@ -1279,7 +1492,7 @@ void SyncModel::check() {
         {c.id});
     EXPECT_EQ(own, c.ownEntries) << "no top-up lost";
     if (const auto* refused = refusedClients.value(c.id)) {
-      EXPECT_TRUE(everBad.contains(c.id) || deletedThere.contains(c.id) ||
+      EXPECT_TRUE(mayBeListed(c.id) || deletedThere.contains(c.id) ||
                   neverConfirmed.contains(c.id))
           << "a customer the server took marked refused";
       EXPECT_NEAR(refused->unsentAmount,
@@ -1332,7 +1545,7 @@ void SyncModel::check() {
   QSet<QString> refusedShifts;
   for (const auto& t : backlog.refusedShifts) {
     refusedShifts.insert(t.shift.id);
-    EXPECT_TRUE(everBad.contains(t.shift.id) || neverConfirmed.contains(t.shift.id))
+    EXPECT_TRUE(mayBeListed(t.shift.id) || neverConfirmed.contains(t.shift.id))
         << "a shift the server took marked refused";
     EXPECT_EQ(t.unconfirmed, neverConfirmed.contains(t.shift.id)) << "resent once the faults stopped";
   }
@@ -1365,6 +1578,7 @@ void SyncModel::check() {
             0);
   // Only the back office's refusal of the refresh token ends the session; none came here.
   EXPECT_EQ(h.api.signInNavigations(), 0) << "a 5xx or a cut connection ended the session";
+  checkFailing(backlog);
   say(QStringLiteral("%1 log-outs: %2 wipes (%3 records lost as agreed), %4 refused; %5 "
                      "token expiries, %6 failed refreshes")
           .arg(tally.logOuts)
@@ -1442,7 +1656,13 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
             << tally.mostUploads << " uploads in one pass (bound " << kMaxUploadsPerPass << "); "
             << tally.logOuts << " log-outs, " << tally.wipes << " wipes, " << tally.lostAsAgreed
             << " records lost as agreed, " << tally.expiries << " token expiries, "
-            << tally.refreshFaults << " failed refreshes\n";
+            << tally.refreshFaults << " failed refreshes; " << tally.failingRecords
+            << " records the back office failed for good (answers met: "
+            << tally.failingAnswers.value(409) << " 409, " << tally.failingAnswers.value(500)
+            << " 500, " << tally.failingAnswers.value(413) << " 413), " << tally.listedFailing
+            << " of them listed with their answer; " << tally.told << " refusals told; "
+            << tally.refreshes << " refreshes, " << tally.passesWith401
+            << " passes that met a 401\n";
 }
 
 }  // namespace

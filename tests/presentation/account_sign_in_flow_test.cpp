@@ -285,6 +285,56 @@ TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
   }
 }
 
+// A screen reader hears the page in front only: the sign-in form is not there for it under the
+// sheet of organisations, terminals and the summary, nor is the form or its sheet once the
+// download page has come, however long the form takes to slide away.
+TEST_F(AccountSignIn, AReaderHearsOnlyThePageInFront) {
+  QAccessible::setActive(true);
+  prepare();
+  open(LoginFormRoute());
+  // The object names of the controls a reader meets walking down from the window.
+  const auto met = [&] {
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (auto* item = qobject_cast<QQuickItem*>(child->object()); item &&
+            !item->objectName().isEmpty() && !child->state().invisible)
+          names << item->objectName();
+        walk(child);
+      }
+    };
+    walk(QAccessible::queryAccessibleInterface(window->window()));
+    return names;
+  };
+  EXPECT_TRUE(met().contains("signInButton"));
+  type("usernameField", QStringLiteral("admin"));
+  type("passwordField", QStringLiteral("s3cret"));
+  QTest::keyClick(window->window(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("organization_1")); }));
+  EXPECT_TRUE(met().contains("organization_1"));
+  EXPECT_FALSE(met().contains("signInButton")) << "the form under the sheet";
+
+  tap(QStringLiteral("organization_1"));
+  tap(QStringLiteral("terminal_12"));
+  ASSERT_TRUE(waitUntil([&] { return item("startSynchronizingButton")->isEnabled(); }));
+  QStringList now = met();
+  EXPECT_TRUE(now.contains("startSynchronizingButton"));
+  for (const char* behind : {"signInButton", "organization_1", "terminal_12"})
+    EXPECT_FALSE(now.contains(behind)) << behind;
+
+  tap(QStringLiteral("startSynchronizingButton"));
+  ASSERT_TRUE(waitUntil([&] { return currentNames().contains("SyncDataRoute"); }));
+  now = met();
+  for (const char* behind : {"signInButton", "sheetBackButton", "startSynchronizingButton"})
+    EXPECT_FALSE(now.contains(behind)) << behind;
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
+  now = met();
+  EXPECT_TRUE(now.contains("cashierListButton"));
+  for (const char* behind : {"signInButton", "sheetBackButton", "startSynchronizingButton"})
+    EXPECT_FALSE(now.contains(behind)) << behind;
+}
+
 TEST_F(AccountSignIn, TheSheetStartsAfreshAndShowsFailures) {
   prepare();
   open(LoginFormRoute());

@@ -219,6 +219,64 @@ TEST_F(PrinterSettings, WithoutPrintersNothingCanBeChosenOrTestPrinted) {
   EXPECT_FALSE(item("russianTestButton")->isEnabled());
 }
 
+// Printers that cannot be listed leave the stored choice as it is: the panel shows the stored
+// paper size and code table, offers no printer and says why, and Save stores what it shows.
+TEST_F(PrinterSettings, AFailedListingShowsAndKeepsWhatIsStored) {
+  fakes.printers->fail = true;
+  fakes.printers->printers.clear();
+  for (const auto& [key, value] :
+       {std::pair{"printer", "Counter"}, {"pageSize", "1"}, {"globalCodeTable", "CP1251"}})
+    fakes.secureStore->entries.insert(key, value);
+  ASSERT_TRUE(open());
+  auto* settings = window->app().settingsPageBloc();
+  const auto failureShown = [&] {
+    QQuickItem* failure = window->find("printersFailure");
+    return failure && failure->isVisible();
+  };
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(failureShown());
+  EXPECT_TRUE(window->showsText("The printers could not be listed: scheduler not answering"));
+  EXPECT_TRUE(item("noPrinters")->isVisible());
+  EXPECT_EQ(settings->printer(), "Counter") << "receipts still go to the stored printer";
+  EXPECT_TRUE(item("paperSize_58mm")->property("selected").toBool());
+  EXPECT_EQ(item("escPosSettingsSection")->property("codeTableText").toString(), "CP1251");
+  EXPECT_TRUE(window->showsText("CP1251"));
+
+  click("saveCodeTable");
+  EXPECT_TRUE(noticeShown("Printer settings saved successfully"));
+  EXPECT_EQ(stored("globalCodeTable"), "CP1251");
+  EXPECT_EQ(stored("pageSize"), "1");
+  EXPECT_EQ(stored("printer"), "Counter");
+
+  // A listing that works again takes the failure away.
+  fakes.printers->fail = false;
+  fakes.printers->printers = {Printer{"Counter", true, ""}};
+  click("refreshPrinters");
+  ASSERT_TRUE(waitUntil([&] { return window->find("printerRow_Counter") != nullptr; }));
+  EXPECT_FALSE(failureShown());
+}
+
+// The header says "Tap to test your receipt printer": a tap anywhere on it, the icon, the
+// words or the arrow, opens or closes the section, and so does Space once it holds the focus.
+TEST_F(PrinterSettings, TheTestPrintOpensFromATapAnywhereOnItsHeader) {
+  ASSERT_TRUE(open());
+  QQuickItem* section = item("testPrintSection");
+  QQuickItem* header = item("testPrintHeader");
+  reveal(header);
+  bool expanded = false;
+  for (const qreal at : {0.02, 0.3, 0.6, 0.98}) {
+    SCOPED_TRACE(at);
+    const QPointF point = header->mapToScene(QPointF(header->width() * at, header->height() / 2));
+    QTest::mouseClick(window->window(), Qt::LeftButton, {}, point.toPoint());
+    expanded = !expanded;
+    EXPECT_EQ(section->property("expanded").toBool(), expanded);
+  }
+  header->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(window->window(), Qt::Key_Space);
+  EXPECT_TRUE(section->property("expanded").toBool());
+  EXPECT_TRUE(window->showsText("Test your receipt printer with sample data"));
+}
+
 TEST_F(PrinterSettings, EachLanguagePrintsOnItsOwnAndSaysHowItEnded) {
   HeldPrints prints;
   ASSERT_TRUE(open());

@@ -163,6 +163,40 @@ TEST_F(QmlFileSaverTest, AsksBeforeReplacingAndRefusesANameNoFileCanHave) {
   EXPECT_EQ(contents(path("old.png")), kBytes);
 }
 
+// Up works from the folder the dialog opens in, and a folder typed as a path is where the file
+// goes; a path with no folder is refused in the user's language.
+TEST_F(QmlFileSaverTest, GoesUpFromWhereItOpensAndSavesInAFolderTypedAsAPath) {
+  EXPECT_EQ(save(w,
+                 [&](QObject* dialog) {
+                   const QString start = QDir(dialog->property("folder").toUrl().toLocalFile())
+                                             .absolutePath();
+                   ASSERT_TRUE(waitUntil([&] { return w.text("fileSaverPath") == start; }));
+                   w.click("fileSaverUp");
+                   QDir above(start);
+                   ASSERT_TRUE(above.cdUp());
+                   ASSERT_TRUE(
+                       waitUntil([&] { return w.text("fileSaverPath") == above.absolutePath(); }));
+
+                   QQuickItem* field = w.item(QStringLiteral("fileSaverPath"));
+                   const auto typePath = [&](const QString& typed) {
+                     field->forceActiveFocus();
+                     QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
+                     type(typed);
+                     QTest::keyClick(w.window, Qt::Key_Return);
+                   };
+                   typePath(path("nowhere"));
+                   EXPECT_EQ(field->property("errorText").toString(),
+                             S::current().noFolderAtPath(path("nowhere")));
+                   ASSERT_NE(w.dialog(), nullptr) << "Enter in the path saves nothing";
+                   typePath(path("reports"));
+                   ASSERT_TRUE(waitUntil([&] { return w.text("fileSaverPath") == path("reports"); }));
+                   EXPECT_EQ(field->property("errorText").toString(), "");
+                   w.click("fileSaverSave");
+                 }),
+            path("reports/Ann_barcode_1.png"));
+  EXPECT_EQ(contents(path("reports/Ann_barcode_1.png")), kBytes);
+}
+
 TEST_F(QmlFileSaverTest, CancelEscapeOrAClosedWindowSaveNothing) {
   SCOPED_TRACE("cancel");
   EXPECT_EQ(save(w, [&](QObject*) { w.click("fileSaverCancel"); }), std::nullopt);

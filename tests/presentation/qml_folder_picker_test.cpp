@@ -159,6 +159,60 @@ TEST(QmlFolderPicker, ChoosesTheEmptyFolderItShowsAndTheReadmeSaysNoOtherwise) {
   EXPECT_FALSE(limits.contains(QStringLiteral("an empty folder cannot be chosen")));
 }
 
+// Up works from the folder the picker opens in, and from every other but the file system's
+// root. A path typed over the one shown and sent with Enter opens that folder: a full path, "~"
+// for the home folder, or one from the folder shown; where there is no folder, the picker says so
+// in the user's language and stays where it was.
+TEST(QmlFolderPicker, GoesUpFromWhereItOpensAndToAFolderTypedAsAPath) {
+  S::load(QStringLiteral("ru"));
+  PickerWindow w;
+  ASSERT_TRUE(w.window);
+  QTemporaryDir root;
+  const QDir dir(root.path());
+  ASSERT_TRUE(dir.mkpath("shop/reports"));
+  const auto typePath = [&](const QString& path) {
+    QQuickItem* field = w.item(QStringLiteral("folderPickerPath"));
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : path) QTest::keyClick(w.window, c.toLatin1());
+    QTest::keyClick(w.window, Qt::Key_Return);
+  };
+  EXPECT_EQ(pick(w,
+                 [&](QObject* dialog) {
+                   const QString start = QDir(dialog->property("folder").toUrl().toLocalFile())
+                                             .absolutePath();
+                   ASSERT_TRUE(waitUntil([&] { return w.shownPath() == start; }));
+                   w.click("folderPickerUp");
+                   QDir above(start);
+                   ASSERT_TRUE(above.cdUp());
+                   ASSERT_TRUE(waitUntil([&] { return w.shownPath() == above.absolutePath(); }));
+
+                   typePath(dir.filePath("shop"));
+                   ASSERT_TRUE(waitUntil([&] { return w.shownPath() == dir.filePath("shop"); }));
+                   typePath("reports");
+                   ASSERT_TRUE(waitUntil(
+                       [&] { return w.shownPath() == dir.filePath("shop/reports"); }));
+                   typePath("/no/such/folder");
+                   EXPECT_EQ(w.item("folderPickerPath")->property("errorText").toString(),
+                             S::current().noFolderAtPath("/no/such/folder"));
+                   EXPECT_EQ(dialog->property("folder").toUrl(),
+                             QUrl::fromLocalFile(dir.filePath("shop/reports")));
+                   typePath("~");
+                   ASSERT_TRUE(waitUntil([&] { return w.shownPath() == QDir::homePath(); }));
+                   EXPECT_EQ(w.item("folderPickerPath")->property("errorText").toString(), "");
+
+                   dialog->setProperty("folder", QUrl::fromLocalFile(QStringLiteral("/")));
+                   ASSERT_TRUE(waitUntil([&] { return w.shownPath() == "/"; }));
+                   EXPECT_FALSE(w.item("folderPickerUp")->isEnabled()) << "nothing above the root";
+                   typePath(dir.filePath("shop/../shop/reports"));
+                   ASSERT_TRUE(waitUntil(
+                       [&] { return w.shownPath() == dir.filePath("shop/reports"); }));
+                   w.click("folderPickerChoose");
+                 }),
+            dir.filePath("shop/reports"));
+}
+
 TEST(QmlFolderPicker, RaisesWithoutAWindow) {
   QmlFolderPicker picker;
   EXPECT_THROW(test::await(picker.pickFolder()), std::runtime_error);

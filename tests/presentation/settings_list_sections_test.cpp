@@ -13,6 +13,7 @@
 #include "generated/messages.h"
 #include "domain/products/i_products_local_repository.h"
 #include "infrastructure/core/http/api_config.h"
+#include "infrastructure/sync/sync_gate.h"
 #include "infrastructure/sync/sync_module.h"
 #include "presentation/settings/settings_section_index.h"
 #include "presentation/settings/settings_utils/settings_utils.h"
@@ -21,6 +22,7 @@
 #include "support/async.h"
 #include "support/catalogue_db.h"
 #include "support/fake_server/fake_back_office.h"
+#include "support/in_memory_secure_store.h"
 #include "support/qt_gtest_printers.h"
 #include "support/cut_texts.h"
 #include "support/still.h"
@@ -294,48 +296,93 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 }
 
-TEST_F(SettingsLists, AccountsDownloadRunsToItsEndWhenTheSectionIsLeft) {
+// Leaving the accounts section ends its download with the step under way: nothing it fetched
+// afterwards is written and no later step runs. A section opened again has a download of its own,
+// and its press downloads again, however the one before ended.
+TEST_F(SettingsLists, AccountsDownloadEndsWithItsSectionAndASectionOpenedAgainDownloadsAgain) {
   LogCapture log;
   server.organization().accounts = {{900719925474099LL, QStringLiteral("Main till"), 4294967296LL},
                                     {3, QStringLiteral("Bank"), 1}};
   open(Who::admin, 8);
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountsEmpty")); }));
+  const int productsBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt();
 
-  // The last step, the staff, answers late: the section is left before it.
-  test::FakeFault slow;
-  slow.delay = 1500ms;
-  server.addFault(FakeEndpoint::staff, slow);
+  // The products, the step after the accounts, answer when the test lets them.
+  std::function<void()> releaseProducts;
+  server.addFault(FakeEndpoint::products, {.times = 1, .hold = [&](std::function<void()> send) {
+                                             releaseProducts = std::move(send);
+                                           }});
   click(QStringLiteral("syncAccountsButton"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountRow_1")); }, 20s));
   EXPECT_TRUE(window->showsText(QStringLiteral("900719925474099")));
   EXPECT_TRUE(window->showsText(QStringLiteral("4294967296")));
   EXPECT_TRUE(notices().contains(QStringLiteral("All done")));
+  ASSERT_TRUE(waitUntil([&] { return bool(releaseProducts); }, 20s));
   EXPECT_FALSE(enabled(QStringLiteral("syncAccountsButton"))) << "the steps after it still run";
 
+  // Left, and opened again before the products came.
   NotificationQueue::instance().clear();
   click(QStringLiteral("settingsTile_0"));
   ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("accountsSettingsWidget")); }));
-  // Every step ran: the server's staff and products are stored.
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE username = 'admin'"))
-                   .toInt() == 1;
-      },
-      20s));
+  click(QStringLiteral("settingsTile_8"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountRow_1")); }));
+  releaseProducts();
+  auto gate = appInjector().get<SyncGate>();
+  ASSERT_TRUE(waitUntil([&] { return !gate->isTaken(); }, 20s));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(notices().isEmpty()) << "a section that was left tells nothing";
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(), productsBefore);
+  EXPECT_EQ(server.countOf(FakeEndpoint::staff), 0);
+
+  // The press of the section opened again downloads, and this download runs to its end.
+  server.clearRequests();
+  ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncAccountsButton")); }));
+  click(QStringLiteral("syncAccountsButton"));
+  ASSERT_TRUE(waitUntil([&] { return notices().contains(QStringLiteral("All done")); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncAccountsButton")); }, 20s));
+  EXPECT_EQ(server.countOf(FakeEndpoint::accounts), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE username = 'admin'")).toInt(),
+            1);
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toInt(),
             server.organization().products.size());
   EXPECT_EQ(scalar(QStringLiteral("SELECT password FROM staff_members WHERE id = 7")).toString(),
             QString::fromLatin1(kPin));
-  ASSERT_TRUE(test::waitIdle());
-  EXPECT_TRUE(notices().isEmpty()) << "a section that was left shows nothing";
-
-  // A section opened again reads what was stored; the tokens were never logged.
-  click(QStringLiteral("settingsTile_8"));
-  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountRow_1")); }));
-  ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncAccountsButton")); }));
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   EXPECT_FALSE(log.contains(access));
   EXPECT_FALSE(log.contains(refresh));
+}
+
+// A press of Sync Accounts that cannot start a download says why, and leaves the button free.
+TEST_F(SettingsLists, ASyncAccountsPressThatCannotStartSaysWhy) {
+  open(Who::admin, 8);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountsEmpty")); }));
+  // What the notice begins with.
+  const auto pressed = [&](const QString& told) {
+    NotificationQueue::instance().clear();
+    click(QStringLiteral("syncAccountsButton"));
+    EXPECT_TRUE(waitUntil([&] {
+      const QStringList all = notices();
+      return std::any_of(all.begin(), all.end(), [&](const QString& n) { return n.startsWith(told); });
+    })) << told.toStdString() << " / " << notices().join(" | ").toStdString();
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_TRUE(enabled(QStringLiteral("syncAccountsButton")));
+    EXPECT_EQ(server.countOf(FakeEndpoint::accounts), 0);
+  };
+
+  // The secure store cannot be read.
+  auto& injector = appInjector();
+  auto stored = injector.get<StorageHelper>();
+  auto unreadable = std::make_shared<test::InMemorySecureStore>();
+  unreadable->failReads = true;
+  auto service = std::make_shared<SecureStorageService>(unreadable);
+  EXPECT_ANY_THROW(test::await(service->initialize()));
+  injector.registerSingleton<StorageHelper>(std::make_shared<StorageHelper>(service));
+  pressed(S::current().errorOccurred(QString()).chopped(1));
+  injector.registerSingleton<StorageHelper>(stored);
+
+  // No access token.
+  test::await(stored->removeSecure(QStringLiteral("accessToken")));
+  pressed(S::current().terminalSignInDataMissing());
 }
 
 TEST_F(SettingsLists, AdminRefreshesTheStaffAndExportsThePins) {

@@ -345,6 +345,50 @@ TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
   EXPECT_EQ(prop(QStringLiteral("pincodeChangeDialog"), "step").toInt(), 0);
 }
 
+// The PIN change takes the keyboard's digits from its opening, on each step as it comes and after
+// a tap on a box or on a key too; Backspace takes the last digit back, and Enter goes nowhere.
+TEST_F(SettingsPage, ThePinChangeDialogTakesTheKeyboard) {
+  open(PageUser::admin);
+  click(QStringLiteral("settingsTile_2"));
+  click(QStringLiteral("changePincodeButton"));
+  waitForDialog(QStringLiteral("pincodeChangeDialog"));
+  const auto keys = [&](const char* typed) {
+    for (const char* c = typed; *c; ++c) QTest::keyClick(window->window(), *c);
+  };
+  const auto step = [&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt(); };
+  auto* step0 = find(QStringLiteral("pinStep0"));
+  auto* step1 = find(QStringLiteral("pinStep1"));
+
+  keys("12");
+  EXPECT_EQ(step0->property("entry").toString(), "12");
+  QTest::keyClick(window->window(), Qt::Key_Backspace);
+  EXPECT_EQ(step0->property("entry").toString(), "1");
+  click(find(QStringLiteral("pinCell0_1")));
+  keys("234");
+  ASSERT_TRUE(waitUntil([&] {
+    QQuickItem* focus = window->window()->activeFocusItem();
+    return step() == 1 && focus && step1->isAncestorOf(focus);
+  }));
+  keys("5");
+  EXPECT_EQ(step1->property("entry").toString(), "5") << "the keyboard followed the step";
+  QTest::keyClick(window->window(), Qt::Key_Backspace);
+  // Slid into place, then a tap on one of its keys.
+  auto* dialog = find(QStringLiteral("pincodeChangeDialog"));
+  ASSERT_TRUE(waitUntil([&] {
+    return std::abs(step1->mapToScene({0, 0}).x() - dialog->mapToScene({0, 0}).x()) < 0.5;
+  }));
+  click(within(step1, QStringLiteral("pinKey_5")));
+  keys("6");
+  QTest::keyClick(window->window(), Qt::Key_Return);
+  QTest::keyClick(window->window(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(step1->property("entry").toString(), "56");
+  keys("78");
+  ASSERT_TRUE(waitUntil([&] { return step() == 2; }));
+  keys("5678");
+  ASSERT_TRUE(waitForNoPopup());
+  EXPECT_EQ(storedPin(), "5678");
+}
+
 // Administrator content is built for administrators only, in the sidebar and in the narrow
 // menu and its pages; the narrow form still offers the printer card. A section left selected
 // by an administrator shows a cashier an empty area, with no entry marked.

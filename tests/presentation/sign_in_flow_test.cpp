@@ -242,6 +242,43 @@ TEST_F(SignInFlow, ASetUpTerminalAsksForACashierAndOnlyTheRightPinOpensIt) {
   EXPECT_EQ(settings()->getInt("secondsForLock"), 60);
 }
 
+// The cashier login's pad takes the keyboard's digits as soon as it shows, after a tap on one of
+// its keys too, and again once the password list page has gone back to it.
+TEST_F(SignInFlow, TheCashierPadTakesTheKeyboardAlsoBackFromThePasswordList) {
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(waitUntil([&] { return names() == QStringList{"CashierLoginRoute"}; }, 20s));
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("admin"));
+  const QString pin = pinOf("admin");
+  ASSERT_EQ(pin.size(), 4);
+  const auto typed = [&] { return item("pinInput")->property("text").toString(); };
+  ASSERT_TRUE(waitUntil([&] { return item("pinInput")->hasActiveFocus(); }));
+  typeKeys(pin.left(2));
+  EXPECT_EQ(typed(), pin.left(2));
+  window->click(item("pinKey_clear"));
+  typeKeys(pin.left(1));
+  EXPECT_EQ(typed(), pin.left(1)) << "a tap on the pad left the keyboard with the entry";
+
+  // The list saved through the password list page, which then goes back.
+  server.addAccount("admin", "secret");
+  press("cashiersPasswordListButton");
+  ASSERT_TRUE(waitUntil([&] {
+    auto* password = item("passwordField");
+    auto* input = password ? password->property("field").value<QQuickItem*>() : nullptr;
+    return input && input->hasActiveFocus();
+  }));
+  typeKeys("secret");
+  QTest::keyClick(window->window(), Qt::Key_Return);
+  press("folderPickerChoose");
+  ASSERT_TRUE(waitUntil([&] {
+    return names() == QStringList{"CashierLoginRoute"} && !item("page_CashierForgotPasswordRoute");
+  }, 20s));
+  QTest::keyClick(window->window(), Qt::Key_Backspace);
+  typeKeys(pin);
+  ASSERT_TRUE(waitUntil([&] { return names().contains("TerminalRoute"); }, 20s));
+}
+
 // On a tablet or a phone the PIN comes up in a sheet: it names whose PIN it asks for, and leaves
 // the header and the search field in sight above it, with the whole pad on the screen.
 TEST_F(SignInFlow, OnANarrowScreenThePinSheetNamesTheCashierAndLeavesTheSearchInSight) {

@@ -6,12 +6,13 @@ import Kelvu.Widgets
 // press area declared a button, a focusable row, a text field, a secret field) in each place a
 // pointer could or could not reach: free, hidden, in a hidden or disabled panel, under a
 // question laid over its panel or beside one laid over its neighbour, in a modal popup and in a
-// cover over everything. Each set
-// counts what reached its controls. The popups open when the test opens them.
+// cover over everything, on a stacked page under the one in front and in a popup that page opened,
+// and on a sheet that stands in front of the page as a page of its own. Each set counts what
+// reached its controls. The popups open when the test opens them.
 Item {
     id: page
     width: 900
-    height: 700
+    height: 1000
 
     component Controls: Column {
         id: set
@@ -119,6 +120,48 @@ Item {
             Controls { objectName: "underRowQuestion" }
             Controls { objectName: "besideQuestion"; x: 220 }
             QuestionCover { width: 200; height: 290; message: "Remove?" }
+        }
+    }
+
+    // Two stacked pages, the lower one left behind under the one in front until the test pops
+    // the one in front.
+    function popStack() { stack.pop(null, StackView.Immediate) }
+    StackView {
+        id: stack
+        objectName: "stack"
+        x: 0
+        y: 700
+        width: 420
+        height: 290
+        initialItem: lowerPage
+        Component.onCompleted: stack.push(frontPage, {}, StackView.Immediate)
+    }
+    Item {
+        id: lowerPage
+        Controls { objectName: "onLowerPage" }
+        Popup {
+            objectName: "lowerPagePopup"
+            x: 220
+            width: 200
+            height: 290
+            closePolicy: Popup.NoAutoClose
+            Controls { objectName: "inLowerPagePopup" }
+        }
+    }
+    Item {
+        id: frontPage
+        Controls { objectName: "onFrontPage" }
+    }
+    Popup {
+        objectName: "frontSheet"
+        x: 450
+        y: 700
+        width: 220
+        height: 290
+        closePolicy: Popup.NoAutoClose
+        contentItem: Item {
+            FrontPage.active: parent !== null && parent.visible
+            Controls { objectName: "onFrontSheet" }
         }
     }
 

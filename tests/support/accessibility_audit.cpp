@@ -7,6 +7,7 @@
 
 #include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
+#include "presentation/widgets/accessible_reach.h"
 #include "support/async.h"
 #include "support/shell_window.h"
 #include "theme.h"
@@ -210,6 +211,8 @@ QStringList unreachableControls(QQuickWindow* window) {
   QStringList lines;
   std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
     if (!item->isVisible() || item->opacity() == 0) return;
+    // A page left behind is not the reader's to reach.
+    if (accessibleReach::leftBehind(item)) return;
     if (isInteractive(item) && usable(item)) {
       if (QAccessibleInterface* iface = reached.value(item); !iface)
         lines << QStringLiteral("not in the tree: %1").arg(whereOf(item));

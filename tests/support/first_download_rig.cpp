@@ -49,10 +49,11 @@ FirstDownloadRig::FirstDownloadRig(std::shared_ptr<StorageHelper> settings, QStr
 
 FirstDownloadRig::~FirstDownloadRig() = default;
 
-std::shared_ptr<SyncOrganizationBloc> FirstDownloadRig::makeBloc() {
+std::shared_ptr<SyncOrganizationBloc> FirstDownloadRig::makeBloc(ExclusiveSync exclusive) {
   return std::make_shared<SyncOrganizationBloc>(appInjector().get<IOrganizationsRemoteRepository>(),
                                                 products, staff, clients, db, sessions,
-                                                organizations, terminals, settings);
+                                                organizations, terminals, settings,
+                                                std::move(exclusive));
 }
 
 FirstDownloadChoice FirstDownloadRig::choose(const Tokens& tokens, qint64 organizationId) {

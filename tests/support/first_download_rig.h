@@ -52,7 +52,8 @@ class FirstDownloadRig {
                    std::shared_ptr<NetworkClock> clock = {});
   ~FirstDownloadRig();
 
-  std::shared_ptr<SyncOrganizationBloc> makeBloc();
+  // `exclusive`: how its chains take their turn among the synchronisations (none: at once).
+  std::shared_ptr<SyncOrganizationBloc> makeBloc(ExclusiveSync exclusive = {});
   // Asks the back office for the account's organisations and the chosen one's terminals, as the
   // sign-in pages do; the first terminal is chosen.
   static FirstDownloadChoice choose(const Tokens& tokens, qint64 organizationId);

@@ -86,25 +86,30 @@ class FakeSyncRepository : public ISyncRepository {
         m_resendOrder(std::move(resendOrder)),
         m_resendClient(std::move(resendClient)),
         m_resendShift(std::move(resendShift)) {}
-  QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(std::optional<LOrganization> organization,
-                                                        qint64 posId) override {
+  QCoro::Task<SyncOutcome> syncAndUpdate(std::optional<LOrganization> organization,
+                                         qint64 posId) override {
     const QDateTime from = QDateTime::currentDateTime();
     auto run = m_run;
     auto answer = m_answer;
     auto stamped = stamps;
+    auto refused = refusals;
+    SyncOutcome outcome;
     if (turnAway) {
-      SyncOutcome away;
-      away.turnedAway = true;
-      co_return away;
+      outcome.turnedAway = true;
+      co_return outcome;
     }
     const auto failed = run ? co_await run(posId) : std::nullopt;
-    if (failed) co_return failure(*failed);
+    if (refused) refused(outcome);
+    if (failed) {
+      outcome.failure = *failed;
+      co_return outcome;
+    }
     if (stamped) co_await stamped->setString(StorageKeys::lastSyncDate, formatIsoLocal(from));
-    SyncOutcome outcome{answer ? answer(organization) : AboutSyncDataEntity{}, from};
-    if (refusals) refusals(outcome);
+    outcome.checkUpdates = answer ? answer(organization) : AboutSyncDataEntity{};
+    outcome.checkedFrom = from;
     co_return outcome;
   }
-  // Adds what a successful pass found refused to its outcome.
+  // Adds what a pass found refused to its outcome, however it ended.
   std::function<void(SyncOutcome&)> refusals;
   // Where a successful pass stores its time, as the real one does; none: nowhere.
   std::shared_ptr<StorageHelper> stamps;

@@ -29,7 +29,8 @@ struct ShellFakes {
   Resender resendOrder;
   Resender resendClient;
   Resender resendShift;
-  // What the next successful synchronisation found refused (ids), reported by that pass only.
+  // What the next synchronisation found refused (ids), reported by that pass only, however it
+  // ends.
   QStringList refusedOrders;
   QStringList refusedClients;
   QStringList refusedShifts;

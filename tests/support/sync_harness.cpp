@@ -72,6 +72,17 @@ std::shared_ptr<ISyncRepository> SyncHarness::repository() const {
   return appInjector().get<ISyncRepository>();
 }
 
+SyncOutcome SyncHarness::pass(std::optional<LOrganization> organization) {
+  return await(repository()->syncAndUpdate(std::move(organization), kPosId),
+               std::chrono::seconds(60));
+}
+
+NetworkResult<SyncOutcome> SyncHarness::sync(std::optional<LOrganization> organization) {
+  auto outcome = pass(std::move(organization));
+  if (outcome.failure) return failure(*outcome.failure);
+  return outcome;
+}
+
 std::shared_ptr<IClientsLocalRepository> SyncHarness::clients() const {
   return appInjector().get<IClientsLocalRepository>();
 }

@@ -24,6 +24,10 @@ class SyncHarness {
   static OrganizationShape smallShop();
 
   std::shared_ptr<ISyncRepository> repository() const;
+  // One synchronisation, as it ended.
+  SyncOutcome pass(std::optional<LOrganization> organization = std::nullopt);
+  // The same as a result: its failure, or the outcome when it did not fail.
+  NetworkResult<SyncOutcome> sync(std::optional<LOrganization> organization = std::nullopt);
   std::shared_ptr<IClientsLocalRepository> clients() const;
 
   // An order of `lines` products 1, 2, ... paid in cash (method 1), dated `secondsAgo` ago.

@@ -418,14 +418,22 @@ QString TerminalRig::signInFromTheForm(AppProcess& app, const QString& organizat
   // The first download ends on the offer to save the staff list with its PINs.
   KELVU_STEP(waitFor(QStringLiteral("push button"), ui("downloadStaffList"), 10min));
   if (downloaded) downloaded();
-  // The folder picker opens on the documents folder; a click on a folder opens it, and Choose
-  // takes the folder being looked at.
-  QDir(app.homeDir()).mkpath(QStringLiteral("Documents/staff"));
+  // The folder picker opens on the documents folder; Up goes one level higher, to the home
+  // folder, and Choose takes the folder being looked at.
+  QDir(app.homeDir()).mkpath(QStringLiteral("Documents"));
   KELVU_STEP(pressButton(ui("downloadStaffList")));
-  DesktopNode folder, choose;
-  KELVU_STEP(waitForHolding(QStringLiteral("staff"), 30s, &folder));
-  if (!m_desktop.click(folder)) return QStringLiteral("cannot click the folder");
-  KELVU_STEP(waitFor(QStringLiteral("label"), app.homeDir() + QStringLiteral("/Documents/staff"), 30s));
+  DesktopNode path, up, choose;
+  KELVU_STEP(waitFor(QStringLiteral("text"), ui("folderPath"), 30s, &path));
+  const auto showing = [&](const QString& folder) {
+    return waitUntil([&] { return m_desktop.text(path) == folder; }, 30s);
+  };
+  if (!showing(app.homeDir() + QStringLiteral("/Documents")))
+    return QStringLiteral("the picker did not open on the documents folder but on ") +
+           m_desktop.text(path);
+  KELVU_STEP(waitFor(QStringLiteral("push button"), ui("parentFolder"), 30s, &up));
+  if (!m_desktop.click(up)) return QStringLiteral("cannot click Up");
+  if (!showing(app.homeDir()))
+    return QStringLiteral("Up did not go to the home folder but to ") + m_desktop.text(path);
   KELVU_STEP(waitFor(QStringLiteral("push button"), ui("choose"), 30s, &choose));
   if (!m_desktop.click(choose)) return QStringLiteral("cannot click Choose");
   if (!waitUntil([&] { return QFile::exists(staffList(app)); }, 30s))
@@ -464,7 +472,7 @@ QString TerminalRig::waitForCartLine(const QString& name) {
 }
 
 QString TerminalRig::staffList(AppProcess& app) {
-  return app.homeDir() + QStringLiteral("/Documents/staff/cashiers_list.txt");
+  return app.homeDir() + QStringLiteral("/cashiers_list.txt");
 }
 
 QString TerminalRig::backToTheSale(AppProcess& app, const QString& username) {

@@ -68,7 +68,8 @@ class TerminalRig {
   QString resize(int width, int height);
   // From the sign-in page of a fresh home to the cashier login page, or straight to the sale
   // when the account is itself a cashier: English, sign in, the organisation and its terminal,
-  // the first download, the staff list saved to a folder in the documents folder (staffList()).
+  // the first download, the staff list saved one level above the documents folder the folder
+  // picker opens in (staffList()).
   // `downloaded` runs when the first download has finished; `passwordTyped` when the password
   // is in its field, before it is sent (a failure it returns ends the walk).
   QString signInAndDownload(AppProcess& app, const QString& organization, const QString& terminal,

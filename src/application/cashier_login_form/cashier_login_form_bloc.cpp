@@ -53,12 +53,14 @@ QList<StaffUser> filterCashiers(const QList<StaffUser>& cashiers, const QString&
 CashierLoginFormBloc::CashierLoginFormBloc(std::shared_ptr<IStaffLocalRepository> staff,
                                            std::shared_ptr<StorageHelper> settings,
                                            std::shared_ptr<IUserSessionsLocalRepository> sessions,
-                                           std::shared_ptr<IOrganizationsRemoteRepository> remote)
+                                           std::shared_ptr<IOrganizationsRemoteRepository> remote,
+                                           ExclusiveSync exclusive)
     : Bloc(CashierLoginFormState{}),
       m_staff(std::move(staff)),
       m_settings(std::move(settings)),
       m_sessions(std::move(sessions)),
-      m_remote(std::move(remote)) {
+      m_remote(std::move(remote)),
+      m_exclusive(std::move(exclusive)) {
   on<cashier_login_form_event::FetchedAllStaffMembersList>(&CashierLoginFormBloc::onFetched);
   // Two downloads at once would both write the staff list: a request while one runs is dropped.
   on<cashier_login_form_event::FetchedAllRemoteStaffMembersList>(
@@ -148,6 +150,11 @@ QCoro::Task<> CashierLoginFormBloc::onFetchedRemote(
     const auto terminalId = m_settings->getInt(StorageKeys::selectedPosTerminalId);
     if (!access || access->isEmpty() || !organizationId || !terminalId) {
       fail(S().terminalSignInDataMissing());
+      co_return;
+    }
+    std::shared_ptr<void> turn;
+    if (m_exclusive && !(turn = co_await m_exclusive())) {
+      fail(S().tillIsBeingLoggedOut());
       co_return;
     }
     const auto list =

@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "application/core/event_callback.h"
+#include "application/core/exclusive_sync.h"
 #include "core/bloc.h"
 #include "core/value_text.h"
 #include "domain/staff/staff_records.h"
@@ -115,7 +116,8 @@ class CashierLoginFormBloc : public Bloc<CashierLoginFormEvent, CashierLoginForm
   CashierLoginFormBloc(std::shared_ptr<IStaffLocalRepository> staff,
                        std::shared_ptr<StorageHelper> settings,
                        std::shared_ptr<IUserSessionsLocalRepository> sessions,
-                       std::shared_ptr<IOrganizationsRemoteRepository> remote);
+                       std::shared_ptr<IOrganizationsRemoteRepository> remote,
+                       ExclusiveSync exclusive = {});
 
   bool isLoading() const { return state().isLoading; }
   bool isFailed() const { return state().isFailed; }
@@ -165,6 +167,9 @@ class CashierLoginFormBloc : public Bloc<CashierLoginFormEvent, CashierLoginForm
   std::shared_ptr<StorageHelper> m_settings;
   std::shared_ptr<IUserSessionsLocalRepository> m_sessions;
   std::shared_ptr<IOrganizationsRemoteRepository> m_remote;
+  // The staff download writes the organisation's staff: it takes its turn among the
+  // synchronisations.
+  ExclusiveSync m_exclusive;
 };
 
 // The cashiers among the members whose full name or user name holds the query, letter case

@@ -9,6 +9,7 @@
 #include <memory>
 #include <variant>
 
+#include "application/core/exclusive_sync.h"
 #include "core/bloc.h"
 #include "core/value_text.h"
 #include "domain/clients/client_records.h"
@@ -63,9 +64,7 @@ class ClientsListSyncBloc : public Bloc<ClientsListSyncEvent, ClientsListSyncSta
  public:
   static constexpr std::chrono::milliseconds kResultHold{5000};
 
-  // Waits until no synchronisation runs and keeps others out while the result is alive; null
-  // when a log-out is emptying the till.
-  using ExclusiveAccess = std::function<QCoro::Task<std::shared_ptr<void>>()>;
+  using ExclusiveAccess = ExclusiveSync;
 
   ClientsListSyncBloc(std::shared_ptr<IOrganizationsRemoteRepository> remote,
                       std::shared_ptr<StorageHelper> settings,

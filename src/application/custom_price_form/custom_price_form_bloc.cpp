@@ -18,24 +18,37 @@ CustomPriceFormBloc::CustomPriceFormBloc(std::shared_ptr<IBuyersLocalRepository>
 
 QCoro::Task<> CustomPriceFormBloc::onPriceChanged(custom_price_form_event::PriceChanged e,
                                                   Emit emitter) {
-  emitter(CustomPriceFormState{CustomPrice(e.price, e.productPrice), false});
+  emitter.update([&](CustomPriceFormState& s) {
+    s.customPrice = CustomPrice(e.price, e.productPrice);
+    s.showErrorMessages = false;
+  });
   co_return;
 }
 
 QCoro::Task<> CustomPriceFormBloc::onSubmitted(custom_price_form_event::SubmittedCustomPrice e,
                                                Emit emitter) {
+  // Events are handled in the order they were sent: the price here is the newest text.
   const CustomPrice price = emitter.state().customPrice;
-  emitter(CustomPriceFormState{price, true});
+  if (emitter.state().isSubmitting) co_return;
+  emitter.update([&](CustomPriceFormState& s) {
+    s.showErrorMessages = true;
+    s.isSubmitting = price.isValid();
+  });
   if (!price.isValid()) co_return;
+  bool stored = false;
   try {
     co_await m_repository->updateCartItem(e.cartItem.withCustomPrice(price.getOrCrash()));
+    stored = true;
   } catch (...) {
-    // The dialog has closed by now: the cashier would never learn that the price stayed.
     const QString text = errorText(std::current_exception());
     devLogError(QStringLiteral("custom price not saved: ") + text,
                 QStringLiteral("CustomPriceFormBloc"));
     if (m_onWriteFailed) m_onWriteFailed(S().errorOccurred(text));
   }
+  emitter.update([&](CustomPriceFormState& s) {
+    s.isSubmitting = false;
+    s.isSubmitSuccess = stored;
+  });
 }
 
 void CustomPriceFormBloc::close() {

@@ -1,7 +1,8 @@
 #pragma once
 // The custom price dialog of a cart line: a unit price from 0 to the product's price, written
-// into the line on Save. The dialog closes at once, so a write that fails afterwards is
-// reported through `onWriteFailed`, which outlives it.
+// into the line on Save. Save is judged on the newest text, whatever the dialog last saw of the
+// state: a refused price shows its reason, and the dialog closes once the price is stored. A
+// write that fails is reported through `onWriteFailed`, which outlives a dialog closed meanwhile.
 
 #include <functional>
 #include <memory>
@@ -16,9 +17,13 @@ namespace kelvu {
 struct CustomPriceFormState {
   CustomPrice customPrice{QString(), 0};
   bool showErrorMessages = false;
+  // The price is being written into the line; then it has been.
+  bool isSubmitting = false;
+  bool isSubmitSuccess = false;
 
   bool operator==(const CustomPriceFormState&) const = default;
-  KELVU_VALUE_TEXT("CustomPriceFormState", customPrice, showErrorMessages)
+  KELVU_VALUE_TEXT("CustomPriceFormState", customPrice, showErrorMessages, isSubmitting,
+                   isSubmitSuccess)
 };
 
 namespace custom_price_form_event {
@@ -46,6 +51,8 @@ class CustomPriceFormBloc : public Bloc<CustomPriceFormEvent, CustomPriceFormSta
   Q_PROPERTY(bool showErrorMessages READ showErrorMessages NOTIFY stateChanged)
   // The field's message: not a price, or above the product's price; empty while valid.
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+  Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
+  Q_PROPERTY(bool saved READ saved NOTIFY stateChanged)
 
  public:
   // Receives the text of a write that failed; the registry shows it as an error notice.
@@ -54,12 +61,14 @@ class CustomPriceFormBloc : public Bloc<CustomPriceFormEvent, CustomPriceFormSta
   CustomPriceFormBloc(std::shared_ptr<IBuyersLocalRepository> repository,
                       WriteFailed onWriteFailed = {});
 
-  // The dialog closes as soon as it has sent Save: the events already sent are still handled.
+  // A dialog closed while Save is under way: the events already sent are still handled.
   void close() override;
 
   bool valid() const { return state().customPrice.isValid(); }
   double customPrice() const { return valid() ? state().customPrice.getOrCrash() : 0.0; }
   bool showErrorMessages() const { return state().showErrorMessages; }
+  bool saving() const { return state().isSubmitting; }
+  bool saved() const { return state().isSubmitSuccess; }
   QString errorMessage() const;
 
   Q_INVOKABLE void priceChanged(const QString& price, double productPrice);

@@ -39,33 +39,45 @@ QCoro::Task<> SettingsPageBloc::onInitialized(settings_page_event::Initialized, 
   auto storage = m_storage;
   auto listing = m_printers;
   const auto storedPrinter = storage->getString(kPrinter);
-  const int pageSize = static_cast<int>(storage->getInt(kPageSize).value_or(3));
-  const QString codeTable = storage->getString(kCodeTable).value_or(QStringLiteral("CP866"));
+  const bool canList = listing->canListPrinters();
+  // What is stored shows at once, whatever the listing of the printers then says: receipts are
+  // laid out and printed with it meanwhile, and a listing that fails changes nothing of it.
+  const auto stored = [&](QString printer, QList<Printer> printers) {
+    return SettingsPageState{CustomLocale{locale(), languageTitle()},
+                             std::move(printer),
+                             std::move(printers),
+                             static_cast<int>(storage->getInt(kPageSize).value_or(3)),
+                             storage->getString(kCodeTable).value_or(QStringLiteral("CP866")),
+                             true};
+  };
+  if (!canList) {
+    emitter(stored(QString(), {}));
+    co_return;
+  }
+  const QString storedName = storedPrinter.value_or(QString());
+  emitter(stored(storedName, emitter.state().printers));
 
   QList<Printer> printers;
-  if (listing->canListPrinters()) {
-    try {
-      printers = co_await listing->listPrinters();
-    } catch (const std::exception& e) {
-      devLogError(QStringLiteral("printers not listed: ") + QString::fromUtf8(e.what()),
-                  QStringLiteral("SettingsPageBloc"));
-      co_return;  // the previous state stays
-    }
+  try {
+    printers = co_await listing->listPrinters();
+  } catch (const std::exception& e) {
+    devLogError(QStringLiteral("printers not listed: ") + QString::fromUtf8(e.what()),
+                QStringLiteral("SettingsPageBloc"));
+    // None is offered, and the stored one stays the receipts' printer.
+    if (!emitter.isDone()) emitter(stored(storedName, {}));
+    co_return;
   }
   QString selected;
   if (!printers.isEmpty()) {
     selected = printers.first().name;
-    if (storedPrinter && !storedPrinter->isEmpty()) {
-      for (const auto& p : printers)
-        if (p.name == *storedPrinter) {
-          selected = p.name;
-          break;
-        }
-    }
+    for (const auto& p : printers)
+      if (!storedName.isEmpty() && p.name == storedName) {
+        selected = p.name;
+        break;
+      }
   }
   if (emitter.isDone()) co_return;
-  emitter(SettingsPageState{CustomLocale{locale(), languageTitle()}, selected, printers, pageSize,
-                            codeTable});
+  emitter(stored(selected, printers));
 }
 
 // A change is shown only once it is stored: a screen that showed an unsaved value would

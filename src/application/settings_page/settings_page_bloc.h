@@ -19,9 +19,13 @@ struct SettingsPageState {
   QList<Printer> printers;
   int pageSize = 3;  // 1 = 58 mm, 2 = 72 mm, 3 = 80 mm
   QString globalCodeTable = QStringLiteral("CP866");
+  // The stored choices have been read: until then the fields above are defaults, which a
+  // screen must neither show as the choice nor write back.
+  bool storedRead = false;
 
   bool operator==(const SettingsPageState&) const = default;
-  KELVU_VALUE_TEXT("SettingsPageState", locale, printer, printers, pageSize, globalCodeTable)
+  KELVU_VALUE_TEXT("SettingsPageState", locale, printer, printers, pageSize, globalCodeTable,
+                   storedRead)
 };
 
 namespace settings_page_event {
@@ -62,6 +66,7 @@ class SettingsPageBloc : public Bloc<SettingsPageEvent, SettingsPageState> {
   Q_PROPERTY(QString printer READ printer NOTIFY stateChanged)
   Q_PROPERTY(int pageSize READ pageSize NOTIFY stateChanged)
   Q_PROPERTY(QString globalCodeTable READ globalCodeTable NOTIFY stateChanged)
+  Q_PROPERTY(bool storedRead READ storedRead NOTIFY stateChanged)
  public:
   SettingsPageBloc(std::shared_ptr<StorageHelper> storageHelper,
                    std::shared_ptr<PrinterListing> printers);
@@ -75,6 +80,7 @@ class SettingsPageBloc : public Bloc<SettingsPageEvent, SettingsPageState> {
   QString printer() const { return state().printer; }
   int pageSize() const { return state().pageSize; }
   QString globalCodeTable() const { return state().globalCodeTable; }
+  bool storedRead() const { return state().storedRead; }
 
   // For QML: the printer settings' events.
   Q_INVOKABLE void changePrinter(const QString& name, const QString& model = {}) {

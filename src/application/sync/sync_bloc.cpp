@@ -125,7 +125,7 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
   emitter(syncing);
 
   // Whatever happens, the pass ends with a state that is no longer syncing.
-  std::optional<NetworkResult<SyncOutcome>> outcome;
+  SyncOutcome outcome;
   std::exception_ptr error;
   try {
     auto repository = m_repository;
@@ -133,35 +133,34 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
   } catch (...) {
     error = std::current_exception();
   }
-  if (error) outcome = failure(NetworkFailure(CustomMessageException(errorText(error))));
+  if (error) outcome.failure = NetworkFailure(CustomMessageException(errorText(error)));
 
-  if (outcome->isOk() && (*outcome)->turnedAway) {
+  if (outcome.turnedAway) {
     // A log-out is emptying the till: nothing happened, nothing to tell.
     auto unchanged = before;
     unchanged.isSyncing = false;
     emitter(unchanged);
-  } else if (outcome->isOk()) {
-    // The pass stored its time itself, before it let anyone else in.
-    const QDateTime from = (*outcome)->checkedFrom;
-    auto done = emitter.state();
-    done.lastUpdateDate = from;
-    done.formattedLastUpdateDate = formatServerDateTime(from);
-    done.isSyncing = false;
-    done.stopAppUsage = false;
-    done.checkUpdatesData = (*outcome)->checkUpdates;
-    done.networkException.reset();
-    done.refusedOrders = (*outcome)->refusedOrders;
-    done.refusedClients = (*outcome)->refusedClients;
-    done.refusedShifts = (*outcome)->refusedShifts;
-    emitter(done);
   } else {
-    devLogError(QStringLiteral("Synchronisation failed: ") + outcome->error().toString(),
-                kSyncBlocSource);
-    auto failed = emitter.state();
-    failed.isSyncing = false;
-    failed.stopAppUsage = true;
-    failed.networkException = outcome->error();
-    emitter(failed);
+    auto done = emitter.state();
+    done.isSyncing = false;
+    // What the pass refused is told however it ended.
+    done.refusedOrders = outcome.refusedOrders;
+    done.refusedClients = outcome.refusedClients;
+    done.refusedShifts = outcome.refusedShifts;
+    if (outcome.failure) {
+      devLogError(QStringLiteral("Synchronisation failed: ") + outcome.failure->toString(),
+                  kSyncBlocSource);
+      done.stopAppUsage = true;
+      done.networkException = outcome.failure;
+    } else {
+      // The pass stored its time itself, before it let anyone else in.
+      done.lastUpdateDate = outcome.checkedFrom;
+      done.formattedLastUpdateDate = formatServerDateTime(outcome.checkedFrom);
+      done.stopAppUsage = false;
+      done.checkUpdatesData = outcome.checkUpdates;
+      done.networkException.reset();
+    }
+    emitter(done);
   }
   // A pass that downloaded a changed catalogue freed its lists by now.
   releaseFreedMemory();

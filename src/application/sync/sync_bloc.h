@@ -62,7 +62,8 @@ struct SyncState {
   bool stopAppUsage = false;
   std::optional<AboutSyncDataEntity> checkUpdatesData;
   std::optional<NetworkFailure> networkException;
-  // What the last pass found refused (ids): the screens tell it once, as that pass ends.
+  // What the last pass found refused (ids), however it ended: the screens tell it once, as that
+  // pass ends.
   QStringList refusedOrders;
   QStringList refusedClients;
   QStringList refusedShifts;

@@ -8,6 +8,7 @@
 #include "core/logging.h"
 #include "core/storage/storage_helper.h"
 #include "core/utils/iso_date_time.h"
+#include "generated/messages.h"
 #include "domain/clients/i_clients_local_repository.h"
 #include "domain/organizations/i_organizations_local_repository.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
@@ -151,7 +152,8 @@ SyncOrganizationBloc::SyncOrganizationBloc(
     std::shared_ptr<IStaffLocalRepository> staff, std::shared_ptr<IClientsLocalRepository> clients,
     std::shared_ptr<AppDatabase> database, std::shared_ptr<IUserSessionsLocalRepository> sessions,
     std::shared_ptr<IOrganizationsLocalRepository> organizations,
-    std::shared_ptr<ITerminalLocalRepository> terminals, std::shared_ptr<StorageHelper> settings)
+    std::shared_ptr<ITerminalLocalRepository> terminals, std::shared_ptr<StorageHelper> settings,
+    ExclusiveSync exclusive)
     : Bloc(SyncOrganizationState{}),
       m_remote(std::move(remote)),
       m_products(std::move(products)),
@@ -161,7 +163,8 @@ SyncOrganizationBloc::SyncOrganizationBloc(
       m_sessions(std::move(sessions)),
       m_organizations(std::move(organizations)),
       m_terminals(std::move(terminals)),
-      m_settings(std::move(settings)) {
+      m_settings(std::move(settings)),
+      m_exclusive(std::move(exclusive)) {
   on<sync_organization_event::StartedFetchingCategories>(&SyncOrganizationBloc::onCategories);
   on<sync_organization_event::StartedFetchingPriceTypes>(&SyncOrganizationBloc::onPriceTypes);
   on<sync_organization_event::StartedFetchingAccounts>(&SyncOrganizationBloc::onAccounts);
@@ -185,27 +188,60 @@ QVariantList SyncOrganizationBloc::groups() const {
   return out;
 }
 
-bool SyncOrganizationBloc::admit(std::size_t eventIndex) {
+QCoro::Task<bool> SyncOrganizationBloc::admit(std::size_t eventIndex, SyncGroup group,
+                                               Emit emitter) {
   if (m_expectedStep == eventIndex) {
     m_expectedStep.reset();
-    return true;
+    co_return true;
   }
   if (m_chainRunning) {
     devLog(QStringLiteral("A download is under way: the new start is refused"),
            kSyncOrganizationBlocSource);
-    return false;
+    co_return false;
   }
+  // Under way from here, while it waits for a synchronisation to end too.
   m_chainRunning = true;
-  if (m_database) m_derivedBuildsHeld = m_database->holdDerivedBuilds();
   m_expectedStep.reset();
   emit chainRunningChanged();
-  return true;
+  std::shared_ptr<void> turn;
+  if (m_exclusive) {
+    turn = co_await m_exclusive();
+    if (!turn) {
+      markFailed(emitter, group, S().tillIsBeingLoggedOut());
+      endChain();
+      co_return false;
+    }
+  }
+  if (isClosed()) {
+    endChain();
+    co_return false;
+  }
+  m_turn = std::move(turn);
+  if (m_database) m_derivedBuildsHeld = m_database->holdDerivedBuilds();
+  co_return true;
 }
 
 template <typename Next>
-void SyncOrganizationBloc::continueWith(Next next) {
+bool SyncOrganizationBloc::continueWith(Next next) {
+  if (isClosed()) return false;
   m_expectedStep = indexOf<Next>();
   add(std::move(next));
+  return true;
+}
+
+void SyncOrganizationBloc::endChain() {
+  m_chainRunning = false;
+  m_expectedStep.reset();
+  m_derivedBuildsHeld.reset();
+  m_turn.reset();
+  emit chainRunningChanged();
+  releaseMemory();
+}
+
+void SyncOrganizationBloc::close() {
+  const bool handedOn = m_chainRunning && m_expectedStep.has_value();
+  Bloc::close();
+  if (handedOn) endChain();
 }
 
 void SyncOrganizationBloc::releaseMemory() {
@@ -234,7 +270,9 @@ void SyncOrganizationBloc::releaseMemory() {
 
 QCoro::Task<> SyncOrganizationBloc::onCategories(
     sync_organization_event::StartedFetchingCategories e, Emit emitter) {
-  if (!admit(indexOf<sync_organization_event::StartedFetchingCategories>())) co_return;
+  if (!co_await admit(indexOf<sync_organization_event::StartedFetchingCategories>(),
+                      SyncGroup::Categories, emitter))
+    co_return;
   ChainEnd chainEnd([this] { endChain(); });
   m_downloadStartedAt = QDateTime::currentDateTime();
 
@@ -262,9 +300,9 @@ QCoro::Task<> SyncOrganizationBloc::onCategories(
   try {
     co_await m_products->updateAllCategories(categories->results);
     markLoaded(emitter, SyncGroup::Categories);
-    continueWith(sync_organization_event::StartedFetchingPriceTypes{
-        {e.tokens, e.organization.id, e.posTerminal.id}});
-    chainEnd.handedOn();
+    if (continueWith(sync_organization_event::StartedFetchingPriceTypes{
+            {e.tokens, e.organization.id, e.posTerminal.id}}))
+      chainEnd.handedOn();
   } catch (...) {
     markFailed(emitter, SyncGroup::Categories, currentErrorText());
   }
@@ -345,10 +383,11 @@ QCoro::Task<> SyncOrganizationBloc::fetchAccountInfo(const Tokens& tokens, const
 namespace {
 
 // Steps two to seven: mark the group loading, fetch, write, mark it loaded and hand the chain
-// on. A failed fetch or an error of the write marks the group failed and ends the chain.
+// on. A failed fetch or an error of the write marks the group failed and ends the chain; so does
+// a holder closed while the fetch ran, before anything is written.
 template <typename Value, typename Fetch, typename Write, typename Next>
-QCoro::Task<bool> runStep(const Emit& emitter, SyncGroup group, Fetch fetch, Write write,
-                          Next next) {
+QCoro::Task<bool> runStep(const BlocBase& bloc, const Emit& emitter, SyncGroup group, Fetch fetch,
+                          Write write, Next next) {
   markLoading(emitter, group);
   try {
     NetworkResult<Value> fetched = co_await fetch();
@@ -356,11 +395,11 @@ QCoro::Task<bool> runStep(const Emit& emitter, SyncGroup group, Fetch fetch, Wri
       markFailed(emitter, group, fetched.error().message());
       co_return false;
     }
+    if (bloc.isClosed()) co_return false;
     // Handed over: a large list is then let go of by the writer, off the UI thread.
     co_await write(std::move(fetched).value());
     markLoaded(emitter, group);
-    next();
-    co_return true;
+    co_return next();
   } catch (...) {
     markFailed(emitter, group, currentErrorText());
     co_return false;
@@ -371,10 +410,11 @@ QCoro::Task<bool> runStep(const Emit& emitter, SyncGroup group, Fetch fetch, Wri
 
 QCoro::Task<> SyncOrganizationBloc::onPriceTypes(
     sync_organization_event::StartedFetchingPriceTypes e, Emit emitter) {
-  if (!admit(indexOf<sync_organization_event::StartedFetchingPriceTypes>())) co_return;
+  if (!co_await admit(indexOf<sync_organization_event::StartedFetchingPriceTypes>(), SyncGroup::PriceTypes, emitter))
+    co_return;
   ChainEnd chainEnd([this] { endChain(); });
   const bool handedOn = co_await runStep<QList<RemoteOrgPriceTypeEntity>>(
-      emitter, SyncGroup::PriceTypes,
+      *this, emitter, SyncGroup::PriceTypes,
       [&] { return m_remote->fetchPriceTypes(e.organizationId, e.tokens); },
       [&](const QList<RemoteOrgPriceTypeEntity>& priceTypes) -> QCoro::Task<> {
         QList<OrgPriceTypesCompanion> rows;
@@ -387,42 +427,45 @@ QCoro::Task<> SyncOrganizationBloc::onPriceTypes(
         }
         co_await m_products->addAllOrgPriceTypes(rows);
       },
-      [&] { continueWith(sync_organization_event::StartedFetchingAccounts{e}); });
+      [&] { return continueWith(sync_organization_event::StartedFetchingAccounts{e}); });
   if (handedOn) chainEnd.handedOn();
 }
 
 QCoro::Task<> SyncOrganizationBloc::onAccounts(sync_organization_event::StartedFetchingAccounts e,
                                                Emit emitter) {
-  if (!admit(indexOf<sync_organization_event::StartedFetchingAccounts>())) co_return;
+  if (!co_await admit(indexOf<sync_organization_event::StartedFetchingAccounts>(), SyncGroup::Accounts, emitter))
+    co_return;
   ChainEnd chainEnd([this] { endChain(); });
   const bool handedOn = co_await runStep<QList<OrgAccount>>(
-      emitter, SyncGroup::Accounts,
+      *this, emitter, SyncGroup::Accounts,
       [&] { return m_remote->fetchAccounts(e.organizationId, e.tokens); },
       [&](const QList<OrgAccount>& accounts) { return m_organizations->saveAccounts(accounts); },
-      [&] { continueWith(sync_organization_event::StartedFetchingProducts{e}); });
+      [&] { return continueWith(sync_organization_event::StartedFetchingProducts{e}); });
   if (handedOn) chainEnd.handedOn();
 }
 
 QCoro::Task<> SyncOrganizationBloc::onProducts(sync_organization_event::StartedFetchingProducts e,
                                                Emit emitter) {
-  if (!admit(indexOf<sync_organization_event::StartedFetchingProducts>())) co_return;
+  if (!co_await admit(indexOf<sync_organization_event::StartedFetchingProducts>(), SyncGroup::Products, emitter))
+    co_return;
   ChainEnd chainEnd([this] { endChain(); });
   const bool handedOn = co_await runStep<RemoteProductsEntity>(
-      emitter, SyncGroup::Products,
+      *this, emitter, SyncGroup::Products,
       [&] { return m_remote->fetchAllProductsList(e.organizationId, e.posTerminalId, e.tokens); },
       [&](RemoteProductsEntity&& products) {
         return m_products->updateAllProducts(std::move(products.results));
       },
-      [&] { continueWith(sync_organization_event::StartedFetchingPaymentMethods{e}); });
+      [&] { return continueWith(sync_organization_event::StartedFetchingPaymentMethods{e}); });
   if (handedOn) chainEnd.handedOn();
 }
 
 QCoro::Task<> SyncOrganizationBloc::onPaymentMethods(
     sync_organization_event::StartedFetchingPaymentMethods e, Emit emitter) {
-  if (!admit(indexOf<sync_organization_event::StartedFetchingPaymentMethods>())) co_return;
+  if (!co_await admit(indexOf<sync_organization_event::StartedFetchingPaymentMethods>(), SyncGroup::PaymentMethods, emitter))
+    co_return;
   ChainEnd chainEnd([this] { endChain(); });
   const bool handedOn = co_await runStep<QList<RemotePaymentMethodsEntity>>(
-      emitter, SyncGroup::PaymentMethods,
+      *this, emitter, SyncGroup::PaymentMethods,
       [&]() -> QCoro::Task<NetworkResult<QList<RemotePaymentMethodsEntity>>> {
         co_await m_database->waitForMigration();
         co_return co_await m_remote->fetchAllPaymentMethods(e.organizationId, e.tokens);
@@ -430,33 +473,36 @@ QCoro::Task<> SyncOrganizationBloc::onPaymentMethods(
       [&](const QList<RemotePaymentMethodsEntity>& methods) {
         return m_products->addAllPaymentMethods(methods, e.organizationId);
       },
-      [&] { continueWith(sync_organization_event::StartedFetchingClients{e}); });
+      [&] { return continueWith(sync_organization_event::StartedFetchingClients{e}); });
   if (handedOn) chainEnd.handedOn();
 }
 
 QCoro::Task<> SyncOrganizationBloc::onClients(sync_organization_event::StartedFetchingClients e,
                                               Emit emitter) {
-  if (!admit(indexOf<sync_organization_event::StartedFetchingClients>())) co_return;
+  if (!co_await admit(indexOf<sync_organization_event::StartedFetchingClients>(), SyncGroup::Clients, emitter))
+    co_return;
   ChainEnd chainEnd([this] { endChain(); });
   const bool handedOn = co_await runStep<RemoteClientsEntity>(
-      emitter, SyncGroup::Clients,
+      *this, emitter, SyncGroup::Clients,
       [&] { return m_remote->fetchAllClientsList(e.organizationId, e.tokens); },
       [&](RemoteClientsEntity&& clients) {
         return m_clients->updateAllClients(std::move(clients.results));
       },
-      [&] { continueWith(sync_organization_event::StartedFetchingStaff{e}); });
+      [&] { return continueWith(sync_organization_event::StartedFetchingStaff{e}); });
   if (handedOn) chainEnd.handedOn();
 }
 
 QCoro::Task<> SyncOrganizationBloc::onStaff(sync_organization_event::StartedFetchingStaff e,
                                             Emit emitter) {
-  if (!admit(indexOf<sync_organization_event::StartedFetchingStaff>())) co_return;
+  if (!co_await admit(indexOf<sync_organization_event::StartedFetchingStaff>(), SyncGroup::Staff, emitter))
+    co_return;
   // The last step: the chain ends with it either way.
   ChainEnd chainEnd([this] { endChain(); });
   co_await runStep<QList<StaffMemberEntity>>(
-      emitter, SyncGroup::Staff,
+      *this, emitter, SyncGroup::Staff,
       [&] { return m_remote->fetchStaffMembersList(e.organizationId, e.posTerminalId, e.tokens); },
-      [&](const QList<StaffMemberEntity>& members) { return storeStaff(members); }, [] {});
+      [&](const QList<StaffMemberEntity>& members) { return storeStaff(members); },
+      [] { return false; });
 }
 
 QCoro::Task<> SyncOrganizationBloc::storeStaff(const QList<StaffMemberEntity>& members) {
@@ -489,6 +535,14 @@ QCoro::Task<> SyncOrganizationBloc::onSetAllData(sync_organization_event::SetAll
     s.isAllDataSaved = false;
     s.allDataErrorMessage.clear();
   });
+  // The selection that makes the terminal count as set up is the organisation's data too.
+  std::shared_ptr<void> turn;
+  if (m_exclusive && !(turn = co_await m_exclusive())) {
+    emitter.update([](SyncOrganizationState& s) {
+      s.allDataErrorMessage = S().tillIsBeingLoggedOut();
+    });
+    co_return;
+  }
   const auto checked = [](bool stored, const QString& key) {
     if (!stored)
       throw std::runtime_error(

@@ -6,7 +6,11 @@
 // and terminal, after which the start-up check takes the terminal as set up. The accounts
 // section of the settings starts the chain at its accounts step.
 //
-// One chain runs at a time: a start that arrives while a chain runs is refused.
+// One chain runs at a time: a start that arrives while a chain runs is refused. A chain takes its
+// turn among the synchronisations before its first step and keeps every other out until its
+// last step has ended (a log-out's wipe waits for it, and a chain that comes while a log-out
+// empties the till is turned away). A holder closed meanwhile, by the page or the section that
+// started it, ends its chain with the step under way: nothing more is fetched or written.
 
 #include <QDateTime>
 #include <QList>
@@ -17,6 +21,7 @@
 #include <optional>
 #include <variant>
 
+#include "application/core/exclusive_sync.h"
 #include "core/bloc.h"
 #include "core/memory_release.h"
 #include "core/value_text.h"
@@ -195,7 +200,10 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
                        std::shared_ptr<IUserSessionsLocalRepository> sessions,
                        std::shared_ptr<IOrganizationsLocalRepository> organizations,
                        std::shared_ptr<ITerminalLocalRepository> terminals,
-                       std::shared_ptr<StorageHelper> settings);
+                       std::shared_ptr<StorageHelper> settings, ExclusiveSync exclusive = {});
+
+  // Ends a chain that waits for its next step: the step will not come.
+  void close() override;
 
   QVariantList groups() const;
   bool isAllDataSaved() const { return state().isAllDataSaved; }
@@ -224,17 +232,12 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
   QCoro::Task<> storeStaff(const QList<StaffMemberEntity>& members);
 
   // Whether a step's event may run: the one the chain sent itself, or a new chain's start
-  // while none runs.
-  bool admit(std::size_t eventIndex);
-  // Hands the chain on to the next step.
+  // while none runs, once it has its turn; a start turned away marks `group` failed.
+  QCoro::Task<bool> admit(std::size_t eventIndex, SyncGroup group, Emit emitter);
+  // Hands the chain on to the next step; false when the holder was closed, which ends it.
   template <typename Next>
-  void continueWith(Next next);
-  void endChain() {
-    m_chainRunning = false;
-    m_derivedBuildsHeld.reset();
-    emit chainRunningChanged();
-    releaseMemory();
-  }
+  bool continueWith(Next next);
+  void endChain();
   void releaseMemory();
 
   std::shared_ptr<IOrganizationsRemoteRepository> m_remote;
@@ -246,8 +249,11 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
   std::shared_ptr<IOrganizationsLocalRepository> m_organizations;
   std::shared_ptr<ITerminalLocalRepository> m_terminals;
   std::shared_ptr<StorageHelper> m_settings;
+  ExclusiveSync m_exclusive;
 
   bool m_chainRunning = false;
+  // The chain's turn among the synchronisations, held from its first step to its last.
+  std::shared_ptr<void> m_turn;
   // While the chain runs, the search index waits to be built until it has ended.
   std::shared_ptr<void> m_derivedBuildsHeld;
   // The event index of the step the chain handed itself on to, until that step starts.

@@ -152,20 +152,47 @@ QCoro::Task<> TerminalLayoutBloc::onLayoutLoadedFromTerminal(
   }
 }
 
-QCoro::Task<> TerminalLayoutBloc::storeLayout(Emit emitter, std::function<QCoro::Task<>()> write,
-                                              std::function<void(TerminalLayoutState&)> choose) {
-  emitLoading(emitter);
+QCoro::Task<> TerminalLayoutBloc::storeThenShow(Emit emitter, bool loading,
+                                                std::function<QCoro::Task<>()> write,
+                                                std::function<void(TerminalLayoutState&)> choose) {
+  if (loading) emitLoading(emitter);
+  std::exception_ptr failure;
   try {
     co_await write();
-    auto s = emitter.state();
-    choose(s);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await showStoredAfter(failure, loading, emitter);
+    co_return;
+  }
+  auto s = emitter.state();
+  choose(s);
+  if (loading) {
     s.isLoading = false;
     s.hasError = false;
-    emitter(s);
-  } catch (...) {
-    emitFailure(emitter, std::current_exception(), true);
-    if (!emitter.isDone()) emit writeFailed();
   }
+  emitter(s);
+}
+
+QCoro::Task<> TerminalLayoutBloc::showStoredAfter(std::exception_ptr failure, bool stopLoading,
+                                                  Emit emitter) {
+  auto layouts = m_layouts;
+  auto s = emitter.state();
+  try {
+    const auto category = co_await layouts->getCurrentCategoryLayout();
+    const auto product = co_await layouts->getCurrentProductLayout();
+    s.customPricePercentages = co_await layouts->getCustomPricePercentages();
+    s.setLayouts(category, product);
+  } catch (...) {
+    // What cannot be read back stays as it was shown.
+    s = emitter.state();
+  }
+  s.hasError = true;
+  s.errorMessage = errorText(failure);
+  if (stopLoading) s.isLoading = false;
+  emitter(s);
+  if (!emitter.isDone()) emit writeFailed();
 }
 
 QCoro::Task<> TerminalLayoutBloc::onProductLayoutChanged(
@@ -173,8 +200,8 @@ QCoro::Task<> TerminalLayoutBloc::onProductLayoutChanged(
   auto layouts = m_layouts;
   auto terminals = m_terminals;
   const auto type = e.layoutType;
-  co_await storeLayout(
-      emitter,
+  co_await storeThenShow(
+      emitter, true,
       [&]() -> QCoro::Task<> {
         co_await layouts->setProductLayout(type);
         if (const auto id = heldTerminalId())
@@ -188,8 +215,8 @@ QCoro::Task<> TerminalLayoutBloc::onCategoryLayoutChanged(
   auto layouts = m_layouts;
   auto terminals = m_terminals;
   const auto type = e.layoutType;
-  co_await storeLayout(
-      emitter,
+  co_await storeThenShow(
+      emitter, true,
       [&]() -> QCoro::Task<> {
         co_await layouts->setCategoryLayout(type);
         if (const auto id = heldTerminalId())
@@ -202,41 +229,35 @@ QCoro::Task<> TerminalLayoutBloc::onResetToDefault(terminal_layout_event::ResetT
                                                    Emit emitter) {
   auto layouts = m_layouts;
   auto terminals = m_terminals;
-  emitLoading(emitter);
-  try {
-    co_await layouts->setCategoryLayout(CategoryLayoutType::listHorizontal);
-    co_await layouts->setProductLayout(ProductLayoutType::gridSmall);
-    if (const auto id = heldTerminalId()) {
-      co_await terminals->updateTerminalCategoryLayout(
-          *id, layoutValue(CategoryLayoutType::listHorizontal));
-      co_await terminals->updateTerminalProductLayout(*id,
-                                                      layoutValue(ProductLayoutType::gridSmall));
-    }
-    auto s = emitter.state();
-    s.setLayouts(CategoryLayoutType::listHorizontal, ProductLayoutType::gridSmall);
-    s.customPricePercentages = kDefaultPercentages;
-    s.isLoading = false;
-    s.hasError = false;
-    emitter(s);
-    co_await layouts->setCustomPricePercentages(kDefaultPercentages);
-  } catch (...) {
-    emitFailure(emitter, std::current_exception(), true);
-    if (!emitter.isDone()) emit writeFailed();
-  }
+  // Shown once everything is stored: a list shown before its write would stay on the chips
+  // when the write fails.
+  co_await storeThenShow(
+      emitter, true,
+      [&]() -> QCoro::Task<> {
+        co_await layouts->setCategoryLayout(CategoryLayoutType::listHorizontal);
+        co_await layouts->setProductLayout(ProductLayoutType::gridSmall);
+        if (const auto id = heldTerminalId()) {
+          co_await terminals->updateTerminalCategoryLayout(
+              *id, layoutValue(CategoryLayoutType::listHorizontal));
+          co_await terminals->updateTerminalProductLayout(
+              *id, layoutValue(ProductLayoutType::gridSmall));
+        }
+        co_await layouts->setCustomPricePercentages(kDefaultPercentages);
+      },
+      [](TerminalLayoutState& s) {
+        s.setLayouts(CategoryLayoutType::listHorizontal, ProductLayoutType::gridSmall);
+        s.customPricePercentages = kDefaultPercentages;
+      });
 }
 
 QCoro::Task<> TerminalLayoutBloc::onPercentagesChanged(
     terminal_layout_event::CustomPricePercentagesChanged e, Emit emitter) {
   auto layouts = m_layouts;
-  try {
-    co_await layouts->setCustomPricePercentages(e.percentages);
-    auto s = emitter.state();
-    s.customPricePercentages = e.percentages;
-    emitter(s);
-  } catch (...) {
-    emitFailure(emitter, std::current_exception(), false);
-    if (!emitter.isDone()) emit writeFailed();
-  }
+  const auto percentages = e.percentages;
+  co_await storeThenShow(
+      emitter, false,
+      [&]() -> QCoro::Task<> { co_await layouts->setCustomPricePercentages(percentages); },
+      [&](TerminalLayoutState& s) { s.customPricePercentages = percentages; });
 }
 
 }  // namespace kelvu

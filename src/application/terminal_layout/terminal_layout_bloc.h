@@ -124,7 +124,7 @@ class TerminalLayoutBloc : public Bloc<TerminalLayoutEvent, TerminalLayoutState>
   Q_INVOKABLE void changeCustomPricePercentages(const QVariantList& percentages);
 
  signals:
-  // A layout or percentage choice could not be stored; the state keeps the previous one.
+  // A layout or percentage choice could not be stored; the state shows what is stored.
   void writeFailed();
 
  private:
@@ -140,10 +140,12 @@ class TerminalLayoutBloc : public Bloc<TerminalLayoutEvent, TerminalLayoutState>
 
   // The id of the terminal the paired watcher holds, if any.
   std::optional<qint64> heldTerminalId() const;
-  // Runs `write`, which stores one layout choice, with the loading flag set; then `choose` puts
-  // the choice in the state. A failure keeps the previous choice and is announced.
-  QCoro::Task<> storeLayout(Emit emitter, std::function<QCoro::Task<>()> write,
-                            std::function<void(TerminalLayoutState&)> choose);
+  // Runs `write`, which stores a choice, with the loading flag set when `loading`; then
+  // `choose` puts the choice in the state. A failure shows what is stored then (a write may
+  // have gone through before another failed) and is announced.
+  QCoro::Task<> storeThenShow(Emit emitter, bool loading, std::function<QCoro::Task<>()> write,
+                              std::function<void(TerminalLayoutState&)> choose);
+  QCoro::Task<> showStoredAfter(std::exception_ptr failure, bool stopLoading, Emit emitter);
 
   std::shared_ptr<ITerminalLayoutService> m_layouts;
   std::shared_ptr<ITerminalLocalRepository> m_terminals;

@@ -43,6 +43,10 @@ class IUserSessionsLocalRepository {
   // The server refused these shifts: each stays, unsynced and marked with the server's words,
   // out of the periodic upload until a resend is taken. Gives how many were marked.
   virtual QCoro::Task<int> markRefusedSessions(QList<RecordRefusal> refusals) = 0;
+  // The server answered these shifts, each sent alone, with a failure while it took the others:
+  // after kUnconfirmedUploadsLimit uploads in a row that did not get one taken, it is marked
+  // refused with that answer. Gives the ids now marked.
+  virtual QCoro::Task<QStringList> countFailedUploads(QList<RecordRefusal> failures) = 0;
 };
 
 }  // namespace kelvu

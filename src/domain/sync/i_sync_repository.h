@@ -1,7 +1,8 @@
 #pragma once
 // Keeps the local database and the server in step. Every operation answers a NetworkException
-// or its value; errors of the database or of the records inside a synchronisation are answered
-// as failures too, never raised. Only one synchronisation or single-order resend runs at a time
+// or its value (a synchronisation answers its outcome, which holds its failure); errors of the
+// database or of the records inside a synchronisation are answered as failures too, never
+// raised. Only one synchronisation or single-order resend runs at a time
 // in the process: a later one waits for the running one.
 
 #include <qcoro/qcorotask.h>
@@ -25,9 +26,9 @@ class ISyncRepository {
 
   // One synchronisation: customers up, orders up, the update check, the organisation's
   // settings and receipt images, the changed price types, categories, products and customers
-  // down, then the shifts up.
-  virtual QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(
-      std::optional<LOrganization> organization, qint64 posId) = 0;
+  // down, then the shifts up. What it found refused is in the outcome however it ended.
+  virtual QCoro::Task<SyncOutcome> syncAndUpdate(std::optional<LOrganization> organization,
+                                                 qint64 posId) = 0;
   virtual QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> syncClients(qint64 posId) = 0;
   virtual QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> syncOrders(qint64 posId) = 0;
   virtual QCoro::Task<NetworkResult<QList<SyncedSessionsEntity>>> syncSession(qint64 posId) = 0;

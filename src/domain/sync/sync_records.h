@@ -4,8 +4,10 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "core/value_text.h"
+#include "domain/core/network_exception.h"
 #include "domain/organizations/organization.h"
 
 namespace kelvu {
@@ -20,9 +22,10 @@ struct SyncedSessionsEntity {
   KELVU_VALUE_TEXT("SyncedSessionsEntity", id, startedAt, finishedAt, offlineId)
 };
 
-// A finished synchronisation: the update check's answer, the time taken just before the
-// check was asked, which is where the next synchronisation asks from, and the records the
-// server refused during it (kept here, marked, until they are sent again).
+// A synchronisation as it ended: the update check's answer and the time taken just before the
+// check was asked, which is where the next synchronisation asks from (both only when it did
+// not fail); the records the server refused during it (kept here, marked, until they are sent
+// again), however it ended; and the failure that ended it, if any.
 struct SyncOutcome {
   AboutSyncDataEntity checkUpdates;
   QDateTime checkedFrom;
@@ -31,10 +34,15 @@ struct SyncOutcome {
   QStringList refusedShifts;
   // The till was being emptied by a log-out: nothing was sent, downloaded or stored.
   bool turnedAway = false;
+  std::optional<NetworkFailure> failure;
 
+  bool failed() const { return failure.has_value(); }
+  bool refusedAny() const {
+    return !refusedOrders.isEmpty() || !refusedClients.isEmpty() || !refusedShifts.isEmpty();
+  }
   bool operator==(const SyncOutcome&) const = default;
   KELVU_VALUE_TEXT("SyncOutcome", checkUpdates, checkedFrom, refusedOrders, refusedClients,
-                   refusedShifts, turnedAway)
+                   refusedShifts, turnedAway, failure)
 };
 
 }  // namespace kelvu

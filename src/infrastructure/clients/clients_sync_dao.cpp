@@ -120,4 +120,13 @@ QCoro::Task<int> ClientsSyncDao::markInvalidatedClients(QList<RecordRefusal> ref
   });
 }
 
+QCoro::Task<QStringList> ClientsSyncDao::countFailedUploads(QList<RecordRefusal> failures) {
+  if (failures.isEmpty()) co_return QStringList{};
+  co_return co_await m_db->run([&](db::Connection& c) {
+    return unconfirmed_uploads::countFailures(c, QLatin1String("clients"), failures,
+                                              QStringLiteral("customers"),
+                                              QStringLiteral("ClientsSyncDao"));
+  });
+}
+
 }  // namespace kelvu

@@ -51,6 +51,10 @@ class ClientsSyncDao {
   // unsynced and marked refused with the server's reason, out of the periodic upload until a
   // resend is taken. The refusal is logged. Returns how many customers were marked.
   QCoro::Task<int> markInvalidatedClients(QList<RecordRefusal> refusals);
+  // The server answered these customers, each sent alone, with a failure while it took the
+  // others: after kUnconfirmedUploadsLimit uploads in a row that did not get one taken, it is
+  // marked refused with that answer. Gives the ids now marked.
+  QCoro::Task<QStringList> countFailedUploads(QList<RecordRefusal> failures);
 
  private:
   std::shared_ptr<AppDatabase> m_db;

@@ -97,4 +97,12 @@ QCoro::Task<int> OrderDao::updateInvalidatedOrders(QList<RecordRefusal> refusals
   });
 }
 
+QCoro::Task<QStringList> OrderDao::countFailedUploads(QList<RecordRefusal> failures) {
+  if (failures.isEmpty()) co_return QStringList{};
+  co_return co_await m_db->run([&](Connection& c) {
+    return unconfirmed_uploads::countFailures(c, QLatin1String("orders"), failures,
+                                              QStringLiteral("orders"), QStringLiteral("OrderDao"));
+  });
+}
+
 }  // namespace kelvu

@@ -43,6 +43,10 @@ class OrderDao {
   // Marks the orders as refused by the server, each with its reason; gives the number of rows
   // changed.
   QCoro::Task<int> updateInvalidatedOrders(QList<RecordRefusal> refusals);
+  // The server answered these orders, each sent alone, with a failure while it took the others:
+  // after kUnconfirmedUploadsLimit uploads in a row that did not get one taken, it is marked
+  // refused with that answer. Gives the ids now marked.
+  QCoro::Task<QStringList> countFailedUploads(QList<RecordRefusal> failures);
 
  private:
   std::shared_ptr<AppDatabase> m_db;

@@ -135,4 +135,14 @@ QCoro::Task<int> UserSessionsLocalRepository::markRefusedSessions(QList<RecordRe
   });
 }
 
+QCoro::Task<QStringList> UserSessionsLocalRepository::countFailedUploads(
+    QList<RecordRefusal> failures) {
+  if (failures.isEmpty()) co_return QStringList{};
+  co_return co_await m_db->run([&](db::Connection& c) {
+    return unconfirmed_uploads::countFailures(c, QLatin1String("sessions"), failures,
+                                              QStringLiteral("shifts"),
+                                              QStringLiteral("UserSessionsLocalRepository"));
+  });
+}
+
 }  // namespace kelvu

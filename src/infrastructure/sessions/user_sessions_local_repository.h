@@ -21,6 +21,7 @@ class UserSessionsLocalRepository : public IUserSessionsLocalRepository {
   QCoro::Task<AnswersStored> storeUploadAnswers(QList<SyncedSessionsEntity> answers,
                                                 QList<Session> sent) override;
   QCoro::Task<int> markRefusedSessions(QList<RecordRefusal> refusals) override;
+  QCoro::Task<QStringList> countFailedUploads(QList<RecordRefusal> failures) override;
 
  private:
   std::shared_ptr<AppDatabase> m_db;

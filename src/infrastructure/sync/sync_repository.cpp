@@ -66,6 +66,29 @@ void noteStrangers(const QList<Answer>& answers, const QStringList& sent, const 
                 kSource);
 }
 
+// What an answer to an upload says of the records it carried.
+enum class Verdict {
+  taken,
+  tooLarge,  // too many at once, or a record too large alone
+  refusal,   // the server will not take something it carried (400, 422)
+  // Any other answer of the server: one record may be what makes it fail.
+  failing,
+  // No answer about the records: no connection, a time-out, an answer that cannot be read, a
+  // session it no longer honours, or one that asks to come back later. The upload ends.
+  ended,
+};
+
+Verdict verdictOf(const NetworkResult<Unit>& sent) {
+  if (sent.isOk()) return Verdict::taken;
+  const auto* answer = sent.error().as<BadRequestException>();
+  if (!answer || !answer->status()) return Verdict::ended;
+  if (answer->isTooLarge()) return Verdict::tooLarge;
+  if (answer->isRefusal()) return Verdict::refusal;
+  const int status = *answer->status();
+  if (status < 400 || status == 401 || status == 408 || status == 429) return Verdict::ended;
+  return Verdict::failing;
+}
+
 }  // namespace
 
 void SyncRepository::noteAnswers(const AnswersStored& stored, const QString& kind,
@@ -90,24 +113,45 @@ void SyncRepository::noteAnswers(const AnswersStored& stored, const QString& kin
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting sifting) {
+  // A failure of the records "before": the status of the answer that failed a group holding
+  // them, or them alone, the last time (0: none).
   struct Group {
     QStringList ids;
-    bool refusedBefore = false;
+    int failedWith = 0;
   };
-  // A record refused alone twice by a refusal that named nobody, and when.
+  // A record answered alone with a refusal that named nobody, or with a failure, after a group
+  // holding it (or itself alone) met the same answer; and when.
   struct Suspect {
     RecordRefusal refusal;
     int at = 0;
+    // Not refused in words: the failure it met, counted over the passes.
+    std::optional<NetworkFailure> failure;
   };
   std::deque<Group> groups;
-  if (!ids.isEmpty()) groups.push_back({std::move(ids), false});
+  // Whether a request with records was taken: a failure that every such request meets, each
+  // record failing alone, may be the server's rather than the records'.
+  bool tookRecords = false;
+  if (!ids.isEmpty()) groups.push_back({std::move(ids), 0});
   int spent = 0;      // requests sent, in order
   int lastTaken = 0;  // the number of the last request the server took; 0 before any
   bool asked = false;
-  qsizetype tooLarge = 0;  // the fewest records the server found too many at once
+  // The groups the server found too many at once; the fewest records of them is the most that
+  // go at a time.
+  QList<QStringList> tooLargeGroups;
+  auto tooLarge = [&tooLargeGroups] {
+    qsizetype fewest = 0;
+    for (const auto& group : tooLargeGroups)
+      if (fewest == 0 || group.size() < fewest) fewest = group.size();
+    return fewest;
+  };
   QList<Suspect> suspects;
   auto notSent = [&](const NetworkFailure& failure) {
     if (!*sifting.notSent) *sifting.notSent = failure;
+  };
+  // Two answers are the same failure when both refuse, or both carry the same status.
+  auto same = [](int before, int now) {
+    const auto refusal = [](int status) { return status == 400 || status == 422; };
+    return before == now || (refusal(before) && refusal(now));
   };
 
   std::optional<NetworkFailure> ended;
@@ -121,65 +165,71 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
     }
     Group group = std::move(groups.front());
     groups.pop_front();
-    auto split = [&groups](const Group& whole, bool refused) {
+    auto split = [&groups](const Group& whole, int failedWith) {
       const qsizetype half = whole.ids.size() / 2;
-      groups.push_front({whole.ids.mid(half), refused});
-      groups.push_front({whole.ids.mid(0, half), refused});
+      groups.push_front({whole.ids.mid(half), failedWith});
+      groups.push_front({whole.ids.mid(0, half), failedWith});
     };
     // Too many at once says nothing of the records: fewer go at a time, and no group as large
     // as one found too large is sent again.
-    if (tooLarge > 0 && group.ids.size() >= tooLarge && group.ids.size() > 1) {
-      split(group, group.refusedBefore);
+    const qsizetype most = tooLarge();
+    if (most > 0 && group.ids.size() >= most && group.ids.size() > 1) {
+      split(group, group.failedWith);
       continue;
     }
     const auto sent = co_await sifting.send(group.ids);
     const int at = ++spent;
-    if (sent.isOk()) {
+    const Verdict verdict = verdictOf(sent);
+    if (verdict == Verdict::taken) {
       lastTaken = at;
+      tookRecords = true;
       continue;
     }
-    const auto* answer = sent.error().as<BadRequestException>();
-    if (answer && answer->isTooLarge()) {
-      tooLarge = tooLarge > 0 ? std::min(tooLarge, group.ids.size()) : group.ids.size();
-      if (group.ids.size() == 1)
-        notSent(sent.error());
-      else
-        split(group, group.refusedBefore);
-      continue;
-    }
-    // Only an answer about what was sent points at records; a server that fails ends the pass.
-    if (!answer || !answer->isRefusal()) {
+    // What ends the upload says nothing of the records.
+    if (verdict == Verdict::ended) {
       ended = sent.error();
       break;
     }
-    const QJsonValue body = answer->body().value_or(QJsonValue());
-    devLog(QStringLiteral("Error data -> ") + jsonValueText(body), kSource);
-    QList<RecordRefusal> named;
-    for (const auto& one : namedRefusals(body, sifting.idKey))
-      if (group.ids.contains(one.id)) named.append(one);
-    if (!named.isEmpty()) {
-      // The server said which: those are marked, and the others go again at once.
-      co_await sifting.mark(named);
-      sifting.refused->append(named);
-      for (const auto& one : named) group.ids.removeAll(one.id);
-      if (!group.ids.isEmpty()) groups.push_front({group.ids, false});
+    const auto& answer = *sent.error().as<BadRequestException>();
+    const int status = *answer.status();
+    if (verdict == Verdict::tooLarge && group.ids.size() > 1) {
+      tooLargeGroups.append(group.ids);
+      split(group, group.failedWith);
       continue;
     }
-    // It did not say which. Before a group is searched in halves, the server is asked once
-    // whether it takes requests at all: a refusal that every request meets (the terminal
-    // blocked, the organisation's account stopped) is about none of the records.
+    if (verdict == Verdict::tooLarge) {
+      // A record too large alone: the groups found too large that held it say nothing of how
+      // many others may go at once.
+      const QString id = group.ids.first();
+      tooLargeGroups.removeIf([&id](const QStringList& large) { return large.contains(id); });
+    }
+    const QJsonValue body = answer.body().value_or(QJsonValue());
+    devLog(QStringLiteral("Error data -> ") + jsonValueText(body), kSource);
+    if (verdict == Verdict::refusal) {
+      QList<RecordRefusal> named;
+      for (const auto& one : namedRefusals(body, sifting.idKey))
+        if (group.ids.contains(one.id)) named.append(one);
+      if (!named.isEmpty()) {
+        // The server said which: those are marked, and the others go again at once.
+        co_await sifting.mark(named);
+        sifting.refused->append(named);
+        for (const auto& one : named) group.ids.removeAll(one.id);
+        if (!group.ids.isEmpty()) groups.push_front({group.ids, 0});
+        continue;
+      }
+    }
+    // It did not say which, or it failed. Before a group is searched in halves, the server is
+    // asked once whether it takes requests at all: a refusal or a failure that every request
+    // meets (the terminal blocked, the organisation's account stopped, the server down) is
+    // about none of the records.
     if (group.ids.size() > 1 && lastTaken == 0 && !asked) {
       asked = true;
       const auto empty = co_await sifting.send({});
       ++spent;
-      if (empty.isOk()) {
+      const Verdict probed = verdictOf(empty);
+      if (probed == Verdict::taken) {
         lastTaken = spent;
-      } else {
-        const auto* refusal = empty.error().as<BadRequestException>();
-        if (!refusal || !(refusal->isRefusal() || refusal->isTooLarge())) {
-          ended = empty.error();
-          break;
-        }
+      } else if (probed == Verdict::refusal || probed == Verdict::tooLarge) {
         devLogError(QStringLiteral("The server refuses the request itself; nothing is marked and "
                                    "the records go again with the next synchronisation"),
                     kSource);
@@ -187,29 +237,38 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
         suspects.clear();
         groups.clear();
         break;
+      } else {
+        ended = empty.error();
+        break;
       }
     }
     if (group.ids.size() == 1) {
-      // Alone it goes once more before it counts as refused.
-      if (!group.refusedBefore)
-        groups.push_front({group.ids, true});
-      else
-        suspects.append({{group.ids.first(), refusalText(body)}, at});
+      // Alone it goes once more, unless a group holding it met the same answer just before.
+      if (!group.failedWith || !same(group.failedWith, status)) {
+        groups.push_front({group.ids, status});
+        continue;
+      }
+      Suspect suspect{{group.ids.first(), refusalText(body)}, at, std::nullopt};
+      if (verdict != Verdict::refusal) {
+        suspect.failure = sent.error();
+        suspect.refusal.reason = sent.error().message();
+      }
+      suspects.append(suspect);
       continue;
     }
-    split(group, true);
+    split(group, status);
   }
-  // A record refused alone counts as refused once a request sent after it was taken; when none
-  // was, the server is asked whether it takes requests at all.
+  // A record answered alone counts once a request sent after it was taken; when none was, the
+  // server is asked whether it takes requests at all.
   const bool unproven = std::any_of(suspects.begin(), suspects.end(),
                                     [&](const Suspect& s) { return s.at > lastTaken; });
   if (unproven && !ended) {
     const auto empty = co_await sifting.send({});
     ++spent;
-    if (empty.isOk()) {
+    const Verdict probed = verdictOf(empty);
+    if (probed == Verdict::taken) {
       lastTaken = spent;
-    } else if (const auto* refusal = empty.error().as<BadRequestException>();
-               refusal && (refusal->isRefusal() || refusal->isTooLarge())) {
+    } else if (probed == Verdict::refusal || probed == Verdict::tooLarge) {
       devLogError(QStringLiteral("The server refuses the request itself; nothing is marked and "
                                  "the records go again with the next synchronisation"),
                   kSource);
@@ -218,12 +277,34 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
       ended = empty.error();
     }
   }
-  QList<RecordRefusal> proven;
-  for (const auto& suspect : suspects)
-    if (suspect.at < lastTaken) proven.append(suspect.refusal);
+  // Refused without words: marked at once. Failed: listed once the failures have gone on for a
+  // few uploads, and until then they hold nothing else back, but the synchronisation ends
+  // failed with the server's answer. When no request with records was taken, only the first
+  // record failed counts: a server that fails every record does not see them all listed after
+  // a few uploads, and records that each fail alone are still listed, one after another.
+  QList<RecordRefusal> proven, failed;
+  for (const auto& suspect : suspects) {
+    if (suspect.at >= lastTaken) continue;
+    if (!suspect.failure)
+      proven.append(suspect.refusal);
+    else if (tookRecords || failed.isEmpty())
+      failed.append(suspect.refusal);
+    else
+      notSent(*suspect.failure);
+  }
   if (!proven.isEmpty()) {
     co_await sifting.mark(proven);
     sifting.refused->append(proven);
+  }
+  if (!failed.isEmpty()) {
+    const QStringList listed = co_await sifting.countFailures(failed);
+    for (const auto& suspect : suspects) {
+      if (!listed.contains(suspect.refusal.id)) {
+        if (suspect.failure && suspect.at < lastTaken) notSent(*suspect.failure);
+        continue;
+      }
+      sifting.refused->append(suspect.refusal);
+    }
   }
   if (ended) co_return failure(*ended);
   co_return Unit{};
@@ -232,11 +313,12 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::sift(QStringList ids, Sifting s
 template <typename Record, typename Answer>
 QCoro::Task<NetworkResult<Unit>> SyncRepository::siftRecords(
     QList<Record> records, QString (*idOf)(const Record&), QLatin1String idKey,
-    std::function<QCoro::Task<NetworkResult<Unit>>(QList<Record>)> sendGroup,
-    std::function<QCoro::Task<>(QList<RecordRefusal>)> mark, Upload<Answer>* upload) {
+    std::function<QCoro::Task<NetworkResult<Unit>>(QList<Record>)> sendGroup, Marking marking,
+    Upload<Answer>* upload) {
   Sifting sifting;
   sifting.idKey = idKey;
-  sifting.mark = std::move(mark);
+  sifting.mark = std::move(marking.mark);
+  sifting.countFailures = std::move(marking.countFailures);
   sifting.refused = &upload->refused;
   sifting.notSent = &upload->notSent;
   QHash<QString, Record> byId;
@@ -268,22 +350,24 @@ QCoro::Task<QString> SyncRepository::accessToken() {
   co_return (co_await settings->getSecureString(StorageKeys::accessToken)).value_or(QString());
 }
 
-QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::syncAndUpdate(
-    std::optional<LOrganization> organization, qint64 posId) {
+QCoro::Task<SyncOutcome> SyncRepository::syncAndUpdate(std::optional<LOrganization> organization,
+                                                       qint64 posId) {
   const auto alive = keepAlive();
+  SyncOutcome outcome;
   auto gate = m.gate;
   SyncGate::Pass pass;
   if (gate && !(pass = co_await gate->enter())) {
     devLog(QStringLiteral("The till is being emptied: no synchronisation"), kSource);
-    SyncOutcome outcome;
     outcome.turnedAway = true;
     co_return outcome;
   }
-  co_return co_await caught(runPass(std::move(organization), posId));
+  const auto ran = co_await caught(runPass(std::move(organization), posId, &outcome));
+  if (ran.hasError()) outcome.failure = ran.error();
+  co_return outcome;
 }
 
-QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
-    std::optional<LOrganization> organization, qint64 posId) {
+QCoro::Task<NetworkResult<Unit>> SyncRepository::runPass(std::optional<LOrganization> organization,
+                                                         qint64 posId, SyncOutcome* outcome) {
   const QString token = co_await accessToken();
   const qint64 organizationId = m.settings->getInt(StorageKeys::selectedOrganizationId).value_or(0);
   // The changes since the last synchronisation; a stored time that cannot be read asks for
@@ -299,23 +383,30 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
                                "for everything"),
                 kSource);
   }
+  auto told = [](const auto& upload, QStringList* ids) {
+    for (const auto& refused : upload.refused) *ids << refused.id;
+  };
 
   // Customers go first: orders name them by their server ids. What the server refuses is marked
   // and the pass goes on: nothing after depends on those records being taken. An upload that
-  // could not go although the server answers (it refused the request itself, or found it too
-  // large), and the customers' upload however it failed, hold back nothing else: the pass goes
-  // on, and fails as it ends, with that failure.
+  // could not go although the server answers (it refused the request itself, found it too
+  // large, or failed a record not yet listed), and the customers' upload however it failed,
+  // hold back nothing else: the pass goes on, and fails as it ends, with that failure.
   std::optional<NetworkFailure> notSent;
-  auto customers = co_await uploadCustomers(posId);
-  if (customers.hasError()) {
-    notSent = customers.error();
+  Upload<SyncedClientsEntity> customers;
+  const auto customersSent = co_await caught(uploadCustomers(posId, &customers));
+  told(customers, &outcome->refusedClients);
+  if (customersSent.hasError()) {
+    notSent = customersSent.error();
     devLogError(QStringLiteral("The customers did not go up: ") + notSent->message(), kSource);
   } else {
-    notSent = customers->notSent;
+    notSent = customers.notSent;
   }
-  auto orders = co_await uploadOrders(posId);
-  if (orders.hasError()) co_return failure(orders.error());
-  if (!notSent) notSent = orders->notSent;
+  Upload<SyncOrderRequestEntity> orders;
+  const auto ordersSent = co_await caught(uploadOrders(posId, &orders));
+  told(orders, &outcome->refusedOrders);
+  if (ordersSent.hasError()) co_return failure(ordersSent.error());
+  if (!notSent) notSent = orders.notSent;
 
   // Taken before the check: whatever changes on the server from now on is asked for next time.
   const QDateTime checkedFrom = QDateTime::currentDateTime();
@@ -358,9 +449,11 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
     co_await clients->updateAllClients(list->results);
   }
 
-  auto shifts = co_await uploadShifts(posId);
-  if (shifts.hasError()) co_return failure(shifts.error());
-  if (!notSent) notSent = shifts->notSent;
+  Upload<SyncedSessionsEntity> shifts;
+  const auto shiftsSent = co_await caught(uploadShifts(posId, &shifts));
+  told(shifts, &outcome->refusedShifts);
+  if (shiftsSent.hasError()) co_return failure(shiftsSent.error());
+  if (!notSent) notSent = shifts.notSent;
   if (notSent) co_return failure(*notSent);
 
   // Stored inside the gate: a log-out waiting at it empties the settings after this write,
@@ -369,12 +462,9 @@ QCoro::Task<NetworkResult<SyncOutcome>> SyncRepository::runPass(
   if (!co_await settings->setString(StorageKeys::lastSyncDate, formatIsoLocal(checkedFrom)))
     devLogError(QStringLiteral("The time of the synchronisation was not stored"), kSource);
 
-  SyncOutcome outcome{reply, checkedFrom, {}, {}, {}};
-  if (customers.isOk())
-    for (const auto& refused : customers->refused) outcome.refusedClients << refused.id;
-  for (const auto& refused : orders->refused) outcome.refusedOrders << refused.id;
-  for (const auto& refused : shifts->refused) outcome.refusedShifts << refused.id;
-  co_return outcome;
+  outcome->checkUpdates = reply;
+  outcome->checkedFrom = checkedFrom;
+  co_return Unit{};
 }
 
 QCoro::Task<> SyncRepository::storeOrganization(LOrganization organization,
@@ -406,33 +496,32 @@ QCoro::Task<> SyncRepository::storeOrganization(LOrganization organization,
 
 QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> SyncRepository::syncClients(qint64 posId) {
   const auto alive = keepAlive();
-  auto upload = co_await caught(uploadCustomers(posId));
-  if (upload.hasError()) co_return failure(upload.error());
-  if (upload->notSent) co_return failure(*upload->notSent);
-  co_return upload->answers;
+  Upload<SyncedClientsEntity> upload;
+  const auto sent = co_await caught(uploadCustomers(posId, &upload));
+  if (sent.hasError()) co_return failure(sent.error());
+  if (upload.notSent) co_return failure(*upload.notSent);
+  co_return upload.answers;
 }
 
-QCoro::Task<NetworkResult<SyncRepository::Upload<SyncedClientsEntity>>>
-SyncRepository::uploadCustomers(qint64 posId) {
+QCoro::Task<NetworkResult<Unit>> SyncRepository::uploadCustomers(
+    qint64 posId, Upload<SyncedClientsEntity>* upload) {
   auto dao = m.clientsSyncDao;
   const QList<Client> rows = co_await dao->getUnsyncedClients();
-  Upload<SyncedClientsEntity> upload;
-  if (rows.isEmpty()) co_return upload;
-  const auto sent = co_await siftRecords<Client, SyncedClientsEntity>(
+  if (rows.isEmpty()) co_return Unit{};
+  co_return co_await siftRecords<Client, SyncedClientsEntity>(
       rows, [](const Client& row) { return row.id; }, QLatin1String("client_offline_id"),
-      [this, posId, upload = &upload](QList<Client> group) -> QCoro::Task<NetworkResult<Unit>> {
+      [this, posId, upload](QList<Client> group) -> QCoro::Task<NetworkResult<Unit>> {
         auto sent = co_await sendCustomers(posId, std::move(group));
         if (sent.hasError()) co_return failure(sent.error());
         upload->answers.append(sent->answers);
         noteAnswers(sent->stored, QStringLiteral("customers"), &upload->refused);
         co_return Unit{};
       },
-      [dao](QList<RecordRefusal> refused) -> QCoro::Task<> {
-        co_await dao->markInvalidatedClients(std::move(refused));
-      },
-      &upload);
-  if (sent.hasError()) co_return failure(sent.error());
-  co_return upload;
+      {[dao](QList<RecordRefusal> refused) -> QCoro::Task<> {
+         co_await dao->markInvalidatedClients(std::move(refused));
+       },
+       [dao](QList<RecordRefusal> failed) { return dao->countFailedUploads(std::move(failed)); }},
+      upload);
 }
 
 QCoro::Task<NetworkResult<SyncRepository::CustomerUpload>> SyncRepository::sendCustomers(
@@ -473,24 +562,23 @@ QCoro::Task<NetworkResult<SyncRepository::CustomerUpload>> SyncRepository::sendC
 
 QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOrders(qint64 posId) {
   const auto alive = keepAlive();
-  auto upload = co_await caught(uploadOrders(posId));
-  if (upload.hasError()) co_return failure(upload.error());
-  if (upload->notSent) co_return failure(*upload->notSent);
-  co_return upload->answers;
+  Upload<SyncOrderRequestEntity> upload;
+  const auto sent = co_await caught(uploadOrders(posId, &upload));
+  if (sent.hasError()) co_return failure(sent.error());
+  if (upload.notSent) co_return failure(*upload.notSent);
+  co_return upload.answers;
 }
 
-QCoro::Task<NetworkResult<SyncRepository::Upload<SyncOrderRequestEntity>>>
-SyncRepository::uploadOrders(qint64 posId) {
+QCoro::Task<NetworkResult<Unit>> SyncRepository::uploadOrders(
+    qint64 posId, Upload<SyncOrderRequestEntity>* upload) {
   auto dao = m.orderDao;
   const auto pending = co_await dao->getUnSyncedOrders();
-  Upload<SyncOrderRequestEntity> upload;
   // Nothing to send is no request: an empty upload on every pass only loads the back office.
-  if (pending.isEmpty()) co_return upload;
-  const auto sent = co_await siftRecords<OrderWithDetails, SyncOrderRequestEntity>(
+  if (pending.isEmpty()) co_return Unit{};
+  co_return co_await siftRecords<OrderWithDetails, SyncOrderRequestEntity>(
       pending, [](const OrderWithDetails& order) { return order.order.id; },
       QLatin1String("order_offline_id"),
-      [this, posId,
-       upload = &upload](QList<OrderWithDetails> orders) -> QCoro::Task<NetworkResult<Unit>> {
+      [this, posId, upload](QList<OrderWithDetails> orders) -> QCoro::Task<NetworkResult<Unit>> {
         QList<SyncOrderRequestDto> records;
         QList<Order> rows;
         records.reserve(orders.size());
@@ -510,12 +598,11 @@ SyncRepository::uploadOrders(qint64 posId) {
         noteAnswers(*stored, QStringLiteral("orders"), &upload->refused);
         co_return Unit{};
       },
-      [dao](QList<RecordRefusal> refused) -> QCoro::Task<> {
-        co_await dao->updateInvalidatedOrders(std::move(refused));
-      },
-      &upload);
-  if (sent.hasError()) co_return failure(sent.error());
-  co_return upload;
+      {[dao](QList<RecordRefusal> refused) -> QCoro::Task<> {
+         co_await dao->updateInvalidatedOrders(std::move(refused));
+       },
+       [dao](QList<RecordRefusal> failed) { return dao->countFailedUploads(std::move(failed)); }},
+      upload);
 }
 
 QCoro::Task<NetworkResult<Unit>> SyncRepository::updateLocalSyncOrders(
@@ -554,14 +641,15 @@ QCoro::Task<NetworkResult<AnswersStored>> SyncRepository::storeOrderAnswers(
 
 QCoro::Task<NetworkResult<QList<SyncedSessionsEntity>>> SyncRepository::syncSession(qint64 posId) {
   const auto alive = keepAlive();
-  auto upload = co_await caught(uploadShifts(posId));
-  if (upload.hasError()) co_return failure(upload.error());
-  if (upload->notSent) co_return failure(*upload->notSent);
-  co_return upload->answers;
+  Upload<SyncedSessionsEntity> upload;
+  const auto sent = co_await caught(uploadShifts(posId, &upload));
+  if (sent.hasError()) co_return failure(sent.error());
+  if (upload.notSent) co_return failure(*upload.notSent);
+  co_return upload.answers;
 }
 
-QCoro::Task<NetworkResult<SyncRepository::Upload<SyncedSessionsEntity>>>
-SyncRepository::uploadShifts(qint64 posId) {
+QCoro::Task<NetworkResult<Unit>> SyncRepository::uploadShifts(
+    qint64 posId, Upload<SyncedSessionsEntity>* upload) {
   auto sessions = m.sessions;
   const auto pending = co_await sessions->getUnsyncedSessions();
   QList<SessionWithExternalId> sendable;
@@ -574,25 +662,25 @@ SyncRepository::uploadShifts(qint64 posId) {
                       .arg(shift.session.id),
                   kSource);
   }
-  Upload<SyncedSessionsEntity> upload;
-  if (sendable.isEmpty()) co_return upload;
-  const auto sent = co_await siftRecords<SessionWithExternalId, SyncedSessionsEntity>(
+  if (sendable.isEmpty()) co_return Unit{};
+  co_return co_await siftRecords<SessionWithExternalId, SyncedSessionsEntity>(
       sendable, [](const SessionWithExternalId& shift) { return shift.session.id; },
       QLatin1String("shift_offline_id"),
-      [this, posId, upload = &upload](
-          QList<SessionWithExternalId> group) -> QCoro::Task<NetworkResult<Unit>> {
+      [this, posId,
+       upload](QList<SessionWithExternalId> group) -> QCoro::Task<NetworkResult<Unit>> {
         auto sent = co_await sendShifts(posId, std::move(group));
         if (sent.hasError()) co_return failure(sent.error());
         upload->answers.append(sent->answers);
         noteAnswers(sent->stored, QStringLiteral("shifts"), &upload->refused);
         co_return Unit{};
       },
-      [sessions](QList<RecordRefusal> refused) -> QCoro::Task<> {
-        co_await sessions->markRefusedSessions(std::move(refused));
-      },
-      &upload);
-  if (sent.hasError()) co_return failure(sent.error());
-  co_return upload;
+      {[sessions](QList<RecordRefusal> refused) -> QCoro::Task<> {
+         co_await sessions->markRefusedSessions(std::move(refused));
+       },
+       [sessions](QList<RecordRefusal> failed) {
+         return sessions->countFailedUploads(std::move(failed));
+       }},
+      upload);
 }
 
 QCoro::Task<NetworkResult<SyncRepository::ShiftUpload>> SyncRepository::sendShifts(

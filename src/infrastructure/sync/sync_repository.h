@@ -44,8 +44,8 @@ class SyncRepository : public ISyncRepository,
 
   explicit SyncRepository(Dependencies deps) : m(std::move(deps)) {}
 
-  QCoro::Task<NetworkResult<SyncOutcome>> syncAndUpdate(std::optional<LOrganization> organization,
-                                                        qint64 posId) override;
+  QCoro::Task<SyncOutcome> syncAndUpdate(std::optional<LOrganization> organization,
+                                         qint64 posId) override;
   QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> syncClients(qint64 posId) override;
   QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> syncOrders(qint64 posId) override;
   QCoro::Task<NetworkResult<QList<SyncedSessionsEntity>>> syncSession(qint64 posId) override;
@@ -65,20 +65,28 @@ class SyncRepository : public ISyncRepository,
   static constexpr int kSearchRequests = 24;
 
  private:
-  // What an upload of one kind of records stored, what the server refused, and why records of
-  // it could not go while the server answered (it refused the request itself, or found it too
-  // large): those are marked nothing and go again with the next synchronisation.
+  // What an upload of one kind of records stored, what the server refused (or failed so often
+  // that they are listed as not taken), and why records of it could not go while the server
+  // answered (it refused the request itself, found it too large, or failed a record that is not
+  // listed yet): those go again with the next synchronisation.
   template <typename Answer>
   struct Upload {
     QList<Answer> answers;
     QList<RecordRefusal> refused;
     std::optional<NetworkFailure> notSent;
   };
+  // How the refused records of one kind are marked, and the failures of records sent alone
+  // counted (giving those now listed as not taken).
+  struct Marking {
+    std::function<QCoro::Task<>(QList<RecordRefusal>)> mark;
+    std::function<QCoro::Task<QStringList>(QList<RecordRefusal>)> countFailures;
+  };
   // How the records of one upload are sent (their answers stored as they come; none asks
   // whether the server takes the request at all) and how the refused ones are marked.
   struct Sifting {
     std::function<QCoro::Task<NetworkResult<Unit>>(const QStringList& ids)> send;
     std::function<QCoro::Task<>(QList<RecordRefusal>)> mark;
+    std::function<QCoro::Task<QStringList>(QList<RecordRefusal>)> countFailures;
     QLatin1String idKey{""};  // what the server's refusals name the records by
     QList<RecordRefusal>* refused = nullptr;
     std::optional<NetworkFailure>* notSent = nullptr;
@@ -86,15 +94,18 @@ class SyncRepository : public ISyncRepository,
   // Sends the records; a refusal marks the records the server will not take, found by sending
   // again without them, or in halves when it names none, and the others go on. A record is
   // marked only when the server names it, or when, refused alone twice, a request sent after
-  // was taken: a refusal that every request meets is the request's, and marks nothing. Ends at
-  // the first failure that is no answer about the records.
+  // was taken: a refusal that every request meets is the request's, and marks nothing. Any
+  // other answer of the server (a conflict, a server error, too large alone) is searched the
+  // same way; a record it keeps failing alone while the others are taken is held back, and
+  // listed as not taken after a few uploads. Ends at the first failure that is no answer about
+  // the records, or that every request meets.
   QCoro::Task<NetworkResult<Unit>> sift(QStringList ids, Sifting sifting);
   // The records sent in groups through `sendGroup`, sifted as above.
   template <typename Record, typename Answer>
   QCoro::Task<NetworkResult<Unit>> siftRecords(
       QList<Record> records, QString (*idOf)(const Record&), QLatin1String idKey,
-      std::function<QCoro::Task<NetworkResult<Unit>>(QList<Record>)> sendGroup,
-      std::function<QCoro::Task<>(QList<RecordRefusal>)> mark, Upload<Answer>* upload);
+      std::function<QCoro::Task<NetworkResult<Unit>>(QList<Record>)> sendGroup, Marking marking,
+      Upload<Answer>* upload);
   // Logs what the server's answers left unconfirmed; the records now listed as not taken are
   // told with the refused ones.
   static void noteAnswers(const AnswersStored& stored, const QString& kind,
@@ -104,10 +115,13 @@ class SyncRepository : public ISyncRepository,
     QList<SyncedClientsEntity> answers;
     AnswersStored stored;
   };
-  QCoro::Task<NetworkResult<Upload<SyncedClientsEntity>>> uploadCustomers(qint64 posId);
+  // Each upload fills `upload` as it goes, so that what it refused is known however it ends.
+  QCoro::Task<NetworkResult<Unit>> uploadCustomers(qint64 posId,
+                                                   Upload<SyncedClientsEntity>* upload);
   // Sends the customers with their ledger entries not yet sent and stores the answers.
   QCoro::Task<NetworkResult<CustomerUpload>> sendCustomers(qint64 posId, QList<Client> rows);
-  QCoro::Task<NetworkResult<Upload<SyncOrderRequestEntity>>> uploadOrders(qint64 posId);
+  QCoro::Task<NetworkResult<Unit>> uploadOrders(qint64 posId,
+                                                Upload<SyncOrderRequestEntity>* upload);
   QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> sendOneOrder(
       QString orderId, qint64 posId, std::optional<Order>* sent);
   // Stores the answers for the orders as they were sent: an order changed meanwhile (refunded
@@ -118,11 +132,12 @@ class SyncRepository : public ISyncRepository,
     QList<SyncedSessionsEntity> answers;
     AnswersStored stored;
   };
-  QCoro::Task<NetworkResult<Upload<SyncedSessionsEntity>>> uploadShifts(qint64 posId);
+  QCoro::Task<NetworkResult<Unit>> uploadShifts(qint64 posId, Upload<SyncedSessionsEntity>* upload);
   QCoro::Task<NetworkResult<ShiftUpload>> sendShifts(qint64 posId,
                                                      QList<SessionWithExternalId> shifts);
-  QCoro::Task<NetworkResult<SyncOutcome>> runPass(std::optional<LOrganization> organization,
-                                                  qint64 posId);
+  // One synchronisation; what it refuses goes into `outcome` as it is found.
+  QCoro::Task<NetworkResult<Unit>> runPass(std::optional<LOrganization> organization, qint64 posId,
+                                           SyncOutcome* outcome);
   QCoro::Task<> storeOrganization(LOrganization organization, AboutSyncDataEntity reply);
   // Runs the step inside the gate, the repository kept alive: what it raises is a failure with
   // the error's text, and a till being emptied turns it away.

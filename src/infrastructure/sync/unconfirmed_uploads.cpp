@@ -23,6 +23,46 @@ bool count(db::Connection& c, QLatin1String table, const QString& id) {
   return true;
 }
 
+QStringList countFailures(db::Connection& c, QLatin1String table,
+                          const QList<RecordRefusal>& failures, const QString& what,
+                          const QString& source) {
+  const QString name(table);
+  QStringList listed;
+  c.transaction([&] {
+    for (const auto& failed : failures) {
+      c.execute(QStringLiteral("UPDATE %1 SET unconfirmed_uploads = unconfirmed_uploads + 1 "
+                               "WHERE id = ?")
+                    .arg(name),
+                {failed.id});
+      const auto row = c.selectOne(
+          QStringLiteral("SELECT unconfirmed_uploads FROM %1 WHERE id = ?").arg(name), {failed.id});
+      if (!row || row->first().toInt() < kUnconfirmedUploadsLimit) continue;
+      // Listed with the back office's words: no longer one whose answers only left it
+      // unconfirmed.
+      if (table == QLatin1String("orders"))
+        c.execute(QStringLiteral("UPDATE orders SET invalidated = 1, refusal_reason = ?, "
+                                 "unconfirmed_uploads = 0 WHERE id = ?"),
+                  {failed.reason, failed.id});
+      else
+        c.execute(QStringLiteral("UPDATE %1 SET refusal_reason = ?, synced = 0, "
+                                 "unconfirmed_uploads = 0 WHERE id = ?")
+                      .arg(name),
+                  {failed.reason, failed.id});
+      listed << failed.id;
+    }
+  });
+  if (!listed.isEmpty())
+    devLogError(QStringLiteral("The server kept failing %1 %2 sent alone while it took the "
+                               "others, %3 uploads in a row without them taken; they are listed "
+                               "as not taken: ")
+                        .arg(listed.size())
+                        .arg(what)
+                        .arg(kUnconfirmedUploadsLimit) +
+                    listed.join(QStringLiteral(", ")),
+                source);
+  return listed;
+}
+
 int markRefused(db::Connection& c, QLatin1String table, const QList<RecordRefusal>& refusals,
                 const QString& what, const QString& source) {
   if (refusals.isEmpty()) return 0;

@@ -5,6 +5,7 @@
 #include <QLatin1String>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "domain/sync/sync_backlog.h"
 #include "infrastructure/datasources/connection.h"
@@ -16,6 +17,15 @@ namespace kelvu::unconfirmed_uploads {
 // (an order invalidated, a customer or shift given an empty refusal and left unsynced): out of
 // the periodic upload, listed as not taken with its resend. True when it is so listed.
 bool count(db::Connection& c, QLatin1String table, const QString& id);
+
+// The back office answered each of these records of `table`, sent alone, with a failure (its
+// words in `reason`) while it took requests without it. That is one more upload in a row that
+// did not get the record taken; the kUnconfirmedUploadsLimit-th time, the record is marked
+// refused with those words, out of the periodic upload until a resend is taken (an order
+// invalidated, a customer or shift left unsynced). Gives the ids now so marked.
+QStringList countFailures(db::Connection& c, QLatin1String table,
+                          const QList<RecordRefusal>& failures, const QString& what,
+                          const QString& source);
 
 // The back office refused these records of `table` (clients or sessions): each stays, unsynced
 // and marked with its words, out of the periodic upload until a resend is taken; refused in

@@ -27,6 +27,9 @@ Page {
 
     background: Rectangle { color: page.palette_.scaffoldBackground }
 
+    // On top again (the password list page went back to it): the keys go to the PIN at once.
+    StackView.onActivated: if (page.field) page.field.focusInput()
+
     CashierLoginPageModel { id: pageModel }
 
     Connections {

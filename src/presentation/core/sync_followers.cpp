@@ -85,8 +85,8 @@ SyncFollower::SyncFollower(SyncBloc* sync, PriceTypeBloc* priceTypes, TerminalWa
 void SyncFollower::onSyncState() {
   if (!m_sync) return;
   const SyncState& state = m_sync->state();
-  // Each pass is followed once, when it ends well. Passes are told apart by their running state,
-  // not by their time: two passes can end within the same millisecond.
+  // Each pass is followed once, as it ends. Passes are told apart by their running state, not by
+  // their time: two passes can end within the same millisecond.
   if (state.isSyncing) {
     m_passRunning = true;
     return;
@@ -94,19 +94,26 @@ void SyncFollower::onSyncState() {
   if (!m_passRunning) return;
   m_passRunning = false;
   const bool asked = std::exchange(m_asked, false);
+  // A pass whose outcome the screen that asked for it tells (the log-out dialog) is told once,
+  // there: its failure counts as told.
   const bool toldElsewhere = std::exchange(m_toldElsewhere, false);
+  std::optional<NetworkFailure> failure;
   if (state.networkException) {
-    const QString failure = state.networkException->toString();
-    if (m_failureNotice && !toldElsewhere && (asked || m_toldFailure != failure))
-      m_failureNotice(*state.networkException);
-    m_toldFailure = failure;
-    return;
+    const QString text = state.networkException->toString();
+    if (!toldElsewhere && (asked || m_toldFailure != text)) failure = *state.networkException;
+    m_toldFailure = text;
+  } else {
+    m_toldFailure.reset();
   }
-  m_toldFailure.reset();
+  // What the pass refused is told however it ended, with its failure in the same notice: a
+  // second notice about the synchronisation would take the first one's place.
   if (m_refusalNotice && !toldElsewhere &&
       (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty() ||
        !state.refusedShifts.isEmpty()))
-    tellRefusals(state.refusedOrders, state.refusedClients, state.refusedShifts);
+    tellRefusals(state.refusedOrders, state.refusedClients, state.refusedShifts, failure);
+  else if (failure && m_failureNotice)
+    m_failureNotice(*failure);
+  if (state.networkException) return;
   if (!state.checkUpdatesData) return;
   if (m_terminal)
     m_terminal->add(terminal_watcher_event::OrganizationUpdated{orgSettingsOf(state)});
@@ -119,7 +126,8 @@ void SyncFollower::onSyncState() {
 }
 
 QCoro::Task<> SyncFollower::tellRefusals(QStringList orders, QStringList clients,
-                                         QStringList shifts) {
+                                         QStringList shifts,
+                                         std::optional<NetworkFailure> failure) {
   QPointer<SyncFollower> self(this);
   std::optional<SyncBacklog> backlog;
   try {
@@ -132,6 +140,7 @@ QCoro::Task<> SyncFollower::tellRefusals(QStringList orders, QStringList clients
   }
   if (!self || !self->m_refusalNotice) co_return;
   QString text;
+  const QString lead = failure ? syncFailureNotice(*failure) : QString();
   if (backlog) {
     text = refusalNotice(*backlog, orders, clients, shifts);
   } else {
@@ -142,7 +151,12 @@ QCoro::Task<> SyncFollower::tellRefusals(QStringList orders, QStringList clients
     if (!shifts.isEmpty()) lines << S::current().shiftsRefusedNotice(int(shifts.size()));
     text = lines.join(QLatin1Char('\n'));
   }
-  if (!text.isEmpty()) self->m_refusalNotice(text);
+  if (text.isEmpty()) {
+    // Sent again meanwhile: only the failure is left to tell.
+    if (failure && self->m_failureNotice) self->m_failureNotice(*failure);
+    co_return;
+  }
+  self->m_refusalNotice(lead.isEmpty() ? text : lead + QLatin1Char('\n') + text);
 }
 
 }  // namespace kelvu

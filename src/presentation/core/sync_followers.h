@@ -42,7 +42,8 @@ class SyncFollower : public QObject {
   // A failed pass is told once per run of the same failure, so that an offline till does not
   // repeat it every few minutes; a pass someone asked for is always told.
   void setFailureNotice(FailureNotice notice) { m_failureNotice = std::move(notice); }
-  // Tells the cashier what a pass found refused (refusalNotice's text); once per refusal.
+  // Tells the cashier what a pass found refused (refusalNotice's text); once per refusal. When
+  // the pass failed too, one notice tells both: the failure first.
   void setRefusalNotice(std::function<void(const QString&)> notice) {
     m_refusalNotice = std::move(notice);
   }
@@ -53,7 +54,8 @@ class SyncFollower : public QObject {
 
  private:
   void onSyncState();
-  QCoro::Task<> tellRefusals(QStringList orders, QStringList clients, QStringList shifts);
+  QCoro::Task<> tellRefusals(QStringList orders, QStringList clients, QStringList shifts,
+                             std::optional<NetworkFailure> failure);
 
   QPointer<SyncBloc> m_sync;
   QPointer<PriceTypeBloc> m_priceTypes;

@@ -6,10 +6,11 @@ import Kelvu.Widgets
 import Kelvu.Messages
 
 // Asks where a file goes, drawn like every other dialog: the folder being looked at with a button
-// one level up, the file's name, the folders inside (a tap opens one) and the files of the kind
-// being saved (a tap takes its name), and Cancel or Save. A name without the kind's extension
-// gets it. Saving over a file that is there asks first. It answers through accepted() with
-// `selectedFile`, or rejected(); closing it any other way (Escape, a tap outside) is a rejection.
+// one level up and its path, which can be typed over, the file's name, the folders inside (a tap
+// opens one) and the files of the kind being saved (a tap takes its name), and Cancel or Save. A
+// name without the kind's extension gets it. Saving over a file that is there asks first. It
+// answers through accepted() with `selectedFile`, or rejected(); closing it any other way
+// (Escape, a tap outside) is a rejection.
 DialogFrame {
     id: saver
     // The window it is shown over.
@@ -138,11 +139,10 @@ DialogFrame {
     FolderPathBar {
         width: parent.width
         folder: saver.folder
-        parentFolder: entries.parentFolder
         dark: saver.dark
         upObjectName: "fileSaverUp"
         pathObjectName: "fileSaverPath"
-        onUpClicked: function(parentFolder) { saver.browse(parentFolder) }
+        onGo: function(folder) { saver.browse(folder) }
     }
 
     Rectangle {

@@ -4,24 +4,42 @@ import QtQuick.Controls.Material
 import Kelvu.Widgets
 import Kelvu.Messages
 
-// The folder a file dialog is looking at, with a button one level up: the folder picker's and
-// the save dialog's. `upClicked(parentFolder)` asks the dialog to go there.
+// The folder a file dialog is looking at, the folder picker's and the save dialog's: a button one
+// level up (from every folder but the file system's root) and the folder's path, which can be
+// typed over; Enter goes to the folder typed, or says there is none. `go(folder)` asks the
+// dialog to show that folder.
 Row {
     id: bar
-    // The folder shown and the folder above it, as the dialog's folder list reads them.
+    // The folder shown.
     property url folder: ""
-    property url parentFolder: ""
     property bool dark: false
     property string upObjectName: ""
     property string pathObjectName: ""
-    signal upClicked(url parentFolder)
+    signal go(url folder)
 
-    readonly property string shownPath: {
-        const text = decodeURIComponent(bar.folder.toString())
-        return text.startsWith("file://") ? text.substring(7) : text
-    }
+    readonly property url parentFolder: FolderPaths.parentOf(bar.folder)
     readonly property bool canGoUp: bar.parentFolder.toString() !== ""
-                                    && bar.parentFolder.toString() !== bar.folder.toString()
+
+    // The path of the folder shown, its end in sight; what was typed and refused goes with it.
+    function showFolder() {
+        path.text = FolderPaths.pathOf(bar.folder)
+        path.field.errorText = ""
+        path.field.cursorPosition = path.text.length
+    }
+    function goTyped() {
+        const target = FolderPaths.resolve(bar.folder, path.text)
+        if (target.toString() === "") {
+            path.field.errorText = S.noFolderAtPath(path.text.trim())
+            return
+        }
+        if (target.toString() === bar.folder.toString())
+            bar.showFolder()
+        else
+            bar.go(target)
+    }
+
+    onFolderChanged: showFolder()
+    Component.onCompleted: showFolder()
 
     spacing: 8
     ToolButton {
@@ -34,7 +52,7 @@ Row {
         Accessible.name: S.parentFolder
         ToolTip.visible: hovered
         ToolTip.text: S.parentFolder
-        onClicked: bar.upClicked(bar.parentFolder)
+        onClicked: bar.go(bar.parentFolder)
         SvgGenImage {
             anchors.centerIn: parent
             width: 22
@@ -44,14 +62,14 @@ Row {
             color: WidgetPalette.onSurface(bar.dark)
         }
     }
-    Label {
-        objectName: bar.pathObjectName
+    SelfTextFormField {
+        id: path
         width: bar.width - up.width - bar.spacing
-        anchors.verticalCenter: parent.verticalCenter
-        text: bar.shownPath
-        // A long path keeps its start and the folder's own name.
-        elide: Text.ElideMiddle
-        font.pixelSize: 14
-        color: WidgetPalette.onSurface(bar.dark)
+        fieldObjectName: bar.pathObjectName
+        accessibleName: S.folderPath
+        hintText: S.folderPath
+        inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhUrlCharactersOnly
+        onSubmitted: bar.goTyped()
+        onChanged: path.field.errorText = ""
     }
 }

@@ -6,8 +6,8 @@ import Kelvu.Widgets
 import Kelvu.Messages
 
 // Picks a folder on this computer, drawn like every other dialog: the folder being looked at with
-// a button one level up, the folders inside it (a tap opens one), and Cancel or Choose, which
-// takes the folder being looked at. It answers through accepted() with `selectedFolder`, or
+// a button one level up and its path, which can be typed over, the folders inside it (a tap opens
+// one), and Cancel or Choose, which takes the folder being looked at. It answers through accepted() with `selectedFolder`, or
 // rejected(); closing it any other way (Escape, a tap outside) is a rejection.
 DialogFrame {
     id: picker
@@ -55,11 +55,10 @@ DialogFrame {
     FolderPathBar {
         width: parent.width
         folder: picker.folder
-        parentFolder: folders.parentFolder
         dark: picker.dark
         upObjectName: "folderPickerUp"
         pathObjectName: "folderPickerPath"
-        onUpClicked: function(parentFolder) { picker.browse(parentFolder) }
+        onGo: function(folder) { picker.browse(folder) }
     }
 
     Rectangle {

@@ -6,6 +6,8 @@ import Kelvu.Messages
 
 // The layout every PIN screen shares: title, optional staff card, the screen's PIN field, a
 // number pad and the screen's own controls below. The keys never change the PIN themselves.
+// While the pad or one of its keys holds the keyboard (a key tapped takes it), the keyboard's
+// digits and Backspace work as the pad's keys, and Enter stops here.
 Rectangle {
     id: root
 
@@ -34,6 +36,16 @@ Rectangle {
 
     color: backgroundColor
     implicitWidth: column.implicitWidth
+
+    Keys.onPressed: (event) => {
+        if (event.key >= Qt.Key_0 && event.key <= Qt.Key_9)
+            root.numberPressed(String(event.key - Qt.Key_0))
+        else if (event.key === Qt.Key_Backspace)
+            root.backspacePressed()
+        else if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return
+        event.accepted = true
+    }
     implicitHeight: column.implicitHeight
 
     Column {

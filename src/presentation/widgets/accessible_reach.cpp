@@ -65,6 +65,36 @@ QList<QQuickItem*> ModalLayer::layers() {
   return out;
 }
 
+namespace {
+QList<FrontPage*>& declaredFrontPages() {
+  static QList<FrontPage*> all;
+  return all;
+}
+}  // namespace
+
+FrontPage::FrontPage(QObject* item) : QObject(item) {}
+
+FrontPage::~FrontPage() { declaredFrontPages().removeAll(this); }
+
+FrontPage* FrontPage::qmlAttachedProperties(QObject* object) { return new FrontPage(object); }
+
+void FrontPage::setActive(bool active) {
+  if (active == m_active) return;
+  m_active = active;
+  if (active)
+    declaredFrontPages().append(this);
+  else
+    declaredFrontPages().removeAll(this);
+  emit activeChanged();
+}
+
+QList<QQuickItem*> FrontPage::pages() {
+  QList<QQuickItem*> out;
+  for (FrontPage* page : declaredFrontPages())
+    if (auto* item = qobject_cast<QQuickItem*>(page->parent())) out << item;
+  return out;
+}
+
 ScreenCover& ScreenCover::instance() {
   static ScreenCover* one = new ScreenCover;  // lives as long as the process
   return *one;
@@ -135,11 +165,46 @@ bool underModalLayer(const QQuickItem* item) {
   return false;
 }
 
+namespace {
+// In a stacked page that is not the one in front of its stack, or in a popup such a page opened.
+bool onAStackedPageBehind(const QQuickItem* item) {
+  for (const QQuickItem* at = item; at;) {
+    // A popup goes with the page that opened it.
+    if (const QObject* popup = shownPopup(at)) {
+      const QObject* owner = popup->parent();
+      while (owner && !qobject_cast<const QQuickItem*>(owner)) owner = owner->parent();
+      if (owner) {
+        at = static_cast<const QQuickItem*>(owner);
+        continue;
+      }
+    }
+    const QQuickItem* parent = at->parentItem();
+    if (parent && parent->inherits("QQuickStackView")) {
+      const auto* front = parent->property("currentItem").value<QQuickItem*>();
+      if (front && front != at) return true;
+    }
+    at = parent;
+  }
+  return false;
+}
+}  // namespace
+
+bool leftBehind(const QQuickItem* item) {
+  if (!item) return false;
+  if (onAStackedPageBehind(item)) return true;
+  // A front page on its way out with the page that opened it stands in front of nothing.
+  for (const QQuickItem* page : FrontPage::pages())
+    if (page->isVisible() && page != item && !page->isAncestorOf(item) &&
+        drawnBeneath(item, page) && !onAStackedPageBehind(page))
+      return true;
+  return false;
+}
+
 bool reaches(const QQuickItem* item) {
   const QQuickWindow* window = item ? item->window() : nullptr;
   // isVisible() and isEnabled() say it of the item and everything above it.
   return window && window->isVisible() && item->isVisible() && item->isEnabled() &&
-         !underModalLayer(item) && !ScreenCover::instance().hides(item);
+         !underModalLayer(item) && !ScreenCover::instance().hides(item) && !leftBehind(item);
 }
 
 }  // namespace accessibleReach

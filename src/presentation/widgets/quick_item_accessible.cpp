@@ -72,7 +72,9 @@ QRect QuickItemAccessible::rect() const {
   return toScreen(QRectF(0, 0, item()->width(), item()->height()));
 }
 
-bool QuickItemAccessible::coveredOver() const { return ScreenCover::instance().hides(item()); }
+bool QuickItemAccessible::coveredOver() const {
+  return ScreenCover::instance().hides(item()) || accessibleReach::leftBehind(item());
+}
 
 bool QuickItemAccessible::reachable() const { return accessibleReach::reaches(item()); }
 
@@ -93,8 +95,9 @@ QList<QAccessibleInterface*> accessibleChildrenOf(QQuickItem* parent) {
   const ScreenCover& cover = ScreenCover::instance();
   std::function<void(QQuickItem*)> down = [&](QQuickItem* at) {
     for (QQuickItem* child : at->childItems()) {
-      // What a cover hides is left out whole, the cover's own window frame aside.
-      if (cover.hides(child)) continue;
+      // What a cover hides is left out whole, the cover's own window frame aside; so is a page
+      // left behind.
+      if (cover.hides(child) || accessibleReach::leftBehind(child)) continue;
       QAccessibleInterface* iface =
           accessiblyIgnored(child) ? nullptr : QAccessible::queryAccessibleInterface(child);
       if (iface)

@@ -41,7 +41,7 @@ class QuickItemAccessible : public QAccessibleObject {
 
  protected:
   QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
-  // Beneath a screen cover: nothing of it may be read or done.
+  // Beneath a screen cover, or on a page left behind: nothing of it may be read or done.
   bool coveredOver() const;
   // Whether an action, a focus or a text may reach the item (accessible_reach.h).
   bool reachable() const;

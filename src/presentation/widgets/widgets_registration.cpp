@@ -12,6 +12,7 @@
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/dashed_painters.h"
+#include "presentation/widgets/folder_paths.h"
 #include "presentation/widgets/graphics_effects.h"
 #include "presentation/widgets/item_accessibility.h"
 #include "presentation/widgets/notice_cause.h"
@@ -54,6 +55,7 @@ void registerWidgetTypes() {
   registerSingleton<PaginationRules>("PaginationRules");
   registerSingleton<WidgetText>("WidgetText");
   registerSingleton<GraphicsEffects>("Effects");
+  registerSingleton<FolderPaths>("FolderPaths");
   qmlRegisterUncreatableType<NotificationQueue>(kUri, 1, 0, "NotificationQueue",
                                                 QStringLiteral("use CustomNotification.queue"));
   qmlRegisterType<ConfirmationController>(kUri, 1, 0, "ConfirmationController");
@@ -63,6 +65,8 @@ void registerWidgetTypes() {
   qmlRegisterType<SvgGenImage>(kUri, 1, 0, "SvgGenImage");
   qmlRegisterUncreatableType<ModalLayer>(kUri, 1, 0, "ModalLayer",
                                          QStringLiteral("an attached property only"));
+  qmlRegisterUncreatableType<FrontPage>(kUri, 1, 0, "FrontPage",
+                                        QStringLiteral("an attached property only"));
   qmlRegisterUncreatableType<SharedElement>(kUri, 1, 0, "SharedElement",
                                             QStringLiteral("an attached property only"));
   qmlRegisterSingletonType<SharedElements>(kUri, 1, 0, "SharedElements",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QPointer>
 #include <QQmlEngine>
@@ -254,6 +255,23 @@ class CartPanelTest : public ::testing::Test {
       if (i->objectName() == body) return false;
     return true;
   }
+  // Whether the dialog of this body is open, and not on its way out.
+  static bool stillOpen(QQuickItem* body) {
+    for (QQuickItem* i = body; i; i = i->parentItem())
+      if (QObject* popup = i->parent(); popup && popup->inherits("QQuickPopup"))
+        return popup->property("opened").toBool();
+    return false;
+  }
+  // Keys delivered one after another within one pass of the event loop, as a fast typist's or
+  // a keyboard wedge's are: nothing posted meanwhile (a form's judgement of a key) runs between
+  // them.
+  void keysInOnePass(std::initializer_list<std::pair<int, const char*>> keys) {
+    for (const auto& [key, text] : keys)
+      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(window->window(), &event);
+      }
+  }
   QQuickItem* field(QQuickItem* scope, const char* name) {
     auto* f = child(scope, QString::fromLatin1(name));
     return f ? qvariant_cast<QQuickItem*>(f->property("field")) : nullptr;
@@ -498,7 +516,15 @@ TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
     EXPECT_EQ(enabled(d, "updateButton"), k.total != nullptr);
     if (k.total) ASSERT_TRUE(waitUntil([&] { return fieldText(d, "moneyField") == k.total; }));
   }
-  QTest::keyClick(window->window(), Qt::Key_Return);
+  // Keys and the Enter after them in one pass of the event loop: the form, which judged only
+  // "0" so far, stores what the field holds at the Enter.
+  type(field(d, "quantityField"), QStringLiteral("0"));
+  ASSERT_TRUE(waitUntil([&] { return !enabled(d, "updateButton"); }));
+  keysInOnePass({{Qt::Key_Backspace, ""},
+                 {Qt::Key_1, "1"},
+                 {Qt::Key_Period, "."},
+                 {Qt::Key_5, "5"},
+                 {Qt::Key_Return, "\r"}});
   ASSERT_TRUE(waitUntil([&] { return quantityOf(c, 1) == 1.5; }));
   ASSERT_TRUE(waitUntil([&] { return dialogGone("quantityDialog"); }));
 
@@ -519,7 +545,18 @@ TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
              enabled(d, "saveButton") == (k.total != nullptr);
     }));
   }
-  // Saving 0 takes the custom price away.
+  // A key that takes the price over the product's and the Enter that follows it in the same
+  // pass of the event loop, before the form has judged the key: refused with its reason, the
+  // dialog stays open and nothing is stored.
+  type(field(d, "customPriceField"), QStringLiteral("1200"));
+  ASSERT_TRUE(waitUntil([&] { return enabled(d, "saveButton"); }));
+  keysInOnePass({{Qt::Key_1, "1"}, {Qt::Key_Return, "\r"}});
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(stillOpen(d));
+  EXPECT_EQ(textOf(d, "fieldError"), "The custom price cannot be higher than the product price");
+  EXPECT_EQ(scalar(QStringLiteral("SELECT custom_price FROM cart_items")).toDouble(), 10000);
+  // Saving 0 takes the custom price away; the dialog closes once it is stored.
+  type(field(d, "customPriceField"), QStringLiteral("0"));
   QTest::keyClick(window->window(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return dialogGone("customPriceDialog"); }));
   ASSERT_TRUE(waitUntil([&] {
@@ -527,7 +564,7 @@ TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
   }));
   ASSERT_TRUE(waitUntil([&] { return lineText(1, "lineTotal") == "18,000 sum"; }));
 
-  // A write that fails after the dialog closed is still reported.
+  // A write that fails is reported, and the dialog stays with the price typed, to try again.
   exec(
       QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON cart_items "
                      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
@@ -537,9 +574,16 @@ TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
   type(field(d, "customPriceField"), QStringLiteral("9000"));
   ASSERT_TRUE(waitUntil([&] { return enabled(d, "saveButton"); }));
   click(child(d, "saveButton"));
-  ASSERT_TRUE(waitUntil([&] { return dialogGone("customPriceDialog"); }));
   ASSERT_TRUE(waitUntil([&] { return noticeContains("disk is full"); }));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_TRUE(stillOpen(d));
+  EXPECT_EQ(fieldText(d, "customPriceField"), "9000");
+  EXPECT_TRUE(enabled(d, "saveButton"));
   EXPECT_EQ(lineText(1, "lineTotal"), "18,000 sum");
+  exec(QStringLiteral("DROP TRIGGER refuse"));
+  click(child(d, "saveButton"));
+  ASSERT_TRUE(waitUntil([&] { return dialogGone("customPriceDialog"); }));
+  ASSERT_TRUE(waitUntil([&] { return lineText(1, "lineTotal") == "13,500 sum"; }));
 }
 
 // Journey "Several buyers", with a restart that keeps the carts.

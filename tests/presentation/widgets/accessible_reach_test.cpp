@@ -122,6 +122,34 @@ class AccessibleReachTest : public ::testing::Test {
     return offered;
   }
 
+  // The object names of the items a reader meets walking the tree down from the window, as it
+  // does, that lie in `set`.
+  QStringList metIn(QQuickItem* set) {
+    QStringList met;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (auto* item = qobject_cast<QQuickItem*>(child->object()); item && set->isAncestorOf(item))
+          met << item->objectName();
+        walk(child);
+      }
+    };
+    walk(QAccessible::queryAccessibleInterface(view.get()));
+    return met;
+  }
+  // Every control of the set says it is not shown and gives no name or text.
+  void expectSaysNothing(QQuickItem* set) {
+    for (const QString& name : kControls) {
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(findIn(set, name));
+      EXPECT_TRUE(iface->state().invisible) << name.toStdString();
+      EXPECT_FALSE(iface->state().focusable) << name.toStdString();
+      EXPECT_EQ(iface->text(QAccessible::Name), "") << name.toStdString();
+      EXPECT_EQ(iface->text(QAccessible::Value), "") << name.toStdString();
+      if (auto* texts = iface->textInterface())
+        EXPECT_EQ(texts->text(0, texts->characterCount()), "") << name.toStdString();
+    }
+  }
+
   std::unique_ptr<QQuickView> view;
 };
 
@@ -211,15 +239,7 @@ TEST_F(AccessibleReachTest, UnderAScreenCoverAReaderMeetsOnlyTheCover) {
   EXPECT_EQ(met, QStringList{}) << "met beneath the cover";
 
   QQuickItem* free = set("free");
-  for (const QString& name : kControls) {
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(findIn(free, name));
-    EXPECT_TRUE(iface->state().invisible) << name.toStdString();
-    EXPECT_FALSE(iface->state().focusable) << name.toStdString();
-    EXPECT_EQ(iface->text(QAccessible::Name), "") << name.toStdString();
-    EXPECT_EQ(iface->text(QAccessible::Value), "") << name.toStdString();
-    if (auto* texts = iface->textInterface())
-      EXPECT_EQ(texts->text(0, texts->characterCount()), "") << name.toStdString();
-  }
+  expectSaysNothing(free);
   const QString was = snapshot(free);
   EXPECT_EQ(tryEverything(free), QStringList{});
   EXPECT_EQ(snapshot(free), was);
@@ -234,6 +254,47 @@ TEST_F(AccessibleReachTest, UnderAScreenCoverAReaderMeetsOnlyTheCover) {
             "12");
   EXPECT_EQ(tryEverything(free).size(), kControls.size());
   EXPECT_EQ(free->property("presses").toInt(), 4);
+}
+
+// A page left behind is not there for a reader either: a stacked page under the one in front,
+// with the popup it opened, and the page under a sheet that stands in front as a page of its own.
+// A reader meets none of it in the tree; it says it is not shown, gives no text and takes nothing,
+// while the page in front acts. Back in front, a page is heard again.
+TEST_F(AccessibleReachTest, APageLeftBehindIsNotThereForAReader) {
+  ASSERT_NO_FATAL_FAILURE(open("lowerPagePopup"));
+  const auto leftBehind = [&](QQuickItem* controls) {
+    EXPECT_EQ(metIn(controls), QStringList{});
+    expectSaysNothing(controls);
+    const QString was = snapshot(controls);
+    EXPECT_EQ(tryEverything(controls), QStringList{});
+    EXPECT_EQ(snapshot(controls), was);
+  };
+  const auto inFront = [&](QQuickItem* controls) {
+    EXPECT_FALSE(metIn(controls).isEmpty());
+    const int presses = controls->property("presses").toInt();
+    EXPECT_EQ(tryEverything(controls).size(), kControls.size());
+    EXPECT_EQ(controls->property("presses").toInt(), presses + 4);
+  };
+  for (const char* behind : {"onLowerPage", "inLowerPagePopup"}) {
+    SCOPED_TRACE(behind);
+    leftBehind(set(behind));
+  }
+  inFront(set("onFrontPage"));
+
+  QMetaObject::invokeMethod(view->rootObject(), "popStack");
+  inFront(set("onLowerPage"));
+  inFront(set("inLowerPagePopup"));
+  ASSERT_NO_FATAL_FAILURE(close("lowerPagePopup"));
+
+  ASSERT_NO_FATAL_FAILURE(open("frontSheet"));
+  {
+    SCOPED_TRACE("under the front sheet");
+    leftBehind(set("free"));
+    leftBehind(set("onLowerPage"));
+  }
+  inFront(set("onFrontSheet"));
+  ASSERT_NO_FATAL_FAILURE(close("frontSheet"));
+  inFront(set("free"));
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ QByteArray statusText(int status) {
       return "Not Found";
     case 405:
       return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 413:
+      return "Payload Too Large";
     case 500:
       return "Internal Server Error";
     case 502:

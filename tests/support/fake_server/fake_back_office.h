@@ -199,6 +199,11 @@ class FakeBackOffice : public QAbstractHttpServer {
   // An upload of more records than this is refused with 413 (an HTML page, as a web server in
   // front of the back office answers it) and nothing of it is kept; 0: no limit.
   int maxRecordsPerUpload = 0;
+  // Records the server fails for as long as this gives a status for one: an upload holding it
+  // is answered with that status and nothing of it is kept. 409 comes with {"detail":
+  // "Duplicate record"}, 413 with the page of a web server in front of the back office, any
+  // other status with a server's error page.
+  std::function<std::optional<int>(FakeRecord kind, const QString& offlineId)> failRecord;
   // An upload of a customer deleted here: taken (its ledger entries recorded, the customer
   // stays deleted) or, when set, refused like the customers above.
   bool refuseDeletedCustomers = false;

@@ -274,23 +274,43 @@ QJsonArray FakeBackOffice::answers(FakeRecord kind,
 }
 
 void FakeBackOffice::installUploadRoutes() {
-  auto upload = [this](const char* leaf, std::function<FakeReply(const QJsonArray&)> handler) {
+  const auto tooLarge = [] {
+    return FakeReply::text("<html><head><title>413 Request Entity Too Large</title>"
+                           "</head><body><h1>413 Request Entity Too Large</h1>"
+                           "</body></html>",
+                           "text/html", 413);
+  };
+  // The answer to an upload holding a record the server fails, if it holds one.
+  const auto failing = [this, tooLarge](FakeRecord kind,
+                                        const QJsonArray& records) -> std::optional<FakeReply> {
+    if (!failRecord) return std::nullopt;
+    for (const auto& value : records) {
+      const auto status = failRecord(kind, optionalText(value.toObject(), "offline_id"));
+      if (!status) continue;
+      if (*status == 409) return FakeReply::detail(409, QStringLiteral("Duplicate record"));
+      if (*status == 413) return tooLarge();
+      return FakeReply::text("<!doctype html><html><body><h1>Server Error (" +
+                                 QByteArray::number(*status) + ")</h1></body></html>",
+                             "text/html", *status);
+    }
+    return std::nullopt;
+  };
+  auto upload = [this, tooLarge, failing](const char* leaf, FakeRecord kind,
+                                          std::function<FakeReply(const QJsonArray&)> handler) {
     route("POST", pathPattern(QStringLiteral("/v1\\.0/pos/") + kIdPart + QLatin1Char('/') + leaf),
-          [this, handler](const FakeRequest& r) {
+          [this, kind, handler, tooLarge, failing](const FakeRequest& r) {
             if (refuseUploadsWith) return FakeReply::detail(400, *refuseUploadsWith);
             const auto body = r.json();
             if (!body.isArray())
               return FakeReply::detail(400, QStringLiteral("Expected a list of items."));
             if (maxRecordsPerUpload > 0 && body.toArray().size() > maxRecordsPerUpload)
-              return FakeReply::text("<html><head><title>413 Request Entity Too Large</title>"
-                                     "</head><body><h1>413 Request Entity Too Large</h1>"
-                                     "</body></html>",
-                                     "text/html", 413);
+              return tooLarge();
+            if (auto failed = failing(kind, body.toArray())) return *failed;
             return handler(body.toArray());
           });
   };
 
-  upload("orders_sync", [this](const QJsonArray& orders) {
+  upload("orders_sync", FakeRecord::order, [this](const QJsonArray& orders) {
     auto& org = m_organization;
     // Every line must name a product the back office sells; otherwise nothing is taken.
     QList<QPair<QString, QString>> refused;
@@ -334,7 +354,7 @@ void FakeBackOffice::installUploadRoutes() {
     return FakeReply::json(answers(FakeRecord::order, taken), 201);
   });
 
-  upload("clients_sync", [this](const QJsonArray& customers) {
+  upload("clients_sync", FakeRecord::customer, [this](const QJsonArray& customers) {
     auto& org = m_organization;
     // A customer that came from here is uploaded under the id the till gave it, "reversed_"
     // and this server's id, with no "id": it is that customer.
@@ -430,7 +450,7 @@ void FakeBackOffice::installUploadRoutes() {
     return FakeReply::json(answers(FakeRecord::customer, taken), 201);
   });
 
-  upload("cashiers_shifts", [this](const QJsonArray& shifts) {
+  upload("cashiers_shifts", FakeRecord::shift, [this](const QJsonArray& shifts) {
     auto& org = m_organization;
     QList<QPair<QString, QString>> refused;
     for (const auto& value : shifts) {

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -22,14 +23,41 @@ const QString kNewTokenInvalid = QStringLiteral("New token invalid");
 
 void log(const QString& message) { devLog(message, kSource); }
 
+// How many replaced access tokens are remembered: one refresh an hour for days.
+constexpr qsizetype kReplacedKept = 64;
+
 // One refresh state for every client of the process. Only the UI thread touches it.
 struct RefreshState {
   bool inProgress = false;
   std::shared_ptr<RefreshCompletion> completion;
+  // Digests of the access tokens refreshes replaced, oldest first: a request that still carries
+  // one goes with the stored token, and its 401 asks for no refresh of its own.
+  QList<QByteArray> replaced;
 };
 RefreshState& state() {
   static RefreshState s;
   return s;
+}
+
+QByteArray digestOf(const QString& token) {
+  return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
+}
+
+// The bearer token a request carries, if any.
+std::optional<QString> bearerOf(const HttpRequest& request) {
+  const auto header = request.headers.value(QStringLiteral("authorization"));
+  const QString bearer = QStringLiteral("Bearer ");
+  if (!header || !header->startsWith(bearer)) return std::nullopt;
+  return header->mid(bearer.size());
+}
+
+void remember(const std::optional<QString>& replaced, const QString& now) {
+  if (!replaced || replaced->isEmpty() || *replaced == now) return;
+  auto& list = state().replaced;
+  const QByteArray digest = digestOf(*replaced);
+  if (list.contains(digest)) return;
+  list.append(digest);
+  while (list.size() > kReplacedKept) list.removeFirst();
 }
 
 bool isRefreshCall(const HttpRequest& request) {
@@ -101,13 +129,15 @@ bool AuthInterceptor::isValidAccessToken(const std::optional<QString>& token,
   }
 }
 
+bool AuthInterceptor::wasReplaced(const QString& token) {
+  return state().replaced.contains(digestOf(token));
+}
+
 bool AuthInterceptor::keepsOwnToken(const HttpRequest& request,
                                     const std::optional<QString>& stored, const QDateTime& now) {
-  const auto own = request.headers.value(QStringLiteral("authorization"));
-  const QString bearer = QStringLiteral("Bearer ");
-  if (!own || !own->startsWith(bearer)) return false;
-  const QString ownToken = own->mid(bearer.size());
-  return isValidAccessToken(ownToken, now) && ownToken != stored.value_or(QString());
+  const auto own = bearerOf(request);
+  if (!own) return false;
+  return isValidAccessToken(*own, now) && *own != stored.value_or(QString()) && !wasReplaced(*own);
 }
 
 QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {
@@ -154,6 +184,11 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::onError(HttpError error) {
       failedBy(error, *completion);
       co_return error;
     }
+    co_return co_await retryRequestWithNewToken(std::move(error));
+  }
+  // Sent with a token a refresh has replaced since: that refresh serves it too.
+  if (const auto sentWith = bearerOf(error.request); sentWith && wasReplaced(*sentWith)) {
+    log(QStringLiteral("The request went with a replaced token"));
     co_return co_await retryRequestWithNewToken(std::move(error));
   }
   co_return co_await refreshToken(std::move(error));
@@ -212,7 +247,7 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::refreshToken(HttpError error) {
     co_return handleTokenExpired(std::move(error));
   }
   try {
-    co_await storeNewTokens(tokens);
+    co_await storeNewTokens(tokens, error.request);
   } catch (...) {
     log(QStringLiteral("Token refresh failed: the new tokens could not be stored: ") +
         errorText(std::current_exception()));
@@ -223,9 +258,12 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::refreshToken(HttpError error) {
   co_return co_await retryRequestWithNewToken(std::move(error));
 }
 
-QCoro::Task<> AuthInterceptor::storeNewTokens(const Tokens& tokens) {
+QCoro::Task<> AuthInterceptor::storeNewTokens(const Tokens& tokens, const HttpRequest& failed) {
   auto store = m_deps.store();
+  const auto before = co_await store->getSecureString(kAccessToken);
   co_await store->setSecureString(kAccessToken, tokens.access);
+  remember(before, tokens.access);
+  remember(bearerOf(failed), tokens.access);
   // A server that keeps its refresh tokens answers without one; the stored one still holds,
   // and an empty one would end the session at the next expiry.
   if (!tokens.refresh.isEmpty()) co_await store->setSecureString(kRefreshToken, tokens.refresh);

@@ -66,19 +66,24 @@ class AuthInterceptor : public Interceptor, public RestApiRequestCapability {
                                  const QDateTime& now = QDateTime::currentDateTimeUtc());
 
   // Whether a request keeps the bearer token its caller put on it rather than the stored one:
-  // when the caller's is another token that has not run out. Signing in again after a lost
-  // session hands the new account's token to the calls made before it is stored; the dead
-  // stored one, run out or refused by the server, would meet 401 and send the user back to the
-  // sign-in page. Every other caller hands the stored token itself.
+  // when the caller's is another token that has not run out and that no refresh replaced.
+  // Signing in again after a lost session hands the new account's token to the calls made
+  // before it is stored; the dead stored one, run out or refused by the server, would meet 401
+  // and send the user back to the sign-in page. Every other caller hands the stored token
+  // itself, possibly read before a refresh replaced it: the new one goes instead.
   static bool keepsOwnToken(const HttpRequest& request, const std::optional<QString>& stored,
                             const QDateTime& now = QDateTime::currentDateTimeUtc());
+  // Whether a refresh of this process has replaced the token.
+  static bool wasReplaced(const QString& token);
 
   // The process-wide refresh state (for tests and diagnostics).
   static bool isRefreshing();
 
  private:
   QCoro::Task<ErrorOutcome> refreshToken(HttpError error);
-  QCoro::Task<> storeNewTokens(const Tokens& tokens);
+  // Stores the new pair; the access tokens it replaces (the stored one and the one `error`'s
+  // request carried) are remembered as replaced.
+  QCoro::Task<> storeNewTokens(const Tokens& tokens, const HttpRequest& failed);
   QCoro::Task<ErrorOutcome> retryRequestWithNewToken(HttpError error);
   ErrorOutcome handleTokenExpired(HttpError error);
   // A request whose refresh the server or the network failed ends with that failure, not its

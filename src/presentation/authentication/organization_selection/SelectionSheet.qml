@@ -55,6 +55,8 @@ Popup {
 
     contentItem: Item {
         clip: true
+        // Its pages stand in front of the sign-in page: a reader hears them, not the form beneath.
+        FrontPage.active: sheet.visible
         StackView {
             id: stack
             anchors.fill: parent

@@ -1,58 +1,19 @@
 #include "presentation/settings/accounts/accounts_settings_model.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "core/error_text.h"
 #include "core/injector.h"
 #include "core/storage/storage_helper.h"
 #include "generated/messages.h"
 
 namespace kelvu {
 
-namespace {
-
-// The download of a section that was left while it ran, until it ends.
-std::shared_ptr<SyncOrganizationBloc>& runningDownload() {
-  static std::shared_ptr<SyncOrganizationBloc> running;
-  return running;
-}
-
-void keepUntilEnded(const std::shared_ptr<SyncOrganizationBloc>& bloc) {
-  if (runningDownload() == bloc) return;
-  runningDownload() = bloc;
-  // Never outlive the application: a download still running at quit is given up.
-  QObject::connect(
-      QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
-      [] {
-        if (auto left = std::move(runningDownload())) left->close();
-      },
-      Qt::SingleShotConnection);
-  QObject::connect(bloc.get(), &SyncOrganizationBloc::chainRunningChanged, bloc.get(),
-                   [raw = bloc.get()] {
-                     if (raw->isChainRunning()) return;
-                     // Let go once the step that ended has returned: the holder must not be
-                     // destroyed inside its own handler.
-                     QMetaObject::invokeMethod(
-                         QCoreApplication::instance(),
-                         [raw] {
-                           if (runningDownload().get() == raw && !raw->isChainRunning()) {
-                             auto ended = std::move(runningDownload());
-                             ended->close();
-                           }
-                         },
-                         Qt::QueuedConnection);
-                   });
-}
-
-}  // namespace
-
 AccountsSettingsModel::AccountsSettingsModel(QObject* parent)
-    : QObject(parent), m_reader(appInjector().get<OrgAccountsBloc>()) {
-  auto& running = runningDownload();
-  m_sync =
-      running && running->isChainRunning() ? running : appInjector().get<SyncOrganizationBloc>();
-  m_accountsLoading = m_sync->state().isAccountsLoading;
+    : QObject(parent),
+      m_reader(appInjector().get<OrgAccountsBloc>()),
+      m_sync(appInjector().get<SyncOrganizationBloc>()) {
   connect(m_reader.get(), &BlocBase::stateChanged, this, [this] {
     if (m_reader->isLoading())
       m_sawRead = true;
@@ -68,10 +29,9 @@ AccountsSettingsModel::AccountsSettingsModel(QObject* parent)
 
 AccountsSettingsModel::~AccountsSettingsModel() {
   m_reader->close();
-  if (m_sync->isChainRunning())
-    keepUntilEnded(m_sync);
-  else if (runningDownload() != m_sync)
-    m_sync->close();
+  // The download ends with the step under way; the section hears nothing more of it.
+  m_sync->disconnect(this);
+  m_sync->close();
 }
 
 QVariantList AccountsSettingsModel::accounts() const {
@@ -96,23 +56,29 @@ bool AccountsSettingsModel::isSyncing() const {
 
 void AccountsSettingsModel::followSync() {
   const auto& s = m_sync->state();
-  const bool wasLoading = m_accountsLoading;
-  m_accountsLoading = s.isAccountsLoading;
   emit changed();
-  if (!wasLoading || s.isAccountsLoading) return;
-  if (s.isAccountsLoaded) {
+  const bool loaded = s.isAccountsLoaded && !s.isAccountsLoading;
+  const bool failed = s.isAccountsFailed && !s.isAccountsLoading;
+  const bool newlyLoaded = loaded && !m_toldLoaded;
+  const bool newlyFailed = failed && !m_toldFailed;
+  m_toldLoaded = loaded;
+  m_toldFailed = failed;
+  if (newlyLoaded) {
     m_reader->started();
     emit notice(QStringLiteral("success"), S().allDone());
-  } else if (s.isAccountsFailed) {
+  } else if (newlyFailed) {
     emit notice(QStringLiteral("error"), S().accountsNotSynced(s.accountsErrorMessage));
   }
 }
 
 void AccountsSettingsModel::sync(TerminalWatcherBloc* terminalWatcher) {
-  if (!terminalWatcher || isSyncing()) return;
-  const auto& watched = terminalWatcher->state();
-  if (!watched.terminal) return;
-  start(watched.terminal->id, watched.organization ? watched.organization->id : 0);
+  if (isSyncing()) return;
+  const auto* watched = terminalWatcher ? &terminalWatcher->state() : nullptr;
+  if (!watched || !watched->terminal) {
+    emit notice(QStringLiteral("error"), S().terminalSignInDataMissing());
+    return;
+  }
+  start(watched->terminal->id, watched->organization ? watched->organization->id : 0);
 }
 
 QCoro::Task<> AccountsSettingsModel::start(qint64 posTerminalId, qint64 organizationId) {
@@ -120,13 +86,27 @@ QCoro::Task<> AccountsSettingsModel::start(qint64 posTerminalId, qint64 organiza
   auto settings = appInjector().get<StorageHelper>();
   m_starting = true;
   emit changed();
-  const auto access = co_await settings->getSecureString(StorageKeys::accessToken);
-  const auto refresh = co_await settings->getSecureString(StorageKeys::refreshToken);
+  // Nobody awaits this task: whatever the reads raise ends here, told, with the button free.
+  std::optional<QString> access, refresh;
+  QString failure;
+  try {
+    access = co_await settings->getSecureString(StorageKeys::accessToken);
+    refresh = co_await settings->getSecureString(StorageKeys::refreshToken);
+  } catch (...) {
+    failure = errorText(std::current_exception());
+  }
   // Left meanwhile: nothing is started for a section that is gone.
   if (!self) co_return;
   m_starting = false;
   emit changed();
-  if (!access || access->isEmpty()) co_return;
+  if (!failure.isEmpty()) {
+    emit notice(QStringLiteral("error"), S().errorOccurred(failure));
+    co_return;
+  }
+  if (!access || access->isEmpty()) {
+    emit notice(QStringLiteral("error"), S().terminalSignInDataMissing());
+    co_return;
+  }
   sync_organization_event::StartedFetchingAccounts event;
   event.tokens = Tokens{refresh.value_or(QString()), *access};
   event.organizationId = organizationId;

@@ -3,9 +3,10 @@
 // through a first-download holder of the section's own, which then goes on with the products,
 // payment methods, customers and staff as the first download does.
 //
-// The download runs to its end even when the section is left meanwhile: stopping it half-way
-// would leave the accounts new and the rest old. Until it ends, a section opened again follows
-// the same download instead of starting a second one beside it.
+// The holder lives and goes with the section: leaving the section ends the download with the
+// step under way, so that no download runs on unseen into a till a log-out empties meanwhile
+// (the download also takes its turn among the synchronisations, and a log-out waits for the
+// step under way). A section opened again has a holder of its own, idle until it is pressed.
 
 #include <QObject>
 #include <QString>
@@ -39,8 +40,8 @@ class AccountsSettingsModel : public QObject {
   bool isSyncing() const;
   SyncOrganizationBloc* syncBloc() const { return m_sync.get(); }
 
-  // Downloads the accounts for the watcher's terminal with the stored tokens; nothing without
-  // a terminal or an access token, or while a download runs.
+  // Downloads the accounts for the watcher's terminal with the stored tokens; nothing while a
+  // download runs. A press that cannot start one says why.
   Q_INVOKABLE void sync(kelvu::TerminalWatcherBloc* terminalWatcher);
 
  signals:
@@ -56,7 +57,9 @@ class AccountsSettingsModel : public QObject {
   std::shared_ptr<SyncOrganizationBloc> m_sync;
   bool m_sawRead = false;
   bool m_readDone = false;
-  bool m_accountsLoading = false;
+  // The accounts step's outcome as last told: each new one is told once.
+  bool m_toldLoaded = false;
+  bool m_toldFailed = false;
   bool m_starting = false;
 };
 

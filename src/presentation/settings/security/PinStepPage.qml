@@ -19,6 +19,11 @@ Item {
     readonly property var titles: [S.enterCurrentPincode, S.enterYourNewPincode, S.reenterYourNewPincode]
     objectName: "pinStep" + step
 
+    // The dialog's step moves on, or it has just opened: the keyboard follows, once the step is
+    // enabled.
+    function takeKeyboard() { if (root.active) pad.forceActiveFocus() }
+    onActiveChanged: Qt.callLater(takeKeyboard)
+
     function digit(d) {
         if (!form) return
         if (showError) entry = ""
@@ -45,11 +50,14 @@ Item {
     }
 
     ReusablePinInputWidget {
+        id: pad
         anchors.centerIn: parent
         padWidth: 340
         backgroundColor: "transparent"
         title: root.titles[root.step]
         enabled: root.active
+        // The step shown holds the keyboard: its digits go into this step's cells.
+        focus: root.active
         onNumberPressed: function(d) { root.digit(d) }
         onBackspacePressed: root.entry = root.entry.slice(0, -1)
         onClearPressed: root.entry = ""

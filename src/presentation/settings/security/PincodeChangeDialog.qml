@@ -43,6 +43,7 @@ Item {
                 layer.effect: ElevationShadow { elevation: 6 }
             }
             onClosed: Qt.callLater(function() { holder.active = false })
+            onOpened: steps.itemAt(dialog.step).takeKeyboard()
 
             PincodeChangeForm { id: pinForm }
 
@@ -118,6 +119,7 @@ Item {
                         x: -dialog.step * parent.width
                         Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.InQuad } }
                         Repeater {
+                            id: steps
                             model: 3
                             delegate: PinStepPage {
                                 required property int index

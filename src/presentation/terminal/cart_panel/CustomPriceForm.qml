@@ -7,8 +7,9 @@ import Kelvu.Messages
 import Kelvu.CartPanel
 
 // A custom unit price for one cart line, typed or taken from a percentage of the price; never
-// above the price of the selected price type. Save closes the dialog at once: the write goes on
-// in the form holder, which reports a failure as a notice.
+// above the price of the selected price type. The form holder judges Save on the newest text,
+// which the state shown here may not have caught up with yet: the dialog closes once the price
+// is stored, and stays open with the reason when it is refused or its write fails (a notice).
 DialogFrame {
     id: dialog
     objectName: "customPriceDialog"
@@ -17,7 +18,7 @@ DialogFrame {
     property var percentages: []
     readonly property var form: holder.bloc
     readonly property double productPrice: line.effectivePrice || 0
-    readonly property bool canSave: form !== null && form.valid
+    readonly property bool canSave: form !== null && form.valid && !form.saving
 
     function unitText(code) {
         switch (code) {
@@ -35,9 +36,8 @@ DialogFrame {
         edited(priceField.text)
     }
     function save() {
-        if (!canSave) return
+        if (form === null || form.saving) return
         form.submit(line.cartItemId, line.cartId, line.productId, line.quantity, line.customPrice)
-        close()
     }
 
     title: S.settingCustomPrice
@@ -46,6 +46,10 @@ DialogFrame {
     RegistryBloc {
         id: holder
         kind: "customPriceForm"
+    }
+    Connections {
+        target: dialog.form
+        function onStateChanged() { if (dialog.form.saved) dialog.close() }
     }
     Component.onCompleted: {
         if (line.customPrice > 0) priceField.text = CartFormat.number(line.customPrice).replace(/,/g, "")
@@ -95,7 +99,8 @@ DialogFrame {
         errorText: dialog.form ? dialog.form.errorMessage : ""
         validator: RegularExpressionValidator { regularExpression: /^\d*\.?\d*$/ }
         onEdit: text => dialog.edited(text)
-        onAccepted: if (priceField.text !== "") dialog.save()
+        // Once edited: the price it opened with is not yet the form's value.
+        onAccepted: if (priceField.edited && priceField.text !== "") dialog.save()
     }
 
     Flow {
@@ -129,6 +134,7 @@ DialogFrame {
         acceptText: S.save
         acceptObjectName: "saveButton"
         canAccept: dialog.canSave
+        busy: dialog.form !== null && dialog.form.saving
         onCancel: dialog.close()
         onAccept: dialog.save()
     }

@@ -79,13 +79,13 @@ DialogFrame {
     function submit() {
         form.submit(line.cartItemId, line.cartId, line.productId, line.quantity, line.customPrice)
     }
+    // Enter right after a key may come before the form has judged that key: the form judges
+    // the submission on the newest value and says why it refuses one.
     function submitFromQuantity() {
-        if (pieces ? quantityField.text !== "" && form.quantityValid
-                   : !updating && form.quantityValid)
-            submit()
+        if (!updating && quantityField.text !== "") submit()
     }
     function submitFromMoney() {
-        if (!updating && form.priceValid) submit()
+        if (!updating && moneyField.text !== "") submit()
     }
     function followForm() {
         if (!form) return

@@ -6,8 +6,10 @@ import Kelvu.Messages
 import Kelvu.Widgets
 import Kelvu.PrinterSettings
 
-// Paper width and code table. The block takes both from the settings holder when it is made
-// and keeps its own selection afterwards; every change goes to the holder, which stores it.
+// Paper width and code table. The block takes both from the settings holder once the holder has
+// read what is stored, and keeps its own selection afterwards; every change goes to the holder,
+// which stores it. Until then nothing can be chosen or saved: the holder's defaults are not the
+// stored choice and must not be written over it.
 SettingsCard {
     id: root
     objectName: "escPosSettingsSection"
@@ -17,6 +19,8 @@ SettingsCard {
     // The stored value of the selected paper size.
     property int paperSize: 3
     property string codeTableText: ""
+    // The stored values have been taken from the holder.
+    property bool taken: false
     // What this block is waiting for the holder to store.
     property bool savingPaperSize: false
     property bool savingCodeTable: false
@@ -25,13 +29,23 @@ SettingsCard {
 
     function normalisedPageSize(value) { return value === 1 || value === 2 ? value : 3 }
 
+    function takeStored() {
+        if (root.taken || !root.settings.storedRead)
+            return
+        root.codeTableText = root.settings.globalCodeTable
+        root.paperSize = root.normalisedPageSize(root.settings.pageSize)
+        root.taken = true
+    }
+
     function changePaperSize(value) {
+        if (!root.taken) return
         root.paperSize = value
         root.savingPaperSize = true
         root.settings.changePageSize(value)
     }
 
     function save() {
+        if (!root.taken) return
         const problem = codeTableText === "" ? S.enterACodeTable
                       : !CodeTables.isKnown(codeTableText) ? S.unknownCodeTable(codeTableText)
                       : ""
@@ -43,13 +57,11 @@ SettingsCard {
         root.settings.changeGlobalCodeTable(codeTableText)
     }
 
-    Component.onCompleted: {
-        codeTableText = settings.globalCodeTable
-        paperSize = normalisedPageSize(settings.pageSize)
-    }
+    Component.onCompleted: takeStored()
 
     Connections {
         target: root.settings
+        function onStateChanged() { root.takeStored() }
         function onWritten() {
             if (root.savingCodeTable && root.settings.globalCodeTable === root.codeTableText) {
                 root.savingCodeTable = false
@@ -81,6 +93,7 @@ SettingsCard {
 
         GridLayout {
             width: parent.width
+            enabled: root.taken
             columns: root.sideBySide ? 2 : 1
             columnSpacing: root.wide ? 24 : 16
             rowSpacing: 16

@@ -63,6 +63,17 @@ SettingsCard {
             }
         }
 
+        // A listing that failed is said, above what is left of the list.
+        Label {
+            objectName: "printersFailure"
+            visible: !listState.loading && listState.failure !== ""
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: visible ? S.printersNotListed(listState.failure) : ""
+            font.pixelSize: 14
+            color: WidgetPalette.readable(WidgetPalette.red, root.dark)
+        }
+
         Rectangle {
             objectName: "noPrinters"
             visible: !listState.loading && listState.printers.length === 0

@@ -51,24 +51,40 @@ SettingsCard {
         onFailed: error => CustomNotification.showError(root, S.failedToPrintRussianTestReceiptE(error), topic)
     }
 
-    SectionHeader {
+    // The whole header opens and closes the section, as its subtitle says: a tap anywhere on
+    // it, or Space on it from the keyboard.
+    AbstractButton {
         id: header
         objectName: "testPrintHeader"
         width: parent.width
-        wide: root.wide
-        icon: "assets/icons/print.svg"
-        title: S.testPrint
-        subtitle: root.expanded ? S.testYourReceiptPrinterWithSampleData
-                                : S.tapToTestYourReceiptPrinter
-        PanelIcon {
-            width: 28
-            height: 28
-            name: "expand_more"
-            color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
-            rotation: root.expanded ? 180 : 0
-            Behavior on rotation { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        height: headerContent.implicitHeight
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        text: S.testPrint
+        Accessible.description: headerContent.subtitle
+        onClicked: root.expanded = !root.expanded
+        background: Rectangle {
+            radius: 8
+            color: "transparent"
+            border.width: header.visualFocus ? 2 : 0
+            border.color: root.Material.primary
         }
-        TapHandler { onTapped: root.expanded = !root.expanded }
+        contentItem: SectionHeader {
+            id: headerContent
+            wide: root.wide
+            icon: "assets/icons/print.svg"
+            title: S.testPrint
+            subtitle: root.expanded ? S.testYourReceiptPrinterWithSampleData
+                                    : S.tapToTestYourReceiptPrinter
+            PanelIcon {
+                width: 28
+                height: 28
+                name: "expand_more"
+                color: WidgetPalette.secondaryIcon(Material.theme === Material.Dark)
+                rotation: root.expanded ? 180 : 0
+                Behavior on rotation { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+            }
+        }
     }
 
     Item {

@@ -38,16 +38,22 @@ QCoro::Task<> PrinterListState::loadPrinters() {
   listing();
   auto source = m_listing;  // kept alive while the section may go
   std::optional<QList<Printer>> found;
+  QString failure;
   try {
     found = co_await source->listPrinters();
   } catch (...) {
-    devLogError(QStringLiteral("printers not listed: ") + errorText(std::current_exception()),
+    failure = errorText(std::current_exception());
+    devLogError(QStringLiteral("printers not listed: ") + failure,
                 QStringLiteral("PrinterListSection"));
   }
   if (!self || listingNumber != m_latest) co_return;
   if (found && *found != m_printers) {
     m_printers = *found;
     emit printersChanged();
+  }
+  if (failure != m_failure) {
+    m_failure = failure;
+    emit failureChanged();
   }
   m_loading = false;
   emit loadingChanged();
