@@ -47,10 +47,15 @@ bool isModalPopupItem(const QQuickItem* item) {
          item->parent()->inherits("QQuickPopup") && item->parent()->property("modal").toBool();
 }
 
+// What a notice keeps clear of, and what covering it costs where no place is free: a heading
+// least, a control more (it could not be used), the control the notice answers most.
 struct Kept {
   QRectF rect;
-  bool cause = false;
+  long cost = 1;
 };
+constexpr long kTextCost = 1;
+constexpr long kControlCost = 10;
+constexpr long kCauseCost = 1000;
 
 class Collector {
  public:
@@ -67,16 +72,16 @@ class Collector {
     visit(front ? front : root, false);
     if (m_cause && m_cause->isVisible())
       kept.append({m_cause->mapRectToScene(QRectF(0, 0, m_cause->width(), m_cause->height())),
-                   true});
+                   kCauseCost});
   }
 
  private:
   void visit(QQuickItem* item, bool inScrolling) {
     if (item == m_layer || !item->isVisible() || item->opacity() <= 0.01) return;
     if (!inScrolling && isControl(item))
-      kept.append({item->mapRectToScene(QRectF(0, 0, item->width(), item->height())), false});
+      kept.append({item->mapRectToScene(QRectF(0, 0, item->width(), item->height())), kControlCost});
     else if (!inScrolling && isText(item))
-      kept.append({paintedText(item), false});
+      kept.append({paintedText(item), kTextCost});
     const bool childrenScroll = inScrolling || scrolls(item);
     for (QQuickItem* child : item->childItems()) visit(child, childrenScroll);
   }
@@ -107,7 +112,7 @@ qreal NoticePlacement::stackTop(QQuickItem* layer, QQuickItem* cause, qreal left
     const QRectF stack(left, top, width, height);
     long cost = 0;
     for (const Kept& k : std::as_const(collector.kept))
-      if (k.rect.intersects(stack)) cost += k.cause ? 1000 : 1;
+      if (k.rect.intersects(stack)) cost += k.cost;
     if (cost < bestCost) {
       bestCost = cost;
       best = top;
