@@ -40,6 +40,7 @@
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
 #include "support/accessibility_audit.h"
+#include "support/buyers_bar.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/window_keys.h"
@@ -231,12 +232,13 @@ class TerminalScreen : public ::testing::Test {
     auto* item = find(name);
     return item && item->isVisible() && item->width() > 0;
   }
-  // The visible tiles of the grid, by the text of their name.
+  // The visible tiles of the grid, by their name as stored (a tile keeps a unit with its amount).
   QQuickItem* tileNamed(const QString& name) const {
     QList<QQuickItem*> stack{shell->window()->contentItem()};
     while (!stack.isEmpty()) {
       auto* item = stack.takeLast();
-      if (item->objectName() == "productName" && item->property("text").toString() == name &&
+      if (item->objectName() == "productName" &&
+          item->property("text").toString().replace(QChar(0x00A0), u' ') == name &&
           item->isVisible()) {
         for (auto* p = item; p; p = p->parentItem())
           if (p->objectName().startsWith("products") && p->objectName().endsWith("Tile")) return p;
@@ -488,7 +490,7 @@ TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   openCategory("Dairy");
   QQuickItem* cheese = tileNamed("Cheese Gouda");
   ASSERT_TRUE(cheese);
-  EXPECT_EQ(childText(cheese, "unitText"), " / kg");
+  EXPECT_EQ(childText(cheese, "unitText"), "/ kg");
   shell->click(cheese);
   ASSERT_TRUE(waitUntil([&] { return childText(cheese, "cartQuantityText") == "0.400"; }));
   EXPECT_EQ(inCart(kCheese), 0.4);
@@ -718,48 +720,6 @@ TEST_F(TerminalScreen, TheLayoutFollowsTheWindowWidthAndKeepsTheSearchAndTheCate
   shell->window()->resize(1280, 800);
   ASSERT_TRUE(waitUntil([&] { return visible("terminalPageDesktop") && visible("productGrid"); }));
   EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Bakery");
-}
-
-// On a phone the floating cart button never lies over the last row of tiles: scrolled to their
-// end, the search results and a category's products stand clear of it.
-TEST_F(TerminalScreen, ThePhonesCartButtonLeavesTheLastRowOfTilesClear) {
-  open({400, 800});
-  ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
-  const auto lastRowClear = [&](const QString& gridName) -> testing::AssertionResult {
-    QQuickItem* grid = find(gridName);
-    if (!grid) return testing::AssertionFailure() << "no " << gridName.toStdString();
-    // As far as a finger takes it: the end of the content and the margin under it. The rows
-    // are made as they come into view, which settles the content's height.
-    const auto at = [&](const char* name) { return grid->property(name).toReal(); };
-    const auto end = [&] {
-      return at("originY") + at("contentHeight") + at("bottomMargin") - grid->height();
-    };
-    waitUntil([&] {
-      grid->setProperty("contentY", end());
-      return test::still(shell->window()) && qAbs(at("contentY") - end()) < 0.5;
-    });
-    test::waitStill(shell->window());
-    auto* button = find("cartButton");
-    const QRectF drawn = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
-    for (QQuickItem* tile : grid->property("contentItem").value<QQuickItem*>()->childItems()) {
-      if (!tile->isVisible() || tile->width() <= 0) continue;
-      const QRectF box = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
-      if (box.intersects(drawn) && box.top() < shell->window()->height())
-        return testing::AssertionFailure()
-               << "a tile of " << gridName.toStdString() << " at " << box.top() << "-"
-               << box.bottom() << " lies under the cart button at " << drawn.top();
-    }
-    return testing::AssertionSuccess();
-  };
-  model()->search(QStringLiteral("Apples"));
-  ASSERT_TRUE(waitUntil([&] {
-    auto* grid = find("searchResultGrid");
-    return grid && grid->property("count").toInt() == 24;
-  }));
-  EXPECT_TRUE(lastRowClear("searchResultGrid"));
-  model()->search(QString());
-  openCategory("Fruit and vegetables");
-  EXPECT_TRUE(lastRowClear("productGrid"));
 }
 
 TEST_F(TerminalScreen, EveryTileLayoutShowsItsTiles) {
@@ -1190,6 +1150,105 @@ TEST(TerminalPageModel, BadgeQuantities) {
 
 namespace {
 
+// On a phone the floating cart button lies over no tile, at rest or scrolled to the end, in
+// every layout of the categories and of a category's products, however few or many they are,
+// nor over the search results.
+TEST_F(TerminalScreen, ThePhonesCartButtonLiesOverNoTile) {
+  open({400, 800});
+  ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
+  auto* button = find("cartButton");
+  const QRectF fab = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+  // The part of each tile shown: cut by the views that clip it.
+  const auto tilesUnderTheButton = [&] {
+    QStringList under;
+    QList<QQuickItem*> items{shell->window()->contentItem()};
+    for (int i = 0; i < items.size(); ++i) {
+      QQuickItem* item = items[i];
+      if (!item->isVisible()) continue;
+      items << item->childItems();
+      const QString name = item->objectName();
+      if (!(name.startsWith("categories") || name.startsWith("products")) || !name.endsWith("Tile"))
+        continue;
+      QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+      for (QQuickItem* up = item->parentItem(); up; up = up->parentItem())
+        if (up->clip()) shown &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+      if (shown.intersects(fab)) under << name;
+    }
+    return under;
+  };
+  // At rest, then as far as a finger takes the grid: the end of its content and the margin
+  // under it (its rows are made as they come into view, which settles the content's height).
+  const auto clear = [&](const QString& gridName, const QString& where) {
+    test::waitStill(shell->window());
+    EXPECT_EQ(tilesUnderTheButton(), QStringList{}) << where.toStdString() << " at rest";
+    QQuickItem* grid = find(gridName);
+    ASSERT_TRUE(grid) << gridName.toStdString();
+    const auto at = [&](const char* name) { return grid->property(name).toReal(); };
+    const auto end = [&] {
+      return std::max(at("originY"),
+                      at("originY") + at("contentHeight") + at("bottomMargin") - grid->height());
+    };
+    waitUntil([&] {
+      grid->setProperty("contentY", end());
+      return test::still(shell->window()) && qAbs(at("contentY") - end()) < 0.5;
+    });
+    test::waitStill(shell->window());
+    EXPECT_EQ(tilesUnderTheButton(), QStringList{}) << where.toStdString() << " at the end";
+    grid->setProperty("contentY", at("originY"));
+  };
+  model()->search(QStringLiteral("Apples"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* grid = find("searchResultGrid");
+    return grid && grid->property("count").toInt() == 24;
+  }));
+  clear(QStringLiteral("searchResultGrid"), QStringLiteral("search results"));
+  model()->search(QString());
+  for (int layout = 0; layout < 5; ++layout) {
+    app().terminalLayoutBloc()->changeCategoryLayout(layout);
+    app().terminalLayoutBloc()->changeProductLayout(layout);
+    ASSERT_TRUE(waitUntil([&] { return visible("categoryGrid"); }));
+    clear(QStringLiteral("categoryGrid"), QStringLiteral("categories, layout %1").arg(layout));
+    for (const QString category : {"Dairy", "Fruit and vegetables"}) {
+      openCategory(category);
+      clear(QStringLiteral("productGrid"), QStringLiteral("%1, layout %2").arg(category).arg(layout));
+      app().router()->pop();
+      ASSERT_TRUE(waitUntil([&] { return !find("page_ProductsRoute"); }));
+    }
+  }
+}
+
+// The sales screen's buyers bar, once the organisation sells to several buyers at once, as the
+// till shows it after set-up and after every sale: one buyer whole, with no arrow, and never
+// wider than the products; more buyers than fit scroll, whole, between two arrows.
+TEST_F(TerminalScreen, TheBuyersBarShowsItsBuyersWholeFromOneToMany) {
+  open();
+  app().theme()->changeLanguage("ru");
+  exec(QStringLiteral("UPDATE organizations SET multi_buyer = 1"));
+  app().terminalWatcherBloc()->fetchTerminalAndStaffData();
+  ASSERT_TRUE(waitUntil([&] { return app().terminalWatcherBloc()->multiBuyer(); }));
+  auto* buyers = app().buyersWatcherBloc();
+  auto* area = find("productArea");
+  ASSERT_TRUE(area);
+  for (const int count : {1, 2, 9}) {
+    while (buyers->buyerCount() < count) {
+      const int before = buyers->buyerCount();
+      buyers->addBuyer();
+      ASSERT_TRUE(waitUntil([&] { return buyers->buyerCount() == before + 1; }));
+    }
+    test::waitStill(shell->window());
+    QStringList faults;
+    EXPECT_TRUE(waitUntil([&] {
+      return (faults = test::buyersBarFaults(*shell->window())).isEmpty();
+    }, 2s)) << count << " buyers:\n  " << faults.join("\n  ").toStdString();
+    auto* bar = find("buyersBar");
+    ASSERT_TRUE(bar);
+    const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    const QRectF areaBox = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+    EXPECT_LE(barBox.right(), areaBox.right()) << count << " buyers";
+  }
+  app().theme()->changeLanguage("en");
+}
+
 // Pictures of the screen for a person to look at, into the folder in KELVU_SHOT_DIR.
 TEST_F(TerminalScreen, Screenshots) {
   const QString dir = qEnvironmentVariable("KELVU_SHOT_DIR");
@@ -1250,6 +1309,9 @@ TEST_F(TerminalScreen, Screenshots) {
   app().terminalWatcherBloc()->fetchTerminalAndStaffData();
   ASSERT_TRUE(waitUntil([&] { return app().terminalWatcherBloc()->multiBuyer(); }));
   auto* buyers = app().buyersWatcherBloc();
+  // One buyer, as after set-up and after every sale; then two, three and more than fit.
+  test::waitStill(shell->window());
+  shoot(QStringLiteral("ru_buyers_1"), {{1280, 800}}, true);
   for (int count = 2; count <= 3; ++count) {
     buyers->addBuyer();
     ASSERT_TRUE(waitUntil([&] { return buyers->buyerCount() == count; }));
@@ -1260,10 +1322,21 @@ TEST_F(TerminalScreen, Screenshots) {
                                {kMilk});
              })).size() == count;
     }));
+    if (count == 2) {
+      model()->search(QString());
+      test::waitStill(shell->window());
+      shoot(QStringLiteral("ru_buyers_2"), {{1280, 800}}, true);
+    }
   }
   model()->search(QString());
   test::waitStill(shell->window());
-  shoot(QStringLiteral("ru_buyers"), {{1280, 800}}, false);
+  shoot(QStringLiteral("ru_buyers"), {{1280, 800}}, true);
+  for (int count = 4; count <= 9; ++count) {
+    buyers->addBuyer();
+    ASSERT_TRUE(waitUntil([&] { return buyers->buyerCount() == count; }));
+  }
+  test::waitStill(shell->window());
+  shoot(QStringLiteral("ru_buyers_many"), {{1280, 800}}, true);
   window->resize(400, 800);
   ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
   shell->click(find("cartButton"));

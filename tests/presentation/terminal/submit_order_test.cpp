@@ -1104,6 +1104,29 @@ TEST_F(SubmitOrder, EveryPaymentMethodIsWithinReachWithACustomerAtEachSize) {
   }
 }
 
+// The receipt preview reads a customer's long name whole at every size: it goes on under
+// itself rather than lose its end.
+TEST_F(SubmitOrder, TheReceiptPreviewReadsALongCustomerNameWhole) {
+  open();
+  exec("UPDATE clients SET first_name = ?, last_name = ? WHERE id = ?",
+       {QStringLiteral("Дилноза"), QStringLiteral("Каримова-Абдуллаева"), clientId});
+  ASSERT_NO_FATAL_FAILURE(openTheDrawerForTheCustomer());
+  for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+    test::resizeForShot(*shell->window(), size);
+    QStringList cut;
+    QQuickItem* top = shell->window()->contentItem();
+    while (top->parentItem()) top = top->parentItem();
+    QList<QQuickItem*> todo{top};
+    while (!todo.isEmpty()) {
+      auto* item = todo.takeFirst();
+      if (item->objectName() == "previewClient" && item->isVisible() && item->width() > 0)
+        cut << test::cutTexts(item);
+      todo << item->childItems();
+    }
+    EXPECT_EQ(cut, QStringList{}) << size.width();
+  }
+}
+
 // What the sale will be paid with, and the way to change it, are in sight whenever the submit
 // button is: at the desktop's, the tablet's and a phone's size, with and without a customer,
 // under a receipt longer than a phone. On the phone the receipt scrolls, by the wheel at each

@@ -13,6 +13,8 @@ Column {
     property var bloc: null
     property bool desktop: true
     readonly property var palette_: app.theme.theme
+    // How wide the column must be for every field's hint to stand inside its field.
+    readonly property real hintRoom: Math.max(usernameField.hintRoom, passwordField.hintRoom)
 
     spacing: 16
 
