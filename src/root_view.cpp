@@ -64,6 +64,10 @@ void AppWidget::retrySync() {
   retrySynchronisation(*bloc<TerminalWatcherBloc>(), *sync);
 }
 
+void AppWidget::nextPassToldByScreen() {
+  if (m_syncFollower) m_syncFollower->passToldElsewhere();
+}
+
 bool AppWidget::followStartUpDecision() {
   return kelvu::followStartUpDecision(bloc<AuthBloc>()->state(), *bloc<LocalAuthBloc>(), *m_router);
 }

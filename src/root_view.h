@@ -91,6 +91,9 @@ class AppWidget : public QObject {
 
   // The no-connection cover's Retry.
   Q_INVOKABLE void retrySync();
+  // A screen that asked for the next pass tells its outcome itself (the log-out dialog): no
+  // notice tells it again.
+  Q_INVOKABLE void nextPassToldByScreen();
   // The splash page: opens what the start-up decision asks for; false while there is none.
   Q_INVOKABLE bool followStartUpDecision();
   // A correct PIN on the cashier login: unlocked, on to the terminal.

@@ -8,6 +8,7 @@
 
 #include "application/cart_watcher/cart_watcher_bloc.h"
 #include "core/l10n/formatting.h"
+#include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
 #include "presentation/widgets/notification_queue.h"
@@ -213,8 +214,9 @@ TEST_F(SyncFollowerTest, WhatAPassFoundRefusedIsToldOnceWithTheServersWords) {
                              QStringLiteral("#0005 \u00B7 ") + s.notConfirmedByServer(),
                              s.shiftsRefusedNotice(1),
                              s.shiftOf(QStringLiteral("Ann Lee")) + QLatin1Char(' ') +
-                                 QDateTime::fromSecsSinceEpoch(1765000000)
-                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
+                                 formatShiftTimes(QDateTime::fromSecsSinceEpoch(1765000000),
+                                                  QDateTime::fromSecsSinceEpoch(1765003600),
+                                                  l10n::currentLocaleName()) +
                                  QStringLiteral(" \u00B7 ") +
                                  s.serverSaid(QStringLiteral("Shift overlaps another"))};
   EXPECT_EQ(told, QStringList{expected.join(QLatin1Char('\n'))});

@@ -189,6 +189,52 @@ TEST(Formatting, ShortDurationsInEveryLanguage) {
             "15:45");
 }
 
+// When a shift ran, one way in every list of shifts: the day and the month in the language's
+// order, the end's day only when it is another; a time that is missing is a dash, not nothing.
+TEST(Formatting, AShiftsTimesReadOneWayInEveryLanguage) {
+  const QTimeZone zone(3600 * 5);
+  const QDateTime start(QDate(2026, 12, 17), QTime(7, 58), zone);
+  const QDateTime sameDay(QDate(2026, 12, 17), QTime(8, 58), zone);
+  const QDateTime nextDay(QDate(2026, 12, 18), QTime(6, 0), zone);
+  const struct {
+    const char* language;
+    const char* texts[5];  // same day, next day, open, no start, neither
+  } cases[] = {
+      {"en",
+       {"Dec 17, 07:58 – 08:58", "Dec 17, 07:58 – Dec 18, 06:00", "Dec 17, 07:58",
+        "— – Dec 18, 06:00", "—"}},
+      {"ru",
+       {"17 дек., 07:58 – 08:58", "17 дек., 07:58 – 18 дек., 06:00", "17 дек., 07:58",
+        "— – 18 дек., 06:00", "—"}},
+      {"uz",
+       {"17-dek, 07:58 – 08:58", "17-dek, 07:58 – 18-dek, 06:00", "17-dek, 07:58",
+        "— – 18-dek, 06:00", "—"}},
+  };
+  const std::pair<QDateTime, QDateTime> shifts[] = {
+      {start, sameDay}, {start, nextDay}, {start, {}}, {{}, nextDay}, {{}, {}}};
+  for (const auto& c : cases)
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(formatShiftTimes(shifts[i].first, shifts[i].second, QString::fromLatin1(c.language)),
+                QString::fromUtf8(c.texts[i]))
+          << c.language << " case " << i;
+}
+
+// A length the screens cannot know (a shift without a start gives none) reads as a dash in
+// every language, never as the count a conversion of nothing happens to give.
+TEST(Formatting, ALengthThatCannotBeKnownIsADash) {
+  l10n::resetMessageLookupForTests();
+  S::load(QStringLiteral("ru"));
+  FormatBase format;
+  const QVariant unknown[] = {QVariant(), QVariant::fromValue(nullptr),
+                              QVariant(std::nan("")), QVariant(INFINITY), QVariant(1e300)};
+  for (const QVariant& length : unknown) {
+    EXPECT_EQ(format.shortDurationText(length), "—") << length.typeName();
+    EXPECT_EQ(format.durationText(length), "—") << length.typeName();
+  }
+  EXPECT_EQ(format.shortDurationText(QVariant(3903.0)), "1 ч, 5 мин, 3 с");
+  EXPECT_EQ(format.shortDurationText(QVariant(0)), "0 с");
+}
+
 // Counts of people and of time take the language's plural forms: Russian has three.
 TEST(Formatting, CountsTakeTheLanguagesPluralForms) {
   const int counts[] = {1, 2, 5, 11, 21, 22, 112};

@@ -436,11 +436,14 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
   const QString logOut = TerminalRig::ui("logOut");
+  // The dialog says what failed.
+  const QString notSynced =
+      TerminalRig::ui("allDataNotSynced").section(QLatin1Char('('), 0, 0).trimmed();
   ASSERT_TRUE(waitUntil(
       [&] {
         for (const auto& node : desktop().nodes())
           if (node.showing && (node.name == TerminalRig::ui("no_internet") ||
-                               node.name.startsWith(QStringLiteral("Что-то пошло не так"))))
+                               node.name.startsWith(notSynced)))
             return true;
         return false;
       },

@@ -514,7 +514,7 @@ TEST_F(Shifts, EachReachesTheBackOfficeOnceWithItsTimesThroughAServerErrorAndAKi
   for (const auto& label : shiftTile(staffName("admin")))
     EXPECT_FALSE(label.contains(QStringLiteral("Active")) || label.contains(QLatin1Char('<')))
         << label.toStdString();
-  EXPECT_TRUE(shiftTile(staffName("admin")).contains(QStringLiteral("- ") + TerminalRig::ui("active")))
+  EXPECT_TRUE(shiftTile(staffName("admin")).contains(QStringLiteral("\u2013 ") + TerminalRig::ui("active")))
       << shiftTile(staffName("admin")).join(" | ").toStdString();
   const auto orders = uploadedOrders();
   ASSERT_EQ(orders.size(), 1);

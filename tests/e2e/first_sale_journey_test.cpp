@@ -416,7 +416,8 @@ TEST_F(AdminJourney, RefundsEndsTheSessionAndLogsOutLosingNothingThroughFaultsAn
   ASSERT_TRUE(waitUntil(
       [&] {
         for (const auto& node : desktop.nodes())
-          if (node.showing && node.name.startsWith(TerminalRig::ui("errorOccurred").section('(', 0, 0)))
+          if (node.showing &&
+              node.name.startsWith(TerminalRig::ui("allDataNotSynced").section('(', 0, 0)))
             return true;
         return false;
       },

@@ -1,9 +1,9 @@
 // ctest-label: ui
 // A barcode scanner from outside, through the real program: scanners whose digits come from the
 // numeric keypad and end with the keypad's Enter, or that end their code with a space, scanning
-// into the open drawer and the open amounts form; and the passcode lock over a sales screen whose
-// layout is made anew (a window resized across 950 wide, as a tablet turned), then a scan and
-// the PIN typed on the keyboard.
+// into the open drawer and the open amounts form, at the cashier sign-in's PIN and into a line's
+// quantity dialog; and the passcode lock over a sales screen whose layout is made anew (a window
+// resized across 950 wide, as a tablet turned), then a scan and the PIN typed on the keyboard.
 #include <gtest/gtest.h>
 
 #include "support/async.h"
@@ -126,6 +126,92 @@ TEST_F(ScannerJourney, AKeypadScannerOrOneEndingWithASpaceStoresNothingInTheDraw
   ASSERT_EQ(orders.size(), 1);
   EXPECT_EQ(lines(orders.first().body), (QMap<qint64, double>{{tea.id, 1}}));
   EXPECT_EQ(orders.first().body.value("payment_method_id").toVariant().toString(), "1");
+}
+
+// A cashier chosen at the sign-in, then codes scanned that begin with the chosen one's own PIN
+// and with the other cashier's: each is refused with its notice, no digit reaches the PIN and
+// no one is signed in. At the sale, the quantity dialog keeps the 3 the cashier typed and the
+// price it makes through scans of another product; the line becomes 3 teas, and so does the
+// order the back office receives.
+TEST_F(ScannerJourney, AScanAtTheCashiersPinOrInTheQuantityDialogChangesNothing) {
+  AppProcess app;
+  ASSERT_STEP(m_rig.signInAndDownload(app, kShop, kTill));
+  ASSERT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("selectAProfile")))
+      << m_rig.shown().toStdString();
+  tea = m_org.products.at(0);
+  bread = m_org.products.at(1);
+  QString own;
+  QString others;
+  ASSERT_STEP(m_rig.pinOf(app, kCashier, &own));
+  ASSERT_STEP(m_rig.pinOf(app, QStringLiteral("cashier2"), &others));
+  ASSERT_STEP(m_rig.pressHolding(QLatin1Char('@') + kCashier));
+  ASSERT_TRUE(
+      waitUntil([&] { return !m_rig.desktop().hasText(TerminalRig::ui("selectAProfile")); }, 30s))
+      << m_rig.shown().toStdString();
+  const auto dots = [&] {
+    int n = 0;
+    for (const auto& node : m_rig.desktop().nodes())
+      if (node.showing && node.name == QStringLiteral("\u2022")) ++n;
+    return n;
+  };
+  const struct {
+    QString code;
+    const char* suffix;
+    bool keypad;
+  } atThePin[] = {{own + QStringLiteral("000000000"), "Return", false},
+                  {others + QStringLiteral("000000000"), "KP_Enter", true}};
+  for (const auto& s : atThePin) {
+    SCOPED_TRACE(s.code.toStdString() + ' ' + s.suffix);
+    ASSERT_STEP(m_rig.scan(s.code, QString::fromLatin1(s.suffix), s.keypad));
+    EXPECT_EQ(noticeCame(TerminalRig::ui("scanIgnoredNotTakenHere")), "");
+    EXPECT_EQ(dots(), 0);
+    ASSERT_FALSE(m_rig.showsTheSale()) << "signed in by a scan";
+  }
+  ASSERT_STEP(m_rig.typePin(own));
+  ASSERT_TRUE(waitUntil([&] { return m_rig.showsTheSale(); }, 60s)) << m_rig.shown().toStdString();
+
+  ASSERT_STEP(m_rig.scan(tea.barCode));
+  ASSERT_STEP(m_rig.waitForCartLine(tea.name));
+  ASSERT_STEP(m_rig.pressButton(QStringLiteral("1")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("changingQuantity")));
+  DesktopNode quantity;
+  ASSERT_STEP(focusedField(&quantity));
+  ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+  ASSERT_TRUE(typeText(QStringLiteral("3")));
+  ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().text(quantity) == QStringLiteral("3"); }, 10s))
+      << m_rig.desktop().text(quantity).toStdString();
+  // What the dialog's fields hold: the quantity and the price it makes.
+  const auto fields = [&] {
+    QStringList texts;
+    for (const auto& node : m_rig.desktop().nodes())
+      if (node.showing && node.role == QStringLiteral("text"))
+        texts << node.name + QStringLiteral(": ") + m_rig.desktop().text(node);
+    return texts;
+  };
+  const QString price =
+      QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(tea.price) * 3);
+  ASSERT_TRUE(waitUntil([&] { return fields().join(u' ').contains(price); }, 10s))
+      << fields().join(u'\n').toStdString();
+  const QStringList typed = fields();
+  // Every kind of scanner meets every kind of control in the screens' own test; here, through
+  // the real program, the two whose last key a dialog could take for its own.
+  const Scanner intoTheDialog[] = {{"a Tab after the code", "Tab", false},
+                                   {"a space after the code", "space", false}};
+  for (const auto& scanner : intoTheDialog) {
+    SCOPED_TRACE(scanner.name);
+    ASSERT_STEP(m_rig.scan(bread.barCode, scanner.suffix, scanner.keypad));
+    ASSERT_STEP(noticeCame(TerminalRig::ui("scanIgnoredWhileDialogOpen")));
+    EXPECT_EQ(fields(), typed);
+    EXPECT_TRUE(m_rig.desktop().holdsFocus(quantity));
+    EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("changingQuantity")));
+  }
+  ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("push button"), QStringLiteral("3")));
+  ASSERT_NO_FATAL_FAILURE(askForTheAmounts(QString::number(qint64(tea.price) * 3)));
+  ASSERT_NO_FATAL_FAILURE(confirm(By::enter));
+  const auto orders = waitForUploadedOrders(1);
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(lines(orders.first().body), (QMap<qint64, double>{{tea.id, 3}}));
 }
 
 class LockJourney : public ScannerJourney {

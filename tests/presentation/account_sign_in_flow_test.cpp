@@ -36,6 +36,7 @@
 #include "support/shell_window.h"
 #include "support/temp_app_database.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace kelvu::test;
@@ -136,6 +137,7 @@ class AccountSignIn : public ::testing::Test {
     QTest::keySequence(window->window(), QKeySequence::SelectAll);
     QTest::keyClick(window->window(), Qt::Key_Backspace);
     for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+    test::keysHandedOn();
   }
   QStringList notices() const {
     QStringList out;

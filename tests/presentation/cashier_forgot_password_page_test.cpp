@@ -23,6 +23,7 @@
 #include "support/shell_window.h"
 #include "support/temp_app_database.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -106,6 +107,7 @@ class ForgotPasswordPage : public ::testing::Test {
     QQuickItem* target = input(field);
     target->forceActiveFocus();
     for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+    test::keysHandedOn();
   }
   void signIn(const QString& password) {
     type("passwordField", password);

@@ -15,6 +15,7 @@
 #include "application/local_auth/local_auth_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
 #include "core/file_saver.h"
+#include "core/l10n/message_lookup.h"
 #include "core/storage/storage_helper.h"
 #include "domain/core/network_exception.h"
 #include "generated/messages.h"
@@ -32,6 +33,7 @@
 #include "support/shared_element_flights.h"
 #include "support/shell_window.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 #include "theme.h"
 
 using namespace kelvu;
@@ -225,6 +227,7 @@ class ClientScreens : public ::testing::Test {
       QTest::keyClick(window->window(), Qt::Key_Backspace);
     }
     for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+    test::keysHandedOn();
   }
   QString text(const QString& name) const {
     auto* it = shown(name);
@@ -830,10 +833,15 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
   click("savePngButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices(), QStringList{QString::fromUtf8("QR-код сохранён")});
+  EXPECT_EQ(notices(), QStringList{QString::fromUtf8("QR-код успешно сохранён")});
   ASSERT_EQ(saver->names.size(), 4);
   EXPECT_TRUE(saver->names[3].startsWith("Anna Berg_qrcode_")) << saver->names[3].toStdString();
+  // A notice said in Russian leaves as the language changes, long before its time is up: an
+  // English screen shows none of it.
   window->app().theme()->changeLanguage(QStringLiteral("en"));
+  ASSERT_TRUE(waitUntil([&] { return l10n::currentLocaleName().startsWith("en"); }));
+  for (const auto& notice : NotificationQueue::instance().notices())
+    EXPECT_TRUE(notice.leaving) << notice.message.toStdString();
   ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "en"; }));
   test::waitStill(window->window());
   click("barcodeChoice");

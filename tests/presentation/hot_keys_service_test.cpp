@@ -108,14 +108,16 @@ TEST_F(HotKeys, AShortcutNeverReachesTheFocusedFieldButOrdinaryKeysDo) {
   test::await(service.registerMakeOrderHotkey(recorder("order")));
   tap(Qt::Key_A, Qt::NoModifier, "a");
   tap(Qt::Key_Return, Qt::ShiftModifier, "\r");
+  // The key typed before the shortcut reached the field before the shortcut acted.
   EXPECT_EQ(typed(), "a");
   EXPECT_EQ(calls, QStringList{"order"});
 
   test::await(service.unregisterMakeOrderHotkey());
   calls.clear();
   tap(Qt::Key_B, Qt::NoModifier, "b");
+  // An ordinary key reaches the field once the key gate knows it for a person's.
+  EXPECT_TRUE(test::waitUntil([&] { return typed() == "ab"; })) << typed().toStdString();
   EXPECT_TRUE(calls.isEmpty());
-  EXPECT_EQ(typed(), "ab");
 }
 
 TEST_F(HotKeys, TheLatestRegistrationWinsAndOneUnregistrationRemovesIt) {

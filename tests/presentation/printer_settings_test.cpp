@@ -19,6 +19,7 @@
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -131,6 +132,7 @@ class PrinterSettings : public ::testing::Test {
   }
   void type(const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(window->window(), *c);
+    test::keysHandedOn();
   }
   QObject* list() const {
     return window->find("codeTableSelector")->property("popup").value<QObject*>();

@@ -21,6 +21,7 @@
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using test::waitUntil;
@@ -86,6 +87,7 @@ struct QmlFileSaverTest : ::testing::Test {
   // Types over what the field has selected, as a person would.
   void type(const QString& text) {
     for (const QChar c : text) QTest::keyClick(w.window, c.toLatin1());
+    test::keysHandedOn();
   }
   QString path(const QString& name) const { return QDir(root.path()).filePath(name); }
 

@@ -22,6 +22,7 @@
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using test::waitUntil;
@@ -176,6 +177,8 @@ TEST(QmlFolderPicker, GoesUpFromWhereItOpensAndToAFolderTypedAsAPath) {
     field->forceActiveFocus();
     QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
     for (const QChar c : path) QTest::keyClick(w.window, c.toLatin1());
+    // Typed, then Enter: keys and Enter as quick as these would read as a scanner's code.
+    test::keysHandedOn();
     QTest::keyClick(w.window, Qt::Key_Return);
   };
   EXPECT_EQ(pick(w,

@@ -28,6 +28,7 @@
 #include "support/still.h"
 #include "support/screenshots.h"
 #include "support/settings_screen.h"
+#include "support/written_forms.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -175,8 +176,8 @@ TEST_F(SettingsLists, ProductsAreDownloadedSearchedAndPaged) {
             QStringLiteral("Showing 1-50 of 120 Products (Page 1 of 3)"));
   EXPECT_FALSE(enabled(QStringLiteral("syncProductsButton"))) << "until the section is left";
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
-  // On an upright tablet the bar codes and the headings are read whole in every language, and
-  // the page line follows the language too.
+  // On an upright tablet the bar codes, the prices and the headings are read whole in every
+  // language, a code and a price on one line, and the page line follows the language too.
   window->window()->resize(800, 1280);
   for (const auto& [language, pageLine] :
        {std::pair{"ru", "Показано 1-50 из 120 (Товары), стр. 1 из 3"},
@@ -186,6 +187,7 @@ TEST_F(SettingsLists, ProductsAreDownloadedSearchedAndPaged) {
     test::waitStill(window->window());
     EXPECT_EQ(test::cutTexts(shownItem(QStringLiteral("productsTable"))), QStringList{})
         << language;
+    EXPECT_EQ(test::badlyWritten(*window->window()), QStringList{}) << language;
     EXPECT_EQ(text(QStringLiteral("paginationInfo")), QString::fromUtf8(pageLine)) << language;
   }
   // Laid out again before the click, which otherwise aims at the upright layout.

@@ -329,9 +329,9 @@ TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
   shifts->refresh();
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("shift_s-bob2")); }));
   // An open shift is marked active as plain text, in the screen's language.
-  EXPECT_TRUE(window->showsText(QStringLiteral("- Active")));
+  EXPECT_TRUE(window->showsText(QStringLiteral("\u2013 Active")));
   await(window->app().theme()->changeLang(QStringLiteral("ru")));
-  EXPECT_TRUE(waitUntil([&] { return window->showsText(QStringLiteral("- Активный")); }));
+  EXPECT_TRUE(waitUntil([&] { return window->showsText(QStringLiteral("\u2013 Активный")); }));
   await(window->app().theme()->changeLang(QStringLiteral("en")));
   auto* button = shownItem(QStringLiteral("shift_s-bob2"))
                      ->findChild<QQuickItem*>(QStringLiteral("shiftOrdersButton"));
@@ -491,7 +491,7 @@ TEST_F(SettingsOrders, TheOrdersPageIgnoresATapOnItsSelectedEntry) {
 }
 
 // The sessions page writes a shift's start in the language's own date and time forms, and its
-// length in the language's own units.
+// length in the language's own units; a length it cannot know (no start) is a dash.
 TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
@@ -503,12 +503,22 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
     c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, start_session_time, "
                              "end_session_time, synced) VALUES ('s-nobody', 99, ?, ?, 0)"),
               {start, start + 7140});
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, end_session_time, synced) "
+                             "VALUES ('s-nostart', 7, ?, 0)"),
+              {start});
     c.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
   }));
   window->app().router()->pushNamed(QStringLiteral("SessionsRoute"));
   const auto cell = [&](const char* name) {
     auto* item = shownItem(QString::fromLatin1(name));
     return item ? item->property("text").toString() : QString();
+  };
+  const auto shownTexts = [&](const char* name) {
+    QStringList texts;
+    for (QQuickItem* item : test::allItems(window->window()))
+      if (item->objectName() == QLatin1String(name) && item->isVisible())
+        texts << item->property("text").toString();
+    return texts;
   };
   const struct {
     const char* language;
@@ -525,8 +535,10 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
     const QRegularExpression form(QString::fromUtf8(c.form));
     EXPECT_TRUE(waitUntil([&] { return form.match(cell("sessionStart")).hasMatch(); }))
         << c.language << ": " << cell("sessionStart").toStdString();
-    EXPECT_TRUE(waitUntil([&] { return cell("sessionDuration") == QString::fromUtf8(c.duration); }))
-        << c.language << ": " << cell("sessionDuration").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shownTexts("sessionDuration").contains(QString::fromUtf8(c.duration)); }))
+        << c.language << ": " << shownTexts("sessionDuration").join(" | ").toStdString();
+    EXPECT_EQ(shownTexts("sessionDuration").filter(QRegularExpression("^—$")).size(), 1)
+        << c.language << ": " << shownTexts("sessionDuration").join(" | ").toStdString();
     // A cashier the till has no name for is named in the screen's language.
     EXPECT_TRUE(waitUntil([&] { return window->showsText(QString::fromUtf8(c.unknown)); }))
         << c.language;
@@ -539,11 +551,19 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
       test::resizeForShot(*window->window(), size);
       auto* page = shownItem(QStringLiteral("sessionsPage"));
       ASSERT_TRUE(page);
-      const bool cards = size.width() < 800;
-      EXPECT_EQ(page->property("cards").toBool(), cards);
+      const bool cards = page->property("cards").toBool();
+      if (size.width() < 800) EXPECT_TRUE(cards);
       if (size.width() < 1280) EXPECT_FALSE(page->property("sidebar").toBool());
       auto* shown = shownItem(cards ? QStringLiteral("sessionCards") : QStringLiteral("sessionsTable"));
       ASSERT_TRUE(shown);
+      // A table wraps a time (its date above it) and a heading, never a name or a status.
+      if (!cards)
+        for (QQuickItem* item : test::allItems(window->window()))
+          if (item->isVisible() && item->inherits("QQuickText") && item->parentItem() &&
+              item->parentItem()->parentItem() &&
+              item->parentItem()->parentItem()->objectName() == "sessionRow")
+            EXPECT_EQ(item->property("lineCount").toInt(), 1)
+                << item->property("text").toString().toStdString();
       EXPECT_EQ(test::textsCutAtTheEdge(shown), QStringList{});
       EXPECT_EQ(test::cutTexts(shown), QStringList{});
       EXPECT_EQ(test::badlyWritten(*window->window()), QStringList{});
@@ -829,9 +849,13 @@ TEST_F(SettingsOrders, RecordsTheBackOfficeWillNeverHaveAreLostOnlyWhenNamedAndA
         S::current().serverSaid(QStringLiteral("Product 1 is not sold")), QStringLiteral("#0007"),
         S::current().loseRecordsAndLogOut(int(lost.size()))})
     EXPECT_TRUE(window->showsText(text)) << text.toStdString();
-  const QString sold =
-      QDateTime::fromSecsSinceEpoch(now - 600).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  // Dates as every list of shifts and orders writes them, in the screen's language.
+  const auto at = [](qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds); };
+  const QString sold = formatDayAndTime(at(now - 600), QStringLiteral("en"));
   EXPECT_TRUE(window->showsText(sold + QStringLiteral("  \u00B7  ") + formatMoney(45000)));
+  for (const QString& shift : {formatShiftTimes(at(now - 5000), at(now - 4000), QStringLiteral("en")),
+                               formatShiftTimes({}, at(now - 3000), QStringLiteral("en"))})
+    EXPECT_TRUE(window->showsText(shift)) << shift.toStdString();
   press(QStringLiteral("loseRecordsAndLogOutButton"));
   ASSERT_TRUE(waitUntil([&] { return topRoute() == "LoginFormRoute"; }, 20s));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 0);
@@ -946,6 +970,13 @@ TEST_F(SettingsOrders, AFailedSynchronisationWipesNothingAndTheSaleGoesUpLater) 
   ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
   press(QStringLiteral("syncAllMyDataButton"));
   ASSERT_TRUE(waitUntil([&] { return syncRuns == 1 && !window->app().syncBloc()->isSyncing(); }));
+  // The dialog tells the failure once, naming what failed; no notice tells it again.
+  ASSERT_TRUE(waitUntil([&] { return !logout()->message().isEmpty(); }));
+  EXPECT_EQ(logout()->message(), S::current().allDataNotSynced(QStringLiteral("Server error 500")));
+  ASSERT_TRUE(test::waitIdle());
+  QStringList notices;
+  for (const auto& notice : NotificationQueue::instance().notices()) notices << notice.message;
+  EXPECT_EQ(notices, QStringList{});
   EXPECT_FALSE(fakes.secureStore->entries.contains(QStringLiteral("sessionUserId")));
   EXPECT_TRUE(fakes.secureStore->entries.contains(QStringLiteral("selectedPosTerminalId")));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 3);

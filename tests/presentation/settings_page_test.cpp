@@ -29,6 +29,7 @@
 #include "support/screenshots.h"
 #include "support/settings_screen.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -354,6 +355,7 @@ TEST_F(SettingsPage, ThePinChangeDialogTakesTheKeyboard) {
   waitForDialog(QStringLiteral("pincodeChangeDialog"));
   const auto keys = [&](const char* typed) {
     for (const char* c = typed; *c; ++c) QTest::keyClick(window->window(), *c);
+    test::keysHandedOn();
   };
   const auto step = [&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt(); };
   auto* step0 = find(QStringLiteral("pinStep0"));
@@ -748,6 +750,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
          press("changePincodeButton");
          waitForDialog("pincodeChangeDialog");
          QTest::keyClick(window->window(), Qt::Key_1);
+         test::keysHandedOn();
        },
        {"pinKey_2", "pinKey_3", "pinKey_4", "closePincodeDialog"},
        [&] {
@@ -778,6 +781,7 @@ TEST_F(SettingsPage, TheLockLetsNothingThroughToAnOpenDialog) {
          waitForDialog("amountField");
          find("amountField")->forceActiveFocus();
          for (const char c : {'5', '0', '0'}) QTest::keyClick(window->window(), c);
+         test::keysHandedOn();
          ASSERT_TRUE(waitUntil([&] { return find("saveButton")->isEnabled(); }));
        },
        {"saveButton", "cancelButton"},

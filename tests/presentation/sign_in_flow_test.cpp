@@ -129,6 +129,7 @@ class SignInFlow : public ::testing::Test {
   }
   void typeKeys(const QString& text) {
     for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+    test::keysHandedOn();
   }
   // Opens the cashier login from a set-up terminal and picks `username`.
   void toCashierLogin(const QString& username) {

@@ -16,6 +16,7 @@
 #include "support/shared_element_flights.h"
 #include "support/shell_window.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -59,6 +60,7 @@ TEST_F(SignUpFormPage, SignUpDoesNothingAndSignInGoesBack) {
   EXPECT_TRUE(window->find(QStringLiteral("signUpFormDesktop")));
   window->click(item("signUpButton"));  // empty
   for (const char c : std::string("Ann")) QTest::keyClick(window->window(), c);
+  test::keysHandedOn();
   window->click(item("signUpButton"));  // filled in
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(shown(), (QStringList{"SignUpFormRoute"}));
@@ -85,8 +87,9 @@ TEST_F(SignUpFormPage, NarrowWindowsReplaceTheFormBySignIn) {
   EXPECT_EQ(shown(), QStringList{"SplashRoute"});
 }
 
-// The hints are long sentences ("Пожалуйста, введите вашу фамилию (необязательно)") in fields
-// 300 pixels wide or a phone's width: each is read whole, as are the notes under the fields.
+// The hints are long sentences ("Пожалуйста, введите вашу фамилию (необязательно)") in the
+// fields of a desktop form or of a phone's width: each is read whole, as are the notes under
+// the fields.
 TEST_F(SignUpFormPage, EveryHintAndNoteIsReadWholeInEveryLanguageAndWidth) {
   for (const char* language : {"en", "ru", "uz"}) {
     fakes.secureStore->entries.insert(QStringLiteral("language"), QString::fromLatin1(language));
@@ -105,6 +108,34 @@ TEST_F(SignUpFormPage, EveryHintAndNoteIsReadWholeInEveryLanguageAndWidth) {
           heights << field->height();
       }
       EXPECT_EQ(heights.size(), 1) << language << " " << width;
+    }
+  }
+}
+
+// Where the form is a column in the middle of the window (600 pixels and wider), it is wide
+// enough for every hint to stand inside its field, in every language; the sign-in form too.
+TEST_F(SignUpFormPage, OnAWideWindowEveryHintStandsInsideItsField) {
+  const auto hintsBelow = [&] {
+    QStringList below;
+    QList<QQuickItem*> items{window->window()->contentItem()};
+    for (int i = 0; i < items.size(); ++i) {
+      if (!items[i]->isVisible()) continue;
+      items << items[i]->childItems();
+      const QVariant inside = items[i]->property("hintInside");
+      if (inside.isValid() && !inside.toBool()) below << items[i]->property("hintText").toString();
+    }
+    return below;
+  };
+  for (const char* language : {"en", "ru", "uz"}) {
+    fakes.secureStore->entries.insert(QStringLiteral("language"), QString::fromLatin1(language));
+    for (const int width : {800, 1280}) {
+      open(width);
+      test::waitStill(window->window());
+      EXPECT_EQ(hintsBelow(), QStringList{}) << "sign-up, " << language << " " << width;
+      window->app().router()->replaceAll(LoginFormRoute());
+      ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"LoginFormRoute"}; }));
+      test::waitStill(window->window());
+      EXPECT_EQ(hintsBelow(), QStringList{}) << "sign-in, " << language << " " << width;
     }
   }
 }

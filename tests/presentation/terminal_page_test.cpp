@@ -31,7 +31,6 @@
 #include "infrastructure/datasources/tables/tables.h"
 #include "generated/messages.h"
 #include "presentation/core/sync_followers.h"
-#include "presentation/terminal/keyboard_scan_listener.h"
 #include "presentation/terminal/terminal_page_model.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
@@ -41,6 +40,7 @@
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
 #include "support/accessibility_audit.h"
+#include "support/buyers_bar.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/window_keys.h"
@@ -232,12 +232,13 @@ class TerminalScreen : public ::testing::Test {
     auto* item = find(name);
     return item && item->isVisible() && item->width() > 0;
   }
-  // The visible tiles of the grid, by the text of their name.
+  // The visible tiles of the grid, by their name as stored (a tile keeps a unit with its amount).
   QQuickItem* tileNamed(const QString& name) const {
     QList<QQuickItem*> stack{shell->window()->contentItem()};
     while (!stack.isEmpty()) {
       auto* item = stack.takeLast();
-      if (item->objectName() == "productName" && item->property("text").toString() == name &&
+      if (item->objectName() == "productName" &&
+          item->property("text").toString().replace(QChar(0x00A0), u' ') == name &&
           item->isVisible()) {
         for (auto* p = item; p; p = p->parentItem())
           if (p->objectName().startsWith("products") && p->objectName().endsWith("Tile")) return p;
@@ -301,6 +302,7 @@ class TerminalScreen : public ::testing::Test {
     for (const QChar c : text)
       QTest::sendKeyEvent(QTest::Click, shell->window(), Qt::Key(c.toUpper().unicode()), QString(c),
                           Qt::NoModifier);
+    test::keysHandedOn();
   }
   QStringList notices() const {
     QStringList out;
@@ -488,7 +490,7 @@ TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   openCategory("Dairy");
   QQuickItem* cheese = tileNamed("Cheese Gouda");
   ASSERT_TRUE(cheese);
-  EXPECT_EQ(childText(cheese, "unitText"), " / kg");
+  EXPECT_EQ(childText(cheese, "unitText"), "/ kg");
   shell->click(cheese);
   ASSERT_TRUE(waitUntil([&] { return childText(cheese, "cartQuantityText") == "0.400"; }));
   EXPECT_EQ(inCart(kCheese), 0.4);
@@ -600,10 +602,26 @@ TEST_F(TerminalScreen, ScansLeaveTheFocusedSearchFieldAsItWas) {
   EXPECT_EQ(field->property("text").toString(), "молоко 3");
 }
 
-// The settings over the sales screen: the page's scan listener still hears every key. A quick
-// person's "12.5" and Enter, all inside the scan window, add the percentage; a scan into the
-// same dialog adds nothing and leaves what was typed, and a scan anywhere on the settings
-// leaves the hidden cart alone.
+// A scanner too slow to be told from a person (a key every 70 ms) types its code into the
+// search field, and its code with the Enter after it still goes into the cart, as any keys and
+// Enter each within 100 ms of the one before do on the sales screen.
+TEST_F(TerminalScreen, ASlowScannersCodeIsTypedAndStillGoesIntoTheCart) {
+  open();
+  auto* field = find("searchField");
+  ASSERT_TRUE(field);
+  field->forceActiveFocus();
+  keyAt(0, QString(), 300);
+  for (const QChar c : QStringLiteral("4600000000011")) keyAt(c.unicode(), QString(c), 70);
+  keyAt(Qt::Key_Return, "\r", 70);
+  ASSERT_TRUE(test::keysHandedOn());
+  EXPECT_EQ(field->property("text").toString(), "4600000000011");
+  EXPECT_TRUE(waitUntil([&] { return inCart(kMilk) == 1.0; }));
+}
+
+// The settings over the sales screen. A quick person's "12.5" and Enter, all inside the 100 ms
+// in which keys also make a typed code, add the percentage; a scan into the same dialog adds
+// nothing and leaves what was typed, and a scan anywhere on the settings leaves the hidden cart
+// alone and says that codes are not taken there.
 TEST_F(TerminalScreen, UnderTheSettingsQuickTypingConfirmsAPercentageAndAScanDoesNot) {
   open();
   app().router()->push(SettingsRoute());
@@ -642,13 +660,14 @@ TEST_F(TerminalScreen, UnderTheSettingsQuickTypingConfirmsAPercentageAndAScanDoe
   EXPECT_EQ(percentages().size(), before + 1);
   keyAt(Qt::Key_Return, "\r", 150);
   ASSERT_TRUE(waitUntil([&] { return percentages().contains(7); }));
-  ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("percentageField"); }));
+  // The dialog closed, and gone: while it closes, a scan is one into an open window.
+  ASSERT_TRUE(waitUntil([&] { return test::reachable(shell->shownItem("addPercentage")); }));
 
   // Nor does a scan on the settings themselves reach the cart they hide.
   NotificationQueue::instance().clear();
   scanAsAScanner("4600000000011");
   ASSERT_TRUE(waitUntil(
-      [&] { return notices().contains(S::current().scanIgnoredWhileDialogOpen()); }))
+      [&] { return notices().contains(S::current().scanIgnoredNotTakenHere()); }))
       << notices().join(" | ").toStdString();
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(inCart(kMilk), std::nullopt);
@@ -701,48 +720,6 @@ TEST_F(TerminalScreen, TheLayoutFollowsTheWindowWidthAndKeepsTheSearchAndTheCate
   shell->window()->resize(1280, 800);
   ASSERT_TRUE(waitUntil([&] { return visible("terminalPageDesktop") && visible("productGrid"); }));
   EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Bakery");
-}
-
-// On a phone the floating cart button never lies over the last row of tiles: scrolled to their
-// end, the search results and a category's products stand clear of it.
-TEST_F(TerminalScreen, ThePhonesCartButtonLeavesTheLastRowOfTilesClear) {
-  open({400, 800});
-  ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
-  const auto lastRowClear = [&](const QString& gridName) -> testing::AssertionResult {
-    QQuickItem* grid = find(gridName);
-    if (!grid) return testing::AssertionFailure() << "no " << gridName.toStdString();
-    // As far as a finger takes it: the end of the content and the margin under it. The rows
-    // are made as they come into view, which settles the content's height.
-    const auto at = [&](const char* name) { return grid->property(name).toReal(); };
-    const auto end = [&] {
-      return at("originY") + at("contentHeight") + at("bottomMargin") - grid->height();
-    };
-    waitUntil([&] {
-      grid->setProperty("contentY", end());
-      return test::still(shell->window()) && qAbs(at("contentY") - end()) < 0.5;
-    });
-    test::waitStill(shell->window());
-    auto* button = find("cartButton");
-    const QRectF drawn = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
-    for (QQuickItem* tile : grid->property("contentItem").value<QQuickItem*>()->childItems()) {
-      if (!tile->isVisible() || tile->width() <= 0) continue;
-      const QRectF box = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
-      if (box.intersects(drawn) && box.top() < shell->window()->height())
-        return testing::AssertionFailure()
-               << "a tile of " << gridName.toStdString() << " at " << box.top() << "-"
-               << box.bottom() << " lies under the cart button at " << drawn.top();
-    }
-    return testing::AssertionSuccess();
-  };
-  model()->search(QStringLiteral("Apples"));
-  ASSERT_TRUE(waitUntil([&] {
-    auto* grid = find("searchResultGrid");
-    return grid && grid->property("count").toInt() == 24;
-  }));
-  EXPECT_TRUE(lastRowClear("searchResultGrid"));
-  model()->search(QString());
-  openCategory("Fruit and vegetables");
-  EXPECT_TRUE(lastRowClear("productGrid"));
 }
 
 TEST_F(TerminalScreen, EveryTileLayoutShowsItsTiles) {
@@ -1058,359 +1035,6 @@ TEST_F(TerminalScreen, APressOfReloadDuringAFailingPassIsToldAndTheHeaderStaysRe
   EXPECT_TRUE(waitUntil([&] { return headerColour() == green; }));
 }
 
-TEST(KeyboardScanListener, TurnsFastKeystrokesIntoScans) {
-  struct Key {
-    int key;
-    QString text;
-    qint64 at;  // ms, when the key is handled
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    ulong stamp = 0;  // ms, when the window system says the key was pressed; 0: not said
-  };
-  struct Case {
-    const char* name;
-    std::vector<Key> keys;
-    QStringList scans;
-  };
-  const auto enter = [](qint64 at) { return Key{Qt::Key_Return, "\r", at}; };
-  const std::vector<Case> cases{
-      {"digits", {{'4', "4", 0}, {'6', "6", 20}, {'0', "0", 40}, enter(60)}, {"460"}},
-      {"letters in upper case, shift adds nothing",
-       {{Qt::Key_Shift, "", 0}, {'S', "S", 5}, {'m', "m", 10}, enter(20)},
-       {"SM"}},
-      {"separators as their key codes",
-       {{'.', ".", 0}, {';', ";", 10}, {'-', "-", 20}, enter(30)},
-       {QStringLiteral("\u00BE\u00BA\u00BD")}},
-      {"Enter alone", {enter(0)}, {""}},
-      {"Enter after a pause", {{'1', "1", 0}, enter(150)}, {""}},
-      {"a pause restarts the scan",
-       {{'1', "1", 0}, {'2', "2", 200}, {'3', "3", 250}, enter(300)},
-       {"23"}},
-      {"shortcuts do not count; the keypad's keys count as what they type with Num Lock on, also "
-       "with it off, and its Enter ends a scan",
-       {{'K', "k", 0, Qt::MetaModifier},
-        {'5', "5", 10, Qt::KeypadModifier},
-        {Qt::Key_End, "", 15, Qt::KeypadModifier},
-        {Qt::Key_Delete, "", 18, Qt::KeypadModifier},
-        {'7', "7", 20},
-        {Qt::Key_Enter, "\r", 30, Qt::KeypadModifier},
-        {'8', "8", 40},
-        enter(50)},
-       {QStringLiteral("51\u00BE7"), "8"}},
-      {"keys handled late count by the window system's time",
-       {{'4', "4", 0, {}, 1000},
-        {'6', "6", 300, {}, 1010},
-        {'0', "0", 600, {}, 1020},
-        {Qt::Key_Return, "\r", 900, {}, 1030}},
-       {"460"}},
-      {"a pause by the window system's time restarts the scan",
-       {{'1', "1", 0, {}, 1000}, {'2', "2", 10, {}, 1200}, {Qt::Key_Return, "\r", 20, {}, 1210}},
-       {"2"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    KeyboardScanListener listener;
-    qint64 now = 0;
-    listener.setClock([&] { return now; });
-    QStringList scans;
-    QObject::connect(&listener, &KeyboardScanListener::scanned,
-                     [&](const QString& text) { scans << text; });
-    for (const auto& k : c.keys) {
-      now = k.at;
-      QKeyEvent event(QEvent::KeyRelease, k.key, k.modifiers, k.text);
-      if (k.stamp) event.setTimestamp(k.stamp);
-      listener.keyReleased(event);
-    }
-    EXPECT_EQ(scans, c.scans);
-  }
-}
-
-// The last key a scanner sends after its code, as it was set up.
-struct LastKey {
-  const char* name;
-  Qt::Key key;
-  Qt::KeyboardModifiers modifiers;
-  const char* text;
-};
-const LastKey kLastKeys[] = {{"Return", Qt::Key_Return, Qt::NoModifier, "\r"},
-                             {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r"},
-                             {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t"},
-                             {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, ""}};
-
-// The keys a scanner types a digit with: the main row, or the numeric keypad with Num Lock on or
-// off (then the key arrives as the move printed under the digit).
-QKeyEvent digitKey(QEvent::Type type, int digit, int source) {
-  const QString text = QString::number(digit);
-  if (source == 0) return QKeyEvent(type, Qt::Key_0 + digit, Qt::NoModifier, text);
-  return QKeyEvent(type, test::keypadKey(digit, source == 1), Qt::KeypadModifier,
-                   source == 1 ? text : QString());
-}
-const char* const kDigitSources[] = {"main row", "keypad", "keypad without Num Lock"};
-
-// Only a burst at a scanner's pace has its last key kept from the focused control, and handed
-// on as a scan, whichever keys it types its digits and its end with; a quick person's keys,
-// though close enough to form a scan, still confirm what they typed or move the focus.
-TEST(KeyboardScanListener, TakesTheLastKeyOfAScannerOnly) {
-  struct Case {
-    const char* name;
-    std::vector<ulong> gaps;  // ms before each of the keys "1", "2", ... and then the last key
-    bool taken;
-  };
-  const std::vector<Case> cases{
-      {"a scanner", {0, 4, 4, 4, 4}, true},
-      {"a scanner at its slowest", {0, 50, 50, 50, 50}, true},
-      {"a quick person", {0, 76, 76, 76, 81}, false},
-      {"a quick person's rolled keys", {0, 30, 45, 120, 40}, false},
-      {"one slow key in the burst", {0, 4, 60, 4, 4}, false},
-      {"a slow last key after a scanner's keys", {0, 4, 4, 4, 60}, false},
-      {"too short for a scanner's", {0, 4, 4}, false},
-  };
-  for (const auto& lastKey : kLastKeys)
-    for (int source = 0; source < 3; ++source)
-      for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + ", " + kDigitSources[source] + ", " + lastKey.name);
-        KeyboardScanListener listener;
-        QStringList scans;
-        QObject::connect(&listener, &KeyboardScanListener::scanned,
-                         [&](const QString& text) { scans << text; });
-        ulong stamp = 1000;
-        bool taken = false;
-        QString digits;
-        for (size_t i = 0; i < c.gaps.size(); ++i) {
-          stamp += c.gaps[i];
-          const bool last = i + 1 == c.gaps.size();
-          QKeyEvent press = last ? QKeyEvent(QEvent::KeyPress, lastKey.key, lastKey.modifiers,
-                                             QString::fromLatin1(lastKey.text))
-                                 : digitKey(QEvent::KeyPress, int(i) + 1, source);
-          QKeyEvent release = last ? QKeyEvent(QEvent::KeyRelease, lastKey.key, lastKey.modifiers,
-                                               QString::fromLatin1(lastKey.text))
-                                   : digitKey(QEvent::KeyRelease, int(i) + 1, source);
-          press.setTimestamp(stamp);
-          release.setTimestamp(stamp + 1);
-          taken = listener.keyPressed(nullptr, press);
-          EXPECT_TRUE(last || !taken);
-          listener.keyReleased(release);
-          if (!last) digits += QString::number(i + 1);
-        }
-        EXPECT_EQ(taken, c.taken);
-        if (c.taken) EXPECT_EQ(scans, QStringList{digits});
-        // A person's Tab moves the focus and makes no scan.
-        if (!c.taken && lastKey.key != Qt::Key_Return && lastKey.key != Qt::Key_Enter)
-          EXPECT_EQ(scans, QStringList{});
-        EXPECT_FALSE(ScannerBurst::instance().underWay());
-      }
-}
-
-// A dialog closing in the middle of a scan hands the keyboard on (a receipt closed just before
-// the next scan gives it to the search field): every field the burst typed into gets its text
-// back, whichever last key ends it.
-TEST(KeyboardScanListener, AScanGivesEveryFieldItTypedIntoItsTextBack) {
-  QQmlEngine engine;
-  QQmlComponent component(&engine);
-  component.setData("import QtQuick\nTextInput {}", QUrl());
-  for (const auto& lastKey : kLastKeys) {
-    SCOPED_TRACE(lastKey.name);
-    std::unique_ptr<QObject> search(component.create());
-    std::unique_ptr<QObject> other(component.create());
-    ASSERT_TRUE(search && other) << component.errorString().toStdString();
-    search->setProperty("text", QStringLiteral("молоко"));
-    search->setProperty("cursorPosition", 2);
-    KeyboardScanListener listener;
-    ulong stamp = 1000;
-    // Nothing holds the keyboard for the first keys, then the search field, then another field.
-    QObject* const focus[] = {nullptr, nullptr, nullptr, search.get(), search.get(), other.get()};
-    for (QObject* field : focus) {
-      QKeyEvent press(QEvent::KeyPress, '4', Qt::NoModifier, QStringLiteral("4"));
-      press.setTimestamp(stamp += 4);
-      EXPECT_FALSE(listener.keyPressed(field, press));
-      if (field) QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, "4"));
-    }
-    QKeyEvent last(QEvent::KeyPress, lastKey.key, lastKey.modifiers,
-                   QString::fromLatin1(lastKey.text));
-    last.setTimestamp(stamp += 4);
-    EXPECT_TRUE(listener.keyPressed(other.get(), last));
-    EXPECT_EQ(search->property("text").toString(), "молоко");
-    EXPECT_EQ(search->property("cursorPosition").toInt(), 2);
-    EXPECT_EQ(other->property("text").toString(), "");
-  }
-}
-
-// While a screen reader listens, the toolkit's accessibility layer keeps each key as it arrives
-// and hands the window a copy without its time once the screen reader has answered, so a busy
-// machine spreads the copies out or bunches them up. What counts is when the keys arrived: a
-// scanner's burst is a scan and its Enter reaches nothing, a person's Enter reaches the window.
-TEST(KeyboardScanListener, KeysHandedOnLateByAScreenReaderCountByWhenTheyArrived) {
-  class ScreenReaderLayer : public QObject {
-   public:
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held;
-
-   protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-      if (!event->spontaneous() ||
-          (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
-        return false;
-      const auto* e = static_cast<QKeyEvent*>(event);
-      held.emplace_back(target, std::make_unique<QKeyEvent>(
-                                    e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
-                                    e->nativeVirtualKey(), e->nativeModifiers(), e->text()));
-      return true;
-    }
-  };
-  class EntersSeen : public QObject {
-   public:
-    int count = 0;
-
-   protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::KeyPress &&
-          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
-        ++count;
-      return false;
-    }
-  };
-  struct Case {
-    const char* name;
-    ulong typedGap;    // ms between the keys as they arrived
-    qint64 handedGap;  // ms between the copies the window gets
-    bool scan;
-  };
-  const Case cases[] = {
-      {"a scanner, its copies spread out", 4, 80, true},
-      {"a person, the copies bunched up", 90, 1, false},
-  };
-  const QString code = QStringLiteral("4600000000011");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QWindow window;
-    EntersSeen reached;
-    window.installEventFilter(&reached);
-    ScreenReaderLayer layer;
-    qApp->installEventFilter(&layer);
-    const auto removeLayer = qScopeGuard([&] { qApp->removeEventFilter(&layer); });
-    KeyboardScanListener listener;
-    qint64 now = 0;
-    listener.setClock([&] { return now; });
-    QStringList scans;
-    QObject::connect(&listener, &KeyboardScanListener::scanned,
-                     [&](const QString& text) { scans << text; });
-    listener.start();
-    ulong stamp = 5000;
-    const auto arrive = [&](int key, const QString& text) {
-      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, key, Qt::NoModifier, text);
-        e.setTimestamp(type == QEvent::KeyPress ? stamp : stamp + 1);
-        QSpontaneKeyEvent::setSpontaneous(&e);
-        qApp->notify(&window, &e);
-      }
-      stamp += c.typedGap;
-    };
-    for (const QChar ch : code) arrive(ch.unicode(), QString(ch));
-    arrive(Qt::Key_Return, QStringLiteral("\r"));
-    ASSERT_EQ(layer.held.size(), 2 * (code.size() + 1));
-    for (auto& [target, copy] : layer.held) {
-      now += c.handedGap;
-      QCoreApplication::sendEvent(target, copy.get());
-    }
-    EXPECT_EQ(scans, QStringList{code});
-    EXPECT_EQ(reached.count, c.scan ? 0 : 1);
-    EXPECT_EQ(listener.lastScanGuarded(), c.scan);
-  }
-}
-
-// A scanner whose code holds a space, or that ends it with a space: the space presses no button,
-// and once the keys stop the code is taken out of the field it typed into and handed on as a
-// scan. A person's quick word and space stay typed, and so does a burst with nothing after it.
-TEST(KeyboardScanListener, ASpaceOrTheSilenceAfterAScannersCodeEndsItAndPressesNothing) {
-  QQmlEngine engine;
-  QQmlComponent component(&engine);
-  component.setData("import QtQuick\nTextInput {}", QUrl());
-  enum class End { enter, next, timer };
-  struct Case {
-    const char* name;
-    QString keys;  // typed one after the other; "\r" is Enter
-    ulong gap;
-    End end;  // what follows: Enter is among the keys, a key 200 ms later, or nothing
-    QStringList scans;
-    bool fieldKept;
-    bool scanner;  // at a scanner's pace from the third key on
-  };
-  const std::vector<Case> cases{
-      {"a space inside the code", "ABC 12345\r", 4, End::enter, {"ABC 12345"}, false, true},
-      {"a space after the code, then a key",
-       "4780000000001 ",
-       4,
-       End::next,
-       {"4780000000001"},
-       false,
-       true},
-      {"a space after the code, then nothing",
-       "4780000000001 ",
-       8,
-       End::timer,
-       {"4780000000001"},
-       false,
-       true},
-      {"nothing after the code: typing as fast", "47800001", 8, End::next, {}, true, true},
-      {"a short code and a space", "12345 ", 4, End::next, {}, true, true},
-      {"a quick person's words", "milk bread ", 76, End::next, {}, true, false},
-  };
-  for (const bool inField : {true, false}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (inField ? ", into a field" : ", on a button"));
-      std::unique_ptr<QObject> field(component.create());
-      ASSERT_TRUE(field) << component.errorString().toStdString();
-      field->setProperty("text", QStringLiteral("20000"));
-      field->setProperty("cursorPosition", 5);
-      QObject button;
-      QObject* focus = inField ? field.get() : &button;
-      KeyboardScanListener listener;
-      QStringList scans;
-      QObject::connect(&listener, &KeyboardScanListener::scanned, [&](const QString& text) {
-        if (!text.isEmpty()) scans << text;
-      });
-      ulong stamp = 1000;
-      const auto key = [&](QChar ch, ulong gap) {
-        const int code = ch == u'\r'   ? int(Qt::Key_Return)
-                         : ch.isNull() ? int(Qt::Key_Shift)
-                                       : int(ch.toUpper().unicode());
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(ch));
-        press.setTimestamp(stamp += gap);
-        release.setTimestamp(stamp + 1);
-        const bool taken = listener.keyPressed(focus, press);
-        if (!taken && inField && ch != u'\r' && !ch.isNull())
-          QMetaObject::invokeMethod(field.get(), "insert",
-                                    Q_ARG(int, field->property("cursorPosition").toInt()),
-                                    Q_ARG(QString, QString(ch)));
-        listener.keyReleased(release);
-        return taken;
-      };
-      QList<bool> spacesTaken;
-      for (int i = 0; i < c.keys.size(); ++i) {
-        const bool taken = key(c.keys[i], i == 0 ? 300 : c.gap);
-        if (c.keys[i] == u' ') spacesTaken << taken;
-      }
-      if (c.end == End::next) key(QChar(), 200);
-      if (c.end == End::timer)
-        EXPECT_EQ(waitUntil([&] { return !scans.isEmpty(); }), !c.scans.isEmpty());
-      EXPECT_EQ(scans, c.scans);
-      const QString typed = c.keys.left(c.keys.indexOf(u'\r'));
-      EXPECT_EQ(field->property("text").toString(),
-                QStringLiteral("20000") + (inField && c.fieldKept ? typed : QString()));
-      // On a button a space of a scanner's code presses nothing; a person's does.
-      for (const bool taken : spacesTaken) EXPECT_EQ(taken, !inField && c.scanner);
-    }
-  }
-}
-
-TEST(KeyboardScanListener, KeysOfACyrillicLayoutCountByTheirPlace) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "X11 key codes";
-  // The keys that carry S and M on a US layout, typed with a Russian one ("ы", "ь").
-  const QKeyEvent s(QEvent::KeyRelease, 0x42B, Qt::NoModifier, 39, 0x6fb, 0, "ы");
-  const QKeyEvent m(QEvent::KeyRelease, 0x42C, Qt::NoModifier, 58, 0x6d8, 0, "ь");
-  EXPECT_EQ(KeyboardScanListener::characterOf(s), QChar('S'));
-  EXPECT_EQ(KeyboardScanListener::characterOf(m), QChar('M'));
-}
-
 // The page's model over the real root state holders of a signed-in terminal, without a window.
 struct PageOverRealHolders {
   PageOverRealHolders() {
@@ -1526,6 +1150,105 @@ TEST(TerminalPageModel, BadgeQuantities) {
 
 namespace {
 
+// On a phone the floating cart button lies over no tile, at rest or scrolled to the end, in
+// every layout of the categories and of a category's products, however few or many they are,
+// nor over the search results.
+TEST_F(TerminalScreen, ThePhonesCartButtonLiesOverNoTile) {
+  open({400, 800});
+  ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
+  auto* button = find("cartButton");
+  const QRectF fab = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+  // The part of each tile shown: cut by the views that clip it.
+  const auto tilesUnderTheButton = [&] {
+    QStringList under;
+    QList<QQuickItem*> items{shell->window()->contentItem()};
+    for (int i = 0; i < items.size(); ++i) {
+      QQuickItem* item = items[i];
+      if (!item->isVisible()) continue;
+      items << item->childItems();
+      const QString name = item->objectName();
+      if (!(name.startsWith("categories") || name.startsWith("products")) || !name.endsWith("Tile"))
+        continue;
+      QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+      for (QQuickItem* up = item->parentItem(); up; up = up->parentItem())
+        if (up->clip()) shown &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+      if (shown.intersects(fab)) under << name;
+    }
+    return under;
+  };
+  // At rest, then as far as a finger takes the grid: the end of its content and the margin
+  // under it (its rows are made as they come into view, which settles the content's height).
+  const auto clear = [&](const QString& gridName, const QString& where) {
+    test::waitStill(shell->window());
+    EXPECT_EQ(tilesUnderTheButton(), QStringList{}) << where.toStdString() << " at rest";
+    QQuickItem* grid = find(gridName);
+    ASSERT_TRUE(grid) << gridName.toStdString();
+    const auto at = [&](const char* name) { return grid->property(name).toReal(); };
+    const auto end = [&] {
+      return std::max(at("originY"),
+                      at("originY") + at("contentHeight") + at("bottomMargin") - grid->height());
+    };
+    waitUntil([&] {
+      grid->setProperty("contentY", end());
+      return test::still(shell->window()) && qAbs(at("contentY") - end()) < 0.5;
+    });
+    test::waitStill(shell->window());
+    EXPECT_EQ(tilesUnderTheButton(), QStringList{}) << where.toStdString() << " at the end";
+    grid->setProperty("contentY", at("originY"));
+  };
+  model()->search(QStringLiteral("Apples"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* grid = find("searchResultGrid");
+    return grid && grid->property("count").toInt() == 24;
+  }));
+  clear(QStringLiteral("searchResultGrid"), QStringLiteral("search results"));
+  model()->search(QString());
+  for (int layout = 0; layout < 5; ++layout) {
+    app().terminalLayoutBloc()->changeCategoryLayout(layout);
+    app().terminalLayoutBloc()->changeProductLayout(layout);
+    ASSERT_TRUE(waitUntil([&] { return visible("categoryGrid"); }));
+    clear(QStringLiteral("categoryGrid"), QStringLiteral("categories, layout %1").arg(layout));
+    for (const QString category : {"Dairy", "Fruit and vegetables"}) {
+      openCategory(category);
+      clear(QStringLiteral("productGrid"), QStringLiteral("%1, layout %2").arg(category).arg(layout));
+      app().router()->pop();
+      ASSERT_TRUE(waitUntil([&] { return !find("page_ProductsRoute"); }));
+    }
+  }
+}
+
+// The sales screen's buyers bar, once the organisation sells to several buyers at once, as the
+// till shows it after set-up and after every sale: one buyer whole, with no arrow, and never
+// wider than the products; more buyers than fit scroll, whole, between two arrows.
+TEST_F(TerminalScreen, TheBuyersBarShowsItsBuyersWholeFromOneToMany) {
+  open();
+  app().theme()->changeLanguage("ru");
+  exec(QStringLiteral("UPDATE organizations SET multi_buyer = 1"));
+  app().terminalWatcherBloc()->fetchTerminalAndStaffData();
+  ASSERT_TRUE(waitUntil([&] { return app().terminalWatcherBloc()->multiBuyer(); }));
+  auto* buyers = app().buyersWatcherBloc();
+  auto* area = find("productArea");
+  ASSERT_TRUE(area);
+  for (const int count : {1, 2, 9}) {
+    while (buyers->buyerCount() < count) {
+      const int before = buyers->buyerCount();
+      buyers->addBuyer();
+      ASSERT_TRUE(waitUntil([&] { return buyers->buyerCount() == before + 1; }));
+    }
+    test::waitStill(shell->window());
+    QStringList faults;
+    EXPECT_TRUE(waitUntil([&] {
+      return (faults = test::buyersBarFaults(*shell->window())).isEmpty();
+    }, 2s)) << count << " buyers:\n  " << faults.join("\n  ").toStdString();
+    auto* bar = find("buyersBar");
+    ASSERT_TRUE(bar);
+    const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    const QRectF areaBox = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+    EXPECT_LE(barBox.right(), areaBox.right()) << count << " buyers";
+  }
+  app().theme()->changeLanguage("en");
+}
+
 // Pictures of the screen for a person to look at, into the folder in KELVU_SHOT_DIR.
 TEST_F(TerminalScreen, Screenshots) {
   const QString dir = qEnvironmentVariable("KELVU_SHOT_DIR");
@@ -1586,6 +1309,9 @@ TEST_F(TerminalScreen, Screenshots) {
   app().terminalWatcherBloc()->fetchTerminalAndStaffData();
   ASSERT_TRUE(waitUntil([&] { return app().terminalWatcherBloc()->multiBuyer(); }));
   auto* buyers = app().buyersWatcherBloc();
+  // One buyer, as after set-up and after every sale; then two, three and more than fit.
+  test::waitStill(shell->window());
+  shoot(QStringLiteral("ru_buyers_1"), {{1280, 800}}, true);
   for (int count = 2; count <= 3; ++count) {
     buyers->addBuyer();
     ASSERT_TRUE(waitUntil([&] { return buyers->buyerCount() == count; }));
@@ -1596,10 +1322,21 @@ TEST_F(TerminalScreen, Screenshots) {
                                {kMilk});
              })).size() == count;
     }));
+    if (count == 2) {
+      model()->search(QString());
+      test::waitStill(shell->window());
+      shoot(QStringLiteral("ru_buyers_2"), {{1280, 800}}, true);
+    }
   }
   model()->search(QString());
   test::waitStill(shell->window());
-  shoot(QStringLiteral("ru_buyers"), {{1280, 800}}, false);
+  shoot(QStringLiteral("ru_buyers"), {{1280, 800}}, true);
+  for (int count = 4; count <= 9; ++count) {
+    buyers->addBuyer();
+    ASSERT_TRUE(waitUntil([&] { return buyers->buyerCount() == count; }));
+  }
+  test::waitStill(shell->window());
+  shoot(QStringLiteral("ru_buyers_many"), {{1280, 800}}, true);
   window->resize(400, 800);
   ASSERT_TRUE(waitUntil([&] { return visible("cartButton"); }));
   shell->click(find("cartButton"));

@@ -113,9 +113,10 @@ class DesktopSession {
 
 // Keys through the X server's test extension, to the window with the focus.
 // xdotool spends half of `delayMs` after each press and half after each release, so the keys
-// come delayMs / 2 apart: 15 is a scanner's burst (a key every 8 ms or so); 150 is a quick
-// person (a key every 76 ms, inside the 100 ms in which keys join into a scan).
-bool typeText(const QString& text, int delayMs = 15);
+// come delayMs / 2 apart: 15 would be a scanner's burst (a key every 8 ms or so), whose keys
+// the program keeps from its controls when a Tab or Enter follows; 150 is a quick person (a key
+// every 76 ms, inside the 100 ms in which keys and Enter also make a code for the sale).
+bool typeText(const QString& text, int delayMs = 150);
 // Types the text and presses the scanner's last key (in xdotool's names: "Return", the keypad's
 // "KP_Enter", "Tab", "space", or none when empty) in one go, as a barcode scanner does: the keys
 // come a moment apart, and the first a pause after any key typed before. The text is printable

@@ -248,7 +248,8 @@ QStringList outOfReach(QQuickWindow& window) {
       continue;
     }
     // A notice lies over every layer. It may cover what scrolls from under it, and what a modal
-    // dialog shuts off, but neither a control that stays put nor the one it answers.
+    // dialog shuts off, but neither a control or a text that stays put (a heading) nor the
+    // control it answers.
     const bool causing = cause && (cause == s.item || isAncestor(cause, s.item));
     const bool usable =
         !walk.front || s.layer == walk.front || (s.layer && paintedOver(s.layer, walk.front));
@@ -257,7 +258,7 @@ QStringList outOfReach(QQuickWindow& window) {
       const Shown& over = walk.painted[index];
       if (isAncestor(s.item, over.item) || isAncestor(over.item, s.item)) continue;
       if (over.notice) {
-        if (!(causing || (control && !s.scrolls && usable))) continue;
+        if (!(causing || (!s.scrolls && usable))) continue;
       } else if (over.layer != s.layer) {
         continue;
       }
@@ -270,6 +271,23 @@ QStringList outOfReach(QQuickWindow& window) {
       faults << QStringLiteral("%1 is under %2").arg(describe(s.item), describe(over.item));
       break;
     }
+  }
+  return faults;
+}
+
+QStringList noticesPastTheWindow(QQuickWindow& window) {
+  auto* layer = window.contentItem()->findChild<QQuickItem*>(
+      QStringLiteral("kelvuNotificationLayer"), Qt::FindDirectChildrenOnly);
+  if (!layer || !layer->isVisible()) return {};
+  const QRectF all(0, 0, window.width(), window.height());
+  QStringList faults;
+  for (QQuickItem* slot : layer->childItems()) {
+    if (!slot->objectName().startsWith(QLatin1String("notice")) || !slot->isVisible()) continue;
+    // Where the notice stands; its card slides in from the right and out again within it.
+    const QRectF r = slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height()));
+    if (!contains(all, r))
+      faults << QStringLiteral("the notice \"%1\" reaches past the window's %2 edge")
+                    .arg(slot->property("message").toString(), side(all, r));
   }
   return faults;
 }

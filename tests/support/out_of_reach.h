@@ -14,10 +14,13 @@ namespace kelvu::test {
 //   whose middle, or a quarter of it, is under such a thing.
 // Things are compared within their own layer: the page, or one popup (a dialog over the page
 // covers it on purpose). A notice, over every layer, may cover what a modal dialog shuts off and
-// the controls of a view that scrolls, but not a control that stays put (a header's button, a
-// sync button, a search field) nor the control it answers. What a scrolling view shows only in
-// part is scrolled, not cut, and is left alone.
+// what lies in a view that scrolls, but not a control or a text that stays put (a header's
+// button, a sync button, a search field, a title, a table's headings) nor the control it
+// answers. What a scrolling view shows only in part is scrolled, not cut, and is left alone.
 QStringList outOfReach(QQuickWindow& window);
+
+// The notices of the window that do not stand wholly inside it, one line each.
+QStringList noticesPastTheWindow(QQuickWindow& window);
 
 // Fails the running test with the faults of outOfReach(), naming the picture `name`.
 void expectInReach(QQuickWindow& window, const QString& name);

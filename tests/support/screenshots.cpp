@@ -93,6 +93,9 @@ QImage grabReadable(QQuickWindow& window, const QString& name) {
   EXPECT_TRUE(faintShapes.isEmpty()) << "icons below 3:1 in " << name.toStdString() << ":\n  "
                                      << faintShapes.join(QStringLiteral("\n  ")).toStdString();
   expectWrittenWell(window, name);
+  const QStringList pastTheEdge = noticesPastTheWindow(window);
+  EXPECT_TRUE(pastTheEdge.isEmpty()) << "notices not whole in " << name.toStdString() << ":\n  "
+                                     << pastTheEdge.join(QStringLiteral("\n  ")).toStdString();
   // A control some sizes show and others do not (the phone's cart button) is met here too.
   const QStringList unnamed = badlyNamedControls(window);
   EXPECT_TRUE(unnamed.isEmpty()) << "controls a screen reader cannot name in "

@@ -9,6 +9,7 @@
 #include "support/paths.h"
 #include "support/screenshots.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 namespace kelvu::test {
 
@@ -72,6 +73,7 @@ void SettingsScreen::click(const QString& name) {
 
 void SettingsScreen::typeText(const QString& text) {
   for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+  test::keysHandedOn();
 }
 
 QStringList SettingsScreen::notices() const {

@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <utility>
 
 #include "support/async.h"
 #include "support/paths.h"
@@ -182,7 +187,38 @@ void TerminalRig::shoot(const QString& name) const {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (window == 0 || !screen) return;
   QDir().mkpath(dir);
-  screen->grabWindow(WId(window)).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+  // A notice slides in over the window's edge and moves when another comes or goes: the picture
+  // is of the window at rest, the same in two grabs a walk of its tree apart, with the notices
+  // where they were.
+  QRect frame;
+  const auto read = [&] {
+    QList<std::pair<QString, QRect>> now;
+    for (const auto& node : m_desktop.nodes()) {
+      if (node.role == QStringLiteral("frame")) frame = m_desktop.extents(node);
+      if (node.showing && node.role == QStringLiteral("notification"))
+        now.append({node.name, m_desktop.extents(node)});
+    }
+    return now;
+  };
+  QList<std::pair<QString, QRect>> notices = read();
+  QImage picture = screen->grabWindow(WId(window)).toImage();
+  waitUntil(
+      [&] {
+        const auto noticesNow = read();
+        const QImage again = screen->grabWindow(WId(window)).toImage();
+        const bool still = noticesNow == notices && again == picture;
+        notices = noticesNow;
+        picture = again;
+        return still;
+      },
+      5s);
+  picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+  // Where each notice stands, it is read whole.
+  QStringList past;
+  for (const auto& [text, where] : notices)
+    if (frame.isValid() && !frame.contains(where)) past << text;
+  EXPECT_TRUE(past.isEmpty()) << "notices not whole in " << name.toStdString() << ": "
+                              << past.join(QStringLiteral(" | ")).toStdString();
 }
 
 QString TerminalRig::resize(int width, int height) {

@@ -86,6 +86,10 @@ class TerminalRig {
   // logs the cashier in on the latter two.
   QString backToTheSale(AppProcess& app, const QString& username);
   QString logIn(AppProcess& app, const QString& username);
+  // The PIN the saved staff list gives the cashier.
+  QString pinOf(AppProcess& app, const QString& username, QString* pin);
+  // Types the digits on the keyboard into the PIN pad that has it.
+  QString typePin(const QString& digits);
   // Types the cashier's PIN into the passcode lock; ends when the lock is gone.
   QString unlock(AppProcess& app, const QString& username);
   // A scanner types its code and its last key (xdotool's "Return", "KP_Enter", "Tab", "space",
@@ -144,9 +148,6 @@ class TerminalRig {
   PrinterSocket& printer() { return m_printer; }
 
  private:
-  // The PIN the saved staff list gives the cashier.
-  QString pinOf(AppProcess& app, const QString& username, QString* pin);
-  QString typePin(const QString& digits);
   QString signInFromTheForm(AppProcess& app, const QString& organization, const QString& terminal,
                             const std::function<void()>& downloaded,
                             const std::function<QString()>& passwordTyped);

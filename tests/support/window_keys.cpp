@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+#include "presentation/widgets/key_gate.h"
+#include "support/async.h"
+
 namespace kelvu::test {
 
 namespace {
@@ -23,6 +26,12 @@ void keyAt(QWindow* window, int key, const QString& text, unsigned long gapMs,
 
 void typeAsAPerson(QWindow* window, const QString& text) {
   for (const QChar c : text) keyAt(window, c.toUpper().unicode(), QString(c), 150);
+  keysHandedOn();
+}
+
+bool keysHandedOn() {
+  // Keys handed on at once do their work in the state holders behind the control.
+  return waitUntil([] { return !KeyGate::instance().holding(); }) && waitIdle();
 }
 
 void scanAsAScanner(QWindow* window, const QString& code) {

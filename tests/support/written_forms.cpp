@@ -92,6 +92,14 @@ const QRegularExpression& ungroupedMoney() {
   return pattern;
 }
 
+// A text that is an amount of money and nothing else ("12,000 sum"), or a code of digits.
+const QRegularExpression& wholeAmountOrCode() {
+  static const QRegularExpression pattern(
+      QStringLiteral("^(?:-?\\d{1,3}(?:,\\d{3})*(?:\\.\\d+)?\\s*(?:sum|сум|so'm|UZS)|\\d{6,})$"),
+      QRegularExpression::UseUnicodePropertiesOption);
+  return pattern;
+}
+
 const QRegularExpression& bareNumber() {
   static const QRegularExpression pattern(QStringLiteral("^\\s*-?\\d{4,}(?:\\.\\d+)?\\s*$"));
   return pattern;
@@ -188,6 +196,11 @@ struct Reading {
     if (ungroupedMoney().match(text).hasMatch() ||
         (field && item->property("readOnly").toBool() && bareNumber().match(text).hasMatch()))
       faults << QStringLiteral("\"%1\" (%2) has its thousands ungrouped").arg(text, nameOf(item));
+    if (!field && item->property("lineCount").toInt() > 1 &&
+        wholeAmountOrCode().match(text.trimmed()).hasMatch())
+      faults << QStringLiteral("\"%1\" (%2) is broken over %3 lines")
+                    .arg(text, nameOf(item))
+                    .arg(item->property("lineCount").toInt());
     for (const DateWay& way : dateWays()) {
       const auto match = way.pattern.match(text);
       if (!match.hasMatch()) continue;

@@ -11,6 +11,7 @@ namespace kelvu::test {
 // One line per fault, empty when there is none:
 // - an amount of money of four digits or more without its thousands grouped: a text with the
 //   currency word ("121800 sum"), or a read-only field that holds a bare number ("121800");
+// - an amount of money ("12,000 sum") or a code of digits broken over two lines or more;
 // - dates of one layer (the page, or one popup) written two ways ("2026-12-17" beside
 //   "17.12.2026"), or a date with a month's name in an order the screen's language does not
 //   write ("дек. 17" on a Russian screen);

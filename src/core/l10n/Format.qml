@@ -19,6 +19,8 @@ FormatBase {
     function dateTime(when) { return dateTimeText(when, localeName) }
     // A day of the year and its time, no year: "Dec 17, 09:05", "17 дек., 09:05".
     function dayAndTime(when) { return dayAndTimeText(when, localeName) }
+    // When a shift ran: "17 дек., 07:58 – 08:58"; its start alone while it is open.
+    function shiftTimes(start, end) { return shiftTimesText(start, end, localeName) }
     // The time of day alone: "3:45 PM", "15:45".
     function time(when) { return timeText(when, localeName) }
     // The date alone: "Dec 15, 2026".

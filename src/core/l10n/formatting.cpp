@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
@@ -81,6 +82,30 @@ FormatBase::FormatBase(QObject* parent) : QObject(parent) {
 
 QString FormatBase::localeName() const { return l10n::currentLocaleName(); }
 
+namespace {
+// A count of time from QML, or none when what came is no finite number.
+std::optional<double> knownLength(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  bool ok = false;
+  const double x = value.toDouble(&ok);
+  // Nor is a count beyond what a length in whole units can hold.
+  if (!ok || !std::isfinite(x) || std::abs(x) >= 9.0e18) return std::nullopt;
+  return x;
+}
+}  // namespace
+
+QString FormatBase::shortDurationText(const QVariant& seconds) const {
+  const auto known = knownLength(seconds);
+  return known ? formatShortDuration(static_cast<qint64>(*known))
+               : QString::fromUtf16(kUnknownLength);
+}
+
+QString FormatBase::durationText(const QVariant& milliseconds) const {
+  const auto known = knownLength(milliseconds);
+  return known ? formatDuration(std::chrono::milliseconds(static_cast<long long>(*known)))
+               : QString::fromUtf16(kUnknownLength);
+}
+
 QString formatDateAndTime(const QDateTime& when, const QString& languageCode) {
   if (!when.isValid()) return {};
   return formatSkeleton(when, "yMMMd", languageCode) + QLatin1Char(' ') +
@@ -91,6 +116,17 @@ QString formatDayAndTime(const QDateTime& when, const QString& languageCode) {
   if (!when.isValid()) return {};
   return formatSkeleton(when, "MMMd", languageCode) + QStringLiteral(", ") +
          when.toString(QStringLiteral("HH:mm"));
+}
+
+QString formatShiftTimes(const QDateTime& start, const QDateTime& end,
+                         const QString& languageCode) {
+  const QString unknown = QString::fromUtf16(kUnknownLength);
+  if (!start.isValid() && !end.isValid()) return unknown;
+  const QString from = start.isValid() ? formatDayAndTime(start, languageCode) : unknown;
+  if (!end.isValid()) return from;
+  const bool sameDay = start.isValid() && end.date() == start.date();
+  return from + QStringLiteral(" \u2013 ") +
+         (sameDay ? end.toString(QStringLiteral("HH:mm")) : formatDayAndTime(end, languageCode));
 }
 
 QString formatDate(const QDate& when, const QString& languageCode) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <chrono>
 
 namespace kelvu {
@@ -20,6 +21,10 @@ QString showAsIntString(double x);
 // before the messages are loaded): days, hours, minutes and seconds, the longest form that
 // applies.
 QString formatDuration(std::chrono::milliseconds duration);
+
+// What a screen writes for a length that cannot be known: a shift without a start, or a time
+// that is missing.
+inline constexpr char16_t kUnknownLength[] = u"\u2014";
 
 // A shift's length, short, in the current language: whole weeks, days, hours, minutes and
 // seconds, each unit that is not zero, largest first, joined by ", " ("en": "1h, 5min, 3s";
@@ -39,6 +44,12 @@ QString formatTime(const QDateTime& when, const QString& languageCode);
 // language's order, ", " and "HH:mm" ("en": "Dec 17, 09:05"; "ru": "17 дек., 09:05"; "uz":
 // "17-dek, 09:05").
 QString formatDayAndTime(const QDateTime& when, const QString& languageCode);
+
+// When a shift ran, as every list of shifts writes it: its start as formatDayAndTime, an en dash,
+// and its end, as the time alone when it ended the day it began ("ru": "17 дек., 07:58 –
+// 08:58"; "en": "Dec 17, 22:00 – Dec 18, 06:00"). A shift still open is its start alone; a time
+// that is missing is kUnknownLength in its place.
+QString formatShiftTimes(const QDateTime& start, const QDateTime& end, const QString& languageCode);
 
 // The date alone in the language's own skeleton "yMMMd" ("en": "Dec 15, 2026"; "ru":
 // "15 дек. 2026 г.").
@@ -80,15 +91,18 @@ class FormatBase : public QObject {
   Q_INVOKABLE QString timeText(const QDateTime& when, const QString& languageCode) const {
     return formatTime(when, languageCode);
   }
+  // A time missing from a row comes as undefined or null.
+  Q_INVOKABLE QString shiftTimesText(const QVariant& start, const QVariant& end,
+                                     const QString& languageCode) const {
+    return formatShiftTimes(start.toDateTime(), end.toDateTime(), languageCode);
+  }
   Q_INVOKABLE QString dateText(const QDateTime& when, const QString& languageCode) const {
     return when.isValid() ? formatDate(when.date(), languageCode) : QString();
   }
-  Q_INVOKABLE QString shortDurationText(double seconds) const {
-    return formatShortDuration(static_cast<qint64>(seconds));
-  }
-  Q_INVOKABLE QString durationText(double milliseconds) const {
-    return formatDuration(std::chrono::milliseconds(static_cast<long long>(milliseconds)));
-  }
+  // A length that is not a number (none, undefined, NaN: a shift without a start) is written
+  // kUnknownLength, never as whatever the conversion of nothing to a count gives.
+  Q_INVOKABLE QString shortDurationText(const QVariant& seconds) const;
+  Q_INVOKABLE QString durationText(const QVariant& milliseconds) const;
 
  signals:
   void languageChanged();

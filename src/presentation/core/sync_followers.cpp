@@ -5,6 +5,7 @@
 #include "core/error_text.h"
 #include "core/injector.h"
 #include "core/l10n/formatting.h"
+#include "core/l10n/message_lookup.h"
 #include "core/logging.h"
 #include "generated/messages.h"
 #include "infrastructure/orders/order_ledger.h"
@@ -59,9 +60,10 @@ QString refusalNotice(const SyncBacklog& backlog, const QStringList& orders,
   for (const RefusedShift& refused : backlog.refusedShifts) {
     if (!shifts.contains(refused.shift.id)) continue;
     QString line = s.shiftOf(refused.cashierName.isEmpty() ? s.unknown() : refused.cashierName);
-    if (refused.shift.startSessionTime)
-      line += QLatin1Char(' ') +
-              refused.shift.startSessionTime->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    line += QLatin1Char(' ') +
+            formatShiftTimes(refused.shift.startSessionTime.value_or(QDateTime()),
+                             refused.shift.endSessionTime.value_or(QDateTime()),
+                             l10n::currentLocaleName());
     if (const QString reason = why(refused.reason, refused.unconfirmed); !reason.isEmpty())
       line += QStringLiteral(" \u00B7 ") + reason;
     named << line;
@@ -92,18 +94,22 @@ void SyncFollower::onSyncState() {
   if (!m_passRunning) return;
   m_passRunning = false;
   const bool asked = std::exchange(m_asked, false);
+  // A pass whose outcome the screen that asked for it tells (the log-out dialog) is told once,
+  // there: its failure counts as told.
+  const bool toldElsewhere = std::exchange(m_toldElsewhere, false);
   std::optional<NetworkFailure> failure;
   if (state.networkException) {
     const QString text = state.networkException->toString();
-    if (asked || m_toldFailure != text) failure = *state.networkException;
+    if (!toldElsewhere && (asked || m_toldFailure != text)) failure = *state.networkException;
     m_toldFailure = text;
   } else {
     m_toldFailure.reset();
   }
   // What the pass refused is told however it ended, with its failure in the same notice: a
   // second notice about the synchronisation would take the first one's place.
-  if (m_refusalNotice && (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty() ||
-                          !state.refusedShifts.isEmpty()))
+  if (m_refusalNotice && !toldElsewhere &&
+      (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty() ||
+       !state.refusedShifts.isEmpty()))
     tellRefusals(state.refusedOrders, state.refusedClients, state.refusedShifts, failure);
   else if (failure && m_failureNotice)
     m_failureNotice(*failure);

@@ -48,6 +48,9 @@ class SyncFollower : public QObject {
     m_refusalNotice = std::move(notice);
   }
   void passAskedFor() { m_asked = true; }
+  // The next pass's outcome is told by the screen that asked for it: its failure and what it
+  // found refused are not told again here (the failure counts as told).
+  void passToldElsewhere() { m_toldElsewhere = true; }
 
  private:
   void onSyncState();
@@ -62,6 +65,7 @@ class SyncFollower : public QObject {
   std::function<void(const QString&)> m_refusalNotice;
   bool m_passRunning = false;
   bool m_asked = false;
+  bool m_toldElsewhere = false;
   // The failure last told, while passes keep failing.
   std::optional<QString> m_toldFailure;
 };

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include "presentation/widgets/key_gate.h"
+
 namespace kelvu {
 
 namespace {
@@ -119,6 +121,8 @@ bool HotkeyRegistry::eventFilter(QObject* watched, QEvent* event) {
       if (e->isAutoRepeat() && m_held.contains(e->key())) return true;
       const auto found = matching(e);
       if (found.isEmpty()) return false;
+      // The keys typed before it, which the key gate may still hold back, come first.
+      KeyGate::instance().handOn();
       m_held.insert(e->key());
       if (!e->isAutoRepeat())
         for (const auto& entry : found) entry.handler(entry.hotKey);

@@ -43,7 +43,6 @@ Page {
         // A screen beneath that took the keyboard (a layout made anew as the window turned)
         // gives it back: the PIN is typed from the keyboard whatever happens beneath.
         onFocusEscaped: Qt.callLater(page.takeFocus)
-        onScanRefused: CustomNotification.showError(cover, S.scanIgnoredWhileLocked)
     }
 
     // On the window's popup layer, above every dialog, drawer and menu that was open when the
@@ -72,6 +71,8 @@ Page {
         contentItem: FocusScope {
             id: cover
             objectName: "lockCover"
+            // As the screen cover it decides what becomes of a scan wherever the focus is.
+            ScanTarget.refusal: S.scanIgnoredWhileLocked
             // Nothing typed here goes anywhere else. Tab from the PIN goes to the way to end the
             // session (which sends it back), so a keyboard alone can do either, and nowhere else.
             Keys.onPressed: (event) => {

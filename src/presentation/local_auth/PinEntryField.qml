@@ -2,13 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Widgets
-import Kelvu.LocalAuth
 
 // Four PIN cells over a hidden input that takes up to four digits from the keyboard. Every change
-// of the text, typed or set, is reported whole; `error` gives every cell the refused look. What
-// keys coming at a scanner's pace type is reported only once they turn out to be a person's: a
-// shop's codes begin with digits a PIN may begin with too, and a scan's digits are taken out
-// again.
+// of the text, typed or set, is reported whole; `error` gives every cell the refused look.
 Item {
     id: root
     property alias text: input.text
@@ -17,7 +13,6 @@ Item {
     property string label: ""
     readonly property alias input: input
     signal changed(string text)
-    property bool held: false
 
     implicitWidth: cells.implicitWidth
     implicitHeight: cells.implicitHeight
@@ -45,20 +40,7 @@ Item {
         maximumLength: 4
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
         validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
-        onTextChanged: {
-            if (ScannerBurst.underWay)
-                root.held = true
-            else
-                root.changed(text)
-        }
-    }
-    Connections {
-        target: ScannerBurst
-        function onEnded(scan) {
-            if (!root.held) return
-            root.held = false
-            if (!scan) root.changed(input.text)
-        }
+        onTextChanged: root.changed(text)
     }
 
     Row {

@@ -10,12 +10,7 @@
 
 namespace kelvu {
 
-LockKeyGuard::LockKeyGuard(QObject* parent) : QObject(parent) {
-  connect(&m_scans, &KeyboardScanListener::scanned, this, [this](const QString& text) {
-    // A person's PIN and Enter, however quick, are typing.
-    if (!text.isEmpty() && m_scans.lastScanGuarded()) emit scanRefused();
-  });
-}
+LockKeyGuard::LockKeyGuard(QObject* parent) : QObject(parent) {}
 
 LockKeyGuard::~LockKeyGuard() { setActive(false); }
 
@@ -39,10 +34,6 @@ void LockKeyGuard::setActive(bool active) {
     else
       app->removeEventFilter(this);
   }
-  if (active)
-    m_scans.start();
-  else
-    m_scans.stop();
   watchFocus();
   updateCover();
   emit activeChanged();
@@ -109,7 +100,6 @@ bool LockKeyGuard::eventFilter(QObject* watched, QEvent* event) {
 namespace {
 void registerLocalAuthTypes() {
   qmlRegisterType<LockKeyGuard>("Kelvu.LocalAuth", 1, 0, "LockKeyGuard");
-  qmlRegisterSingletonInstance("Kelvu.LocalAuth", 1, 0, "ScannerBurst", &ScannerBurst::instance());
 }
 }  // namespace
 

@@ -4,14 +4,11 @@
 // dropped, whichever item has the focus. The lock's own items are the window's screen cover
 // (accessible_reach.h) meanwhile. The focus itself is watched: a screen beneath that takes it (a
 // layout made anew when the window is turned or resized) is reported, for the lock to take it
-// back. A barcode scanner's burst is caught here too, and its code typed into the lock taken out
-// again. The QML type "LockKeyGuard" of "Kelvu.LocalAuth".
+// back. The QML type "LockKeyGuard" of "Kelvu.LocalAuth".
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
-
-#include "presentation/terminal/keyboard_scan_listener.h"
 
 namespace kelvu {
 
@@ -34,8 +31,6 @@ class LockKeyGuard : public QObject {
   void allowedChanged();
   // The keyboard focus went to an item outside the lock.
   void focusEscaped();
-  // A scanner's code was scanned while locked.
-  void scanRefused();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,7 +44,6 @@ class LockKeyGuard : public QObject {
   // The cover this guard set, to lift only its own.
   QPointer<QQuickItem> m_coverSet;
   QMetaObject::Connection m_focusWatch;
-  KeyboardScanListener m_scans;
 };
 
 }  // namespace kelvu

@@ -8,9 +8,9 @@ import Kelvu.Widgets
 import Kelvu.CartPanel
 
 // Every shift in a table, fifty to a page, with its orders' count and sum. Every column is read
-// without pushing the table sideways: where the columns do not fit on one line each, they wrap
-// (a date above its time, a long word on a line of its own); where even that is too wide, as on
-// a phone, each shift is a card that lists the columns under one another.
+// without pushing the table sideways: where the columns do not fit on one line each, a date goes
+// above its time and a heading wraps between its words; where even that is too wide, as on a
+// phone or with long names, each shift is a card that lists the columns under one another.
 Page {
     id: page
     objectName: "sessionsPage"
@@ -203,13 +203,15 @@ Page {
                                 // The cells' one-line and least widths, by column.
                                 function measured() {
                                     const badgeShown = row.active
-                                    // Short values (a length, a count, a sum) stay whole.
+                                    // Only a time may wrap, its date above it: a name, a length,
+                                    // a status, a count and a sum stay on one line, or the shifts
+                                    // are cards.
                                     const cellsAndLeast = [
-                                        [nameCell, page.longestWord(nameCell.text, false)],
+                                        [nameCell, nameCell.implicitWidth],
                                         [startCell, startCell.least],
                                         [endCell, badgeShown ? badge.implicitWidth : endCell.least],
                                         [durationCell, durationCell.implicitWidth],
-                                        [statusCell, page.longestWord(statusCell.text, true)],
+                                        [statusCell, statusCell.implicitWidth],
                                         [countCell, countCell.implicitWidth],
                                         [totalCell, totalCell.implicitWidth]]
                                     const out = []

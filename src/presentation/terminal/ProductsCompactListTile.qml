@@ -24,7 +24,9 @@ Item {
             Label {
                 objectName: "productName"
                 width: parent.width
-                text: root.facts.product.name
+                // A unit stays with its amount; a reader hears the name as it is stored.
+                text: WidgetText.unbroken(root.facts.product.name)
+                Accessible.name: root.facts.product.name
                 font.pixelSize: 13
                 font.weight: Font.Medium
                 horizontalAlignment: Text.AlignHCenter

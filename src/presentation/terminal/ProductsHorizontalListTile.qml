@@ -35,7 +35,9 @@ Item {
             Label {
                 objectName: "productName"
                 width: parent.width
-                text: root.facts.product.name
+                // A unit stays with its amount; a reader hears the name as it is stored.
+                text: WidgetText.unbroken(root.facts.product.name)
+                Accessible.name: root.facts.product.name
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
@@ -53,7 +55,6 @@ Item {
             PriceWithMeasurement {
                 facts: root.facts
                 width: parent.width
-                height: 20
             }
         }
         TilePressArea { facts: root.facts }

@@ -35,7 +35,9 @@ Item {
             Label {
                 objectName: "productName"
                 width: parent.width
-                text: root.facts.product.name
+                // A unit stays with its amount; a reader hears the name as it is stored.
+                text: WidgetText.unbroken(root.facts.product.name)
+                Accessible.name: root.facts.product.name
                 font.pixelSize: 14
                 font.weight: Font.Medium
                 wrapMode: Text.Wrap
@@ -57,7 +59,6 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 10
-            height: 20
         }
         TilePressArea { facts: root.facts }
     }

@@ -79,7 +79,9 @@ Item {
             Label {
                 objectName: "productName"
                 width: parent.width
-                text: root.facts.product.name
+                // A unit stays with its amount; a reader hears the name as it is stored.
+                text: WidgetText.unbroken(root.facts.product.name)
+                Accessible.name: root.facts.product.name
                 color: WidgetPalette.accentText(root.palette_.dark)
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -91,7 +93,6 @@ Item {
                 facts: root.facts
                 modernStyle: true
                 width: parent.width
-                height: 18
             }
         }
         TilePressArea { facts: root.facts; radius: 14 }

@@ -39,8 +39,7 @@ Item {
                 anchors.fill: parent
                 hintText: S.nameBarcodeCategory
                 focus: true
-                // Every change of the text is a search, a typed one or one put back from
-                // outside (a scan's keys taken out of the field again).
+                // Every change of the text is a search, a typed one or one set from outside.
                 onTextChanged: if (text !== bar.terminal.searchText) bar.terminal.search(text)
                 onClearRequested: {
                     field.clear()

@@ -40,6 +40,13 @@ Page {
     }
     background: Rectangle { color: page.palette_.scaffoldBackground }
 
+    // The codes scanned on the sales screen go into the cart, wherever the keyboard is on it; a
+    // dialog or drawer over it refuses them (they belong to a sale under way), and another screen
+    // over it hides the page, which then takes none. A person's quick keys and Enter make a code
+    // too, as a keyboard scanner too slow to be told from typing does; they stay typed as well.
+    ScanTarget.typedCodes: true
+    ScanTarget.onScanned: function(code) { pageModel.scan(code) }
+
     TerminalPageModel {
         id: pageModel
         appWidget: app

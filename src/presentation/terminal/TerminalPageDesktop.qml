@@ -74,6 +74,9 @@ Item {
                     id: buyersBarSlot
                     objectName: "buyersBarSlot"
                     x: 24
+                    // As wide as the bar asks, never past the products: with more buyers than
+                    // that holds, the bar scrolls them.
+                    width: item ? Math.min(item.implicitWidth, productArea.width - 2 * x) : 0
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 16
                     sourceComponent: root.buyersBar

@@ -26,10 +26,13 @@ Item {
             Layout.fillWidth: true
         }
 
+        // The products end above the cart button, which keeps its own strip at the bottom: no
+        // tile lies under it, whether a list is scrolled or at rest.
         Item {
             objectName: "productArea"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.bottomMargin: cartButton.height + cartButton.anchors.margins + 8
 
             // Removed during a search, not hidden.
             Loader {
@@ -39,6 +42,7 @@ Item {
                     objectName: "nestedPageArea"
                     terminal: root.terminal
                     router: root.childRouter
+                    extraBottomInset: 0
                 }
             }
             Loader {
@@ -48,9 +52,7 @@ Item {
                     objectName: "searchResultGrid"
                     terminal: root.terminal
                     model: root.terminal.searchProductBloc.foundedProducts
-                    // The last row scrolls clear of the floating cart button, as the category
-                    // and product pages' do.
-                    extraBottomInset: cartButton.height + 2 * cartButton.anchors.margins
+                    extraBottomInset: 0
                 }
             }
         }

@@ -7,7 +7,6 @@
 #include "application/buyers_watcher/buyers_watcher_bloc.h"
 #include "application/cart_watcher/cart_watcher_bloc.h"
 #include "application/connectivity/connectivity_bloc.h"
-#include "application/local_auth/local_auth_bloc.h"
 #include "application/price_type/price_type_bloc.h"
 #include "application/sync/sync_bloc.h"
 #include "application/terminal_watcher/terminal_watcher_bloc.h"
@@ -37,12 +36,9 @@ TerminalPageModel::TerminalPageModel(QObject* parent) : QObject(parent) {
       appInjector().get<StorageHelper>()->getString(QString::fromLatin1(kPlaceholderImageUrlKey));
   m_placeholderImageUrl =
       stored && !stored->isEmpty() ? *stored : QString::fromLatin1(kDefaultPlaceholderImageUrl);
-  connect(&m_keys, &KeyboardScanListener::scanned, this, &TerminalPageModel::onKeyboardScan);
-  m_keys.start();
 }
 
 TerminalPageModel::~TerminalPageModel() {
-  m_keys.stop();
   unregisterHotkeys();
   // Closed in the order they were provided.
   if (m_paymentMethods) m_paymentMethods->close();
@@ -142,21 +138,6 @@ void TerminalPageModel::connectListeners() {
   onBuyersState();
 
   barcodeScanListenerBloc();
-
-  // Under the passcode lock the lock itself listens for scans: the sales screen beneath hears
-  // no key, whatever holds the focus there.
-  if (auto* lock = root<LocalAuthBloc>("localAuthBloc")) {
-    connect(lock, &BlocBase::stateChanged, this, &TerminalPageModel::onLockState);
-    onLockState();
-  }
-}
-
-void TerminalPageModel::onLockState() {
-  const auto* lock = root<LocalAuthBloc>("localAuthBloc");
-  if (lock && (lock->isLocked() || !lock->isKnown()))
-    m_keys.stop();
-  else
-    m_keys.start();
 }
 
 void TerminalPageModel::start() {
@@ -301,22 +282,6 @@ std::optional<qint64> TerminalPageModel::priceTypeOrNone() const {
 void TerminalPageModel::search(const QString& text) {
   setSearchText(text);
   searchProductBloc()->search(text, selectedPriceTypeId());
-}
-
-void TerminalPageModel::onKeyboardScan(const QString& text) {
-  if (text.isEmpty()) return;
-  // A dialog over the sales screen (the amounts form, the drawer, a line's quantity) belongs to
-  // a sale under way, and another screen over it (the settings, the lock) hides the cart: a
-  // scan then changes no cart behind them. A burst not surely a scanner's is typing, and stays
-  // in the field it was typed into.
-  const auto* page = qobject_cast<QQuickItem*>(parent());
-  const bool covered = page && !page->isVisible();
-  if (m_keys.lastScanInDialog() || covered) {
-    if (m_keys.lastScanGuarded())
-      emit notice(QStringLiteral("error"), S::current().scanIgnoredWhileDialogOpen());
-    return;
-  }
-  scan(text);
 }
 
 void TerminalPageModel::scan(const QString& text) {

@@ -2,8 +2,8 @@
 // Beside the sales screen: the five state holders that live as long as it, the listeners that
 // turn the root holders' changes into theme changes, synchronisation starts and repeated
 // searches (the root view's synchronisation follower updates the organisation and the price
-// types), the scanner's keystrokes turned into scans and their results
-// into cart changes and notices, and the tiles' cart facts and tap action.
+// types), the scans the page takes and their results into cart changes and notices, and the
+// tiles' cart facts and tap action.
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +21,6 @@
 #include "application/sync/sync_bloc.h"
 #include "presentation/hotkeys/hot_keys_service.h"
 #include "presentation/router/app_router.h"
-#include "presentation/terminal/keyboard_scan_listener.h"
 
 namespace kelvu {
 
@@ -121,9 +120,6 @@ class TerminalPageModel : public QObject {
   // Gives the keyboard back to the product search (after the sale's receipt is closed).
   Q_INVOKABLE void focusSearch() { emit searchFocusRequested(); }
 
-  // For tests: the keystroke collector.
-  KeyboardScanListener& keyboardScanListener() { return m_keys; }
-
  signals:
   void appWidgetChanged();
   void searchTextChanged();
@@ -151,9 +147,6 @@ class TerminalPageModel : public QObject {
   void startSync(bool refresh);
   void onPriceTypeState();
   void onScanState();
-  void onLockState();
-  // A scan from the keyboard: handed on, or refused while a dialog is open.
-  void onKeyboardScan(const QString& text);
   // Puts the last scan's find into the selected buyer's cart, or keeps it until that cart is
   // watched.
   void applyScanResult();
@@ -169,7 +162,6 @@ class TerminalPageModel : public QObject {
   std::shared_ptr<SearchProductBloc> m_search;
   std::shared_ptr<BarcodeScanListenerBloc> m_scans;
   std::shared_ptr<OrdersBloc> m_orders;
-  KeyboardScanListener m_keys;
   HotKeysService m_hotkeys;
   bool m_hotkeysWanted = false;
   QString m_searchText;

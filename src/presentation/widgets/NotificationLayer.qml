@@ -28,6 +28,14 @@ Item {
             : CustomNotification.stackTop(noticeLayer, stackLeft, stackWidth,
                                           CustomNotification.queue.stackHeight)
     }
+    // The page under the notices changes while they are shown (a list read again after the
+    // download a notice reports): they keep clear of what it shows now.
+    Timer {
+        interval: 250
+        repeat: true
+        running: CustomNotification.queue.count > 0
+        onTriggered: noticeLayer.place()
+    }
     onWidthChanged: Qt.callLater(place)
     onHeightChanged: Qt.callLater(place)
     onCauseChanged: Qt.callLater(place)
@@ -57,7 +65,11 @@ Item {
             width: noticeLayer.stackWidth
             y: offset + noticeLayer.shift
             height: card.height
+            // A notice comes in where it stays, never over what it keeps clear of; only a notice
+            // already shown moves, and slides as it does.
+            property bool placed: false
             Behavior on y {
+                enabled: slot.placed
                 NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: noticeLayer.easeInOut }
             }
 
@@ -68,6 +80,9 @@ Item {
             // 0 = off to the right and transparent, 1 = in place.
             property real shown: 0
             Component.onCompleted: {
+                card.report()
+                noticeLayer.place()
+                placed = true
                 shown = 1
                 CustomNotification.announce(slot)
             }
@@ -82,7 +97,9 @@ Item {
                 id: card
                 objectName: "noticeCard"
                 width: parent.width
-                height: content.implicitHeight + 24
+                // From the message itself, known as the notice is made (the row around it lays
+                // itself out only later): the notice is placed with its real height.
+                height: Math.max(closeButton.height, noticeMessage.implicitHeight) + 24
                 x: (1 - slot.shown) * width
                 opacity: slot.shown
                 radius: 8
@@ -108,6 +125,7 @@ Item {
                         color: slot.noticeInk
                     }
                     Label {
+                        id: noticeMessage
                         objectName: "noticeMessage"
                         width: content.width - 20 - 12 - 12 - closeButton.width
                         text: slot.message

@@ -32,6 +32,10 @@ Column {
     // field keeps the height of its neighbours.
     readonly property bool hintInside:
         hintMetrics.advanceWidth <= field.width - field.leftPadding - field.rightPadding
+    // How wide the field must be to hold its hint inside: a form with room to spare is made
+    // that wide.
+    readonly property real hintRoom:
+        Math.ceil(hintMetrics.advanceWidth) + field.leftPadding + field.rightPadding + 1
 
     signal changed(string text)
     signal submitted(string text)

@@ -2,8 +2,9 @@
 // Short notices over whatever screen is open: success, error, information and warning.
 // QML: CustomNotification.showSuccess(someItem, "Saved"). The item finds the window whose
 // notification layer shows the notice; the layer is made on first use.
-// A notice about the same `topic` as one still shown takes that one's place (every result of a
-// synchronisation, of one language's test print); without a topic, notices stack.
+// A notice about the same `topic` as one still shown takes that one's place (every result of the
+// synchronisation with the back office, of one section's download, of one language's test
+// print); without a topic, notices stack.
 
 #include <QObject>
 #include <QString>
@@ -29,7 +30,9 @@ class CustomNotification : public QObject {
   static void show(QQuickItem* context, NotificationKind kind, const QString& message,
                    const QString& topic = {});
 
-  // The topic of every notice that tells how a synchronisation with the back office went.
+  // The topic of every notice that tells how a synchronisation with the back office went. A
+  // section's own download (price types, products) tells its outcome under a topic of its own,
+  // so that neither takes the other's place and is read for it.
   static constexpr auto kSyncTopic = "synchronisation";
 
   NotificationQueue* queue() const { return &NotificationQueue::instance(); }

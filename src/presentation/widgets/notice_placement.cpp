@@ -14,6 +14,27 @@ bool isControl(const QQuickItem* item) {
          item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
 
+// A text that is read where it stands: a title, a table's heading, a label.
+bool isText(const QQuickItem* item) {
+  return item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty();
+}
+
+// Where a text paints its words: a short text in a wide box paints only part of it.
+QRectF paintedText(const QQuickItem* item) {
+  const qreal w = std::min(item->width(), item->property("contentWidth").toReal());
+  const qreal h = std::min(item->height(), item->property("contentHeight").toReal());
+  const int horizontal =
+      item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
+  const int vertical = item->property("verticalAlignment").toInt() & Qt::AlignVertical_Mask;
+  const qreal x = horizontal == Qt::AlignRight     ? item->width() - w
+                  : horizontal == Qt::AlignHCenter ? (item->width() - w) / 2
+                                                   : 0;
+  const qreal y = vertical == Qt::AlignBottom    ? item->height() - h
+                  : vertical == Qt::AlignVCenter ? (item->height() - h) / 2
+                                                 : 0;
+  return item->mapRectToScene(QRectF(x, y, w, h));
+}
+
 // A view whose content is larger than itself: what lies in it can be moved from under a notice.
 bool scrolls(const QQuickItem* item) {
   if (!item->inherits("QQuickFlickable") || !item->property("interactive").toBool()) return false;
@@ -26,10 +47,15 @@ bool isModalPopupItem(const QQuickItem* item) {
          item->parent()->inherits("QQuickPopup") && item->parent()->property("modal").toBool();
 }
 
+// What a notice keeps clear of, and what covering it costs where no place is free: a heading
+// least, a control more (it could not be used), the control the notice answers most.
 struct Kept {
   QRectF rect;
-  bool cause = false;
+  long cost = 1;
 };
+constexpr long kTextCost = 1;
+constexpr long kControlCost = 10;
+constexpr long kCauseCost = 1000;
 
 class Collector {
  public:
@@ -46,14 +72,16 @@ class Collector {
     visit(front ? front : root, false);
     if (m_cause && m_cause->isVisible())
       kept.append({m_cause->mapRectToScene(QRectF(0, 0, m_cause->width(), m_cause->height())),
-                   true});
+                   kCauseCost});
   }
 
  private:
   void visit(QQuickItem* item, bool inScrolling) {
     if (item == m_layer || !item->isVisible() || item->opacity() <= 0.01) return;
     if (!inScrolling && isControl(item))
-      kept.append({item->mapRectToScene(QRectF(0, 0, item->width(), item->height())), false});
+      kept.append({item->mapRectToScene(QRectF(0, 0, item->width(), item->height())), kControlCost});
+    else if (!inScrolling && isText(item))
+      kept.append({paintedText(item), kTextCost});
     const bool childrenScroll = inScrolling || scrolls(item);
     for (QQuickItem* child : item->childItems()) visit(child, childrenScroll);
   }
@@ -84,7 +112,7 @@ qreal NoticePlacement::stackTop(QQuickItem* layer, QQuickItem* cause, qreal left
     const QRectF stack(left, top, width, height);
     long cost = 0;
     for (const Kept& k : std::as_const(collector.kept))
-      if (k.rect.intersects(stack)) cost += k.cause ? 1000 : 1;
+      if (k.rect.intersects(stack)) cost += k.cost;
     if (cost < bestCost) {
       bestCost = cost;
       best = top;

@@ -1,8 +1,8 @@
 #pragma once
 // Where the notices of a window stack: at the top of their column, or lower, below the controls
-// that stay put there (a header's buttons, a search field, a section's sync button) and below
-// the control the newest notice answers. Controls inside a view that scrolls are not kept clear:
-// they can be scrolled from under a notice.
+// and texts that stay put there (a header's buttons, a search field, a section's sync button, a
+// title, a table's headings) and below the control the newest notice answers. What lies inside a
+// view that scrolls is not kept clear: it can be scrolled from under a notice.
 
 #include <QQuickItem>
 
@@ -15,8 +15,8 @@ class NoticePlacement {
 
   // The top of a stack `height` high in the column from `left`, `width` wide, of the window of
   // `layer` (the notice layer, left out of the search): the highest place where it covers none
-  // of those controls; where every place covers some, the one that covers fewest, and never the
-  // `cause`.
+  // of those controls and texts; where every place covers some, the one that covers fewest, and
+  // never the `cause`.
   static qreal stackTop(QQuickItem* layer, QQuickItem* cause, qreal left, qreal width,
                         qreal height);
 };

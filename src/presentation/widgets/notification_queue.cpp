@@ -2,13 +2,27 @@
 
 #include <QTimer>
 
+#include "core/l10n/message_lookup.h"
+
 namespace kelvu {
 
 NotificationQueue::NotificationQueue(QObject* parent) : QAbstractListModel(parent) {}
 
 NotificationQueue& NotificationQueue::instance() {
-  static auto* queue = new NotificationQueue;  // lives as long as the process
+  static auto* queue = [] {
+    auto* made = new NotificationQueue;  // lives as long as the process
+    // A screen speaks one language: what was said in the one before goes with it.
+    connect(&l10n::LanguageNotifier::instance(), &l10n::LanguageNotifier::languageChanged, made,
+            &NotificationQueue::removeAll);
+    return made;
+  }();
   return *queue;
+}
+
+void NotificationQueue::removeAll() {
+  QList<int> ids;
+  for (const Notice& notice : std::as_const(m_notices)) ids << notice.id;
+  for (const int id : std::as_const(ids)) remove(id);
 }
 
 std::chrono::milliseconds NotificationQueue::durationOf(NotificationKind kind) {

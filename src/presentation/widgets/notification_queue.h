@@ -63,6 +63,8 @@ class NotificationQueue : public QAbstractListModel {
   int show(NotificationKind kind, const QString& message, const QString& topic = {});
   // Starts the exit of a notice; a notice that is gone or already leaving is left alone.
   Q_INVOKABLE void remove(int id);
+  // Starts the exit of every notice shown (their language is no longer the screen's).
+  void removeAll();
   // The card's measured height, again whenever it changes (a narrower window wraps the
   // message onto more lines): the notices below move to keep their gap.
   Q_INVOKABLE void reportHeight(int id, double height);

@@ -1,6 +1,7 @@
 #include "presentation/widgets/small_displays.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <array>
 
 #include "generated/messages.h"
@@ -39,6 +40,17 @@ QColor avatarColor(const QString& firstName, const QString& lastName) {
   if (firstName.isEmpty() && lastName.isEmpty()) return QColor(0x9E, 0x9E, 0x9E);
   const int code = firstName.isEmpty() ? 0 : firstName[0].unicode();
   return QColor::fromRgba(kColors[code % kColors.size()]);
+}
+
+QString unitsKeptWithTheirAmounts(const QString& text) {
+  // A number (with a decimal point or comma, or a percentage) and a word of up to three letters
+  // after it, itself ending the name or followed by a blank or a mark.
+  static const QRegularExpression amountAndUnit(
+      QStringLiteral("(\\d%?) (\\p{L}{1,3}\\.?)(?=$|[\\s,;:)/])"),
+      QRegularExpression::UseUnicodePropertiesOption);
+  QString joined = text;
+  joined.replace(amountAndUnit, QStringLiteral("\\1\u00A0\\2"));
+  return joined;
 }
 
 QString versionText(const QString& version, const QString& buildNumber) {

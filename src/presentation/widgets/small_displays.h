@@ -17,6 +17,9 @@ QString avatarInitials(const QString& firstName, const QString& lastName);
 QColor avatarColor(const QString& firstName, const QString& lastName);
 // "Version: 1.4.2(37)"
 QString versionText(const QString& version, const QString& buildNumber);
+// A name as a wrapped line shows it: an amount and the short unit after it ("1 л", "500 g",
+// "20 шт.") are joined by a no-break space, so that a unit never stands alone on a line.
+QString unitsKeptWithTheirAmounts(const QString& text);
 
 // The same rules for QML, with the application's version and build number.
 class WidgetText : public QObject {
@@ -38,6 +41,9 @@ class WidgetText : public QObject {
   }
   Q_INVOKABLE QString versionLine(const QString& version, const QString& buildNumber) const {
     return versionText(version, buildNumber);
+  }
+  Q_INVOKABLE QString unbroken(const QString& text) const {
+    return unitsKeptWithTheirAmounts(text);
   }
   // A record's picture: a path on the back office's media host becomes its full address.
   Q_INVOKABLE QString mediaUrl(const QString& address) const { return http::mediaUrl(address); }

@@ -19,6 +19,7 @@
 #include "presentation/widgets/notification_queue.h"
 #include "presentation/widgets/pagination.h"
 #include "presentation/widgets/resizable_width.h"
+#include "presentation/widgets/scan_target.h"
 #include "presentation/widgets/secret_text_accessibility.h"
 #include "presentation/widgets/shared_element.h"
 #include "presentation/widgets/small_displays.h"
@@ -64,6 +65,8 @@ void registerWidgetTypes() {
   qmlRegisterType<DashedBorderPainter>(kUri, 1, 0, "DashedBorderPainter");
   qmlRegisterType<SvgGenImage>(kUri, 1, 0, "SvgGenImage");
   qmlRegisterUncreatableType<ModalLayer>(kUri, 1, 0, "ModalLayer",
+                                         QStringLiteral("an attached property only"));
+  qmlRegisterUncreatableType<ScanTarget>(kUri, 1, 0, "ScanTarget",
                                          QStringLiteral("an attached property only"));
   qmlRegisterUncreatableType<FrontPage>(kUri, 1, 0, "FrontPage",
                                         QStringLiteral("an attached property only"));

@@ -25,9 +25,11 @@
 #include "support/paths.h"
 #include "support/qml_warnings.h"
 #include "support/qt_gtest_printers.h"
+#include "support/buyers_bar.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -264,12 +266,11 @@ class CartPanelTest : public ::testing::Test {
   // Keys delivered one after another within one pass of the event loop, as a fast typist's or
   // a keyboard wedge's are: nothing posted meanwhile (a form's judgement of a key) runs between
   // them.
+  // At a person's pace by the keys' own times (keys with no time between them read as a
+  // scanner's), all sent before the event loop turns.
   void keysInOnePass(std::initializer_list<std::pair<int, const char*>> keys) {
     for (const auto& [key, text] : keys)
-      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, Qt::NoModifier, QString::fromLatin1(text));
-        QCoreApplication::sendEvent(window->window(), &event);
-      }
+      test::keyAt(window->window(), key, QString::fromLatin1(text), 80);
   }
   QQuickItem* field(QQuickItem* scope, const char* name) {
     auto* f = child(scope, QString::fromLatin1(name));
@@ -283,6 +284,7 @@ class CartPanelTest : public ::testing::Test {
     QMetaObject::invokeMethod(input, "selectAll");
     QTest::keyClick(window->window(), Qt::Key_Backspace);
     for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
+    test::keysHandedOn();
   }
   QString fieldText(QQuickItem* scope, const char* name) {
     auto* f = field(scope, name);
@@ -718,6 +720,35 @@ TEST_F(CartPanelTest, ANarrowBuyersBarScrollsOnlyItsBuyers) {
   EXPECT_EQ(test::outOfReach(*window->window()), QStringList{});
 }
 
+// The bar shows whole buyers only, with one, two or many, at every size and in the language
+// with the longest labels: no buyer squeezed or cut between the arrows, no arrow where there is
+// nothing to scroll to, the selected one in sight.
+TEST_F(CartPanelTest, TheBuyersBarShowsWholeBuyersWithOneTwoOrMany) {
+  seed();
+  open();
+  auto* bloc = buyers();
+  for (const int count : {1, 2, 7}) {
+    while (bloc->property("buyerCount").toInt() < count) {
+      const int before = bloc->property("buyerCount").toInt();
+      QMetaObject::invokeMethod(bloc, "addBuyer");
+      ASSERT_TRUE(waitUntil([&] { return bloc->property("buyerCount").toInt() == before + 1; }));
+    }
+    for (const char* language : {"en", "ru"}) {
+      window->app().theme()->changeLanguage(QString::fromLatin1(language));
+      ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == language; }));
+      for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+        test::resizeForShot(*window->window(), size);
+        QStringList faults;
+        EXPECT_TRUE(waitUntil([&] {
+          return (faults = test::buyersBarFaults(*window->window())).isEmpty();
+        }, 2s)) << count << " buyers, " << language << " at " << size.width() << ":\n  "
+                << faults.join("\n  ").toStdString();
+      }
+    }
+  }
+  window->app().theme()->changeLanguage(QStringLiteral("en"));
+}
+
 // The question is asked for one buyer and answered for that buyer, whoever is selected when
 // the answer comes.
 TEST_F(CartPanelTest, ClearingAsksForTheBuyerShownAndClearsThatBuyer) {
@@ -882,6 +913,7 @@ TEST_F(CartPanelTest, SalesmanIsPickedFromASearchAndRemoved) {
     QTest::keyClick(window->window(), Qt::Key_Backspace);
     for (const QChar ch : QString::fromLatin1(k.search))
       QTest::keyClick(window->window(), ch.toLatin1());
+    test::keysHandedOn();
     ASSERT_TRUE(waitUntil([&] {
       return k.count ? textOf(d, "salesmenCount") == k.count : child(d, "noSalesmen") != nullptr;
     }));
@@ -933,19 +965,6 @@ TEST_F(CartPanelTest, Screenshots) {
   const qint64 first = firstCart();
   addLine(first, 1, 2);
   ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
-  click(item("newBuyerButton"));
-  ASSERT_TRUE(
-      waitUntil([&] { return buyerButtons() == 2 && selectedBuyerLabel() == "buyerButton1"; }));
-  const qint64 second = buyers()->property("selectedBuyerId").toLongLong();
-  addLine(second, 6, 2.35);
-  addLine(second, 3, 2);
-  addLine(second, 4, 9, 2500);
-  addLine(second, 2, 0.75);
-  addLine(second, 5, 1);
-  ASSERT_TRUE(waitUntil([&] { return line(5) && line(2) && line(6); }));
-  click(item("newBuyerButton"));
-  ASSERT_TRUE(waitUntil([&] { return buyerButtons() == 3 && shown("emptyCart"); }));
-
   QStringList saved;
   const auto shoot = [&](const QString& name) {
     for (const bool dark : test::shotThemes()) {
@@ -970,6 +989,26 @@ TEST_F(CartPanelTest, Screenshots) {
     window->window()->resize(1280, 800);
     test::waitStill(window->window());
   };
+  // The bar with one buyer, two and many, in the language with the longest labels.
+  window->app().theme()->changeLanguage(QStringLiteral("ru"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
+  shoot(QStringLiteral("buyers_1"));
+  click(item("newBuyerButton"));
+  ASSERT_TRUE(
+      waitUntil([&] { return buyerButtons() == 2 && selectedBuyerLabel() == "buyerButton1"; }));
+  const qint64 second = buyers()->property("selectedBuyerId").toLongLong();
+  shoot(QStringLiteral("buyers_2"));
+  window->app().theme()->changeLanguage(QStringLiteral("en"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "en"; }));
+  addLine(second, 6, 2.35);
+  addLine(second, 3, 2);
+  addLine(second, 4, 9, 2500);
+  addLine(second, 2, 0.75);
+  addLine(second, 5, 1);
+  ASSERT_TRUE(waitUntil([&] { return line(5) && line(2) && line(6); }));
+  click(item("newBuyerButton"));
+  ASSERT_TRUE(waitUntil([&] { return buyerButtons() == 3 && shown("emptyCart"); }));
+
   const auto closeDialog = [&](const char* name) {
     QTest::keyClick(window->window(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return dialogGone(name); }));
@@ -978,7 +1017,8 @@ TEST_F(CartPanelTest, Screenshots) {
   for (const char* language : {"en", "ru", "uz"}) {
     window->app().theme()->changeLanguage(QString::fromLatin1(language));
     ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == language; }));
-    click(item("buyerButton2"));
+    // A press on the selected buyer would open its menu over the picture.
+    if (selectedBuyerLabel() != "buyerButton2") click(item("buyerButton2"));
     ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
     shoot(QStringLiteral("empty"));
 
@@ -1038,7 +1078,15 @@ TEST_F(CartPanelTest, Screenshots) {
     ASSERT_TRUE(waitUntil([&] { return shown("connectSalesman"); }));
     host->setProperty("showSalesman", false);
   }
-  EXPECT_EQ(saved.size(), 3 * 10 * test::shotsPerScreen());
+  window->app().theme()->changeLanguage(QStringLiteral("ru"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
+  while (buyerButtons() < 7) {
+    const int before = buyerButtons();
+    QMetaObject::invokeMethod(buyers(), "addBuyer");
+    ASSERT_TRUE(waitUntil([&] { return buyerButtons() == before + 1; }));
+  }
+  shoot(QStringLiteral("buyers_many"));
+  EXPECT_EQ(saved.size(), (3 * 10 + 3) * test::shotsPerScreen());
 }
 
 }  // namespace

@@ -261,6 +261,7 @@ class SubmitOrder : public ::testing::Test {
     for (const QChar c : text)
       QTest::sendKeyEvent(QTest::Click, shell->window(), Qt::Key(c.toUpper().unicode()), QString(c),
                           Qt::NoModifier);
+    test::keysHandedOn();
   }
   void pressEnter() { QTest::keyClick(shell->window(), Qt::Key_Return); }
   // Keys at a person's or a scanner's pace.

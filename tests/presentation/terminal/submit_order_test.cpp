@@ -648,6 +648,25 @@ TEST_F(SubmitOrder, AScannerOfAnyKindStoresNothingWhileTheAmountsOrTheDrawerAreO
   EXPECT_EQ(payments(), (QList<QVariantMap>{{{"payment_method_id", kCash}, {"amount", 15000.0}}}));
 }
 
+// The next sale's first scan may come while the last one's receipt is still on its way out: the
+// keyboard is back with the sale, and so is the scan, which goes into the cart.
+TEST_F(SubmitOrder, AScanAsTheReceiptClosesGoesIntoTheCart) {
+  open();
+  exec("UPDATE products SET bar_code = '4600000000011' WHERE id = ?", {kTea});
+  ASSERT_NO_FATAL_FAILURE(teaInTheDrawerWithACard());
+  ASSERT_TRUE(flow()->submit());
+  QObject* receipt = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    receipt = find("page_TerminalRoute")->findChild<QObject*>("orderListChequeDialog");
+    return receipt && receipt->property("opened").toBool() &&
+           app().cartWatcherBloc()->isEmpty();
+  }));
+  QTest::keyClick(shell->window(), Qt::Key_Escape);
+  ASSERT_TRUE(receipt->property("visible").toBool()) << "closed before its exit played";
+  scan("4600000000011");
+  EXPECT_TRUE(waitUntil([&] { return inCart(kTea) == 1.0; })) << notices().join('\n').toStdString();
+}
+
 // A scanner too slow to be told from a quick person types its code into the cash field and
 // presses Enter: a change out of all proportion to the sale is not stored until the cashier
 // says the amount is right; neither Enter nor another scan says it.
@@ -1082,6 +1101,29 @@ TEST_F(SubmitOrder, EveryPaymentMethodIsWithinReachWithACustomerAtEachSize) {
       return outside.isEmpty() && methods()->hasSelectedClient();
     });
     EXPECT_TRUE(fits) << size.width() << "x" << size.height() << ":" << outside.toStdString();
+  }
+}
+
+// The receipt preview reads a customer's long name whole at every size: it goes on under
+// itself rather than lose its end.
+TEST_F(SubmitOrder, TheReceiptPreviewReadsALongCustomerNameWhole) {
+  open();
+  exec("UPDATE clients SET first_name = ?, last_name = ? WHERE id = ?",
+       {QStringLiteral("Дилноза"), QStringLiteral("Каримова-Абдуллаева"), clientId});
+  ASSERT_NO_FATAL_FAILURE(openTheDrawerForTheCustomer());
+  for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+    test::resizeForShot(*shell->window(), size);
+    QStringList cut;
+    QQuickItem* top = shell->window()->contentItem();
+    while (top->parentItem()) top = top->parentItem();
+    QList<QQuickItem*> todo{top};
+    while (!todo.isEmpty()) {
+      auto* item = todo.takeFirst();
+      if (item->objectName() == "previewClient" && item->isVisible() && item->width() > 0)
+        cut << test::cutTexts(item);
+      todo << item->childItems();
+    }
+    EXPECT_EQ(cut, QStringList{}) << size.width();
   }
 }
 

@@ -23,6 +23,7 @@
 #include "support/out_of_reach.h"
 #include "support/screenshots.h"
 #include "support/still.h"
+#include "support/window_keys.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -92,11 +93,10 @@ TEST_F(ControlsGallery, ScreenshotsAtThreeWidthsInBothThemes) {
       ASSERT_TRUE(view->rootObject());
       const QString name = QStringLiteral("controls_%1_%2").arg(width).arg(dark ? "dark" : "light");
       EXPECT_GE(test::saveGalleryShots(*view, name), 1) << name.toStdString();
-      // On a phone the notices take the window's width, and the gallery's top holds fields and
-      // page bars from edge to edge, with no room for three notices between them; they are
-      // shown over the PIN sheet's texts instead.
-      if (width == 400) reveal(*view, item(*view, "pinInput"));
-      // Notices over the page: a long one wraps and pushes the next down.
+      // The gallery holds controls and texts from edge to edge, with no room for three notices
+      // between them anywhere: they are shown over the page moved out of the window, where a
+      // long one wraps and pushes the next down.
+      clearTheTop(*view);
       CustomNotification::show(view->rootObject(), NotificationKind::Success, "Settings saved");
       CustomNotification::show(
           view->rootObject(), NotificationKind::Error,
@@ -138,6 +138,7 @@ TEST_F(ControlsGallery, SearchFieldShowsClearOnlyWithText) {
   EXPECT_FALSE(clear->isVisible());
   field->forceActiveFocus();
   for (char ch : std::string("milk")) QTest::keyClick(view.get(), ch);
+  test::keysHandedOn();
   settle(*view);
   EXPECT_EQ(field->property("text").toString(), "milk");
   EXPECT_TRUE(clear->isVisible());
@@ -158,6 +159,7 @@ TEST_F(ControlsGallery, TextFieldValidatesAndReportsTapsOutside) {
   click(*view, input);
   EXPECT_TRUE(input->hasActiveFocus());
   for (char ch : std::string("Ann")) QTest::keyClick(view.get(), ch);
+  test::keysHandedOn();
   EXPECT_EQ(field->property("errorText").toString(), "");  // typing checks again once shown
   EXPECT_EQ(view->rootObject()->property("tapsOutside").toInt(), 0);
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(5, 5));  // the page background
@@ -375,9 +377,10 @@ TEST_F(ControlsGallery, NoticesStackClearOfThePressedButton) {
   EXPECT_EQ(test::outOfReach(*view).filter(QStringLiteral("filledButton")), QStringList{});
 }
 
-// A notice keeps clear of the controls that stay put (a header's buttons and search field) and
-// lies over a list that scrolls, whose rows can be moved from under it; a control pressed in
-// that list, the one the notice answers, is kept clear as well.
+// A notice keeps clear of the controls and the texts that stay put (a header's buttons and
+// search field, a table's headings) and lies over a list that scrolls, whose rows can be moved
+// from under it; a control pressed in that list, the one the notice answers, is kept clear as
+// well. It comes in where it stays, never passing over what it keeps clear of.
 TEST_F(ControlsGallery, NoticesKeepClearOfTheControlsThatStayPut) {
   QQmlEngine engine;
   QQmlComponent component(&engine);
@@ -393,9 +396,17 @@ Item {
         Button { width: 44; height: 44 }
         Button { width: 44; height: 44 }
     }
+    Row {
+        objectName: "headings"
+        x: 16; y: 60; spacing: 16
+        Text { text: "PRODUCT" }
+        Text { text: "PRICE" }
+        Text { text: "IN STOCK" }
+        Text { text: "BARCODE" }
+    }
     ListView {
         objectName: "rows"
-        y: 64; width: parent.width; height: parent.height - 64
+        y: 84; width: parent.width; height: parent.height - 84
         model: 40
         currentIndex: -1
         highlightFollowsCurrentItem: false
@@ -417,11 +428,20 @@ Item {
     return find(view.contentItem(), QStringLiteral("notice%1").arg(first.id))->y();
   };
 
+  QQuickItem* headings = find(view.contentItem(), QStringLiteral("headings"));
+  ASSERT_TRUE(headings);
+  const qreal belowHeadings = headings->mapRectToScene(headings->childrenRect()).bottom() + 12;
   CustomNotification::show(view.rootObject(), NotificationKind::Error, "Synchronization failed");
-  settle(view);
   ASSERT_EQ(queue.notices().size(), 1);
-  EXPECT_NEAR(stackTop(), 8 + 44 + 12, 0.5) << "just below the header";
+  ASSERT_TRUE(test::waitUntil([&] {
+    return find(view.contentItem(), QStringLiteral("notice%1").arg(queue.notices().front().id));
+  }));
+  const qreal entered = stackTop();
+  settle(view);
+  EXPECT_NEAR(stackTop(), belowHeadings, 0.5) << "just below the header and its headings";
+  EXPECT_NEAR(entered, stackTop(), 0.5) << "it came in where it stays";
   EXPECT_EQ(test::outOfReach(view), QStringList{});
+  EXPECT_EQ(test::noticesPastTheWindow(view), QStringList{});
   queue.clear();
 
   // The first row pressed, where the stack would lie: the stack starts below it.

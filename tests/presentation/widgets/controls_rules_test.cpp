@@ -109,6 +109,24 @@ TEST(SmallDisplays, LimitedText) {
   for (const auto& [in, out] : cases) EXPECT_EQ(limitedText(in, 10), out) << in.toStdString();
 }
 
+// A wrapped name never leaves a unit alone on its last line: the unit is joined to its amount,
+// and nothing else is.
+TEST(SmallDisplays, AUnitStaysWithItsAmount) {
+  const QString nbsp(QChar(0x00A0));
+  const std::pair<QString, QString> cases[] = {
+      {QString::fromUtf8("Молоко 3,2% 1 л"), QString::fromUtf8("Молоко 3,2% 1") + nbsp + QString::fromUtf8("л")},
+      {"Bottled water 1.5 l", "Bottled water 1.5" + nbsp + "l"},
+      {QString::fromUtf8("Сахар 500 г, пакет"), QString::fromUtf8("Сахар 500") + nbsp + QString::fromUtf8("г, пакет")},
+      {QString::fromUtf8("Салфетки 20 шт."), QString::fromUtf8("Салфетки 20") + nbsp + QString::fromUtf8("шт.")},
+      {"Green tea, 100 bags", "Green tea, 100 bags"},     // a word, not a unit
+      {"Milk 3.2%", "Milk 3.2%"},
+      {"7 Up", "7" + nbsp + "Up"},
+      {"Set of 2 large plates", "Set of 2 large plates"},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(unitsKeptWithTheirAmounts(in), out) << in.toStdString();
+}
+
 TEST(SmallDisplays, AvatarInitialsAndColour) {
   const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
   struct Case {

@@ -1,7 +1,7 @@
 // The screen pictures' check of how numbers, dates and tables are written: money whose thousands
-// are not grouped, a layer that writes its dates two ways or a month's name in an order its
-// language does not use, and a view that has to be pushed sideways, are named; what is written
-// as a finished screen writes it is not.
+// are not grouped, a price or a code broken over lines, a layer that writes its dates two ways
+// or a month's name in an order its language does not use, and a view that has to be pushed
+// sideways, are named; what is written as a finished screen writes it is not.
 // ctest-label: ui
 
 #include "support/written_forms.h"
@@ -31,6 +31,9 @@ ApplicationWindow {
         Label { objectName: "groupedMoney"; text: "121,800 сум" }
         Label { objectName: "ungroupedMoney"; text: "Итого: 121800 сум" }
         Label { objectName: "smallMoney"; text: "800 so'm" }
+        Label { objectName: "brokenPrice"; width: 50; wrapMode: Text.Wrap; text: "12,000 сум" }
+        Label { objectName: "brokenCode"; width: 40; wrapMode: Text.WrapAnywhere; text: "4780000000014" }
+        Label { objectName: "wholePrice"; width: 200; wrapMode: Text.Wrap; text: "12,000 сум" }
         TextField { objectName: "typedAmount"; text: "2000" }
         TextField { objectName: "shownAmount"; text: "121800"; readOnly: true }
         TextField { objectName: "shownGrouped"; text: "121,800"; readOnly: true }
@@ -80,7 +83,9 @@ ApplicationWindow {
 
   // Russian writes the day first; a month's name and a date in digits are two ways on a page.
   QStringList faults = badlyWritten(*window, "ru");
-  EXPECT_EQ(faults.size(), 5) << faults.join('\n').toStdString();
+  EXPECT_EQ(faults.size(), 7) << faults.join('\n').toStdString();
+  EXPECT_EQ(faults.filter("is broken over").size(), 2) << faults.join('\n').toStdString();
+  EXPECT_EQ(faults.filter("(brokenPrice) is broken over 2 lines").size(), 1);
   EXPECT_EQ(faults.filter("(subtitle) is said twice").size(), 1);
   EXPECT_EQ(faults.filter("ungrouped").size(), 2) << faults.join('\n').toStdString();
   EXPECT_EQ(faults.filter("(ungroupedMoney)").size(), 1);

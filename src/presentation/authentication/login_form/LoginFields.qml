@@ -15,6 +15,8 @@ Column {
     // The back office ended the session: the form says so above its fields.
     property bool sessionEnded: false
     readonly property var palette_: app.theme.theme
+    // How wide the column must be for every field's hint to stand inside its field.
+    readonly property real hintRoom: Math.max(usernameField.hintRoom, passwordField.hintRoom)
 
     spacing: 16
 

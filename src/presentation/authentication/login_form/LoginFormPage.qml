@@ -56,7 +56,8 @@ Page {
                 clip: true
                 LoginFields {
                     id: fields
-                    width: 300
+                    // Wide enough for the hints of the language shown (Russian's are long).
+                    width: Math.min(440, Math.max(300, hintRoom))
                     anchors.centerIn: parent
                     bloc: model.loginBloc
                     desktop: true

@@ -10,6 +10,13 @@ Column {
     spacing: 16
 
     readonly property var palette_: app.theme.theme
+    // How wide the column must be for every field's hint to stand inside its field.
+    readonly property real hintRoom: {
+        let room = 0
+        for (let i = 0; i < children.length; ++i)
+            if (children[i].hintRoom !== undefined) room = Math.max(room, children[i].hintRoom)
+        return room
+    }
 
     SvgGenImage {
         objectName: "logo"

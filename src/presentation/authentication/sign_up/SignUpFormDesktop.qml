@@ -5,7 +5,8 @@ import Kelvu.Messages
 import Kelvu.Widgets
 import ".."
 
-// The sign-up form on windows 600 pixels wide and wider: a centred column 300 pixels wide.
+// The sign-up form on windows 600 pixels wide and wider: a centred column 300 pixels wide, wider
+// where the language's hints need it.
 Flickable {
     id: scroller
     objectName: "signUpFormDesktop"
@@ -19,11 +20,13 @@ Flickable {
 
     Column {
         id: column
-        width: 300
+        // Wide enough for the hints of the language shown (Russian's are long).
+        width: Math.min(440, Math.max(300, signUpFields.hintRoom))
         anchors.centerIn: parent
         spacing: 16
 
         SignUpFields {
+            id: signUpFields
             width: parent.width
         }
 

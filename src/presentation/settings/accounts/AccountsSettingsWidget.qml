@@ -21,10 +21,10 @@ Item {
 
     AccountsSettingsModel {
         id: accountsModel
-        // Its notices tell how a synchronisation went.
+        // Its notices tell how its download went (see the products section's).
         onNotice: (kind, message) => kind === "success"
-                  ? CustomNotification.showSuccess(root, message, CustomNotification.syncTopic)
-                  : CustomNotification.showError(root, message, CustomNotification.syncTopic)
+                  ? CustomNotification.showSuccess(root, message, "accounts")
+                  : CustomNotification.showError(root, message, "accounts")
     }
 
     ColumnLayout {

@@ -67,7 +67,7 @@ void AccountsSettingsModel::followSync() {
     m_reader->started();
     emit notice(QStringLiteral("success"), S().allDone());
   } else if (newlyFailed) {
-    emit notice(QStringLiteral("error"), s.accountsErrorMessage);
+    emit notice(QStringLiteral("error"), S().accountsNotSynced(s.accountsErrorMessage));
   }
 }
 

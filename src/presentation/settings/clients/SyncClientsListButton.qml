@@ -22,8 +22,7 @@ CustomOutlinedButton {
 
     ClientsListSyncHolder {
         id: holder
-        onFailed: (message) => CustomNotification.showError(root, S.errorOccurred(message),
-                                                            CustomNotification.syncTopic)
+        onFailed: (message) => CustomNotification.showError(root, S.clientsNotSynced(message), "clients")
     }
 
     ButtonContent {

@@ -38,6 +38,8 @@ Rectangle {
         connectivity: app.connectivityBloc
         router: app.router
         onLoggedOut: app.theme.setLightTheme()
+        // The dialog says how its synchronisation went, once: no notice says it again.
+        onRunRequested: app.nextPassToldByScreen()
     }
 
     LoseRecordsDialog {
@@ -132,7 +134,7 @@ Rectangle {
                     width: ListView.view.width
                     objectName: "refusedOrder_" + modelData.number
                     title: "#" + modelData.number
-                    details: [Qt.formatDateTime(modelData.date, "yyyy-MM-dd HH:mm") + "  \u00B7  "
+                    details: [Format.dayAndTime(modelData.date) + "  \u00B7  "
                               + Format.money(modelData.totalPrice)]
                     reason: modelData.reason
                     unconfirmed: modelData.unconfirmed
@@ -173,8 +175,7 @@ Rectangle {
                     width: ListView.view.width
                     objectName: "refusedShift_" + modelData.id
                     title: S.shiftOf(modelData.cashier !== "" ? modelData.cashier : S.unknown)
-                    details: [Qt.formatDateTime(modelData.start, "yyyy-MM-dd HH:mm")
-                              + (modelData.end ? " \u2013 " + Qt.formatDateTime(modelData.end, "yyyy-MM-dd HH:mm") : "")]
+                    details: [Format.shiftTimes(modelData.start, modelData.end)]
                     reason: modelData.reason
                     unconfirmed: modelData.unconfirmed
                     busy: shiftResend.busy

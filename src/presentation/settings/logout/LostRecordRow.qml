@@ -10,7 +10,7 @@ RefusedRecordRow {
     required property var record
 
     function when(date) {
-        return date ? Qt.formatDateTime(date, "yyyy-MM-dd HH:mm") : ""
+        return date ? Format.dayAndTime(date) : ""
     }
     function why() {
         switch (record.cause) {
@@ -31,8 +31,7 @@ RefusedRecordRow {
     details: record.kind === "order"
              ? [when(record.date) + "  \u00B7  " + Format.money(record.amount), record.customer, why()]
              : record.kind === "shift"
-               ? [record.date && record.end ? when(record.date) + " \u2013 " + when(record.end)
-                                            : when(record.date || record.end), why()]
+               ? [Format.shiftTimes(record.date, record.end), why()]
                : [record.amount !== 0 ? S.unsentMoney(Format.money(record.amount)) : "", why()]
     reason: record.cause === "refused" || record.cause === "refusedCustomer" ? record.reason : ""
 }

@@ -91,6 +91,7 @@ void OrganizationLogout::startRun() {
   if (!t.terminal) return;
   m_lastUpdateAtRequest = m_sync->state().lastUpdateDate;
   m_run = Run::requested;
+  emit runRequested();
   m_sync->add(sync_event::TimerStarted{t.terminal->id, true, t.organization});
   emit changed();
 }
@@ -114,8 +115,8 @@ void OrganizationLogout::onSyncState() {
       if (succeeded)
         checkLeftovers();
       else
-        say(m_sync->failureIsNoInternet() ? S().no_internet()
-                                          : S().errorOccurred(m_sync->failureMessage()),
+        say(S().allDataNotSynced(m_sync->failureIsNoInternet() ? S().no_internet()
+                                                               : m_sync->failureMessage()),
             true);
       break;
     }

@@ -80,6 +80,8 @@ class OrganizationLogout : public QObject {
   // The database and the settings are empty; the sign-in follows. The light theme is put on
   // here, not at the press, so that a refused log-out changes nothing.
   void loggedOut();
+  // A synchronisation is asked for, whose outcome the dialog tells: nothing else need tell it.
+  void runRequested();
 
  private:
   enum class Run { none, waitingForIdle, requested, running };

@@ -19,7 +19,7 @@ Item {
 
     // Notices follow changes of the outcome only: the holder announces every change of its
     // state, so the outcome seen last is kept, and one left from an earlier visit counts as
-    // seen.
+    // seen. They are about the price types' download alone (see the products section's).
     property string seenOutcome: ""
     Component.onCompleted: {
         seenOutcome = priceTypes.syncOutcome
@@ -32,12 +32,12 @@ Item {
             if (outcome === root.seenOutcome) return
             root.seenOutcome = outcome
             if (outcome === "success") {
-                CustomNotification.showSuccess(root, S.allDone, CustomNotification.syncTopic)
+                CustomNotification.showSuccess(root, S.allDone, "priceTypes")
                 // Price types added or renamed on the server show at once.
                 root.priceTypes.loadAll()
             } else if (outcome === "failure") {
                 CustomNotification.showError(root, S.priceTypesNotSynced(root.priceTypes.syncFailureMessage),
-                                              CustomNotification.syncTopic)
+                                              "priceTypes")
             }
         }
     }

@@ -11,21 +11,29 @@ SettingsTableCard {
     id: root
     // Rows as the products model gives them.
     property var products: []
-    // A phone's width leaves out the image and the bar code and shows the status as a dot,
-    // rather than cut every column to a few letters.
-    readonly property bool narrow: width < 560
-    readonly property bool showBarcode: !narrow
-    readonly property real imageWidth: narrow ? 0 : 60
-    // Wide enough for the longer status text of the language shown.
-    readonly property real statusWidth: narrow ? 28 : Math.max(72, statusMetrics.width + 28)
-    readonly property real unit: (width - 2 * headerPadding - imageWidth - statusWidth)
-                                 / (showBarcode ? 10 : 8)
-    readonly property real columnWidth: 2 * unit
-    // A thirteen-digit code on one line where the name can spare the room (up to one of its
-    // four parts): on an upright tablet two parts are too few.
-    readonly property real barcodeWidth: showBarcode
-        ? Math.max(columnWidth, Math.min(barcodeMetrics.advanceWidth + 31, 3 * unit)) : 0
-    readonly property real nameWidth: 4 * unit - (showBarcode ? barcodeWidth - columnWidth : 0)
+    // Each column is as wide as what it shows on one line: the page's widest price, its widest
+    // stock, its longest code, the status. The name takes the rest; where that leaves it too
+    // little, the picture goes first, then the status becomes a dot, then the bar code goes, as
+    // on a phone, rather than break a price or a code over two lines.
+    readonly property real leastName: 140
+    function widest(metrics, key) {
+        let w = 0
+        for (const row of products) w = Math.max(w, metrics.advanceWidth(row[key] || ""))
+        return Math.ceil(w)
+    }
+    readonly property real priceWidth: Math.max(72, widest(priceMetrics, "priceText") + 12 + 2)
+    readonly property real stockWidth: Math.max(72, widest(pillMetrics, "stockText") + 20 + 8)
+    readonly property real codeWidth:
+        Math.max(Math.ceil(barcodeMetrics.advanceWidth), widest(codeMetrics, "barCode")) + 30 + 2
+    readonly property real pillStatusWidth: Math.max(72, Math.ceil(statusMetrics.width) + 28)
+    readonly property real room: width - 2 * headerPadding - priceWidth - stockWidth
+    readonly property bool showImage: room - 60 - codeWidth - pillStatusWidth >= leastName
+    readonly property bool narrow: room - codeWidth - pillStatusWidth < leastName
+    readonly property bool showBarcode: room - codeWidth - 28 >= leastName
+    readonly property real imageWidth: showImage ? 60 : 0
+    readonly property real statusWidth: narrow ? 28 : pillStatusWidth
+    readonly property real barcodeWidth: showBarcode ? codeWidth : 0
+    readonly property real nameWidth: room - imageWidth - barcodeWidth - statusWidth
 
     model: products
 
@@ -35,6 +43,9 @@ SettingsTableCard {
         font.pixelSize: 12
         text: "0000000000000"
     }
+    FontMetrics { id: priceMetrics; font.pixelSize: 14; font.bold: true }
+    FontMetrics { id: codeMetrics; font.family: "monospace"; font.pixelSize: 12 }
+    FontMetrics { id: pillMetrics; font.pixelSize: 12; font.weight: Font.DemiBold }
     TextMetrics {
         id: statusMetrics
         font.pixelSize: 12
@@ -45,12 +56,12 @@ SettingsTableCard {
     HeaderCell { width: root.imageWidth; text: "" }
     HeaderCell { width: root.nameWidth; text: S.product; rightPadding: 8 }
     HeaderCell {
-        width: root.columnWidth
+        width: root.priceWidth
         text: S.price
         horizontalAlignment: Text.AlignRight
         rightPadding: 12
     }
-    HeaderCell { width: root.columnWidth; text: S.inStock; horizontalAlignment: Text.AlignHCenter }
+    HeaderCell { width: root.stockWidth; text: S.inStock; horizontalAlignment: Text.AlignHCenter }
     HeaderCell {
         visible: root.showBarcode
         width: root.barcodeWidth
@@ -87,7 +98,7 @@ SettingsTableCard {
             Item {
                 width: root.imageWidth
                 height: parent.height
-                visible: !root.narrow
+                visible: root.showImage
                 Rectangle {
                     objectName: "productImage"
                     width: 44
@@ -138,7 +149,8 @@ SettingsTableCard {
                         id: productName
                         objectName: "productName"
                         width: parent.width - (row.modelData.isPinned ? 18 : 0)
-                        text: row.modelData.name
+                        text: WidgetText.unbroken(row.modelData.name)
+                        Accessible.name: row.modelData.name
                         elide: Text.ElideRight
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -161,7 +173,7 @@ SettingsTableCard {
             }
 
             Column {
-                width: root.columnWidth
+                width: root.priceWidth
                 anchors.verticalCenter: parent.verticalCenter
                 rightPadding: 12
                 Label {
@@ -169,9 +181,7 @@ SettingsTableCard {
                     width: parent.width - 12
                     horizontalAlignment: Text.AlignRight
                     text: row.modelData.priceText
-                    // A price is never cut: on a narrow table the currency goes under the figure.
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
+                    // The column is as wide as the widest price: a price reads on one line.
                     font.pixelSize: 14
                     font.bold: true
                     color: WidgetPalette.accentText(root.Material.theme === Material.Dark)
@@ -188,7 +198,7 @@ SettingsTableCard {
             }
 
             Item {
-                width: root.columnWidth
+                width: root.stockWidth
                 height: parent.height
                 StatusPill {
                     objectName: "stockBadge"
@@ -217,10 +227,7 @@ SettingsTableCard {
                     width: Math.max(0, root.barcodeWidth - 30)
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.barCode !== "" ? row.modelData.barCode : "—"
-                    // A code is never shown cut: in a narrow column its digits carry on to the next line.
-                    wrapMode: Text.WrapAnywhere
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
+                    // The column holds the page's longest code on one line.
                     font.family: "monospace"
                     font.pixelSize: 12
                     color: WidgetPalette.onSurface(root.dark)

@@ -22,12 +22,19 @@ Item {
     readonly property alias model: productsModel
     readonly property var watcher: app.terminalWatcherBloc
 
+    // The search finds bar codes too: a code scanned anywhere in the section is its search text.
+    ScanTarget.onScanned: function(code, text) {
+        search.text = text
+        productsModel.search(text)
+    }
+
     ProductsSettingsModel {
         id: productsModel
-        // Its notices tell how a synchronisation went.
+        // Its notices tell how its download went: a newer one takes the older one's place, and
+        // neither is taken for, nor replaced by, what a periodic synchronisation tells.
         onNotice: (kind, message) => kind === "success"
-                  ? CustomNotification.showSuccess(root, message, CustomNotification.syncTopic)
-                  : CustomNotification.showError(root, message, CustomNotification.syncTopic)
+                  ? CustomNotification.showSuccess(root, message, "products")
+                  : CustomNotification.showError(root, message, "products")
     }
 
     ColumnLayout {

@@ -37,7 +37,7 @@ ProductsSettingsModel::ProductsSettingsModel(QObject* parent)
             if (succeeded)
               emit notice(QStringLiteral("success"), S().allDone());
             else
-              emit notice(QStringLiteral("error"), failure);
+              emit notice(QStringLiteral("error"), S().productsNotSynced(failure));
           });
   m_bloc->add(settings_products_event::Initialized{});
 }

@@ -186,14 +186,8 @@ Item {
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
-                text: {
-                    if (!tile.start) return "—"
-                    // On the 24-hour clock in every language; the day and the month in the
-                    // screen's language and in its order.
-                    const from = Format.dayAndTime(tile.start)
-                    if (tile.active) return from
-                    return from + " - " + Qt.formatTime(tile.end, "HH:mm")
-                }
+                // Written as every list of shifts writes it.
+                text: Format.shiftTimes(tile.start, tile.end)
             }
             // An open shift has no end yet: it is marked active, in the screen's language.
             Label {
@@ -204,11 +198,10 @@ Item {
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 color: WidgetPalette.readable("#10B981", tile.dark)
-                text: "- " + S.active
+                text: "\u2013 " + S.active
             }
             Rectangle {
                 objectName: "shiftDuration"
-                visible: tile.durationSeconds !== null && tile.durationSeconds !== undefined
                 radius: 6
                 implicitWidth: durationLabel.implicitWidth + 12
                 implicitHeight: 22
@@ -216,7 +209,7 @@ Item {
                 Label {
                     id: durationLabel
                     anchors.centerIn: parent
-                    text: visible ? Format.shortDuration(tile.durationSeconds) : ""
+                    text: Format.shortDuration(tile.durationSeconds)
                     font.pixelSize: 11
                     font.weight: Font.Medium
                 }

@@ -58,14 +58,27 @@ Rectangle {
     Component.onCompleted: follow()
 
     // The profile and New Buyer stay in place at the ends; only the buyers between them scroll
-    // when there are more than the bar has room for.
-    implicitWidth: profileButton.width + 16
-                   + (multiBuyer ? 8 + 1 + 8 + buyersRow.implicitWidth + 8 + newBuyerOneLine : 0)
+    // when there are more than the bar has room for. Every width is whole pixels, so the row lays
+    // out to exactly the width it asks for.
+    implicitWidth: profileButton.wanted + 16
+                   + (multiBuyer ? 8 + 1 + 8 + rowWidth + 8 + newBuyerOneLine : 0)
     // New Buyer's width with its words on one line; on a bar too narrow for everything it takes
     // two lines, to leave the buyers more room.
-    readonly property real newBuyerOneLine: Math.max(76, newBuyerMetrics.advanceWidth(S.newBuyer) + 20)
-    readonly property bool crowded: width > 0 && implicitWidth > width + 1
+    readonly property real newBuyerOneLine: Math.max(76, Math.ceil(newBuyerMetrics.advanceWidth(S.newBuyer)) + 20)
+    readonly property bool crowded: width > 0 && implicitWidth > width + 0.5
     FontMetrics { id: newBuyerMetrics; font.pixelSize: 12 }
+    // Every buyer's button is as wide as the widest label among them (in bold, as the selected
+    // one is drawn): a strip too narrow for all of them then shows a whole number of them.
+    readonly property int buyerCount: buyersRepeater.count
+    FontMetrics { id: buyerMetrics; font.pixelSize: 12; font.bold: true }
+    readonly property real buyerWidth: {
+        let widest = 0
+        for (let i = 1; i <= Math.max(1, buyerCount); ++i)
+            widest = Math.max(widest, buyerMetrics.advanceWidth(S.buyer(i)))
+        return Math.max(76, Math.ceil(widest) + 20)
+    }
+    readonly property real buyerStep: buyerWidth + 8
+    readonly property real rowWidth: buyerCount > 0 ? buyerCount * buyerStep - 8 : 0
     implicitHeight: 60 + 16
     radius: 12
     color: WidgetPalette.card(dark)
@@ -81,11 +94,13 @@ Rectangle {
         CustomOutlinedButton {
             id: profileButton
             objectName: "profileButton"
+            // Its width is the layout's to give, from what it asks: a width of its own bound
+            // to the layout's would keep an old value once the layout had set it.
+            readonly property real wanted: Math.max(76, Math.ceil(profileName.implicitWidth) + 20)
             Layout.preferredHeight: 60
-            Layout.preferredWidth: width
-            Layout.minimumWidth: width
-            height: 60
-            width: Math.max(76, profileName.implicitWidth + 20)
+            Layout.preferredWidth: wanted
+            Layout.minimumWidth: wanted
+            Layout.maximumWidth: wanted
             borderSideWidth: 1
             pressAction: function() { bar.profileRequested() }
             Column {
@@ -119,18 +134,22 @@ Rectangle {
             visible: bar.multiBuyer
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.preferredWidth: buyersRow.implicitWidth
-            Layout.maximumWidth: buyersRow.implicitWidth
+            Layout.preferredWidth: bar.rowWidth
+            Layout.maximumWidth: bar.rowWidth
 
-            // Too narrow for every buyer: an arrow stands at each side of the strip, active
-            // while there is more on its side, where the buyers fade out.
-            readonly property bool overflows: buyersRow.implicitWidth > width + 1
+            // Too narrow for every buyer: the strip shows as many whole buyers as fit between
+            // two arrows, each active while there are more on its side, and moves a buyer at a
+            // time; no buyer is ever shown in part.
+            readonly property bool overflows: bar.crowded && bar.rowWidth > width + 0.5
+            readonly property int shownCount: overflows
+                ? Math.max(1, Math.floor((width - 2 * (backArrow.width + 4) + 8) / bar.buyerStep))
+                : bar.buyerCount
             StripArrow {
                 id: backArrow
                 objectName: "buyersBack"
                 visible: stripBox.overflows
-                enabled: leftFade.more
-                anchors.left: parent.left
+                enabled: strip.contentX > 0.5
+                x: strip.x - width - 4
                 iconName: "chevron_left"
                 onClicked: strip.move(-strip.step)
             }
@@ -138,8 +157,8 @@ Rectangle {
                 id: onArrow
                 objectName: "buyersOn"
                 visible: stripBox.overflows
-                enabled: rightFade.more
-                anchors.right: parent.right
+                enabled: strip.contentX < strip.maxX - 0.5
+                x: strip.x + strip.width + 4
                 iconName: "chevron_right"
                 onClicked: strip.move(strip.step)
             }
@@ -147,39 +166,45 @@ Rectangle {
             Flickable {
                 id: strip
                 objectName: "buyersStrip"
-                // A row of carts scrolls on purpose, with arrows beside it and its ends fading
-                // while there is more beyond them.
+                // A row of carts scrolls on purpose, with arrows beside it.
                 readonly property bool scrollsSideways: true
-                readonly property real step: 104
-                anchors.fill: parent
-                anchors.leftMargin: stripBox.overflows ? backArrow.width + 4 : 0
-                anchors.rightMargin: stripBox.overflows ? onArrow.width + 4 : 0
-                contentWidth: buyersRow.implicitWidth
+                readonly property real step: bar.buyerStep
+                readonly property real maxX: Math.max(0, contentWidth - width)
+                width: stripBox.overflows ? stripBox.shownCount * bar.buyerStep - 8 : stripBox.width
+                x: stripBox.overflows ? Math.floor((stripBox.width - width) / 2) : 0
+                height: parent.height
+                contentWidth: bar.rowWidth
                 contentHeight: height
                 clip: true
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
-                interactive: contentWidth > width
+                interactive: stripBox.overflows
 
+                // Where the strip may stand: a whole buyer at its left end.
+                function snapped(x) { return Math.max(0, Math.min(maxX, Math.round(x / step) * step)) }
                 // Too narrow for every buyer, the strip keeps the selected one in sight.
                 function reveal(button) {
-                    if (button.x < contentX) contentX = button.x
-                    else if (button.x + button.width > contentX + width)
-                        contentX = Math.min(contentWidth - width, button.x + button.width - width)
+                    const left = button.index * step
+                    if (left < contentX) contentX = left
+                    else if (left + bar.buyerWidth > contentX + width) contentX = snapped(left + bar.buyerWidth - width)
                 }
                 function move(by) {
-                    stepAnimation.to = Math.max(0, Math.min(contentWidth - width, contentX + by))
+                    stepAnimation.to = snapped(contentX + by)
                     stepAnimation.restart()
                 }
-                // A strip that narrows (arrows come, the window shrinks) keeps the selected
-                // buyer in sight too.
+                // A strip that narrows or widens (arrows come, the window changes) keeps the
+                // selected buyer in sight and stands on a whole buyer.
                 function revealSelected() {
+                    contentX = snapped(contentX)
                     for (let i = 0; i < buyersRepeater.count; ++i) {
                         const button = buyersRepeater.itemAt(i)
                         if (button && button.selected) reveal(button)
                     }
                 }
                 onWidthChanged: Qt.callLater(revealSelected)
+                onContentWidthChanged: Qt.callLater(revealSelected)
+                // A drag ends on a whole buyer too.
+                onMovementEnded: move(0)
                 NumberAnimation {
                     id: stepAnimation
                     target: strip
@@ -202,7 +227,7 @@ Rectangle {
                             required property bool selected
                             objectName: "buyerButton" + index
                             height: 60
-                            width: Math.max(76, buyerLabel.implicitWidth + 20)
+                            width: bar.buyerWidth
                             // A reader hears which buyer is chosen.
                             choice: true
                             checked: selected
@@ -211,7 +236,6 @@ Rectangle {
                                                       : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
                             pressAction: function() { bar.pressBuyer(buyerButton.id, buyerButton) }
                             onSelectedChanged: if (selected) Qt.callLater(strip.reveal, buyerButton)
-                            onXChanged: if (selected) Qt.callLater(strip.reveal, buyerButton)
                             Column {
                                 spacing: 2
                                 SvgGenImage {
@@ -235,21 +259,17 @@ Rectangle {
                     }
                 }
             }
-
-            // Narrow beside the arrows, which already say there is more: a whole buyer at the
-            // edge keeps its label readable.
-            ScrollEdgeFade { id: leftFade; flickable: strip; edge: Qt.LeftEdge; backdrop: bar.color; size: 12 }
-            ScrollEdgeFade { id: rightFade; flickable: strip; edge: Qt.RightEdge; backdrop: bar.color; size: 12 }
         }
         CustomOutlinedButton {
             id: newBuyerButton
             objectName: "newBuyerButton"
             visible: bar.multiBuyer
+            readonly property real wanted: bar.crowded ? Math.max(76, Math.ceil(newBuyerLabel.longestWord) + 20)
+                                                       : bar.newBuyerOneLine
             Layout.preferredHeight: 60
-            Layout.preferredWidth: width
-            Layout.minimumWidth: width
-            height: 60
-            width: bar.crowded ? Math.max(76, newBuyerLabel.longestWord + 20) : bar.newBuyerOneLine
+            Layout.preferredWidth: wanted
+            Layout.minimumWidth: wanted
+            Layout.maximumWidth: wanted
             borderSideWidth: 1
             pressAction: bar.canAddBuyer ? function() { bar.addBuyer() } : null
             Column {

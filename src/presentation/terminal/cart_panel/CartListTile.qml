@@ -87,7 +87,7 @@ Item {
                         Layout.fillWidth: true
                         textFormat: Text.StyledText
                         text: "<font color=\"" + WidgetPalette.secondaryText(tile.dark) + "\">"
-                              + (tile.index + 1) + ". </font>" + tile.escaped(tile.name)
+                              + (tile.index + 1) + ". </font>" + tile.escaped(WidgetText.unbroken(tile.name))
                         Accessible.name: (tile.index + 1) + ". " + tile.name
                         // A long name takes a second line rather than losing the words that
                         // tell it from its neighbours ("… 1 litre" and "… 0.5 litre").

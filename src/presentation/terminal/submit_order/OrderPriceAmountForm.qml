@@ -174,7 +174,7 @@ DialogFrame {
                         show(kept, text, caret)
                         form.amountChanged(model.id, kept)
                     }
-                    // A text put back from outside (a scan's keys taken out again) is weighed
+                    // A text that changes other than by an edit (set from outside) is weighed
                     // like a typed one.
                     Connections {
                         target: amountField.field

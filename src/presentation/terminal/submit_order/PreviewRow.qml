@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// A label and its value on one line of the receipt preview, in the preview's ink.
+// A label and its value on a line of the receipt preview, in the preview's ink; a value too long
+// for the line (a customer's double name) goes on under it, right-aligned, rather than lose its
+// end.
 RowLayout {
     required property color ink
     required property color faint
@@ -15,6 +17,7 @@ RowLayout {
     Layout.bottomMargin: 4
     spacing: 8
     Label {
+        Layout.alignment: Qt.AlignTop
         text: parent.label
         font.pixelSize: parent.size
         font.bold: parent.bold
@@ -26,7 +29,7 @@ RowLayout {
         text: parent.value
         font.pixelSize: parent.size
         font.bold: parent.bold
-        elide: Text.ElideRight
+        wrapMode: Text.Wrap
         color: parent.valueColor
     }
 }

@@ -14,7 +14,6 @@
 #include "domain/core/money.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
-#include "presentation/terminal/keyboard_scan_listener.h"
 
 namespace kelvu {
 
@@ -485,23 +484,6 @@ bool PaymentAmountsForm::confirmWith(std::optional<double> acceptedChange) {
   m_questionedChange = 0;
   emit changed();
   return true;
-}
-
-void PaymentAmountsForm::amountRefused() {
-  auto& burst = ScannerBurst::instance();
-  if (!burst.underWay()) {
-    emit amountTooLarge();
-    return;
-  }
-  if (m_refusalHeld) return;
-  m_refusalHeld = true;
-  connect(
-      &burst, &ScannerBurst::ended, this,
-      [this](bool scan) {
-        m_refusalHeld = false;
-        if (!scan) emit amountTooLarge();
-      },
-      Qt::SingleShotConnection);
 }
 
 }  // namespace kelvu

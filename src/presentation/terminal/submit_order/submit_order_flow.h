@@ -216,9 +216,8 @@ class PaymentAmountsForm : public QObject {
   Q_INVOKABLE bool confirmQuestionedChange();
   Q_INVOKABLE void dropQuestion();
   // A keystroke the field refused because money cannot hold the amount it would make: said at
-  // once (amountTooLarge), or, while a scanner's keys may be coming, once they turn out to be
-  // typing; a scan's keys are taken out of the field again and say nothing.
-  Q_INVOKABLE void amountRefused();
+  // once (amountTooLarge).
+  Q_INVOKABLE void amountRefused() { emit amountTooLarge(); }
 
   // For tests: the form's state holder.
   OrderPaymentFormBloc& bloc() { return *m_bloc; }
@@ -247,7 +246,6 @@ class PaymentAmountsForm : public QObject {
   double m_clientBalance = 0;
   bool m_confirmed = false;
   double m_questionedChange = 0;
-  bool m_refusalHeld = false;
   // Stores the order when the amounts are valid; a change out of all proportion only when it
   // is the one the cashier said yes to.
   bool confirmWith(std::optional<double> acceptedChange);
