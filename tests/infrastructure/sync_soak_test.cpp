@@ -470,8 +470,8 @@ class SyncModel {
   int failedRun = 0;  // the longest run of failed passes once the faults had stopped
   QHash<QString, int> failing;  // records failed for good, with the status of their answer
   QSet<QString> failedAlone;
-  // Records a resend of which failed though the back office would not refuse them: it may
-  // hold them.
+  // Records a resend of which failed without an answer that the back office took none of it:
+  // it may hold them.
   QSet<QString> resentUnanswered;
   QRandomGenerator failingDraws;
   int needlessRefreshes = 0;
@@ -839,9 +839,12 @@ bool SyncModel::resendOne(Kind kind, const QString& id) {
   resending = false;
   say(QStringLiteral("resend %1: %2")
           .arg(id.left(12), result.isOk() ? QStringLiteral("sent") : result.error().message()));
-  if (!result.isOk() && !badOrders.contains(id) && !badCustomers.contains(id) &&
-      !badShifts.contains(id))
-    resentUnanswered.insert(id);
+  if (!result.isOk()) {
+    // Unless the back office answered that it took none of it, it may hold it now.
+    const auto* answer = result.error().as<BadRequestException>();
+    const int status = answer ? answer->status().value_or(0) : 0;
+    if (status < 400 || status >= 500 || status == 409) resentUnanswered.insert(id);
+  }
   if (!result.isOk()) return !timedOut(result.error());
   // Sent means stored: the server's id is here and the mark is gone.
   const char* stored =
