@@ -2,8 +2,8 @@
 // Every yes-or-no question the program asks, opened as a cashier opens it on the real screens:
 // the keyboard is on the answer that changes nothing as soon as it shows, Tab goes through the
 // answers in the order they are drawn and stays in the question, Escape gives the safe answer
-// (nothing is stored, deleted or written), and a screen reader meets the question as a dialog
-// named by what it asks.
+// (nothing is stored, deleted or written) and hands the keyboard back to where it was, and a
+// screen reader meets the question as a dialog named by what it asks.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -43,6 +43,8 @@ struct AskedQuestion {
   std::vector<const char*> tabs;
   // The question as it is asked.
   QString (*title)();
+  // The control that has the keyboard back once the question is answered.
+  const char* after;
 };
 void PrintTo(const AskedQuestion& q, std::ostream* out) { *out << q.id; }
 
@@ -64,7 +66,12 @@ class Questions : public test::SubmitOrder, public ::testing::WithParamInterface
 
   QQuickWindow* window() const { return shell->window(); }
   QQuickItem* focus() const { return window()->activeFocusItem(); }
-  QString focusName() const { return focus() ? focus()->objectName() : QStringLiteral("(none)"); }
+  // The name of the control with the keyboard: of the field, for the text input inside one.
+  QString focusName() const {
+    for (QQuickItem* at = focus(); at; at = at->parentItem())
+      if (!at->objectName().isEmpty()) return at->objectName();
+    return QStringLiteral("(none)");
+  }
   QQuickItem* shownItem(const QString& name) {
     QQuickItem* found = nullptr;
     EXPECT_TRUE(waitUntil([&] { return (found = shell->shownItem(name)) != nullptr; }))
@@ -121,16 +128,22 @@ const AskedQuestion kQuestions[] = {
        ASSERT_NO_FATAL_FAILURE(t.press("clearCartButton"));
        ASSERT_TRUE(waitUntil([&] { return t.shown("clearCartConfirmation"); }));
      },
-     "coverNo", "coverYes", {"coverYes", "coverNo"},
-     [] { return S::current().wantToClearCart(); }},
+     "coverNo",
+     "coverYes",
+     {"coverYes", "coverNo"},
+     [] { return S::current().wantToClearCart(); },
+     "clearCartButton"},
     {"DeleteCartLine",
      [](Questions& t) {
        ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
        ASSERT_NO_FATAL_FAILURE(t.press("deleteLineButton"));
        ASSERT_TRUE(waitUntil([&] { return t.shown("deleteLineConfirmation"); }));
      },
-     "coverNo", "coverYes", {"coverYes", "coverNo"},
-     [] { return S::current().removeThisItem(); }},
+     "coverNo",
+     "coverYes",
+     {"coverYes", "coverNo"},
+     [] { return S::current().removeThisItem(); },
+     "deleteLineButton"},
     {"Refund",
      [](Questions& t) {
        t.exec(
@@ -147,8 +160,11 @@ const AskedQuestion kQuestions[] = {
        ASSERT_NO_FATAL_FAILURE(t.press("order_1a2b3c4d5e6f"));
        ASSERT_NO_FATAL_FAILURE(t.press("refundButton"));
      },
-     "confirmationNo", "confirmationYes", {"confirmationYes", "confirmationNo"},
-     [] { return S::current().wantToRefund(); }},
+     "confirmationNo",
+     "confirmationYes",
+     {"confirmationYes", "confirmationNo"},
+     [] { return S::current().wantToRefund(); },
+     "refundButton"},
     {"ChangeOutOfProportion",
      [](Questions& t) {
        ASSERT_TRUE(t.teaAtTheAmountsByKeys());
@@ -156,34 +172,49 @@ const AskedQuestion kQuestions[] = {
        t.pressEnter();
        ASSERT_TRUE(waitUntil([&] { return t.shown("changeQuestion"); }));
      },
-     "changeNo", "changeYes", {"changeYes", "changeNo"},
-     [] { return QStringLiteral("Change: 459,999,985,001 sum"); }},
+     "changeNo",
+     "changeYes",
+     {"changeYes", "changeNo"},
+     [] { return QStringLiteral("Change: 459,999,985,001 sum"); },
+     "amountField_1"},
     {"DeleteCustomer",
      [](Questions& t) {
        t.app().router()->push(ClientDetailsRoute(t.clientId));
        ASSERT_NO_FATAL_FAILURE(t.press("deleteClientButton"));
      },
-     "cancelDeleteButton", "confirmDeleteButton", {"confirmDeleteButton", "cancelDeleteButton"},
-     [] { return S::current().deleteClient(); }},
+     "cancelDeleteButton",
+     "confirmDeleteButton",
+     {"confirmDeleteButton", "cancelDeleteButton"},
+     [] { return S::current().deleteClient(); },
+     "deleteClientButton"},
     {"EndShiftInTheSettings",
      [](Questions& t) {
        ASSERT_NO_FATAL_FAILURE(t.settings());
        ASSERT_NO_FATAL_FAILURE(t.press("endSessionTile"));
      },
-     "endSessionCancel", "endSessionYes", {"endSessionYes", "endSessionCancel"},
-     [] { return S::current().endThisSession(); }},
+     "endSessionCancel",
+     "endSessionYes",
+     {"endSessionYes", "endSessionCancel"},
+     [] { return S::current().endThisSession(); },
+     "endSessionTile"},
     {"EndShiftAtTheLock",
      [](Questions& t) {
        t.model()->lock();
        ASSERT_NO_FATAL_FAILURE(t.press("endSessionButton"));
      },
-     "endSessionCancel", "endSessionYes", {"endSessionYes", "endSessionCancel"},
-     [] { return S::current().endThisSession(); }},
+     "endSessionCancel",
+     "endSessionYes",
+     {"endSessionYes", "endSessionCancel"},
+     [] { return S::current().endThisSession(); },
+     "pinInput"},
     // Its log-out waits for a synchronisation, so Tab passes it by for the one above.
-    {"LogOut", [](Questions& t) { ASSERT_NO_FATAL_FAILURE(t.logOutDialog()); },
-     "logoutCancelButton", "logOutOrganizationButton",
+    {"LogOut",
+     [](Questions& t) { ASSERT_NO_FATAL_FAILURE(t.logOutDialog()); },
+     "logoutCancelButton",
+     "logOutOrganizationButton",
      {"syncAllMyDataButton", "logoutCancelButton"},
-     [] { return S::current().allYourDataWillBeDeletedIfYouLogOut(); }},
+     [] { return S::current().allYourDataWillBeDeletedIfYouLogOut(); },
+     "logoutOrganizationTile"},
     {"LoseRecordsAtTheLogOut",
      [](Questions& t) {
        // An order without products: no synchronisation can ever send it.
@@ -196,14 +227,16 @@ const AskedQuestion kQuestions[] = {
        auto* question = t.find("logOutOrganizationPage")->findChild<QObject*>("loseRecordsDialog");
        ASSERT_TRUE(question);
        question->setProperty(
-           "records", SyncBacklogView::lossMaps(
-                          test::await(appInjector().get<ISyncBacklogRepository>()->getBacklog())
-                              .losses));
+           "records",
+           SyncBacklogView::lossMaps(
+               test::await(appInjector().get<ISyncBacklogRepository>()->getBacklog()).losses));
        QMetaObject::invokeMethod(question, "open");
      },
-     "keepRecordsButton", "loseRecordsAndLogOutButton",
+     "keepRecordsButton",
+     "loseRecordsAndLogOutButton",
      {"loseRecordsAndLogOutButton", "keepRecordsButton"},
-     [] { return S::current().loseRecordsTitle(); }},
+     [] { return S::current().loseRecordsTitle(); },
+     "logoutCancelButton"},
     {"ReplaceAPicture",
      [](Questions& t) {
        QFile old(QDir(t.folder.path()).filePath("Bob_barcode.png"));
@@ -224,8 +257,11 @@ const AskedQuestion kQuestions[] = {
        ASSERT_TRUE(waitUntil([&] { return t.shell->shownItem("file_Bob_barcode.png"); }));
        ASSERT_NO_FATAL_FAILURE(t.press("fileSaverSave"));
      },
-     "fileSaverReplaceNo", "fileSaverReplaceYes", {"fileSaverReplaceYes", "fileSaverReplaceNo"},
-     [] { return S::current().fileAlreadyExists(QStringLiteral("Bob_barcode.png")); }},
+     "fileSaverReplaceNo",
+     "fileSaverReplaceYes",
+     {"fileSaverReplaceYes", "fileSaverReplaceNo"},
+     [] { return S::current().fileAlreadyExists(QStringLiteral("Bob_barcode.png")); },
+     "fileSaverSave"},
 };
 
 TEST_P(Questions, TheKeyboardStartsOnTheSafeAnswerAndEscapeGivesIt) {
@@ -239,7 +275,8 @@ TEST_P(Questions, TheKeyboardStartsOnTheSafeAnswerAndEscapeGivesIt) {
   const QString stored = test::storedState(*shell);
   const QByteArray file = picture();
 
-  EXPECT_TRUE(waitUntil([&] { return focus() == safe; })) << "the keyboard is on " << focusName().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return focus() == safe; }))
+      << "the keyboard is on " << focusName().toStdString();
   // Drawn side by side, the safe answer on the left.
   const QPointF safeAt = safe->mapToScene({0, 0});
   const QPointF actionAt = action->mapToScene({0, 0});
@@ -265,6 +302,8 @@ TEST_P(Questions, TheKeyboardStartsOnTheSafeAnswerAndEscapeGivesIt) {
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(test::storedState(*shell), stored);
   EXPECT_EQ(picture(), file);
+  EXPECT_TRUE(waitUntil([&] { return focusName() == q.after; }))
+      << "the keyboard is on " << focusName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryQuestion, Questions, ::testing::ValuesIn(kQuestions),

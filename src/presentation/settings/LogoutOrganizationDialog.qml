@@ -12,8 +12,16 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
-    // The keyboard comes along (to Cancel, see the page); Escape is the page's Cancel.
+    // The keyboard comes along (to Cancel, see the page); Escape is the page's Cancel. The
+    // control it came from has it back once the dialog closes.
     focus: true
+    property Item keysBefore: null
+    onAboutToShow: keysBefore = parent ? parent.Window.activeFocusItem : null
+    onClosed: {
+        if (keysBefore && keysBefore.visible && keysBefore.enabled)
+            keysBefore.forceActiveFocus()
+        keysBefore = null
+    }
     closePolicy: Popup.NoAutoClose
     padding: 0
     background: null

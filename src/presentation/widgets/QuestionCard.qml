@@ -33,11 +33,15 @@ Column {
     signal yes()
     signal no()
 
+    // The control that had the keyboard when the question came, to have it back afterwards. A
+    // dialog sets it as it starts to open, before it takes the keyboard itself.
+    property Item keysBefore: null
+
     // Puts the keyboard on the safe answer.
     function takeKeyboard() {
         if (!card.visible) return
         const before = card.Window.activeFocusItem
-        if (before && !card.holds(before) && before !== card.Window.contentItem)
+        if (!card.keysBefore && before && !card.holds(before))
             card.keysBefore = before
         answers.focusCancel()
     }
@@ -46,9 +50,8 @@ Column {
             if (at === card) return true
         return false
     }
-    property Item keysBefore: null
 
-    // After the caller has finished opening it: a dialog takes the keyboard itself as it opens.
+    // Once whoever shows the question has finished showing it.
     onVisibleChanged: {
         if (visible) {
             Qt.callLater(card.takeKeyboard)
@@ -56,9 +59,9 @@ Column {
         }
         const back = card.keysBefore
         card.keysBefore = null
+        // Unless the answer has put the keyboard somewhere itself.
         const focus = card.Window.activeFocusItem
-        if (back && back.visible && back.enabled && (!focus || card.holds(focus)
-                                                     || focus === card.Window.contentItem))
+        if (back && back.visible && back.enabled && (!focus || !focus.parent || card.holds(focus)))
             back.forceActiveFocus()
     }
 

@@ -30,6 +30,8 @@ DialogFrame {
     topPadding: 24
     padding: 24
 
+    onAboutToShow: card.keysBefore = parent ? parent.Window.activeFocusItem : null
+
     Binding {
         target: dialog.over
         when: dialog.over !== null && dialog.visible
