@@ -72,19 +72,6 @@ class Questions : public test::SubmitOrder, public ::testing::WithParamInterface
       if (!at->objectName().isEmpty()) return at->objectName();
     return QStringLiteral("(none)");
   }
-  QQuickItem* shownItem(const QString& name) {
-    QQuickItem* found = nullptr;
-    EXPECT_TRUE(waitUntil([&] { return (found = shell->shownItem(name)) != nullptr; }))
-        << name.toStdString();
-    return found;
-  }
-  // Clicks the control once it is in place and nothing lies over it.
-  void press(const QString& name) {
-    QQuickItem* item = shownItem(name);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(waitUntil([&] { return test::inPlace(item) && !test::pressTakenFrom(item); }));
-    shell->click(item);
-  }
   void key(Qt::Key key) {
     QTest::keyClick(window(), key);
     ASSERT_TRUE(test::keysHandedOn());
