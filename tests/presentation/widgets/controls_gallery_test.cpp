@@ -585,6 +585,54 @@ TEST(ControlAccessibility, ASwitchAndACheckBoxKeepTheirRoleNameAndCheckedState) 
   }
 }
 
+// A button drawn from its own label (a text button, a chip with an icon and a number) is heard by
+// the text it shows, as it shows it now; a name given, or the button's own text, comes first.
+TEST(ControlAccessibility, AButtonWithoutANameIsNamedByTheTextItShows) {
+  registerWidgetTypes();
+  QAccessible::setActive(true);
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(R"(
+      import QtQuick
+      import QtQuick.Controls
+      import Kelvu.Widgets
+      Item {
+          AbstractButton { objectName: "label"; contentItem: Label { objectName: "shown"; text: "Sign in" } }
+          AbstractButton {
+              objectName: "chip"
+              contentItem: Item { Row { SvgGenImage { path: "receipt"; width: 12; height: 12 }
+                                        Label { text: "#A1B2" } } }
+          }
+          AbstractButton {
+              objectName: "hiddenFirst"
+              contentItem: Item { Label { visible: false; text: "Wait" } Label { text: "Retry" } }
+          }
+          Button { objectName: "ownText"; text: "Save" }
+          AbstractButton {
+              objectName: "named"
+              Accessible.name: "Open the order"
+              contentItem: Label { text: "#C3" }
+          }
+      })",
+                    QUrl());
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  const auto nameOf = [&](const char* control) {
+    auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(control));
+    QAccessibleInterface* iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("(no interface)");
+  };
+  const std::pair<const char*, const char*> cases[] = {{"label", "Sign in"},
+                                                       {"chip", "#A1B2"},
+                                                       {"hiddenFirst", "Retry"},
+                                                       {"ownText", "Save"},
+                                                       {"named", "Open the order"}};
+  for (const auto& [control, name] : cases) EXPECT_EQ(nameOf(control), name) << control;
+  // The label in another language: the name follows it.
+  root->findChild<QQuickItem*>(QStringLiteral("shown"))->setProperty("text", QStringLiteral("Войти"));
+  EXPECT_EQ(nameOf("label"), QStringLiteral("Войти"));
+}
+
 // A screen reader or a desktop test tool presses a button through its accessible press action:
 // it must do what a tap does, on every kind of button the screens are built from.
 TEST_F(ControlsGallery, ThePressActionDoesWhatATapDoes) {
