@@ -9,11 +9,13 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <functional>
 #include <QSignalSpy>
 #include <QTest>
 #include <map>
 
+#include "generated/messages.h"
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/resizable_width.h"
@@ -600,7 +602,7 @@ TEST(ControlAccessibility, AButtonWithoutANameIsNamedByTheTextItShows) {
           AbstractButton { objectName: "label"; contentItem: Label { objectName: "shown"; text: "Sign in" } }
           AbstractButton {
               objectName: "chip"
-              contentItem: Item { Row { SvgGenImage { path: "receipt"; width: 12; height: 12 }
+              contentItem: Item { Row { SvgGenImage { path: "file"; width: 12; height: 12 }
                                         Label { text: "#A1B2" } } }
           }
           AbstractButton {
@@ -631,6 +633,54 @@ TEST(ControlAccessibility, AButtonWithoutANameIsNamedByTheTextItShows) {
   // The label in another language: the name follows it.
   root->findChild<QQuickItem*>(QStringLiteral("shown"))->setProperty("text", QStringLiteral("Войти"));
   EXPECT_EQ(nameOf("label"), QStringLiteral("Войти"));
+}
+
+// The audits of every screen catch a button of icons alone that a reader would hear in no
+// language of the screen: named after its icon file, or in English on a Russian screen.
+TEST(ControlAccessibility, AnIconButtonNamedOutsideTheLanguageIsFound) {
+  registerWidgetTypes();
+  QAccessible::setActive(true);
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(R"(
+      import QtQuick
+      import QtQuick.Controls
+      import Kelvu.Messages
+      import Kelvu.Widgets
+      Window {
+          visible: true
+          width: 300
+          height: 100
+          Row {
+              AbstractButton {
+                  objectName: "iconNamed"; text: "backspace"; width: 40; height: 40
+                  contentItem: SvgGenImage { path: "backspace" }
+              }
+              AbstractButton {
+                  objectName: "english"; text: "Clear"; width: 40; height: 40
+                  contentItem: SvgGenImage { path: "clear" }
+              }
+              AbstractButton {
+                  objectName: "inTheLanguage"; text: S.deleteLastDigit; width: 40; height: 40
+                  contentItem: SvgGenImage { path: "backspace" }
+              }
+          }
+      })",
+                    QUrl());
+  S::load(QStringLiteral("en"));
+  std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+  ASSERT_TRUE(window) << component.errorString().toStdString();
+  ASSERT_TRUE(test::waitUntil([&] { return window->isExposed(); }));
+  const auto found = [&] {
+    QStringList names;
+    for (const QString& line : test::badlyNamedControls(window->contentItem()))
+      names << line.section(u'"', -2, -2);
+    return names;
+  };
+  EXPECT_EQ(found(), QStringList{"iconNamed"});
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(found(), (QStringList{"iconNamed", "english"}));
+  S::load(QStringLiteral("en"));
 }
 
 // A screen reader or a desktop test tool presses a button through its accessible press action:
