@@ -153,7 +153,9 @@ const LanguageMessages& languageMessages() {
   static const QRegularExpression number(QStringLiteral("\\{\\w+, number[^{}]*\\}"));
   static const QRegularExpression pluralForm(
       QStringLiteral("(?:=\\d+|zero|one|two|few|many|other)\\s*\\{([^{}]*)\\}"));
-  for (const auto& entry : l10n::builtInTable(l10n::shortLocale(now))) {
+  // Before a language is chosen the messages read in English.
+  const QString language = now.isEmpty() ? QStringLiteral("en") : l10n::shortLocale(now);
+  for (const auto& entry : l10n::builtInTable(language)) {
     const QString value = QString::fromUtf16(entry.value);
     if (!entry.isPattern) {
       messages.texts.insert(value.trimmed().toLower());
@@ -216,8 +218,8 @@ QStringList badlyNamedControls(QQuickItem* root) {
                    .arg(c.name, c.where);
     // A button of icons alone says what it does in the words of the screen's language.
     else if (iconOnly(c.item) && !languageMessages().says(c.name))
-      lines << QStringLiteral("icon button named \"%1\", in no message of \"%2\": %3")
-                   .arg(c.name, l10n::currentLocaleName(), c.where);
+      lines << QStringLiteral("icon button named \"%1\", in no message of the language: %2")
+                   .arg(c.name, c.where);
   }
   return lines;
 }
