@@ -133,19 +133,6 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
     control->forceActiveFocus();
     ASSERT_TRUE(waitUntil([&] { return control->hasActiveFocus(); }));
   }
-  // The first shown item of that name, once there is one.
-  QQuickItem* shownItem(const QString& name) {
-    QQuickItem* found = nullptr;
-    EXPECT_TRUE(waitUntil([&] { return (found = shell->shownItem(name)) != nullptr; }))
-        << name.toStdString();
-    return found;
-  }
-  void press(const QString& name) {
-    QQuickItem* item = shownItem(name);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(waitUntil([&] { return test::inPlace(item) && !test::pressTakenFrom(item); }));
-    shell->click(item);
-  }
   // The text field inside one of the screens' labelled fields.
   QQuickItem* fieldIn(const QString& name) {
     QQuickItem* box = shownItem(name);

@@ -88,11 +88,18 @@ class WindowAccessible : public QAccessibleObject {
   }
 };
 
+bool isTitledPopup(const QQuickItem* item) {
+  return item->inherits("QQuickPopupItem") && !item->property("title").toString().isEmpty();
+}
+
 QAccessibleInterface* itemInterface(const QString&, QObject* object) {
   if (auto* window = qobject_cast<QQuickWindow*>(object)) return new WindowAccessible(window);
   auto* item = qobject_cast<QQuickItem*>(object);
   // Buttons are the button factory's, also while their attached object is still being made.
   if (!item || item->inherits("QQuickAbstractButton")) return nullptr;
+  // A popup given a title (every dialog of the application) is a dialog named by it; other
+  // popups (menus, a drop-down's list) stay what Qt Quick makes of them.
+  if (isTitledPopup(item)) return new ItemAccessible(item);
   // As Qt Quick: only an item that the accessibility layer was told about and that is not
   // left out.
   if (!accessibleAttached(item) || accessiblyIgnored(item)) return nullptr;
@@ -119,6 +126,7 @@ void* ItemAccessible::interface_cast(QAccessible::InterfaceType type) {
 QAccessible::Role ItemAccessible::role() const {
   if (const int declared = declaredAccessible(item(), "role").toInt())
     return QAccessible::Role(declared);
+  if (isTitledPopup(item())) return QAccessible::Dialog;
   if (item()->inherits("QQuickText")) return QAccessible::StaticText;
   if (item()->inherits("QQuickTextInput") || item()->inherits("QQuickTextEdit"))
     return QAccessible::EditableText;
@@ -155,8 +163,11 @@ QAccessible::State ItemAccessible::state() const {
 QString ItemAccessible::text(QAccessible::Text kind) const {
   if (coveredOver()) return {};
   switch (kind) {
-    case QAccessible::Name:
-      return declaredAccessible(item(), "name").toString();
+    case QAccessible::Name: {
+      const QString declared = declaredAccessible(item(), "name").toString();
+      return declared.isEmpty() && isTitledPopup(item()) ? item()->property("title").toString()
+                                                         : declared;
+    }
     case QAccessible::Description:
       return declaredAccessible(item(), "description").toString();
     case QAccessible::Value:
