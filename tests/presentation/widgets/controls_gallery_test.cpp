@@ -539,24 +539,34 @@ TEST_F(ControlsGallery, EveryControlHasAnAccessibleName) {
   EXPECT_EQ(names["searchField"], "Name, barcode, category");  // a field with a hint only
 }
 
+namespace {
+// Controls made from QML with the accessibility layer on; null, with the test failed, when the
+// QML does not load.
+template <typename Root = QObject>
+std::unique_ptr<Root> madeWithAReader(QQmlEngine& engine, const char* qml) {
+  registerWidgetTypes();
+  QAccessible::setActive(true);
+  QQmlComponent component(&engine);
+  component.setData(qml, QUrl());
+  std::unique_ptr<Root> root(qobject_cast<Root*>(component.create()));
+  if (!root) ADD_FAILURE() << component.errorString().toStdString();
+  return root;
+}
+}  // namespace
+
 // A switch made while the accessibility layer is on can carry two attached accessibility objects,
 // an empty one before the one its QML names: a screen reader still hears a check box by its name,
 // and whether it is on, as it is now.
 TEST(ControlAccessibility, ASwitchAndACheckBoxKeepTheirRoleNameAndCheckedState) {
-  registerWidgetTypes();
-  QAccessible::setActive(true);
   QQmlEngine engine;
-  QQmlComponent component(&engine);
-  component.setData(R"(
+  auto root = madeWithAReader(engine, R"(
       import QtQuick
       import QtQuick.Controls
       Item {
           Switch { objectName: "several"; Accessible.name: "Several" }
           CheckBox { objectName: "keep"; Accessible.name: "Keep signed in"; checked: true }
-      })",
-                    QUrl());
-  std::unique_ptr<QObject> root(component.create());
-  ASSERT_TRUE(root) << component.errorString().toStdString();
+      })");
+  ASSERT_TRUE(root);
   struct Case {
     const char* control;
     const char* name;
@@ -590,11 +600,8 @@ TEST(ControlAccessibility, ASwitchAndACheckBoxKeepTheirRoleNameAndCheckedState) 
 // A button drawn from its own label (a text button, a chip with an icon and a number) is heard by
 // the text it shows, as it shows it now; a name given, or the button's own text, comes first.
 TEST(ControlAccessibility, AButtonWithoutANameIsNamedByTheTextItShows) {
-  registerWidgetTypes();
-  QAccessible::setActive(true);
   QQmlEngine engine;
-  QQmlComponent component(&engine);
-  component.setData(R"(
+  auto root = madeWithAReader(engine, R"(
       import QtQuick
       import QtQuick.Controls
       import Kelvu.Widgets
@@ -615,10 +622,8 @@ TEST(ControlAccessibility, AButtonWithoutANameIsNamedByTheTextItShows) {
               Accessible.name: "Open the order"
               contentItem: Label { text: "#C3" }
           }
-      })",
-                    QUrl());
-  std::unique_ptr<QObject> root(component.create());
-  ASSERT_TRUE(root) << component.errorString().toStdString();
+      })");
+  ASSERT_TRUE(root);
   const auto nameOf = [&](const char* control) {
     auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(control));
     QAccessibleInterface* iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
@@ -638,11 +643,9 @@ TEST(ControlAccessibility, AButtonWithoutANameIsNamedByTheTextItShows) {
 // The audits of every screen catch a button of icons alone that a reader would hear in no
 // language of the screen: named after its icon file, or in English on a Russian screen.
 TEST(ControlAccessibility, AnIconButtonNamedOutsideTheLanguageIsFound) {
-  registerWidgetTypes();
-  QAccessible::setActive(true);
   QQmlEngine engine;
-  QQmlComponent component(&engine);
-  component.setData(R"(
+  S::load(QStringLiteral("en"));
+  auto window = madeWithAReader<QQuickWindow>(engine, R"(
       import QtQuick
       import QtQuick.Controls
       import Kelvu.Messages
@@ -665,11 +668,8 @@ TEST(ControlAccessibility, AnIconButtonNamedOutsideTheLanguageIsFound) {
                   contentItem: SvgGenImage { path: "backspace" }
               }
           }
-      })",
-                    QUrl());
-  S::load(QStringLiteral("en"));
-  std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
-  ASSERT_TRUE(window) << component.errorString().toStdString();
+      })");
+  ASSERT_TRUE(window);
   ASSERT_TRUE(test::waitUntil([&] { return window->isExposed(); }));
   const auto found = [&] {
     QStringList names;
