@@ -182,6 +182,16 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
     ASSERT_TRUE(waitUntil([&] { return test::inPlace(found); }));
     shell->click(found);
   }
+  // The drawer's list of customers to pick from, with both customers in it.
+  void openCustomerList() {
+    ASSERT_NO_FATAL_FAILURE(teaInTheCart());
+    ASSERT_NO_FATAL_FAILURE(openDrawerByKeys());
+    ASSERT_NO_FATAL_FAILURE(press("connectClient"));
+    ASSERT_TRUE(waitUntil([&] {
+      auto* list = shell->shownItem("clientList");
+      return list && list->property("count") == 2;
+    }));
+  }
   void addApples() {
     model()->addToCart({{"productId", kApples},
                         {"name", "Apples Golden"},
@@ -426,13 +436,7 @@ const ControlPlace kPlaces[] = {
      ScanGoes::refusedAsAWindow},
     {"CustomerSearch",
      [](EveryControl& t) {
-       ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
-       ASSERT_NO_FATAL_FAILURE(t.openDrawerByKeys());
-       ASSERT_NO_FATAL_FAILURE(t.press("connectClient"));
-       ASSERT_TRUE(waitUntil([&] {
-         auto* list = t.shell->shownItem("clientList");
-         return list && list->property("count") == 2;
-       }));
+       ASSERT_NO_FATAL_FAILURE(t.openCustomerList());
        ASSERT_NO_FATAL_FAILURE(t.focusOn(t.shownItem("clientSearchField")));
      },
      [](EveryControl& t) {
@@ -445,13 +449,7 @@ const ControlPlace kPlaces[] = {
      ScanGoes::refusedAsAWindow},
     {"CustomerList",
      [](EveryControl& t) {
-       ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
-       ASSERT_NO_FATAL_FAILURE(t.openDrawerByKeys());
-       ASSERT_NO_FATAL_FAILURE(t.press("connectClient"));
-       ASSERT_TRUE(waitUntil([&] {
-         auto* list = t.shell->shownItem("clientList");
-         return list && list->property("count") == 2;
-       }));
+       ASSERT_NO_FATAL_FAILURE(t.openCustomerList());
        ASSERT_NO_FATAL_FAILURE(t.focusOn(t.shownItem("clientList")));
      },
      [](EveryControl& t) {
