@@ -76,8 +76,8 @@ class SyncAnswersTest : public ::testing::Test {
         return await(repository->resendShift(record, SyncHarness::kPosId), 60s);
     }
   }
-  // How the backlog lists the record: not at all, or with its reason and whether its answers
-  // only left it unconfirmed.
+  // How the backlog lists the record: not at all, or with its reason and whether it was never
+  // confirmed (rather than refused).
   struct Listed {
     QString reason;
     bool unconfirmed = false;
@@ -311,7 +311,8 @@ TEST_P(SyncFailingRecordTest, IsListedWithTheAnswerAfterAFewPassesAndHoldsNothin
     EXPECT_EQ(bool(seen), last);
     if (seen) {
       EXPECT_EQ(seen->reason, words);
-      EXPECT_FALSE(seen->unconfirmed);
+      // Failed, not refused: the back office may hold it.
+      EXPECT_TRUE(seen->unconfirmed);
     }
     EXPECT_EQ(told(outcome), last ? QStringList{bad} : QStringList{});
     // Everything else went, once, and the rest of the pass ran.
@@ -393,9 +394,7 @@ TEST_F(SyncAnswersTest, ABackOfficeFailingEveryUploadFailsThePassesAndListsNothi
       const auto failed = sync();
       ASSERT_TRUE(failed.hasError());
       EXPECT_EQ(failed.error().message(), S::current().serverAnsweredStatus(c.status));
-      EXPECT_LE(h.count("SELECT SUM(unconfirmed_uploads) + ? * SUM(invalidated) FROM orders",
-                        {kUnconfirmedUploadsLimit}),
-                c.emptyTaken ? pass : 0);
+      EXPECT_LE(h.count("SELECT SUM(unconfirmed_uploads) FROM orders"), c.emptyTaken ? pass : 0);
     }
     h.server.clearFaults();
     ASSERT_TRUE(sync().isOk());

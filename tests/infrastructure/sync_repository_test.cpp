@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "core/logging.h"
 #include "generated/messages.h"
@@ -645,6 +646,145 @@ TEST_F(SyncRepositoryTest, ADownloadKeepsARefundsCreditUntilTheRefundIsUp) {
       h.server.organization().balanceOf(*h.server.organization().customerByOfflineId(customer)),
       100.0);
 }
+
+// A record listed as not taken while its customer's balance comes down from the back office.
+// One the back office may hold (it failed it after taking it, answered a conflict, failed a
+// refund, took a refused order sent again whose answer never came or that was refunded on its
+// way; or a top-up it failed after taking it) leaves the customer unreconciled: no correction
+// counts its money twice. One
+// it refused holds none of its money there: the balance is reconciled without it. Sent again
+// and taken, both agree, and no correction was ever written.
+enum class Listing {
+  failedAfterTaken,
+  refundFailed,
+  refused,
+  refusedResentUnanswered,
+  refusedRefundedWhileResent,
+  topUp
+};
+struct ListedMoney {
+  const char* name;
+  Listing how;
+  int status;     // what the back office fails the record with, if it does
+  double there;   // the back office's balance while the record is listed
+  double here;    // the till's, before and after the download
+  double sentAgain;  // both, once the record is sent again and taken
+};
+void PrintTo(const ListedMoney& c, std::ostream* os) { *os << c.name; }
+
+class SyncListedMoneyTest : public SyncRepositoryTest,
+                            public ::testing::WithParamInterface<ListedMoney> {};
+
+TEST_P(SyncListedMoneyTest, NoDownloadCountsTheMoneyOfAListedRecordTwice) {
+  const ListedMoney c = GetParam();
+  const QString customer = h.addCustomer("Karim");
+  h.topUp(customer, 100.0);
+  ASSERT_TRUE(sync().isOk());
+  QString record;
+  int failWith = 0;
+  bool refuse = false;
+  h.server.failRecord = [&](FakeRecord, const QString& id) -> std::optional<int> {
+    if (failWith == 0 || id != record) return std::nullopt;
+    return failWith;
+  };
+  h.server.refuseOrder = [&](const QString& id) { return refuse && id == record; };
+  // Taken there, with the answer lost on its way back.
+  const FakeFault answerLost{std::nullopt, 0ms, false, 1, {}, true};
+  switch (c.how) {
+    case Listing::failedAfterTaken:
+      record = h.sell(customer, {{0, 30.0}});
+      h.server.addFault(FakeEndpoint::ordersUpload, answerLost);
+      ASSERT_TRUE(sync().hasError());
+      break;
+    case Listing::refundFailed:
+      record = h.sell(customer, {{0, 30.0}});
+      ASSERT_TRUE(sync().isOk());
+      h.refund(record);
+      break;
+    case Listing::refused:
+    case Listing::refusedResentUnanswered:
+    case Listing::refusedRefundedWhileResent:
+      record = h.sell(customer, {{0, 30.0}});
+      refuse = true;
+      break;
+    case Listing::topUp:
+      record = customer;
+      h.topUp(customer, 50.0);
+      h.server.addFault(FakeEndpoint::customersUpload, answerLost);
+      ASSERT_TRUE(sync().hasError());
+      break;
+  }
+  failWith = c.status;
+  auto listed = [&] {
+    const auto b = backlog();
+    return std::any_of(b.refusedOrders.begin(), b.refusedOrders.end(),
+                       [&](const auto& o) { return o.order.id == record; }) ||
+           std::any_of(b.refusedClients.begin(), b.refusedClients.end(),
+                       [&](const auto& k) { return k.client.id == record; });
+  };
+  for (int pass = 0; pass < 2 * kUnconfirmedUploadsLimit && !listed(); ++pass) h.pass();
+  ASSERT_TRUE(listed());
+  auto resend = [&] {
+    return record == customer ? resendClient(record)
+                              : await(h.repository()->resendOrder(record, SyncHarness::kPosId), 60s);
+  };
+  if (c.how == Listing::refusedResentUnanswered) {
+    refuse = false;
+    h.server.addFault(FakeEndpoint::ordersUpload, answerLost);
+    ASSERT_TRUE(resend().hasError());
+    ASSERT_TRUE(listed());
+  }
+  if (c.how == Listing::refusedRefundedWhileResent) {
+    refuse = false;
+    std::function<void()> release;
+    h.server.addFault(FakeEndpoint::ordersUpload,
+                      {std::nullopt, 0ms, false, 1, {}, false, [&](std::function<void()> send) {
+                         release = std::move(send);
+                       }});
+    auto resending = h.repository()->resendOrder(record, SyncHarness::kPosId);
+    ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+    h.refund(record);
+    release();
+    ASSERT_TRUE(await(std::move(resending)).hasError());
+    ASSERT_TRUE(listed());
+  }
+  auto& org = h.server.organization();
+  const auto* remote = org.customerByOfflineId(customer);
+  auto corrections = [&] {
+    return h.count("SELECT COUNT(*) FROM client_transactions WHERE client_id = ? AND "
+                   "description = 'Balance sync from backend'",
+                   {customer});
+  };
+  EXPECT_EQ(org.balanceOf(*remote), c.there);
+  EXPECT_EQ(localBalance(customer), c.here);
+  download(customer);
+  EXPECT_EQ(localBalance(customer), c.here) << "the balance the cashier sees";
+  EXPECT_EQ(corrections(), 0);
+
+  failWith = 0;
+  refuse = false;
+  const auto sent = resend();
+  ASSERT_TRUE(sent.isOk()) << sent.error().message().toStdString();
+  ASSERT_TRUE(sync().isOk());
+  download(customer);
+  EXPECT_EQ(org.balanceOf(*remote), c.sentAgain);
+  EXPECT_EQ(localBalance(customer), c.sentAgain);
+  EXPECT_EQ(corrections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryListing, SyncListedMoneyTest,
+    ::testing::Values(
+        ListedMoney{"SaleFailedAfterItWasTaken", Listing::failedAfterTaken, 500, 70, 70, 70},
+        ListedMoney{"SaleInConflictAfterItWasTaken", Listing::failedAfterTaken, 409, 70, 70, 70},
+        ListedMoney{"RefundFailed", Listing::refundFailed, 500, 70, 100, 100},
+        ListedMoney{"SaleRefused", Listing::refused, 0, 100, 70, 70},
+        ListedMoney{"RefusedSaleSentAgainUnanswered", Listing::refusedResentUnanswered, 0, 70,
+                    70, 70},
+        ListedMoney{"RefusedSaleRefundedWhileSentAgain", Listing::refusedRefundedWhileResent, 0,
+                    70, 100, 100},
+        ListedMoney{"TopUpFailedAfterItWasTaken", Listing::topUp, 500, 150, 150, 150}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SyncRepositoryTest, ATopUpWhoseAnswerWasLostIsCountedOnce) {
   const QString customer = h.addCustomer("Rustam");

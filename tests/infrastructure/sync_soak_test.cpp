@@ -470,6 +470,9 @@ class SyncModel {
   int failedRun = 0;  // the longest run of failed passes once the faults had stopped
   QHash<QString, int> failing;  // records failed for good, with the status of their answer
   QSet<QString> failedAlone;
+  // Records a resend of which failed without an answer that the back office took none of it:
+  // it may hold them.
+  QSet<QString> resentUnanswered;
   QRandomGenerator failingDraws;
   int needlessRefreshes = 0;
   bool met401 = false;
@@ -836,6 +839,12 @@ bool SyncModel::resendOne(Kind kind, const QString& id) {
   resending = false;
   say(QStringLiteral("resend %1: %2")
           .arg(id.left(12), result.isOk() ? QStringLiteral("sent") : result.error().message()));
+  if (!result.isOk()) {
+    // Unless the back office answered that it took none of it, it may hold it now.
+    const auto* answer = result.error().as<BadRequestException>();
+    const int status = answer ? answer->status().value_or(0) : 0;
+    if (status < 400 || status >= 500 || status == 409) resentUnanswered.insert(id);
+  }
   if (!result.isOk()) return !timedOut(result.error());
   // Sent means stored: the server's id is here and the mark is gone.
   const char* stored =
@@ -1264,13 +1273,15 @@ void SyncModel::checkFailing(const SyncBacklog& backlog) {
 
 void SyncModel::checkMarks(const SyncBacklog& before) {
   const auto after = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
-  // Refused in words only what the back office will not take; listed as not taken only what
-  // an answer left unconfirmed.
+  // Refused in words only what the back office will not take; listed as never confirmed only
+  // what an answer left unconfirmed, or what failed alone or in a resend.
   auto expectMarked = [this](const QString& id, bool unconfirmed, bool refusable,
                              const char* what) {
     if (unconfirmed)
-      EXPECT_GT(unconfirmedAnswers.value(id), 0)
-          << what << " listed as not taken though every answer confirmed it: " << id.toStdString();
+      EXPECT_TRUE(unconfirmedAnswers.value(id) > 0 || failedAlone.contains(id) ||
+                  resentUnanswered.contains(id))
+          << what << " listed as never confirmed though every answer confirmed or refused it: "
+          << id.toStdString();
     else
       EXPECT_TRUE(refusable) << what << " marked refused that the back office would take: "
                              << id.toStdString();
@@ -1611,14 +1622,22 @@ void SyncModel::check() {
     EXPECT_EQ(entryIds.size(), remote->history.size()) << "no ledger entry twice";
     EXPECT_EQ(remote->history.size(), c.entriesBefore + c.ownEntries) << c.id.toStdString();
     // What refused orders took from the balance is here only, listed with those orders.
-    // ... and what orders the server took without confirming them took, there as here.
+    // ... and what listed orders the server took anyway took, there as here: the sale once it
+    // holds the order, its refund once it holds it refunded.
+    QStringList refundedThere;
+    for (auto it = org.orders.constBegin(); it != org.orders.constEnd(); ++it)
+      if (!it->body.value("refund_datetime").isNull()) refundedThere << it.key();
+    const auto json = [](const QStringList& ids) {
+      return QString::fromUtf8(
+          QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
+    };
     const double local =
         h.scalar("SELECT COALESCE(SUM(t.amount), 0) FROM client_transactions t LEFT JOIN orders "
                  "o ON o.id = t.order_id WHERE t.client_id = ? AND (o.id IS NULL OR "
-                 "o.invalidated = 0 OR o.id IN (SELECT value FROM json_each(?)))",
-                 {c.id, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(
-                                                            org.orders.keys()))
-                                              .toJson(QJsonDocument::Compact))})
+                 "o.invalidated = 0 OR (o.id IN (SELECT value FROM json_each(?)) AND "
+                 "((t.description NOT LIKE 'Order refund #%' AND t.description NOT LIKE 'Debt "
+                 "refund #%') OR o.id IN (SELECT value FROM json_each(?)))))",
+                 {c.id, json(org.orders.keys()), json(refundedThere)})
             .toDouble();
     EXPECT_NEAR(local, org.balanceOf(*remote), 1e-6) << "balance of " << c.id.toStdString();
     // Made here, so every cent of it was made here: no correction was ever needed.
@@ -1636,7 +1655,9 @@ void SyncModel::check() {
     refusedShifts.insert(t.shift.id);
     EXPECT_TRUE(mayBeListed(t.shift.id) || neverConfirmed.contains(t.shift.id))
         << "a shift the server took marked refused";
-    EXPECT_EQ(t.unconfirmed, neverConfirmed.contains(t.shift.id)) << "resent once the faults stopped";
+    // Resent once the faults stopped: refused in words, or still never confirmed or failed.
+    EXPECT_EQ(t.unconfirmed, neverConfirmed.contains(t.shift.id) || failing.contains(t.shift.id))
+        << "resent once the faults stopped";
   }
   // The salesman's are here only, named as never sent.
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM sessions WHERE synced = 0 AND refusal_reason IS NULL"),

@@ -317,6 +317,8 @@ TEST_F(ClientScreens, TheListSearchesSwitchesStatusAndOpensACustomer) {
   test::await(repository->updateClientBalance(boris, -50000, "", 7, std::nullopt));
   ASSERT_TRUE(waitUntil([&] { return text("clientsCount") == "3 clients"; }))
       << text("clientsCount").toStdString();
+  // A reader meets every row as soon as the list shows them, not only once it is opened again.
+  EXPECT_EQ(test::unreachableControls(window->window()), QStringList{}) << "the list as it shows";
   inRussianAndUzbekToo([&] { shoot("clients_list"); });
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "") << "the list";
   // On a phone's width too, a number, a balance and a status are read whole.
@@ -567,11 +569,22 @@ TEST_F(ClientScreens, TheBalanceTabReadsTheLedgerOnceAndOpensTheAdjustment) {
   // Without a comment: the ledger names each entry in the screen's language.
   test::await(repository->updateClientBalance(anna, 120000, "", 7, std::nullopt));
   test::await(repository->updateClientBalance(anna, -2500, "", 7, std::nullopt));
+  // A payment of a sale: its entry opens the sale's receipt.
+  const QString sale = QStringLiteral("3f2a9b10-77aa-4c1e-9d2b-9c1e0a77d4b2");
+  test::await(appInjector().get<AppDatabase>()->run([&](db::Connection& c) {
+    c.execute(QStringLiteral("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                             "total_price_without_discount, date) VALUES (?, 1, 7, 1000, 1000, ?)"),
+              {sale, QDateTime::currentSecsSinceEpoch()});
+  }));
+  test::await(repository->updateClientBalanceWithOrder(anna, -1000, "", sale, 7));
   openDetails(anna);
   click("balanceTab");
-  ASSERT_TRUE(waitUntil([&] { return text("currentBalanceText") == "117,500 sum"; }))
+  ASSERT_TRUE(waitUntil([&] { return text("currentBalanceText") == "116,500 sum"; }))
       << text("currentBalanceText").toStdString();
-  ASSERT_TRUE(waitUntil([&] { return item("ledgerList")->property("count") == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return item("ledgerList")->property("count") == 3; }));
+  // A reader hears the entry's way to the receipt as the order it opens.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("orderChip"))->text(QAccessible::Name),
+            "Order #9c1e0a77d4b2");
   // On a wide window the card opens at a third of the tab, beside the ledger, not under it.
   EXPECT_GT(item("balanceCard")->width(), 300);
   EXPECT_GE(item("ledgerPanel")->x(), item("balanceCard")->width());

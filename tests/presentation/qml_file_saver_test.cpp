@@ -150,11 +150,11 @@ TEST_F(QmlFileSaverTest, AsksBeforeReplacingAndRefusesANameNoFileCanHave) {
                    w.click("file_old.png");
                    EXPECT_EQ(w.text("fileSaverName"), "old.png");
                    w.click("fileSaverSave");
-                   ASSERT_TRUE(waitUntil([&] { return w.item("fileSaverReplaceText"); }));
-                   EXPECT_EQ(w.text("fileSaverReplaceText"),
+                   ASSERT_TRUE(waitUntil([&] { return w.item("fileSaverReplace"); }));
+                   EXPECT_EQ(w.item("fileSaverReplace")->property("title").toString(),
                              S::current().fileAlreadyExists(QStringLiteral("old.png")));
                    w.click("fileSaverReplaceNo");
-                   ASSERT_TRUE(waitUntil([&] { return !w.item("fileSaverReplaceText"); }));
+                   ASSERT_TRUE(waitUntil([&] { return !w.item("fileSaverReplace"); }));
                    EXPECT_EQ(contents(path("old.png")), "old") << "kept until the user says";
                    ASSERT_NE(w.dialog(), nullptr) << "the dialog stays to pick another name";
 

@@ -133,19 +133,6 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
     control->forceActiveFocus();
     ASSERT_TRUE(waitUntil([&] { return control->hasActiveFocus(); }));
   }
-  // The first shown item of that name, once there is one.
-  QQuickItem* shownItem(const QString& name) {
-    QQuickItem* found = nullptr;
-    EXPECT_TRUE(waitUntil([&] { return (found = shell->shownItem(name)) != nullptr; }))
-        << name.toStdString();
-    return found;
-  }
-  void press(const QString& name) {
-    QQuickItem* item = shownItem(name);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(waitUntil([&] { return test::inPlace(item) && !test::pressTakenFrom(item); }));
-    shell->click(item);
-  }
   // The text field inside one of the screens' labelled fields.
   QQuickItem* fieldIn(const QString& name) {
     QQuickItem* box = shownItem(name);
@@ -177,16 +164,23 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
     }));
     return found;
   }
+  // The line's buttons follow what the till allows, which may still be on its way (a custom
+  // price just allowed): the button is waited for.
   void pressInLine(qint64 productId, const QString& button) {
     QQuickItem* line = lineOf(productId);
     ASSERT_TRUE(line);
-    for (QQuickItem* item : test::allItems(window()))
-      if (item->objectName() == button && line->isAncestorOf(item) && item->isVisible()) {
-        ASSERT_TRUE(waitUntil([&] { return test::inPlace(item); }));
-        shell->click(item);
-        return;
-      }
-    FAIL() << "no " << button.toStdString() << " in the line";
+    QQuickItem* found = nullptr;
+    const bool shown = waitUntil([&] {
+      for (QQuickItem* item : test::allItems(window()))
+        if (item->objectName() == button && line->isAncestorOf(item) && item->isVisible()) {
+          found = item;
+          return true;
+        }
+      return false;
+    });
+    ASSERT_TRUE(shown) << "no " << button.toStdString() << " in the line";
+    ASSERT_TRUE(waitUntil([&] { return test::inPlace(found); }));
+    shell->click(found);
   }
   void addApples() {
     model()->addToCart({{"productId", kApples},

@@ -346,6 +346,35 @@ TEST_F(SettingsPage, TheDialogsStepsKeepToFourDigitsAndCloseWithoutStoring) {
   EXPECT_EQ(prop(QStringLiteral("pincodeChangeDialog"), "step").toInt(), 0);
 }
 
+// The PIN change's icon buttons (its number pad's backspace and clear, its close) are heard in
+// the language shown, on the step asking for the PIN in use and on those making the new one.
+TEST_F(SettingsPage, ThePinChangesIconButtonsAreNamedInTheLanguageShown) {
+  open(PageUser::admin);
+  click(QStringLiteral("settingsTile_2"));
+  click(QStringLiteral("changePincodeButton"));
+  waitForDialog(QStringLiteral("pincodeChangeDialog"));
+  const auto inEveryLanguage = [&](int step) {
+    for (const char* language : {"en", "ru", "uz"}) {
+      window->app().theme()->changeLanguage(QString::fromLatin1(language));
+      ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == language; }));
+      const S& s = S::current();
+      EXPECT_EQ(test::iconButtons(find(QStringLiteral("pinStep%1").arg(step))),
+                (QStringList{"pinKey_backspace: " + s.deleteLastDigit(), "pinKey_clear: " + s.clear()}))
+          << language << ", step " << step;
+      EXPECT_EQ(test::iconButtons(find(QStringLiteral("closePincodeDialog"))->parentItem()),
+                QStringList{"closePincodeDialog: " + s.close()})
+          << language;
+    }
+    window->app().theme()->changeLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "en"; }));
+  };
+  ASSERT_NO_FATAL_FAILURE(inEveryLanguage(0));
+  typePin(*this, 0, QStringLiteral("1234"));
+  ASSERT_TRUE(
+      waitUntil([&] { return prop(QStringLiteral("pincodeChangeDialog"), "step").toInt() == 1; }));
+  ASSERT_NO_FATAL_FAILURE(inEveryLanguage(1));
+}
+
 // The PIN change takes the keyboard's digits from its opening, on each step as it comes and after
 // a tap on a box or on a key too; Backspace takes the last digit back, and Enter goes nowhere.
 TEST_F(SettingsPage, ThePinChangeDialogTakesTheKeyboard) {

@@ -243,6 +243,34 @@ TEST_F(SignInFlow, ASetUpTerminalAsksForACashierAndOnlyTheRightPinOpensIt) {
   EXPECT_EQ(settings()->getInt("secondsForLock"), 60);
 }
 
+// The keys of the cashier login's pad and of the passcode lock's that show an icon (backspace,
+// clear) are heard in the language shown.
+TEST_F(SignInFlow, ThePadsIconKeysAreNamedInTheLanguageShown) {
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(setUpTerminal());
+  ASSERT_TRUE(open());
+  QAccessible::setActive(true);
+  ASSERT_NO_FATAL_FAILURE(toCashierLogin("cashier1"));
+  const auto inEveryLanguage = [&](const QString& pad) {
+    for (const char* language : {"en", "ru", "uz"}) {
+      window->app().theme()->changeLanguage(QString::fromLatin1(language));
+      ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == language; }));
+      const S& s = S::current();
+      EXPECT_EQ(test::iconButtons(item(pad)),
+                (QStringList{"pinKey_backspace: " + s.deleteLastDigit(), "pinKey_clear: " + s.clear()}))
+          << language << " on " << pad.toStdString();
+    }
+    window->app().theme()->changeLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "en"; }));
+  };
+  ASSERT_NO_FATAL_FAILURE(inEveryLanguage("cashierPinPad"));
+  tapPin(pinOf("cashier1"));
+  ASSERT_TRUE(waitUntil([&] { return shown("keyRecorderPage"); }, 20s));
+  lock().appLocked();
+  ASSERT_TRUE(waitUntil([&] { return shown("lockPad"); }));
+  ASSERT_NO_FATAL_FAILURE(inEveryLanguage("lockPad"));
+}
+
 // The cashier login's pad takes the keyboard's digits as soon as it shows, after a tap on one of
 // its keys too, and again once the password list page has gone back to it.
 TEST_F(SignInFlow, TheCashierPadTakesTheKeyboardAlsoBackFromThePasswordList) {

@@ -79,6 +79,8 @@ TEST_F(SignUpFormPage, NarrowWindowsReplaceTheFormBySignIn) {
     EXPECT_EQ(window->find(QStringLiteral("languageRow")) != nullptr, width >= 600);
   }
   open(400);
+  // The way back to sign-in is a text button a reader hears by that text.
+  EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
   window->click(item("signInTextButton"));
   ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{"LoginFormRoute"}; }));
   // The sign-up page was replaced: going back leaves the sign-in page, not to the form.

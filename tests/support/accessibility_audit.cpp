@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
+#include <algorithm>
 #include <functional>
 
 #include "core/l10n/message_lookup.h"
@@ -72,10 +74,132 @@ QList<AccessibleControl> accessibleControls(QQuickItem* root) {
   visitShown(root, [&](QQuickItem* item, QAccessibleInterface* iface) {
     // A page holds controls; it is not one (but shares the role of a tab).
     if (isControlRole(iface->role()) && !item->inherits("QQuickPage"))
-      out.append({iface->role(), iface->text(QAccessible::Name), nearestName(item), whereOf(item)});
+      out.append(
+          {iface->role(), iface->text(QAccessible::Name), nearestName(item), whereOf(item), item});
   });
   return out;
 }
+
+namespace {
+
+// "chevron_left", "assets/icons/delete.svg", "qrc:/x/Close-Icon.png" -> "chevron left",
+// "delete", "close icon".
+QString iconWords(QString name) {
+  name = name.section(u'/', -1).section(u'.', 0, 0).toLower();
+  name.replace(u'_', u' ').replace(u'-', u' ');
+  return name.trimmed();
+}
+
+// The names of the icons drawn in `item`, as words.
+QSet<QString> iconNamesIn(QQuickItem* item) {
+  QSet<QString> names;
+  const auto add = [&](const QVariant& value) {
+    QString text;
+    if (value.typeId() == QMetaType::QUrl) text = value.toUrl().toString();
+    else if (value.typeId() == QMetaType::QString) text = value.toString();
+    if (!text.isEmpty()) names.insert(iconWords(text));
+  };
+  const std::function<void(QQuickItem*)> visit = [&](QQuickItem* at) {
+    for (const char* property : {"path", "iconName", "iconPath", "icon_"}) add(at->property(property));
+    // A button's icon (a value with a name and a source), or an icon named by a text.
+    const QVariant icon = at->property("icon");
+    if (const QMetaObject* meta = icon.metaType().metaObject()) {
+      for (const char* part : {"name", "source"})
+        if (const int index = meta->indexOfProperty(part); index >= 0)
+          add(meta->property(index).readOnGadget(icon.constData()));
+    } else if (icon.typeId() == QMetaType::QString) {
+      add(icon);
+    }
+    if (at->inherits("QQuickImage")) add(at->property("source"));
+    for (QQuickItem* child : at->childItems()) visit(child);
+  };
+  visit(item);
+  return names;
+}
+
+// The current language's messages as a reader may hear them: each text, and each message with
+// arguments as a pattern its arguments fill ("Remove {name}").
+struct LanguageMessages {
+  QString locale;
+  QSet<QString> texts;  // lower case
+  QList<QRegularExpression> patterns;
+
+  // Whether the name is in the language's words: a message, a message's pattern filled, or a
+  // name made of a message and data ("Delete 15%"). A name of no letters ("+") is in every one.
+  bool says(const QString& name) const {
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    const QString lower = name.trimmed().toLower();
+    if (!lower.contains(letter) || texts.contains(lower)) return true;
+    if (std::any_of(patterns.begin(), patterns.end(),
+                    [&](const QRegularExpression& p) { return p.match(name).hasMatch(); }))
+      return true;
+    return std::any_of(texts.begin(), texts.end(), [&](const QString& text) {
+      return text.size() >= 4 && lower.contains(text) &&
+             QRegularExpression(QStringLiteral("(^|\\W)%1(\\W|$)")
+                                    .arg(QRegularExpression::escape(text)))
+                 .match(lower)
+                 .hasMatch();
+    });
+  }
+};
+
+const LanguageMessages& languageMessages() {
+  static LanguageMessages messages;
+  const QString now = l10n::currentLocaleName();
+  if (now == messages.locale && !messages.texts.isEmpty()) return messages;
+  messages = {now, {}, {}};
+  static const QRegularExpression argument(QStringLiteral("\\\\\\{\\w+\\\\\\}"));
+  static const QRegularExpression plural(QStringLiteral("^([^{]*)\\{\\w+, plural,(.*)\\}([^}]*)$"));
+  static const QRegularExpression number(QStringLiteral("\\{\\w+, number[^{}]*\\}"));
+  static const QRegularExpression pluralForm(
+      QStringLiteral("(?:=\\d+|zero|one|two|few|many|other)\\s*\\{([^{}]*)\\}"));
+  // Before a language is chosen the messages read in English.
+  const QString language = now.isEmpty() ? QStringLiteral("en") : l10n::shortLocale(now);
+  for (const auto& entry : l10n::builtInTable(language)) {
+    const QString value = QString::fromUtf16(entry.value);
+    if (!entry.isPattern) {
+      messages.texts.insert(value.trimmed().toLower());
+      continue;
+    }
+    // An argument message: each of a count's forms on its own ("Open the cart, # lines").
+    // A count written as a number ("{count, number, ::group-off}") stands as ICU's "#".
+    const QString pattern = QString(value).replace(number, QStringLiteral("#")).replace(
+        QStringLiteral("''"), QStringLiteral("'"));
+    QStringList forms{pattern};
+    if (const auto counted = plural.match(pattern); counted.hasMatch()) {
+      forms.clear();
+      for (auto form = pluralForm.globalMatch(counted.captured(2)); form.hasNext();)
+        forms << counted.captured(1) + form.next().captured(1) + counted.captured(3);
+    }
+    for (const QString& form : forms) {
+      if (form.isEmpty()) continue;
+      QString escaped = QRegularExpression::escape(form);
+      escaped.replace(argument, QStringLiteral(".+")).replace(QStringLiteral("\\#"), QStringLiteral("\\d+"));
+      messages.patterns << QRegularExpression(QStringLiteral("^%1$").arg(escaped),
+                                              QRegularExpression::CaseInsensitiveOption);
+    }
+  }
+  return messages;
+}
+
+// A button that shows icons and no text: what names it is all a reader hears of it.
+bool iconOnly(QQuickItem* control) {
+  if (!control->inherits("QQuickAbstractButton")) return false;
+  QQuickItem* content = control->property("contentItem").value<QQuickItem*>();
+  bool icon = false;
+  bool text = false;
+  const std::function<void(QQuickItem*)> visit = [&](QQuickItem* at) {
+    if (!at || !at->isVisible() || at->opacity() == 0) return;
+    if (at->inherits("QQuickText") && !at->property("text").toString().trimmed().isEmpty())
+      text = true;
+    if (at->inherits("kelvu::SvgGenImage") || at->inherits("QQuickImage")) icon = true;
+    for (QQuickItem* child : at->childItems()) visit(child);
+  };
+  visit(content);
+  return icon && !text;
+}
+
+}  // namespace
 
 QStringList badlyNamedControls(QQuickItem* root) {
   static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/!][^>]*>|&[a-zA-Z]+;|&#"));
@@ -86,6 +210,16 @@ QStringList badlyNamedControls(QQuickItem* root) {
     // A field's text is what was typed, not a name.
     else if (c.role != QAccessible::EditableText && c.name.contains(markup))
       lines << QStringLiteral("role %1 named \"%2\": %3").arg(int(c.role)).arg(c.name, c.where);
+    // An icon's file name is no word of the language, unless a message says it ("Print").
+    else if (c.role != QAccessible::EditableText &&
+             iconNamesIn(c.item).contains(iconWords(c.name)) && !languageMessages().says(c.name))
+      lines << QStringLiteral("role %1 named after its icon \"%2\": %3")
+                   .arg(int(c.role))
+                   .arg(c.name, c.where);
+    // A button of icons alone says what it does in the words of the screen's language.
+    else if (iconOnly(c.item) && !languageMessages().says(c.name))
+      lines << QStringLiteral("icon button named \"%1\", in no message of the language: %2")
+                   .arg(c.name, c.where);
   }
   return lines;
 }
@@ -94,6 +228,13 @@ QStringList badlyNamedControls(QQuickWindow& window) {
   // Off, the layer gives a control made meanwhile no interface to ask for its name.
   QAccessible::setActive(true);
   return badlyNamedControls(window.contentItem());
+}
+
+QStringList iconButtons(QQuickItem* root) {
+  QStringList out;
+  for (const auto& c : accessibleControls(root))
+    if (iconOnly(c.item)) out << c.item->objectName() + QStringLiteral(": ") + c.name;
+  return out;
 }
 
 QStringList misrepresentedControls(QQuickItem* root) {
@@ -275,6 +416,11 @@ QStringList shownTexts(QQuickItem* root) {
 }
 
 namespace {
+// Data of the tests that happens to read as a message: a price type "Staff", the unit "kg",
+// the payment methods "Balance" and "Debt".
+const QStringList kDataLikeMessages = {QStringLiteral("Staff"), QStringLiteral("/kg"),
+                                       QStringLiteral("Balance"), QStringLiteral("Debt")};
+
 // A message still in English, as it may stand in a text of the current language.
 struct EnglishPattern {
   QString key;
@@ -309,15 +455,11 @@ QList<EnglishPattern> englishPatterns(const QHash<QString, QString>& english) {
 }
 
 QStringList englishTexts(QQuickItem* root, const QList<EnglishPattern>& patterns) {
-  // Data of the tests that happens to read as a message: a price type "Staff", the unit "kg",
-  // the payment methods "Balance" and "Debt".
-  static const QStringList data = {QStringLiteral("Staff"), QStringLiteral("/kg"),
-                                   QStringLiteral("Balance"), QStringLiteral("Debt")};
   // A technical detail in brackets after a plain sentence may be English.
   static const QRegularExpression detail(QStringLiteral("\\([^()]*\\)"));
   QStringList lines;
   for (const auto& [text, item] : textItems(root)) {
-    if (data.contains(text)) continue;
+    if (kDataLikeMessages.contains(text)) continue;
     const QString plain = QString(text).remove(detail);
     // Every pattern holds its message word for word: most never need their expression run.
     for (const auto& p : patterns)
@@ -333,6 +475,26 @@ QStringList englishTexts(QQuickItem* root, const QList<EnglishPattern>& patterns
 QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& english) {
   return englishTexts(root, englishPatterns(english));
 }
+
+namespace {
+// The controls a reader hears in English on a screen of another language: named by the English
+// text of a message whose text in this language differs.
+QStringList englishNames(QQuickItem* root, const QHash<QString, QString>& english) {
+  QStringList lines;
+  for (const auto& c : accessibleControls(root)) {
+    // A field's name may be what was typed into it; data may read as a message ("Staff").
+    if (c.role == QAccessible::EditableText || kDataLikeMessages.contains(c.name)) continue;
+    for (auto it = english.constBegin(); it != english.constEnd(); ++it)
+      if (!it.value().trimmed().isEmpty() && c.name.trimmed() == it.value().trimmed() &&
+          S::text(it.key()) != it.value()) {
+        lines << QStringLiteral("named \"%1\", the English \"%2\": %3")
+                     .arg(c.name, it.key(), c.where);
+        break;
+      }
+  }
+  return lines;
+}
+}  // namespace
 
 QStringList badlyNamedControlsInEveryLanguage(
     QQuickItem* root, const std::function<void(const QString& language)>& setLanguage) {
@@ -356,6 +518,7 @@ QStringList badlyNamedControlsInEveryLanguage(
           patternsLocale = locale;
         }
         out += englishTexts(root, patterns);
+        out += englishNames(root, english);
       }
       return out;
     };

@@ -19,6 +19,7 @@ struct AccessibleControl {
   QString name;
   QString objectName;
   QString where;  // the item's class and object name, for the failure message
+  QQuickItem* item = nullptr;
 };
 
 // Every visible control under `root` that takes a press or text (buttons, check boxes, switches,
@@ -26,13 +27,18 @@ struct AccessibleControl {
 QList<AccessibleControl> accessibleControls(QQuickItem* root);
 
 // The controls of accessibleControls() that a screen reader could not read out, one line each:
-// an empty name, or a name holding markup ("<b>", "&amp;") that would be spelled out.
+// an empty name, a name holding markup ("<b>", "&amp;") that would be spelled out, or the name
+// of an icon the control shows ("backspace") where no message of the language reads so.
 QStringList badlyNamedControls(QQuickItem* root);
 
 // badlyNamedControls() of all that `window` shows, its open popups included, with the
 // accessibility layer on as under a running screen reader: every picture of a screen is also a
 // look at what a reader finds there, at that size, in that theme and language.
 QStringList badlyNamedControls(QQuickWindow& window);
+
+// The shown buttons under `root` that show icons and no text, each as "objectName: name", in
+// the order of the tree: all a reader hears of them is that name.
+QStringList iconButtons(QQuickItem* root);
 
 // The visible checkable controls under `root` that a screen reader would take for something
 // else, one line each: a switch or check box not in the role of a check box, a radio button not
@@ -64,8 +70,8 @@ QStringList shownTexts(QQuickItem* root);
 QStringList englishTexts(QQuickItem* root, const QHash<QString, QString>& english);
 
 // badlyNamedControls() and misrepresentedControls() in English, Russian and Uzbek, switched by
-// `setLanguage`, and in Russian and Uzbek also englishTexts(): every text a screen shows follows
-// the language. Each line is
+// `setLanguage`, and in Russian and Uzbek also englishTexts() and controls named by the English
+// text of a message: every text a screen shows or a reader hears follows the language. Each line is
 // headed by its language; the window is back in English after it. Names follow a switch at
 // once, but lists may build their rows again: each language gets a while to come clean.
 QStringList badlyNamedControlsInEveryLanguage(

@@ -60,7 +60,8 @@ struct RefusedClient {
   int unsentEntries = 0;
   // Its orders that wait for it: the back office knows a customer only by its id.
   QStringList heldOrders;
-  // Not refused in words: the back office's answers never confirmed it (no reason then).
+  // Not refused: the back office never confirmed it and may hold it (its answers left it
+  // unconfirmed, with no reason then, or it failed it, with its answer as the reason).
   bool unconfirmed = false;
 
   bool operator==(const RefusedClient&) const = default;
@@ -71,7 +72,7 @@ struct RefusedClient {
 struct RefusedOrder {
   Order order;  // hidden ones included
   QString reason;
-  bool unconfirmed = false;
+  bool unconfirmed = false;  // as for a customer
 
   bool operator==(const RefusedOrder&) const = default;
   KELVU_VALUE_TEXT("RefusedOrder", order, reason, unconfirmed)
@@ -110,7 +111,7 @@ struct LostRecord {
   QString customer;  // orders: their customer's name; customers: the name
   QString staff;     // shifts: the cashier's name
   QString reason;    // the back office's words, possibly empty
-  // Refused without words: the back office's answers never confirmed it.
+  // Not refused: the back office never confirmed it and may hold it.
   bool unconfirmed = false;
 
   bool operator==(const LostRecord&) const = default;

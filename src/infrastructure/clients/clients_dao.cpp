@@ -74,8 +74,9 @@ QList<ClientWithBalance> clientsWithBalance(db::Connection& c, std::optional<int
 // has not taken in its present state, a refund among them). Such a customer is not reconciled
 // until everything has gone up: the server's balance may or may not hold the entry already (an
 // answer can be lost after the server applied it), so no difference can be trusted; the same
-// holds for an order whose answers did not confirm it, listed as not taken or not. Entries of
-// orders the server refused are not counted: it holds none of them.
+// holds for an order listed as not taken that still counts as unconfirmed (its answers did not
+// confirm it, or the server failed it, or a resend got no answer). Entries of orders the server
+// refused, and has not been sent since, are not counted: it holds none of them.
 QHash<QString, std::optional<double>> settledBalances(db::Connection& c,
                                                       const QStringList& clientIds) {
   QHash<QString, std::optional<double>> sums;

@@ -105,4 +105,12 @@ QCoro::Task<QStringList> OrderDao::countFailedUploads(QList<RecordRefusal> failu
   });
 }
 
+QCoro::Task<> OrderDao::countUnansweredResend(QString orderId) {
+  co_await m_db->run([&](Connection& c) {
+    c.execute(QStringLiteral("UPDATE orders SET unconfirmed_uploads = MAX(unconfirmed_uploads, "
+                             "?) WHERE id = ? AND invalidated = 1"),
+              {kUnconfirmedUploadsLimit, orderId});
+  });
+}
+
 }  // namespace kelvu

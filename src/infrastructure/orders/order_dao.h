@@ -47,6 +47,10 @@ class OrderDao {
   // after kUnconfirmedUploadsLimit uploads in a row that did not get one taken, it is marked
   // refused with that answer. Gives the ids now marked.
   QCoro::Task<QStringList> countFailedUploads(QList<RecordRefusal> failures);
+  // A resend of the order, listed as not taken, met an answer that leaves open whether the
+  // server took it: from now on it counts as one the server may hold, as one never confirmed,
+  // also when it was refused before.
+  QCoro::Task<> countUnansweredResend(QString orderId);
 
  private:
   std::shared_ptr<AppDatabase> m_db;

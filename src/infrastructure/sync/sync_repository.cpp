@@ -51,6 +51,16 @@ QCoro::Task<> markOrderRefused(std::shared_ptr<OrderDao> dao, RecordRefusal refu
   co_await dao->updateInvalidatedOrders({std::move(refusal)});
 }
 
+// Whether the server may have applied a request it answered with this failure: unless its
+// answer says it took none of it (a status of 400 to 499, but a conflict, which may answer a
+// record it already holds), it may have, also when no answer came.
+bool mayHaveBeenTaken(const NetworkFailure& failure) {
+  const auto* answer = failure.as<BadRequestException>();
+  if (!answer || !answer->status()) return true;
+  const int status = *answer->status();
+  return status < 400 || status >= 500 || status == 409;
+}
+
 // The answers that name records the request did not carry: nothing of them is stored.
 template <typename Answer>
 void noteStrangers(const QList<Answer>& answers, const QStringList& sent, const QString& kind) {
@@ -767,12 +777,16 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qi
   co_return co_await gated([this, orderId, posId]() -> QCoro::Task<NetworkResult<Unit>> {
     std::optional<Order> sent;
     const auto reply = co_await sendOneOrder(orderId, posId, &sent);
+    auto dao = m.orderDao;
     if (reply.hasError()) {
       // Refused again: it stays marked, with the server's latest words when they name it.
+      // Otherwise the server may hold it now, refused before or not.
       if (const auto refusal =
               namedRefusalOf(reply.error(), orderId, QLatin1String("order_offline_id"));
           sent && refusal)
-        co_await markOrderRefused(m.orderDao, *refusal);
+        co_await markOrderRefused(dao, *refusal);
+      else if (sent && mayHaveBeenTaken(reply.error()))
+        co_await dao->countUnansweredResend(orderId);
       co_return failure(reply.error());
     }
     QList<Order> asSent;
@@ -780,9 +794,11 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qi
     const auto stored = co_await storeOrderAnswers(*reply, asSent);
     if (stored.hasError()) co_return failure(stored.error());
     // Taken, but changed meanwhile (a refund): the answer was for the order as it was, and the
-    // order keeps its mark so that its new state is sent.
-    if (stored->changed.contains(orderId))
+    // order keeps its mark so that its new state is sent; the server holds its earlier state.
+    if (stored->changed.contains(orderId)) {
+      co_await dao->countUnansweredResend(orderId);
       co_return failure(customFailure(S::current().orderChangedWhileSent()));
+    }
     // Only an answer that gives the order the server's id means the server took it.
     if (!stored->confirmed.contains(orderId))
       co_return failure(customFailure(S::current().orderNotTakenByServer()));

@@ -37,15 +37,15 @@ QStringList countFailures(db::Connection& c, QLatin1String table,
       const auto row = c.selectOne(
           QStringLiteral("SELECT unconfirmed_uploads FROM %1 WHERE id = ?").arg(name), {failed.id});
       if (!row || row->first().toInt() < kUnconfirmedUploadsLimit) continue;
-      // Listed with the back office's words: no longer one whose answers only left it
-      // unconfirmed.
+      // Listed with the back office's words, but still counted as unconfirmed: a failure, unlike
+      // a refusal, does not say the back office holds none of it (it may have applied it before
+      // it failed, or taken an earlier upload whose answer was lost).
       if (table == QLatin1String("orders"))
-        c.execute(QStringLiteral("UPDATE orders SET invalidated = 1, refusal_reason = ?, "
-                                 "unconfirmed_uploads = 0 WHERE id = ?"),
+        c.execute(QStringLiteral("UPDATE orders SET invalidated = 1, refusal_reason = ? WHERE id "
+                                 "= ?"),
                   {failed.reason, failed.id});
       else
-        c.execute(QStringLiteral("UPDATE %1 SET refusal_reason = ?, synced = 0, "
-                                 "unconfirmed_uploads = 0 WHERE id = ?")
+        c.execute(QStringLiteral("UPDATE %1 SET refusal_reason = ?, synced = 0 WHERE id = ?")
                       .arg(name),
                   {failed.reason, failed.id});
       listed << failed.id;

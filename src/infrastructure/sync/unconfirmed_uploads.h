@@ -1,6 +1,8 @@
 #pragma once
 // The marks an upload leaves on the records of a table: the count, kept on each, of the answers
-// in a row that did not confirm it, and the back office's refusal of it.
+// in a row that did not confirm it, and the back office's refusal of it. A record with a count
+// is one the back office may or may not hold, listed as not taken or not; only a refusal, which
+// says the back office holds none of it, or its taking clears the count.
 
 #include <QLatin1String>
 #include <QList>
@@ -22,7 +24,8 @@ bool count(db::Connection& c, QLatin1String table, const QString& id);
 // words in `reason`) while it took requests without it. That is one more upload in a row that
 // did not get the record taken; the kUnconfirmedUploadsLimit-th time, the record is marked
 // refused with those words, out of the periodic upload until a resend is taken (an order
-// invalidated, a customer or shift left unsynced). Gives the ids now so marked.
+// invalidated, a customer or shift left unsynced). It keeps its count: unlike a refusal, a
+// failure leaves open whether the back office holds the record. Gives the ids now so marked.
 QStringList countFailures(db::Connection& c, QLatin1String table,
                           const QList<RecordRefusal>& failures, const QString& what,
                           const QString& source);

@@ -14,8 +14,8 @@ namespace kelvu {
 
 class SyncBacklogView : public QObject {
   Q_OBJECT
-  // Each map also holds reason (the server's words, maybe empty) and unconfirmed (no words: the
-  // server's answers never confirmed the record).
+  // Each map also holds reason (the server's words, maybe empty) and unconfirmed (not refused:
+  // the server never confirmed the record and may hold it).
   // Maps of id, number, date and totalPrice.
   Q_PROPERTY(QVariantList refusedOrders READ refusedOrders NOTIFY changed)
   // Maps of id, name, deleted, unsentAmount, unsentEntries and heldOrders (a count).
@@ -44,8 +44,8 @@ class SyncBacklogView : public QObject {
   // Records a log-out would lose, for the screens: maps of kind ("order", "customer" or
   // "shift"), id, number (orders), date, end (shifts), amount (an order's total, a customer's
   // money not sent), customer, staff, cause ("refused", "refusedCustomer", "noLines",
-  // "noStart" or "notACashier"), reason (the back office's words) and unconfirmed (refused
-  // without words: the back office's answers never confirmed it).
+  // "noStart" or "notACashier"), reason (the back office's words) and unconfirmed (not
+  // refused: the back office never confirmed it and may hold it).
   static QVariantList lossMaps(const QList<LostRecord>& losses);
 
  signals:

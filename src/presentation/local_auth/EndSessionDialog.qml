@@ -16,7 +16,7 @@ Item {
     readonly property bool dark: Material.theme === Material.Dark
     readonly property string language: String(app.theme.locale).split(/[_-]/)[0]
 
-    function open() { shown = true; card.forceActiveFocus() }
+    function open() { shown = true }
     function close() { shown = false }
 
     // Fixed sentences, one per interface language.
@@ -38,7 +38,8 @@ Item {
 
     Rectangle {
         id: card
-        focus: true
+        Accessible.role: Accessible.Dialog
+        Accessible.name: question.title
         Keys.onEscapePressed: root.close()
         anchors.centerIn: parent
         width: Math.min(root.width >= 800 ? 480 : 360, root.width - 32)

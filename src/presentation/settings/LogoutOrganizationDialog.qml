@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Kelvu.Messages
 import Kelvu.Settings
 import "settings_sections.js" as Sections
 
@@ -11,6 +12,16 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // The keyboard comes along (to Cancel, see the page); Escape is the page's Cancel. The
+    // control it came from has it back once the dialog closes.
+    focus: true
+    property Item keysBefore: null
+    onAboutToShow: keysBefore = parent ? parent.Window.activeFocusItem : null
+    onClosed: {
+        if (keysBefore && keysBefore.visible && keysBefore.enabled)
+            keysBefore.forceActiveFocus()
+        keysBefore = null
+    }
     closePolicy: Popup.NoAutoClose
     padding: 0
     background: null
@@ -21,6 +32,12 @@ Popup {
         // Held while shown: the page keeps what the sync did even if the popup re-opens.
         active: root.visible && Sections.logoutOrganizationPage !== ""
         source: Sections.logoutOrganizationPage
+    }
+    // Named on the accessibility bus by the page's heading.
+    Binding {
+        target: page.parent
+        property: "title"
+        value: S.allYourDataWillBeDeletedIfYouLogOut
     }
     Connections {
         target: page.item

@@ -10,6 +10,8 @@ import Kelvu.Messages
 Popup {
     id: frame
     property string title: ""
+    // What a screen reader calls the dialog: its title, or the question a dialog asks.
+    property string accessibleName: title
     property real preferredWidth: 440
     property bool showClose: true
     property bool centred: false
@@ -28,6 +30,13 @@ Popup {
     padding: 20
     topPadding: 12
     onClosed: if (destroyOnClose) frame.destroy()
+
+    // The dialog on the accessibility bus is the popup's own item: named as a page is named.
+    Binding {
+        target: frame.contentItem ? frame.contentItem.parent : null
+        property: "title"
+        value: frame.accessibleName
+    }
 
     Overlay.modal: Rectangle { color: WidgetPalette.scrim(frame.dark) }
     Overlay.modeless: Rectangle { color: WidgetPalette.scrim(frame.dark) }

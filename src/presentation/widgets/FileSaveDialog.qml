@@ -239,34 +239,19 @@ DialogFrame {
         onCancel: saver.reject()
     }
 
-    DialogFrame {
+    // Asked in the save dialog's place: it shows again for another name after a No.
+    QuestionDialog {
         id: replaceQuestion
         objectName: "fileSaverReplace"
         parent: saver.parent
-        preferredWidth: 440
-        centred: true
+        over: saver
         destroyOnClose: false
-        showClose: false
-        Label {
-            objectName: "fileSaverReplaceText"
-            width: parent.width
-            text: S.fileAlreadyExists(saver.targetName)
-            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-            font.pixelSize: 15
-            color: WidgetPalette.onSurface(replaceQuestion.dark)
-        }
-        DialogButtons {
-            width: parent.width
-            fill: replaceQuestion.width < 420
-            acceptText: S.replace
-            acceptColor: WidgetPalette.redFill
-            acceptObjectName: "fileSaverReplaceYes"
-            cancelObjectName: "fileSaverReplaceNo"
-            onAccept: {
-                replaceQuestion.close()
-                saver.accept()
-            }
-            onCancel: replaceQuestion.close()
-        }
+        icon: "warning"
+        question: S.fileAlreadyExists(saver.targetName)
+        yesText: S.replace
+        noText: S.cancel
+        yesObjectName: "fileSaverReplaceYes"
+        noObjectName: "fileSaverReplaceNo"
+        onConfirmed: saver.accept()
     }
 }

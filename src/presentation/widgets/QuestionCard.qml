@@ -8,6 +8,10 @@ import Kelvu.Widgets
 // an icon in a tinted circle, the question, a line that explains it, and the two answers side
 // by side sharing the width. The safe answer is the quiet, outlined one on the left; the answer
 // that acts is filled on the right, red when it cannot be undone.
+//
+// The keyboard is on the safe answer as soon as the question shows, goes round the two answers
+// and nowhere else, and Escape gives the safe answer. Closed, the question hands the keyboard
+// back to the control that had it, where that is still there to take it.
 Column {
     id: card
     // An icon name or SVG path; empty: no icon.
@@ -28,6 +32,38 @@ Column {
 
     signal yes()
     signal no()
+
+    // The control that had the keyboard when the question came, to have it back afterwards. A
+    // dialog sets it as it starts to open, before it takes the keyboard itself.
+    property Item keysBefore: null
+
+    // Puts the keyboard on the safe answer.
+    function takeKeyboard() {
+        if (!card.visible) return
+        const before = card.Window.activeFocusItem
+        if (!card.keysBefore && before && !card.holds(before))
+            card.keysBefore = before
+        answers.focusCancel()
+    }
+    function holds(item) {
+        for (let at = item; at; at = at.parent)
+            if (at === card) return true
+        return false
+    }
+
+    // Once whoever shows the question has finished showing it.
+    onVisibleChanged: {
+        if (visible) {
+            Qt.callLater(card.takeKeyboard)
+            return
+        }
+        const back = card.keysBefore
+        card.keysBefore = null
+        // Unless the answer has put the keyboard somewhere itself.
+        const focus = card.Window.activeFocusItem
+        if (back && back.visible && back.enabled && (!focus || !focus.parent || card.holds(focus)))
+            back.forceActiveFocus()
+    }
 
     spacing: 12
 
@@ -76,8 +112,10 @@ Column {
     // A little more room above the answers than between the lines of the question.
     Item { width: 1; height: 4 }
     DialogButtons {
+        id: answers
         width: parent.width
         fill: true
+        ring: true
         acceptText: card.yesText
         acceptObjectName: card.yesObjectName
         acceptColor: card.destructive ? WidgetPalette.redFill : WidgetPalette.green

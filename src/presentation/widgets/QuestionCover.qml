@@ -4,15 +4,15 @@ import QtQuick.Controls.Material
 import Kelvu.Widgets
 import Kelvu.Messages
 
-// A yes-or-no question laid over a panel, or a part of it, in the surface colour at 90 %: with
-// an icon, the question card every dialog shows (No quiet, Yes red); without one, for a single
-// row, the question and the same two answers alone.
+// A yes-or-no question laid over a panel in the surface colour at 90 %: the question card every
+// dialog shows (No quiet, Yes red) in the middle of it.
 Rectangle {
     id: cover
     property string message: ""
+    // What the question is about (the line it would delete, say), under the question.
+    property string detail: ""
     property string icon: ""
     readonly property bool dark: Material.theme === Material.Dark
-    readonly property bool card: icon !== ""
     property string yesText: S.yes
     property string noText: S.no
     property string yesObjectName: "coverYes"
@@ -33,7 +33,10 @@ Rectangle {
     }
 
     Rectangle {
-        visible: cover.card
+        id: card
+        // A reader meets the question as a dialog of its own, by what it asks.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: cover.message
         anchors.centerIn: parent
         width: Math.min(360, cover.width - 32)
         height: question.implicitHeight + 48
@@ -50,39 +53,13 @@ Rectangle {
             width: parent.width - 48
             icon: cover.icon
             title: cover.message
+            message: cover.detail
             yesText: cover.yesText
             noText: cover.noText
             yesObjectName: cover.yesObjectName
             noObjectName: cover.noObjectName
             onYes: cover.yes()
             onNo: cover.no()
-        }
-    }
-
-    Column {
-        visible: !cover.card
-        anchors.centerIn: parent
-        width: Math.min(280, cover.width - 24)
-        spacing: 8
-        Label {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: cover.message
-            font.pixelSize: 15
-            font.bold: true
-        }
-        DialogButtons {
-            width: parent.width
-            fill: true
-            topPadding: 0
-            acceptText: cover.yesText
-            acceptObjectName: cover.yesObjectName
-            acceptColor: WidgetPalette.redFill
-            cancelText: cover.noText
-            cancelObjectName: cover.noObjectName
-            onAccept: cover.yes()
-            onCancel: cover.no()
         }
     }
 }

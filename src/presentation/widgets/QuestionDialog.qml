@@ -6,6 +6,8 @@ import Kelvu.Widgets
 
 // A yes-or-no question as a dialog in the middle of the window (see QuestionCard). The safe
 // answer, Escape and a tap outside only close it; the other answer closes it and says yes.
+// Asked over another dialog (`over`), it stands in that one's place while it is asked: the
+// dialog beneath is hidden, so that no part of it shows around the question.
 DialogFrame {
     id: dialog
     property alias icon: card.icon
@@ -17,13 +19,25 @@ DialogFrame {
     property alias noObjectName: card.noObjectName
     property alias destructive: card.destructive
     property alias details: card.details
+    // The dialog, or the card of one, that the question is asked over.
+    property QtObject over: null
     signal confirmed()
 
     preferredWidth: 400
     centred: true
     showClose: false
+    accessibleName: card.title
     topPadding: 24
     padding: 24
+
+    onAboutToShow: card.keysBefore = parent ? parent.Window.activeFocusItem : null
+
+    Binding {
+        target: dialog.over
+        when: dialog.over !== null && dialog.visible
+        property: "opacity"
+        value: 0
+    }
 
     QuestionCard {
         id: card

@@ -13,7 +13,7 @@ Item {
     property var details: []
     // The server's words, in the server's language; maybe empty.
     property string reason: ""
-    // Not refused in words: the server's answers never confirmed the record.
+    // Not refused: the server never confirmed the record and may hold it.
     property bool unconfirmed: false
     property bool busy: false
     property bool ready: true

@@ -80,15 +80,29 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
     switch (kind) {
       case QAccessible::Name: {
         // A button whose name is not set is named by its text, as it shows now (the name Qt
-        // Quick took from it may be of an earlier language).
-        const QString name = declaredAccessible(item(), "name").toString();
-        return name.isEmpty() ? item()->property("text").toString() : name;
+        // Quick took from it may be of an earlier language), else by the text its content
+        // shows (a text button drawn from its own label).
+        if (const QString name = declaredAccessible(item(), "name").toString(); !name.isEmpty())
+          return name;
+        if (const QString text = item()->property("text").toString(); !text.isEmpty())
+          return text;
+        return shownText(item()->property("contentItem").value<QQuickItem*>());
       }
       case QAccessible::Description:
         return declaredAccessible(item(), "description").toString();
       default:
         return {};
     }
+  }
+
+  // The first text shown in `content`, in the order it is laid out in the tree.
+  static QString shownText(const QQuickItem* content) {
+    if (!content || !content->isVisible() || qFuzzyIsNull(content->opacity())) return {};
+    if (const QString text = content->property("text").toString(); !text.trimmed().isEmpty())
+      return text;
+    for (const QQuickItem* child : content->childItems())
+      if (const QString text = shownText(child); !text.isEmpty()) return text;
+    return {};
   }
 
   // A button a tap could not reach (disabled, hidden, under a modal layer) offers nothing.

@@ -88,11 +88,18 @@ class WindowAccessible : public QAccessibleObject {
   }
 };
 
+bool isTitledPopup(const QQuickItem* item) {
+  return item->inherits("QQuickPopupItem") && !item->property("title").toString().isEmpty();
+}
+
 QAccessibleInterface* itemInterface(const QString&, QObject* object) {
   if (auto* window = qobject_cast<QQuickWindow*>(object)) return new WindowAccessible(window);
   auto* item = qobject_cast<QQuickItem*>(object);
   // Buttons are the button factory's, also while their attached object is still being made.
   if (!item || item->inherits("QQuickAbstractButton")) return nullptr;
+  // A popup given a title (every dialog of the application) is a dialog named by it; other
+  // popups (menus, a drop-down's list) stay what Qt Quick makes of them.
+  if (isTitledPopup(item)) return new ItemAccessible(item);
   // As Qt Quick: only an item that the accessibility layer was told about and that is not
   // left out.
   if (!accessibleAttached(item) || accessiblyIgnored(item)) return nullptr;
@@ -119,6 +126,7 @@ void* ItemAccessible::interface_cast(QAccessible::InterfaceType type) {
 QAccessible::Role ItemAccessible::role() const {
   if (const int declared = declaredAccessible(item(), "role").toInt())
     return QAccessible::Role(declared);
+  if (isTitledPopup(item())) return QAccessible::Dialog;
   if (item()->inherits("QQuickText")) return QAccessible::StaticText;
   if (item()->inherits("QQuickTextInput") || item()->inherits("QQuickTextEdit"))
     return QAccessible::EditableText;
@@ -155,8 +163,11 @@ QAccessible::State ItemAccessible::state() const {
 QString ItemAccessible::text(QAccessible::Text kind) const {
   if (coveredOver()) return {};
   switch (kind) {
-    case QAccessible::Name:
-      return declaredAccessible(item(), "name").toString();
+    case QAccessible::Name: {
+      const QString declared = declaredAccessible(item(), "name").toString();
+      return declared.isEmpty() && isTitledPopup(item()) ? item()->property("title").toString()
+                                                         : declared;
+    }
     case QAccessible::Description:
       return declaredAccessible(item(), "description").toString();
     case QAccessible::Value:
@@ -218,6 +229,12 @@ void ItemAccessible::doAction(const QString& name) {
     return;
   }
   if (name == pressAction()) NoticeCause::pressed(it);
+  // A control that steps itself (a scroll bar moves its view) is stepped as its keys step it.
+  if ((name == increaseAction() || name == decreaseAction()) &&
+      hasMethod(it, name == increaseAction() ? "increase()" : "decrease()")) {
+    QMetaObject::invokeMethod(it, name == increaseAction() ? "increase" : "decrease");
+    return;
+  }
   // The item's QML answers the action on whichever of its attached objects it declared it.
   const QByteArray signal = attachedSignalOf(name);
   for (QObject* child : it->children())
@@ -313,25 +330,45 @@ QString ItemAccessible::attributes(int offset, int* start, int* end) const {
   return {};
 }
 
+// A scroll bar's value is where its handle stands: from 0 to 1 less the part of the view shown.
+bool ItemAccessible::isScrollBar() const { return item()->inherits("QQuickScrollBar"); }
+
 QVariant ItemAccessible::currentValue() const {
-  return coveredOver() ? QVariant() : item()->property("value");
+  if (coveredOver()) return {};
+  return item()->property(isScrollBar() ? "position" : "value");
 }
 
 void ItemAccessible::setCurrentValue(const QVariant& value) {
-  if (reachable() && item()->property("value").isValid()) item()->setProperty("value", value);
+  if (!reachable()) return;
+  if (isScrollBar()) {
+    // As a drag of the handle: the view follows a bar that is in use.
+    const qreal end = maximumValue().toReal();
+    const bool wasActive = item()->property("active").toBool();
+    item()->setProperty("active", true);
+    item()->setProperty("position", qBound(0.0, value.toReal(), end));
+    item()->setProperty("active", wasActive);
+    return;
+  }
+  if (item()->property("value").isValid()) item()->setProperty("value", value);
 }
 
 QVariant ItemAccessible::maximumValue() const {
+  if (isScrollBar()) return qMax(0.0, 1.0 - item()->property("size").toReal());
   const QVariant to = item()->property("to");
   return to.isValid() ? to : item()->property("maximumValue");
 }
 
 QVariant ItemAccessible::minimumValue() const {
+  if (isScrollBar()) return 0.0;
   const QVariant from = item()->property("from");
   return from.isValid() ? from : item()->property("minimumValue");
 }
 
-QVariant ItemAccessible::minimumStepSize() const { return item()->property("stepSize"); }
+QVariant ItemAccessible::minimumStepSize() const {
+  // A scroll bar without a step of its own moves by a tenth (QQuickScrollBar::increase).
+  if (isScrollBar() && qFuzzyIsNull(item()->property("stepSize").toReal())) return 0.1;
+  return item()->property("stepSize");
+}
 
 void installItemAccessibility() {
   QAccessible::removeFactory(itemInterface);

@@ -60,6 +60,7 @@ class ItemAccessible : public QuickItemAccessible,
   // The text a reader is given: the item's own, without markup; a secret field masks it.
   virtual QString readText() const;
   bool isTextRole() const;
+  bool isScrollBar() const;
   // Whether typing could change the text: an editable, reachable field that is not read-only.
   bool takesTyping() const;
 };

@@ -313,11 +313,9 @@ class CartPanelTest : public ::testing::Test {
   }
   QString lineText(qint64 product, const char* name) { return textOf(line(product), name); }
   // A button of a cart line, or of the question open over it.
-  void press(qint64 product, const char* button, const char* inQuestion = nullptr) {
+  void press(qint64 product, const char* button) {
     settle();
-    QQuickItem* scope = line(product);
-    if (inQuestion) scope = child(scope, QString::fromLatin1(inQuestion));
-    click(child(scope, QString::fromLatin1(button)));
+    click(child(line(product), QString::fromLatin1(button)));
   }
   QString selectedBuyerLabel() {
     for (auto* b : itemsBelow(root()))
@@ -399,14 +397,18 @@ TEST_F(CartPanelTest, LinesShowPricesStepsAndStock) {
   press(1, "minusButton");
   ASSERT_TRUE(waitUntil([&] { return quantityOf(c, 1) == 2; }));
 
-  // Delete asks first; No keeps the line, Yes removes it and renumbers the rest.
+  // Delete asks first, naming the line; No keeps the line, Yes removes it and renumbers the
+  // rest.
   press(1, "deleteLineButton");
-  ASSERT_TRUE(waitUntil([&] { return child(line(1), "deleteLineConfirmation") != nullptr; }));
-  press(1, "coverNo", "deleteLineConfirmation");
-  ASSERT_TRUE(waitUntil([&] { return child(line(1), "deleteLineConfirmation") == nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return shown("deleteLineConfirmation"); }));
+  EXPECT_EQ(item("deleteLineConfirmation")->property("detail").toString(), "Green tea, 100 bags");
+  click(child(item("deleteLineConfirmation"), "coverNo"));
+  ASSERT_TRUE(waitUntil([&] { return !shown("deleteLineConfirmation"); }));
+  EXPECT_TRUE(line(1));
   press(4, "deleteLineButton");
-  ASSERT_TRUE(waitUntil([&] { return child(line(4), "deleteLineConfirmation") != nullptr; }));
-  press(4, "coverYes", "deleteLineConfirmation");
+  ASSERT_TRUE(waitUntil([&] { return shown("deleteLineConfirmation"); }));
+  EXPECT_EQ(item("deleteLineConfirmation")->property("detail").toString(), "Bottled water 1.5 l");
+  click(child(item("deleteLineConfirmation"), "coverYes"));
   ASSERT_TRUE(waitUntil([&] { return line(4) == nullptr; }));
   ASSERT_TRUE(waitUntil([&] { return textOf(line(3), "lineTitle").contains("1. </font>Ribbon"); }));
 }
@@ -476,10 +478,10 @@ TEST_F(CartPanelTest, AdjustALineByMoneyUnitsStockCustomPriceAndClear) {
   // Clear and confirm: the empty cart. A line's open question gives way to the cart's, so
   // that two questions never stack.
   press(2, "deleteLineButton");
-  ASSERT_TRUE(waitUntil([&] { return child(line(2), "deleteLineConfirmation") != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return shown("deleteLineConfirmation"); }));
   click(item("clearCartButton"));
   ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
-  EXPECT_EQ(child(line(2), "deleteLineConfirmation"), nullptr);
+  EXPECT_FALSE(shown("deleteLineConfirmation"));
   click(child(item("clearCartConfirmation"), "coverYes"));
   ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
   EXPECT_FALSE(shown("clearCartConfirmation"));
@@ -1051,7 +1053,7 @@ TEST_F(CartPanelTest, Screenshots) {
     closeDialog("customPriceDialog");
 
     press(5, "deleteLineButton");
-    ASSERT_TRUE(waitUntil([&] { return child(line(5), "deleteLineConfirmation") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return shown("deleteLineConfirmation"); }));
     shoot(QStringLiteral("delete_question"));
     click(item("clearCartButton"));
     ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));

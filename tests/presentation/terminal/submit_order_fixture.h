@@ -184,6 +184,20 @@ class SubmitOrder : public ::testing::Test {
     auto* item = find(name);
     return item ? item->property("text").toString() : QString();
   }
+  // The first shown item of that name, once there is one.
+  QQuickItem* shownItem(const QString& name) {
+    QQuickItem* found = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (found = shell->shownItem(name)) != nullptr; }))
+        << name.toStdString();
+    return found;
+  }
+  // Clicks the first shown item of that name once it is in place and nothing lies over it.
+  void press(const QString& name) {
+    QQuickItem* item = shownItem(name);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(waitUntil([&] { return test::inPlace(item) && !test::pressTakenFrom(item); }));
+    shell->click(item);
+  }
   bool shown(const QString& name) const {
     auto* item = find(name);
     for (auto* i = item; i; i = i->parentItem())

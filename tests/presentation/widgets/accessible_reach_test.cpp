@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <functional>
 
 #include "presentation/widgets/accessible_reach.h"
@@ -298,3 +301,94 @@ TEST_F(AccessibleReachTest, APageLeftBehindIsNotThereForAReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list and a wide strip, each with its scroll bar, in a window of their own.
+std::unique_ptr<QQuickWindow> scrollingWindow(QQmlEngine& engine) {
+  QQmlComponent component(&engine);
+  component.setData(R"(
+      import QtQuick
+      import QtQuick.Controls
+      Window {
+          width: 400
+          height: 300
+          visible: true
+          ListView {
+              objectName: "list"
+              width: 200
+              height: 200
+              clip: true
+              model: 40
+              delegate: Text { text: "Row " + modelData; height: 25 }
+              ScrollBar.vertical: ScrollBar { objectName: "listBar" }
+          }
+          Flickable {
+              objectName: "strip"
+              x: 220
+              width: 160
+              height: 100
+              contentWidth: 640
+              contentHeight: 100
+              ScrollBar.horizontal: ScrollBar { objectName: "stripBar" }
+          }
+      })",
+                    QUrl());
+  auto* window = qobject_cast<QQuickWindow*>(component.create());
+  if (!window) ADD_FAILURE() << component.errorString().toStdString();
+  return std::unique_ptr<QQuickWindow>(window);
+}
+
+}  // namespace
+
+// A reader scrolls a view by its scroll bar: Increase and Decrease move the view a step each way,
+// a value set moves it there, and neither goes past either end.
+TEST(ScrollBarAccessibility, IncreaseDecreaseAndAValueMoveTheView) {
+  registerWidgetTypes();
+  QQmlEngine engine;
+  auto window = scrollingWindow(engine);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(test::waitUntil([&] { return window->isExposed(); }));
+  // Switched on after the controls were made, as when a reader starts after the till.
+  QAccessible::setActive(true);
+  struct Case {
+    const char* view;
+    const char* bar;
+    const char* offset;  // the view's content position the bar moves
+    qreal end;           // the greatest offset: the content less the view
+  };
+  for (const Case c : {Case{"list", "listBar", "contentY", 40 * 25 - 200},
+                       Case{"strip", "stripBar", "contentX", 640 - 160}}) {
+    SCOPED_TRACE(c.bar);
+    auto* view = window->findChild<QQuickItem*>(QString::fromLatin1(c.view));
+    auto* bar = window->findChild<QQuickItem*>(QString::fromLatin1(c.bar));
+    ASSERT_TRUE(view && bar);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::ScrollBar);
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    ASSERT_TRUE(actions);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::increaseAction()));
+    const auto offset = [&] { return view->property(c.offset).toReal(); };
+
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_GT(offset(), 0) << "a step on";
+    const qreal step = offset();
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_NEAR(offset(), 2 * step, 1);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_NEAR(offset(), step, 1) << "a step back";
+
+    QAccessibleValueInterface* value = iface->valueInterface();
+    ASSERT_TRUE(value);
+    value->setCurrentValue(value->maximumValue());
+    EXPECT_NEAR(offset(), c.end, 1) << "at the end";
+    EXPECT_NEAR(value->currentValue().toReal(), value->maximumValue().toReal(), 1e-6);
+    for (int i = 0; i < 3; ++i) actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_NEAR(offset(), c.end, 1) << "not past the end";
+    value->setCurrentValue(-1.0);
+    EXPECT_NEAR(offset(), 0, 1) << "not before the start";
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_NEAR(offset(), 0, 1);
+  }
+}

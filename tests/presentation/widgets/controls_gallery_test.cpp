@@ -9,11 +9,13 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <functional>
 #include <QSignalSpy>
 #include <QTest>
 #include <map>
 
+#include "generated/messages.h"
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/resizable_width.h"
@@ -537,24 +539,34 @@ TEST_F(ControlsGallery, EveryControlHasAnAccessibleName) {
   EXPECT_EQ(names["searchField"], "Name, barcode, category");  // a field with a hint only
 }
 
+namespace {
+// Controls made from QML with the accessibility layer on; null, with the test failed, when the
+// QML does not load.
+template <typename Root = QObject>
+std::unique_ptr<Root> madeWithAReader(QQmlEngine& engine, const char* qml) {
+  registerWidgetTypes();
+  QAccessible::setActive(true);
+  QQmlComponent component(&engine);
+  component.setData(qml, QUrl());
+  std::unique_ptr<Root> root(qobject_cast<Root*>(component.create()));
+  if (!root) ADD_FAILURE() << component.errorString().toStdString();
+  return root;
+}
+}  // namespace
+
 // A switch made while the accessibility layer is on can carry two attached accessibility objects,
 // an empty one before the one its QML names: a screen reader still hears a check box by its name,
 // and whether it is on, as it is now.
 TEST(ControlAccessibility, ASwitchAndACheckBoxKeepTheirRoleNameAndCheckedState) {
-  registerWidgetTypes();
-  QAccessible::setActive(true);
   QQmlEngine engine;
-  QQmlComponent component(&engine);
-  component.setData(R"(
+  auto root = madeWithAReader(engine, R"(
       import QtQuick
       import QtQuick.Controls
       Item {
           Switch { objectName: "several"; Accessible.name: "Several" }
           CheckBox { objectName: "keep"; Accessible.name: "Keep signed in"; checked: true }
-      })",
-                    QUrl());
-  std::unique_ptr<QObject> root(component.create());
-  ASSERT_TRUE(root) << component.errorString().toStdString();
+      })");
+  ASSERT_TRUE(root);
   struct Case {
     const char* control;
     const char* name;
@@ -583,6 +595,92 @@ TEST(ControlAccessibility, ASwitchAndACheckBoxKeepTheirRoleNameAndCheckedState) 
     EXPECT_EQ(bool(iface->state().checked), !on);
     EXPECT_EQ(test::misrepresentedControls(qobject_cast<QQuickItem*>(root.get())), QStringList{});
   }
+}
+
+// A button drawn from its own label (a text button, a chip with an icon and a number) is heard by
+// the text it shows, as it shows it now; a name given, or the button's own text, comes first.
+TEST(ControlAccessibility, AButtonWithoutANameIsNamedByTheTextItShows) {
+  QQmlEngine engine;
+  auto root = madeWithAReader(engine, R"(
+      import QtQuick
+      import QtQuick.Controls
+      import Kelvu.Widgets
+      Item {
+          AbstractButton { objectName: "label"; contentItem: Label { objectName: "shown"; text: "Sign in" } }
+          AbstractButton {
+              objectName: "chip"
+              contentItem: Item { Row { SvgGenImage { path: "file"; width: 12; height: 12 }
+                                        Label { text: "#A1B2" } } }
+          }
+          AbstractButton {
+              objectName: "hiddenFirst"
+              contentItem: Item { Label { visible: false; text: "Wait" } Label { text: "Retry" } }
+          }
+          Button { objectName: "ownText"; text: "Save" }
+          AbstractButton {
+              objectName: "named"
+              Accessible.name: "Open the order"
+              contentItem: Label { text: "#C3" }
+          }
+      })");
+  ASSERT_TRUE(root);
+  const auto nameOf = [&](const char* control) {
+    auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(control));
+    QAccessibleInterface* iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("(no interface)");
+  };
+  const std::pair<const char*, const char*> cases[] = {{"label", "Sign in"},
+                                                       {"chip", "#A1B2"},
+                                                       {"hiddenFirst", "Retry"},
+                                                       {"ownText", "Save"},
+                                                       {"named", "Open the order"}};
+  for (const auto& [control, name] : cases) EXPECT_EQ(nameOf(control), name) << control;
+  // The label in another language: the name follows it.
+  root->findChild<QQuickItem*>(QStringLiteral("shown"))->setProperty("text", QStringLiteral("Войти"));
+  EXPECT_EQ(nameOf("label"), QStringLiteral("Войти"));
+}
+
+// The audits of every screen catch a button of icons alone that a reader would hear in no
+// language of the screen: named after its icon file, or in English on a Russian screen.
+TEST(ControlAccessibility, AnIconButtonNamedOutsideTheLanguageIsFound) {
+  QQmlEngine engine;
+  S::load(QStringLiteral("en"));
+  auto window = madeWithAReader<QQuickWindow>(engine, R"(
+      import QtQuick
+      import QtQuick.Controls
+      import Kelvu.Messages
+      import Kelvu.Widgets
+      Window {
+          visible: true
+          width: 300
+          height: 100
+          Row {
+              AbstractButton {
+                  objectName: "iconNamed"; text: "backspace"; width: 40; height: 40
+                  contentItem: SvgGenImage { path: "backspace" }
+              }
+              AbstractButton {
+                  objectName: "english"; text: "Clear"; width: 40; height: 40
+                  contentItem: SvgGenImage { path: "clear" }
+              }
+              AbstractButton {
+                  objectName: "inTheLanguage"; text: S.deleteLastDigit; width: 40; height: 40
+                  contentItem: SvgGenImage { path: "backspace" }
+              }
+          }
+      })");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(test::waitUntil([&] { return window->isExposed(); }));
+  const auto found = [&] {
+    QStringList names;
+    for (const QString& line : test::badlyNamedControls(window->contentItem()))
+      names << line.section(u'"', -2, -2);
+    return names;
+  };
+  EXPECT_EQ(found(), QStringList{"iconNamed"});
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(found(), (QStringList{"iconNamed", "english"}));
+  S::load(QStringLiteral("en"));
 }
 
 // A screen reader or a desktop test tool presses a button through its accessible press action:

@@ -83,6 +83,8 @@ Rectangle {
                     implicitHeight: 22
                     hoverEnabled: true
                     onClicked: row.orderRequested(row.orderId)
+                    // Heard as the order it opens, not as a bare number.
+                    Accessible.name: S.order + " #" + ClientFormats.orderChip(row.orderId)
                     background: Rectangle {
                         radius: 6
                         color: WidgetPalette.withAlpha(row.Material.primary, orderChip.hovered ? 0.22 : 0.12)

@@ -19,6 +19,10 @@ Rectangle {
     readonly property alias logout: controller
     signal closed(bool result)
 
+    // The keyboard starts on Cancel, and Escape anywhere in the dialog is Cancel.
+    Component.onCompleted: Qt.callLater(answers.focusCancel)
+    Keys.onEscapePressed: event => answers.cancelOnEscape(event)
+
     implicitWidth: Math.min(550, (Window.window ? Window.window.width : 550) - 32)
     // As high as what it says, but never past the window: then what is above the answers
     // scrolls, and the answers stay in sight.
@@ -42,8 +46,10 @@ Rectangle {
         onRunRequested: app.nextPassToldByScreen()
     }
 
+    // Asked in the dialog's place, so that nothing of it shows around the question.
     LoseRecordsDialog {
         id: loseRecords
+        over: root
         records: controller.losses
         onAgreed: ids => controller.logOut(ids)
     }

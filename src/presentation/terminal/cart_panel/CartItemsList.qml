@@ -5,7 +5,7 @@ import Kelvu.Widgets
 import Kelvu.Messages
 
 // The selected buyer's lines, newest first and numbered from 1; the empty cart; the clear-cart
-// question over the lines.
+// and the delete-line questions over the lines.
 Item {
     id: list
     required property var panel
@@ -16,6 +16,8 @@ Item {
     readonly property bool confirming: !empty && panel.clearAskedFor >= 0
                                        && panel.buyersBloc
                                        && panel.clearAskedFor === panel.buyersBloc.selectedBuyerId
+    readonly property bool deleting: !empty && panel.deleteAskedFor !== null && panel.buyersBloc
+                                     && panel.deleteAskedFor.buyer === panel.buyersBloc.selectedBuyerId
 
     Column {
         objectName: "emptyCart"
@@ -60,5 +62,15 @@ Item {
         message: S.wantToClearCart
         onNo: list.panel.cancelClear()
         onYes: list.panel.confirmClear()
+    }
+    QuestionCover {
+        objectName: "deleteLineConfirmation"
+        anchors.fill: parent
+        visible: list.deleting
+        icon: "assets/icons/delete.svg"
+        message: S.removeThisItem
+        detail: list.deleting ? list.panel.deleteAskedFor.name : ""
+        onNo: list.panel.cancelDelete()
+        onYes: list.panel.confirmDelete()
     }
 }

@@ -7,7 +7,7 @@ import Kelvu.Messages
 import Kelvu.CartPanel
 
 // One cart line: number and name, unit price, line total, the quantity steps, the stock when
-// it runs low, the custom price and delete buttons; the delete question over it.
+// it runs low, the custom price and delete buttons.
 Item {
     id: tile
     required property var panel
@@ -38,16 +38,6 @@ Item {
                                                             : false
     readonly property string stockText: remaining > 20 ? ""
         : S.inStock + " " + Format.quantityWithUnit(remaining, measurement)
-    // The delete question of this line; kept while lines above come and go.
-    property bool askingToDelete: false
-    // One question at a time: asking to clear the whole cart drops this line's question.
-    Connections {
-        target: tile.panel
-        function onClearAskedForChanged() {
-            if (tile.panel.clearAskedFor >= 0) tile.askingToDelete = false
-        }
-    }
-
     function priceUnit(code) {
         switch (code) {
         case 1: return S.kgForPiece
@@ -232,7 +222,7 @@ Item {
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 36
                 borderSideWidth: 1
-                pressAction: function() { tile.askingToDelete = true }
+                pressAction: function() { tile.panel.askToDelete(tile.cartItemId, tile.name) }
                 SvgGenImage {
                     width: 20
                     height: 20
@@ -257,15 +247,6 @@ Item {
         width: parent.width - 24
         height: 1
         color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35)
-    }
-
-    QuestionCover {
-        objectName: "deleteLineConfirmation"
-        anchors.fill: parent
-        visible: tile.askingToDelete
-        message: S.removeThisItem
-        onNo: tile.askingToDelete = false
-        onYes: tile.cart.deleteLine(tile.cartItemId)
     }
 
     function escaped(text) {

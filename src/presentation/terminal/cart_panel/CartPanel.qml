@@ -44,14 +44,27 @@ Rectangle {
     readonly property bool isDesktop: ["linux", "windows", "osx"].indexOf(Qt.platform.os) >= 0
     readonly property alias currentTab: tabs.currentIndex
 
+    // The delete question of one line: the buyer it was asked for, the line's id and its name;
+    // null when none is asked. One question at a time: asking to clear the cart drops it.
+    property var deleteAskedFor: null
+
     function askToClear() {
         tabs.currentIndex = 0
+        deleteAskedFor = null
         clearAskedFor = buyersBloc.selectedBuyerId
     }
     function cancelClear() { clearAskedFor = -1 }
     function confirmClear() {
         if (clearAskedFor >= 0) cartBloc.clearCartOf(clearAskedFor)
         clearAskedFor = -1
+    }
+    function askToDelete(cartItemId, name) {
+        deleteAskedFor = { buyer: buyersBloc.selectedBuyerId, cartItemId: cartItemId, name: name }
+    }
+    function cancelDelete() { deleteAskedFor = null }
+    function confirmDelete() {
+        if (deleteAskedFor) cartBloc.deleteLine(deleteAskedFor.cartItemId)
+        deleteAskedFor = null
     }
     function synchronise() { app.retrySync() }
 

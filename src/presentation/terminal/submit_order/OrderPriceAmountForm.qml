@@ -26,15 +26,6 @@ DialogFrame {
     function confirm() {
         if (form.confirm()) dialog.close()
     }
-    function named(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const child = item.children[i]
-            if (child.objectName === name) return child
-            const found = named(child, name)
-            if (found) return found
-        }
-        return null
-    }
     function stopWriting() {
         form.writingStopped()
         catcher.forceActiveFocus()
@@ -52,9 +43,6 @@ DialogFrame {
             CustomNotification.showWarning(dialog, S.totalChangedWhileOpen(was, now))
         }
         onAmountTooLarge: CustomNotification.showError(dialog, S.amountTooLarge)
-        // Asked about a change out of all proportion: the keyboard leaves the fields, so that
-        // nothing typed on answers yes.
-        onQuestionedChangeChanged: if (questionedChange > 0) Qt.callLater(changeQuestion.focusNo)
     }
     // Once open, the first field takes the keyboard, unless the cashier tapped into a field
     // while the form was still opening: what they type there stays there.
@@ -295,10 +283,8 @@ DialogFrame {
                 const first = fields.itemAt(0)
                 if (first) first.field.forceActiveFocus()
             }
-            function focusNo() {
-                const no = dialog.named(changeQuestion, "changeNo")
-                if (no) no.forceActiveFocus()
-            }
+            Accessible.role: Accessible.Dialog
+            Accessible.name: title
         }
     }
 }

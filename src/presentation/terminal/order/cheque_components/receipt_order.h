@@ -28,7 +28,7 @@ class ReceiptOrder : public QObject {
   Q_PROPERTY(bool isRefunded READ isRefunded NOTIFY changed)
   Q_PROPERTY(bool invalidated READ invalidated NOTIFY changed)
   Q_PROPERTY(QString refusalReason READ refusalReason NOTIFY changed)
-  // Refused without words: the server's answers never confirmed the order.
+  // Not refused: the server never confirmed the order and may hold it.
   Q_PROPERTY(bool unconfirmed READ unconfirmed NOTIFY changed)
   Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
   Q_PROPERTY(bool hasAdjustment READ hasAdjustment NOTIFY changed)

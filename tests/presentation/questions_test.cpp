@@ -1,0 +1,301 @@
+// ctest-label: ui
+// Every yes-or-no question the program asks, opened as a cashier opens it on the real screens:
+// the keyboard is on the answer that changes nothing as soon as it shows, Tab goes through the
+// answers in the order they are drawn and stays in the question, Escape gives the safe answer
+// (nothing is stored, deleted or written) and hands the keyboard back to where it was, and a
+// screen reader meets the question as a dialog named by what it asks.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+#include "application/local_auth/local_auth_bloc.h"
+#include "application/terminal_watcher/terminal_watcher_bloc.h"
+#include "domain/sync/sync_backlog.h"
+#include "generated/messages.h"
+#include "presentation/core/qml_file_saver.h"
+#include "presentation/core/sync_backlog_view.h"
+#include "presentation/terminal/submit_order_fixture.h"
+#include "support/lock_probe.h"
+
+using namespace kelvu;
+using test::waitUntil;
+
+namespace {
+
+class Questions;
+
+// One question: how a cashier comes to it, its two answers and what it asks.
+struct AskedQuestion {
+  const char* id;
+  // Opens the question; fails the test where it cannot.
+  void (*open)(Questions&);
+  // The answer that changes nothing, and the one that acts.
+  const char* safe;
+  const char* action;
+  // Where Tab goes from the safe answer, one press after another, until it is back there.
+  std::vector<const char*> tabs;
+  // The question as it is asked.
+  QString (*title)();
+  // The control that has the keyboard back once the question is answered.
+  const char* after;
+};
+void PrintTo(const AskedQuestion& q, std::ostream* out) { *out << q.id; }
+
+class Questions : public test::SubmitOrder, public ::testing::WithParamInterface<AskedQuestion> {
+ public:
+  void SetUp() override {
+    // As under a screen reader: the controls tell the accessibility layer about themselves.
+    QAccessible::setActive(true);
+    ASSERT_NO_FATAL_FAILURE(open());
+  }
+  void TearDown() override {
+    // A save still asking is cancelled before the window goes.
+    if (saving) {
+      if (QObject* saver = shell->shownPopup(QString::fromLatin1(QmlFileSaver::kObjectName)))
+        QMetaObject::invokeMethod(saver, "reject");
+      EXPECT_TRUE(waitUntil([&] { return saved; }));
+    }
+  }
+
+  QQuickWindow* window() const { return shell->window(); }
+  QQuickItem* focus() const { return window()->activeFocusItem(); }
+  // The name of the control with the keyboard: of the field, for the text input inside one.
+  QString focusName() const {
+    for (QQuickItem* at = focus(); at; at = at->parentItem())
+      if (!at->objectName().isEmpty()) return at->objectName();
+    return QStringLiteral("(none)");
+  }
+  void key(Qt::Key key) {
+    QTest::keyClick(window(), key);
+    ASSERT_TRUE(test::keysHandedOn());
+  }
+  // The name of the nearest dialog a screen reader finds above the control.
+  static QString dialogAbove(QQuickItem* control) {
+    QAccessibleInterface* at = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+    for (at = at ? at->parent() : nullptr; at; at = at->parent())
+      if (at->role() == QAccessible::Dialog) return at->text(QAccessible::Name);
+    return QStringLiteral("(no dialog)");
+  }
+  void settings() {
+    app().router()->push(SettingsRoute());
+    ASSERT_TRUE(waitUntil([&] { return shell->shownItem("endSessionTile") != nullptr; }));
+  }
+  // The organisation log-out, as an administrator opens it.
+  void logOutDialog() {
+    exec("UPDATE staff_members SET is_admin = 1 WHERE id = 7");
+    app().terminalWatcherBloc()->fetchTerminalAndStaffData();
+    ASSERT_NO_FATAL_FAILURE(settings());
+    ASSERT_NO_FATAL_FAILURE(press("logoutOrganizationTile"));
+    ASSERT_TRUE(waitUntil([&] { return shell->shownItem("logoutCancelButton") != nullptr; }));
+  }
+
+  // The save-file dialog of a picture, over a folder that holds a picture of that name.
+  QTemporaryDir folder;
+  QmlFileSaver saver;
+  bool saving = false;
+  bool saved = false;
+  std::optional<QCoro::Task<>> save;
+  QByteArray picture() const {
+    QFile file(QDir(folder.path()).filePath("Bob_barcode.png"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+  }
+};
+
+const AskedQuestion kQuestions[] = {
+    {"ClearCart",
+     [](Questions& t) {
+       ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
+       ASSERT_NO_FATAL_FAILURE(t.press("clearCartButton"));
+       ASSERT_TRUE(waitUntil([&] { return t.shown("clearCartConfirmation"); }));
+     },
+     "coverNo",
+     "coverYes",
+     {"coverYes", "coverNo"},
+     [] { return S::current().wantToClearCart(); },
+     "clearCartButton"},
+    {"DeleteCartLine",
+     [](Questions& t) {
+       ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
+       ASSERT_NO_FATAL_FAILURE(t.press("deleteLineButton"));
+       ASSERT_TRUE(waitUntil([&] { return t.shown("deleteLineConfirmation"); }));
+     },
+     "coverNo",
+     "coverYes",
+     {"coverYes", "coverNo"},
+     [] { return S::current().removeThisItem(); },
+     "deleteLineButton"},
+    {"Refund",
+     [](Questions& t) {
+       t.exec(
+           "INSERT INTO orders (id, cart_id, staff_id, total_price, "
+           "total_price_without_discount, date, external_id) VALUES "
+           "('aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f', 900, 7, 15000, 15000, ?, 4411)",
+           {QDateTime::currentSecsSinceEpoch() - 600});
+       t.exec(
+           "INSERT INTO orders_products (cart_id, product_id, product_price, product_name, "
+           "quantity, order_id, date) VALUES (900, 1, 15000, 'Green tea', 1, "
+           "'aaaaaaaa-0000-0000-0000-1a2b3c4d5e6f', ?)",
+           {QDateTime::currentSecsSinceEpoch() - 600});
+       ASSERT_NO_FATAL_FAILURE(t.press("orderHistoryTab"));
+       ASSERT_NO_FATAL_FAILURE(t.press("order_1a2b3c4d5e6f"));
+       ASSERT_NO_FATAL_FAILURE(t.press("refundButton"));
+     },
+     "confirmationNo",
+     "confirmationYes",
+     {"confirmationYes", "confirmationNo"},
+     [] { return S::current().wantToRefund(); },
+     "refundButton"},
+    {"ChangeOutOfProportion",
+     [](Questions& t) {
+       ASSERT_TRUE(t.teaAtTheAmountsByKeys());
+       t.typeAsAPerson("460000000001");
+       t.pressEnter();
+       ASSERT_TRUE(waitUntil([&] { return t.shown("changeQuestion"); }));
+     },
+     "changeNo",
+     "changeYes",
+     {"changeYes", "changeNo"},
+     [] { return QStringLiteral("Change: 459,999,985,001 sum"); },
+     "amountField_1"},
+    {"DeleteCustomer",
+     [](Questions& t) {
+       t.app().router()->push(ClientDetailsRoute(t.clientId));
+       ASSERT_NO_FATAL_FAILURE(t.press("deleteClientButton"));
+     },
+     "cancelDeleteButton",
+     "confirmDeleteButton",
+     {"confirmDeleteButton", "cancelDeleteButton"},
+     [] { return S::current().deleteClient(); },
+     "deleteClientButton"},
+    {"EndShiftInTheSettings",
+     [](Questions& t) {
+       ASSERT_NO_FATAL_FAILURE(t.settings());
+       ASSERT_NO_FATAL_FAILURE(t.press("endSessionTile"));
+     },
+     "endSessionCancel",
+     "endSessionYes",
+     {"endSessionYes", "endSessionCancel"},
+     [] { return S::current().endThisSession(); },
+     "endSessionTile"},
+    {"EndShiftAtTheLock",
+     [](Questions& t) {
+       t.model()->lock();
+       ASSERT_NO_FATAL_FAILURE(t.press("endSessionButton"));
+     },
+     "endSessionCancel",
+     "endSessionYes",
+     {"endSessionYes", "endSessionCancel"},
+     [] { return S::current().endThisSession(); },
+     "pinInput"},
+    // Its log-out waits for a synchronisation, so Tab passes it by for the one above.
+    {"LogOut",
+     [](Questions& t) { ASSERT_NO_FATAL_FAILURE(t.logOutDialog()); },
+     "logoutCancelButton",
+     "logOutOrganizationButton",
+     {"syncAllMyDataButton", "logoutCancelButton"},
+     [] { return S::current().allYourDataWillBeDeletedIfYouLogOut(); },
+     "logoutOrganizationTile"},
+    {"LoseRecordsAtTheLogOut",
+     [](Questions& t) {
+       // An order without products: no synchronisation can ever send it.
+       t.exec(
+           "INSERT INTO orders (id, cart_id, staff_id, total_price, "
+           "total_price_without_discount, date) VALUES ('ee55-0007', 203, 7, 1200, 1200, ?)",
+           {QDateTime::currentSecsSinceEpoch() - 200});
+       ASSERT_NO_FATAL_FAILURE(t.logOutDialog());
+       // As the log-out asks it over these records once the synchronisation is done.
+       auto* question = t.find("logOutOrganizationPage")->findChild<QObject*>("loseRecordsDialog");
+       ASSERT_TRUE(question);
+       question->setProperty(
+           "records",
+           SyncBacklogView::lossMaps(
+               test::await(appInjector().get<ISyncBacklogRepository>()->getBacklog()).losses));
+       QMetaObject::invokeMethod(question, "open");
+     },
+     "keepRecordsButton",
+     "loseRecordsAndLogOutButton",
+     {"loseRecordsAndLogOutButton", "keepRecordsButton"},
+     [] { return S::current().loseRecordsTitle(); },
+     "logoutCancelButton"},
+    {"ReplaceAPicture",
+     [](Questions& t) {
+       QFile old(QDir(t.folder.path()).filePath("Bob_barcode.png"));
+       ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+       old.write("old");
+       old.close();
+       t.saving = true;
+       t.save = [](Questions& t) -> QCoro::Task<> {
+         co_await t.saver.saveFile(S::current().saveBarcodeAsPng(), "Bob_barcode.png",
+                                   {"PNG image (*.png)"}, "new");
+         t.saved = true;
+       }(t);
+       QObject* dialog = nullptr;
+       ASSERT_TRUE(waitUntil([&] {
+         return (dialog = t.shell->shownPopup(QString::fromLatin1(QmlFileSaver::kObjectName)));
+       }));
+       dialog->setProperty("folder", QUrl::fromLocalFile(t.folder.path()));
+       ASSERT_TRUE(waitUntil([&] { return t.shell->shownItem("file_Bob_barcode.png"); }));
+       ASSERT_NO_FATAL_FAILURE(t.press("fileSaverSave"));
+     },
+     "fileSaverReplaceNo",
+     "fileSaverReplaceYes",
+     {"fileSaverReplaceYes", "fileSaverReplaceNo"},
+     [] { return S::current().fileAlreadyExists(QStringLiteral("Bob_barcode.png")); },
+     "fileSaverSave"},
+};
+
+TEST_P(Questions, TheKeyboardStartsOnTheSafeAnswerAndEscapeGivesIt) {
+  const AskedQuestion& q = GetParam();
+  ASSERT_NO_FATAL_FAILURE(q.open(*this));
+  QQuickItem* safe = shownItem(q.safe);
+  QQuickItem* action = shownItem(q.action);
+  ASSERT_TRUE(safe && action);
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(safe); }));
+  ASSERT_TRUE(test::keysHandedOn());
+  const QString stored = test::storedState(*shell);
+  const QByteArray file = picture();
+
+  EXPECT_TRUE(waitUntil([&] { return focus() == safe; }))
+      << "the keyboard is on " << focusName().toStdString();
+  // Drawn side by side, the safe answer on the left.
+  const QPointF safeAt = safe->mapToScene({0, 0});
+  const QPointF actionAt = action->mapToScene({0, 0});
+  EXPECT_EQ(safeAt.y(), actionAt.y());
+  EXPECT_LT(safeAt.x(), actionAt.x());
+
+  EXPECT_EQ(dialogAbove(safe), q.title());
+  EXPECT_EQ(dialogAbove(action), q.title());
+
+  QStringList tabs;
+  for (size_t i = 0; i < q.tabs.size(); ++i) {
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Tab));
+    tabs << focusName();
+  }
+  EXPECT_EQ(tabs, QStringList(q.tabs.begin(), q.tabs.end()));
+  // Back the other way, to the answer that acts: drawn last, it comes before the first.
+  for (size_t i = 0; i < q.tabs.size() - 1; ++i) ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Backtab));
+  ASSERT_EQ(focusName(), q.tabs.front());
+
+  // Wherever the keyboard is in the question, Escape gives the safe answer.
+  ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Escape));
+  EXPECT_TRUE(waitUntil([&] { return !shell->shownItem(q.safe); })) << "the question stays";
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(test::storedState(*shell), stored);
+  EXPECT_EQ(picture(), file);
+  EXPECT_TRUE(waitUntil([&] { return focusName() == q.after; }))
+      << "the keyboard is on " << focusName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryQuestion, Questions, ::testing::ValuesIn(kQuestions),
+                         [](const ::testing::TestParamInfo<AskedQuestion>& info) {
+                           return std::string(info.param.id);
+                         });
+
+}  // namespace
