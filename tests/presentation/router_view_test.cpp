@@ -22,22 +22,8 @@ using test::waitUntil;
 namespace {
 
 enum class Nav { Push, Pop, Replace, ResetOther, ResetSame };
-
-const char* navName(Nav n) {
-  switch (n) {
-    case Nav::Push:
-      return "push";
-    case Nav::Pop:
-      return "pop";
-    case Nav::Replace:
-      return "replace";
-    case Nav::ResetOther:
-      return "reset to another page";
-    case Nav::ResetSame:
-      return "reset to the same page";
-  }
-  return "";
-}
+const char* const kNavNames[] = {"push", "pop", "replace", "reset to another page",
+                                 "reset to the same page"};
 
 // When each navigation after the first is issued.
 enum class Timing {
@@ -53,21 +39,8 @@ enum class Timing {
   AFrameLater,
 };
 
-const char* timingName(Timing t) {
-  switch (t) {
-    case Timing::AtOnce:
-      return "AtOnce";
-    case Timing::FromTheRoutersSignal:
-      return "FromTheRoutersSignal";
-    case Timing::FromTheViewsSignal:
-      return "FromTheViewsSignal";
-    case Timing::AsTheChangeEnds:
-      return "AsTheChangeEnds";
-    case Timing::AFrameLater:
-      return "AFrameLater";
-  }
-  return "";
-}
+const char* const kTimingNames[] = {"AtOnce", "FromTheRoutersSignal", "FromTheViewsSignal",
+                                    "AsTheChangeEnds", "AFrameLater"};
 
 // Every page of the top level shows the same shared element, so that each animated change
 // flies it.
@@ -218,7 +191,8 @@ class RouterView : public ::testing::Test {
 
 std::string sequenceName(const std::vector<Nav>& navs) {
   std::string name;
-  for (Nav n : navs) name += (name.empty() ? "" : ", then ") + std::string(navName(n));
+  for (Nav n : navs)
+    name += std::string(name.empty() ? "" : ", then ") + kNavNames[static_cast<int>(n)];
   return name;
 }
 
@@ -257,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Timings, RouterViewTimings,
                          ::testing::Values(Timing::AtOnce, Timing::FromTheRoutersSignal,
                                            Timing::FromTheViewsSignal, Timing::AsTheChangeEnds,
                                            Timing::AFrameLater),
-                         [](const auto& info) { return std::string(timingName(info.param)); });
+                         [](const auto& info) {
+                           return std::string(kTimingNames[static_cast<int>(info.param)]);
+                         });
 
 }  // namespace
