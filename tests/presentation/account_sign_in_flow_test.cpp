@@ -21,6 +21,7 @@
 #include "application/sync_organization/sync_organization_bloc.h"
 #include "core/folder_picker.h"
 #include "core/logging.h"
+#include "domain/authentication/sign_in_navigator.h"
 #include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/widgets/notification_queue.h"
@@ -402,25 +403,40 @@ TEST_F(AccountSignIn, TheMobileFormBelow600) {
 }
 
 // The sign-in page says that the session ended, in the language of the till, when it comes
-// because the back office ended the account's session; not when it comes for a first sign-in
-// or after the organisation's log-out.
+// because the back office ended the account's session, also when that comes while the page
+// shown is still changing; not when it comes for a first sign-in or after the organisation's
+// log-out.
 TEST_F(AccountSignIn, TheSignInPageSaysWhyOnlyWhenTheBackOfficeEndedTheSession) {
   struct Case {
     const char* language;
     const char* title;
     const char* message;
+    // Ended while the sign-up page slides in over the sign-in page, the language row in the air.
+    bool midChange;
   } cases[] = {
-      {"en", "Session expired", "Your session has expired. Please sign in again."},
-      {"ru", "Сессия истекла", "Срок действия сессии истёк. Пожалуйста, войдите снова."},
-      {"uz", "Seans muddati tugadi", "Seansingiz muddati tugadi. Iltimos, qaytadan kiring."},
+      {"en", "Session expired", "Your session has expired. Please sign in again.", false},
+      {"ru", "Сессия истекла", "Срок действия сессии истёк. Пожалуйста, войдите снова.", true},
+      {"uz", "Seans muddati tugadi", "Seansingiz muddati tugadi. Iltimos, qaytadan kiring.", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     fakes.secureStore->entries.insert(QStringLiteral("language"), QString::fromLatin1(c.language));
     prepare();
-    open(SignUpFormRoute());
-    window->app().router()->replaceWithSignIn();
-    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("sessionEndedNotice")); }));
+    if (c.midChange) {
+      open(LoginFormRoute());
+      window->app().router()->replaceAll(SignUpFormRoute());
+      ASSERT_TRUE(item("rootRouterView")->property("busy").toBool());
+    } else {
+      open(SignUpFormRoute());
+    }
+    appInjector().get<ISignInNavigator>()->replaceWithSignIn();
+    ASSERT_TRUE(waitUntil([&] {
+      auto* page = window->find(QStringLiteral("page_LoginFormRoute"));
+      return shown(QStringLiteral("sessionEndedNotice")) && test::inPlace(page) &&
+             page->mapToScene({0, 0}).x() == 0 &&
+             !window->find(QStringLiteral("page_SignUpFormRoute"));
+    }));
+    EXPECT_EQ(window->app().router()->currentNames(), QStringList{"LoginFormRoute"});
     EXPECT_EQ(findShown("sessionEndedTitle")->property("text").toString(),
               QString::fromUtf8(c.title));
     EXPECT_EQ(findShown("sessionEndedMessage")->property("text").toString(),

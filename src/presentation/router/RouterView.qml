@@ -10,21 +10,97 @@ StackView {
     property var router: null
     // The shared elements of the last change still in the air.
     property var flights: []
-    // The route of the page on top, as the view shows it: a reset is told after the router's
-    // stack has already changed.
-    property string shownRoute: ""
+    // What the view holds, bottom first: {entry, name} for each page, the name kept for an
+    // entry the router has already let go of; null when the view must be built afresh.
+    property var shown: null
+    // The router replaced its whole stack since the view last followed it.
+    property bool resetTold: false
+    // Inside a change of the view, which refuses another one until it returns, while its pages
+    // still slide, or while it winds a change up (the view tells that it is no longer busy
+    // before it destroys the pages that left): a change then cuts a transition short, and one
+    // cut short counts as running for good. A navigation told meanwhile is shown right after,
+    // straight to where the router is by then.
+    property bool changing: false
+    property bool settling: false
+    property bool behind: false
 
     function urlFor(entry) { return app.router.pageUrl(entry.name) }
 
     function rebuild() {
-        view.clear(StackView.Immediate)
-        view.shownRoute = router && router.top ? router.top.name : ""
-        if (!router)
+        view.shown = null
+        follow()
+    }
+
+    // Brings the view to the router's stack, however many navigations came since it last
+    // looked.
+    function follow() {
+        if (view.changing || view.settling || view.busy) {
+            view.behind = true
             return
-        for (let i = 0; i < router.depth; ++i) {
-            const entry = router.at(i)
-            view.push(urlFor(entry), { route: entry }, StackView.Immediate)
         }
+        view.changing = true
+        try {
+            do {
+                view.behind = false
+                step()
+            } while (view.behind && !view.busy)
+        } finally {
+            view.changing = false
+        }
+    }
+    function settle() {
+        view.settling = false
+        if (view.behind)
+            view.follow()
+    }
+    onBusyChanged: {
+        if (view.busy || view.changing)
+            return
+        view.settling = true
+        Qt.callLater(view.settle)
+    }
+
+    // One change of the view from what it holds to the router's stack: pages pushed, popped or
+    // replaced above the pages both share. When the page that leaves shows shared elements and
+    // another page comes, they fly to it; a reset without any (the splash), to the page that
+    // shows already or to more than one page is instant.
+    function step() {
+        const entries = []
+        for (let i = 0; view.router && i < view.router.depth; ++i)
+            entries.push(view.router.at(i))
+        const afresh = view.shown === null
+        const held = afresh ? [] : view.shown
+        const reset = view.resetTold || afresh
+        view.resetTold = false
+        let kept = 0
+        while (kept < held.length && kept < entries.length && held[kept].entry === entries[kept])
+            ++kept
+        if (!afresh && kept === held.length && kept === entries.length)
+            return
+        const departing = view.departures()
+        view.landAll()
+        const items = []
+        for (let i = kept; i < entries.length; ++i)
+            items.push(view.urlFor(entries[i]), { route: entries[i] })
+        const leaving = held.length > 0 ? held[held.length - 1].name : ""
+        view.shown = entries.map(e => ({ entry: e, name: e.name }))
+        if (afresh || entries.length === 0
+                || (kept === 0 && reset && (departing.length === 0 || entries.length !== 1
+                                            || entries[0].name === leaving))) {
+            view.clear(StackView.Immediate)
+            if (items.length > 0)
+                view.push(items, StackView.Immediate)
+            return
+        }
+        if (kept === held.length)
+            view.push(items)
+        else if (items.length === 0)
+            view.pop(view.get(kept - 1))
+        else if (kept === 0)
+            view.replace(null, items)
+        else
+            view.replace(view.get(kept), items)
+        view.fly(departing, view.currentItem)
     }
 
     // Taken before the change: what the cashier sees of the page that leaves.
@@ -55,44 +131,13 @@ StackView {
     }
 
     onRouterChanged: rebuild()
-    Component.onCompleted: rebuild()
+    Component.onCompleted: follow()
     Component.onDestruction: landAll()
 
     Connections {
         target: view.router
-        function onPushed(entry) {
-            const departing = view.departures()
-            view.landAll()
-            view.fly(departing, view.push(view.urlFor(entry), { route: entry }))
-        }
-        function onPopped() {
-            const departing = view.departures()
-            view.landAll()
-            view.pop()
-            view.fly(departing, view.currentItem)
-        }
-        function onReplaced(entry) {
-            const departing = view.departures()
-            view.landAll()
-            view.fly(departing, view.replace(view.urlFor(entry), { route: entry }))
-        }
-        // Everything shown goes. When the page that leaves shows shared elements and another
-        // page comes, it slides out as a replaced page does, so that they can fly to the new
-        // page; otherwise (the splash, a page reset to itself) the change is instant.
-        function onReset() {
-            const departing = view.departures()
-            view.landAll()
-            const entry = view.router.depth === 1 ? view.router.at(0) : null
-            if (departing.length === 0 || !entry || entry.name === view.shownRoute) {
-                view.rebuild()
-                return
-            }
-            // A null target replaces the whole stack: the pages under the top go at once.
-            view.fly(departing, view.replace(null, view.urlFor(entry), { route: entry }))
-        }
-        function onChanged() {
-            view.shownRoute = view.router.top ? view.router.top.name : ""
-        }
+        function onReset() { view.resetTold = true }
+        function onChanged() { view.follow() }
     }
 
     // One shared element on its way. It waits for its landing place while the change runs or the

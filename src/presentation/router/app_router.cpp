@@ -112,14 +112,12 @@ StackRouter::StackRouter(const std::vector<RouteDef>* routes, QObject* parent)
 void StackRouter::push(RouteEntry* e) {
   e->setParent(this);
   m_stack.append(e);
-  emit pushed(e);
   emit changed();
 }
 
 void StackRouter::pop() {
   if (m_stack.isEmpty()) return;
   RouteEntry* gone = m_stack.takeLast();
-  emit popped();
   emit changed();
   gone->deleteLater();
 }
@@ -128,7 +126,6 @@ void StackRouter::replaceTop(RouteEntry* e) {
   e->setParent(this);
   RouteEntry* gone = m_stack.isEmpty() ? nullptr : m_stack.takeLast();
   m_stack.append(e);
-  emit replaced(e);
   emit changed();
   if (gone) gone->deleteLater();
 }

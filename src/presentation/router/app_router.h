@@ -69,9 +69,7 @@ class StackRouter : public QObject {
   const std::vector<RouteDef>& routes() const { return *m_routes; }
 
  signals:
-  void pushed(kelvu::RouteEntry* entry);
-  void popped();
-  void replaced(kelvu::RouteEntry* entry);
+  // The whole stack was replaced; told before `changed`.
   void reset();
   void changed();
 
