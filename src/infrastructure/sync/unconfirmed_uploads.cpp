@@ -6,7 +6,13 @@
 
 namespace kelvu::unconfirmed_uploads {
 
-bool count(db::Connection& c, QLatin1String table, const QString& id) {
+namespace {
+
+// One more upload of the record that its answers did not confirm; at the limit it is listed as
+// not taken, with the back office's words when a failure gave some. It stays counted as
+// unconfirmed: a failure, unlike a refusal, does not say the back office holds none of it (it
+// may have applied it before it failed, or taken an earlier upload whose answer was lost).
+bool countOne(db::Connection& c, QLatin1String table, const QString& id, const QString* reason) {
   const QString name(table);
   c.execute(QStringLiteral("UPDATE %1 SET unconfirmed_uploads = unconfirmed_uploads + 1 WHERE "
                            "id = ?")
@@ -15,41 +21,36 @@ bool count(db::Connection& c, QLatin1String table, const QString& id) {
   const auto row =
       c.selectOne(QStringLiteral("SELECT unconfirmed_uploads FROM %1 WHERE id = ?").arg(name), {id});
   if (!row || row->first().toInt() < kUnconfirmedUploadsLimit) return false;
-  if (table == QLatin1String("orders"))
-    c.execute(QStringLiteral("UPDATE orders SET invalidated = 1 WHERE id = ?"), {id});
-  else
+  if (table == QLatin1String("orders")) {
+    if (reason)
+      c.execute(QStringLiteral("UPDATE orders SET invalidated = 1, refusal_reason = ? WHERE id "
+                               "= ?"),
+                {*reason, id});
+    else
+      c.execute(QStringLiteral("UPDATE orders SET invalidated = 1 WHERE id = ?"), {id});
+  } else if (reason) {
+    c.execute(QStringLiteral("UPDATE %1 SET refusal_reason = ?, synced = 0 WHERE id = ?").arg(name),
+              {*reason, id});
+  } else {
     c.execute(QStringLiteral("UPDATE %1 SET refusal_reason = '', synced = 0 WHERE id = ?").arg(name),
               {id});
+  }
   return true;
+}
+
+}  // namespace
+
+bool count(db::Connection& c, QLatin1String table, const QString& id) {
+  return countOne(c, table, id, nullptr);
 }
 
 QStringList countFailures(db::Connection& c, QLatin1String table,
                           const QList<RecordRefusal>& failures, const QString& what,
                           const QString& source) {
-  const QString name(table);
   QStringList listed;
   c.transaction([&] {
-    for (const auto& failed : failures) {
-      c.execute(QStringLiteral("UPDATE %1 SET unconfirmed_uploads = unconfirmed_uploads + 1 "
-                               "WHERE id = ?")
-                    .arg(name),
-                {failed.id});
-      const auto row = c.selectOne(
-          QStringLiteral("SELECT unconfirmed_uploads FROM %1 WHERE id = ?").arg(name), {failed.id});
-      if (!row || row->first().toInt() < kUnconfirmedUploadsLimit) continue;
-      // Listed with the back office's words, but still counted as unconfirmed: a failure, unlike
-      // a refusal, does not say the back office holds none of it (it may have applied it before
-      // it failed, or taken an earlier upload whose answer was lost).
-      if (table == QLatin1String("orders"))
-        c.execute(QStringLiteral("UPDATE orders SET invalidated = 1, refusal_reason = ? WHERE id "
-                                 "= ?"),
-                  {failed.reason, failed.id});
-      else
-        c.execute(QStringLiteral("UPDATE %1 SET refusal_reason = ?, synced = 0 WHERE id = ?")
-                      .arg(name),
-                  {failed.reason, failed.id});
-      listed << failed.id;
-    }
+    for (const auto& failed : failures)
+      if (countOne(c, table, failed.id, &failed.reason)) listed << failed.id;
   });
   if (!listed.isEmpty())
     devLogError(QStringLiteral("The server kept failing %1 %2 sent alone while it took the "
