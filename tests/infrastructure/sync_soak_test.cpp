@@ -1012,7 +1012,7 @@ void SyncModel::syncClients() {
   auto gate = appInjector().get<SyncGate>();
   auto bloc = std::make_shared<ClientsListSyncBloc>(
       appInjector().get<IOrganizationsRemoteRepository>(), h.api.settings, h.clients(), 0ms,
-      [gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate->enter(); });
+      [gate] { return gate->enter(); });
   bloc->fetchAllClientsList();
   downloads << bloc;
   say(QStringLiteral("Sync Clients"));
@@ -1048,21 +1048,17 @@ void SyncModel::pass(bool withFaults) {
                             "invalidated = 0") <= OrderDao::kUploadPageSize;
   const SyncBacklog before = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
   const qsizetype requestsBefore = h.server.requests().size();
-  bool done = false;
-  std::optional<SyncOutcome> outcome;
-  auto runner = [&]() -> QCoro::Task<> {
-    outcome = co_await h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
-    done = true;
-  };
-  auto running = runner();
-  while (!done) {
-    ASSERT_TRUE(waitUntil([&] { return done || bool(release); }, 30s)) << "a pass never ended";
+  Running running(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId));
+  while (!running.done()) {
+    ASSERT_TRUE(waitUntil([&] { return running.done() || bool(release); }, 30s))
+        << "a pass never ended";
     if (!release) continue;
     // An answer is held back: the till goes on meanwhile.
     say(QStringLiteral("  while an answer is held:"));
     for (int i = rng.bounded(3); i > 0; --i) step(true);
     std::exchange(release, nullptr)();
   }
+  const std::optional<SyncOutcome> outcome = running.value();
   h.server.refuseUploadsWith.reset();
   h.server.maxRecordsPerUpload = 0;
   // However many records wait, a pass spends a bounded number of requests on its uploads.

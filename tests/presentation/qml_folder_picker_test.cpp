@@ -43,18 +43,11 @@ struct PickerWindow : test::BareDialogWindow {
 // Starts the picker and hands its dialog to `answer` once it is open; returns the result.
 std::optional<QString> pick(PickerWindow& w, const std::function<void(QObject*)>& answer) {
   QmlFolderPicker picker;
-  bool done = false;
-  std::optional<QString> result;
-  // The closure outlives its coroutine: the coroutine reads the captures through it.
-  const auto body = [&]() -> QCoro::Task<> {
-    result = co_await picker.pickFolder();
-    done = true;
-  };
-  auto running = body();
+  test::Running picking(picker.pickFolder());
   EXPECT_TRUE(waitUntil([&] { return w.dialog() != nullptr; }));
   if (auto* dialog = w.dialog()) answer(dialog);
-  EXPECT_TRUE(waitUntil([&] { return done; }));
-  return result;
+  EXPECT_TRUE(waitUntil([&] { return picking.done(); }));
+  return picking.done() ? picking.value() : std::nullopt;
 }
 
 TEST(QmlFolderPicker, GivesTheChosenFolderOrNothing) {
