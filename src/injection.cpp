@@ -84,7 +84,7 @@ namespace {
 ExclusiveSync syncTurn(Injector& injector) {
   if (!injector.isRegistered<SyncGate>()) return {};
   auto gate = injector.get<SyncGate>();
-  return [gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate->enter(); };
+  return [gate] { return gate->enter(); };
 }
 
 // The application shell: reachability, router, hotkeys, theme, settings page, receipt images,

@@ -429,9 +429,7 @@ TEST_F(FirstDownloadTest, TheAccountsStepAloneRunsOnToTheStaffAndLeavesTheEarlie
 TEST_F(FirstDownloadTest, TheChainTakesItsTurnAmongTheSynchronisations) {
   S::load(QStringLiteral("en"));
   SyncGate gate;
-  const ExclusiveSync turn = [&gate]() -> QCoro::Task<std::shared_ptr<void>> {
-    co_return co_await gate.enter();
-  };
+  const ExclusiveSync turn = [&gate] { return gate.enter(); };
   const auto choice = FirstDownloadRig::choose(tokens, 1);
   ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*rig.makeBloc(turn), choice));
   EXPECT_FALSE(gate.isTaken());
@@ -451,11 +449,11 @@ TEST_F(FirstDownloadTest, TheChainTakesItsTurnAmongTheSynchronisations) {
   bool shutWhileRunning = true;
   int staffAskedWhenShut = -1;
   std::shared_ptr<void> shut;
-  auto wipe = [&]() -> QCoro::Task<> {
-    shut = co_await gate.shut();
+  Running wipe(gate.shut(), [&](SyncGate::Pass& pass) {
+    shut = std::move(pass);
     shutWhileRunning = section->isChainRunning();
     staffAskedWhenShut = api.server.countOf(FakeEndpoint::staff);
-  }();
+  });
   releaseAccounts();
   ASSERT_TRUE(waitUntil([&] { return bool(shut); }, 60s));
   EXPECT_FALSE(shutWhileRunning);
