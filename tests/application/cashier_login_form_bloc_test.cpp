@@ -328,8 +328,7 @@ TEST_F(CashierLoginTest, TheStaffDownloadTakesItsTurnAmongTheSynchronisations) {
   api.put("selectedPosTerminalId", "1");
   api.put("accessToken", api.server.issueTokens().access);
   SyncGate gate;
-  start(std::make_shared<LocalNetworkClock>(),
-        [&gate] { return gate.enter(); });
+  start(std::make_shared<LocalNetworkClock>(), [&gate] { return gate.enter(); });
   const auto members = [&] { return tdb.scalar("SELECT COUNT(*) FROM staff_members").toInt(); };
 
   std::function<void()> release;
