@@ -15,11 +15,8 @@ if(KELVU_SANITIZE)
   endif()
   add_link_options(-fsanitize=${KELVU_SANITIZE})
   # The run-time options every program built here starts with, whoever starts it (ctest, a test
-  # that starts the application, a person); ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still
-  # add to them.
+  # that starts the application, a person); ASAN_OPTIONS and UBSAN_OPTIONS still add to them.
   add_library(kelvu_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.c)
-  target_compile_definitions(kelvu_sanitizer_defaults PRIVATE
-    KELVU_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
 endif()
 
 # Links the defaults above into every program below `dir`; an object library's objects, unlike a
