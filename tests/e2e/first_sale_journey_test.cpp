@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Scanners, FirstSaleScan,
                                            Scanner{"ReturnWithAScreenReader", "Return", "ru",
                                                    true},
                                            Scanner{"KeypadTogglingNumLockInUzbek", "KP_Enter",
-                                                   "uz", false, 40}),
+                                                   "uz", false, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The back office ends the till's session, its refresh token refused too: the till goes to the
