@@ -10,8 +10,10 @@
 
 #include <QLocale>
 #include <QJsonArray>
+#include <algorithm>
 #include <csignal>
 
+#include "presentation/widgets/key_gate.h"
 #include "support/async.h"
 #include "support/sale_journey.h"
 
@@ -149,11 +151,20 @@ TEST_P(FirstSaleScan, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCash
   const bool numLock = scanner.numLockPaceMs > 0;
   ASSERT_NO_FATAL_FAILURE(askForTheAmounts(numLock ? QString() : QStringLiteral("1000000"), &cash));
   const QString typed = m_rig.desktop().text(cash);
-  if (numLock)
+  if (numLock) {
+    QList<qint64> gaps;
     ASSERT_STEP(m_rig.scanAtPace(bread.barCode, XKeyboard::Keys::keypadInNumLock,
-                                 scanner.numLockPaceMs, keysym::kKeypadEnter));
-  else
+                                 scanner.numLockPaceMs, keysym::kKeypadEnter, &gaps));
+    if (*std::max_element(gaps.cbegin(), gaps.cend()) > KeyGate::kScannerKeyMs) {
+      std::string stamped;
+      for (const qint64 gap : gaps) stamped += ' ' + std::to_string(gap);
+      GTEST_SKIP() << "the X server stamped the scan slower than a scanner types, on a machine "
+                      "too busy to run it: gaps"
+                   << stamped;
+    }
+  } else {
     ASSERT_STEP(m_rig.scan(bread.barCode, QString::fromLatin1(scanner.suffix)));
+  }
   // The scan is refused with a word, and the form is still open with what the cashier typed:
   // nothing asked, nothing stored.
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("scanIgnoredWhileDialogOpen")));

@@ -551,7 +551,7 @@ QString TerminalRig::scan(const QString& code, const QString& suffix, bool keypa
 }
 
 QString TerminalRig::scanAtPace(const QString& code, XKeyboard::Keys keys, double paceMs,
-                                unsigned endKeysym) {
+                                unsigned endKeysym, QList<qint64>* stampedGaps) {
   XKeyboard keyboard;
   if (!keyboard.error().isEmpty()) return keyboard.error();
   std::mt19937 random(std::random_device{}());
@@ -561,6 +561,11 @@ QString TerminalRig::scanAtPace(const QString& code, XKeyboard::Keys keys, doubl
   for (qsizetype i = 0; i < code.size(); ++i) gaps << std::clamp(paceMs + jitter(random), 1.0, 49.0);
   keyboard.type(XKeyboard::scanOf(code, keys, gaps, endKeysym));
   const QString error = keyboard.finish();
+  if (stampedGaps) {
+    stampedGaps->clear();
+    const QList<qint64> stamps = keyboard.stamps();
+    for (qsizetype i = 1; i < stamps.size(); ++i) stampedGaps->append(stamps[i] - stamps[i - 1]);
+  }
   return error.isEmpty() ? QString() : QStringLiteral("cannot type the scan ") + code + ": " + error;
 }
 

@@ -100,7 +100,9 @@ class TerminalRig {
   // A scanner that types its characters with `keys` and a key every `paceMs` (a few ms either
   // way, never past the key gate's interval), then the end key (an X keysym), from a keyboard
   // of its own that keeps its pace however busy the program is.
-  QString scanAtPace(const QString& code, XKeyboard::Keys keys, double paceMs, unsigned endKeysym);
+  // `stampedGaps`: the gaps between its keys as the X server stamped them.
+  QString scanAtPace(const QString& code, XKeyboard::Keys keys, double paceMs, unsigned endKeysym,
+                     QList<qint64>* stampedGaps = nullptr);
   // The sale's cart shows: the empty-cart notice of the cart panel or its submit button, or the
   // total of the plain cart that stands in for it.
   bool showsTheSale() const;

@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -103,6 +104,22 @@ void XKeyboard::type(QList<Stroke> strokes) {
     }
     keys.append({code, s.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE});
   }
+  // The window with the keyboard reports the keys to this client too, with their stamps.
+  m_stamps.clear();
+  m_counted.clear();
+  for (qsizetype i = 0; i < strokes.size(); ++i) {
+    const unsigned sym = strokes[i].keysym;
+    if (sym != keysym::kNumLock && sym != keysym::kCapsLock && sym != keysym::kShiftLeft &&
+        sym != keysym::kShiftRight && strokes[i].press)
+      m_counted.append(keys[i].first);
+  }
+  if (auto* focus = xcb_get_input_focus_reply(m_x->c, xcb_get_input_focus(m_x->c), nullptr)) {
+    if (focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT) {
+      const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+      xcb_change_window_attributes(m_x->c, focus->focus, XCB_CW_EVENT_MASK, &mask);
+    }
+    std::free(focus);
+  }
   m_thread = std::thread([x = m_x.get(), keys, strokes] {
     // A device does not wait for the processor: the thread that plays one should not either.
     sched_param realTime{};
@@ -121,8 +138,30 @@ void XKeyboard::type(QList<Stroke> strokes) {
 }
 
 QString XKeyboard::finish() {
-  if (m_thread.joinable()) m_thread.join();
+  if (!m_thread.joinable()) return m_typingError;
+  m_thread.join();
+  while (xcb_generic_event_t* event = xcb_poll_for_event(m_x->c)) {
+    if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+      const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+      if (m_counted.contains(key->detail)) m_stamps.append(key->time);
+    }
+    std::free(event);
+  }
   return m_typingError;
+}
+
+qint64 XKeyboard::largestGap() const {
+  qint64 largest = 0;
+  for (qsizetype i = 1; i < m_stamps.size(); ++i)
+    largest = std::max(largest, m_stamps[i] - m_stamps[i - 1]);
+  return largest;
+}
+
+QString XKeyboard::gaps() const {
+  QString out;
+  for (qsizetype i = 1; i < m_stamps.size(); ++i)
+    out += QStringLiteral(" %1").arg(m_stamps[i] - m_stamps[i - 1]);
+  return out;
 }
 
 }  // namespace kelvu::test

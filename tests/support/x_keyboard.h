@@ -39,6 +39,12 @@ class XKeyboard {
   // Waits until every stroke has gone to the server and the server has taken it. Empty, or
   // what went wrong (a key no key of the keyboard types).
   QString finish();
+  // When the X server stamped the presses of the last typing's characters and end key (not of
+  // its locks and Shift), as the window with the keyboard got them; after finish().
+  QList<qint64> stamps() const { return m_stamps; }
+  // The largest gap between those, in ms.
+  qint64 largestGap() const;
+  QString gaps() const;
 
  private:
   struct Connection;
@@ -46,6 +52,9 @@ class XKeyboard {
   std::thread m_thread;
   QString m_error;
   QString m_typingError;
+  QList<qint64> m_stamps;
+  // The keys whose presses count for stamps().
+  QList<unsigned> m_counted;
 };
 
 // X keysyms the tests type with.
