@@ -7,7 +7,6 @@
 #include "core/logging.h"
 #include "core/storage/storage_helper.h"
 #include "domain/sessions/i_user_sessions_local_repository.h"
-#include "infrastructure/core/network_time/network_clock.h"
 
 namespace kelvu {
 
@@ -42,58 +41,60 @@ std::optional<qint64> cashier_session::staffIdOf(const std::optional<QString>& s
 QCoro::Task<> cashier_session::logIn(StorageHelper& settings,
                                      IUserSessionsLocalRepository& sessions, qint64 staffId,
                                      QDateTime at, int lockSeconds) {
-  bool sessionStored = false;
-  std::exception_ptr failure;
-  try {
-    co_await settings.setSecureString(StorageKeys::sessionUserId, QString::number(staffId));
-    sessionStored = true;
-    if (!co_await settings.setInt(StorageKeys::secondsForLock, lockSeconds))
-      throw std::runtime_error("The auto-lock delay could not be stored");
-    co_await sessions.leaveSessions(std::nullopt, at);
-    co_await sessions.startSession(staffId);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) co_return;
-  // Not logged in after all: a stored session without its shift would open the terminal at the
-  // next start.
-  if (sessionStored) {
-    try {
-      co_await settings.removeSecure(StorageKeys::sessionUserId);
-    } catch (...) {
-      devLogError(QStringLiteral("The session could not be taken back"), kSource);
-    }
-  }
-  std::rethrow_exception(failure);
+  co_await sessions.handOver(staffId, at, false);
+  // The delay first: a kill between the two leaves a session cashier that the next start
+  // corrects, never this cashier with the delay of another.
+  if (!co_await settings.setInt(StorageKeys::secondsForLock, lockSeconds))
+    throw std::runtime_error("The auto-lock delay could not be stored");
+  co_await settings.setSecureString(StorageKeys::sessionUserId, QString::number(staffId));
 }
 
 QCoro::Task<> cashier_session::takeOver(StorageHelper& settings,
                                         IUserSessionsLocalRepository& sessions, qint64 staffId,
                                         QDateTime at) {
+  co_await sessions.handOver(staffId, at, true);
   co_await settings.setSecureString(StorageKeys::sessionUserId, QString::number(staffId));
-  try {
-    co_await sessions.leaveSessions(staffId, at);
-  } catch (const NetworkTimeException& e) {
-    // Marked as left all the same: they end at this moment once a time server answers.
-    devLogError(QStringLiteral("The shifts left wait for the network time: ") + e.message(),
-                kSource);
-  }
-  if (!co_await sessions.currentSession(staffId)) co_await sessions.startSession(staffId);
 }
 
 QCoro::Task<> cashier_session::end(StorageHelper& settings, IUserSessionsLocalRepository& sessions,
                                    QDateTime leftAt) {
-  co_await settings.removeSecure(StorageKeys::sessionUserId);
+  // With nobody in session, every shift still open was left now. Marked before the session
+  // cashier goes, so that no cashier is ever left without a shift; a kill after the mark ends
+  // the session at the next start.
+  co_await sessions.markSessionsLeft(std::nullopt, leftAt);
   co_await settings.remove(StorageKeys::secondsForLock);
+  co_await settings.removeSecure(StorageKeys::sessionUserId);
   try {
-    // With nobody in session, every shift still open was left now.
-    co_await sessions.leaveSessions(std::nullopt, leftAt);
+    co_await sessions.endLeftSessions();
   } catch (...) {
     // The session is over all the same; the shifts keep the moment they were left.
     devLogError(QStringLiteral("The shifts left could not be ended yet: ") +
                     errorText(std::current_exception()),
                 kSource);
   }
+}
+
+QCoro::Task<std::optional<qint64>> cashier_session::resume(StorageHelper& settings,
+                                                           IUserSessionsLocalRepository& sessions) {
+  const auto stored = co_await settings.getSecureString(StorageKeys::sessionUserId);
+  const auto storedId = staffIdOf(stored);
+  const auto holder = co_await sessions.tillHolder(storedId);
+  if (holder == storedId && (holder || !stored)) co_return holder;
+  if (holder) {
+    devLogError(
+        QStringLiteral("The change to cashier %1 was cut short; it is finished now").arg(*holder),
+        kSource);
+    if (!co_await settings.setInt(StorageKeys::secondsForLock, kLoginLockSeconds))
+      throw std::runtime_error("The auto-lock delay could not be stored");
+    co_await settings.setSecureString(StorageKeys::sessionUserId, QString::number(*holder));
+    co_return holder;
+  }
+  devLogError(QStringLiteral("The session cashier %1 has no shift going on; the session is over")
+                  .arg(*stored),
+              kSource);
+  co_await settings.remove(StorageKeys::secondsForLock);
+  co_await settings.removeSecure(StorageKeys::sessionUserId);
+  co_return std::nullopt;
 }
 
 SessionEndedNavigator::SessionEndedNavigator(
