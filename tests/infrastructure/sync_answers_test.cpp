@@ -600,13 +600,11 @@ TEST_F(SyncAnswersTest, WhatTheServerSaysIsToldAsWords) {
       // A failing server's error page is not shown: the status is.
       {FakeReply::text(page, "text/html", 500),
        [] { return S::current().serverAnsweredStatus(500); }},
-      // Unavailable, whatever page a gateway shows, and with the server's own words after.
+      // Unavailable, whatever page a gateway shows; in its own words when it has any.
       {FakeReply::text(page, "text/html", 502), [] { return S::current().serverUnavailable(502); }},
+      {FakeReply::text("", "text/plain", 504), [] { return S::current().serverUnavailable(504); }},
       {FakeReply::detail(503, "Maintenance until 14:00"),
-       [] {
-         return S::current().serverUnavailable(503) + ' ' +
-                S::current().serverSaid(QStringLiteral("Maintenance until 14:00"));
-       }},
+       [] { return QStringLiteral("Maintenance until 14:00"); }},
   };
   for (const char* language : {"en", "ru"}) {
     S::load(QString::fromLatin1(language));
