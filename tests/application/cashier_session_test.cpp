@@ -31,6 +31,7 @@
 #include "support/api_harness.h"
 #include "support/async.h"
 #include "support/first_download_rig.h"
+#include "support/sales_data.h"
 #include "support/temp_app_database.h"
 
 using namespace kelvu;
@@ -156,12 +157,11 @@ const bool g_cashierChangeChild = [] {
 
 struct Till {
   explicit Till(const QString& folder)
-      : db(std::make_shared<AppDatabase>(test::testDatabaseOptions(folder))),
+      : data(folder),
+        db(data.db),
         settings(settingsOver(std::make_shared<FileSecureStore>(settingsFileIn(folder)))),
         sessions(
-            std::make_shared<UserSessionsLocalRepository>(db, std::make_shared<LeadingClock>())) {
-    await(db->waitForMigration());
-  }
+            std::make_shared<UserSessionsLocalRepository>(db, std::make_shared<LeadingClock>())) {}
   void exec(const QString& sql, const QVariantList& params = {}) {
     await(db->run([&](db::Connection& c) { c.execute(sql, params); }));
   }
@@ -179,6 +179,7 @@ struct Till {
     return bloc.status();
   }
 
+  test::SalesData data;
   std::shared_ptr<AppDatabase> db;
   std::shared_ptr<StorageHelper> settings;
   std::shared_ptr<UserSessionsLocalRepository> sessions;
@@ -193,14 +194,7 @@ void seed(const QString& folder) {
   till.exec(
       "INSERT INTO organizations (id, name, status, has_clients, multi_buyer, "
       "customize_cart_price, app_sync_interval) VALUES (7, 'Shop', 1, 1, 0, 1, 5)");
-  for (const qint64 id : {kHolder, kTaker}) {
-    till.exec("INSERT INTO users (id, username, first_name, last_name) VALUES (?, ?, 'A', 'B')",
-              {id + 100, QStringLiteral("user%1").arg(id)});
-    till.exec(
-        "INSERT INTO staff_members (id, user_id, cashier_external_id, password) VALUES "
-        "(?, ?, ?, '1234')",
-        {id, id + 100, id + 500});
-  }
+  for (const qint64 id : {kHolder, kTaker}) till.data.addStaff(id, QStringLiteral("A"), id + 500);
   till.exec(
       "INSERT INTO sessions (id, staff_id, start_session_time, synced) VALUES "
       "('held', ?, ?, 1)",
@@ -289,6 +283,7 @@ TEST(CashierSession, AChangeKilledBetweenAnyTwoWritesStartsAgainBeforeItOrWhole)
 
       Till till(dir.path());
       const QString page = till.start();
+      EXPECT_FALSE(till.settings->getString(StorageKeys::cashierChange)) << "left unsettled";
       (expectWhole(till, QString::fromLatin1(change), at, page) == Outcome::before ? before
                                                                                    : after) = true;
       if (!killed) break;

@@ -27,9 +27,10 @@ inline constexpr int kLoginLockSeconds = 60;
 // The stored session cashier's id; none when absent or not a number.
 std::optional<qint64> staffIdOf(const std::optional<QString>& stored);
 
-// A change of cashier is one step for a kill: the shifts change in one transaction, written only
-// once the network time is there, and the settings follow them. Killed before that transaction,
-// the till is as it was; after it, the next start finishes the change (resume()).
+// A change of the session cashier is one step for a kill. It is noted in the settings first;
+// then the shifts change in one transaction, written only once the network time is there; then
+// the settings follow them and the note goes. A start that finds the note finishes the change
+// when its shifts were written, and forgets it otherwise (resume()).
 
 // The cashier whose PIN matched at `at` takes the till: every shift still open (their own too)
 // was left then and ends at that moment, and a new shift starts at the network time; then they
@@ -48,14 +49,13 @@ QCoro::Task<> takeOver(StorageHelper& settings, IUserSessionsLocalRepository& se
 // The cashier's session ends at `leftAt` (the terminal's clock): every open shift is marked left
 // at that moment, then the auto-lock delay and the session cashier are forgotten, then the
 // shifts end at their moment as the network time tells it; one whose end waits for the network
-// time ends the next time the till leaves a shift or starts. Raises, the session going on, when
-// the shifts could not be marked or the settings could not be changed.
+// time ends the next time the till leaves a shift or starts. Raises when the shifts could not
+// be marked (the session goes on) or the settings could not be changed.
 QCoro::Task<> end(StorageHelper& settings, IUserSessionsLocalRepository& sessions,
                   QDateTime leftAt);
 
-// At a start: the session cashier as the shifts tell it. A change a kill cut short after its
-// shifts were written is finished, and a stored cashier with no shift of theirs going on is no
-// session cashier any more. Gives the session cashier.
+// At a start, before anyone takes the till: a change of the session cashier that a kill cut
+// short is finished or forgotten. Gives the session cashier.
 QCoro::Task<std::optional<qint64>> resume(StorageHelper& settings,
                                           IUserSessionsLocalRepository& sessions);
 

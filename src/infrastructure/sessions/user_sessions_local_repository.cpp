@@ -60,8 +60,10 @@ void endOpen(db::Connection& c, std::optional<qint64> staffId, const QDateTime& 
   }
 }
 
-void startShift(db::Connection& c, qint64 staffId, const QDateTime& start) {
+void startShift(db::Connection& c, qint64 staffId, const QDateTime& start,
+                const QString& id = QString()) {
   SessionsCompanion session;
+  if (!id.isEmpty()) session.id = id;
   session.staffId = staffId;
   session.startSessionTime = std::optional<QDateTime>(start);
   db::insert(c, session);
@@ -116,7 +118,8 @@ QCoro::Task<> UserSessionsLocalRepository::endLeftSessions() {
   }
 }
 
-QCoro::Task<> UserSessionsLocalRepository::handOver(qint64 staffId, QDateTime at, bool keepOwn) {
+QCoro::Task<> UserSessionsLocalRepository::handOver(qint64 staffId, QDateTime at, bool keepOwn,
+                                                    QString newShiftId) {
   // Asked for first: however long a time server takes, nothing has changed meanwhile.
   std::optional<QDateTime> now;
   std::exception_ptr noTime;
@@ -141,7 +144,7 @@ QCoro::Task<> UserSessionsLocalRepository::handOver(qint64 staffId, QDateTime at
       anyLeft = markLeft(c, ownGoesOn ? QVariant(staffId) : QVariant(), at);
       if (!now) return;
       endOpen(c, std::nullopt, *now, lead);
-      if (!ownGoesOn) startShift(c, staffId, *now);
+      if (!ownGoesOn) startShift(c, staffId, *now, newShiftId);
     });
     return anyLeft && !now;
   });
@@ -150,17 +153,27 @@ QCoro::Task<> UserSessionsLocalRepository::handOver(qint64 staffId, QDateTime at
                 noTimeText);
 }
 
-QCoro::Task<std::optional<qint64>> UserSessionsLocalRepository::tillHolder(
-    std::optional<qint64> preferred) {
-  const QVariant first = preferred ? QVariant(*preferred) : QVariant();
-  co_return co_await m_db->run([&](db::Connection& c) -> std::optional<qint64> {
-    const auto row = c.selectOne(
-        QStringLiteral("SELECT staff_id FROM sessions WHERE end_session_time IS NULL AND "
-                       "left_at IS NULL ORDER BY COALESCE(staff_id = ?, 0) DESC, "
-                       "start_session_time DESC LIMIT 1"),
-        {first});
-    if (!row) return std::nullopt;
-    return row->value(QStringLiteral("staff_id")).toLongLong();
+QCoro::Task<bool> UserSessionsLocalRepository::handOverWritten(std::optional<qint64> staffId,
+                                                               QString newShiftId, bool keepOwn) {
+  const QVariant kept = staffId && keepOwn ? QVariant(*staffId) : QVariant();
+  co_return co_await m_db->run([&](db::Connection& c) {
+    if (!newShiftId.isEmpty() &&
+        c.selectOne(QStringLiteral("SELECT 1 FROM sessions WHERE id = ?"), {newShiftId}))
+      return true;
+    // Without its new shift, only a hand-over that kept the taker's own shift, or none, and
+    // left every other one.
+    if (staffId && !keepOwn) return false;
+    const bool othersGoOn =
+        c.selectOne(QStringLiteral("SELECT 1 FROM sessions WHERE end_session_time IS NULL AND "
+                                   "left_at IS NULL AND (? IS NULL OR staff_id != ?) LIMIT 1"),
+                    {kept, kept})
+            .has_value();
+    if (othersGoOn || !staffId) return !othersGoOn;
+    return c
+        .selectOne(QStringLiteral("SELECT 1 FROM sessions WHERE staff_id = ? AND "
+                                  "end_session_time IS NULL AND left_at IS NULL LIMIT 1"),
+                   {*staffId})
+        .has_value();
   });
 }
 
