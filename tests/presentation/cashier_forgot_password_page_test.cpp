@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -146,7 +147,9 @@ TEST_F(ForgotPasswordPage, TheSetUpAccountSavesTheCashiersPinsAndGoesBack) {
   signIn(QStringLiteral("s3cret"));
   ASSERT_TRUE(waitUntil([&] { return !pageShown(); }));
   EXPECT_EQ(window->app().router()->currentNames(), QStringList{"SplashRoute"});
-  EXPECT_TRUE(noticeShown(QStringLiteral("Файл успешно сохранён")));
+  EXPECT_TRUE(noticeShown(QStringLiteral("Файл cashiers_list.txt сохранён в папку ") +
+                          QDir::toNativeSeparators(folder.path())))
+      << notices().join(" | ").toStdString();
   EXPECT_EQ(picker->calls, 1);
 
   // Cashiers only, in the store's order, numbered without gaps.
@@ -186,9 +189,11 @@ TEST_F(ForgotPasswordPage, ARefusedSignInShowsTheServersMessageAndStays) {
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   signIn(QStringLiteral("wrong"));
+  // The refusal in the page's words, the server's own marked as its.
   ASSERT_TRUE(waitUntil([&] {
-    return noticeShown(QStringLiteral("No active account found with the given credentials"));
-  }));
+    return noticeShown(S::current().statusNotRecognised(401) + ". " +
+                       S::current().serverSaid("No active account found with the given credentials"));
+  })) << notices().join(" | ").toStdString();
   EXPECT_EQ(item("passwordField")->property("errorText").toString(), QString());
   EXPECT_TRUE(pageShown());
   EXPECT_EQ(picker->calls, 0);
