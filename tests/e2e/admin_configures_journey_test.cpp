@@ -378,7 +378,8 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
       [&] {
         for (const auto& node : desktop().nodes())
           if (node.showing &&
-              (node.name == TerminalRig::ui("allDone") || node.name.startsWith(failedPass)))
+              (node.name == TerminalRig::ui("priceTypesSynced") ||
+               node.name.startsWith(failedPass)))
             return asked(FakeEndpoint::priceTypes).size() > priceTypeRequests;
         return false;
       },

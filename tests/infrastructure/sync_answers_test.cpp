@@ -110,7 +110,7 @@ TEST_F(SyncAnswersTest, ARefusalOfTheRequestItselfMarksNothingAndTheRecordsGoOnc
     const auto refused = sync();
     // A failed pass, in the back office's words; the rest of the pass still ran.
     ASSERT_TRUE(refused.hasError());
-    EXPECT_EQ(refused.error().message(), "POS terminal is blocked");
+    EXPECT_EQ(refused.error().message(), BadRequestException(QJsonObject{{"detail", "POS terminal is blocked"}}, 400).message());
     EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
     // A few requests find it out, however many records wait: not one per record.
     EXPECT_LE(h.server.countOf(FakeEndpoint::ordersUpload), 2);
@@ -276,8 +276,10 @@ class SyncFailingRecordTest : public SyncAnswersTest,
 
 TEST_P(SyncFailingRecordTest, IsListedWithTheAnswerAfterAFewPassesAndHoldsNothingElseBack) {
   const Failing c = GetParam();
-  const QString words = c.status == 409 ? QStringLiteral("Duplicate record")
-                                        : S::current().serverAnsweredStatus(c.status);
+  const QString words =
+      c.status == 409
+          ? BadRequestException(QJsonObject{{"detail", "Duplicate record"}}, 409).message()
+          : BadRequestException(std::nullopt, c.status).message();
   // Sixteen records of its kind, the failing one among them, and one of each other kind.
   QStringList records;
   for (int i = 0; i < 16; ++i) records << add(c.kind, i);
@@ -393,7 +395,7 @@ TEST_F(SyncAnswersTest, ABackOfficeFailingEveryUploadFailsThePassesAndListsNothi
     for (int pass = 1; pass <= kUnconfirmedUploadsLimit + 1; ++pass) {
       const auto failed = sync();
       ASSERT_TRUE(failed.hasError());
-      EXPECT_EQ(failed.error().message(), S::current().serverAnsweredStatus(c.status));
+      EXPECT_EQ(failed.error().message(), BadRequestException(std::nullopt, c.status).message());
       EXPECT_LE(h.count("SELECT SUM(unconfirmed_uploads) FROM orders"), c.emptyTaken ? pass : 0);
     }
     h.server.clearFaults();
@@ -525,7 +527,8 @@ TEST_F(SyncAnswersTest, ACustomerUploadTooLargeOrFailingHoldsBackNoOtherSale) {
   const auto failed = sync();
   h.server.clearFaults();
   ASSERT_TRUE(failed.hasError());
-  EXPECT_EQ(failed.error().message(), "Server error");
+  EXPECT_EQ(failed.error().message(),
+            BadRequestException(QJsonObject{{"detail", "Server error"}}, 500).message());
   EXPECT_TRUE(org.orders.contains(plain));
   EXPECT_TRUE(org.orders.contains(toKnown));
   EXPECT_FALSE(org.orders.contains(toLate)) << "waits for its customer";
@@ -545,7 +548,7 @@ TEST_F(SyncAnswersTest, WhatTheServerSaysIsToldAsWords) {
   S::load(QStringLiteral("en"));
   const auto failed = sync();
   ASSERT_TRUE(failed.hasError());
-  EXPECT_EQ(failed.error().message(), S::current().serverAnsweredStatus(502));
+  EXPECT_EQ(failed.error().message(), S::current().statusUnavailable(502));
 }
 
 }  // namespace

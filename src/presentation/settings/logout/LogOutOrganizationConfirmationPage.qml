@@ -128,11 +128,14 @@ Rectangle {
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
             }
-            // What the server refused: a log-out would lose it, so each can be sent again.
+            // What the server has not taken: a log-out would lose it, so each can be sent again.
+            // "Refused" is said only of refusals: a record the server failed or never confirmed
+            // is not accepted.
             RefusedRecordList {
                 objectName: "refusedOrders"
                 Layout.fillWidth: true
-                heading: S.refusedOrdersHoldLogOut
+                heading: backlog.refusedOrders.some(o => o.unconfirmed) ? S.notTakenOrdersHoldLogOut
+                                                                        : S.refusedOrdersHoldLogOut
                 model: backlog.refusedOrders
                 delegate: RefusedRecordRow {
                     id: orderRow
@@ -160,7 +163,8 @@ Rectangle {
             RefusedRecordList {
                 objectName: "refusedClients"
                 Layout.fillWidth: true
-                heading: S.refusedClientsHoldLogOut
+                heading: backlog.refusedClients.some(c => c.unconfirmed) ? S.notTakenClientsHoldLogOut
+                                                                         : S.refusedClientsHoldLogOut
                 model: backlog.refusedClients
                 delegate: RefusedClientRow {
                     required property var modelData
@@ -173,7 +177,8 @@ Rectangle {
             RefusedRecordList {
                 objectName: "refusedShifts"
                 Layout.fillWidth: true
-                heading: S.refusedShiftsHoldLogOut
+                heading: backlog.refusedShifts.some(t => t.unconfirmed) ? S.notTakenShiftsHoldLogOut
+                                                                        : S.refusedShiftsHoldLogOut
                 model: backlog.refusedShifts
                 delegate: RefusedRecordRow {
                     id: shiftRow
