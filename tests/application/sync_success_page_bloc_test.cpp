@@ -134,8 +134,8 @@ TEST_F(SyncSuccessPage, SavingWritesTheListOnceAndRemembersIt) {
             0);
   ASSERT_TRUE(waitUntil([&] { return settings.store->entries.value("passcodeSaved") == "true"; }));
   EXPECT_FALSE(log.contains(QStringLiteral("4821")));
-  EXPECT_EQ(told, QStringList{QStringLiteral("cashiers_list.txt saved in ") +
-                              QDir::toNativeSeparators(folder.path())})
+  EXPECT_EQ(told, QStringList{QStringLiteral("cashiers_list.txt saved in \"") +
+                              QDir::toNativeSeparators(folder.path()) + QStringLiteral("\"")})
       << "the notice names the folder the list went to";
 
   // Saved is final: a further press opens no picker.

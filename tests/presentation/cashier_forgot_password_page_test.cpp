@@ -147,8 +147,8 @@ TEST_F(ForgotPasswordPage, TheSetUpAccountSavesTheCashiersPinsAndGoesBack) {
   signIn(QStringLiteral("s3cret"));
   ASSERT_TRUE(waitUntil([&] { return !pageShown(); }));
   EXPECT_EQ(window->app().router()->currentNames(), QStringList{"SplashRoute"});
-  EXPECT_TRUE(noticeShown(QStringLiteral("Файл cashiers_list.txt сохранён в папку ") +
-                          QDir::toNativeSeparators(folder.path())))
+  EXPECT_TRUE(noticeShown(QStringLiteral("Файл cashiers_list.txt сохранён в папку «") +
+                          QDir::toNativeSeparators(folder.path()) + QStringLiteral("»")))
       << notices().join(" | ").toStdString();
   EXPECT_EQ(picker->calls, 1);
 

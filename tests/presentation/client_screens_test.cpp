@@ -899,7 +899,7 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   saver->gate->open();
   ASSERT_TRUE(waitUntil([&] { return !saving(); }));
   const QString savedIn = QDir::toNativeSeparators(saver->dir.path());
-  EXPECT_EQ(notices(), QStringList{"Barcode saved in " + savedIn}) << "names the folder";
+  EXPECT_EQ(notices(), QStringList{"Barcode saved in \"" + savedIn + "\""}) << "names the folder";
   const QImage saved(saver->dir.filePath("saved1.png"));
   ASSERT_FALSE(saved.isNull());
   EXPECT_GT(saved.width(), item("barcodeImage")->width()) << "drawn larger than on screen";
@@ -921,7 +921,7 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   ASSERT_TRUE(waitUntil([&] { return shown("qrImage") != nullptr; }));
   click("savePngButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices(), QStringList{"QR Code saved in " + savedIn});
+  EXPECT_EQ(notices(), QStringList{"QR Code saved in \"" + savedIn + "\""});
   ASSERT_EQ(saver->names.size(), 3);
   EXPECT_TRUE(saver->names[2].startsWith("Anna Berg_qrcode_")) << saver->names[2].toStdString();
   EXPECT_FALSE(QImage(saver->dir.filePath("saved3.png")).isNull());
@@ -931,7 +931,8 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
   click("savePngButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices(), QStringList{QString::fromUtf8("QR-код сохранён в папку ") + savedIn});
+  EXPECT_EQ(notices(), QStringList{QString::fromUtf8("QR-код сохранён в папку «") + savedIn +
+                                   QString::fromUtf8("»")});
   ASSERT_EQ(saver->names.size(), 4);
   EXPECT_TRUE(saver->names[3].startsWith("Anna Berg_qrcode_")) << saver->names[3].toStdString();
   // A notice said in Russian leaves as the language changes, long before its time is up: an

@@ -435,7 +435,8 @@ TEST_F(SettingsLists, AdminRefreshesTheStaffAndExportsThePins) {
   EXPECT_FALSE(log.contains(QString::fromLatin1(kPin)));
   EXPECT_FALSE(log.contains(access));
   ASSERT_TRUE(waitUntil([&] {
-    return notices().contains("cashiers_list.txt saved in " + QDir::toNativeSeparators(folder.path()));
+    return notices().contains(S::current().fileSavedIn("cashiers_list.txt",
+                                                       QDir::toNativeSeparators(folder.path())));
   })) << notices().join(" | ").toStdString();
 
   // The actions and the cards fit the window in every language, on a tablet and a phone too:

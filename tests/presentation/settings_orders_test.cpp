@@ -970,6 +970,7 @@ TEST_F(SettingsOrders, OfflineTheLogOutStaysOffAndCancelGoesToTheCashierLogin) {
 TEST_F(SettingsOrders, ALogOutThatReachedNoServerSaysWhetherTheNetworkOrTheServerIsDown) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
+  await(window->app().theme()->changeLang(QStringLiteral("ru")));
   unanswered = true;
   click(QStringLiteral("logoutOrganizationTile"));
   ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
@@ -977,9 +978,12 @@ TEST_F(SettingsOrders, ALogOutThatReachedNoServerSaysWhetherTheNetworkOrTheServe
     ConnectivityResult network;
     const char* status;
     QString said;
+    const char* shot;
   };
-  for (const Case& c : {Case{ConnectivityResult::ethernet, "online", S::current().serverNotAnswering()},
-                        Case{ConnectivityResult::none, "offline", S::current().no_internet()}}) {
+  for (const Case& c :
+       {Case{ConnectivityResult::ethernet, "online", S::current().serverNotAnswering(),
+             "logout_server_not_answering"},
+        Case{ConnectivityResult::none, "offline", S::current().no_internet(), "logout_no_network"}}) {
     SCOPED_TRACE(c.status);
     fakes.reachability->set({c.network});
     ASSERT_TRUE(waitUntil([&] { return window->app().connectivityBloc()->status() == c.status; }));
@@ -990,6 +994,7 @@ TEST_F(SettingsOrders, ALogOutThatReachedNoServerSaysWhetherTheNetworkOrTheServe
     EXPECT_EQ(logout()->message(), S::current().allDataNotSynced(c.said));
     EXPECT_EQ(shownItem(QStringLiteral("logoutMessage"))->property("text").toString(),
               logout()->message());
+    saveShot(QString::fromLatin1(c.shot), {1280, 800}, false, QStringLiteral("ru"));
   }
 }
 
