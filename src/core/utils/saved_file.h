@@ -9,7 +9,7 @@ namespace kelvu {
 // The folder of the saved file at `path`.
 QString folderOfSavedFile(const QString& path);
 
-// "cashiers_list.txt saved in /home/ann/Documents", in the current language.
+// `cashiers_list.txt saved in "/home/ann/Documents"`, in the current language.
 QString savedFileNotice(const QString& path);
 
 }  // namespace kelvu

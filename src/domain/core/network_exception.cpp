@@ -1,7 +1,7 @@
 #include "domain/core/network_exception.h"
 
-#include <QJsonArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 #include <cmath>
