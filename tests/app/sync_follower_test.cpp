@@ -203,23 +203,21 @@ TEST_F(SyncFollowerTest, WhatAPassFoundRefusedIsToldOnceWithTheServersWords) {
   ASSERT_TRUE(pass());
   ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
   const S& s = S::current();
-  const QStringList expected{s.customerRefusedNotice(QStringLiteral("Dilnoza Karimova")),
-                             s.deletedOnServer(),
-                             s.unsentMoney(formatMoney(10000)),
-                             s.heldOrders(2),
-                             s.serverSaid(QStringLiteral("Client is deleted")),
-                             s.ordersNotTakenNotice(3),
-                             QStringLiteral("#0003 \u00B7 ") +
-                                 s.serverSaid(QStringLiteral("Product 4 is not sold")),
-                             QStringLiteral("#0004"),
-                             QStringLiteral("#0005 \u00B7 ") + s.notConfirmedByServer(),
-                             s.shiftsRefusedNotice(1),
-                             s.shiftOf(QStringLiteral("Ann Lee")) + QLatin1Char(' ') +
-                                 formatShiftTimes(QDateTime::fromSecsSinceEpoch(1765000000),
-                                                  QDateTime::fromSecsSinceEpoch(1765003600),
-                                                  l10n::currentLocaleName()) +
-                                 QStringLiteral(" \u00B7 ") +
-                                 s.serverSaid(QStringLiteral("Shift overlaps another"))};
+  const QStringList expected{
+      s.customerRefusedNotice(QStringLiteral("Dilnoza Karimova")),
+      s.deletedOnServer(),
+      s.unsentMoney(formatMoney(10000)),
+      s.heldOrders(2),
+      s.serverSaid(QStringLiteral("Client is deleted")),
+      s.ordersNotTakenNotice(3),
+      QStringLiteral("#0003 \u00B7 ") + s.serverSaid(QStringLiteral("Product 4 is not sold")),
+      QStringLiteral("#0004"),
+      QStringLiteral("#0005 \u00B7 ") + s.notConfirmedByServer(),
+      s.shiftsRefusedNotice(1),
+      s.shiftOf(QStringLiteral("Ann Lee")) + QLatin1Char(' ') +
+          formatShiftTimes(QDateTime::fromSecsSinceEpoch(1765000000),
+                           QDateTime::fromSecsSinceEpoch(1765003600), l10n::currentLocaleName()) +
+          QStringLiteral(" \u00B7 ") + s.serverSaid(QStringLiteral("Shift overlaps another"))};
   EXPECT_EQ(told, QStringList{expected.join(QLatin1Char('\n'))});
 
   ASSERT_TRUE(pass());
@@ -256,10 +254,9 @@ TEST_F(SyncFollowerTest, WhatAFailedPassRefusedIsToldWithItsFailure) {
   ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
   const S& s = S::current();
   const QString busy = s.statusUnavailable(503) + ". " + s.serverSaid(QStringLiteral("Busy"));
-  const QStringList lines{s.syncFailedKeepSelling(busy),
-                          s.ordersRefusedNotice(1),
-                          QStringLiteral("#0003 \u00B7 ") +
-                              s.serverSaid(QStringLiteral("Duplicate record"))};
+  const QStringList lines{
+      s.syncFailedKeepSelling(busy), s.ordersRefusedNotice(1),
+      QStringLiteral("#0003 \u00B7 ") + s.serverSaid(QStringLiteral("Duplicate record"))};
   EXPECT_EQ(told, QStringList{lines.join(QLatin1Char('\n'))});
 
   ASSERT_TRUE(pass());

@@ -187,7 +187,8 @@ TEST_F(FirstDownloadTest, AFailedStepStopsTheChainAndAReloadRunsItAgainFromTheTo
   ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
   const auto& failed = bloc->state();
   EXPECT_TRUE(failed.isPriceTypesFailed);
-  EXPECT_EQ(failed.priceTypesErrorMessage, BadRequestException(QJsonObject{{"detail", "Price types are resting"}}, 500).message());
+  EXPECT_EQ(failed.priceTypesErrorMessage,
+            BadRequestException(QJsonObject{{"detail", "Price types are resting"}}, 500).message());
   EXPECT_FALSE(failed.isAccountsLoading || failed.isAccountsLoaded);
   EXPECT_FALSE(failed.isPaymentMethodsLoading || failed.isPaymentMethodsLoaded);
   // Started early by the first step, and never ended.

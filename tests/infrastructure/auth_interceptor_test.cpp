@@ -6,8 +6,8 @@
 #include <QJsonObject>
 
 #include "core/logging.h"
-#include "generated/messages.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
+#include "generated/messages.h"
 #include "infrastructure/auth/auth_api_service.h"
 #include "infrastructure/core/http/rest_api_request_capability.h"
 #include "support/api_calls.h"

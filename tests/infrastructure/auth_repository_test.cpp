@@ -54,7 +54,9 @@ TEST_F(AuthRepositoryTest, RejectedSignInShowsTheServersText) {
   ASSERT_TRUE(result.hasError());
   EXPECT_EQ(result.error().typeName(), "BadRequestException");
   EXPECT_EQ(result.error().message(),
-            BadRequestException(QJsonObject{{"detail", "No active account found with the given credentials"}}, 401).message());
+            BadRequestException(
+                QJsonObject{{"detail", "No active account found with the given credentials"}}, 401)
+                .message());
 }
 
 TEST_F(AuthRepositoryTest, InvalidFieldsNeverReachTheServer) {

@@ -334,7 +334,8 @@ TEST_F(OrganizationsRepositoryTest, StaffPagesFollowOneAnother) {
   const auto failed = run(repository()->fetchStaffMembersList(1, 1, tokens));
   ASSERT_TRUE(failed.hasError());
   EXPECT_EQ(failed.error().typeName(), "BadRequestException");
-  EXPECT_EQ(failed.error().message(), BadRequestException(QJsonObject{{"detail", "Busy"}}, 503).message());
+  EXPECT_EQ(failed.error().message(),
+            BadRequestException(QJsonObject{{"detail", "Busy"}}, 503).message());
 }
 
 }  // namespace

@@ -110,7 +110,9 @@ TEST_F(SyncAnswersTest, ARefusalOfTheRequestItselfMarksNothingAndTheRecordsGoOnc
     const auto refused = sync();
     // A failed pass, in the back office's words; the rest of the pass still ran.
     ASSERT_TRUE(refused.hasError());
-    EXPECT_EQ(refused.error().message(), BadRequestException(QJsonObject{{"detail", "POS terminal is blocked"}}, 400).message());
+    EXPECT_EQ(
+        refused.error().message(),
+        BadRequestException(QJsonObject{{"detail", "POS terminal is blocked"}}, 400).message());
     EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
     // A few requests find it out, however many records wait: not one per record.
     EXPECT_LE(h.server.countOf(FakeEndpoint::ordersUpload), 2);

@@ -492,9 +492,9 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
   // The server's words only after sentences in the user's language (Russian here), marked as
   // its words.
   EXPECT_TRUE(waitUntil([&] {
-    return showsTextContaining(
-        "stepError", QString::fromUtf8("Что-то пошло не так (Ошибка 500: сервер не смог "
-                                       "обработать запрос. Сервер: Products are down)"));
+    return showsTextContaining("stepError",
+                               QString::fromUtf8("Что-то пошло не так (Ошибка 500: сервер не смог "
+                                                 "обработать запрос. Сервер: Products are down)"));
   }));
   EXPECT_TRUE(waitUntil([&] { return item("step_payment_method")->opacity() == 0; }))
       << "a step after the failed one stays hidden";
@@ -704,7 +704,8 @@ TEST_F(AccountSignInScreens, Screenshots) {
                                                      choice.posTerminal, choice.organizations,
                                                      choice.posTerminals, true));
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("migrationView")); }));
-    EXPECT_EQ(showsTextContaining("migrationText", QStringLiteral("improvements")), language == "en");
+    EXPECT_EQ(showsTextContaining("migrationText", QStringLiteral("improvements")),
+              language == "en");
     shots(QStringLiteral("migration"));
     window->app().router()->replaceAll(SyncSuccessRoute());
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }));

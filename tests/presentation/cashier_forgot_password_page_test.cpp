@@ -22,8 +22,8 @@
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
-#include "support/temp_app_database.h"
 #include "support/still.h"
+#include "support/temp_app_database.h"
 #include "support/window_keys.h"
 
 using namespace kelvu;
@@ -191,8 +191,9 @@ TEST_F(ForgotPasswordPage, ARefusedSignInShowsTheServersMessageAndStays) {
   signIn(QStringLiteral("wrong"));
   // The refusal in the page's words, the server's own marked as its.
   ASSERT_TRUE(waitUntil([&] {
-    return noticeShown(S::current().statusNotRecognised(401) + ". " +
-                       S::current().serverSaid("No active account found with the given credentials"));
+    return noticeShown(
+        S::current().statusNotRecognised(401) + ". " +
+        S::current().serverSaid("No active account found with the given credentials"));
   })) << notices().join(" | ").toStdString();
   EXPECT_EQ(item("passwordField")->property("errorText").toString(), QString());
   EXPECT_TRUE(pageShown());

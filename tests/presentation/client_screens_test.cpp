@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
@@ -26,9 +25,9 @@
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
-#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/flaky_clients_repository.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
@@ -817,7 +816,8 @@ TEST_F(ClientScreens, TheCardGoesToTheFolderTypedIntoTheSaver) {
   };
   const auto shot = [&](const QString& name) {
     test::waitStill(window->window());
-    const QString path = test::screenshotDir() + QStringLiteral("/%1_ru_1280x800_light.png").arg(name);
+    const QString path =
+        test::screenshotDir() + QStringLiteral("/%1_ru_1280x800_light.png").arg(name);
     test::savePicture(test::grabReadable(*window->window(), path), path);
   };
 
@@ -834,9 +834,8 @@ TEST_F(ClientScreens, TheCardGoesToTheFolderTypedIntoTheSaver) {
   typeOver(missing);
   ASSERT_NO_FATAL_FAILURE(save());
   ASSERT_TRUE(waitUntil([&] {
-    return shown("fileSaverPath") &&
-           shown("fileSaverPath")->property("errorText").toString() ==
-               S::current().noFolderAtPath(missing);
+    return shown("fileSaverPath") && shown("fileSaverPath")->property("errorText").toString() ==
+                                         S::current().noFolderAtPath(missing);
   }));
   EXPECT_FALSE(shown("fileSaverSave")->isEnabled()) << "Save waits for another path";
   EXPECT_TRUE(has(QStringLiteral("fileSaverPath"))) << "the keyboard is back in the path";

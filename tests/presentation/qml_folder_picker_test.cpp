@@ -245,7 +245,8 @@ TEST(QmlFolderPicker, ChooseTakesThePathTheFieldShows) {
                    field = w.item(QStringLiteral("folderPickerPath"));
                    ASSERT_TRUE(QDir(dir.filePath("gone")).removeRecursively());
                    w.click("folderPickerChoose");
-                   ASSERT_NO_FATAL_FAILURE(refusedWith(S::current().noFolderAtPath(dir.filePath("gone"))));
+                   ASSERT_NO_FATAL_FAILURE(
+                       refusedWith(S::current().noFolderAtPath(dir.filePath("gone"))));
 
                    typeOver(QString());
                    EXPECT_TRUE(w.item("folderPickerChoose")->isEnabled());

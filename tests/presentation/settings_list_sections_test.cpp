@@ -12,9 +12,9 @@
 
 #include "core/folder_picker.h"
 #include "core/logging.h"
-#include "generated/messages.h"
 #include "domain/core/network_exception.h"
 #include "domain/products/i_products_local_repository.h"
+#include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
 #include "infrastructure/sync/sync_gate.h"
 #include "infrastructure/sync/sync_module.h"
@@ -25,13 +25,13 @@
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/catalogue_db.h"
+#include "support/cut_texts.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/in_memory_secure_store.h"
 #include "support/qt_gtest_printers.h"
-#include "support/cut_texts.h"
-#include "support/still.h"
 #include "support/screenshots.h"
 #include "support/settings_screen.h"
+#include "support/still.h"
 #include "support/window_keys.h"
 #include "support/written_forms.h"
 
@@ -293,9 +293,10 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }, 20s));
   ASSERT_TRUE(test::waitIdle());
   ASSERT_EQ(notices().size(), 1) << notices().join(QStringLiteral(" | ")).toStdString();
-  EXPECT_EQ(notices().last(),
-            S::current().priceTypesNotSynced(
-                BadRequestException(QJsonObject{{"detail", "Price lists are locked"}}, 500).message()));
+  EXPECT_EQ(
+      notices().last(),
+      S::current().priceTypesNotSynced(
+          BadRequestException(QJsonObject{{"detail", "Price lists are locked"}}, 500).message()));
   ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncPriceTypesButton")); }));
   // The failure is not repeated by later changes.
   selectQuietly(0);
@@ -435,8 +436,8 @@ TEST_F(SettingsLists, AdminRefreshesTheStaffAndExportsThePins) {
   EXPECT_FALSE(log.contains(QString::fromLatin1(kPin)));
   EXPECT_FALSE(log.contains(access));
   ASSERT_TRUE(waitUntil([&] {
-    return notices().contains(S::current().fileSavedIn("cashiers_list.txt",
-                                                       QDir::toNativeSeparators(folder.path())));
+    return notices().contains(
+        S::current().fileSavedIn("cashiers_list.txt", QDir::toNativeSeparators(folder.path())));
   })) << notices().join(" | ").toStdString();
 
   // The actions and the cards fit the window in every language, on a tablet and a phone too:

@@ -980,16 +980,17 @@ TEST_F(SettingsOrders, ALogOutThatReachedNoServerSaysWhetherTheNetworkOrTheServe
     QString said;
     const char* shot;
   };
-  for (const Case& c :
-       {Case{ConnectivityResult::ethernet, "online", S::current().serverNotAnswering(),
-             "logout_server_not_answering"},
-        Case{ConnectivityResult::none, "offline", S::current().no_internet(), "logout_no_network"}}) {
+  for (const Case& c : {Case{ConnectivityResult::ethernet, "online",
+                             S::current().serverNotAnswering(), "logout_server_not_answering"},
+                        Case{ConnectivityResult::none, "offline", S::current().no_internet(),
+                             "logout_no_network"}}) {
     SCOPED_TRACE(c.status);
     fakes.reachability->set({c.network});
     ASSERT_TRUE(waitUntil([&] { return window->app().connectivityBloc()->status() == c.status; }));
     const int runs = syncRuns;
     press(QStringLiteral("syncAllMyDataButton"));
-    ASSERT_TRUE(waitUntil([&] { return syncRuns > runs && !window->app().syncBloc()->isSyncing(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return syncRuns > runs && !window->app().syncBloc()->isSyncing(); }));
     ASSERT_TRUE(waitUntil([&] { return !logout()->message().isEmpty(); }));
     EXPECT_EQ(logout()->message(), S::current().allDataNotSynced(c.said));
     EXPECT_EQ(shownItem(QStringLiteral("logoutMessage"))->property("text").toString(),

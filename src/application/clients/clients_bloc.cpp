@@ -32,9 +32,8 @@ QList<ClientWithBalance> filterClientsWithBalance(const QList<ClientWithBalance>
 }
 
 QList<QByteArray> clientRowRoles() {
-  return {"id",     "firstName", "lastName", "fullName", "phoneNumber", "gender",
-          "status", "barcodeId", "qrCodeId", "avatar",   "balance",     "refused",
-          "unconfirmed"};
+  return {"id",        "firstName", "lastName", "fullName", "phoneNumber", "gender",     "status",
+          "barcodeId", "qrCodeId",  "avatar",   "balance",  "refused",     "unconfirmed"};
 }
 
 DiffingListModel::Row clientRow(const ClientWithBalance& entry) {

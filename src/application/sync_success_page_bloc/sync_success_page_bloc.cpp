@@ -31,8 +31,7 @@ QString st::CreatingStaffListSuccess::toString() const {
 
 SyncSuccessPageBloc::SyncSuccessPageBloc(std::shared_ptr<IStaffLocalRepository> staff,
                                          std::shared_ptr<StorageHelper> settings,
-                                         std::shared_ptr<FolderPicker> picker,
-                                         Notice notice)
+                                         std::shared_ptr<FolderPicker> picker, Notice notice)
     : Bloc(st::Initial{}),
       m_staff(std::move(staff)),
       m_settings(std::move(settings)),

@@ -155,7 +155,7 @@ QString statusInWords(int status) {
       return s.statusUnavailable(status);
     default:
       return status >= 500 && status < 600 ? s.statusServerFailed(status)
-                                            : s.serverAnsweredStatus(status);
+                                           : s.serverAnsweredStatus(status);
   }
 }
 

@@ -636,9 +636,11 @@ TEST(ControlAccessibility, TheAuditHearsWhichOfSeveralChoicesIsTheChosenOne) {
   const QStringList faults = test::misrepresentedControls(root.get());
   ASSERT_EQ(faults.size(), 2) << faults.join('\n').toStdString();
   EXPECT_TRUE(faults[0].contains("neither checkable nor selectable") &&
-              faults[0].contains("\"silent\"")) << faults[0].toStdString();
+              faults[0].contains("\"silent\""))
+      << faults[0].toStdString();
   EXPECT_TRUE(faults[1].contains("said checked while it is drawn not chosen") &&
-              faults[1].contains("\"stale\"")) << faults[1].toStdString();
+              faults[1].contains("\"stale\""))
+      << faults[1].toStdString();
 }
 
 // A button drawn from its own label (a text button, a chip with an icon and a number) is heard by
