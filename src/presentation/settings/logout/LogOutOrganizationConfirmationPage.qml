@@ -124,7 +124,9 @@ Rectangle {
                 visible: text !== ""
                 text: controller.message !== "" ? controller.message
                       : (controller.syncRequested && !controller.online ? S.no_internet : "")
-                color: controller.messageIsError || !controller.online ? WidgetPalette.red : WidgetPalette.green
+                // Read on the card as every other text of it: the plain red and green are too faint.
+                color: WidgetPalette.readable(controller.messageIsError || !controller.online
+                                              ? WidgetPalette.red : WidgetPalette.green, root.dark)
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
             }
