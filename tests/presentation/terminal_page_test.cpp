@@ -493,8 +493,9 @@ TEST_F(TerminalScreen, EveryProductLayoutTellsAWeighedProductFromAPiece) {
 TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   open();
   openCategory("Dairy");
-  QQuickItem* cheese = tileNamed("Cheese Gouda");
-  ASSERT_TRUE(cheese);
+  // The grid may still be making its tiles when its first one shows.
+  QQuickItem* cheese = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (cheese = tileNamed("Cheese Gouda")) != nullptr; }));
   EXPECT_EQ(childText(cheese, "unitText"), "/ kg");
   shell->click(cheese);
   ASSERT_TRUE(waitUntil([&] { return childText(cheese, "cartQuantityText") == "0.400"; }));
