@@ -220,8 +220,9 @@ void registerAccountForms(Injector& injector) {
   injector.registerFactory<SyncSuccessPageBloc>([&injector] {
     return std::make_shared<SyncSuccessPageBloc>(
         injector.get<IStaffLocalRepository>(), injector.get<StorageHelper>(),
-        injector.get<FolderPicker>(), [](const QString& message) {
-          CustomNotification::show(nullptr, NotificationKind::Error, message);
+        injector.get<FolderPicker>(), [](bool error, const QString& message) {
+          CustomNotification::show(
+              nullptr, error ? NotificationKind::Error : NotificationKind::Success, message);
         });
   });
   injector.registerFactory<OrgAccountsBloc>([&injector] {

@@ -305,7 +305,8 @@ TEST_F(CashierLoginTest, ARefreshFromTheServerKeepsThePinsHeldHere) {
   api.server.addFault(FakeEndpoint::staff, {.reply = FakeReply::detail(502, "Staff are resting")});
   bloc->add(FetchedAllRemoteStaffMembersList{});
   ASSERT_TRUE(waitUntil([&] { return bloc->isFailed(); }, 30s));
-  EXPECT_EQ(bloc->errorMessage(), "Staff are resting");
+  EXPECT_EQ(bloc->errorMessage(),
+            BadRequestException(QJsonObject{{"detail", "Staff are resting"}}, 502).message());
   EXPECT_EQ(bloc->state().staffMembers, before);
 
   // Without a selected terminal nothing is asked.

@@ -187,7 +187,8 @@ TEST_F(FirstDownloadTest, AFailedStepStopsTheChainAndAReloadRunsItAgainFromTheTo
   ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
   const auto& failed = bloc->state();
   EXPECT_TRUE(failed.isPriceTypesFailed);
-  EXPECT_EQ(failed.priceTypesErrorMessage, "Price types are resting");
+  EXPECT_EQ(failed.priceTypesErrorMessage,
+            BadRequestException(QJsonObject{{"detail", "Price types are resting"}}, 500).message());
   EXPECT_FALSE(failed.isAccountsLoading || failed.isAccountsLoaded);
   EXPECT_FALSE(failed.isPaymentMethodsLoading || failed.isPaymentMethodsLoaded);
   // Started early by the first step, and never ended.
@@ -291,7 +292,7 @@ TEST_F(FirstDownloadTest, WithoutTheAccountInformationTheChainStillRunsToTheStaf
          api.server.addFault(FakeEndpoint::account,
                              {.reply = FakeReply::detail(503, "Accounts are resting")});
        },
-       "Accounts are resting"},
+       BadRequestException(QJsonObject{{"detail", "Accounts are resting"}}, 503).message()},
       {"the settings store refuses it", [](ApiHarness& api) { api.secrets->failWrites = true; },
        "store refused the change"},
   };

@@ -163,7 +163,7 @@ TEST_F(OrganizationsRepositoryTest, ReplyShapesThatFailTheCall) {
   EXPECT_EQ(priceTypes.error().typeName(), "UnknownNetworkException");
   const auto accounts = run(repo->fetchAccounts(1, tokens));
   ASSERT_TRUE(accounts.hasError());
-  EXPECT_EQ(accounts.error().message(), "Not found.");
+  EXPECT_EQ(accounts.error().message(), S().statusNotFound(404)) << "words that only name it";
 }
 
 TEST_F(OrganizationsRepositoryTest, BadBytesOfALaterPageReadAsReplacementCharacters) {
@@ -335,7 +335,8 @@ TEST_F(OrganizationsRepositoryTest, StaffPagesFollowOneAnother) {
   const auto failed = run(repository()->fetchStaffMembersList(1, 1, tokens));
   ASSERT_TRUE(failed.hasError());
   EXPECT_EQ(failed.error().typeName(), "BadRequestException");
-  EXPECT_EQ(failed.error().message(), "Busy");
+  EXPECT_EQ(failed.error().message(),
+            BadRequestException(QJsonObject{{"detail", "Busy"}}, 503).message());
 }
 
 }  // namespace

@@ -1173,7 +1173,7 @@ void SyncModel::pass(bool withFaults) {
     EXPECT_TRUE(outcome && outcome->failed())
         << "a pass succeeded that the back office was unavailable for";
     if (outcome && outcome->failed() && !troubled)
-      EXPECT_EQ(outcome->failure->message(), S::current().serverUnavailable(unavailableStatus));
+      EXPECT_EQ(outcome->failure->message(), S::current().statusUnavailable(unavailableStatus));
     EXPECT_EQ(h.api.peek(StorageKeys::lastSyncDate), syncedBefore)
         << "the time of the last synchronisation moved on";
     troubled = true;
@@ -1292,9 +1292,10 @@ void SyncModel::checkTold(const SyncBacklog& before, const SyncOutcome& outcome)
 void SyncModel::checkWentOn(qsizetype requestsBefore, const SyncOutcome& outcome) {
   if (outcome.turnedAway) return;
   if (outcome.failed()) {
-    const S& s = S::current();
-    const QStringList answers{QStringLiteral("Duplicate record"), s.serverAnsweredStatus(500),
-                              s.serverAnsweredStatus(413)};
+    const QStringList answers{
+        BadRequestException(QJsonObject{{"detail", "Duplicate record"}}, 409).message(),
+        BadRequestException(std::nullopt, 500).message(),
+        BadRequestException(std::nullopt, 413).message()};
     EXPECT_TRUE(answers.contains(outcome.failure->message()))
         << "a pass without faults failed: " << outcome.failure->message().toStdString();
   }
@@ -1336,13 +1337,16 @@ void SyncModel::checkFailing(const SyncBacklog& backlog) {
   for (const auto& o : backlog.refusedOrders) reasons.insert(o.order.id, o.reason);
   for (const auto& c : backlog.refusedClients) reasons.insert(c.client.id, c.reason);
   for (const auto& t : backlog.refusedShifts) reasons.insert(t.shift.id, t.reason);
-  const S& s = S::current();
+  const QString serverError =
+      BadRequestException(QJsonObject{{"detail", "Server error"}}, 500).message();
   for (auto it = failing.constBegin(); it != failing.constEnd(); ++it) {
     if (!reasons.contains(it.key())) continue;
     const QString words =
-        it.value() == 409 ? QStringLiteral("Duplicate record") : s.serverAnsweredStatus(it.value());
+        it.value() == 409
+            ? BadRequestException(QJsonObject{{"detail", "Duplicate record"}}, 409).message()
+            : BadRequestException(std::nullopt, it.value()).message();
     // Its own answer, or that of a fault that met it alone.
-    EXPECT_TRUE(reasons.value(it.key()) == words || reasons.value(it.key()) == "Server error")
+    EXPECT_TRUE(reasons.value(it.key()) == words || reasons.value(it.key()) == serverError)
         << it.key().toStdString() << " listed with " << reasons.value(it.key()).toStdString();
   }
   EXPECT_EQ(needlessRefreshes, 0) << "refreshes while the stored token was still honoured";

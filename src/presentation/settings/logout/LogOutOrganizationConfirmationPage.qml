@@ -124,15 +124,20 @@ Rectangle {
                 visible: text !== ""
                 text: controller.message !== "" ? controller.message
                       : (controller.syncRequested && !controller.online ? S.no_internet : "")
-                color: controller.messageIsError || !controller.online ? WidgetPalette.red : WidgetPalette.green
+                // Read on the card as every other text of it: the plain red and green are too faint.
+                color: WidgetPalette.readable(controller.messageIsError || !controller.online
+                                              ? WidgetPalette.red : WidgetPalette.green, root.dark)
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
             }
-            // What the server refused: a log-out would lose it, so each can be sent again.
+            // What the server has not taken: a log-out would lose it, so each can be sent again.
+            // "Refused" is said only of refusals: a record the server failed or never confirmed
+            // is not accepted.
             RefusedRecordList {
                 objectName: "refusedOrders"
                 Layout.fillWidth: true
-                heading: S.refusedOrdersHoldLogOut
+                heading: backlog.refusedOrders.some(o => o.unconfirmed) ? S.notTakenOrdersHoldLogOut
+                                                                        : S.refusedOrdersHoldLogOut
                 model: backlog.refusedOrders
                 delegate: RefusedRecordRow {
                     id: orderRow
@@ -160,7 +165,8 @@ Rectangle {
             RefusedRecordList {
                 objectName: "refusedClients"
                 Layout.fillWidth: true
-                heading: S.refusedClientsHoldLogOut
+                heading: backlog.refusedClients.some(c => c.unconfirmed) ? S.notTakenClientsHoldLogOut
+                                                                         : S.refusedClientsHoldLogOut
                 model: backlog.refusedClients
                 delegate: RefusedClientRow {
                     required property var modelData
@@ -173,7 +179,8 @@ Rectangle {
             RefusedRecordList {
                 objectName: "refusedShifts"
                 Layout.fillWidth: true
-                heading: S.refusedShiftsHoldLogOut
+                heading: backlog.refusedShifts.some(t => t.unconfirmed) ? S.notTakenShiftsHoldLogOut
+                                                                        : S.refusedShiftsHoldLogOut
                 model: backlog.refusedShifts
                 delegate: RefusedRecordRow {
                     id: shiftRow
