@@ -14,10 +14,11 @@ namespace {
 const QString kSyncBlocSource = QStringLiteral("SyncBloc");
 }  // namespace
 
-QString syncFailureNotice(const NetworkFailure& failure) {
+QString syncFailureNotice(const NetworkFailure& failure, bool networkUp) {
   // The server's own words come only after the plain sentence.
-  const QString detail =
-      failure.is<NoInternetException>() ? S::current().networkError() : failure.message();
+  const QString detail = !failure.is<NoInternetException>() ? failure.message()
+                         : networkUp                        ? S::current().serverNotAnswering()
+                                                            : S::current().networkError();
   return S::current().syncFailedKeepSelling(detail);
 }
 
