@@ -260,8 +260,8 @@ TEST_F(CashierLoginTest, ALoginThatCannotOpenTheShiftIsReportedAndLeavesNoSessio
   Probe onSuccess;
   bloc->add(PinputChanged{"1111", {}, onSuccess.callback()});
   ASSERT_TRUE(waitUntil([&] { return !bloc->loginErrorMessage().isEmpty(); }));
-  EXPECT_EQ(bloc->loginErrorMessage(),
-            S().errorOccurred(QStringLiteral("The time server cannot be reached")));
+  // In the cashier's language, saying what to do, not the clock's own words.
+  EXPECT_EQ(bloc->loginErrorMessage(), S().loginNeedsNetworkTime());
   EXPECT_EQ(onSuccess.calls, 0);
   EXPECT_EQ(api.peek("sessionUserId"), std::nullopt);
   EXPECT_EQ(openShiftsOf(5), 0);

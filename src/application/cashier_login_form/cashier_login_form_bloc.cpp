@@ -10,6 +10,7 @@
 #include "core/utils/custom_jwt_decoder.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
 #include "domain/sessions/i_user_sessions_local_repository.h"
+#include "infrastructure/core/network_time/network_clock.h"
 #include "domain/staff/i_staff_local_repository.h"
 #include "domain/staff/pin_code.h"
 #include "generated/messages.h"
@@ -22,6 +23,16 @@ template class Bloc<CashierLoginFormEvent, CashierLoginFormState>;
 namespace {
 
 const QString kCashierLoginFormBlocSource = QStringLiteral("CashierLoginFormBloc");
+
+bool isNetworkTimeFailure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const NetworkTimeException&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 // The "username" claim of the stored access token; none without a token or without the claim.
 // A token that cannot be read raises.
@@ -226,7 +237,11 @@ QCoro::Task<> CashierLoginFormBloc::onPin(cashier_login_form_event::PinputChange
     co_await cashier_session::logIn(*m_settings, *m_sessions, selected->id,
                                     QDateTime::currentDateTime());
   } catch (...) {
-    const QString message = S().errorOccurred(errorText(std::current_exception()));
+    // No time server is the one cause a cashier can mend, so it is told in their language.
+    const auto failure = std::current_exception();
+    const QString message = isNetworkTimeFailure(failure)
+                                ? S().loginNeedsNetworkTime()
+                                : S().errorOccurred(errorText(failure));
     devLogError(QStringLiteral("The login could not be completed: ") + message,
                 kCashierLoginFormBlocSource);
     emitter.update([&](CashierLoginFormState& s) { s.loginErrorMessage = message; });
