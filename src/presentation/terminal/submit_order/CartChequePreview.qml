@@ -23,7 +23,7 @@ Item {
     readonly property real totalWithoutDiscount: cartBloc ? cartBloc.totalPriceWithoutDiscount : 0
     // Taken again at each rebuild of the cart and at each opening of the drawer.
     property string now: ""
-    function stamp() { now = Qt.formatDateTime(new Date(), "yyyy-MM-dd HH:mm") }
+    function stamp() { now = Format.stamp(new Date()) }
     function money(x) { return Format.money(x) }
     function quantity(q) { return Format.quantity(q) }
     Component.onCompleted: stamp()
