@@ -46,7 +46,7 @@ ItemDelegate {
             visible: tile.invalidated && tile.removable
             orderId: tile.id
             Layout.alignment: Qt.AlignVCenter
-            Layout.preferredWidth: 72
+            Layout.preferredWidth: Math.max(72, implicitWidth)
             Layout.preferredHeight: 58
         }
         ColumnLayout {
