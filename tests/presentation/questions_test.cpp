@@ -2,8 +2,9 @@
 // Every yes-or-no question the program asks, opened as a cashier opens it on the real screens:
 // the keyboard is on the answer that changes nothing as soon as it shows, Tab goes through the
 // answers in the order they are drawn and stays in the question, Escape gives the safe answer
-// (nothing is stored, deleted or written) and hands the keyboard back to where it was, and a
-// screen reader meets the question as a dialog named by what it asks.
+// (nothing is stored, deleted or written) and hands the keyboard back to where it was, Return
+// presses the answer that has the keyboard as Space does, and a screen reader meets the question
+// as a dialog named by what it asks.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -285,6 +286,26 @@ TEST_P(Questions, TheKeyboardStartsOnTheSafeAnswerAndEscapeGivesIt) {
 
   // Wherever the keyboard is in the question, Escape gives the safe answer.
   ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Escape));
+  EXPECT_TRUE(waitUntil([&] { return !shell->shownItem(q.safe); })) << "the question stays";
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(test::storedState(*shell), stored);
+  EXPECT_EQ(picture(), file);
+  EXPECT_TRUE(waitUntil([&] { return focusName() == q.after; }))
+      << "the keyboard is on " << focusName().toStdString();
+}
+
+TEST_P(Questions, ReturnPressesTheAnswerThatHasTheKeyboard) {
+  const AskedQuestion& q = GetParam();
+  ASSERT_NO_FATAL_FAILURE(q.open(*this));
+  QQuickItem* safe = shownItem(q.safe);
+  ASSERT_TRUE(safe);
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(safe) && focus() == safe; }))
+      << "the keyboard is on " << focusName().toStdString();
+  ASSERT_TRUE(test::keysHandedOn());
+  const QString stored = test::storedState(*shell);
+  const QByteArray file = picture();
+
+  ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Return));
   EXPECT_TRUE(waitUntil([&] { return !shell->shownItem(q.safe); })) << "the question stays";
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(test::storedState(*shell), stored);
