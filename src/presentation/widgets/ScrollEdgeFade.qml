@@ -1,7 +1,10 @@
 import QtQuick
+import Kelvu.Widgets
 
 // The sign that a view scrolls: over an edge of `flickable` beyond which there is more, a fade
-// into the colour behind the view. A sibling of the view, drawn over it.
+// into the colour behind the view, and with `arrow` a small round arrow pointing past the edge
+// (where the content is the colour it fades into, the fade alone shows nothing). A sibling of the
+// view, drawn over it; taps go through it to the view.
 Rectangle {
     id: fade
     property Flickable flickable: null
@@ -9,6 +12,7 @@ Rectangle {
     // The colour behind the view, into which its content fades.
     property color backdrop: "white"
     property real size: 32
+    property bool arrow: false
 
     readonly property bool horizontal: edge === Qt.LeftEdge || edge === Qt.RightEdge
     readonly property bool more: {
@@ -34,5 +38,26 @@ Rectangle {
         orientation: fade.horizontal ? Gradient.Horizontal : Gradient.Vertical
         GradientStop { position: 0; color: Qt.rgba(fade.backdrop.r, fade.backdrop.g, fade.backdrop.b, fade.atStart ? 1 : 0) }
         GradientStop { position: 1; color: Qt.rgba(fade.backdrop.r, fade.backdrop.g, fade.backdrop.b, fade.atStart ? 0 : 1) }
+    }
+
+    Rectangle {
+        visible: fade.arrow
+        width: 28
+        height: 28
+        radius: 14
+        anchors.centerIn: parent
+        color: fade.backdrop
+        border.width: 1
+        border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.6)
+        SvgGenImage {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            path: "chevron_right"
+            // Pointing past the edge.
+            rotation: fade.edge === Qt.BottomEdge ? 90 : fade.edge === Qt.TopEdge ? -90
+                      : fade.edge === Qt.LeftEdge ? 180 : 0
+            color: WidgetPalette.secondaryIcon(fade.backdrop.hslLightness < 0.5)
+        }
     }
 }
