@@ -49,6 +49,13 @@ QQuickItem* item(QQuickView& view, const char* name) {
   return found;
 }
 
+// An item anywhere in the window, the dialogs over the gallery included.
+QQuickItem* overGallery(QQuickView& view, const char* name) {
+  QQuickItem* top = view.contentItem();
+  while (top->parentItem()) top = top->parentItem();
+  return find(top, QString::fromLatin1(name));
+}
+
 QVariant prop(QObject* object, const char* name) { return object->property(name); }
 
 QPoint centreOf(QQuickItem* it) {
@@ -186,12 +193,13 @@ TEST_F(ControlsGallery, ConfirmationLayerFollowsTheController) {
   auto* controller = root->findChild<ConfirmationController*>("confirmationController");
   QQuickItem* stack = reveal(*view, item(*view, "confirmationStack"));
   ASSERT_TRUE(controller && stack);
-  QQuickItem* layer = find(stack, "confirmationLayer");
-  ASSERT_TRUE(layer);
-  EXPECT_FALSE(layer->isVisible());
+  // Asked as every question is: in a dialog over the window, not inside the panel.
+  EXPECT_EQ(find(stack, "confirmationLayer"), nullptr);
   controller->show();
   controller->show();
   settle(*view);
+  QQuickItem* layer = overGallery(*view, "confirmationLayer");
+  ASSERT_TRUE(layer);
   EXPECT_TRUE(layer->isVisible());
   controller->hide();
   settle(*view);
@@ -199,12 +207,12 @@ TEST_F(ControlsGallery, ConfirmationLayerFollowsTheController) {
 
   controller->show();
   settle(*view);
-  click(*view, find(stack, "confirmationNo"));
+  click(*view, overGallery(*view, "confirmationNo"));
   EXPECT_EQ(prop(root, "cancels").toInt(), 1);
   EXPECT_FALSE(layer->isVisible());  // the gallery's cancel hides it
   controller->show();
   settle(*view);
-  click(*view, find(stack, "confirmationYes"));
+  click(*view, overGallery(*view, "confirmationYes"));
   EXPECT_EQ(prop(root, "confirms").toInt(), 1);
 }
 
@@ -720,8 +728,10 @@ TEST_F(ControlsGallery, ThePressActionDoesWhatATapDoes) {
 
   auto* controller = root->findChild<ConfirmationController*>("confirmationController");
   controller->show();
-  QQuickItem* stack = item(*view, "confirmationStack");
-  ASSERT_TRUE(test::waitUntil([&] { return find(stack, "confirmationLayer")->isVisible(); }));
-  ASSERT_TRUE(test::pressAccessibly(find(stack, "confirmationYes")));
+  ASSERT_TRUE(test::waitUntil([&] {
+    QQuickItem* layer = overGallery(*view, "confirmationLayer");
+    return layer && layer->isVisible();
+  }));
+  ASSERT_TRUE(test::pressAccessibly(overGallery(*view, "confirmationYes")));
   EXPECT_TRUE(test::waitUntil([&] { return prop(root, "confirms").toInt() == 1; }));
 }
