@@ -266,4 +266,55 @@ TEST_F(SyncFollowerTest, WhatAFailedPassRefusedIsToldWithItsFailure) {
   EXPECT_EQ(told.mid(1), QStringList{s.syncFailedKeepSelling(QStringLiteral("Busy"))});
 }
 
+// While the log-out dialog lists what the back office refused, no notice tells it over the
+// dialog: the one that stands when it opens goes, a pass that refuses more tells nothing, and a
+// pass that fails still says so, alone. Once the dialog is gone, refusals are told again.
+TEST_F(SyncFollowerTest, WhileTheLogOutListsTheRefusalsNoNoticeTellsThemOverIt) {
+  exec(
+      "INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
+      "date, invalidated, refusal_reason) VALUES ('cc33-0003', 3, 7, 900, 900, 30, 1, "
+      "'Duplicate record'), ('dd44-0004', 4, 7, 300, 300, 40, 1, 'Duplicate record')");
+  QStringList told;
+  auto& queue = NotificationQueue::instance();
+  auto collect = [&](int first, int last) {
+    for (int row = first; row <= last; ++row)
+      if (queue.notices().at(row).kind == NotificationKind::Error)
+        told << queue.notices().at(row).message;
+  };
+  QObject::connect(&queue, &QAbstractItemModel::rowsInserted, &receiver,
+                   [&](const QModelIndex&, int first, int last) { collect(first, last); });
+  QObject::connect(&queue, &QAbstractItemModel::dataChanged, &receiver,
+                   [&](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                     if (roles.isEmpty() || roles.contains(NotificationQueue::MessageRole))
+                       collect(from.row(), to.row());
+                   });
+  const auto standing = [&] {
+    for (const auto& notice : queue.notices())
+      if (!notice.leaving) return true;
+    return false;
+  };
+  ASSERT_TRUE(waitUntil([&] { return terminal->hasTerminal(); }));
+  fakes.refusedOrders = {QStringLiteral("cc33-0003")};
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return told.size() == 1 && standing(); }));
+
+  app->refusalsListedOnScreen(true);
+  EXPECT_FALSE(standing()) << "the notice stays over the dialog";
+  fakes.refusedOrders = {QStringLiteral("dd44-0004")};
+  ASSERT_TRUE(pass());
+  nextFailure = NetworkFailure(BadRequestException(QJsonObject{{"detail", "Busy"}}, 503));
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return told.size() > 1; }));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(told.mid(1), QStringList{S::current().syncFailedKeepSelling(QStringLiteral("Busy"))});
+
+  app->refusalsListedOnScreen(false);
+  nextFailure.reset();
+  fakes.refusedOrders = {QStringLiteral("dd44-0004")};
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return told.size() > 2; }));
+  EXPECT_TRUE(told.last().startsWith(S::current().ordersRefusedNotice(1)))
+      << told.last().toStdString();
+}
+
 }  // namespace

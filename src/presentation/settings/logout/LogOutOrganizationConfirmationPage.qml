@@ -17,10 +17,17 @@ Rectangle {
     objectName: "logOutOrganizationPage"
     readonly property bool dark: Material.theme === Material.Dark
     readonly property alias logout: controller
+    // What each list is: a heading, not a second warning beside the dialog's own.
+    readonly property color headingInk: WidgetPalette.secondaryText(dark)
     signal closed(bool result)
 
     // The keyboard starts on Cancel, and Escape anywhere in the dialog is Cancel.
-    Component.onCompleted: Qt.callLater(answers.focusCancel)
+    Component.onCompleted: {
+        Qt.callLater(answers.focusCancel)
+        // What the back office refused is listed here: no notice tells it over the dialog.
+        app.refusalsListedOnScreen(true)
+    }
+    Component.onDestruction: app.refusalsListedOnScreen(false)
     Keys.onEscapePressed: event => answers.cancelOnEscape(event)
 
     implicitWidth: Math.min(550, (Window.window ? Window.window.width : 550) - 32)
@@ -28,8 +35,11 @@ Rectangle {
     // scrolls, and the answers stay in sight.
     implicitHeight: Math.min(content.implicitHeight + answers.implicitHeight + 64,
                              (Window.window ? Window.window.height : 800) - 32)
-    radius: 10
+    // The card every dialog is drawn in.
+    radius: 16
     color: WidgetPalette.card(dark)
+    border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
+    border.width: 0.5
 
     // What already holds the log-out back shows from the start, and follows each resend.
     SyncBacklogView { id: backlog }
@@ -76,19 +86,12 @@ Rectangle {
             width: root.width - 48
             spacing: 16
 
-            Label {
+            // The top of every question: what a log-out does, and how to keep the data.
+            QuestionHeading {
                 Layout.fillWidth: true
-                text: S.allYourDataWillBeDeletedIfYouLogOut
-                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
-                font.pixelSize: 20
-                font.weight: Font.DemiBold
-                wrapMode: Text.Wrap
-            }
-            Label {
-                Layout.fillWidth: true
-                text: S.syncWarningBody
-                font.pixelSize: 14
-                wrapMode: Text.Wrap
+                icon: "warning"
+                title: S.allYourDataWillBeDeletedIfYouLogOut
+                message: S.syncWarningBody
             }
             CustomOutlinedButton {
                 id: syncButton
@@ -105,8 +108,10 @@ Rectangle {
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: syncButton.text
-                        font.pixelSize: 14
+                        font.pixelSize: 15
                         font.weight: Font.DemiBold
+                        // Written as the other buttons of a question are.
+                        font.capitalization: Font.MixedCase
                     }
                     ProgressSpinner {
                         objectName: "syncSpinner"
@@ -124,14 +129,18 @@ Rectangle {
                 visible: text !== ""
                 text: controller.message !== "" ? controller.message
                       : (controller.syncRequested && !controller.online ? S.no_internet : "")
-                color: controller.messageIsError || !controller.online ? WidgetPalette.red : WidgetPalette.green
-                font.pixelSize: 13
+                // The dialog's one warning, in the one red of its answer that loses data.
+                color: WidgetPalette.readable(controller.messageIsError || !controller.online
+                                              ? WidgetPalette.red : WidgetPalette.green, root.dark)
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 14
                 wrapMode: Text.Wrap
             }
             // What the server refused: a log-out would lose it, so each can be sent again.
             RefusedRecordList {
                 objectName: "refusedOrders"
                 Layout.fillWidth: true
+                headingColor: root.headingInk
                 heading: S.refusedOrdersHoldLogOut
                 model: backlog.refusedOrders
                 delegate: RefusedRecordRow {
@@ -160,6 +169,7 @@ Rectangle {
             RefusedRecordList {
                 objectName: "refusedClients"
                 Layout.fillWidth: true
+                headingColor: root.headingInk
                 heading: S.refusedClientsHoldLogOut
                 model: backlog.refusedClients
                 delegate: RefusedClientRow {
@@ -173,6 +183,7 @@ Rectangle {
             RefusedRecordList {
                 objectName: "refusedShifts"
                 Layout.fillWidth: true
+                headingColor: root.headingInk
                 heading: S.refusedShiftsHoldLogOut
                 model: backlog.refusedShifts
                 delegate: RefusedRecordRow {
@@ -201,6 +212,7 @@ Rectangle {
             RefusedRecordList {
                 objectName: "unsendableRecords"
                 Layout.fillWidth: true
+                headingColor: root.headingInk
                 heading: S.unsendableHoldLogOut
                 model: backlog.unsendable
                 delegate: LostRecordRow {
