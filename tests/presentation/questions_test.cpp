@@ -113,6 +113,11 @@ const AskedQuestion kQuestions[] = {
     {"ClearCart",
      [](Questions& t) {
        ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
+       // The footer learns of the line a moment after the cart does.
+       ASSERT_TRUE(waitUntil([&] {
+         QQuickItem* clear = t.shownItem("clearCartButton");
+         return clear && clear->isEnabled();
+       }));
        ASSERT_NO_FATAL_FAILURE(t.press("clearCartButton"));
        ASSERT_TRUE(waitUntil([&] { return t.shown("clearCartConfirmation"); }));
      },
