@@ -97,7 +97,8 @@ Rectangle {
                 id: syncButton
                 objectName: "syncAllMyDataButton"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 44
+                // A second line for a long label on a phone, rather than past the outline.
+                Layout.preferredHeight: Math.max(44, syncLabel.implicitHeight + 16)
                 text: S.syncAllMyData
                 foregroundColor: WidgetPalette.accentText(root.dark)
                 borderSideColor: root.Material.primary
@@ -106,14 +107,17 @@ Rectangle {
                 Row {
                     spacing: 10
                     Label {
+                        id: syncLabel
                         anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, content.width - 24 - (spinner.visible ? 28 : 0))
                         text: syncButton.text
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
-                        // Written as the other buttons of a question are.
-                        font.capitalization: Font.MixedCase
                     }
                     ProgressSpinner {
+                        id: spinner
                         objectName: "syncSpinner"
                         color: WidgetPalette.accentText(root.dark)
                         anchors.verticalCenter: parent.verticalCenter
