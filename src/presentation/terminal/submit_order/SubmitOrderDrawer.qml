@@ -11,8 +11,8 @@ import "qrc:/presentation/terminal/cart_panel"
 // payment methods and the submit button. Beside each other from a window 600 wide, in one
 // column below, where the payment methods stay put above the submit button while the people
 // and the receipt scroll: what the sale will be paid with is in sight whenever it can be sent,
-// and the choices come before the receipt that shows them, which runs on below with a sign
-// that there is more. It closes itself once the order is stored.
+// and the choices come before the receipt that shows them, which runs on below under a shadow
+// that says there is more. It closes itself once the order is stored.
 Drawer {
     id: drawer
     objectName: "submitOrderDrawer"
@@ -208,8 +208,8 @@ Drawer {
                 flickable: drawer.narrow ? narrowList : wideList
                 edge: Qt.BottomEdge
                 backdrop: WidgetPalette.card(drawer.dark)
-                // White paper fades into a white drawer unseen: an arrow says there is more.
-                arrow: true
+                // White paper fades into a white drawer unseen: a shadow says there is more.
+                shadow: true
                 x: parent.width - width
                 y: parent.height - height
             }
