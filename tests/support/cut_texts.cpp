@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QQmlProperty>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QSGRendererInterface>
@@ -296,15 +295,14 @@ QRectF paintedBox(const QQuickItem* item) {
 }
 
 // What a text is drawn on and must stay inside: the nearest button around it, or else the
-// nearest drawn box (a filled or bordered rectangle: a cell, a badge, a card). None beyond a
-// view that scrolls: what it holds may lie past the view's own box, scrolled out of it.
+// nearest filled rectangle (a cell, a badge, a card). None beyond a view that scrolls: what it
+// holds may lie past the view's own box, scrolled out of it. (A rectangle's border is not read:
+// reading it makes the rectangle a border of its own, which changes how it is drawn.)
 QQuickItem* boxAround(QQuickItem* item) {
   for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
     if (at->inherits("QQuickFlickable")) return nullptr;
     if (at->inherits("QQuickAbstractButton")) return at;
-    if (at->inherits("QQuickRectangle") && at->isVisible() &&
-        (at->property("color").value<QColor>().alpha() > 0 ||
-         QQmlProperty::read(at, QStringLiteral("border.width")).toReal() > 0))
+    if (at->inherits("QQuickRectangle") && at->property("color").value<QColor>().alpha() > 0)
       return at;
   }
   return nullptr;
