@@ -20,7 +20,7 @@ QuestionDialog {
     signal no()
 
     // Asked once there is a window to ask it in.
-    readonly property bool shown: asked && parent !== null
+    readonly property bool shown: asked && parent !== null && parent.Window.window !== null
 
     destroyOnClose: false
     message: detail
