@@ -13,7 +13,7 @@ Rectangle {
     property real size: 32
     property bool shadow: false
     // Darker on a dark backdrop, where a faint shadow would not show.
-    readonly property real shade: backdrop.hslLightness < 0.5 ? 0.45 : 0.14
+    readonly property real shade: backdrop.hslLightness < 0.5 ? 0.5 : 0.2
 
     readonly property bool horizontal: edge === Qt.LeftEdge || edge === Qt.RightEdge
     readonly property bool more: {
@@ -44,8 +44,8 @@ Rectangle {
     // A shadow along the edge, as of what stands past it.
     Rectangle {
         visible: fade.shadow
-        width: fade.horizontal ? 10 : parent.width
-        height: fade.horizontal ? parent.height : 10
+        width: fade.horizontal ? 12 : parent.width
+        height: fade.horizontal ? parent.height : 12
         x: fade.edge === Qt.RightEdge ? parent.width - width : 0
         y: fade.edge === Qt.BottomEdge ? parent.height - height : 0
         gradient: Gradient {

@@ -90,7 +90,8 @@ Rectangle {
             QuestionHeading {
                 Layout.fillWidth: true
                 icon: "warning"
-                title: S.allYourDataWillBeDeletedIfYouLogOut
+                // The warning sign the message begins with is the icon above it.
+                title: S.allYourDataWillBeDeletedIfYouLogOut.replace(/^\s*\u26A0\uFE0F?\s*/, "")
                 message: S.syncWarningBody
             }
             CustomOutlinedButton {
