@@ -100,6 +100,53 @@ BENCHMARK(BM_AFastTypistsSecondKeyReachesItsField)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 
+// A quick person's roll: four keys 40 ms apart, as they come in real time. Each may still be
+// a scanner's until the roll ends, so the first waits for the whole roll and the interval after
+// its last key: the time from the first key to it in the field.
+void BM_AQuickRollsFirstKeyReachesItsField(benchmark::State& state) {
+  Field field;
+  for (auto _ : state) {
+    field.clear();
+    stamp += 300;
+    QElapsedTimer since;
+    since.start();
+    const unsigned long first = stamp;
+    const char* const keys[] = {"4", "7", "8", "0"};
+    int sent = 0;
+    QTimer pace;
+    pace.setTimerType(Qt::PreciseTimer);
+    const auto sendNext = [&] {
+      if (sent == 4) return;
+      for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, Qt::Key_0 + (keys[sent][0] - '0'), Qt::NoModifier,
+                    QString::fromLatin1(keys[sent]));
+        e.setTimestamp(first + since.elapsed());
+        QCoreApplication::sendEvent(field.window.get(), &e);
+      }
+      ++sent;
+    };
+    QObject::connect(&pace, &QTimer::timeout, sendNext);
+    sendNext();
+    pace.start(40);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (!field.text().isEmpty()) loop.quit();
+    });
+    poll.start(0);
+    loop.exec();
+    state.SetIterationTime(double(since.nsecsElapsed()) / 1e9);
+    pace.stop();
+    // The rest of the roll reaches the field before the next one starts.
+    while (field.text() != QStringLiteral("4780")) QCoreApplication::processEvents();
+    stamp = first + since.elapsed();
+  }
+}
+BENCHMARK(BM_AQuickRollsFirstKeyReachesItsField)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 // A key no scanner sends (Backspace) goes through at once.
 void BM_AKeyNoScannerSendsReachesItsField(benchmark::State& state) {
   Field field;

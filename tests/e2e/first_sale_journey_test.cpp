@@ -10,8 +10,10 @@
 
 #include <QLocale>
 #include <QJsonArray>
+#include <algorithm>
 #include <csignal>
 
+#include "presentation/widgets/key_gate.h"
 #include "support/async.h"
 #include "support/sale_journey.h"
 
@@ -126,6 +128,9 @@ struct Scanner {
   const char* language;
   // A screen reader listens: the toolkit then hands the program each key only after asking it.
   bool screenReader = false;
+  // A scanner on the keypad that switches Num Lock on around each digit, a key every so many
+  // ms, into the cash field before anything is typed there; 0: the whole burst at once.
+  double numLockPaceMs = 0;
 };
 
 class FirstSaleScan : public FirstSaleBase, public ::testing::WithParamInterface<Scanner> {};
@@ -143,17 +148,39 @@ TEST_P(FirstSaleScan, AScanWhileTheAmountsFormIsOpenStoresNoOrderAndKeepsTheCash
   ASSERT_STEP(m_rig.waitForCartLine(tea.name));
 
   DesktopNode cash;
-  ASSERT_NO_FATAL_FAILURE(askForTheAmounts(QStringLiteral("1000000"), &cash));
+  const bool numLock = scanner.numLockPaceMs > 0;
+  ASSERT_NO_FATAL_FAILURE(askForTheAmounts(numLock ? QString() : QStringLiteral("1000000"), &cash));
   const QString typed = m_rig.desktop().text(cash);
-  ASSERT_STEP(m_rig.scan(bread.barCode, QString::fromLatin1(scanner.suffix)));
-  // The scan is refused with a word, and the form is still open with what the cashier typed.
+  if (numLock) {
+    QList<qint64> gaps;
+    ASSERT_STEP(m_rig.scanAtPace(bread.barCode, XKeyboard::Keys::keypadInNumLock,
+                                 scanner.numLockPaceMs, keysym::kKeypadEnter, &gaps));
+    if (*std::max_element(gaps.cbegin(), gaps.cend()) > KeyGate::kScannerKeyMs) {
+      std::string stamped;
+      for (const qint64 gap : gaps) stamped += ' ' + std::to_string(gap);
+      GTEST_SKIP() << "the X server stamped the scan slower than a scanner types, on a machine "
+                      "too busy to run it: gaps"
+                   << stamped;
+    }
+  } else {
+    ASSERT_STEP(m_rig.scan(bread.barCode, QString::fromLatin1(scanner.suffix)));
+  }
+  // The scan is refused with a word, and the form is still open with what the cashier typed:
+  // nothing asked, nothing stored.
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("scanIgnoredWhileDialogOpen")));
   EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid")))
       << m_rig.shown().toStdString();
+  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("changeOutOfProportion")))
+      << "nothing was asked";
   EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("refund"))) << "no order was stored";
   EXPECT_EQ(m_rig.desktop().text(cash), typed);
 
   // The cashier confirms: one order, without the product scanned over the form.
+  if (numLock) {
+    ASSERT_TRUE(typeText(QStringLiteral("1000000"), 150));
+    ASSERT_TRUE(waitUntil([&] { return digits(m_rig.desktop().text(cash)) == "1000000"; }, 10s))
+        << m_rig.desktop().text(cash).toStdString();
+  }
   ASSERT_NO_FATAL_FAILURE(confirm());
   QList<FakeUploadedRecord> orders;
   ASSERT_TRUE(waitUntil([&] { return !(orders = uploadedOrders()).isEmpty(); }, 60s));
@@ -165,7 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Scanners, FirstSaleScan,
                          ::testing::Values(Scanner{"Return", "Return", "en"},
                                            Scanner{"KeypadEnterInRussian", "KP_Enter", "ru"},
                                            Scanner{"ReturnWithAScreenReader", "Return", "ru",
-                                                   true}),
+                                                   true},
+                                           Scanner{"KeypadTogglingNumLockInUzbek", "KP_Enter",
+                                                   "uz", false, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The back office ends the till's session, its refresh token refused too: the till goes to the

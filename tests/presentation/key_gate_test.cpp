@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QWindow>
 
 #include "support/async.h"
@@ -158,6 +159,8 @@ TEST(KeyGate, ReadsACodeAsItsKeysWouldOnWindows) {
     const char* name;
     std::vector<Stroke> keys;  // 4 ms apart, then Enter
     QString code;
+    // Keys before the code, which pass at once: no code begins with them.
+    int before = 0;
   };
   const std::vector<Case> cases{
       {"digits", {{'4', "4"}, {'6', "6"}, {'0', "0"}}, "460"},
@@ -174,6 +177,29 @@ TEST(KeyGate, ReadsACodeAsItsKeysWouldOnWindows) {
       {"a letter before the code, a space inside",
        {{'A', "A"}, {'4', "4"}, {' ', " "}, {'6', "6"}, {'0', "0"}},
        "A4 60"},
+      {"Num Lock switched on around each keypad digit",
+       {{Qt::Key_NumLock, ""},
+        {'4', "4", Qt::KeypadModifier},
+        {Qt::Key_NumLock, ""},
+        {Qt::Key_NumLock, ""},
+        {'7', "7", Qt::KeypadModifier},
+        {Qt::Key_NumLock, ""},
+        {Qt::Key_NumLock, ""},
+        {'8', "8", Qt::KeypadModifier},
+        {Qt::Key_NumLock, ""}},
+       "478",
+       1},
+      {"Caps Lock around letters, the right Shift, AltGr",
+       {{'K', "K"},
+        {Qt::Key_CapsLock, ""},
+        {'V', "V"},
+        {Qt::Key_CapsLock, ""},
+        {Qt::Key_Shift, "", Qt::ShiftModifier},
+        {'Z', "Z", Qt::ShiftModifier},
+        {Qt::Key_AltGr, ""},
+        {Qt::Key_ScrollLock, ""},
+        {'1', "1"}},
+       "KVZ1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,7 +210,7 @@ TEST(KeyGate, ReadsACodeAsItsKeysWouldOnWindows) {
       gap = 4;
     }
     t.key(Qt::Key_Return, "\r", 4);
-    EXPECT_EQ(t.reachedInTheEnd(), QList<GateKey>{});
+    EXPECT_EQ(t.reachedInTheEnd(), t.sent.mid(0, 2 * c.before));
     EXPECT_EQ(t.scans, QStringList{c.code});
   }
   // As the code is printed, for a search.
@@ -238,6 +264,33 @@ TEST(KeyGate, ASpaceOrTheSilenceAfterAScannersCodeEndsIt) {
     EXPECT_EQ(t.scans, c.scans);
     // The key after a scan reaches the window; a person's keys all do.
     EXPECT_EQ(reached, c.scans.isEmpty() ? t.sent : t.sent.mid(typed));
+  }
+}
+
+// A burst at a scanner's pace that begins right after a person's key is the rest of what was
+// being typed (by a scanner too slow for the gate, or split by a busy program): it reaches the
+// window with the rest, and the whole makes one typed code; its tail is never looked up alone.
+// A pause before it, and it is a scan of its own.
+TEST(KeyGate, ABurstRightAfterAPersonsKeyIsNeverScannedInPart) {
+  struct Case {
+    const char* name;
+    ulong pause;  // between the person's 2 and the 3 that goes on at a scanner's pace
+    bool scan;
+  };
+  for (const Case& c : {Case{"right after them", 4, false}, Case{"after a pause", 150, true}}) {
+    SCOPED_TRACE(c.name);
+    GateRig t;
+    t.key('1', "1", 300);
+    t.key('2', "2", 70);  // a person's: 70 ms after the 1
+    const qsizetype personsKeys = t.sent.size();
+    t.key('3', "3", c.pause);
+    t.key('4', "4", 4);
+    t.key('5', "5", 4);
+    t.key(Qt::Key_Return, "\r", 4);
+    const auto reached = t.reachedInTheEnd();
+    EXPECT_EQ(t.scans, c.scan ? QStringList{"345"} : QStringList{});
+    EXPECT_EQ(reached, c.scan ? t.sent.mid(0, personsKeys) : t.sent);
+    EXPECT_EQ(t.typed, c.scan ? QStringList{} : QStringList{"12345"});
   }
 }
 
@@ -309,7 +362,8 @@ TEST(KeyGate, KeysNoScannerSendsPassAtOnce) {
     EXPECT_FALSE(t.gate.holding());
     EXPECT_EQ(t.reached, t.sent);
   }
-  // A digit, Backspace and an arrow held down, then Enter: the repeats come every 30 ms.
+  // A digit, Backspace and an arrow held down, then Enter: the repeats come every 30 ms after
+  // the first.
   for (const auto& [key, text] : {std::pair{int('7'), "7"}, std::pair{int(Qt::Key_Backspace), "\b"},
                                   std::pair{int(Qt::Key_Down), ""}}) {
     SCOPED_TRACE(text);
@@ -317,7 +371,7 @@ TEST(KeyGate, KeysNoScannerSendsPassAtOnce) {
     t.key(key, QString::fromLatin1(text), 300, {}, false);
     ASSERT_TRUE(t.reachedInTheEnd() == t.sent);
     for (int i = 0; i < 8; ++i) {
-      t.stamp += 30;
+      t.stamp += i == 0 ? 500 : 30;  // the keyboard's delay before it repeats, then its rate
       t.send(QEvent::KeyRelease, key, QString::fromLatin1(text), {}, t.stamp, true);
       t.send(QEvent::KeyPress, key, QString::fromLatin1(text), {}, t.stamp, true);
       EXPECT_FALSE(t.gate.holding());
@@ -327,6 +381,24 @@ TEST(KeyGate, KeysNoScannerSendsPassAtOnce) {
     EXPECT_EQ(t.reachedInTheEnd(), t.sent);
     EXPECT_EQ(t.scans, QStringList{});
   }
+}
+
+// A scanner striking one key twice in a row ("00") sends what the window system takes for the
+// key held down: a release and a press close together, both marked as repeated. Within the time
+// a keyboard waits before it repeats a key, they are two strokes of the code.
+TEST(KeyGate, AKeyStruckTwiceAtAScannersPaceIsNotAKeyHeldDown) {
+  GateRig t;
+  t.key('4', "4", 300);
+  t.stamp += 4;
+  t.send(QEvent::KeyPress, '0', "0", {}, t.stamp);
+  t.send(QEvent::KeyRelease, '0', "0", {}, t.stamp + 1, true);
+  t.stamp += 3;
+  t.send(QEvent::KeyPress, '0', "0", {}, t.stamp, true);
+  t.send(QEvent::KeyRelease, '0', "0", {}, t.stamp + 1);
+  t.key('7', "7", 4);
+  t.key(Qt::Key_Return, "\r", 4);
+  EXPECT_EQ(t.reachedInTheEnd(), QList<GateKey>{});
+  EXPECT_EQ(t.scans, QStringList{"4007"});
 }
 
 // While a screen reader listens, the toolkit's accessibility layer keeps each key as it arrives
@@ -363,14 +435,14 @@ TEST(KeyGate, KeysHandedOnLateByAScreenReaderCountByWhenTheyArrived) {
   struct Case {
     const char* name;
     ulong typedGap;    // ms between the keys as they arrived
-    qint64 handedGap;  // ms between the copies the window gets
+    int handedGap;     // ms between the copies the window gets
     bool scan;
   };
   const Case cases[] = {
       {"a scanner, its copies spread out", 4, 80, true},
       {"a person, the copies bunched up", 90, 1, false},
   };
-  const QString code = QStringLiteral("4600000000011");
+  const QString code = QStringLiteral("46000011");
   // This test's own gate stands for the application's.
   KeyGate::instance().stop();
   const auto restart = qScopeGuard([] { KeyGate::instance().start(); });
@@ -380,8 +452,6 @@ TEST(KeyGate, KeysHandedOnLateByAScreenReaderCountByWhenTheyArrived) {
     window.show();
     Reached reached;
     KeyGate gate;
-    qint64 now = 0;
-    gate.setClock([&] { return now; });
     QStringList scans;
     QObject::connect(&gate, &KeyGate::scanned,
                      [&](QWindow*, const QString& text) { scans << text; });
@@ -403,11 +473,17 @@ TEST(KeyGate, KeysHandedOnLateByAScreenReaderCountByWhenTheyArrived) {
     for (const QChar ch : code) arrive(ch.unicode(), QString(ch));
     arrive(Qt::Key_Return, QStringLiteral("\r"));
     ASSERT_EQ(layer.held.size(), 2 * (code.size() + 1));
-    for (auto& [target, copy] : layer.held) {
-      now += c.handedGap;
+    // The screen reader hands the copies back one by one, at its own pace.
+    QTimer handing;
+    handing.setTimerType(Qt::PreciseTimer);
+    size_t handed = 0;
+    QObject::connect(&handing, &QTimer::timeout, [&] {
+      if (handed == layer.held.size()) return;
+      auto& [target, copy] = layer.held[handed++];
       QCoreApplication::sendEvent(target, copy.get());
-    }
-    EXPECT_TRUE(waitUntil([&] { return !gate.holding(); }));
+    });
+    handing.start(int(c.handedGap));
+    EXPECT_TRUE(waitUntil([&] { return handed == layer.held.size() && !gate.holding(); }));
     EXPECT_EQ(scans, c.scan ? QStringList{code} : QStringList{});
     EXPECT_EQ(reached.keys,
               c.scan ? QStringList{} : (code + u'\r').split(QString(), Qt::SkipEmptyParts));

@@ -125,10 +125,12 @@ void SaleJourney::askForTheAmounts(const QString& handedOver, DesktopNode* cashF
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("totalToBePaid")));
   DesktopNode cash;
   ASSERT_STEP(focusedField(&cash));
-  ASSERT_TRUE(typeText(handedOver, 150));
-  ASSERT_TRUE(
-      waitUntil([&] { return digits(m_rig.desktop().text(cash)) == handedOver; }, 10s))
-      << m_rig.desktop().text(cash).toStdString();
+  if (!handedOver.isEmpty()) {
+    ASSERT_TRUE(typeText(handedOver, 150));
+    ASSERT_TRUE(
+        waitUntil([&] { return digits(m_rig.desktop().text(cash)) == handedOver; }, 10s))
+        << m_rig.desktop().text(cash).toStdString();
+  }
   if (cashField) *cashField = cash;
 }
 

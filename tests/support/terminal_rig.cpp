@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <utility>
 
 #include "support/async.h"
@@ -546,6 +548,25 @@ QString TerminalRig::unlock(AppProcess& app, const QString& username) {
 QString TerminalRig::scan(const QString& code, const QString& suffix, bool keypadDigits) {
   if (!typeLine(code, suffix, keypadDigits)) return QStringLiteral("cannot type the scan ") + code;
   return {};
+}
+
+QString TerminalRig::scanAtPace(const QString& code, XKeyboard::Keys keys, double paceMs,
+                                unsigned endKeysym, QList<qint64>* stampedGaps) {
+  XKeyboard keyboard;
+  if (!keyboard.error().isEmpty()) return keyboard.error();
+  std::mt19937 random(std::random_device{}());
+  std::uniform_real_distribution<double> jitter(-3, 3);
+  // A pause before the scan: keys closer than 100 ms would join it.
+  QList<double> gaps{200};
+  for (qsizetype i = 0; i < code.size(); ++i) gaps << std::clamp(paceMs + jitter(random), 1.0, 49.0);
+  keyboard.type(XKeyboard::scanOf(code, keys, gaps, endKeysym));
+  const QString error = keyboard.finish();
+  if (stampedGaps) {
+    stampedGaps->clear();
+    const QList<qint64> stamps = keyboard.stamps();
+    for (qsizetype i = 1; i < stamps.size(); ++i) stampedGaps->append(stamps[i] - stamps[i - 1]);
+  }
+  return error.isEmpty() ? QString() : QStringLiteral("cannot type the scan ") + code + ": " + error;
 }
 
 }  // namespace kelvu::test

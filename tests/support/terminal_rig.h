@@ -22,6 +22,7 @@
 #include "support/fake_server/fake_back_office_thread.h"
 #include "support/ntp_responder.h"
 #include "support/printer_socket.h"
+#include "support/x_keyboard.h"
 
 namespace kelvu::test {
 
@@ -96,6 +97,12 @@ class TerminalRig {
   // or none when empty), its digits from the numeric keypad when `keypadDigits` is set.
   QString scan(const QString& code, const QString& suffix = QStringLiteral("Return"),
                bool keypadDigits = false);
+  // A scanner that types its characters with `keys` and a key every `paceMs` (a few ms either
+  // way, never past the key gate's interval), then the end key (an X keysym), from a keyboard
+  // of its own that keeps its pace however busy the program is.
+  // `stampedGaps`: the gaps between its keys as the X server stamped them.
+  QString scanAtPace(const QString& code, XKeyboard::Keys keys, double paceMs, unsigned endKeysym,
+                     QList<qint64>* stampedGaps = nullptr);
   // The sale's cart shows: the empty-cart notice of the cart panel or its submit button, or the
   // total of the plain cart that stands in for it.
   bool showsTheSale() const;

@@ -144,6 +144,21 @@ QString CartQuantityFormBloc::failureMessage() const {
   return outcome && outcome->hasError() ? outcome->error() : QString();
 }
 
+QVariantMap CartQuantityFormBloc::judgeQuantity(const QString& input, double inStock,
+                                               int unit) const {
+  const Quantity quantity(input, Measurement(unit), inStock);
+  return {{QStringLiteral("valid"), quantity.isValid()},
+          {QStringLiteral("overStock"), overStock(quantity)},
+          {QStringLiteral("quantity"), quantity.isValid() ? quantity.getOrCrash() : 0.0}};
+}
+
+QVariantMap CartQuantityFormBloc::judgePrice(const QString& input, double inStock,
+                                            double productPrice) const {
+  const Price price(input, inStock, productPrice);
+  return {{QStringLiteral("valid"), price.isValid()},
+          {QStringLiteral("overStock"), overStock(price)}};
+}
+
 void CartQuantityFormBloc::quantityChanged(const QString& input, double inStock, int unit) {
   add(cart_quantity_form_event::QuantityChanged{input, inStock, Measurement(unit)});
 }

@@ -3,6 +3,7 @@
 // money amount that buys it, checked against the stock; on submission written into the line.
 
 #include <memory>
+#include <QVariantMap>
 #include <optional>
 #include <variant>
 
@@ -88,6 +89,13 @@ class CartQuantityFormBloc : public Bloc<CartQuantityFormEvent, CartQuantityForm
   bool isUpdating() const { return state().isUpdating; }
   bool succeeded() const;
   QString failureMessage() const;
+
+  // A text as the field holds it now, judged at once: {valid, overStock, quantity}. The dialogs
+  // correct their fields by it while the keys are being typed; a state that arrives later
+  // would correct a text the cashier has typed over since.
+  Q_INVOKABLE QVariantMap judgeQuantity(const QString& input, double inStock, int unit) const;
+  Q_INVOKABLE QVariantMap judgePrice(const QString& input, double inStock,
+                                     double productPrice) const;
 
   // For the dialogs; `unit` is a Measurement as an int.
   Q_INVOKABLE void quantityChanged(const QString& input, double inStock, int unit);

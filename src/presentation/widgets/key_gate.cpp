@@ -1,9 +1,15 @@
 #include "presentation/widgets/key_gate.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <algorithm>
 #include <utility>
+
+#ifdef KELVU_WITH_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace kelvu {
 
@@ -86,22 +92,122 @@ constexpr qsizetype kDroppedKept = 64;
 
 }  // namespace
 
+// One round trip to the X server at a time: a client message the application sends to one of
+// its own windows, which the server queues behind every key it has sent it so far.
+class KeyGate::WindowMark : public QAbstractNativeEventFilter {
+ public:
+  explicit WindowMark(KeyGate& gate) : m_gate(gate) {}
+  ~WindowMark() override { uninstall(); }
+
+  // Whether a round trip can go through this window (on X11, once it has a window of its own).
+  static bool possible(QWindow* window) {
+#ifdef KELVU_WITH_XCB
+    return window && window->handle() && connection();
+#else
+    Q_UNUSED(window)
+    return false;
+#endif
+  }
+  bool pending() const { return m_pending; }
+  qint64 sentAt() const { return m_sentAt; }
+  // When the last mark that came back was sent; -1 before any.
+  qint64 answeredSince() const { return m_answered; }
+
+  void send(QWindow* window, qint64 at) {
+#ifdef KELVU_WITH_XCB
+    xcb_connection_t* c = connection();
+    if (!m_atom) {
+      static const char kName[] = "_KELVU_KEY_GATE_MARK";
+      const auto cookie = xcb_intern_atom(c, 0, sizeof kName - 1, kName);
+      if (auto* reply = xcb_intern_atom_reply(c, cookie, nullptr)) {
+        m_atom = reply->atom;
+        std::free(reply);
+      }
+    }
+    if (!m_installed) {
+      QCoreApplication::instance()->installNativeEventFilter(this);
+      m_installed = true;
+    }
+    xcb_client_message_event_t mark{};
+    mark.response_type = XCB_CLIENT_MESSAGE;
+    mark.format = 32;
+    mark.window = xcb_window_t(window->winId());
+    mark.type = m_atom;
+    mark.data.data32[0] = ++m_sequence;
+    // No event mask: the server hands it to the client that made the window, this one.
+    xcb_send_event(c, 0, mark.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&mark));
+    xcb_flush(c);
+#else
+    Q_UNUSED(window)
+#endif
+    m_pending = true;
+    m_sentAt = at;
+  }
+  // The mark is not coming back (its window went): taken as answered.
+  void giveUp() {
+    m_pending = false;
+    m_answered = m_sentAt;
+  }
+  void uninstall() {
+    if (m_installed && QCoreApplication::instance())
+      QCoreApplication::instance()->removeNativeEventFilter(this);
+    m_installed = false;
+    m_pending = false;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+#ifdef KELVU_WITH_XCB
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* mark = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (!m_atom || mark->type != m_atom) return false;
+    if (m_pending && mark->data.data32[0] == m_sequence) {
+      m_pending = false;
+      m_answered = m_sentAt;
+      // The keys ahead of it are handed to their windows in this same turn of the event loop:
+      // the burst is judged after them.
+      QMetaObject::invokeMethod(
+          &m_gate, [gate = QPointer<KeyGate>(&m_gate)] { if (gate) gate->settle(); },
+          Qt::QueuedConnection);
+    }
+    return true;
+#else
+    Q_UNUSED(type)
+    Q_UNUSED(message)
+    return false;
+#endif
+  }
+
+ private:
+#ifdef KELVU_WITH_XCB
+  static xcb_connection_t* connection() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+  }
+  xcb_atom_t m_atom = 0;
+#endif
+  KeyGate& m_gate;
+  bool m_installed = false;
+  bool m_pending = false;
+  quint32 m_sequence = 0;
+  qint64 m_sentAt = 0;
+  qint64 m_answered = -1;
+};
+
 KeyGate& KeyGate::instance() {
   static KeyGate* gate = new KeyGate;  // lives as long as the process
   return *gate;
 }
 
-KeyGate::KeyGate() {
+KeyGate::KeyGate() : m_mark(std::make_unique<WindowMark>(*this)) {
   m_elapsed.start();
   m_silence.setSingleShot(true);
-  m_silence.setInterval(int(kScannerKeyMs));
-  connect(&m_silence, &QTimer::timeout, this, [this] {
-    // Keys the window system handed over while the program was busy come first: a burst they
-    // continue is not over (each of them started the wait again).
-    const QPointer<KeyGate> self(this);
-    QCoreApplication::processEvents();
-    if (self && !m_silence.isActive()) silence();
-  });
+  // A coarse timer may fire a twentieth early: the end of a scanner's interval is a deadline.
+  m_silence.setTimerType(Qt::PreciseTimer);
+  connect(&m_silence, &QTimer::timeout, this, &KeyGate::settle);
 }
 
 KeyGate::~KeyGate() { stop(); }
@@ -125,6 +231,7 @@ void KeyGate::observe(QWindow* window) {
 }
 
 void KeyGate::stop() {
+  m_mark->uninstall();
   if (!m_started) return;
   // What a person typed last still reaches its control.
   handOn();
@@ -136,8 +243,6 @@ void KeyGate::stop() {
   m_dropped.clear();
   m_started = false;
 }
-
-qint64 KeyGate::now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
 
 QChar KeyGate::characterOf(const QKeyEvent& e) {
   if (e.modifiers() & Qt::KeypadModifier) {
@@ -186,92 +291,171 @@ bool KeyGate::isTab(const QKeyEvent& e) {
   return e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab;
 }
 
-KeyGate::Kind KeyGate::kindOf(const QKeyEvent& e) {
-  // A key held down repeats at a scanner's pace; shortcuts are no scanner's.
-  if (e.isAutoRepeat() || (e.modifiers() & kShortcutModifiers)) return Kind::other;
+KeyGate::Kind KeyGate::kindOf(const QKeyEvent& e, bool repeat) {
+  // A key held down repeats at a scanner's pace.
+  if (repeat) return Kind::other;
+  // Scanners press Shift for capitals, and some Caps Lock or Num Lock around the keys that need
+  // them: they keep a burst going but add nothing to the code.
+  switch (e.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_AltGr:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+      return Kind::modifier;
+    default:
+      break;
+  }
+  // Shortcuts are no scanner's.
+  if (e.modifiers() & kShortcutModifiers) return Kind::other;
   if (isEnter(e) || isTab(e)) return Kind::end;
-  // Scanners press Shift for capitals: it keeps a burst going but adds nothing to the code.
-  if (e.key() == Qt::Key_Shift) return Kind::shift;
   return characterOf(e).isNull() ? Kind::other : Kind::character;
 }
 
 bool KeyGate::take(QWindow* window, const QKeyEvent& e) {
   // The window system's time of the key, where it gives one: the time the key is handled here
   // can lag by a whole search and redraw, which would break a scan into pieces.
-  const ulong arrived = m_arrivals.take(e);
-  const ulong stamp = e.timestamp() != 0 ? e.timestamp() : arrived;
-  const bool stamped = stamp != 0;
-  const qint64 at = stamped ? qint64(stamp) : now();
-  if (e.type() == QEvent::KeyPress) return takePress(window, e, at, stamped);
-  return takeRelease(window, e, at, stamped);
+  const qint64 arrivedNow = now();
+  const std::optional<Typed> arrival = m_arrivals.take(e);
+  Typed typed{arrivedNow, false, arrivedNow};
+  if (e.timestamp() != 0)
+    typed = {qint64(e.timestamp()), true, arrival ? arrival->arrived : arrivedNow};
+  else if (arrival)
+    typed = *arrival;
+  typed.repeat = repeats(e, typed);
+  if (e.type() == QEvent::KeyPress) return takePress(window, e, typed);
+  return takeRelease(window, e, typed);
 }
 
-bool KeyGate::takePress(QWindow* window, const QKeyEvent& e, qint64 at, bool stamped) {
+bool KeyGate::repeats(const QKeyEvent& e, const Typed& typed) {
+  const auto pressed = m_pressed.constFind(e.key());
+  // The window system reads a release and a press of one key close together as the key held
+  // down, and a scanner typing "00" sends just that: a key is held down only once it has been
+  // down longer than keyboards wait before they repeat it.
+  const bool repeat = e.isAutoRepeat() &&
+                      (pressed == m_pressed.cend() || pressed->stamped != typed.stamped ||
+                       typed.at < pressed->at || typed.at - pressed->at >= kHeldKeyMs);
+  if (e.type() == QEvent::KeyPress && !repeat) m_pressed.insert(e.key(), typed);
+  return repeat;
+}
+
+bool KeyGate::takePress(QWindow* window, const QKeyEvent& e, Typed typed) {
   // A key pressed again lost its release on the way (another window took it).
   m_dropped.removeAll(idOf(e));
-  const Kind kind = kindOf(e);
+  const Kind kind = kindOf(e, typed.repeat);
   if (holding()) {
     // A key from another clock (one that runs backwards from here) starts a new burst.
-    const bool continues =
-        stamped == m_lastStamped && at >= m_lastAt && at - m_lastAt <= kScannerKeyMs;
+    const bool continues = typed.stamped == m_last.stamped && typed.at >= m_last.at &&
+                           typed.at - m_last.at <= kScannerKeyMs;
     if (kind == Kind::other) {
       // No scanner sends it: what came before it is a person's, and reaches the window first.
       handOn();
     } else if (!continues) {
       silence();
     } else if (kind == Kind::end) {
-      if (m_chars >= kScanLength) {
+      if (m_chars >= kScanLength && isScan()) {
         m_dropped.append(idOf(e));
         scan(m_code);
         return true;
       }
       handOn();
     } else {
-      hold(window, e, at, stamped, true);
+      hold(window, e, typed, true);
       return true;
     }
   }
-  // No code begins with a space, an Enter, a Tab or a Shift: those pass, as does any key no
-  // scanner sends.
+  // No code begins with a space, an Enter, a Tab, a Shift or a lock key: those pass, as does any
+  // key no scanner sends.
   if (kind != Kind::character || characterOf(e) == QLatin1Char(' ')) {
-    noteTyped(window, e, at, stamped);
+    noteTyped(window, e, typed);
     return false;
   }
-  hold(window, e, at, stamped, true);
+  hold(window, e, typed, true);
   return true;
 }
 
-bool KeyGate::takeRelease(QWindow* window, const QKeyEvent& e, qint64 at, bool stamped) {
+bool KeyGate::takeRelease(QWindow* window, const QKeyEvent& e, Typed typed) {
   if (m_dropped.removeOne(idOf(e))) return true;
   if (!holding()) return false;
-  if (e.isAutoRepeat()) {
+  if (typed.repeat) {
     handOn();
     return false;
   }
   // Behind the keys held back, whatever key it lets go: the window gets every key in order.
-  hold(window, e, at, stamped, m_burstKeys.removeOne(idOf(e)));
+  hold(window, e, typed, m_burstKeys.removeOne(idOf(e)));
   return true;
 }
 
-void KeyGate::hold(QWindow* window, const QKeyEvent& e, qint64 at, bool stamped, bool ofBurst) {
-  m_held.append({window, std::shared_ptr<QKeyEvent>(e.clone()), at, stamped, ofBurst});
+void KeyGate::hold(QWindow* window, const QKeyEvent& e, Typed typed, bool ofBurst) {
+  const bool first = !holding();
+  m_held.append({window, std::shared_ptr<QKeyEvent>(e.clone()), typed, ofBurst});
+  const qint64 lag = typed.arrived - typed.at;
+  if (first) {
+    m_first = typed;
+    m_lag = lag;
+  } else if (typed.stamped == m_last.stamped) {
+    m_lag = std::min(m_lag, lag);
+  }
   if (e.type() != QEvent::KeyPress) return;
-  m_lastAt = at;
-  m_lastStamped = stamped;
+  m_last = typed;
   m_burstWindow = window;
   m_burstKeys.append(idOf(e));
-  if (kindOf(e) == Kind::character) {
+  if (kindOf(e, false) == Kind::character) {
     const QChar c = characterOf(e);
     m_code.append(c);
     ++m_chars;
     m_endsWithSpace = c == QLatin1Char(' ');
   }
-  m_silence.start();
+  // The interval ends a scanner's interval after the key was typed, read on this clock.
+  m_silence.start(int(std::clamp<qint64>(m_last.at + m_lag + kScannerKeyMs - now(), 0,
+                                         kScannerKeyMs)));
+}
+
+bool KeyGate::isScan() const {
+  // The rest of a code whose first keys reached a control as a person's is typing too: looked
+  // up alone, it would find another product.
+  const bool afterAPerson = m_personAt.at >= 0 && m_personAt.stamped == m_first.stamped &&
+                            m_first.at >= m_personAt.at &&
+                            m_first.at - m_personAt.at <= kTypedCodeMs;
+  return !afterAPerson;
+}
+
+void KeyGate::settle() {
+  if (!holding()) return;
+  const qint64 end = m_last.at + m_lag + kScannerKeyMs;
+  if (now() < end) {
+    m_silence.start(int(end - now()));
+    return;
+  }
+  // The interval is over on the window system's clock too (the burst's keys arrived no sooner
+  // than they were typed), but a key typed within it may still be on its way to the program: the
+  // window system is asked once more, and its answer comes behind any such key.
+  if (m_mark->answeredSince() < end && WindowMark::possible(m_burstWindow)) {
+    if (!m_mark->pending()) m_mark->send(m_burstWindow, now());
+    const qint64 waited = now() - m_mark->sentAt();
+    if (waited < kRoundTripLimitMs) {
+      m_silence.start(int(kRoundTripLimitMs - waited));
+      return;
+    }
+    m_mark->giveUp();
+  }
+  // Keys the window system handed over come first: a burst they continue is not over.
+  const QPointer<KeyGate> self(this);
+  const qint64 last = m_last.at;
+  QCoreApplication::processEvents();
+  if (!self || !holding() || m_last.at != last) return;
+  // A key that arrived within the interval is still with a screen reader.
+  if (m_arrivals.onItsWay(m_last, kScannerKeyMs)) {
+    m_silence.start(5);
+    return;
+  }
+  silence();
 }
 
 void KeyGate::silence() {
   if (!holding()) return;
-  if (m_chars >= kSpaceEndedScanLength && m_endsWithSpace)
+  if (m_chars >= kSpaceEndedScanLength && m_endsWithSpace && isScan())
     scan(m_code.trimmed());
   else
     handOn();
@@ -300,7 +484,7 @@ void KeyGate::scan(QString code) {
   endBurst();
   // Its keys made no typed code either.
   m_typed.clear();
-  m_typedAt = -1;
+  m_typedAt = {-1, false, 0};
   // Releases of keys pressed before the burst reach the window, as their presses did.
   for (const Held& h : held)
     if (!h.ofBurst) deliver(h);
@@ -308,32 +492,32 @@ void KeyGate::scan(QString code) {
 }
 
 void KeyGate::deliver(const Held& held) {
-  if (held.event->type() == QEvent::KeyPress)
-    noteTyped(held.window, *held.event, held.at, held.stamped);
+  if (held.event->type() == QEvent::KeyPress) noteTyped(held.window, *held.event, held.typed);
   if (!held.window) return;
   replays().append(held.event.get());
   QCoreApplication::sendEvent(held.window, held.event.get());
   replays().removeOne(held.event.get());
 }
 
-void KeyGate::noteTyped(QWindow* window, const QKeyEvent& e, qint64 at, bool stamped) {
-  if (e.isAutoRepeat() || (e.modifiers() & kShortcutModifiers)) return;
+void KeyGate::noteTyped(QWindow* window, const QKeyEvent& e, Typed at) {
+  if (at.repeat || (e.modifiers() & kShortcutModifiers)) return;
   const bool enter = isEnter(e);
-  const bool shift = e.key() == Qt::Key_Shift;
+  const bool modifier = kindOf(e, false) == Kind::modifier;
   // A person's Tab moves the focus and makes no code.
-  const QChar c = enter || shift || isTab(e) ? QChar() : characterOf(e);
-  if (!enter && !shift && c.isNull()) return;
-  if (m_typedAt >= 0 &&
-      (stamped != m_typedStamped || at < m_typedAt || at - m_typedAt > kTypedCodeMs))
+  const QChar c = enter || modifier || isTab(e) ? QChar() : characterOf(e);
+  if (!enter && !modifier && c.isNull()) return;
+  if (m_typedAt.at >= 0 && (at.stamped != m_typedAt.stamped || at.at < m_typedAt.at ||
+                            at.at - m_typedAt.at > kTypedCodeMs))
     m_typed.clear();
   m_typedAt = at;
-  m_typedStamped = stamped;
   if (enter) {
     const QString code = std::exchange(m_typed, {});
     if (!code.isEmpty()) emit typed(window, code);
     return;
   }
-  if (!c.isNull()) m_typed.append(c);
+  if (c.isNull()) return;
+  m_typed.append(c);
+  m_personAt = at;
 }
 
 bool KeyGate::eventFilter(QObject* watched, QEvent* event) {
@@ -374,23 +558,34 @@ bool KeyGate::ArrivalTimes::eventFilter(QObject* watched, QEvent* event) {
   if (!event->spontaneous()) return false;
   const auto* e = static_cast<QKeyEvent*>(event);
   if (e->timestamp() == 0) return false;
-  m_keys.append({e->type(), e->key(), e->nativeScanCode(), e->timestamp()});
+  m_keys.append({e->type(), e->key(), e->nativeScanCode(), e->timestamp(), m_gate.now()});
   // More than a whole burst's keys waiting means they went where no gate looks.
   constexpr qsizetype kKept = 128;
   if (m_keys.size() > kKept) m_keys.removeFirst();
   return false;
 }
 
-ulong KeyGate::ArrivalTimes::take(const QKeyEvent& event) {
+std::optional<KeyGate::Typed> KeyGate::ArrivalTimes::take(const QKeyEvent& event) {
   for (qsizetype i = 0; i < m_keys.size(); ++i) {
     const Arrival& k = m_keys.at(i);
     if (k.type != event.type() || k.key != event.key() || k.scanCode != event.nativeScanCode())
       continue;
-    const ulong stamp = k.stamp;
+    const Typed typed{qint64(k.stamp), true, k.arrived};
     m_keys.remove(0, i + 1);
-    return stamp;
+    m_lastBack = m_gate.now();
+    return typed;
   }
-  return 0;
+  return std::nullopt;
+}
+
+bool KeyGate::ArrivalTimes::onItsWay(const Typed& after, qint64 within) const {
+  if (!after.stamped) return false;
+  const qint64 now = m_gate.now();
+  return std::any_of(m_keys.cbegin(), m_keys.cend(), [&](const Arrival& k) {
+    const auto at = qint64(k.stamp);
+    return k.type == QEvent::KeyPress && at >= after.at && at - after.at <= within &&
+           now - std::max(k.arrived, m_lastBack) < kScreenReaderLimitMs;
+  });
 }
 
 }  // namespace kelvu

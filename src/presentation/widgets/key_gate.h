@@ -2,25 +2,38 @@
 // One gate in front of every control of the application, for the keys a barcode scanner types.
 // A scanner is a keyboard that types its code fast and ends it with the key it was set up with:
 // Enter (the main one or the keypad's), Tab, or a space; its digits come from the main row or
-// from the numeric keypad, with Num Lock on or off (then as the moves printed under them). A
-// control acts on a key as it arrives (a price worked out from a quantity, a PIN checked, a list
-// filtered, a drop-down moved), so a scan must be known before its first key is delivered, not
-// after. The keys a scanner could be typing are therefore held back here while their pace may
-// still be a scanner's, and handed to the window in order and unchanged (the same events, press
-// and release, text, modifiers) as soon as they are known to be a person's: when no key follows
-// within a scanner's interval, or a key no scanner sends comes. A burst that turns out to be a
-// scan is handed on as a code (scanned()) and none of its keys reaches anything: no text, no
-// Enter that confirms, no Tab that moves the focus, no space that presses a button. Where the
-// code then goes is ScanTarget's matter.
+// from the numeric keypad, with Num Lock on or off (then as the moves printed under them), and
+// some press Shift, Caps Lock or Num Lock around the keys that need them. A control acts on a
+// key as it arrives (a price worked out from a quantity, a PIN checked, a list filtered, a
+// drop-down moved), so a scan must be known before its first key is delivered, not after. The
+// keys a scanner could be typing are therefore held back here while their pace may still be a
+// scanner's, and handed to the window in order and unchanged (the same events, press and
+// release, text, modifiers) as soon as they are known to be a person's: when no key was typed
+// within a scanner's interval after the last, or a key no scanner sends comes. A burst that
+// turns out to be a scan is handed on as a code (scanned()) and none of its keys reaches
+// anything: no text, no Enter that confirms, no Tab that moves the focus, no space that presses
+// a button. Where the code then goes is ScanTarget's matter.
+//
+// The pace is judged by when the keys were typed (the window system's times), never by when the
+// program got round to them: a till busy drawing a search result takes a burst's keys late and
+// all at once. A burst is over only once the program knows no key typed within the interval
+// after its last is still on its way: the interval has passed on the window system's clock, and
+// a round trip to the window system has brought in every key it had already sent (WindowMark).
 //
 // Keys no scanner sends pass at once: those with Control, Alt or Meta (shortcuts and hotkeys),
 // function and move keys, Escape, Backspace, and a key held down (its repeats come at a
-// scanner's pace, and a held Backspace or arrow must neither wait nor read as a scan). A space,
-// Enter, Tab or Shift with no burst before it passes at once too: no code begins with one. A
-// screen reader takes its own keys before the window sees them (below), and an input method's
-// text arrives as its own events, not as keys: neither comes here. Such a key, a press of the
-// pointer and an input method's text each come after the keys held back before them: those are
-// a person's, and are handed on first.
+// scanner's pace, and a held Backspace or arrow must neither wait nor read as a scan). Shift,
+// AltGr and the lock keys keep a burst going and add nothing to its code; their effect on the
+// keyboard stays with the window system, which keeps it whoever gets their events. A space,
+// Enter, Tab or one of those with no burst before it passes at once too: no code begins with
+// one. A screen reader takes its own keys before the window sees them (below), and an input
+// method's text arrives as its own events, not as keys: neither comes here. Such a key, a press
+// of the pointer and an input method's text each come after the keys held back before them:
+// those are a person's, and are handed on first.
+//
+// A code is never looked up in part: a burst that follows a person's key closer than
+// kTypedCodeMs is the rest of what was being typed (a scanner too slow for the gate, say), and
+// is handed on as typing too.
 //
 // The keys are taken at the shown window they go to, after the application's own filters:
 // while a screen reader listens, the toolkit's accessibility layer takes every key there, asks
@@ -30,6 +43,7 @@
 // ahead of that layer, and given back to their copies (ArrivalTimes).
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
 #include <QList>
 #include <QObject>
@@ -37,8 +51,8 @@
 #include <QString>
 #include <QTimer>
 #include <QWindow>
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace kelvu {
 
@@ -46,7 +60,7 @@ class KeyGate : public QObject {
   Q_OBJECT
  public:
   // No person keeps up a key every 50 ms, while a scanner types one every few (the slowest
-  // sold, 30 to 45). Keys held back wait this long for the next before they are handed on.
+  // sold, 30 to 45). Keys held back wait until this long has passed after the last was typed.
   static constexpr qint64 kScannerKeyMs = 50;
   // A burst at a scanner's pace of at least this many characters that ends with Enter or Tab,
   // also at that pace, is a scan; a shorter one (a quick person's "12" and Enter) is typing.
@@ -58,8 +72,18 @@ class KeyGate : public QObject {
   static constexpr int kSpaceEndedScanLength = 9;
   // A person's keys and Enter each within this long of the one before also make a code for a
   // place that takes typed codes (the sales screen), as a keyboard scanner too slow for the gate
-  // does; those keys reach their control all the same.
+  // does; those keys reach their control all the same. A burst that begins this soon after a
+  // person's key is typing as well.
   static constexpr qint64 kTypedCodeMs = 100;
+  // No keyboard repeats a key held down sooner than this (they wait a quarter of a second and
+  // more), while a scanner strikes one key twice within its interval.
+  static constexpr qint64 kHeldKeyMs = 200;
+  // How long a round trip to the window system may take before the gate stops waiting for it
+  // (a window closed under it): the burst is then judged on the keys in hand.
+  static constexpr qint64 kRoundTripLimitMs = 500;
+  // How long a key that reached the application may take to come back from a screen reader
+  // before it is taken as kept there.
+  static constexpr qint64 kScreenReaderLimitMs = 1000;
 
   // The application's gate: it watches every window of the process from the moment the
   // application starts.
@@ -93,9 +117,6 @@ class KeyGate : public QObject {
   static bool isEnter(const QKeyEvent& event);
   static bool isTab(const QKeyEvent& event);
 
-  // For tests: the clock in milliseconds, for keys that carry no time of their own.
-  void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
-
  signals:
   // A scanner's code; its keys were meant for `window` and reached nothing.
   void scanned(QWindow* window, const QString& code);
@@ -112,20 +133,37 @@ class KeyGate : public QObject {
     bool operator==(const KeyId&) const = default;
   };
   static KeyId idOf(const QKeyEvent& e) { return {e.key(), e.nativeScanCode()}; }
+  // When a key was typed: the window system's time where it gives one, else when it arrived.
+  struct Typed {
+    qint64 at;
+    bool stamped;
+    // When it reached the application, on the gate's own clock.
+    qint64 arrived;
+    // The key held down, repeating.
+    bool repeat = false;
+  };
   struct Held {
     QPointer<QWindow> window;
     std::shared_ptr<QKeyEvent> event;
-    qint64 at;
-    bool stamped;
+    Typed typed;
     // A key of the burst: dropped with it when it is a scan.
     bool ofBurst;
   };
-  enum class Kind { other, character, end, shift };
-  static Kind kindOf(const QKeyEvent& e);
-  qint64 now() const;
-  bool takePress(QWindow* window, const QKeyEvent& e, qint64 at, bool stamped);
-  bool takeRelease(QWindow* window, const QKeyEvent& e, qint64 at, bool stamped);
-  void hold(QWindow* window, const QKeyEvent& e, qint64 at, bool stamped, bool ofBurst);
+  enum class Kind { other, character, end, modifier };
+  static Kind kindOf(const QKeyEvent& e, bool repeat);
+  // Whether the key comes of a key held down; notes the presses that do not.
+  bool repeats(const QKeyEvent& e, const Typed& typed);
+  qint64 now() const { return m_elapsed.elapsed(); }
+  bool takePress(QWindow* window, const QKeyEvent& e, Typed typed);
+  bool takeRelease(QWindow* window, const QKeyEvent& e, Typed typed);
+  void hold(QWindow* window, const QKeyEvent& e, Typed typed, bool ofBurst);
+  // The burst, ended by `end` (an Enter or a Tab) or by the silence after a space: a scan
+  // unless it is the rest of a person's typing.
+  bool isScan() const;
+  // The interval after the last key has passed, or will: once it has on the window system's
+  // clock and every key it sent before is in, the burst is over.
+  void settle();
+  void settled();
   // No key came for a scanner's interval, or the next came later: a long burst ended by a
   // space is a scan, anything else typing.
   void silence();
@@ -133,15 +171,20 @@ class KeyGate : public QObject {
   void deliver(const Held& held);
   void endBurst();
   // A person's key press on its way to the window, for the codes typed quickly.
-  void noteTyped(QWindow* window, const QKeyEvent& e, qint64 at, bool stamped);
+  void noteTyped(QWindow* window, const QKeyEvent& e, Typed at);
 
   QList<Held> m_held;
-  // The burst held back: its code, how many characters, the time of its last press.
+  // The burst held back: its code, how many characters, when its first and last presses were
+  // typed.
   QString m_code;
   int m_chars = 0;
   bool m_endsWithSpace = false;
-  qint64 m_lastAt = 0;
-  bool m_lastStamped = false;
+  Typed m_first{0, false, 0};
+  Typed m_last{0, false, 0};
+  // How much later than typed the burst's keys arrived, at least: the window system's clock
+  // read on the gate's, for the end of the interval (a key that arrived late says nothing of
+  // when the next may come; the quickest one bounds the clocks' difference).
+  qint64 m_lag = 0;
   QPointer<QWindow> m_burstWindow;
   // Presses of the burst whose release has not come yet, and presses of a scan whose release
   // is to be dropped when it comes.
@@ -150,8 +193,11 @@ class KeyGate : public QObject {
   QTimer m_silence;
   // A person's quick keys so far, and when the last came.
   QString m_typed;
-  qint64 m_typedAt = -1;
-  bool m_typedStamped = false;
+  Typed m_typedAt{-1, false, 0};
+  // The last character that reached a control as a person's.
+  Typed m_personAt{-1, false, 0};
+  // When each key was last struck (not repeated).
+  QHash<int, Typed> m_pressed;
 
   void observe(QWindow* window);
   bool m_started = false;
@@ -165,9 +211,12 @@ class KeyGate : public QObject {
     // Ahead of every filter installed until now.
     void putFirst();
     void remove();
-    // The time the key arrived with, 0 when unknown; keys that arrived before it are dropped
-    // (they went elsewhere, or a screen reader kept them).
-    ulong take(const QKeyEvent& event);
+    // When the key was typed and arrived; keys that arrived before it are dropped (they went
+    // elsewhere, or a screen reader kept them). Not found: stamped false.
+    std::optional<Typed> take(const QKeyEvent& event);
+    // A press typed after `after` and at most `within` later that has arrived and not yet come
+    // back from a screen reader (which has handed a key back lately).
+    bool onItsWay(const Typed& after, qint64 within) const;
 
    protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -178,12 +227,19 @@ class KeyGate : public QObject {
       int key;
       quint32 scanCode;
       ulong stamp;
+      qint64 arrived;
     };
     QList<Arrival> m_keys;
+    // When the last key came back to the gate: a screen reader still handing keys back is
+    // still working through them.
+    qint64 m_lastBack = 0;
     KeyGate& m_gate;
   };
   ArrivalTimes m_arrivals{*this};
-  std::function<qint64()> m_clock;
+  // A round trip to the window system: a mark sent to one of the application's windows comes
+  // back behind every event the window system sent before it.
+  class WindowMark;
+  std::unique_ptr<WindowMark> m_mark;
   QElapsedTimer m_elapsed;
 };
 

@@ -500,6 +500,45 @@ TEST_F(CartPanelTest, AdjustALineByMoneyUnitsStockCustomPriceAndClear) {
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM cart_items")).toInt(), 0);
 }
 
+// A cashier types over a correction 20 ms later: 7 becomes 71, over the stock of 10, and the
+// dialog puts the stock in; Ctrl+A and 3 replace it. The fields end as the newest text says,
+// the clamp never lands on what was typed after it. The same by money in the measured dialog.
+TEST_F(CartPanelTest, ACorrectionNeverLandsOnWhatWasTypedAfterIt) {
+  seed();
+  open();
+  const qint64 c = firstCart();
+  addLine(c, 4, 7);
+  addLine(c, 2, 1);
+  ASSERT_TRUE(waitUntil([&] { return line(4) != nullptr && line(2) != nullptr; }));
+  struct Case {
+    qint64 product;
+    const char* field;
+    const char* over;  // typed after the field's text: over the stock
+    const char* quantity;
+    const char* money;
+  };
+  for (const Case& k : {Case{4, "quantityField", "1", "3", "9,000"},
+                        Case{2, "moneyField", "0000", "0.008", "3"}}) {
+    SCOPED_TRACE(k.field);
+    press(k.product, "quantityButton");
+    ASSERT_TRUE(waitUntil([&] { return dialogReady("quantityDialog", "quantityField"); }));
+    auto* d = dialog("quantityDialog");
+    auto* input = field(d, k.field);
+    input->forceActiveFocus();
+    ASSERT_TRUE(waitUntil([&] { return input->hasActiveFocus(); }));
+    test::keyAt(window->window(), Qt::Key_End, QString(), 300);
+    for (const char* c = k.over; *c; ++c)
+      test::keyAt(window->window(), *c, QString(QChar::fromLatin1(*c)), 20);
+    test::keyAt(window->window(), Qt::Key_A, QStringLiteral("\x01"), 20, Qt::ControlModifier);
+    test::keyAt(window->window(), Qt::Key_3, QStringLiteral("3"), 20);
+    ASSERT_TRUE(test::keysHandedOn());
+    EXPECT_EQ(fieldText(d, "quantityField"), QString::fromLatin1(k.quantity));
+    EXPECT_EQ(fieldText(d, "moneyField"), QString::fromLatin1(k.money));
+    click(child(d, "cancelButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialogGone("quantityDialog"); }));
+  }
+}
+
 TEST_F(CartPanelTest, QuantityAndCustomPriceFormsRefuseWhatIsNotAPrice) {
   seed(true);
   open();

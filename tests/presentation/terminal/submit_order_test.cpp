@@ -207,6 +207,45 @@ TEST_F(SubmitOrder, TwoMethodsWithACustomer) {
   EXPECT_TRUE(waitUntil([&] { return selected({kCash}) && !methods()->multipleMethods(); }));
 }
 
+// The cash field, Tab 20 ms after its last key, and the card field typed 20 ms a key: the paid
+// sum follows every key, and the status line never shows the lack of amounts typed over since.
+TEST_F(SubmitOrder, TheStatusLineNeverShowsTheLackOfAmountsTypedOverSince) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(teaInTheCart());
+  addTea(10);
+  ASSERT_TRUE(
+      waitUntil([&] { return inCart(kTea) == 2.0 && !app().cartWatcherBloc()->isLoadingLines(); }));
+  openDrawerByKeys();
+  methods()->switchMultiple(kCash);
+  ASSERT_TRUE(waitUntil([&] { return methods()->multipleMethods(); }));
+  methods()->select(kCard);
+  ASSERT_TRUE(waitUntil([&] { return selected({kCash, kCard}); }));
+  shell->click(find("drawerSubmitButton"));
+  QQuickItem* cash = focusedCashField();
+  ASSERT_TRUE(cash);
+  for (const char c : {'2', '0', '0', '0', '0'}) keyAt(c, QString(QChar::fromLatin1(c)), 150);
+  keyAt(Qt::Key_Tab, QStringLiteral("\t"), 20);
+  for (const char c : {'1', '0', '0', '0', '0'}) keyAt(c, QString(QChar::fromLatin1(c)), 20);
+  ASSERT_TRUE(test::keysHandedOn());
+  auto* card = find("amountField_2")->property("field").value<QQuickItem*>();
+  ASSERT_TRUE(card->hasActiveFocus());
+  ASSERT_TRUE(waitUntil([&] { return text("amountsPaidSum") == "30,000 sum"; }));
+  EXPECT_FALSE(shown("amountsStatus")) << text("amountsStatus").toStdString();
+  EXPECT_TRUE(find("amountsConfirm")->isEnabled());
+  // Leaving the field: nothing is missing, and nothing is said.
+  shell->click(find("amountsTotal"));
+  ASSERT_TRUE(waitUntil([&] { return !card->hasActiveFocus(); }));
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_FALSE(shown("amountsStatus")) << text("amountsStatus").toStdString();
+  // Too little on the card, then the field is left: the lack shows.
+  card->forceActiveFocus();
+  ASSERT_TRUE(waitUntil([&] { return card->hasActiveFocus(); }));
+  keyAt(Qt::Key_Backspace, QStringLiteral("\b"), 300);
+  shell->click(find("amountsTotal"));
+  ASSERT_TRUE(waitUntil([&] { return shown("amountsStatus"); }));
+  EXPECT_EQ(text("amountsStatus"), "Lack: 9,000 sum");
+}
+
 TEST_F(SubmitOrder, TheOpenAmountsFormFollowsTheLanguage) {
   open();
   ASSERT_NO_FATAL_FAILURE(openTheDrawerForTheCustomer());

@@ -44,8 +44,20 @@ DialogFrame {
     }
     function factorShown() { return unitPosition === 1 ? type.factor : 1 }
 
+    // The fields are corrected while the key that made them wrong is handled: a correction that
+    // came with the form's state a moment later would land on whatever was typed since (a
+    // selection the cashier made to type over, a digit).
     function quantityEdited(text) {
-        if (form) form.quantityChanged(text, line.inStock, unit)
+        if (!form) return
+        const judged = form.judgeQuantity(text, line.inStock, unit)
+        if (judged.overStock) {
+            resetToStock()
+            return
+        }
+        if (judged.valid)
+            moneyField.text = pieces ? CartFormat.number(judged.quantity * unitPrice)
+                                     : CartFormat.quantity(judged.quantity * unitPrice)
+        form.quantityChanged(text, line.inStock, unit)
     }
     function moneyEdited(text) {
         const amount = CartFormat.parse(text)
@@ -55,11 +67,18 @@ DialogFrame {
             weight = CartFormat.quantity(amount / unitPrice * factorShown())
             quantityField.text = weight
         }
-        if (form) form.pricedChanged(text, weight, line.inStock, unit, unitPrice)
+        if (!form) return
+        if (form.judgePrice(text, line.inStock, unitPrice).overStock) {
+            resetToMaximum()
+            return
+        }
+        form.pricedChanged(text, weight, line.inStock, unit, unitPrice)
     }
     function resetToStock() {
         const text = CartFormat.quantity(line.inStock * factorShown())
         quantityField.text = text
+        moneyField.text = pieces ? CartFormat.number(line.inStock * unitPrice)
+                                 : CartFormat.quantity(line.inStock * unitPrice)
         form.quantityChanged(text, line.inStock, unit)
     }
     function resetToMaximum() {
@@ -88,22 +107,7 @@ DialogFrame {
         if (!updating && moneyField.text !== "") submit()
     }
     function followForm() {
-        if (!form) return
-        if (form.succeeded) {
-            close()
-            return
-        }
-        if (form.listenQuantityChanges) {
-            // The piece dialog's line total is only read, grouped as it opened; the measured
-            // dialog's money field is typed in, without the grouping commas.
-            if (form.quantityValid)
-                moneyField.text = pieces ? CartFormat.number(form.quantity * unitPrice)
-                                         : CartFormat.quantity(form.quantity * unitPrice)
-            else if (form.quantityOverStock)
-                resetToStock()
-        } else if (form.listenPriceChanges && form.priceOverStock) {
-            resetToMaximum()
-        }
+        if (form && form.succeeded) close()
     }
 
     title: pieces ? S.changingQuantity : type.title

@@ -211,7 +211,7 @@ DialogFrame {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignRight
                     wrapMode: Text.Wrap
-                    visible: form.status !== ""
+                    visible: form.status !== "" && form.statusCurrent
                     text: (form.status === "lack" ? S.lack : form.status === "change" ? S.change : S.surplus)
                           + " " + dialog.money(form.statusDifference)
                     font.pixelSize: 15

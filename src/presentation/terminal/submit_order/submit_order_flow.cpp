@@ -283,6 +283,7 @@ void SubmitOrderFlow::setStoring(bool storing) {
 PaymentAmountsForm::PaymentAmountsForm(QObject* parent)
     : QObject(parent), m_bloc(std::make_shared<OrderPaymentFormBloc>()) {
   connect(m_bloc.get(), &BlocBase::stateChanged, this, &PaymentAmountsForm::changed);
+  connect(m_bloc.get(), &BlocBase::stateChanged, this, &PaymentAmountsForm::statusCurrentChanged);
   connect(m_bloc.get(), &OrderPaymentFormBloc::statusChanged, this, &PaymentAmountsForm::changed);
 }
 
@@ -443,9 +444,13 @@ void PaymentAmountsForm::amountChanged(qint64 methodId, const QString& text) {
   for (auto& m : m_typed)
     if (m.id == methodId) m = m.withAmount(paymentAmountOf(text));
   m_bloc->amountChanged(methodId, text, m_total);
+  if (!std::exchange(m_typing, true)) emit statusCurrentChanged();
 }
 
-void PaymentAmountsForm::writingStopped() { m_bloc->writingStopped(); }
+void PaymentAmountsForm::writingStopped() {
+  m_bloc->writingStopped();
+  if (std::exchange(m_typing, false)) emit statusCurrentChanged();
+}
 
 bool PaymentAmountsForm::confirm() { return confirmWith(std::nullopt); }
 

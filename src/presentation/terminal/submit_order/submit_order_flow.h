@@ -158,6 +158,9 @@ class PaymentAmountsForm : public QObject {
   Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
   // "lack", "change", "surplus" or empty, refreshed once the cashier leaves a field.
   Q_PROPERTY(QString status READ status NOTIFY changed)
+  // Whether the status is of the amounts as they are now: not while the cashier types (it would
+  // say a lack beside a paid sum that makes none).
+  Q_PROPERTY(bool statusCurrent READ statusCurrent NOTIFY statusCurrentChanged)
   Q_PROPERTY(double statusDifference READ statusDifference NOTIFY changed)
   Q_PROPERTY(bool confirmed READ confirmed NOTIFY changed)
   // The change a confirmation would hand back when it is out of all proportion to the sale (a
@@ -185,6 +188,7 @@ class PaymentAmountsForm : public QObject {
   bool canConfirm() const;
   QString status() const;
   double statusDifference() const;
+  bool statusCurrent() const { return !m_typing && !m_bloc->state().isUpdating; }
   bool confirmed() const { return m_confirmed; }
   double questionedChange() const { return m_questionedChange; }
   // Change of more than this many times the total is asked about before it is stored.
@@ -228,6 +232,7 @@ class PaymentAmountsForm : public QObject {
   void changed();
   void fieldsChanged();
   void namesChanged();
+  void statusCurrentChanged();
   // The cart changed under the open form (a price from the synchronisation, say) and with it
   // the total to pay; both are written as money is.
   void cartTotalChanged(const QString& was, const QString& now);
@@ -238,6 +243,8 @@ class PaymentAmountsForm : public QObject {
   std::shared_ptr<OrderPaymentFormBloc> m_bloc;
   // The methods with the amounts as typed, ahead of the holder.
   QList<PaymentMethod> m_typed;
+  // An amount typed since the cashier last left a field.
+  bool m_typing = false;
   QList<PaymentMethod> m_fieldMethods;
   // The methods as the payment methods holder names them now.
   void followNames();

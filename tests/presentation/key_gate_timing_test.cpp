@@ -1,0 +1,225 @@
+// ctest-label: ui
+// The application's key gate against keys typed through the X server at a device's pace, from a
+// thread of their own, while the program is now and then too busy to read them: the keys come
+// to it late and bunched, stamped with when they were typed. A scanner's code within the gate's
+// pace is scanned whole and once, whichever keys it types its characters with, and none of its
+// keys reaches the window; a person's keys all reach it, in order.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QThread>
+#include <QWindow>
+#include <random>
+
+#include "presentation/widgets/key_gate.h"
+#include "support/async.h"
+#include "support/x_keyboard.h"
+
+using namespace kelvu;
+using namespace kelvu::test;
+using test::waitUntil;
+
+namespace {
+
+// What reaches the window past the gate.
+class KeyWindow : public QWindow {
+ public:
+  QStringList reached;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override { reached << describe(*e); }
+
+ private:
+  static QString describe(const QKeyEvent& e) {
+    if (KeyGate::isEnter(e)) return QStringLiteral("Enter");
+    if (KeyGate::isTab(e)) return QStringLiteral("Tab");
+    const QChar c = KeyGate::characterOf(e);
+    return c.isNull() ? QStringLiteral("key %1").arg(e.key(), 0, 16) : QString(c);
+  }
+};
+
+// The keys as they come to the program (their window system's times), and a busy spell of the
+// program when the chosen one comes.
+class Arrivals : public QObject {
+ public:
+  // Times of the presses that add to a code or end it.
+  QList<qint64> stamps;
+  int stallAt = -1;
+  int stallMs = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !event->spontaneous()) return false;
+    const auto* e = static_cast<QKeyEvent*>(event);
+    if (KeyGate::characterOf(*e).isNull() && !KeyGate::isEnter(*e) && !KeyGate::isTab(*e))
+      return false;
+    stamps << qint64(e->timestamp());
+    if (stamps.size() - 1 == stallAt) {
+      // Drawing a search result, say: the program reads no key meanwhile.
+      QElapsedTimer busy;
+      busy.start();
+      while (busy.elapsed() < stallMs) {
+      }
+    }
+    return false;
+  }
+};
+
+using Keys = XKeyboard::Keys;
+const char* nameOf(Keys k) {
+  switch (k) {
+    case Keys::mainRow: return "main row";
+    case Keys::keypadInNumLock: return "keypad with Num Lock around each digit";
+    case Keys::capsLock: return "Caps Lock around each letter";
+    case Keys::rightShift: return "capitals with the right Shift";
+  }
+  return "";
+}
+QString codeFor(Keys k) {
+  return k == Keys::mainRow || k == Keys::keypadInNumLock ? QStringLiteral("4780000000017")
+                                                          : QStringLiteral("KV0A7Z00B");
+}
+const unsigned kEnds[] = {keysym::kReturn, keysym::kKeypadEnter, keysym::kTab};
+
+struct Typing {
+  QList<XKeyboard::Stroke> strokes;
+  QString trace;
+};
+Typing typingOf(const QString& code, Keys keys, const QList<double>& gaps, unsigned end) {
+  Typing t{XKeyboard::scanOf(code, keys, gaps, end), {}};
+  for (const double gap : gaps) t.trace += QStringLiteral(" +%1").arg(gap, 0, 'f', 1);
+  return t;
+}
+
+class Rig {
+ public:
+  Rig() {
+    window.resize(200, 100);
+    window.show();
+    window.requestActivate();
+    focused = waitUntil([&] { return QGuiApplication::focusWindow() == &window; });
+    QObject::connect(&KeyGate::instance(), &KeyGate::scanned, &window,
+                     [this](QWindow*, const QString& c) { scans << c; });
+    QObject::connect(&KeyGate::instance(), &KeyGate::typed, &window,
+                     [this](QWindow*, const QString& c) { typed << c; });
+    qApp->installEventFilter(&arrivals);
+  }
+  ~Rig() { qApp->removeEventFilter(&arrivals); }
+
+  // Types and waits until every key has come and the gate holds none back.
+  bool type(const Typing& t, qsizetype presses) {
+    keyboard.type(t.strokes);
+    const QString error = keyboard.finish();
+    EXPECT_EQ(error, QString());
+    return error.isEmpty() && waitUntil([&] {
+             return arrivals.stamps.size() >= presses && !KeyGate::instance().holding();
+           });
+  }
+  // The gaps between the keys as the X server stamped them.
+  QString stampedGaps() const {
+    QString out;
+    for (qsizetype i = 1; i < arrivals.stamps.size(); ++i)
+      out += QStringLiteral(" %1").arg(arrivals.stamps[i] - arrivals.stamps[i - 1]);
+    return out;
+  }
+  qint64 largestGap() const {
+    qint64 largest = 0;
+    for (qsizetype i = 1; i < arrivals.stamps.size(); ++i)
+      largest = std::max(largest, arrivals.stamps[i] - arrivals.stamps[i - 1]);
+    return largest;
+  }
+  void clear() {
+    window.reached.clear();
+    scans.clear();
+    typed.clear();
+    arrivals.stamps.clear();
+  }
+
+  KeyWindow window;
+  XKeyboard keyboard;
+  Arrivals arrivals;
+  QStringList scans;
+  QStringList typed;
+  bool focused = false;
+};
+
+// A few ms either side of the pace, never past the gate's interval.
+QList<double> gapsAt(double pace, qsizetype keys, std::mt19937& random) {
+  std::uniform_real_distribution<double> jitter(-3, 3);
+  QList<double> gaps{120};  // the pause before a scan
+  for (qsizetype i = 0; i < keys; ++i)
+    gaps << std::clamp(pace + jitter(random), 1.0, double(KeyGate::kScannerKeyMs) - 1);
+  return gaps;
+}
+
+class ScannerPace : public ::testing::TestWithParam<double> {};
+
+TEST_P(ScannerPace, AScanIsTakenWholeAndOnceWhileTheProgramIsBusy) {
+  Rig rig;
+  ASSERT_TRUE(rig.focused);
+  ASSERT_EQ(rig.keyboard.error(), QString());
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  const double pace = GetParam();
+  for (const Keys keys : {Keys::mainRow, Keys::keypadInNumLock, Keys::capsLock, Keys::rightShift}) {
+    for (int sample = 0; sample < 2; ++sample) {
+      const QString code = codeFor(keys);
+      const unsigned end = kEnds[random() % std::size(kEnds)];
+      // Busy for 60 to 100 ms when one of the keys, or the end, comes; once not at all.
+      rig.arrivals.stallAt = sample == 0 ? int(random() % (code.size() + 1)) : -1;
+      rig.arrivals.stallMs = 60 + int(random() % 41);
+      // A sample the X server stamped slower than the pace (it got the processor late on a busy
+      // machine) is typed again: the gate promises nothing past its interval.
+      for (int attempt = 0;; ++attempt) {
+        const Typing typing = typingOf(code, keys, gapsAt(pace, code.size(), random), end);
+        const std::string trace = std::string(nameOf(keys)) + ", end " + std::to_string(end) +
+                                  ", busy at key " + std::to_string(rig.arrivals.stallAt) +
+                                  " for " + std::to_string(rig.arrivals.stallMs) + " ms, gaps" +
+                                  typing.trace.toStdString();
+        SCOPED_TRACE(trace);
+        rig.clear();
+        ASSERT_TRUE(rig.type(typing, code.size() + 1));
+        if (rig.largestGap() > KeyGate::kScannerKeyMs) {
+          if (attempt < 30) continue;
+          GTEST_SKIP() << "the X server could not keep the pace on this machine: the gaps were"
+                       << rig.stampedGaps().toStdString();
+        }
+        EXPECT_EQ(rig.scans, QStringList{code}) << "whole and once";
+        EXPECT_EQ(rig.window.reached.filter(QRegularExpression("^(.|Enter|Tab)$")), QStringList{})
+            << "no key of the scan reached the window";
+        EXPECT_EQ(rig.typed, QStringList{});
+        break;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, ScannerPace, ::testing::Values(3, 30, 40, 45, 49),
+                         [](const auto& info) { return "Every" + std::to_string(int(info.param)) + "ms"; });
+
+// A person's keys, however the program's busy spells bunch them up, reach the window all and in
+// order, Enter included.
+TEST(PersonsPace, EveryKeyReachesTheWindowInOrder) {
+  Rig rig;
+  ASSERT_TRUE(rig.focused);
+  ASSERT_EQ(rig.keyboard.error(), QString());
+  const QString text = QStringLiteral("4780");
+  for (const double pace : {60.0, 120.0, 250.0}) {
+    for (const int stallAt : {-1, 1}) {
+      SCOPED_TRACE(::testing::Message() << pace << " ms a key, busy at key " << stallAt);
+      rig.clear();
+      rig.arrivals.stallAt = stallAt;
+      rig.arrivals.stallMs = 100;
+      QList<double> gaps(text.size() + 1, pace);
+      ASSERT_TRUE(rig.type(typingOf(text, Keys::mainRow, gaps, keysym::kReturn), text.size() + 1));
+      EXPECT_EQ(rig.window.reached, (QStringList{"4", "7", "8", "0", "Enter"}));
+      EXPECT_EQ(rig.scans, QStringList{});
+    }
+  }
+}
+
+}  // namespace
