@@ -277,22 +277,6 @@ QStringList cutTexts(QQuickItem* root) {
 }
 
 namespace {
-// Where a text paints its lines, in its own coordinates: as wide and high as its lines, placed
-// in its box by its alignment.
-QRectF paintedBox(const QQuickItem* item) {
-  const qreal w = item->property("contentWidth").toReal();
-  const qreal h = item->property("contentHeight").toReal();
-  const int across =
-      item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
-  const int down = item->property("verticalAlignment").toInt() & Qt::AlignVertical_Mask;
-  const qreal x = across == Qt::AlignRight     ? item->width() - w
-                  : across == Qt::AlignHCenter ? (item->width() - w) / 2
-                                               : 0;
-  const qreal y = down == Qt::AlignBottom    ? item->height() - h
-                  : down == Qt::AlignVCenter ? (item->height() - h) / 2
-                                             : 0;
-  return QRectF(x, y, w, h);
-}
 
 // What a text is drawn on and must stay inside: the nearest button around it, or else the
 // nearest filled rectangle (a cell, a badge, a card). None beyond a view that scrolls: what it
@@ -314,10 +298,26 @@ QString wordTooLong(const QQuickItem* item, const QString& text) {
   const QFontMetricsF metrics(item->property("font").value<QFont>());
   static const QRegularExpression between(QStringLiteral("\\s+|(?<=-)"));
   for (const QString& word : text.split(between, Qt::SkipEmptyParts))
-    if (metrics.horizontalAdvance(word) > item->width() + 1) return word;
+    // The line breaks a word that is wider than the box by any part of a pixel.
+    if (metrics.horizontalAdvance(word) > item->width() + 0.01) return word;
   return {};
 }
 }  // namespace
+
+QRectF paintedTextBox(const QQuickItem* item) {
+  const qreal w = item->property("contentWidth").toReal();
+  const qreal h = item->property("contentHeight").toReal();
+  const int across =
+      item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
+  const int down = item->property("verticalAlignment").toInt() & Qt::AlignVertical_Mask;
+  const qreal x = across == Qt::AlignRight     ? item->width() - w
+                  : across == Qt::AlignHCenter ? (item->width() - w) / 2
+                                               : 0;
+  const qreal y = down == Qt::AlignBottom    ? item->height() - h
+                  : down == Qt::AlignVCenter ? (item->height() - h) / 2
+                                             : 0;
+  return QRectF(x, y, w, h);
+}
 
 QStringList spilledTexts(QQuickItem* root) {
   QStringList spilled;
@@ -328,7 +328,7 @@ QStringList spilledTexts(QQuickItem* root) {
     const auto name = [&](const QString& how) {
       spilled << QStringLiteral("%1 (%2) %3").arg(text, where(item), how);
     };
-    const QRectF painted = paintedBox(item);
+    const QRectF painted = paintedTextBox(item);
     const bool wraps = item->property("wrapMode").toInt() != 0;
     if (wraps && item->property("lineCount").toInt() > 1) {
       if (const QString word = wordTooLong(item, text); !word.isEmpty()) {

@@ -175,7 +175,17 @@ ApplicationWindow {
             objectName: "badge"; width: 40; height: 20; color: "#FFC107"
             Label { x: 4; text: "Invalid Order" }
         }
-        Label { objectName: "broken"; width: 60; wrapMode: Text.Wrap; text: "Картофель молодой" }
+        // Narrower than its first word by less than a pixel.
+        Label {
+            id: broken
+            objectName: "broken"
+            width: Math.ceil(potato.advanceWidth) - 1
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            maximumLineCount: 2
+            text: "Картофель молодой"
+            TextMetrics { id: potato; font: broken.font; text: "Картофель" }
+        }
         Label { objectName: "long"; width: 60; wrapMode: Text.WordWrap; text: "Картофель" }
         Label { objectName: "between"; width: 90; wrapMode: Text.Wrap; text: "Milk 3.2% fresh whole" }
         Label { objectName: "elided"; width: 60; elide: Text.ElideRight; text: "A very long product name" }
