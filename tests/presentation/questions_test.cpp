@@ -97,6 +97,19 @@ class Questions : public test::SubmitOrder, public ::testing::WithParamInterface
     ASSERT_TRUE(waitUntil([&] { return shell->shownItem("logoutCancelButton") != nullptr; }));
   }
 
+  // `by` gives the safe answer: the question goes, nothing is stored or written (`stored`, the
+  // picture `file` as they were before), and the keyboard is back where it was.
+  void safeAnswerBy(Qt::Key by, const AskedQuestion& q, const QString& stored,
+                    const QByteArray& file) {
+    ASSERT_NO_FATAL_FAILURE(key(by));
+    EXPECT_TRUE(waitUntil([&] { return !shell->shownItem(q.safe); })) << "the question stays";
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_EQ(test::storedState(*shell), stored);
+    EXPECT_EQ(picture(), file);
+    EXPECT_TRUE(waitUntil([&] { return focusName() == q.after; }))
+        << "the keyboard is on " << focusName().toStdString();
+  }
+
   // The save-file dialog of a picture, over a folder that holds a picture of that name.
   QTemporaryDir folder;
   QmlFileSaver saver;
@@ -290,13 +303,7 @@ TEST_P(Questions, TheKeyboardStartsOnTheSafeAnswerAndEscapeGivesIt) {
   ASSERT_EQ(focusName(), q.tabs.front());
 
   // Wherever the keyboard is in the question, Escape gives the safe answer.
-  ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Escape));
-  EXPECT_TRUE(waitUntil([&] { return !shell->shownItem(q.safe); })) << "the question stays";
-  ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(test::storedState(*shell), stored);
-  EXPECT_EQ(picture(), file);
-  EXPECT_TRUE(waitUntil([&] { return focusName() == q.after; }))
-      << "the keyboard is on " << focusName().toStdString();
+  ASSERT_NO_FATAL_FAILURE(safeAnswerBy(Qt::Key_Escape, q, stored, file));
 }
 
 TEST_P(Questions, ReturnPressesTheAnswerThatHasTheKeyboard) {
@@ -310,13 +317,7 @@ TEST_P(Questions, ReturnPressesTheAnswerThatHasTheKeyboard) {
   const QString stored = test::storedState(*shell);
   const QByteArray file = picture();
 
-  ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Return));
-  EXPECT_TRUE(waitUntil([&] { return !shell->shownItem(q.safe); })) << "the question stays";
-  ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(test::storedState(*shell), stored);
-  EXPECT_EQ(picture(), file);
-  EXPECT_TRUE(waitUntil([&] { return focusName() == q.after; }))
-      << "the keyboard is on " << focusName().toStdString();
+  ASSERT_NO_FATAL_FAILURE(safeAnswerBy(Qt::Key_Return, q, stored, file));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryQuestion, Questions, ::testing::ValuesIn(kQuestions),
