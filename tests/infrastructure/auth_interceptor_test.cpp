@@ -232,10 +232,12 @@ TEST_F(AuthInterceptorTest, ARefreshTheServerOrTheNetworkFailsKeepsTheSession) {
       if (const auto* bad = failureIn(o)->as<BadRequestException>())
         EXPECT_EQ(bad->status(), c.status);
     }
-    // A 401 that comes after a failed refresh tries again itself.
+    // A 401 that comes after a failed refresh tries again itself. A request whose connection
+    // ends with no answer is sent up to twice more by the network stack itself, so the server
+    // may count each of those refreshes three times.
     const int refreshes = api.server.countOf(FakeBackOffice::kRefreshPath);
     EXPECT_GE(refreshes, 1);
-    EXPECT_LE(refreshes, 3);
+    EXPECT_LE(refreshes, c.fault.closeConnection ? 9 : 3);
     EXPECT_FALSE(AuthInterceptor::isRefreshing());
     ASSERT_TRUE(test::waitIdle());
     EXPECT_EQ(api.signInNavigations(), 0) << "the session was ended";

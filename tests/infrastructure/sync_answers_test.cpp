@@ -406,6 +406,61 @@ TEST_F(SyncAnswersTest, ABackOfficeFailingEveryUploadFailsThePassesAndListsNothi
   }
 }
 
+// A back office, or a gateway before it, that says it is unavailable for every upload holding
+// records while it takes an empty one: that is no answer about any record. Every pass fails,
+// told as the back office unavailable, counts nothing against a record, lists none and leaves
+// the time of the last synchronisation; once it is well, everything goes up once.
+TEST_F(SyncAnswersTest, AnUnavailableBackOfficeCountsAgainstNoRecordAndTakesEverythingOnceWell) {
+  struct Case {
+    int status;
+    const char* retryAfter;  // none when null
+  };
+  for (const auto& c : {Case{502, nullptr}, Case{503, nullptr}, Case{504, nullptr}, Case{502, "30"},
+                        Case{503, "120"}, Case{504, "Wed, 21 Oct 2037 07:28:00 GMT"}}) {
+    SCOPED_TRACE(testing::Message() << c.status << (c.retryAfter ? " with Retry-After" : ""));
+    h.server.clearFaults();
+    FakeReply unavailable =
+        FakeReply::text("<html><body><h1>Unavailable</h1></body></html>", "text/html", c.status);
+    if (c.retryAfter)
+      unavailable.headers.append({QByteArray("Retry-After"), QByteArray(c.retryAfter)});
+    const auto withRecords = [](const FakeRequest& r) { return !r.json().toArray().isEmpty(); };
+    for (const auto& upload :
+         {FakeEndpoint::ordersUpload, FakeEndpoint::customersUpload, FakeEndpoint::shiftsUpload})
+      h.server.addFault(upload, {unavailable, 0ms, false, -1, withRecords});
+    QStringList orders, customers, shifts;
+    for (int i = 0; i < 3; ++i) {
+      orders << h.addOrder(1, 50 - i);
+      customers << h.addCustomer(QStringLiteral("U%1").arg(i));
+      shifts << h.addShift(300 - i, true);
+    }
+    const auto lastSync = h.api.peek(StorageKeys::lastSyncDate);
+    for (int pass = 1; pass <= 3 * kUnconfirmedUploadsLimit; ++pass) {
+      SCOPED_TRACE(pass);
+      const SyncOutcome outcome = h.pass();
+      ASSERT_TRUE(outcome.failed());
+      EXPECT_EQ(outcome.failure->message(), S::current().serverUnavailable(c.status));
+      EXPECT_TRUE(told(outcome).isEmpty());
+      EXPECT_EQ(h.count("SELECT (SELECT SUM(unconfirmed_uploads) FROM orders) + (SELECT "
+                        "SUM(unconfirmed_uploads) FROM clients) + (SELECT "
+                        "SUM(unconfirmed_uploads) FROM sessions)"),
+                0);
+      expectNothingRefused();
+      EXPECT_EQ(h.api.peek(StorageKeys::lastSyncDate), lastSync);
+    }
+    h.server.clearFaults();
+    const auto well = sync();
+    ASSERT_TRUE(well.isOk()) << well.error().message().toStdString();
+    auto& org = h.server.organization();
+    for (const auto& id : orders) EXPECT_EQ(org.orders.value(id).receipts, 1) << id.toStdString();
+    for (const auto& id : customers) {
+      ASSERT_TRUE(org.customerByOfflineId(id)) << id.toStdString();
+      EXPECT_EQ(org.customerByOfflineId(id)->receipts, 1);
+    }
+    for (const auto& id : shifts) EXPECT_EQ(org.shifts.value(id).receipts, 1) << id.toStdString();
+    EXPECT_TRUE(backlog().isEmpty());
+  }
+}
+
 TEST_F(SyncAnswersTest, OnlyTheLedgerEntriesTheAnswerConfirmsCountAsSent) {
   const QString customer = h.addCustomer("Rustam");
   h.topUp(customer, 30.0);
@@ -537,15 +592,31 @@ TEST_F(SyncAnswersTest, ACustomerUploadTooLargeOrFailingHoldsBackNoOtherSale) {
 }
 
 TEST_F(SyncAnswersTest, WhatTheServerSaysIsToldAsWords) {
-  // A failing server's error page is not shown: the status is.
-  h.server.addFault(FakeEndpoint::checkUpdates,
-                    {FakeReply::text("<html><body><h1>502 Bad Gateway</h1></body></html>",
-                                     "text/html", 502),
-                     0ms, false, 1});
+  const QByteArray page = "<html><body><h1>Error</h1></body></html>";
+  struct Case {
+    FakeReply reply;
+    QString (*told)();
+  } cases[] = {
+      // A failing server's error page is not shown: the status is.
+      {FakeReply::text(page, "text/html", 500),
+       [] { return S::current().serverAnsweredStatus(500); }},
+      // Unavailable, whatever page a gateway shows; in its own words when it has any.
+      {FakeReply::text(page, "text/html", 502), [] { return S::current().serverUnavailable(502); }},
+      {FakeReply::text("", "text/plain", 504), [] { return S::current().serverUnavailable(504); }},
+      {FakeReply::detail(503, "Maintenance until 14:00"),
+       [] { return QStringLiteral("Maintenance until 14:00"); }},
+  };
+  for (const char* language : {"en", "ru"}) {
+    S::load(QString::fromLatin1(language));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << language << ' ' << c.reply.status);
+      h.server.addFault(FakeEndpoint::checkUpdates, {c.reply, 0ms, false, 1});
+      const auto failed = sync();
+      ASSERT_TRUE(failed.hasError());
+      EXPECT_EQ(failed.error().message(), c.told());
+    }
+  }
   S::load(QStringLiteral("en"));
-  const auto failed = sync();
-  ASSERT_TRUE(failed.hasError());
-  EXPECT_EQ(failed.error().message(), S::current().serverAnsweredStatus(502));
 }
 
 }  // namespace

@@ -205,7 +205,9 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
 // without an id, while the back office fails (500s, closed connections, answers lost after it
 // applied the request, stalls past the time-out), refuses records it will not take (orders,
 // customers and shifts, in every wording, naming them or not), refuses every request for a few
-// passes (the terminal blocked), finds requests too large, answers records without their id or
+// passes (the terminal blocked), says for a few passes that it or a gateway before it is
+// unavailable (502, 503, 504, with a Retry-After or not) for every upload holding records while
+// it takes an empty one, finds requests too large, answers records without their id or
 // with 0, leaves records out of its answers or names records the request did not carry, deletes
 // customers the till still holds money for, and answers are held back while the till goes on.
 // A pass that met no fault must succeed and leave nothing it could send behind; no pass may
@@ -220,7 +222,18 @@ TEST(SyncSoak, AHundredPassesThroughFaultsLoseAndDoubleNothing) {
 // KELVU_SYNC_MODEL_SEED picks the first seed (fixed otherwise) and KELVU_SYNC_MODEL_RUNS the
 // number of seeds run one after the other; a failure prints the seed and the steps.
 
-enum class Trouble { none, error500, closed, lost, stalled, held, noId, leftOut, strangers };
+enum class Trouble {
+  none,
+  error500,
+  closed,
+  lost,
+  stalled,
+  held,
+  noId,
+  leftOut,
+  strangers,
+  unavailable
+};
 
 // What the answers of a stranger (a record the request did not carry) give it: ids no real
 // answer ever gives, so that any record holding one was marked by such an answer.
@@ -250,6 +263,9 @@ struct Tally {
   int passes = 0, failedPasses = 0, blocks = 0, tooLarge = 0, refusedShifts = 0, notTaken = 0;
   int noIdAnswers = 0, leftOutAnswers = 0, strangerAnswers = 0, olderVersions = 0;
   int mostUploads = 0;
+  // Spells of passes the back office was unavailable for uploads holding records, the passes
+  // they met, and the answers they gave.
+  int unavailableSpells = 0, unavailablePasses = 0, unavailableAnswers = 0;
   // Log-outs: asked for, done, refused by the wipe, and the records lost as agreed.
   int logOuts = 0, wipes = 0, wipesRefused = 0, lostAsAgreed = 0;
   // Access tokens the back office stopped honouring, and refreshes it failed (5xx or cut).
@@ -281,6 +297,9 @@ struct Tally {
     strangerAnswers += t.strangerAnswers;
     olderVersions += t.olderVersions;
     mostUploads = std::max(mostUploads, t.mostUploads);
+    unavailableSpells += t.unavailableSpells;
+    unavailablePasses += t.unavailablePasses;
+    unavailableAnswers += t.unavailableAnswers;
     logOuts += t.logOuts;
     wipes += t.wipes;
     wipesRefused += t.wipesRefused;
@@ -337,7 +356,8 @@ SessionTally& sessionTally() {
 
 class SyncModel {
  public:
-  explicit SyncModel(quint32 seed) : rng(seed), seed(seed), failingDraws(~seed) {}
+  explicit SyncModel(quint32 seed)
+      : rng(seed), seed(seed), failingDraws(~seed), unavailableDraws(seed ^ 0x5bd1e995u) {}
 
   void install();
   void run(int steps);
@@ -452,6 +472,15 @@ class SyncModel {
   bool slow = false;       // the last pass timed out though no fault was drawn
   int stuckRun = 0;
   int blockedPasses = 0;  // passes still to come that the back office refuses whole
+  // Passes still to come, after the one under way, that the back office is unavailable for every
+  // upload holding records, and how it says so; drawn apart, so that a seed without such a
+  // spell runs as it did.
+  int unavailablePasses = 0;
+  bool unavailable = false;
+  int unavailableStatus = 503;
+  bool unavailableRetryAfter = false;
+  bool unavailableMet = false;  // the pass under way met it
+  QRandomGenerator unavailableDraws;
   // The request under way: what it carries, whose ledger entries it carries, and the records
   // its answer names besides them.
   QSet<QString> carried;
@@ -544,6 +573,17 @@ void SyncModel::install() {
   h.server.addFault("/api/", {std::nullopt, 700ms, false, -1, is(Trouble::stalled)});
   h.server.addFault("/api/", {std::nullopt, 0ms, false, -1, is(Trouble::held), false,
                               [this](std::function<void()> send) { release = std::move(send); }});
+  for (const int status : {502, 503, 504})
+    for (const bool retryAfter : {false, true}) {
+      FakeReply reply = FakeReply::text("<html><body><h1>Service Unavailable</h1></body></html>",
+                                        "text/html", status);
+      if (retryAfter) reply.headers.append({QByteArray("Retry-After"), QByteArray("60")});
+      h.server.addFault("/api/",
+                        {reply, 0ms, false, -1, [this, status, retryAfter](const FakeRequest&) {
+                           return current == Trouble::unavailable && unavailableStatus == status &&
+                                  unavailableRetryAfter == retryAfter;
+                         }});
+    }
   // Answers that do not confirm a record are counted against its customer for its entries.
   auto unconfirmed = [this](FakeRecord kind, const QString& id) {
     ++unconfirmedAnswers[kind == FakeRecord::entry ? entryOwner.value(id) : id];
@@ -642,6 +682,12 @@ void SyncModel::draw(const FakeRequest& r) {
     current = Trouble::strangers;
   else if (roll >= 96 - 4 * answerFlaws && upload)
     current = roll % 2 ? Trouble::noId : Trouble::leftOut;
+  // Unavailable for what holds records, whatever else was drawn for it.
+  if (unavailable && upload && !carried.isEmpty()) {
+    current = Trouble::unavailable;
+    unavailableMet = true;
+    ++tally.unavailableAnswers;
+  }
   if (current == Trouble::noId) ++tally.noIdAnswers;
   if (current == Trouble::leftOut) ++tally.leftOutAnswers;
   if (current == Trouble::strangers) ++tally.strangerAnswers;
@@ -670,8 +716,9 @@ void SyncModel::draw(const FakeRequest& r) {
     }
   }
   // An answer that confirms less, or names more, is no failure of the pass.
-  troubled = troubled || (current != Trouble::none && current != Trouble::noId &&
-                          current != Trouble::leftOut && current != Trouble::strangers);
+  troubled = troubled ||
+             (current != Trouble::none && current != Trouble::noId && current != Trouble::leftOut &&
+              current != Trouble::strangers && current != Trouble::unavailable);
   if (current != Trouble::none)
     say(QStringLiteral("  server: %1 %2")
             .arg(int(current))
@@ -1037,6 +1084,27 @@ void SyncModel::pass(bool withFaults) {
     h.server.refuseUploadsWith = QStringLiteral("POS terminal is blocked");
     troubled = true;
   }
+  // Now and then, for long enough that a record failed alone would be listed, the back office
+  // (or a gateway before it) is unavailable for every upload holding records.
+  unavailableMet = false;
+  unavailable = false;
+  if (faults && !blocked) {
+    if (unavailablePasses == 0 && unavailableDraws.bounded(12) == 0) {
+      unavailablePasses = kUnconfirmedUploadsLimit + 1 + int(unavailableDraws.bounded(3));
+      unavailableStatus = 502 + int(unavailableDraws.bounded(3));
+      unavailableRetryAfter = unavailableDraws.bounded(2) == 0;
+      ++tally.unavailableSpells;
+      say(QStringLiteral("  the back office answers %1%2 to uploads with records for %3 passes")
+              .arg(unavailableStatus)
+              .arg(unavailableRetryAfter ? " with Retry-After" : "")
+              .arg(unavailablePasses));
+    }
+    if (unavailablePasses > 0) {
+      --unavailablePasses;
+      unavailable = true;
+    }
+  }
+  const auto syncedBefore = h.api.peek(StorageKeys::lastSyncDate);
   if (faults && rng.bounded(8) == 0) {
     h.server.maxRecordsPerUpload = 5 + int(rng.bounded(16));
     ++tally.tooLarge;
@@ -1065,6 +1133,7 @@ void SyncModel::pass(bool withFaults) {
   }
   h.server.refuseUploadsWith.reset();
   h.server.maxRecordsPerUpload = 0;
+  unavailable = false;
   // However many records wait, a pass spends a bounded number of requests on its uploads.
   int uploads = 0;
   const auto sent = h.server.requests();
@@ -1101,6 +1170,18 @@ void SyncModel::pass(bool withFaults) {
   slow = outcome && outcome->failed() && !troubled && timedOut(*outcome->failure);
   if (slow) say(QStringLiteral("  timed out on a busy machine"));
   troubled = troubled || slow;
+  if (unavailableMet) {
+    // Failed, told as the back office unavailable (unless another fault ended it), and not
+    // taken for a synchronisation.
+    ++tally.unavailablePasses;
+    EXPECT_TRUE(outcome && outcome->failed())
+        << "a pass succeeded that the back office was unavailable for";
+    if (outcome && outcome->failed() && !troubled)
+      EXPECT_EQ(outcome->failure->message(), S::current().serverUnavailable(unavailableStatus));
+    EXPECT_EQ(h.api.peek(StorageKeys::lastSyncDate), syncedBefore)
+        << "the time of the last synchronisation moved on";
+    troubled = true;
+  }
   if (outcome && outcome->failed())
     say(QStringLiteral("  failed: %1").arg(outcome->failure->message()));
   if (outcome) {
@@ -1158,7 +1239,7 @@ void SyncModel::noteAnswer(const FakeRequest& r) {
   }
   if (r.path.contains(QLatin1String("/account/"))) return;
   // The faults that answer before the back office does.
-  if (current == Trouble::closed) return;
+  if (current == Trouble::closed || current == Trouble::unavailable) return;
   if (current != Trouble::error500 && !(r.bearer() && h.server.acceptsAccessToken(*r.bearer()))) {
     met401 = true;
     return;
@@ -1764,13 +1845,17 @@ void SyncModel::logInCashier(qint64 staffId) {
   say(QStringLiteral("cashier %1 logs in%2")
           .arg(staffId)
           .arg(loggedIn ? QString() : QStringLiteral(": no network time, not logged in")));
-  sessionsLeft(at, at);
-  sessionCashier.reset();
   if (!loggedIn) {
-    EXPECT_FALSE(h.api.peek(StorageKeys::sessionUserId)) << "a session without its shift";
+    // Nothing changed: whoever had the till still has it, with the shift as it was.
+    EXPECT_EQ(h.api.peek(StorageKeys::sessionUserId),
+              sessionCashier ? std::optional(QString::number(*sessionCashier)) : std::nullopt)
+        << "a failed login changed the session";
+    sessionsLeft(at, at, sessionCashier);
     onlyTheSessionsShiftOpen();
     return;
   }
+  sessionsLeft(at, at);
+  sessionCashier.reset();
   EXPECT_TRUE(pendingEnds.isEmpty()) << "a login with the network time left a shift open";
   const auto open = await(shiftStore()->currentSession(staffId));
   ASSERT_TRUE(open) << "logged in without a shift";
@@ -1977,13 +2062,16 @@ TEST(SyncModel, RandomInterleavingsLeaveTheTillAndTheBackOfficeInStep) {
             << " steps each, " << failedRuns << " failed; " << tally.passes << " passes ("
             << tally.failedPasses << " failed), " << tally.blocks
             << " times the back office refused every upload for a few passes, " << tally.tooLarge
-            << " passes with requests too large, " << tally.refusedShifts << " shifts refused, "
-            << tally.noIdAnswers << " answers without a usable id, " << tally.leftOutAnswers
-            << " leaving records out, " << tally.strangerAnswers
-            << " naming records not sent, " << tally.notTaken << " records listed as not taken, "
-            << tally.olderVersions << " tills an earlier version left; at most "
-            << tally.mostUploads << " uploads in one pass (bound " << kMaxUploadsPerPass << "); "
-            << tally.logOuts << " log-outs, " << tally.wipes << " wipes, " << tally.lostAsAgreed
+            << " passes with requests too large, " << tally.unavailableSpells
+            << " times the back office was unavailable for uploads with records ("
+            << tally.unavailablePasses << " passes met it, " << tally.unavailableAnswers
+            << " answers), " << tally.refusedShifts << " shifts refused, " << tally.noIdAnswers
+            << " answers without a usable id, " << tally.leftOutAnswers << " leaving records out, "
+            << tally.strangerAnswers << " naming records not sent, " << tally.notTaken
+            << " records listed as not taken, " << tally.olderVersions
+            << " tills an earlier version left; at most " << tally.mostUploads
+            << " uploads in one pass (bound " << kMaxUploadsPerPass << "); " << tally.logOuts
+            << " log-outs, " << tally.wipes << " wipes, " << tally.lostAsAgreed
             << " records lost as agreed, " << tally.expiries << " token expiries, "
             << tally.refreshFaults << " failed refreshes; " << tally.failingRecords
             << " records the back office failed for good (answers met: "

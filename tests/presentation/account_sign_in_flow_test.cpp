@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
@@ -318,24 +320,30 @@ TEST_F(AccountSignIn, AReaderHearsOnlyThePageInFront) {
   EXPECT_TRUE(met().contains("organization_1"));
   EXPECT_FALSE(met().contains("signInButton")) << "the form under the sheet";
 
+  // Once a page has come in front (its way in over), the reader hears nothing of those behind.
+  QStringList now;
+  const auto hearsNoneOf = [&](std::initializer_list<const char*> behind) {
+    return waitUntil([&] {
+      now = met();
+      return std::none_of(behind.begin(), behind.end(),
+                          [&](const char* name) { return now.contains(name); });
+    });
+  };
   tap(QStringLiteral("organization_1"));
   tap(QStringLiteral("terminal_12"));
   ASSERT_TRUE(waitUntil([&] { return item("startSynchronizingButton")->isEnabled(); }));
-  QStringList now = met();
+  EXPECT_TRUE(hearsNoneOf({"signInButton", "organization_1", "terminal_12"}))
+      << now.join(' ').toStdString();
   EXPECT_TRUE(now.contains("startSynchronizingButton"));
-  for (const char* behind : {"signInButton", "organization_1", "terminal_12"})
-    EXPECT_FALSE(now.contains(behind)) << behind;
 
   tap(QStringLiteral("startSynchronizingButton"));
   ASSERT_TRUE(waitUntil([&] { return currentNames().contains("SyncDataRoute"); }));
-  now = met();
-  for (const char* behind : {"signInButton", "sheetBackButton", "startSynchronizingButton"})
-    EXPECT_FALSE(now.contains(behind)) << behind;
+  EXPECT_TRUE(hearsNoneOf({"signInButton", "sheetBackButton", "startSynchronizingButton"}))
+      << now.join(' ').toStdString();
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
-  now = met();
+  EXPECT_TRUE(hearsNoneOf({"signInButton", "sheetBackButton", "startSynchronizingButton"}))
+      << now.join(' ').toStdString();
   EXPECT_TRUE(now.contains("cashierListButton"));
-  for (const char* behind : {"signInButton", "sheetBackButton", "startSynchronizingButton"})
-    EXPECT_FALSE(now.contains(behind)) << behind;
 }
 
 TEST_F(AccountSignIn, TheSheetStartsAfreshAndShowsFailures) {

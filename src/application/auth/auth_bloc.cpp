@@ -76,11 +76,10 @@ QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
     const QString refresh =
         (co_await m_settings->getSecureString(StorageKeys::refreshToken)).value_or(QString());
     const auto organizationId = m_settings->getInt(StorageKeys::selectedOrganizationId);
-    const auto staffId =
-        staffIdOf(co_await m_settings->getSecureString(StorageKeys::sessionUserId));
+    const auto stored = staffIdOf(co_await m_settings->getSecureString(StorageKeys::sessionUserId));
     const bool passcodeSaved = m_settings->getBool(StorageKeys::passcodeSaved).value_or(false);
     devLog(QStringLiteral("organization: %1, session staff: %2, terminals: %3")
-               .arg(valueText(organizationId), valueText(staffId), valueText(terminals)),
+               .arg(valueText(organizationId), valueText(stored), valueText(terminals)),
            kAuthBlocSource);
 
     if (access.isEmpty() || refresh.isEmpty() || terminals.isEmpty() || !organizationId) {
@@ -98,6 +97,8 @@ QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
       }
     }
 
+    // A change of cashier a kill cut short is finished before anyone takes the till.
+    const auto staffId = co_await cashier_session::resume(*m_settings, *m_sessions);
     if (!staffId) {
       if (passcodeSaved)
         emitter(CashierNotSelectedState{});

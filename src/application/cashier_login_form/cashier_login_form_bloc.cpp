@@ -22,7 +22,6 @@ template class Bloc<CashierLoginFormEvent, CashierLoginFormState>;
 namespace {
 
 const QString kCashierLoginFormBlocSource = QStringLiteral("CashierLoginFormBloc");
-constexpr qint64 kLoginLockDelay = 60;
 
 // The "username" claim of the stored access token; none without a token or without the claim.
 // A token that cannot be read raises.
@@ -225,7 +224,7 @@ QCoro::Task<> CashierLoginFormBloc::onPin(cashier_login_form_event::PinputChange
   }
   try {
     co_await cashier_session::logIn(*m_settings, *m_sessions, selected->id,
-                                    QDateTime::currentDateTime(), kLoginLockDelay);
+                                    QDateTime::currentDateTime());
   } catch (...) {
     const QString message = S().errorOccurred(errorText(std::current_exception()));
     devLogError(QStringLiteral("The login could not be completed: ") + message,

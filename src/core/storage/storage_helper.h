@@ -42,6 +42,8 @@ inline const QString accessToken = QStringLiteral("accessToken");
 inline const QString refreshToken = QStringLiteral("refreshToken");
 inline const QString accountUserId = QStringLiteral("accountUserId");
 inline const QString sessionUserId = QStringLiteral("sessionUserId");
+// A change of the session cashier under way (JSON), until the settings follow its shifts.
+inline const QString cashierChange = QStringLiteral("cashierChange");
 // Where crash reports go; empty or absent: reporting is off.
 inline const QString crashReportEndpoint = QStringLiteral("crashReportEndpoint");
 // The network time server, "host" or "host:port"; absent or empty: a public NTP server.

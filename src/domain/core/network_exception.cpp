@@ -125,11 +125,14 @@ QString serverWords(const QJsonValue& body) {
 }
 
 QString BadRequestException::message() const {
+  const bool replied = m_body && !m_body->isUndefined();
+  const QString words = replied ? serverWords(*m_body) : QString();
+  if (!words.isEmpty()) return words;
+  // Whatever page, or none, a gateway shows.
+  if (isUnavailable()) return S().serverUnavailable(*m_status);
   // Without any reply (a refused certificate) there is nothing the server said; the generic
   // text reads better than "null".
-  if (!m_body || m_body->isUndefined()) return S().unknown_network_exception();
-  const QString words = serverWords(*m_body);
-  if (!words.isEmpty()) return words;
+  if (!replied) return S().unknown_network_exception();
   if (m_status) return S().serverAnsweredStatus(*m_status);
   return S().unknown_network_exception();
 }

@@ -103,6 +103,10 @@ class BadRequestException
   bool isRefusal() const { return m_status == 400 || m_status == 422; }
   // The server would not take so much at once (413): fewer records at a time may go.
   bool isTooLarge() const { return m_status == 413; }
+  // The server, or a gateway before it, cannot answer for now (502, 503, 504, with or without a
+  // Retry-After): down, overloaded, in maintenance, or too slow for the gateway. It says
+  // nothing of what the request carried.
+  bool isUnavailable() const { return m_status == 502 || m_status == 503 || m_status == 504; }
   QString message() const override;
   QString typeName() const override { return QStringLiteral("BadRequestException"); }
   bool equals(const NetworkException& other) const override;

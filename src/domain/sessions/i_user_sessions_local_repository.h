@@ -33,6 +33,28 @@ class IUserSessionsLocalRepository {
   // the next call (or endSession) ends them at their moment; the clock's error is raised once
   // they are marked.
   virtual QCoro::Task<> leaveSessions(std::optional<qint64> keepStaffId, QDateTime leftAt) = 0;
+  // The staff member takes the till at `at`, a reading of the terminal's clock, in one
+  // transaction: every open shift is left then (with `keepOwn`, every one but theirs) and ends at
+  // that moment as the network time tells it, and a new shift of theirs, `newShiftId`, starts at
+  // the network time, unless `keepOwn` finds one of theirs going on. The network time is asked
+  // for before anything is written. Without it nothing is written and the clock's error is
+  // raised; only when `keepOwn` finds their shift going on are the others marked left, to end at
+  // their moment once a time server answers.
+  virtual QCoro::Task<> handOver(qint64 staffId, QDateTime at, bool keepOwn,
+                                 QString newShiftId) = 0;
+  // Whether a hand-over begun before the till stopped was written: to `staffId` as handOver()
+  // makes it, or, with no staff member, the shifts left as markSessionsLeft() leaves them when
+  // none is kept.
+  virtual QCoro::Task<bool> handOverWritten(std::optional<qint64> staffId, QString newShiftId,
+                                            bool keepOwn) = 0;
+  // Marks every open shift but those of `keepStaffId` (with none: every one) as left at
+  // `leftAt`, in one write, and ends none; endLeftSessions() ends them. Gives whether any shift
+  // the till left is still open.
+  virtual QCoro::Task<bool> markSessionsLeft(std::optional<qint64> keepStaffId,
+                                             QDateTime leftAt) = 0;
+  // Ends every open shift the till left at its moment as the network time tells it; raises the
+  // clock's error, writing nothing, without a network time.
+  virtual QCoro::Task<> endLeftSessions() = 0;
   // The open shift with the latest start that the till has not left.
   virtual QCoro::Task<std::optional<Session>> currentSession(qint64 staffId) = 0;
   // Every shift the server does not have as it now stands, open ones included, those whose

@@ -16,6 +16,59 @@ QString errorText(const std::exception& e) {
   return QString::fromUtf8(e.what());
 }
 
+// How far a reading of the network time is ahead of the terminal's clock, in whole seconds: a
+// shift the till left ends at the reading taken then, moved by as much.
+qint64 leadOf(const QDateTime& network) {
+  return qRound64(QDateTime::currentDateTime().msecsTo(network) / 1000.0);
+}
+
+// Marks every open shift but those of `keep` (null: every one) as left at `leftAt`; gives
+// whether any shift the till left is still open.
+bool markLeft(db::Connection& c, const QVariant& keep, const QDateTime& leftAt) {
+  c.execute(QStringLiteral("UPDATE sessions SET left_at = ? WHERE end_session_time IS NULL AND "
+                           "left_at IS NULL AND (? IS NULL OR staff_id != ?)"),
+            {db::toSql(leftAt), keep, keep});
+  return c
+      .selectOne(QStringLiteral("SELECT 1 FROM sessions WHERE end_session_time IS NULL AND "
+                                "left_at IS NOT NULL LIMIT 1"))
+      .has_value();
+}
+
+// Ends the open shifts of `staffId` (with none: those the till left) at the network time `end`,
+// each one the till left at the moment it was left, moved by `lead`.
+void endOpen(db::Connection& c, std::optional<qint64> staffId, const QDateTime& end, qint64 lead) {
+  const auto open =
+      staffId ? c.select(QStringLiteral("SELECT * FROM sessions WHERE staff_id = ? AND "
+                                        "end_session_time IS NULL "
+                                        "ORDER BY start_session_time DESC"),
+                         {*staffId})
+              : c.select(QStringLiteral("SELECT * FROM sessions WHERE left_at IS NOT NULL AND "
+                                        "end_session_time IS NULL "
+                                        "ORDER BY start_session_time DESC"));
+  for (const auto& row : open) {
+    const Session shift = Session::fromRow(row);
+    QDateTime at = end;
+    if (shift.leftAt) {
+      at = shift.leftAt->addSecs(lead);
+      // A terminal clock set back meanwhile never makes a shift end before it started.
+      if (shift.startSessionTime && at < *shift.startSessionTime) at = *shift.startSessionTime;
+    }
+    // Another call may have ended it meanwhile, at the same moment.
+    c.execute(QStringLiteral("UPDATE sessions SET end_session_time = ?, synced = 0 "
+                             "WHERE id = ? AND end_session_time IS NULL"),
+              {db::toSql(at), shift.id});
+  }
+}
+
+void startShift(db::Connection& c, qint64 staffId, const QDateTime& start,
+                const QString& id = QString()) {
+  SessionsCompanion session;
+  if (!id.isEmpty()) session.id = id;
+  session.staffId = staffId;
+  session.startSessionTime = std::optional<QDateTime>(start);
+  db::insert(c, session);
+}
+
 }  // namespace
 
 UserSessionsLocalRepository::UserSessionsLocalRepository(std::shared_ptr<AppDatabase> db,
@@ -23,13 +76,14 @@ UserSessionsLocalRepository::UserSessionsLocalRepository(std::shared_ptr<AppData
     : m_db(std::move(db)), m_clock(std::move(clock)) {}
 
 QCoro::Task<> UserSessionsLocalRepository::startSession(qint64 staffId) {
-  // Taken before the old shifts end, so the new one starts at or before their end.
   const QDateTime start = co_await m_clock->now();
-  co_await endSession(staffId);
-  SessionsCompanion session;
-  session.staffId = staffId;
-  session.startSessionTime = std::optional<QDateTime>(start);
-  co_await m_db->run([&](db::Connection& c) { db::insert(c, session); });
+  const qint64 lead = leadOf(start);
+  co_await m_db->run([&](db::Connection& c) {
+    c.transaction([&] {
+      endOpen(c, staffId, start, lead);
+      startShift(c, staffId, start);
+    });
+  });
 }
 
 QCoro::Task<> UserSessionsLocalRepository::endSession(qint64 staffId) {
@@ -43,18 +97,18 @@ QCoro::Task<> UserSessionsLocalRepository::endSession(qint64 staffId) {
 
 QCoro::Task<> UserSessionsLocalRepository::leaveSessions(std::optional<qint64> keepStaffId,
                                                          QDateTime leftAt) {
-  const QVariant keep = keepStaffId ? QVariant(*keepStaffId) : QVariant();
   // Marked before the network time is asked for: a shift the till left is never taken for
   // anyone's current one again, and keeps its moment until a time server answers.
-  const bool anyLeft = co_await m_db->run([&](db::Connection& c) {
-    c.execute(QStringLiteral("UPDATE sessions SET left_at = ? WHERE end_session_time IS NULL AND "
-                             "left_at IS NULL AND (? IS NULL OR staff_id != ?)"),
-              {db::toSql(leftAt), keep, keep});
-    return c.selectOne(QStringLiteral("SELECT 1 FROM sessions WHERE end_session_time IS NULL AND "
-                                      "left_at IS NOT NULL LIMIT 1"))
-        .has_value();
-  });
-  if (!anyLeft) co_return;
+  if (co_await markSessionsLeft(keepStaffId, leftAt)) co_await endLeftSessions();
+}
+
+QCoro::Task<bool> UserSessionsLocalRepository::markSessionsLeft(std::optional<qint64> keepStaffId,
+                                                                QDateTime leftAt) {
+  const QVariant keep = keepStaffId ? QVariant(*keepStaffId) : QVariant();
+  co_return co_await m_db->run([&](db::Connection& c) { return markLeft(c, keep, leftAt); });
+}
+
+QCoro::Task<> UserSessionsLocalRepository::endLeftSessions() {
   try {
     co_await endOpenSessions(std::nullopt);
   } catch (const std::exception& e) {
@@ -64,34 +118,69 @@ QCoro::Task<> UserSessionsLocalRepository::leaveSessions(std::optional<qint64> k
   }
 }
 
+QCoro::Task<> UserSessionsLocalRepository::handOver(qint64 staffId, QDateTime at, bool keepOwn,
+                                                    QString newShiftId) {
+  // Asked for first: however long a time server takes, nothing has changed meanwhile.
+  std::optional<QDateTime> now;
+  std::exception_ptr noTime;
+  QString noTimeText;
+  try {
+    now = co_await m_clock->now();
+  } catch (const NetworkTimeException& e) {
+    noTime = std::current_exception();
+    noTimeText = e.message();
+  }
+  const qint64 lead = now ? leadOf(*now) : 0;
+  const bool waiting = co_await m_db->run([&](db::Connection& c) {
+    bool anyLeft = false;
+    c.transaction([&] {
+      const bool ownGoesOn =
+          keepOwn && c.selectOne(QStringLiteral("SELECT 1 FROM sessions WHERE staff_id = ? AND "
+                                                "end_session_time IS NULL AND left_at IS NULL "
+                                                "LIMIT 1"),
+                                 {staffId})
+                         .has_value();
+      if (!now && !ownGoesOn) std::rethrow_exception(noTime);
+      anyLeft = markLeft(c, ownGoesOn ? QVariant(staffId) : QVariant(), at);
+      if (!now) return;
+      endOpen(c, std::nullopt, *now, lead);
+      if (!ownGoesOn) startShift(c, staffId, *now, newShiftId);
+    });
+    return anyLeft && !now;
+  });
+  if (waiting)
+    devLogError(QStringLiteral("The shifts the till left wait for the network time: ") +
+                noTimeText);
+}
+
+QCoro::Task<bool> UserSessionsLocalRepository::handOverWritten(std::optional<qint64> staffId,
+                                                               QString newShiftId, bool keepOwn) {
+  const QVariant kept = staffId && keepOwn ? QVariant(*staffId) : QVariant();
+  co_return co_await m_db->run([&](db::Connection& c) {
+    if (!newShiftId.isEmpty() &&
+        c.selectOne(QStringLiteral("SELECT 1 FROM sessions WHERE id = ?"), {newShiftId}))
+      return true;
+    // Without its new shift, only a hand-over that kept the taker's own shift, or none, and
+    // left every other one.
+    if (staffId && !keepOwn) return false;
+    const bool othersGoOn =
+        c.selectOne(QStringLiteral("SELECT 1 FROM sessions WHERE end_session_time IS NULL AND "
+                                   "left_at IS NULL AND (? IS NULL OR staff_id != ?) LIMIT 1"),
+                    {kept, kept})
+            .has_value();
+    if (othersGoOn || !staffId) return !othersGoOn;
+    return c
+        .selectOne(QStringLiteral("SELECT 1 FROM sessions WHERE staff_id = ? AND "
+                                  "end_session_time IS NULL AND left_at IS NULL LIMIT 1"),
+                   {*staffId})
+        .has_value();
+  });
+}
+
 QCoro::Task<> UserSessionsLocalRepository::endOpenSessions(std::optional<qint64> staffId) {
   const QDateTime end = co_await m_clock->now();
-  // How far the network time is ahead of the terminal's clock: a shift the till left ends at
-  // the reading taken then, moved by as much.
-  const qint64 lead = qRound64(QDateTime::currentDateTime().msecsTo(end) / 1000.0);
-  co_await m_db->run([&](db::Connection& c) {
-    const auto open =
-        staffId ? c.select(QStringLiteral("SELECT * FROM sessions WHERE staff_id = ? AND "
-                                          "end_session_time IS NULL "
-                                          "ORDER BY start_session_time DESC"),
-                           {*staffId})
-                : c.select(QStringLiteral("SELECT * FROM sessions WHERE left_at IS NOT NULL AND "
-                                          "end_session_time IS NULL "
-                                          "ORDER BY start_session_time DESC"));
-    for (const auto& row : open) {
-      const Session shift = Session::fromRow(row);
-      QDateTime at = end;
-      if (shift.leftAt) {
-        at = shift.leftAt->addSecs(lead);
-        // A terminal clock set back meanwhile never makes a shift end before it started.
-        if (shift.startSessionTime && at < *shift.startSessionTime) at = *shift.startSessionTime;
-      }
-      // Another call may have ended it meanwhile, at the same moment.
-      c.execute(QStringLiteral("UPDATE sessions SET end_session_time = ?, synced = 0 "
-                               "WHERE id = ? AND end_session_time IS NULL"),
-                {db::toSql(at), shift.id});
-    }
-  });
+  const qint64 lead = leadOf(end);
+  co_await m_db->run([&](db::Connection& c) { endOpen(c, staffId, end, lead); });
 }
 
 QCoro::Task<std::optional<Session>> UserSessionsLocalRepository::currentSession(qint64 staffId) {

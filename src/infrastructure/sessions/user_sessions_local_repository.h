@@ -15,6 +15,11 @@ class UserSessionsLocalRepository : public IUserSessionsLocalRepository {
   QCoro::Task<> startSession(qint64 staffId) override;
   QCoro::Task<> endSession(qint64 staffId) override;
   QCoro::Task<> leaveSessions(std::optional<qint64> keepStaffId, QDateTime leftAt) override;
+  QCoro::Task<> handOver(qint64 staffId, QDateTime at, bool keepOwn, QString newShiftId) override;
+  QCoro::Task<bool> handOverWritten(std::optional<qint64> staffId, QString newShiftId,
+                                    bool keepOwn) override;
+  QCoro::Task<bool> markSessionsLeft(std::optional<qint64> keepStaffId, QDateTime leftAt) override;
+  QCoro::Task<> endLeftSessions() override;
   QCoro::Task<std::optional<Session>> currentSession(qint64 staffId) override;
   QCoro::Task<QList<SessionWithExternalId>> getUnsyncedSessions() override;
   QCoro::Task<std::optional<SessionWithExternalId>> getSessionForUpload(

@@ -84,7 +84,8 @@ enum class Verdict {
   // Any other answer of the server: one record may be what makes it fail.
   failing,
   // No answer about the records: no connection, a time-out, an answer that cannot be read, a
-  // session it no longer honours, or one that asks to come back later. The upload ends.
+  // session it no longer honours, one that asks to come back later, or the server or a gateway
+  // before it unavailable. The upload ends.
   ended,
 };
 
@@ -95,7 +96,8 @@ Verdict verdictOf(const NetworkResult<Unit>& sent) {
   if (answer->isTooLarge()) return Verdict::tooLarge;
   if (answer->isRefusal()) return Verdict::refusal;
   const int status = *answer->status();
-  if (status < 400 || status == 401 || status == 408 || status == 429) return Verdict::ended;
+  if (status < 400 || status == 401 || status == 408 || status == 429 || answer->isUnavailable())
+    return Verdict::ended;
   return Verdict::failing;
 }
 
