@@ -29,6 +29,12 @@ PACKAGES=(
   fonts-inter qt6-translations-l10n
 )
 
+# A sanitized build (make ... SANITIZE=...): clang's sanitizer run-times, and the symbolizer that
+# names the lines of their reports.
+if [ "${1:-}" = sanitize ]; then
+  PACKAGES+=(libclang-rt-dev llvm)
+fi
+
 # One query for all of them: one dpkg-query per package took seconds of every `make`.
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null \
   | awk '/ install ok installed$/ { print $1 }' || true)

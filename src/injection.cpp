@@ -84,7 +84,7 @@ namespace {
 ExclusiveSync syncTurn(Injector& injector) {
   if (!injector.isRegistered<SyncGate>()) return {};
   auto gate = injector.get<SyncGate>();
-  return [gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate->enter(); };
+  return [gate] { return gate->enter(); };
 }
 
 // The application shell: reachability, router, hotkeys, theme, settings page, receipt images,
@@ -220,8 +220,9 @@ void registerAccountForms(Injector& injector) {
   injector.registerFactory<SyncSuccessPageBloc>([&injector] {
     return std::make_shared<SyncSuccessPageBloc>(
         injector.get<IStaffLocalRepository>(), injector.get<StorageHelper>(),
-        injector.get<FolderPicker>(), [](const QString& message) {
-          CustomNotification::show(nullptr, NotificationKind::Error, message);
+        injector.get<FolderPicker>(), [](bool error, const QString& message) {
+          CustomNotification::show(
+              nullptr, error ? NotificationKind::Error : NotificationKind::Success, message);
         });
   });
   injector.registerFactory<OrgAccountsBloc>([&injector] {

@@ -79,8 +79,10 @@ QString StartupFailure::message() const {
 
 QString StartupFailureView::detail() const {
   // For a damaged file the message says it all; the error's own text would only repeat the path.
-  return m_failure.reason == StartupFailure::Reason::SettingsFileDamaged ? QString()
-                                                                         : m_failure.detail;
+  if (m_failure.reason == StartupFailure::Reason::SettingsFileDamaged) return {};
+  // A cause the till knows (a locked keyring, a full disk) in the user's language; any other in
+  // its own words, for the administrator.
+  return S::causeInWords(m_failure.detail);
 }
 
 bool StartupFailureView::dark() const {

@@ -40,6 +40,12 @@ std::exception_ptr error(E e) {
   return std::make_exception_ptr(std::move(e));
 }
 
+// As the keyring store raises it when the default keyring stayed locked.
+std::exception_ptr lockedKeyring() {
+  return error(SecureStoreError(QString::fromLatin1(SecureStoreError::kLockedText),
+                                SecureStoreError::Kind::Locked));
+}
+
 // The real program, started over a settings file that a power cut damaged. First in the file:
 // the windows that the tests below make in this process carry the same title.
 TEST(StartupFailureProgram, ADamagedSettingsFileShowsTheWindowKeepsTheFileAndEndsWithStatus1) {
@@ -101,28 +107,34 @@ TEST(StartupFailureProgram, ADamagedSettingsFileShowsTheWindowKeepsTheFileAndEnd
 }
 
 TEST(StartupFailure, EachFailureIsToldInPlainWordsWithTheFileItConcerns) {
+  // The detail: the error's own text, a known cause in the user's words, or none.
   struct Case {
     const char* name;
     std::exception_ptr error;
     Reason reason;
     QString file;
-    bool detailShown;
+    QString detail;
   };
   const std::vector<Case> cases{
       {"damaged settings",
        error(SecureStoreError("the settings file " + kSettingsFile + " is damaged",
                               SecureStoreError::Kind::FileDamaged, kSettingsFile)),
-       Reason::SettingsFileDamaged, kSettingsFile, false},
+       Reason::SettingsFileDamaged, kSettingsFile, ""},
       {"unreadable settings",
        error(SecureStoreError("cannot read the settings file: Permission denied",
                               SecureStoreError::Kind::FileUnreadable, kSettingsFile)),
-       Reason::SettingsFileUnreadable, kSettingsFile, true},
-      {"keyring", error(SecureStoreError("the secret store is locked")),
-       Reason::SecretStoreUnreadable, "", true},
+       Reason::SettingsFileUnreadable, kSettingsFile,
+       "cannot read the settings file: Permission denied"},
+      {"keyring", lockedKeyring(), Reason::SecretStoreUnreadable, "",
+       "the system keyring is locked"},
       {"certificate",
        error(CertificateAssetError("the certificate asset holds no PEM certificate")),
-       Reason::CertificateUnreadable, "assets/ca/lets-encrypt-r3.pem", true},
-      {"anything else", error(std::runtime_error("registry refused")), Reason::Other, "", true},
+       Reason::CertificateUnreadable, "assets/ca/lets-encrypt-r3.pem",
+       "the certificate asset holds no PEM certificate"},
+      {"anything else", error(std::runtime_error("registry refused")), Reason::Other, "",
+       "registry refused"},
+      {"a full disk", error(std::runtime_error("database or disk is full")), Reason::Other, "",
+       "the disk is full"},
   };
   S::load("en");
   for (const auto& c : cases) {
@@ -132,7 +144,7 @@ TEST(StartupFailure, EachFailureIsToldInPlainWordsWithTheFileItConcerns) {
     EXPECT_EQ(failure.file, c.file);
     EXPECT_FALSE(failure.message().isEmpty());
     StartupFailureView view(failure);
-    EXPECT_EQ(view.detail(), c.detailShown ? errorText(c.error) : QString());
+    EXPECT_EQ(view.detail(), c.detail);
   }
 }
 
@@ -159,10 +171,11 @@ TEST(StartupFailureWindow, ShowsWhatFailedAndTheFileAndClosesOnce) {
        error(SecureStoreError("the settings file " + kSettingsFile + " is damaged",
                               SecureStoreError::Kind::FileDamaged, kSettingsFile)),
        &S::startupSettingsFileDamaged, kSettingsFile, ""},
-      {"keyring", "ru", error(SecureStoreError("the secret store is locked")),
-       &S::startupSecretStoreUnreadable, "", "the secret store is locked"},
-      {"keyring", "uz", error(SecureStoreError("the secret store is locked")),
-       &S::startupSecretStoreUnreadable, "", "the secret store is locked"},
+      // The details in the window's language too.
+      {"keyring", "ru", lockedKeyring(), &S::startupSecretStoreUnreadable, "",
+       QString::fromUtf8("связка ключей системы заблокирована")},
+      {"keyring", "uz", lockedKeyring(), &S::startupSecretStoreUnreadable, "",
+       QStringLiteral("tizimning kalitlar to'plami qulflangan")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.name, c.language).toStdString());

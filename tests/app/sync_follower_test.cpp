@@ -181,8 +181,9 @@ TEST_F(SyncFollowerTest, TheCartFollowsASelectedPriceTypeThatTheSynchronisationD
 
 // What a pass found refused is told as it ends, in the interface's language with the server's
 // words quoted: the customer with the money and the orders that wait for it on this till, then
-// the orders, then the shifts; one the server never confirmed says so. The next pass finds
-// nothing new and tells nothing.
+// the orders, then the shifts; one the server never confirmed says so, and the orders among
+// which it is are told as not accepted, not as refused. The next pass finds nothing new and tells
+// nothing.
 TEST_F(SyncFollowerTest, WhatAPassFoundRefusedIsToldOnceWithTheServersWords) {
   S::load(QStringLiteral("ru"));
   exec(
@@ -220,23 +221,21 @@ TEST_F(SyncFollowerTest, WhatAPassFoundRefusedIsToldOnceWithTheServersWords) {
   ASSERT_TRUE(pass());
   ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
   const S& s = S::current();
-  const QStringList expected{s.customerRefusedNotice(QStringLiteral("Dilnoza Karimova")),
-                             s.deletedOnServer(),
-                             s.unsentMoney(formatMoney(10000)),
-                             s.heldOrders(2),
-                             s.serverSaid(QStringLiteral("Client is deleted")),
-                             s.ordersRefusedNotice(3),
-                             QStringLiteral("#0003 \u00B7 ") +
-                                 s.serverSaid(QStringLiteral("Product 4 is not sold")),
-                             QStringLiteral("#0004"),
-                             QStringLiteral("#0005 \u00B7 ") + s.notConfirmedByServer(),
-                             s.shiftsRefusedNotice(1),
-                             s.shiftOf(QStringLiteral("Ann Lee")) + QLatin1Char(' ') +
-                                 formatShiftTimes(QDateTime::fromSecsSinceEpoch(1765000000),
-                                                  QDateTime::fromSecsSinceEpoch(1765003600),
-                                                  l10n::currentLocaleName()) +
-                                 QStringLiteral(" \u00B7 ") +
-                                 s.serverSaid(QStringLiteral("Shift overlaps another"))};
+  const QStringList expected{
+      s.customerRefusedNotice(QStringLiteral("Dilnoza Karimova")),
+      s.deletedOnServer(),
+      s.unsentMoney(formatMoney(10000)),
+      s.heldOrders(2),
+      s.serverSaid(QStringLiteral("Client is deleted")),
+      s.ordersNotTakenNotice(3),
+      QStringLiteral("#0003 \u00B7 ") + s.serverSaid(QStringLiteral("Product 4 is not sold")),
+      QStringLiteral("#0004"),
+      QStringLiteral("#0005 \u00B7 ") + s.notConfirmedByServer(),
+      s.shiftsRefusedNotice(1),
+      s.shiftOf(QStringLiteral("Ann Lee")) + QLatin1Char(' ') +
+          formatShiftTimes(QDateTime::fromSecsSinceEpoch(1765000000),
+                           QDateTime::fromSecsSinceEpoch(1765003600), l10n::currentLocaleName()) +
+          QStringLiteral(" \u00B7 ") + s.serverSaid(QStringLiteral("Shift overlaps another"))};
   EXPECT_EQ(told, QStringList{expected.join(QLatin1Char('\n'))});
 
   ASSERT_TRUE(pass());
@@ -260,16 +259,40 @@ TEST_F(SyncFollowerTest, WhatAFailedPassRefusedIsToldWithItsFailure) {
   ASSERT_TRUE(pass());
   ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
   const S& s = S::current();
-  const QStringList lines{s.syncFailedKeepSelling(QStringLiteral("Busy")),
-                          s.ordersRefusedNotice(1),
-                          QStringLiteral("#0003 \u00B7 ") +
-                              s.serverSaid(QStringLiteral("Duplicate record"))};
+  const QString busy = s.statusUnavailable(503) + ". " + s.serverSaid(QStringLiteral("Busy"));
+  const QStringList lines{
+      s.syncFailedKeepSelling(busy), s.ordersRefusedNotice(1),
+      QStringLiteral("#0003 \u00B7 ") + s.serverSaid(QStringLiteral("Duplicate record"))};
   EXPECT_EQ(told, QStringList{lines.join(QLatin1Char('\n'))});
 
   ASSERT_TRUE(pass());
   ASSERT_TRUE(waitUntil([&] { return told.size() > 1; }));
   ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(told.mid(1), QStringList{s.syncFailedKeepSelling(QStringLiteral("Busy"))});
+  EXPECT_EQ(told.mid(1), QStringList{s.syncFailedKeepSelling(busy)});
+}
+
+// A pass the back office turned away because it ended the till's session is told by the
+// sign-in page alone: no notice says the synchronisation failed, in the back office's words,
+// beside it. A pass failing otherwise afterwards is told again.
+TEST_F(SyncFollowerTest, APassTurnedAwayByAnEndedSessionIsLeftToTheSignInPage) {
+  QStringList told;
+  auto& queue = NotificationQueue::instance();
+  QObject::connect(&queue, &QAbstractItemModel::rowsInserted, &receiver,
+                   [&](const QModelIndex&, int first, int last) {
+                     for (int row = first; row <= last; ++row)
+                       told << queue.notices().at(row).message;
+                   });
+  ASSERT_TRUE(waitUntil([&] { return terminal->hasTerminal(); }));
+  nextFailure = NetworkFailure(SessionEndedException(
+      QJsonObject{{"detail", "Given token not valid for any token type"}}, 401));
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(test::waitIdle());
+  EXPECT_EQ(told, QStringList{});
+
+  nextFailure = NetworkFailure(NoInternetException());
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+  EXPECT_EQ(told, QStringList{S::current().syncFailedKeepSelling(S::current().networkError())});
 }
 
 // While the log-out dialog lists what the back office refused, no notice tells it over the

@@ -305,7 +305,8 @@ TEST_F(CashierLoginTest, ARefreshFromTheServerKeepsThePinsHeldHere) {
   api.server.addFault(FakeEndpoint::staff, {.reply = FakeReply::detail(502, "Staff are resting")});
   bloc->add(FetchedAllRemoteStaffMembersList{});
   ASSERT_TRUE(waitUntil([&] { return bloc->isFailed(); }, 30s));
-  EXPECT_EQ(bloc->errorMessage(), "Staff are resting");
+  EXPECT_EQ(bloc->errorMessage(),
+            BadRequestException(QJsonObject{{"detail", "Staff are resting"}}, 502).message());
   EXPECT_EQ(bloc->state().staffMembers, before);
 
   // Without a selected terminal nothing is asked.
@@ -328,8 +329,7 @@ TEST_F(CashierLoginTest, TheStaffDownloadTakesItsTurnAmongTheSynchronisations) {
   api.put("selectedPosTerminalId", "1");
   api.put("accessToken", api.server.issueTokens().access);
   SyncGate gate;
-  start(std::make_shared<LocalNetworkClock>(),
-        [&gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate.enter(); });
+  start(std::make_shared<LocalNetworkClock>(), [&gate] { return gate.enter(); });
   const auto members = [&] { return tdb.scalar("SELECT COUNT(*) FROM staff_members").toInt(); };
 
   std::function<void()> release;
@@ -340,10 +340,10 @@ TEST_F(CashierLoginTest, TheStaffDownloadTakesItsTurnAmongTheSynchronisations) {
   ASSERT_TRUE(waitUntil([&] { return bool(release); }));
   int membersWhenShut = -1;
   std::shared_ptr<void> shut;
-  auto wipe = [&]() -> QCoro::Task<> {
-    shut = co_await gate.shut();
+  Running wipe(gate.shut(), [&](SyncGate::Pass& pass) {
+    shut = std::move(pass);
     membersWhenShut = members();
-  }();
+  });
   release();
   ASSERT_TRUE(waitUntil([&] { return bool(shut); }));
   EXPECT_EQ(membersWhenShut, api.server.organization().staff.size());

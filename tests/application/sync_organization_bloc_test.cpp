@@ -187,7 +187,8 @@ TEST_F(FirstDownloadTest, AFailedStepStopsTheChainAndAReloadRunsItAgainFromTheTo
   ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*bloc, choice));
   const auto& failed = bloc->state();
   EXPECT_TRUE(failed.isPriceTypesFailed);
-  EXPECT_EQ(failed.priceTypesErrorMessage, "Price types are resting");
+  EXPECT_EQ(failed.priceTypesErrorMessage,
+            BadRequestException(QJsonObject{{"detail", "Price types are resting"}}, 500).message());
   EXPECT_FALSE(failed.isAccountsLoading || failed.isAccountsLoaded);
   EXPECT_FALSE(failed.isPaymentMethodsLoading || failed.isPaymentMethodsLoaded);
   // Started early by the first step, and never ended.
@@ -291,7 +292,7 @@ TEST_F(FirstDownloadTest, WithoutTheAccountInformationTheChainStillRunsToTheStaf
          api.server.addFault(FakeEndpoint::account,
                              {.reply = FakeReply::detail(503, "Accounts are resting")});
        },
-       "Accounts are resting"},
+       BadRequestException(QJsonObject{{"detail", "Accounts are resting"}}, 503).message()},
       {"the settings store refuses it", [](ApiHarness& api) { api.secrets->failWrites = true; },
        "store refused the change"},
   };
@@ -429,9 +430,7 @@ TEST_F(FirstDownloadTest, TheAccountsStepAloneRunsOnToTheStaffAndLeavesTheEarlie
 TEST_F(FirstDownloadTest, TheChainTakesItsTurnAmongTheSynchronisations) {
   S::load(QStringLiteral("en"));
   SyncGate gate;
-  const ExclusiveSync turn = [&gate]() -> QCoro::Task<std::shared_ptr<void>> {
-    co_return co_await gate.enter();
-  };
+  const ExclusiveSync turn = [&gate] { return gate.enter(); };
   const auto choice = FirstDownloadRig::choose(tokens, 1);
   ASSERT_TRUE(FirstDownloadRig::runToTheEnd(*rig.makeBloc(turn), choice));
   EXPECT_FALSE(gate.isTaken());
@@ -451,11 +450,11 @@ TEST_F(FirstDownloadTest, TheChainTakesItsTurnAmongTheSynchronisations) {
   bool shutWhileRunning = true;
   int staffAskedWhenShut = -1;
   std::shared_ptr<void> shut;
-  auto wipe = [&]() -> QCoro::Task<> {
-    shut = co_await gate.shut();
+  Running wipe(gate.shut(), [&](SyncGate::Pass& pass) {
+    shut = std::move(pass);
     shutWhileRunning = section->isChainRunning();
     staffAskedWhenShut = api.server.countOf(FakeEndpoint::staff);
-  }();
+  });
   releaseAccounts();
   ASSERT_TRUE(waitUntil([&] { return bool(shut); }, 60s));
   EXPECT_FALSE(shutWhileRunning);

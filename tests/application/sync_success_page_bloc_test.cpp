@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -59,7 +60,7 @@ class SyncSuccessPage : public ::testing::Test {
     settings = test::makeTestSettings(std::move(stored));
     return std::make_shared<SyncSuccessPageBloc>(
         std::make_shared<StaffRepository>(tdb.db), settings.helper, picker,
-        [this](const QString& message) { failures << message; });
+        [this](bool error, const QString& message) { (error ? failures : told) << message; });
   }
   // Builds the list and waits for its outcome.
   std::shared_ptr<SyncSuccessPageBloc> built(QHash<QString, QString> stored = {}) {
@@ -79,6 +80,7 @@ class SyncSuccessPage : public ::testing::Test {
   std::shared_ptr<FakeFolderPicker> picker = std::make_shared<FakeFolderPicker>();
   QTemporaryDir folder;
   QStringList failures;
+  QStringList told;  // what a save that went well says
 };
 
 const QString kDashes(50, QLatin1Char('-'));
@@ -132,6 +134,9 @@ TEST_F(SyncSuccessPage, SavingWritesTheListOnceAndRemembersIt) {
             0);
   ASSERT_TRUE(waitUntil([&] { return settings.store->entries.value("passcodeSaved") == "true"; }));
   EXPECT_FALSE(log.contains(QStringLiteral("4821")));
+  EXPECT_EQ(told, QStringList{QStringLiteral("cashiers_list.txt saved in \"") +
+                              QDir::toNativeSeparators(folder.path()) + QStringLiteral("\"")})
+      << "the notice names the folder the list went to";
 
   // Saved is final: a further press opens no picker.
   bloc->fileSaved();
@@ -145,7 +150,7 @@ TEST_F(SyncSuccessPage, ACancelledOrFailedSaveLeavesTheListUnsavedToTryAgain) {
   picker->answer.reset();
   bloc->fileSaved();
   ASSERT_TRUE(waitUntil([&] { return picker->calls == 1 && !bloc->isSaving(); }));
-  EXPECT_TRUE(failures.isEmpty()) << "a cancelled picker shows nothing";
+  EXPECT_TRUE(failures.isEmpty() && told.isEmpty()) << "a cancelled picker shows nothing";
 
   picker->answer = folder.filePath(QStringLiteral("missing/folder"));
   bloc->fileSaved();

@@ -377,8 +377,8 @@ TEST_F(AdminConfigures, RefreshedCatalogueReachesTheSaleAndOfflineLogOutStaysShu
   ASSERT_TRUE(waitUntil(
       [&] {
         for (const auto& node : desktop().nodes())
-          if (node.showing &&
-              (node.name == TerminalRig::ui("allDone") || node.name.startsWith(failedPass)))
+          if (node.showing && (node.name == TerminalRig::ui("priceTypesSynced") ||
+                               node.name.startsWith(failedPass)))
             return asked(FakeEndpoint::priceTypes).size() > priceTypeRequests;
         return false;
       },

@@ -137,7 +137,8 @@ class CustomerPayments : public SaleJourney {
   }
 
   // From the customer list of the settings: the customer's card saved as a PNG into a folder
-  // typed as a path in the save dialog, as a person types it, sent with Enter. Back on the list.
+  // typed as a path in the save dialog, as a person types it, and Save pressed without an Enter
+  // before it; the notice names that folder. Back on the list.
   void saveTheCardInAFolderTypedAsAPath(const QString& fullName, const QString& folder) {
     ASSERT_TRUE(QDir().mkpath(folder));
     // The card button of the customer's own row: the first one under the row in the tree.
@@ -167,7 +168,6 @@ class CustomerPayments : public SaleJourney {
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
     // At a person's pace: keys closer together join into a scan, which types nothing.
     ASSERT_TRUE(typeText(folder, 300));
-    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     ASSERT_TRUE(waitUntil([&] { return m_rig.desktop().text(path) == folder; }, 30s))
         << m_rig.desktop().text(path).toStdString() << "\n" << m_rig.shown().toStdString();
     ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("save")));
@@ -181,8 +181,9 @@ class CustomerPayments : public SaleJourney {
     QFile png(QDir(folder).filePath(saved.first()));
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
     EXPECT_EQ(png.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
-    ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"),
-                              TerminalRig::ui("barcodeSavedSuccessfully"), 30s));
+    ASSERT_STEP(m_rig.waitFor(
+        QStringLiteral("label"),
+        TerminalRig::ui("barcodeSavedIn").replace(QStringLiteral("{folder}"), folder), 30s));
     // The card's own Close, beside its Save PNG (a notice has a close button of that name too).
     std::optional<DesktopNode> close;
     const auto nodes = m_rig.desktop().nodes();

@@ -214,6 +214,9 @@ TEST_F(SessionEnded, TheTillIsSignedInAgainAndItsSalesReachTheBackOfficeOnce) {
 
   m_rig.server().call([](FakeBackOffice& server) { server.endSessions(); });
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
+  // The sign-in page tells the ended session; no notice beside it tells it again.
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("expired_token_message")));
+  m_rig.shoot(QStringLiteral("walk_session_ended_ru_1280x800"));
   ASSERT_STEP(m_rig.signInAgain(app, kShop, kTill));
   ASSERT_TRUE(m_rig.showsTheSale()) << m_rig.shown().toStdString();
   ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {bread.name}, QStringLiteral("1000000")));

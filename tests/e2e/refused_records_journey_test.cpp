@@ -10,7 +10,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
+#include "domain/core/network_exception.h"
 #include "generated/messages.h"
 #include "support/async.h"
 #include "support/sale_journey.h"
@@ -172,7 +174,8 @@ TEST_F(RefusedRecords, AWholeRequestRefusedForAWhileHoldsTheSalesBackUntilItIsTa
   // Told while it refuses, in the cashier's language with the back office's words. The same
   // failure is told once and its notice goes after a few seconds, so it is looked for as soon
   // as the first sale waits, not after the second one, which a busy machine makes slow.
-  EXPECT_TRUE(toldOnScreen(S::current().syncFailedKeepSelling(blocked)))
+  EXPECT_TRUE(toldOnScreen(S::current().syncFailedKeepSelling(
+      BadRequestException(QJsonObject{{"detail", blocked}}, 400).message())))
       << m_rig.shown().toStdString();
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
   ASSERT_NO_FATAL_FAILURE(sellForCash({milk.barCode}, {milk.name}, QStringLiteral("1000000")));
@@ -182,7 +185,9 @@ TEST_F(RefusedRecords, AWholeRequestRefusedForAWhileHoldsTheSalesBackUntilItIsTa
   ASSERT_TRUE(waitUntil([&] { return updateChecks().size() >= checks + 3; }, 90s))
       << "the passes stopped";
   for (int n = 1; n <= 2; ++n)
-    EXPECT_FALSE(desktop.hasText(S::current().ordersRefusedNotice(n))) << m_rig.shown().toStdString();
+    for (const QString& told :
+         {S::current().ordersRefusedNotice(n), S::current().ordersNotTakenNotice(n)})
+      EXPECT_FALSE(desktop.hasText(told)) << m_rig.shown().toStdString();
   int refused = 0;
   m_rig.server().call([&](FakeBackOffice& server) {
     refused = server.countOf(FakeEndpoint::ordersUpload);
@@ -200,8 +205,9 @@ TEST_F(RefusedRecords, AWholeRequestRefusedForAWhileHoldsTheSalesBackUntilItIsTa
 
 // The back office keeps answering one sale with a conflict (409), as it may answer a sale sent
 // again after its first answer was lost. The other two sales reach it, and so does a product it
-// renamed meanwhile; after a few passes the sale is told and listed in the log-out with the back
-// office's answer, and the log-out, agreed to, loses that sale and nothing else.
+// renamed meanwhile; after a few passes the sale is told, and listed in the log-out, as not
+// accepted (a conflict is no refusal) with the back office's answer, and the log-out, agreed to,
+// loses that sale and nothing else.
 TEST_F(RefusedRecords, ASaleTheBackOfficeKeepsAnsweringWithAConflictIsLostOnlyWhenAgreed) {
   ASSERT_NO_FATAL_FAILURE(start(shopWithOwner(kRefusedUser, true, true), kRefusedUser));
   AppProcess app;
@@ -235,6 +241,9 @@ TEST_F(RefusedRecords, ASaleTheBackOfficeKeepsAnsweringWithAConflictIsLostOnlyWh
   ASSERT_TRUE(waitUntil([&] { return !conflicting().isEmpty(); }, 60s))
       << m_rig.shown().toStdString();
   const QString number = QLatin1Char('#') + conflicting().section(QLatin1Char('-'), -1);
+  // Listed after a few passes, and told once: looked for while the passes go on, as its notice
+  // leaves after a few seconds.
+  EXPECT_TRUE(toldOnScreen(S::current().ordersNotTakenNotice(1))) << m_rig.shown().toStdString();
   ASSERT_NO_FATAL_FAILURE(sellForCash({milk.barCode}, {milk.name}, QStringLiteral("1000000")));
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
   // The back office renames the bread; the passes still bring it down.
@@ -250,17 +259,16 @@ TEST_F(RefusedRecords, ASaleTheBackOfficeKeepsAnsweringWithAConflictIsLostOnlyWh
   ASSERT_NO_FATAL_FAILURE(sellForCash({bread.barCode}, {renamed}, QStringLiteral("1000000")));
   ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
   ASSERT_EQ(waitForUploadedOrders(2).size(), 2) << m_rig.shown().toStdString();
-  // Listed after a few passes, and told.
-  EXPECT_TRUE(toldOnScreen(S::current().ordersRefusedNotice(1))) << m_rig.shown().toStdString();
 
   // The log-out names the sale with the back office's answer and says a log-out would lose it.
   ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Aziza")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("refusedOrdersHoldLogOut")));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("notTakenOrdersHoldLogOut")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), number));
-  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"),
-                            S::current().serverSaid(QStringLiteral("Duplicate record"))));
+  ASSERT_STEP(m_rig.waitFor(
+      QStringLiteral("label"),
+      BadRequestException(QJsonObject{{"detail", "Duplicate record"}}, 409).message()));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), S::current().logOutWouldLoseRecords(1)));
   m_rig.shoot(QStringLiteral("conflict_logout_1280x800"));
   ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("logOut")));

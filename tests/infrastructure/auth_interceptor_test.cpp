@@ -7,6 +7,7 @@
 
 #include "core/logging.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
+#include "generated/messages.h"
 #include "infrastructure/auth/auth_api_service.h"
 #include "infrastructure/core/http/rest_api_request_capability.h"
 #include "support/api_calls.h"
@@ -177,10 +178,13 @@ TEST_F(AuthInterceptorTest, FailedRefreshSendsTheUserToSignInAndAnswersEveryWait
 
     const auto outcomes = concurrently(api, 3);
 
+    // Each told as the session's end, which the sign-in page says; still the 401 it was.
     for (const auto& o : outcomes) {
       ASSERT_TRUE(failureIn(o));
-      EXPECT_EQ(failureIn(o)->typeName(), "BadRequestException");
-      EXPECT_EQ(failureIn(o)->message(), "Given token not valid for any token type");
+      EXPECT_EQ(failureIn(o)->typeName(), "SessionEndedException");
+      EXPECT_EQ(failureIn(o)->message(), S().expired_token_message());
+      ASSERT_TRUE(failureIn(o)->as<BadRequestException>());
+      EXPECT_EQ(failureIn(o)->as<BadRequestException>()->status(), 401);
     }
     EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), c.refreshCalls);
     EXPECT_FALSE(AuthInterceptor::isRefreshing());
@@ -298,7 +302,8 @@ TEST_F(AuthInterceptorTest, ARepeatedRequestIsNeverRepeatedAgain) {
   const auto outcome = outcomeOf(api.client()->get("/v1.0/stubborn/"));
 
   ASSERT_TRUE(failureIn(outcome));
-  EXPECT_EQ(failureIn(outcome)->message(), "never");
+  EXPECT_EQ(failureIn(outcome)->message(),
+            S().statusNotRecognised(401) + ". " + S().serverSaid("never"));
   EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 1);
   EXPECT_EQ(api.server.countOf("/v1.0/stubborn/"), 2);
 }
@@ -428,7 +433,9 @@ TEST_F(AuthInterceptorTest, ARefusedSignInNeitherRefreshesNorEndsTheSession) {
     if (stored) api.signIn();
     const auto refused = await(wrapper.makeRestApiRequest(service->login("admin", "wrong")));
     ASSERT_TRUE(refused.hasError());
-    EXPECT_EQ(refused.error().message(), "No active account found with the given credentials");
+    EXPECT_EQ(refused.error().message(),
+              S().statusNotRecognised(401) + ". " +
+                  S().serverSaid("No active account found with the given credentials"));
     ASSERT_TRUE(test::waitIdle());
     EXPECT_EQ(api.server.countOf(FakeBackOffice::kRefreshPath), 0);
     EXPECT_EQ(api.signInNavigations(), 0);

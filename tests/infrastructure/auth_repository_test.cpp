@@ -53,7 +53,10 @@ TEST_F(AuthRepositoryTest, RejectedSignInShowsTheServersText) {
   const auto result = signIn("   ", "wrong");
   ASSERT_TRUE(result.hasError());
   EXPECT_EQ(result.error().typeName(), "BadRequestException");
-  EXPECT_EQ(result.error().message(), "No active account found with the given credentials");
+  EXPECT_EQ(result.error().message(),
+            BadRequestException(
+                QJsonObject{{"detail", "No active account found with the given credentials"}}, 401)
+                .message());
 }
 
 TEST_F(AuthRepositoryTest, InvalidFieldsNeverReachTheServer) {

@@ -122,6 +122,10 @@ TEST_F(HttpClientTest, VersionFallbackWhenThePlatformCannotTell) {
 }
 
 TEST_F(HttpClientTest, RepliesAndTheirFailures) {
+  const S s;
+  const auto refused = [&](const QString& words) {
+    return s.statusRefused(400) + ". " + s.serverSaid(words);
+  };
   struct Case {
     const char* name;
     FakeReply reply;
@@ -129,27 +133,27 @@ TEST_F(HttpClientTest, RepliesAndTheirFailures) {
     QString message;
   } cases[] = {
       {"204 is a success", FakeReply::text("", "", 204), std::nullopt, {}},
-      {"detail", FakeReply::detail(400, "Not found."), "BadRequestException", "Not found."},
+      {"detail", FakeReply::detail(400, "No such till."), "BadRequestException",
+       refused("No such till.")},
       {"null message falls to error",
        FakeReply::text(R"({"message":null,"error":"bad"})", "application/json", 400),
-       "BadRequestException", "bad"},
+       "BadRequestException", refused("bad")},
       {"errors list", FakeReply::text(R"({"errors":["a","b"]})", "application/json", 400),
-       "BadRequestException", "[a, b]"},
+       "BadRequestException", refused("[a, b]")},
       {"no known member", FakeReply::text(R"({"code":7})", "application/json", 400),
-       "BadRequestException", "{code: 7}"},
+       "BadRequestException", refused("{code: 7}")},
       {"html page", FakeReply::text("<html><body>Server error</body></html>", "text/html", 500),
-       "BadRequestException", "The server answered with error 500."},
+       "BadRequestException", s.statusServerFailed(500)},
       {"html page of a gateway",
        FakeReply::text("<html><body>Bad gateway</body></html>", "text/html", 502),
-       "BadRequestException",
-       "The server is unavailable at the moment (error 502). Please try again later."},
+       "BadRequestException", s.statusUnavailable(502)},
       {"403 is passed on", FakeReply::detail(403, "Forbidden."), "BadRequestException",
-       "Forbidden."},
+       s.statusForbidden(403)},
       {"malformed JSON", FakeReply::text(R"({"access": )", "application/json", 200),
        "UnknownNetworkException", "Unknown Network Exception Occurred"},
       {"problem+json is JSON",
        FakeReply::text(R"({"detail":"x"})", "application/problem+json", 409), "BadRequestException",
-       "x"},
+       s.statusConflict(409) + ". " + s.serverSaid("x")},
   };
   api.signIn();
   for (const auto& c : cases) {

@@ -21,41 +21,79 @@ QJsonValue jsonValue(const char* text) {
   return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().first();
 }
 
-TEST(BadRequestMessage, TakenFromTheBody) {
+// What the answer's status means comes first, in the user's language; the server's own words
+// follow, marked as its words. Words that only name the status are no words of its own.
+TEST(BadRequestMessage, SaysTheStatusInWordsAndMarksTheServersOwn) {
+  S::load(QStringLiteral("en"));
+  const S& s = S::current();
+  const QString refused = s.statusRefused(400);
+  const auto said = [&](const QString& meaning, const QString& words) {
+    return meaning + ". " + s.serverSaid(words);
+  };
   struct Case {
     const char* name;
     std::optional<QJsonValue> body;
+    std::optional<int> status;
     QString message;
-    std::optional<int> status = std::nullopt;
   } cases[] = {
-      {"detail", jsonValue(R"({"detail":"Not found."})"), "Not found."},
-      {"message before detail", jsonValue(R"({"detail":"d","message":"m"})"), "m"},
-      {"null message is skipped", jsonValue(R"({"message":null,"error":"bad"})"), "bad"},
-      {"errors as list", jsonValue(R"({"errors":["a","b"]})"), "[a, b]"},
-      {"nested errors", jsonValue(R"({"errors":{"phone":["taken"]}})"), "{phone: [taken]}"},
-      {"no known member", jsonValue(R"({"code":7})"), "{code: 7}"},
-      {"a number member", jsonValue(R"({"error":2.5})"), "2.5"},
-      {"plain text", QJsonValue("Bad Request"), "Bad Request"},
-      // An error page holds no words for the cashier: its markup is never shown.
-      {"an error page", QJsonValue("  <html><body><h1>500</h1></body></html>"),
-       "The server answered with error 500.", 500},
-      {"an error page without a status", QJsonValue("<html>oops</html>"),
-       "Unknown Network Exception Occurred"},
+      {"detail", jsonValue(R"({"detail":"Price lists are locked"})"), 500,
+       said(s.statusServerFailed(500), "Price lists are locked")},
+      {"message before detail", jsonValue(R"({"detail":"d","message":"m"})"), 400,
+       said(refused, "m")},
+      {"null message is skipped", jsonValue(R"({"message":null,"error":"bad"})"), 400,
+       said(refused, "bad")},
+      {"errors as list", jsonValue(R"({"errors":["a","b"]})"), 400, said(refused, "[a, b]")},
+      {"nested errors", jsonValue(R"({"errors":{"phone":["taken"]}})"), 422,
+       said(s.statusRefused(422), "{phone: [taken]}")},
+      {"no known member", jsonValue(R"({"code":7})"), 400, said(refused, "{code: 7}")},
+      {"a number member", jsonValue(R"({"error":2.5})"), 400, said(refused, "2.5")},
       // A rejection list is told by its messages, as the first refusal of a record is.
       {"a rejection list",
        jsonValue(R"([{"products":[{"message":"Product not found","meta":{"order_offline_id":"a"}},
                                   {"message":"Out of stock","meta":{"order_offline_id":"a"}}]}])"),
-       "Product not found; Out of stock"},
-      {"a bare list", jsonValue(R"([1,true,null])"), "[1, true, null]"},
-      {"a long text is cut", QJsonValue(QString(600, QLatin1Char('x'))),
-       QString(499, QLatin1Char('x')) + QChar(0x2026)},
-      {"no reply at all", std::nullopt, "Unknown Network Exception Occurred"},
+       400, said(refused, "Product not found; Out of stock")},
+      {"a bare list", jsonValue(R"([1,true,null])"), 400, said(refused, "[1, true, null]")},
+      {"a long text is cut", QJsonValue(QString(600, QLatin1Char('x'))), 400,
+       said(refused, QString(499, QLatin1Char('x')) + QChar(0x2026))},
+      {"a conflict", jsonValue(R"({"detail":"Duplicate record"})"), 409,
+       said(s.statusConflict(409), "Duplicate record")},
+      // Words that only name the status, as a status line or a framework's default would.
+      {"the reason phrase", jsonValue(R"({"detail":"Internal Server Error"})"), 500,
+       s.statusServerFailed(500)},
+      {"the reason phrase as text", QJsonValue("Bad Gateway"), 502, s.statusUnavailable(502)},
+      {"a framework's default", jsonValue(R"({"detail":"Not found."})"), 404,
+       s.statusNotFound(404)},
+      {"another status's phrase is the server's", QJsonValue("Not Found"), 400,
+       said(refused, "Not Found")},
+      // An error page holds no words for the cashier: its markup is never shown.
+      {"an error page", QJsonValue("  <html><body><h1>500</h1></body></html>"), 500,
+       s.statusServerFailed(500)},
+      {"401", std::nullopt, 401, s.statusNotRecognised(401)},
+      {"403", std::nullopt, 403, s.statusForbidden(403)},
+      {"408", std::nullopt, 408, s.statusTimeout(408)},
+      {"413", std::nullopt, 413, s.statusTooLarge(413)},
+      {"429", std::nullopt, 429, s.statusTooMany(429)},
+      {"503", std::nullopt, 503, s.statusUnavailable(503)},
+      {"504", std::nullopt, 504, s.statusUnavailable(504)},
+      {"another server failure", std::nullopt, 507, s.statusServerFailed(507)},
+      {"any other status", std::nullopt, 418, s.serverAnsweredStatus(418)},
+      {"an error page without a status", QJsonValue("<html>oops</html>"), std::nullopt,
+       "Unknown Network Exception Occurred"},
+      {"words without a status", QJsonValue("Bad Request"), std::nullopt,
+       s.serverSaid("Bad Request")},
+      {"no reply at all", std::nullopt, std::nullopt, "Unknown Network Exception Occurred"},
   };
-  S::load(QStringLiteral("en"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(BadRequestException(c.body, c.status).message(), c.message);
   }
+  EXPECT_EQ(refused, "Error 400: the server refused the request");
+
+  // In the user's language; the server's words as they came.
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(BadRequestException(jsonValue(R"({"detail":"Busy"})"), 503).message(),
+            QString::fromUtf8("Ошибка 503: сервер сейчас недоступен. Сервер: Busy"));
+  S::load(QStringLiteral("en"));
 }
 
 TEST(NetworkFailures, MessagesFollowTheCurrentLanguage) {

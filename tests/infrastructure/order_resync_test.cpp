@@ -83,13 +83,17 @@ TEST_F(OrderResyncTest, FailuresLeaveTheOrderInvalidAndAreToldInTheCashiersWords
   h.server.addFault(
       FakeEndpoint::ordersUpload,
       {FakeReply::json(QJsonArray{QJsonObject{{"products", QJsonArray{}}}}, 400), 0ms, false, 1});
-  EXPECT_EQ(resend(order), OrderResyncActionState(order_resync_state::Failed{"[{products: []}]"}));
+  const auto refused = [](const QString& words) {
+    return S().statusRefused(400) + ". " + S().serverSaid(words);
+  };
+  EXPECT_EQ(resend(order),
+            OrderResyncActionState(order_resync_state::Failed{refused("[{products: []}]")}));
   EXPECT_EQ(h.count("SELECT invalidated FROM orders WHERE id = ?", {order}), 1);
   // Refused again in words, as a first refusal is told: the words, never the raw list; the
   // order keeps them.
   h.server.refuseOrder = [&](const QString& id) { return id == order; };
   EXPECT_EQ(resend(order),
-            OrderResyncActionState(order_resync_state::Failed{"Order validation failed"}));
+            OrderResyncActionState(order_resync_state::Failed{refused("Order validation failed")}));
   EXPECT_EQ(h.scalar("SELECT refusal_reason FROM orders WHERE id = ?", {order}).toString(),
             "Order validation failed");
 }

@@ -53,6 +53,8 @@ TEST(OrganizationRecords, NumbersAreTruncatedToIntegersAndWrongTypesFailTheRead)
       R"({"price_types": [{"id": 1}, 7]})",  // an element that is not an object
       R"({"price_types": {"id": 1}})",       // an object in place of a list
       R"({"name": ["Tea"]})",                // a list for a text
+      R"({"id": 9223372036854775808})",      // past the largest whole number
+      R"({"id": -1e19})",
   };
   for (const char* body : broken) {
     SCOPED_TRACE(body);

@@ -163,7 +163,7 @@ TEST_F(OrganizationsRepositoryTest, ReplyShapesThatFailTheCall) {
   EXPECT_EQ(priceTypes.error().typeName(), "UnknownNetworkException");
   const auto accounts = run(repo->fetchAccounts(1, tokens));
   ASSERT_TRUE(accounts.hasError());
-  EXPECT_EQ(accounts.error().message(), "Not found.");
+  EXPECT_EQ(accounts.error().message(), S().statusNotFound(404)) << "words that only name it";
 }
 
 TEST_F(OrganizationsRepositoryTest, BadBytesOfALaterPageReadAsReplacementCharacters) {
@@ -277,11 +277,12 @@ TEST_F(OrganizationsRepositoryTest, AFailedLaterPageFailsTheDownloadWithItsOwnKi
   OrganizationShape shape;
   shape.products = 2400;  // offsets 200..1000, then 1200..2200
   serve(shape);
-  // The page at 400 stalls past the time-out, the one at 800 is refused.
-  api.config.receiveTimeout = 1s;  // read when the service makes its client, on first use
+  // The page at 400 stalls past the time-out, the one at 800 is refused. The time-out leaves a
+  // page that is answered at once time to come in on a machine slowed down by a sanitizer.
+  api.config.receiveTimeout = 3s;  // read when the service makes its client, on first use
   api.server.addFault(
       FakeEndpoint::products,
-      {std::nullopt, 2s, false, -1, [](const FakeRequest& r) { return atOffset(r, 400); }});
+      {std::nullopt, 5s, false, -1, [](const FakeRequest& r) { return atOffset(r, 400); }});
   api.server.addFault(FakeEndpoint::products,
                       {FakeReply::detail(503, "Busy"), 0ms, false, -1,
                        [](const FakeRequest& r) { return atOffset(r, 800); }});
@@ -334,7 +335,8 @@ TEST_F(OrganizationsRepositoryTest, StaffPagesFollowOneAnother) {
   const auto failed = run(repository()->fetchStaffMembersList(1, 1, tokens));
   ASSERT_TRUE(failed.hasError());
   EXPECT_EQ(failed.error().typeName(), "BadRequestException");
-  EXPECT_EQ(failed.error().message(), "Busy");
+  EXPECT_EQ(failed.error().message(),
+            BadRequestException(QJsonObject{{"detail", "Busy"}}, 503).message());
 }
 
 }  // namespace

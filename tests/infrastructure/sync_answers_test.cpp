@@ -110,7 +110,9 @@ TEST_F(SyncAnswersTest, ARefusalOfTheRequestItselfMarksNothingAndTheRecordsGoOnc
     const auto refused = sync();
     // A failed pass, in the back office's words; the rest of the pass still ran.
     ASSERT_TRUE(refused.hasError());
-    EXPECT_EQ(refused.error().message(), "POS terminal is blocked");
+    EXPECT_EQ(
+        refused.error().message(),
+        BadRequestException(QJsonObject{{"detail", "POS terminal is blocked"}}, 400).message());
     EXPECT_EQ(h.server.countOf(FakeEndpoint::checkUpdates), 1);
     // A few requests find it out, however many records wait: not one per record.
     EXPECT_LE(h.server.countOf(FakeEndpoint::ordersUpload), 2);
@@ -276,8 +278,10 @@ class SyncFailingRecordTest : public SyncAnswersTest,
 
 TEST_P(SyncFailingRecordTest, IsListedWithTheAnswerAfterAFewPassesAndHoldsNothingElseBack) {
   const Failing c = GetParam();
-  const QString words = c.status == 409 ? QStringLiteral("Duplicate record")
-                                        : S::current().serverAnsweredStatus(c.status);
+  const QString words =
+      c.status == 409
+          ? BadRequestException(QJsonObject{{"detail", "Duplicate record"}}, 409).message()
+          : BadRequestException(std::nullopt, c.status).message();
   // Sixteen records of its kind, the failing one among them, and one of each other kind.
   QStringList records;
   for (int i = 0; i < 16; ++i) records << add(c.kind, i);
@@ -393,7 +397,7 @@ TEST_F(SyncAnswersTest, ABackOfficeFailingEveryUploadFailsThePassesAndListsNothi
     for (int pass = 1; pass <= kUnconfirmedUploadsLimit + 1; ++pass) {
       const auto failed = sync();
       ASSERT_TRUE(failed.hasError());
-      EXPECT_EQ(failed.error().message(), S::current().serverAnsweredStatus(c.status));
+      EXPECT_EQ(failed.error().message(), BadRequestException(std::nullopt, c.status).message());
       EXPECT_LE(h.count("SELECT SUM(unconfirmed_uploads) FROM orders"), c.emptyTaken ? pass : 0);
     }
     h.server.clearFaults();
@@ -438,7 +442,7 @@ TEST_F(SyncAnswersTest, AnUnavailableBackOfficeCountsAgainstNoRecordAndTakesEver
       SCOPED_TRACE(pass);
       const SyncOutcome outcome = h.pass();
       ASSERT_TRUE(outcome.failed());
-      EXPECT_EQ(outcome.failure->message(), S::current().serverUnavailable(c.status));
+      EXPECT_EQ(outcome.failure->message(), S::current().statusUnavailable(c.status));
       EXPECT_TRUE(told(outcome).isEmpty());
       EXPECT_EQ(h.count("SELECT (SELECT SUM(unconfirmed_uploads) FROM orders) + (SELECT "
                         "SUM(unconfirmed_uploads) FROM clients) + (SELECT "
@@ -580,7 +584,8 @@ TEST_F(SyncAnswersTest, ACustomerUploadTooLargeOrFailingHoldsBackNoOtherSale) {
   const auto failed = sync();
   h.server.clearFaults();
   ASSERT_TRUE(failed.hasError());
-  EXPECT_EQ(failed.error().message(), "Server error");
+  EXPECT_EQ(failed.error().message(),
+            BadRequestException(QJsonObject{{"detail", "Server error"}}, 500).message());
   EXPECT_TRUE(org.orders.contains(plain));
   EXPECT_TRUE(org.orders.contains(toKnown));
   EXPECT_FALSE(org.orders.contains(toLate)) << "waits for its customer";
@@ -599,12 +604,15 @@ TEST_F(SyncAnswersTest, WhatTheServerSaysIsToldAsWords) {
   } cases[] = {
       // A failing server's error page is not shown: the status is.
       {FakeReply::text(page, "text/html", 500),
-       [] { return S::current().serverAnsweredStatus(500); }},
-      // Unavailable, whatever page a gateway shows; in its own words when it has any.
-      {FakeReply::text(page, "text/html", 502), [] { return S::current().serverUnavailable(502); }},
-      {FakeReply::text("", "text/plain", 504), [] { return S::current().serverUnavailable(504); }},
+       [] { return S::current().statusServerFailed(500); }},
+      // Unavailable, whatever page a gateway shows; its own words, when it has any, marked.
+      {FakeReply::text(page, "text/html", 502), [] { return S::current().statusUnavailable(502); }},
+      {FakeReply::text("", "text/plain", 504), [] { return S::current().statusUnavailable(504); }},
       {FakeReply::detail(503, "Maintenance until 14:00"),
-       [] { return QStringLiteral("Maintenance until 14:00"); }},
+       [] {
+         return S::current().statusUnavailable(503) + QStringLiteral(". ") +
+                S::current().serverSaid(QStringLiteral("Maintenance until 14:00"));
+       }},
   };
   for (const char* language : {"en", "ru"}) {
     S::load(QString::fromLatin1(language));

@@ -330,7 +330,8 @@ TEST(SyncRefusalsTold, WhatAPassRefusedIsInItsOutcomeHoweverItEnds) {
                                    }});
     const SyncOutcome failed = h.pass();
     ASSERT_TRUE(failed.failed());
-    EXPECT_EQ(failed.failure->message(), "Busy");
+    EXPECT_EQ(failed.failure->message(),
+              BadRequestException(QJsonObject{{"detail", "Busy"}}, 503).message());
     EXPECT_EQ(failed.refusedClients, QStringList{customer});
     EXPECT_EQ(failed.refusedOrders, QStringList{order});
     h.server.clearFaults();
@@ -346,7 +347,8 @@ TEST_F(SyncRepositoryTest, AFailedCheckKeepsWhatWentUpAndAllZeroDownloadsNothing
   h.server.addFault(FakeEndpoint::checkUpdates, {FakeReply::detail(503, "Busy"), 0ms, false, 1});
   const auto failed = sync();
   ASSERT_TRUE(failed.hasError());
-  EXPECT_EQ(failed.error().message(), "Busy");
+  EXPECT_EQ(failed.error().message(),
+            BadRequestException(QJsonObject{{"detail", "Busy"}}, 503).message());
   EXPECT_GT(h.count("SELECT external_id FROM clients WHERE id = ?", {customer}), 0);
   EXPECT_GT(h.count("SELECT external_id FROM orders WHERE id = ?", {order}), 0);
 

@@ -1059,7 +1059,7 @@ void SyncModel::syncClients() {
   auto gate = appInjector().get<SyncGate>();
   auto bloc = std::make_shared<ClientsListSyncBloc>(
       appInjector().get<IOrganizationsRemoteRepository>(), h.api.settings, h.clients(), 0ms,
-      [gate]() -> QCoro::Task<std::shared_ptr<void>> { co_return co_await gate->enter(); });
+      [gate] { return gate->enter(); });
   bloc->fetchAllClientsList();
   downloads << bloc;
   say(QStringLiteral("Sync Clients"));
@@ -1116,21 +1116,17 @@ void SyncModel::pass(bool withFaults) {
                             "invalidated = 0") <= OrderDao::kUploadPageSize;
   const SyncBacklog before = await(appInjector().get<ISyncBacklogRepository>()->getBacklog());
   const qsizetype requestsBefore = h.server.requests().size();
-  bool done = false;
-  std::optional<SyncOutcome> outcome;
-  auto runner = [&]() -> QCoro::Task<> {
-    outcome = co_await h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId);
-    done = true;
-  };
-  auto running = runner();
-  while (!done) {
-    ASSERT_TRUE(waitUntil([&] { return done || bool(release); }, 30s)) << "a pass never ended";
+  Running running(h.repository()->syncAndUpdate(std::nullopt, SyncHarness::kPosId));
+  while (!running.done()) {
+    ASSERT_TRUE(waitUntil([&] { return running.done() || bool(release); }, 30s))
+        << "a pass never ended";
     if (!release) continue;
     // An answer is held back: the till goes on meanwhile.
     say(QStringLiteral("  while an answer is held:"));
     for (int i = rng.bounded(3); i > 0; --i) step(true);
     std::exchange(release, nullptr)();
   }
+  const std::optional<SyncOutcome> outcome = running.value();
   h.server.refuseUploadsWith.reset();
   h.server.maxRecordsPerUpload = 0;
   unavailable = false;
@@ -1177,7 +1173,7 @@ void SyncModel::pass(bool withFaults) {
     EXPECT_TRUE(outcome && outcome->failed())
         << "a pass succeeded that the back office was unavailable for";
     if (outcome && outcome->failed() && !troubled)
-      EXPECT_EQ(outcome->failure->message(), S::current().serverUnavailable(unavailableStatus));
+      EXPECT_EQ(outcome->failure->message(), S::current().statusUnavailable(unavailableStatus));
     EXPECT_EQ(h.api.peek(StorageKeys::lastSyncDate), syncedBefore)
         << "the time of the last synchronisation moved on";
     troubled = true;
@@ -1296,9 +1292,10 @@ void SyncModel::checkTold(const SyncBacklog& before, const SyncOutcome& outcome)
 void SyncModel::checkWentOn(qsizetype requestsBefore, const SyncOutcome& outcome) {
   if (outcome.turnedAway) return;
   if (outcome.failed()) {
-    const S& s = S::current();
-    const QStringList answers{QStringLiteral("Duplicate record"), s.serverAnsweredStatus(500),
-                              s.serverAnsweredStatus(413)};
+    const QStringList answers{
+        BadRequestException(QJsonObject{{"detail", "Duplicate record"}}, 409).message(),
+        BadRequestException(std::nullopt, 500).message(),
+        BadRequestException(std::nullopt, 413).message()};
     EXPECT_TRUE(answers.contains(outcome.failure->message()))
         << "a pass without faults failed: " << outcome.failure->message().toStdString();
   }
@@ -1340,13 +1337,16 @@ void SyncModel::checkFailing(const SyncBacklog& backlog) {
   for (const auto& o : backlog.refusedOrders) reasons.insert(o.order.id, o.reason);
   for (const auto& c : backlog.refusedClients) reasons.insert(c.client.id, c.reason);
   for (const auto& t : backlog.refusedShifts) reasons.insert(t.shift.id, t.reason);
-  const S& s = S::current();
+  const QString serverError =
+      BadRequestException(QJsonObject{{"detail", "Server error"}}, 500).message();
   for (auto it = failing.constBegin(); it != failing.constEnd(); ++it) {
     if (!reasons.contains(it.key())) continue;
     const QString words =
-        it.value() == 409 ? QStringLiteral("Duplicate record") : s.serverAnsweredStatus(it.value());
+        it.value() == 409
+            ? BadRequestException(QJsonObject{{"detail", "Duplicate record"}}, 409).message()
+            : BadRequestException(std::nullopt, it.value()).message();
     // Its own answer, or that of a fault that met it alone.
-    EXPECT_TRUE(reasons.value(it.key()) == words || reasons.value(it.key()) == "Server error")
+    EXPECT_TRUE(reasons.value(it.key()) == words || reasons.value(it.key()) == serverError)
         << it.key().toStdString() << " listed with " << reasons.value(it.key()).toStdString();
   }
   EXPECT_EQ(needlessRefreshes, 0) << "refreshes while the stored token was still honoured";

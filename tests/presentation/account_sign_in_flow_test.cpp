@@ -151,10 +151,10 @@ class AccountSignIn : public ::testing::Test {
     return fakes.secureStore->entries.value(QString::fromLatin1(key));
   }
   // An item of that name is shown with a text that holds the needle.
-  bool showsTextContaining(const char* name, const char* needle) const {
+  bool showsTextContaining(const char* name, const QString& needle) const {
     std::function<bool(QQuickItem*)> walk = [&](QQuickItem* i) {
       if (i->objectName() == QLatin1String(name) && i->isVisible() &&
-          i->property("text").toString().contains(QString::fromUtf8(needle)))
+          i->property("text").toString().contains(needle))
         return true;
       for (auto* child : i->childItems())
         if (child->isVisible() && walk(child)) return true;
@@ -200,13 +200,15 @@ TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
     open(LoginFormRoute());
     EXPECT_TRUE(shown(QStringLiteral("loginFormDesktop")));
 
-    // A wrong password: the server's message, the form as it was.
+    // A wrong password: the refusal in the page's words with the server's own marked as its,
+    // the form as it was.
     type("usernameField", QStringLiteral("admin"));
     type("passwordField", QStringLiteral("wrong"));
     tap(QStringLiteral("signInButton"));
     ASSERT_TRUE(waitUntil([&] {
       return notices().contains(
-          QStringLiteral("No active account found with the given credentials"));
+          S::current().statusNotRecognised(401) + ". " +
+          S::current().serverSaid("No active account found with the given credentials"));
     })) << notices().join(" | ").toStdString();
     EXPECT_EQ(window->shownPopup(QStringLiteral("selectionSheet")), nullptr);
 
@@ -233,7 +235,7 @@ TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
     EXPECT_EQ(window->app().router()->root()->depth(), 1) << "nothing leads back";
     // The first step names the organisation chosen in the sheet.
     ASSERT_TRUE(waitUntil([&] {
-      return showsTextContaining("stepTitle", server.organization().name.toUtf8().constData());
+      return showsTextContaining("stepTitle", server.organization().name);
     })) << server.organization().name.toStdString();
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
     EXPECT_EQ(item("progressPercent")->property("text").toString(), "100%");
@@ -353,8 +355,9 @@ TEST_F(AccountSignIn, TheSheetStartsAfreshAndShowsFailures) {
   type("passwordField", QStringLiteral("s3cret"));
   tap(QStringLiteral("signInButton"));
   tap(QStringLiteral("organization_2"));
-  // The second organisation is unknown to the terminals endpoint: its message and Reload.
-  ASSERT_TRUE(waitUntil([&] { return showsTextContaining("sheetMessage", "Not found"); }));
+  // The second organisation is unknown to the terminals endpoint: what that means and Reload.
+  ASSERT_TRUE(waitUntil(
+      [&] { return showsTextContaining("sheetMessage", S::current().statusNotFound(404)); }));
   tap(QStringLiteral("sheetBackButton"));
   tap(QStringLiteral("organization_1"));
   ASSERT_TRUE(waitUntil([&] { return window->find(QStringLiteral("terminal_11")) != nullptr; }));
@@ -494,9 +497,12 @@ TEST_F(AccountSignIn, AMigrationRunKeepsPinsAndCartsThroughFailures) {
       {.reply = FakeReply::detail(500, QStringLiteral("Products are down")), .times = 1});
   tap(QStringLiteral("startMigrationButton"));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("reloadButton")); }, 30s));
-  // The server's words only after a sentence in the user's language (Russian here).
+  // The server's words only after sentences in the user's language (Russian here), marked as
+  // its words.
   EXPECT_TRUE(waitUntil([&] {
-    return showsTextContaining("stepError", "Что-то пошло не так (Products are down)");
+    return showsTextContaining("stepError",
+                               QString::fromUtf8("Что-то пошло не так (Ошибка 500: сервер не смог "
+                                                 "обработать запрос. Сервер: Products are down)"));
   }));
   EXPECT_TRUE(waitUntil([&] { return item("step_payment_method")->opacity() == 0; }))
       << "a step after the failed one stays hidden";
@@ -706,7 +712,8 @@ TEST_F(AccountSignInScreens, Screenshots) {
                                                      choice.posTerminal, choice.organizations,
                                                      choice.posTerminals, true));
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("migrationView")); }));
-    EXPECT_EQ(showsTextContaining("migrationText", "improvements"), language == "en");
+    EXPECT_EQ(showsTextContaining("migrationText", QStringLiteral("improvements")),
+              language == "en");
     shots(QStringLiteral("migration"));
     window->app().router()->replaceAll(SyncSuccessRoute());
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -21,8 +22,8 @@
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
 #include "support/shell_window.h"
-#include "support/temp_app_database.h"
 #include "support/still.h"
+#include "support/temp_app_database.h"
 #include "support/window_keys.h"
 
 using namespace kelvu;
@@ -146,7 +147,9 @@ TEST_F(ForgotPasswordPage, TheSetUpAccountSavesTheCashiersPinsAndGoesBack) {
   signIn(QStringLiteral("s3cret"));
   ASSERT_TRUE(waitUntil([&] { return !pageShown(); }));
   EXPECT_EQ(window->app().router()->currentNames(), QStringList{"SplashRoute"});
-  EXPECT_TRUE(noticeShown(QStringLiteral("Файл успешно сохранён")));
+  EXPECT_TRUE(noticeShown(QStringLiteral("Файл cashiers_list.txt сохранён в папку «") +
+                          QDir::toNativeSeparators(folder.path()) + QStringLiteral("»")))
+      << notices().join(" | ").toStdString();
   EXPECT_EQ(picker->calls, 1);
 
   // Cashiers only, in the store's order, numbered without gaps.
@@ -186,9 +189,12 @@ TEST_F(ForgotPasswordPage, ARefusedSignInShowsTheServersMessageAndStays) {
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   signIn(QStringLiteral("wrong"));
+  // The refusal in the page's words, the server's own marked as its.
   ASSERT_TRUE(waitUntil([&] {
-    return noticeShown(QStringLiteral("No active account found with the given credentials"));
-  }));
+    return noticeShown(
+        S::current().statusNotRecognised(401) + ". " +
+        S::current().serverSaid("No active account found with the given credentials"));
+  })) << notices().join(" | ").toStdString();
   EXPECT_EQ(item("passwordField")->property("errorText").toString(), QString());
   EXPECT_TRUE(pageShown());
   EXPECT_EQ(picker->calls, 0);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-
+#include <QDir>
 #include <QImage>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -21,12 +21,13 @@
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/organizations/organizations_repository.h"
+#include "presentation/core/qml_file_saver.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
-#include "support/out_of_reach.h"
 #include "support/cut_texts.h"
 #include "support/flaky_clients_repository.h"
+#include "support/out_of_reach.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
 #include "support/screenshots.h"
@@ -778,6 +779,88 @@ TEST_F(ClientScreens, TheAddFormShowsTheGenderItStores) {
   EXPECT_EQ(genders().value("Oleg"), 1);
 }
 
+// A customer's card goes where the application's own save dialog shows, driven by keys as at a
+// till's keyboard: a folder typed into the path without Enter is where Save puts it, a path with
+// no folder behind it keeps Save from saving until it is changed, and the notice names the
+// folder the picture went to.
+TEST_F(ClientScreens, TheCardGoesToTheFolderTypedIntoTheSaver) {
+  appInjector().registerSingleton<FileSaver>(std::make_shared<QmlFileSaver>());
+  const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
+  openSettings();
+  window->app().theme()->changeLanguage(QStringLiteral("ru"));
+  ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
+  QTemporaryDir root;
+  const QDir dir(root.path());
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("cards")));
+  const QString cards = QDir::toNativeSeparators(dir.filePath(QStringLiteral("cards")));
+  const QString missing = QDir::toNativeSeparators(dir.filePath(QStringLiteral("gone")));
+  QWindow* keys = window->window();
+  const auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    test::keyAt(keys, k, QString(), 150, modifiers);
+  };
+  const auto has = [&](const QString& name) {
+    QQuickItem* it = shown(name);
+    return it && it->hasActiveFocus();
+  };
+  // Tab from the path goes by Cancel to Save; Space presses it.
+  const auto save = [&] {
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("fileSaverSave")); }));
+    key(Qt::Key_Space);
+    test::keysHandedOn();
+  };
+  const auto typeOver = [&](const QString& path) {
+    key(Qt::Key_A, Qt::ControlModifier);
+    test::typeAsAPerson(keys, path);
+  };
+  const auto shot = [&](const QString& name) {
+    test::waitStill(window->window());
+    const QString path =
+        test::screenshotDir() + QStringLiteral("/%1_ru_1280x800_light.png").arg(name);
+    test::savePicture(test::grabReadable(*window->window(), path), path);
+  };
+
+  window->click(item("clientTile_" + anna)->findChild<QQuickItem*>("codeButton"));
+  ASSERT_TRUE(opens("clientBarcodeQRDialog"));
+  click("savePngButton");
+  // It opens with the keyboard in the file's name; Tab goes on to the path.
+  ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("fileSaverName")); }));
+  const QString opened = text("fileSaverPath");
+  key(Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("fileSaverPath")); }));
+
+  SCOPED_TRACE("a path with no folder behind it");
+  typeOver(missing);
+  ASSERT_NO_FATAL_FAILURE(save());
+  ASSERT_TRUE(waitUntil([&] {
+    return shown("fileSaverPath") && shown("fileSaverPath")->property("errorText").toString() ==
+                                         S::current().noFolderAtPath(missing);
+  }));
+  EXPECT_FALSE(shown("fileSaverSave")->isEnabled()) << "Save waits for another path";
+  EXPECT_TRUE(has(QStringLiteral("fileSaverPath"))) << "the keyboard is back in the path";
+  EXPECT_EQ(notices(), QStringList{}) << "nothing is said to be saved";
+  shot(QStringLiteral("walk_card_saver_missing_path"));
+
+  SCOPED_TRACE("a path typed without Enter");
+  typeOver(cards);
+  ASSERT_TRUE(waitUntil([&] { return shown("fileSaverSave")->isEnabled(); }));
+  shot(QStringLiteral("walk_card_saver_typed_path"));
+  ASSERT_NO_FATAL_FAILURE(save());
+  QStringList saved;
+  ASSERT_TRUE(waitUntil([&] {
+    saved = QDir(cards).entryList({QStringLiteral("*.png")}, QDir::Files);
+    return saved.size() == 1;
+  })) << "not where the field said";
+  EXPECT_TRUE(saved.first().startsWith(QStringLiteral("Anna Berg_barcode_")))
+      << saved.first().toStdString();
+  EXPECT_EQ(QDir(opened).entryList({QStringLiteral("*.png")}, QDir::Files), QStringList{})
+      << "nothing in the folder the dialog opened on";
+  ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+  EXPECT_EQ(notices(), QStringList{S::current().barcodeSavedIn(cards)});
+  shot(QStringLiteral("walk_card_saver_saved"));
+}
+
 TEST_F(ClientScreens, TheCardAndTheAddForm) {
   const QString anna = addClient("Anna", "Berg", "90-123-45-67", 2, "1042");
   addClient("Boris", "Chen", std::nullopt, 1);
@@ -814,7 +897,8 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   EXPECT_EQ(notices(), QStringList{});
   saver->gate->open();
   ASSERT_TRUE(waitUntil([&] { return !saving(); }));
-  EXPECT_EQ(notices(), QStringList{"Barcode saved successfully"});
+  const QString savedIn = QDir::toNativeSeparators(saver->dir.path());
+  EXPECT_EQ(notices(), QStringList{"Barcode saved in \"" + savedIn + "\""}) << "names the folder";
   const QImage saved(saver->dir.filePath("saved1.png"));
   ASSERT_FALSE(saved.isNull());
   EXPECT_GT(saved.width(), item("barcodeImage")->width()) << "drawn larger than on screen";
@@ -836,7 +920,7 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   ASSERT_TRUE(waitUntil([&] { return shown("qrImage") != nullptr; }));
   click("savePngButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices(), QStringList{"QR Code saved successfully"});
+  EXPECT_EQ(notices(), QStringList{"QR Code saved in \"" + savedIn + "\""});
   ASSERT_EQ(saver->names.size(), 3);
   EXPECT_TRUE(saver->names[2].startsWith("Anna Berg_qrcode_")) << saver->names[2].toStdString();
   EXPECT_FALSE(QImage(saver->dir.filePath("saved3.png")).isNull());
@@ -846,7 +930,8 @@ TEST_F(ClientScreens, TheCardAndTheAddForm) {
   ASSERT_TRUE(waitUntil([&] { return window->app().theme()->locale() == "ru"; }));
   click("savePngButton");
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-  EXPECT_EQ(notices(), QStringList{QString::fromUtf8("QR-код успешно сохранён")});
+  EXPECT_EQ(notices(), QStringList{QString::fromUtf8("QR-код сохранён в папку «") + savedIn +
+                                   QString::fromUtf8("»")});
   ASSERT_EQ(saver->names.size(), 4);
   EXPECT_TRUE(saver->names[3].startsWith("Anna Berg_qrcode_")) << saver->names[3].toStdString();
   // A notice said in Russian leaves as the language changes, long before its time is up: an

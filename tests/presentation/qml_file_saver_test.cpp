@@ -44,19 +44,12 @@ struct SaverWindow : test::BareDialogWindow {
 std::optional<QString> save(SaverWindow& w, const std::function<void(QObject*)>& answer,
                             const QString& suggested = QStringLiteral("Ann_barcode_1.png")) {
   QmlFileSaver saver;
-  bool done = false;
-  std::optional<QString> result;
-  // The closure outlives its coroutine: the coroutine reads the captures through it.
-  const auto body = [&]() -> QCoro::Task<> {
-    result = co_await saver.saveFile(S::current().saveBarcodeAsPng(), suggested,
-                                     {QStringLiteral("PNG image (*.png)")}, kBytes);
-    done = true;
-  };
-  auto running = body();
+  test::Running saving(saver.saveFile(S::current().saveBarcodeAsPng(), suggested,
+                                      {QStringLiteral("PNG image (*.png)")}, kBytes));
   EXPECT_TRUE(waitUntil([&] { return w.dialog() != nullptr; }));
   if (auto* dialog = w.dialog()) answer(dialog);
-  EXPECT_TRUE(waitUntil([&] { return done; }));
-  return result;
+  EXPECT_TRUE(waitUntil([&] { return saving.done(); }));
+  return saving.done() ? saving.value() : std::nullopt;
 }
 
 QByteArray contents(const QString& path) {

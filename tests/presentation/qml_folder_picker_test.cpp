@@ -43,18 +43,11 @@ struct PickerWindow : test::BareDialogWindow {
 // Starts the picker and hands its dialog to `answer` once it is open; returns the result.
 std::optional<QString> pick(PickerWindow& w, const std::function<void(QObject*)>& answer) {
   QmlFolderPicker picker;
-  bool done = false;
-  std::optional<QString> result;
-  // The closure outlives its coroutine: the coroutine reads the captures through it.
-  const auto body = [&]() -> QCoro::Task<> {
-    result = co_await picker.pickFolder();
-    done = true;
-  };
-  auto running = body();
+  test::Running picking(picker.pickFolder());
   EXPECT_TRUE(waitUntil([&] { return w.dialog() != nullptr; }));
   if (auto* dialog = w.dialog()) answer(dialog);
-  EXPECT_TRUE(waitUntil([&] { return done; }));
-  return result;
+  EXPECT_TRUE(waitUntil([&] { return picking.done(); }));
+  return picking.done() ? picking.value() : std::nullopt;
 }
 
 TEST(QmlFolderPicker, GivesTheChosenFolderOrNothing) {
@@ -211,6 +204,49 @@ TEST(QmlFolderPicker, GoesUpFromWhereItOpensAndToAFolderTypedAsAPath) {
                    typePath(dir.filePath("shop/../shop/reports"));
                    ASSERT_TRUE(waitUntil(
                        [&] { return w.shownPath() == dir.filePath("shop/reports"); }));
+                   w.click("folderPickerChoose");
+                 }),
+            dir.filePath("shop/reports"));
+}
+
+// Choose takes what the path field shows, typed without Enter too, and refuses where no folder
+// is behind it (an empty field, the folder shown gone meanwhile) until the path is changed.
+TEST(QmlFolderPicker, ChooseTakesThePathTheFieldShows) {
+  S::load(QStringLiteral("ru"));
+  PickerWindow w;
+  ASSERT_TRUE(w.window);
+  QTemporaryDir root;
+  const QDir dir(root.path());
+  ASSERT_TRUE(dir.mkpath("shop/reports"));
+  ASSERT_TRUE(dir.mkpath("gone"));
+  QQuickItem* field = nullptr;
+  const auto typeOver = [&](const QString& path) {
+    field->forceActiveFocus();
+    QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
+    if (path.isEmpty()) QTest::keyClick(w.window, Qt::Key_Delete);
+    for (const QChar c : path) QTest::keyClick(w.window, c.toLatin1());
+    test::keysHandedOn();
+  };
+  const auto refusedWith = [&](const QString& said) {
+    EXPECT_EQ(field->property("errorText").toString(), said);
+    EXPECT_FALSE(w.item("folderPickerChoose")->isEnabled()) << "until the path is changed";
+  };
+  EXPECT_EQ(pick(w,
+                 [&](QObject* dialog) {
+                   dialog->setProperty("folder", QUrl::fromLocalFile(dir.filePath("gone")));
+                   ASSERT_TRUE(waitUntil([&] { return w.shownPath() == dir.filePath("gone"); }));
+                   field = w.item(QStringLiteral("folderPickerPath"));
+                   ASSERT_TRUE(QDir(dir.filePath("gone")).removeRecursively());
+                   w.click("folderPickerChoose");
+                   ASSERT_NO_FATAL_FAILURE(
+                       refusedWith(S::current().noFolderAtPath(dir.filePath("gone"))));
+
+                   typeOver(QString());
+                   EXPECT_TRUE(w.item("folderPickerChoose")->isEnabled());
+                   w.click("folderPickerChoose");
+                   ASSERT_NO_FATAL_FAILURE(refusedWith(S::current().typeAFolderPath()));
+
+                   typeOver(dir.filePath("shop/reports"));
                    w.click("folderPickerChoose");
                  }),
             dir.filePath("shop/reports"));

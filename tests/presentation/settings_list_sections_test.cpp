@@ -4,30 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QTemporaryDir>
 
 #include "core/folder_picker.h"
 #include "core/logging.h"
-#include "generated/messages.h"
+#include "domain/core/network_exception.h"
 #include "domain/products/i_products_local_repository.h"
+#include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
 #include "infrastructure/sync/sync_gate.h"
 #include "infrastructure/sync/sync_module.h"
+#include "presentation/core/qml_folder_picker.h"
 #include "presentation/settings/settings_section_index.h"
 #include "presentation/settings/settings_utils/settings_utils.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/catalogue_db.h"
+#include "support/cut_texts.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/in_memory_secure_store.h"
 #include "support/qt_gtest_printers.h"
-#include "support/cut_texts.h"
-#include "support/still.h"
 #include "support/screenshots.h"
 #include "support/settings_screen.h"
+#include "support/still.h"
+#include "support/window_keys.h"
 #include "support/written_forms.h"
 
 using namespace kelvu;
@@ -170,7 +175,7 @@ TEST_F(SettingsLists, ProductsAreDownloadedSearchedAndPaged) {
   EXPECT_FALSE(shown(QStringLiteral("productsPagination")));
 
   click(QStringLiteral("syncProductsButton"));
-  ASSERT_TRUE(waitUntil([&] { return notices().contains(QStringLiteral("All done")); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return notices().contains(S::current().productsSynced()); }, 20s));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("productsPagination")); }));
   EXPECT_EQ(text(QStringLiteral("paginationInfo")),
             QStringLiteral("Showing 1-50 of 120 Products (Page 1 of 3)"));
@@ -245,11 +250,11 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
 
   auto* priceTypes = window->app().priceTypeBloc();
   click(QStringLiteral("syncPriceTypesButton"));
-  ASSERT_TRUE(waitUntil([&] { return notices().contains(QStringLiteral("All done")); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return notices().contains(S::current().priceTypesSynced()); }, 20s));
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("priceTypeRow_2")); }));
   // The list read again after the download is no second outcome.
   ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(notices().count(QStringLiteral("All done")), 1);
+  EXPECT_EQ(notices().count(S::current().priceTypesSynced()), 1);
   EXPECT_FALSE(shown(QStringLiteral("priceTypesEmpty")));
   EXPECT_TRUE(window->showsText(QStringLiteral("Inactive")));
   const auto active = priceTypes->availablePriceTypes();
@@ -274,9 +279,9 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   // Each success shows its own notice (a notice lasts a few seconds: start from none).
   NotificationQueue::instance().clear();
   click(QStringLiteral("syncPriceTypesButton"));
-  ASSERT_TRUE(waitUntil([&] { return notices().contains(QStringLiteral("All done")); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return notices().contains(S::current().priceTypesSynced()); }, 20s));
   ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(notices(), QStringList{QStringLiteral("All done")});
+  EXPECT_EQ(notices(), QStringList{S::current().priceTypesSynced()});
 
   // A failure says so in a sentence of its own, the server's words after it, and the button may
   // be pressed again.
@@ -288,7 +293,10 @@ TEST_F(SettingsLists, PriceTypesAreDownloadedWithTheirStatus) {
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }, 20s));
   ASSERT_TRUE(test::waitIdle());
   ASSERT_EQ(notices().size(), 1) << notices().join(QStringLiteral(" | ")).toStdString();
-  EXPECT_EQ(notices().last(), S::current().priceTypesNotSynced(QStringLiteral("Price lists are locked")));
+  EXPECT_EQ(
+      notices().last(),
+      S::current().priceTypesNotSynced(
+          BadRequestException(QJsonObject{{"detail", "Price lists are locked"}}, 500).message()));
   ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncPriceTypesButton")); }));
   // The failure is not repeated by later changes.
   selectQuietly(0);
@@ -316,7 +324,7 @@ TEST_F(SettingsLists, AccountsDownloadEndsWithItsSectionAndASectionOpenedAgainDo
   ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("accountRow_1")); }, 20s));
   EXPECT_TRUE(window->showsText(QStringLiteral("900719925474099")));
   EXPECT_TRUE(window->showsText(QStringLiteral("4294967296")));
-  EXPECT_TRUE(notices().contains(QStringLiteral("All done")));
+  EXPECT_TRUE(notices().contains(S::current().accountsSynced()));
   ASSERT_TRUE(waitUntil([&] { return bool(releaseProducts); }, 20s));
   EXPECT_FALSE(enabled(QStringLiteral("syncAccountsButton"))) << "the steps after it still run";
 
@@ -338,7 +346,7 @@ TEST_F(SettingsLists, AccountsDownloadEndsWithItsSectionAndASectionOpenedAgainDo
   server.clearRequests();
   ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncAccountsButton")); }));
   click(QStringLiteral("syncAccountsButton"));
-  ASSERT_TRUE(waitUntil([&] { return notices().contains(QStringLiteral("All done")); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return notices().contains(S::current().accountsSynced()); }, 20s));
   ASSERT_TRUE(waitUntil([&] { return enabled(QStringLiteral("syncAccountsButton")); }, 20s));
   EXPECT_EQ(server.countOf(FakeEndpoint::accounts), 1);
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE username = 'admin'")).toInt(),
@@ -427,6 +435,10 @@ TEST_F(SettingsLists, AdminRefreshesTheStaffAndExportsThePins) {
   EXPECT_EQ(picker->calls, 1);
   EXPECT_FALSE(log.contains(QString::fromLatin1(kPin)));
   EXPECT_FALSE(log.contains(access));
+  ASSERT_TRUE(waitUntil([&] {
+    return notices().contains(
+        S::current().fileSavedIn("cashiers_list.txt", QDir::toNativeSeparators(folder.path())));
+  })) << notices().join(" | ").toStdString();
 
   // The actions and the cards fit the window in every language, on a tablet and a phone too:
   // nothing runs past its edges and no word of an action is cut.
@@ -470,6 +482,77 @@ TEST_F(SettingsLists, AdminRefreshesTheStaffAndExportsThePins) {
       }
     }
   }
+}
+
+// The PIN list goes where the application's own folder picker shows, driven by keys as at a
+// till's keyboard: a path typed without Enter is what Choose takes, a path with no folder behind
+// it keeps Choose from saving until it is changed, and the notice names the folder the list went
+// to.
+TEST_F(SettingsLists, ThePinListGoesToTheFolderTypedIntoThePicker) {
+  open(Who::admin, 5);
+  appInjector().registerSingleton<FolderPicker>(std::make_shared<QmlFolderPicker>());
+  test::await(window->app().theme()->changeLang(QStringLiteral("ru")));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("generatePinListButton")); }));
+  const QDir dir(folder.path());
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("shop/pins")));
+  const QString pins = QDir::toNativeSeparators(dir.filePath(QStringLiteral("shop/pins")));
+  const QString missing = QDir::toNativeSeparators(dir.filePath(QStringLiteral("shop/gone")));
+  QWindow* keys = window->window();
+  const auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    test::keyAt(keys, k, QString(), 150, modifiers);
+  };
+  const auto has = [&](const QString& name) {
+    QQuickItem* item = shownItem(name);
+    return item && item->hasActiveFocus();
+  };
+  // Tab from the path goes by Cancel to Choose; Space presses it.
+  const auto choose = [&] {
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("folderPickerChoose")); }));
+    key(Qt::Key_Space);
+    test::keysHandedOn();
+  };
+  const auto pathField = [&] { return shownItem(QStringLiteral("folderPickerPath")); };
+  const auto typeOver = [&](const QString& path) {
+    key(Qt::Key_A, Qt::ControlModifier);
+    test::typeAsAPerson(keys, path);
+  };
+
+  click(QStringLiteral("generatePinListButton"));
+  ASSERT_TRUE(waitUntil([&] { return pathField() && test::inPlace(pathField()); }));
+  const QString opened = pathField()->property("text").toString();
+  window->click(pathField());
+  ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("folderPickerPath")); }));
+
+  SCOPED_TRACE("a path with no folder behind it");
+  typeOver(missing);
+  ASSERT_NO_FATAL_FAILURE(choose());
+  ASSERT_TRUE(waitUntil([&] {
+    return pathField() &&
+           pathField()->property("errorText").toString() == S::current().noFolderAtPath(missing);
+  }));
+  EXPECT_FALSE(shownItem(QStringLiteral("folderPickerChoose"))->isEnabled())
+      << "Choose waits for another path";
+  EXPECT_TRUE(has(QStringLiteral("folderPickerPath"))) << "the keyboard is back in the path";
+  saveShot(QStringLiteral("walk_pin_list_missing_path"), {1280, 800}, false, QStringLiteral("ru"));
+
+  SCOPED_TRACE("a path typed without Enter");
+  typeOver(pins);
+  ASSERT_TRUE(waitUntil([&] {
+    return pathField()->property("errorText").toString().isEmpty() &&
+           shownItem(QStringLiteral("folderPickerChoose"))->isEnabled();
+  })) << "a change of the path lets Choose try it";
+  saveShot(QStringLiteral("walk_pin_list_typed_path"), {1280, 800}, false, QStringLiteral("ru"));
+  ASSERT_NO_FATAL_FAILURE(choose());
+  const QString list = dir.filePath(QStringLiteral("shop/pins/cashiers_list.txt"));
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(list); })) << "not where the field said";
+  EXPECT_FALSE(QFile::exists(QDir(opened).filePath(QStringLiteral("cashiers_list.txt"))))
+      << "nothing in the folder the picker opened on";
+  const QString told = S::current().fileSavedIn(QStringLiteral("cashiers_list.txt"), pins);
+  ASSERT_TRUE(waitUntil([&] { return notices().contains(told); }))
+      << notices().join(" | ").toStdString();
+  saveShot(QStringLiteral("walk_pin_list_saved"), {1280, 800}, false, QStringLiteral("ru"));
 }
 
 TEST_F(SettingsLists, ACashierCannotReachTheStaffOrTheExport) {

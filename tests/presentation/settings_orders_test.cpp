@@ -51,6 +51,7 @@ class SettingsOrders : public test::SettingsScreen {
     fakes.sync = [this](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
       ++syncRuns;
       if (failSync) co_return NetworkFailure(CustomMessageException("Server error 500"));
+      if (unanswered) co_return NetworkFailure(NoInternetException());
       // The back office takes everything that is waiting.
       co_await db()->run([](db::Connection& c) {
         // An order waits for its customer while the server refuses the customer.
@@ -222,6 +223,8 @@ class SettingsOrders : public test::SettingsScreen {
 
   int syncRuns = 0;
   bool failSync = false;
+  // No connection reaches the back office.
+  bool unanswered = false;
 };
 
 TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
@@ -981,6 +984,40 @@ TEST_F(SettingsOrders, OfflineTheLogOutStaysOffAndCancelGoesToTheCashierLogin) {
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM orders")), 3);
   press(QStringLiteral("logoutCancelButton"));
   ASSERT_TRUE(waitUntil([&] { return topRoute() == "CashierLoginRoute"; }));
+}
+
+// A synchronisation that reached no back office says whose fault that is: the network's when
+// the till is offline, the server's when the network is up.
+TEST_F(SettingsOrders, ALogOutThatReachedNoServerSaysWhetherTheNetworkOrTheServerIsDown) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(0);
+  open();
+  await(window->app().theme()->changeLang(QStringLiteral("ru")));
+  unanswered = true;
+  click(QStringLiteral("logoutOrganizationTile"));
+  ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
+  struct Case {
+    ConnectivityResult network;
+    const char* status;
+    QString said;
+    const char* shot;
+  };
+  for (const Case& c : {Case{ConnectivityResult::ethernet, "online",
+                             S::current().serverNotAnswering(), "logout_server_not_answering"},
+                        Case{ConnectivityResult::none, "offline", S::current().no_internet(),
+                             "logout_no_network"}}) {
+    SCOPED_TRACE(c.status);
+    fakes.reachability->set({c.network});
+    ASSERT_TRUE(waitUntil([&] { return window->app().connectivityBloc()->status() == c.status; }));
+    const int runs = syncRuns;
+    press(QStringLiteral("syncAllMyDataButton"));
+    ASSERT_TRUE(
+        waitUntil([&] { return syncRuns > runs && !window->app().syncBloc()->isSyncing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !logout()->message().isEmpty(); }));
+    EXPECT_EQ(logout()->message(), S::current().allDataNotSynced(c.said));
+    EXPECT_EQ(shownItem(QStringLiteral("logoutMessage"))->property("text").toString(),
+              logout()->message());
+    saveShot(QString::fromLatin1(c.shot), {1280, 800}, false, QStringLiteral("ru"));
+  }
 }
 
 TEST_F(SettingsOrders, AFailedSynchronisationWipesNothingAndTheSaleGoesUpLater) {

@@ -322,10 +322,15 @@ class TerminalScreen : public ::testing::Test {
 
 TEST_F(TerminalScreen, OpeningACategoryAndTappingATileFillsTheCart) {
   open();
-  // A category named "others" in any case shows the message; so does the pseudo-category of
-  // the products without one.
-  EXPECT_FALSE(categoryTile("oThErS"));
-  EXPECT_TRUE(categoryTile("Others"));
+  // The products without a category are told apart from a category of the back office's that
+  // is named "others": it keeps its name, they are named as such, on the tile and on its page.
+  EXPECT_TRUE(categoryTile("oThErS"));
+  EXPECT_TRUE(categoryTile("Without a category"));
+  openCategory("Without a category");
+  ASSERT_TRUE(waitUntil([&] { return tileNamed("Gift bag") != nullptr; }));
+  EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Without a category");
+  app().router()->pop();
+  ASSERT_TRUE(waitUntil([&] { return !find("page_ProductsRoute"); }));
   openCategory("Dairy");
   EXPECT_EQ(find("openCategoryName")->property("text").toString(), "Dairy");
   EXPECT_EQ(find("openCategoryCount")->property("text").toString(), "4 products");
@@ -488,8 +493,9 @@ TEST_F(TerminalScreen, EveryProductLayoutTellsAWeighedProductFromAPiece) {
 TEST_F(TerminalScreen, ATapAddsAtMostWhatIsLeftAndASoldOutTileDoesNotReact) {
   open();
   openCategory("Dairy");
-  QQuickItem* cheese = tileNamed("Cheese Gouda");
-  ASSERT_TRUE(cheese);
+  // The grid may still be making its tiles when its first one shows.
+  QQuickItem* cheese = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (cheese = tileNamed("Cheese Gouda")) != nullptr; }));
   EXPECT_EQ(childText(cheese, "unitText"), "/ kg");
   shell->click(cheese);
   ASSERT_TRUE(waitUntil([&] { return childText(cheese, "cartQuantityText") == "0.400"; }));

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "core/l10n/message_lookup.h"
 #include "generated/messages.h"
@@ -237,9 +238,40 @@ QStringList iconButtons(QQuickItem* root) {
   return out;
 }
 
+namespace {
+
+// Whether the control draws itself as the one chosen of several (a segment, a tile of a list, a
+// sidebar entry, a page number): what its QML calls that, when it says.
+std::optional<bool> drawnChosen(QQuickItem* item) {
+  for (const char* name : {"selected", "isSelected", "chosen", "current"}) {
+    const QVariant value = item->property(name);
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 QStringList misrepresentedControls(QQuickItem* root) {
   QStringList lines;
   visitShown(root, [&](QQuickItem* item, QAccessibleInterface* iface) {
+    // A control drawn as chosen, or as one of the others beside it, tells a reader which it is,
+    // as a checked (or selected) one of several.
+    if (isControlRole(iface->role()) || iface->role() == QAccessible::ListItem) {
+      if (const auto chosen = drawnChosen(item)) {
+        const QAccessible::State state = iface->state();
+        if (!state.checkable && !state.selectable)
+          lines << QStringLiteral("drawn %1 but neither checkable nor selectable: %2")
+                       .arg(*chosen ? QStringLiteral("chosen") : QStringLiteral("not chosen"),
+                            whereOf(item));
+        else if (bool(state.checkable ? state.checked : state.selected) != *chosen)
+          lines << QStringLiteral("said %1 while it is drawn %2: %3")
+                       .arg(state.checkable ? (state.checked ? "checked" : "unchecked")
+                                            : (state.selected ? "selected" : "unselected"),
+                            *chosen ? QStringLiteral("chosen") : QStringLiteral("not chosen"),
+                            whereOf(item));
+      }
+    }
     if (!item->inherits("QQuickAbstractButton")) return;
     QAccessible::Role expected = QAccessible::NoRole;
     if (item->inherits("QQuickSwitch") || item->inherits("QQuickSwitchDelegate") ||

@@ -42,8 +42,10 @@ QStringList iconButtons(QQuickItem* root);
 
 // The visible checkable controls under `root` that a screen reader would take for something
 // else, one line each: a switch or check box not in the role of a check box, a radio button not
-// in that of a radio button, or a checkable control whose checked state is missing or is not
-// the control's own.
+// in that of a radio button, a checkable control whose checked state is missing or is not the
+// control's own, or a control that draws itself as the chosen one of several (its `selected`,
+// `isSelected`, `chosen` or `current`: a segment, a tile, a sidebar entry, a page number) and
+// is not heard as checked, or selected, exactly while it is.
 QStringList misrepresentedControls(QQuickItem* root);
 
 // Every node the accessibility layer gives a client for `window` (the window's tree, its popups

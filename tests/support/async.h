@@ -9,44 +9,98 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <variant>
 
 namespace kelvu::test {
 
 using namespace std::chrono_literals;
+
+namespace async_detail {
+template <typename T>
+using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+// What a task a test started came to. The task's own frame shares it, so the task may end after
+// the test let go of it (a failed assertion left early, a wait timed out): it then writes into
+// this and nothing freed.
+template <typename T>
+struct Outcome {
+  bool done = false;
+  std::optional<Value<T>> result;
+  std::exception_ptr error;
+  // Called once as the task ends, unless the test let go of it first.
+  std::function<void()> ended;
+};
+
+template <typename T>
+QCoro::Task<> follow(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      outcome->result.emplace();
+    } else {
+      outcome->result.emplace(co_await std::move(task));
+    }
+  } catch (...) {
+    outcome->error = std::current_exception();
+  }
+  outcome->done = true;
+  if (auto ended = std::exchange(outcome->ended, {})) ended();
+}
+}  // namespace async_detail
 
 // Runs the event loop until the task finished and returns its result; a task still running
 // after `timeout` fails the test with std::runtime_error.
 template <typename T>
 T await(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = 20s) {
   QEventLoop loop;
-  bool done = false;
-  std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
-  std::exception_ptr error;
-  auto runner = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-    try {
-      if constexpr (std::is_void_v<T>) {
-        co_await std::move(t);
-        result = 0;
-      } else {
-        result.emplace(co_await std::move(t));
-      }
-    } catch (...) {
-      error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
-  };
-  auto running = runner(std::move(task));
-  if (!done) {
+  auto outcome = std::make_shared<async_detail::Outcome<T>>();
+  outcome->ended = [&loop] { loop.quit(); };
+  async_detail::follow(std::move(task), outcome);
+  if (!outcome->done) {
     QTimer::singleShot(timeout, &loop, [&] { loop.quit(); });
     loop.exec();
   }
-  if (!done) throw std::runtime_error("the task did not finish in time");
-  if (error) std::rethrow_exception(error);
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
+  outcome->ended = nullptr;
+  if (!outcome->done) throw std::runtime_error("the task did not finish in time");
+  if (outcome->error) std::rethrow_exception(outcome->error);
+  if constexpr (!std::is_void_v<T>) return std::move(*outcome->result);
 }
+
+// A task the test starts and goes on beside: whether it ended, and what it returned or threw,
+// are read later; `then` gets its result the moment it returns, while this object lives. The
+// task may outlive this object: it then ends writing nothing of the test's.
+template <typename T>
+class Running {
+ public:
+  using Value = async_detail::Value<T>;
+
+  explicit Running(QCoro::Task<T> task, std::function<void(Value&)> then = {})
+      : m_outcome(std::make_shared<async_detail::Outcome<T>>()) {
+    if (then) {
+      m_outcome->ended = [outcome = m_outcome.get(), then = std::move(then)] {
+        if (outcome->result) then(*outcome->result);
+      };
+    }
+    async_detail::follow(std::move(task), m_outcome);
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+  ~Running() { m_outcome->ended = nullptr; }
+
+  bool done() const { return m_outcome->done; }
+  // What the task returned, once done; rethrows what it threw.
+  Value& value() {
+    if (m_outcome->error) std::rethrow_exception(m_outcome->error);
+    return m_outcome->result.value();
+  }
+
+ private:
+  std::shared_ptr<async_detail::Outcome<T>> m_outcome;
+};
 
 // Processes events until the condition holds; false when it still fails after `timeout`.
 // Between checks it sleeps until an event comes (or 5 ms pass), leaving the cores to the

@@ -107,6 +107,11 @@ QImage grabReadable(QQuickWindow& window, const QString& name) {
   EXPECT_TRUE(unnamed.isEmpty()) << "controls a screen reader cannot name in "
                                  << name.toStdString() << ":\n  "
                                  << unnamed.join(QStringLiteral("\n  ")).toStdString();
+  // And whether it hears which of several choices is the chosen one, as the picture shows it.
+  const QStringList misheard = misrepresentedControls(window.contentItem());
+  EXPECT_TRUE(misheard.isEmpty()) << "controls a screen reader takes for what they are not in "
+                                  << name.toStdString() << ":\n  "
+                                  << misheard.join(QStringLiteral("\n  ")).toStdString();
   return image;
 }
 

@@ -20,6 +20,16 @@
 
 namespace kelvu::test {
 
+namespace {
+// Runs the fake the test has set at this moment, if any, from a copy in this frame: the test's
+// coroutine reads its captures through that copy, and the test may set another meanwhile.
+template <typename Fake, typename Arg>
+QCoro::Task<std::optional<NetworkFailure>> runFake(Fake fake, Arg arg) {
+  if (!fake) co_return std::nullopt;
+  co_return co_await fake(std::move(arg));
+}
+}  // namespace
+
 void configureShellRegistry(ShellFakes& fakes) {
   auto& injector = appInjector();
   injector.reset();
@@ -48,26 +58,14 @@ void configureShellRegistry(ShellFakes& fakes) {
   ShellFakes* f = &fakes;
   injector.registerFactory<ISyncRepository>([f] {
     auto repository = std::make_shared<FakeSyncRepository>(
-        [f](qint64 posId) -> QCoro::Task<std::optional<NetworkFailure>> {
-          if (!f->sync) co_return std::nullopt;
-          co_return co_await f->sync(posId);
-        },
+        [f](qint64 posId) { return runFake(f->sync, posId); },
         [f](const std::optional<LOrganization>& organization) {
           f->syncedOrganization = organization;
           return f->checkUpdates;
         },
-        [f](QString orderId) -> QCoro::Task<std::optional<NetworkFailure>> {
-          if (!f->resendOrder) co_return std::nullopt;
-          co_return co_await f->resendOrder(orderId);
-        },
-        [f](QString clientId) -> QCoro::Task<std::optional<NetworkFailure>> {
-          if (!f->resendClient) co_return std::nullopt;
-          co_return co_await f->resendClient(clientId);
-        },
-        [f](QString shiftId) -> QCoro::Task<std::optional<NetworkFailure>> {
-          if (!f->resendShift) co_return std::nullopt;
-          co_return co_await f->resendShift(shiftId);
-        });
+        [f](QString orderId) { return runFake(f->resendOrder, std::move(orderId)); },
+        [f](QString clientId) { return runFake(f->resendClient, std::move(clientId)); },
+        [f](QString shiftId) { return runFake(f->resendShift, std::move(shiftId)); });
     repository->refusals = [f](SyncOutcome& outcome) {
       outcome.refusedOrders = std::exchange(f->refusedOrders, {});
       outcome.refusedClients = std::exchange(f->refusedClients, {});

@@ -1,6 +1,7 @@
 #include "application/clients/clients_bloc.h"
 
 #include "core/error_text.h"
+#include "domain/sync/sync_backlog.h"
 
 namespace kelvu {
 
@@ -31,8 +32,8 @@ QList<ClientWithBalance> filterClientsWithBalance(const QList<ClientWithBalance>
 }
 
 QList<QByteArray> clientRowRoles() {
-  return {"id",     "firstName", "lastName", "fullName", "phoneNumber", "gender",
-          "status", "barcodeId", "qrCodeId", "avatar",   "balance",     "refused"};
+  return {"id",        "firstName", "lastName", "fullName", "phoneNumber", "gender",     "status",
+          "barcodeId", "qrCodeId",  "avatar",   "balance",  "refused",     "unconfirmed"};
 }
 
 DiffingListModel::Row clientRow(const ClientWithBalance& entry) {
@@ -41,7 +42,8 @@ DiffingListModel::Row clientRow(const ClientWithBalance& entry) {
       c.id,
       {c.id, c.firstName, c.lastName, c.firstName + QLatin1Char(' ') + c.lastName,
        c.phoneNumber.value_or(QString()), c.gender, c.status, c.barcodeId, c.qrCodeId,
-       c.avatar.value_or(QString()), entry.balance, c.refusalReason.has_value()}};
+       c.avatar.value_or(QString()), entry.balance, c.refusalReason.has_value(),
+       c.unconfirmedUploads >= kUnconfirmedUploadsLimit}};
 }
 
 ClientsBloc::ClientsBloc(std::shared_ptr<IClientsLocalRepository> repository)

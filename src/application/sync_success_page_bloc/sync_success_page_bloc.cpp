@@ -6,6 +6,7 @@
 #include "core/folder_picker.h"
 #include "core/logging.h"
 #include "core/storage/storage_helper.h"
+#include "core/utils/saved_file.h"
 #include "domain/staff/i_staff_local_repository.h"
 #include "generated/messages.h"
 #include "infrastructure/staff/cashier_list_file.h"
@@ -30,13 +31,12 @@ QString st::CreatingStaffListSuccess::toString() const {
 
 SyncSuccessPageBloc::SyncSuccessPageBloc(std::shared_ptr<IStaffLocalRepository> staff,
                                          std::shared_ptr<StorageHelper> settings,
-                                         std::shared_ptr<FolderPicker> picker,
-                                         SaveFailed onSaveFailed)
+                                         std::shared_ptr<FolderPicker> picker, Notice notice)
     : Bloc(st::Initial{}),
       m_staff(std::move(staff)),
       m_settings(std::move(settings)),
       m_picker(std::move(picker)),
-      m_onSaveFailed(std::move(onSaveFailed)) {
+      m_notice(std::move(notice)) {
   on<sync_success_page_event::CreateStaffPinCodeList>(&SyncSuccessPageBloc::onCreate);
   // One folder picker at a time: a second press while one is open is ignored.
   on<sync_success_page_event::FileSaved>(&SyncSuccessPageBloc::onFileSaved, EventMode::Droppable);
@@ -103,9 +103,10 @@ QCoro::Task<> SyncSuccessPageBloc::onFileSaved(sync_success_page_event::FileSave
       if (self) setSaving(false);
       co_return;
     }
-    CashierListFile::write(*folder, list.stringBuffer);
+    const QString saved = CashierListFile::write(*folder, list.stringBuffer);
     list.isFileSaved = true;
     emitter(list);
+    if (self && m_notice && !emitter.isDone()) m_notice(false, savedFileNotice(saved));
     if (!co_await settings->setBool(StorageKeys::passcodeSaved))
       devLogError(QStringLiteral("\"passcodeSaved\" was not stored"), kSyncSuccessPageBlocSource);
   } catch (...) {
@@ -113,8 +114,8 @@ QCoro::Task<> SyncSuccessPageBloc::onFileSaved(sync_success_page_event::FileSave
     devLogError(QStringLiteral("Error while saving file: ") + error, kSyncSuccessPageBlocSource);
     // Unlike a cancelled picker, a failed write is shown: the list is not where the user
     // thinks it is.
-    if (self && m_onSaveFailed && !emitter.isDone())
-      m_onSaveFailed(S::current().errorSavingFile() + QStringLiteral(": ") + error);
+    if (self && m_notice && !emitter.isDone())
+      m_notice(true, S::current().errorSavingFile() + QStringLiteral(": ") + error);
   }
   if (self) setSaving(false);
 }

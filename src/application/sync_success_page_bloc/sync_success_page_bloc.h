@@ -70,13 +70,13 @@ class SyncSuccessPageBloc : public Bloc<SyncSuccessPageEvent, SyncSuccessPageSta
   // The folder picker is open or the file is being written.
   Q_PROPERTY(bool isSaving READ isSaving NOTIFY savingChanged)
  public:
-  // Told the user-facing text of a save that failed (the state stays unsaved, so the user can
-  // try again).
-  using SaveFailed = std::function<void(const QString& message)>;
+  // Told the user-facing text of a save: where the list went, or why it is not there (an
+  // error; the state stays unsaved, so the user can try again).
+  using Notice = std::function<void(bool error, const QString& message)>;
 
   SyncSuccessPageBloc(std::shared_ptr<IStaffLocalRepository> staff,
                       std::shared_ptr<StorageHelper> settings, std::shared_ptr<FolderPicker> picker,
-                      SaveFailed onSaveFailed = {});
+                      Notice notice = {});
 
   QString status() const;
   bool isFileSaved() const;
@@ -100,7 +100,7 @@ class SyncSuccessPageBloc : public Bloc<SyncSuccessPageEvent, SyncSuccessPageSta
   std::shared_ptr<IStaffLocalRepository> m_staff;
   std::shared_ptr<StorageHelper> m_settings;
   std::shared_ptr<FolderPicker> m_picker;
-  SaveFailed m_onSaveFailed;
+  Notice m_notice;
   bool m_saving = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/l10n/formatting.h"
 #include "core/l10n/message_lookup.h"
+#include "core/storage/secure_store_backend.h"
 #include "generated/messages.h"
 #include "generated/messages_qml.h"
 
@@ -70,9 +71,11 @@ QString S::text(const QString& key) {
 }
 
 // The database's own texts for the failures a shop can meet and act on (a full or failing disk,
-// a file another program holds or that is damaged), as SQLite words them.
+// a file another program holds or that is damaged), as SQLite words them, and the settings
+// store's lock.
 QString S::causeInWords(const QString& cause) {
   static const QHash<QString, QString (S::*)() const> known{
+      {QString::fromLatin1(SecureStoreError::kLockedText), &S::causeSettingsStoreLocked},
       {QStringLiteral("disk I/O error"), &S::causeDiskError},
       {QStringLiteral("database or disk is full"), &S::causeDiskFull},
       {QStringLiteral("database is locked"), &S::causeDatabaseBusy},

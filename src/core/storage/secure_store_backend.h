@@ -19,6 +19,10 @@ class SecureStoreError : public std::runtime_error {
     FileUnreadable,  // the settings file exists but cannot be opened
     FileDamaged,     // the settings file holds something that is not a settings map
   };
+  // The whole text of a Locked error: the lock is all there is to say, and the messages say it
+  // in the user's language.
+  static constexpr const char* kLockedText = "the secret store is locked";
+
   explicit SecureStoreError(const QString& message, Kind kind = Kind::Store, QString file = {})
       : std::runtime_error(message.toStdString()), m_kind(kind), m_file(std::move(file)) {}
 

@@ -1,5 +1,6 @@
 #include "domain/core/network_exception.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -38,6 +39,7 @@ QString ReceiveTimedOutException::message() const {
 }
 QString RequestCancelException::message() const { return S().request_canceled_message(); }
 QString UnknownNetworkException::message() const { return S().unknown_network_exception(); }
+QString SessionEndedException::message() const { return S().expired_token_message(); }
 
 bool CustomMessageException::equals(const NetworkException& other) const {
   const auto* o = dynamic_cast<const CustomMessageException*>(&other);
@@ -124,17 +126,77 @@ QString serverWords(const QJsonValue& body) {
   return cut(wordsIn(body));
 }
 
+namespace {
+
+// What an answer's status means, in the words of the current language.
+QString statusInWords(int status) {
+  const S s;
+  switch (status) {
+    case 400:
+    case 422:
+      return s.statusRefused(status);
+    case 401:
+      return s.statusNotRecognised(status);
+    case 403:
+      return s.statusForbidden(status);
+    case 404:
+      return s.statusNotFound(status);
+    case 408:
+      return s.statusTimeout(status);
+    case 409:
+      return s.statusConflict(status);
+    case 413:
+      return s.statusTooLarge(status);
+    case 429:
+      return s.statusTooMany(status);
+    case 502:
+    case 503:
+    case 504:
+      return s.statusUnavailable(status);
+    default:
+      return status >= 500 && status < 600 ? s.statusServerFailed(status)
+                                           : s.serverAnsweredStatus(status);
+  }
+}
+
+// Words that only name the status, as the status line does ("Internal Server Error", DRF's
+// "Not found."): they tell nothing the status does not.
+bool onlyNamesTheStatus(QString words, int status) {
+  static const QHash<int, QStringList> names{
+      {400, {"bad request"}},
+      {401, {"unauthorized"}},
+      {403, {"forbidden"}},
+      {404, {"not found"}},
+      {405, {"method not allowed"}},
+      {408, {"request timeout"}},
+      {409, {"conflict"}},
+      {413, {"payload too large", "request entity too large", "content too large"}},
+      {422, {"unprocessable entity", "unprocessable content"}},
+      {429, {"too many requests"}},
+      {500, {"internal server error"}},
+      {502, {"bad gateway"}},
+      {503, {"service unavailable"}},
+      {504, {"gateway timeout"}},
+  };
+  words = words.trimmed().toLower();
+  if (words.endsWith(QLatin1Char('.'))) words.chop(1);
+  return names.value(status).contains(words);
+}
+
+}  // namespace
+
 QString BadRequestException::message() const {
-  const bool replied = m_body && !m_body->isUndefined();
-  const QString words = replied ? serverWords(*m_body) : QString();
-  if (!words.isEmpty()) return words;
-  // Whatever page, or none, a gateway shows.
-  if (isUnavailable()) return S().serverUnavailable(*m_status);
+  const QString words = m_body && !m_body->isUndefined() ? serverWords(*m_body) : QString();
+  // With a status, what it means comes first in the user's language, and the server's own
+  // words after it, marked as the server's.
+  if (m_status) {
+    const QString meaning = statusInWords(*m_status);
+    if (words.isEmpty() || onlyNamesTheStatus(words, *m_status)) return meaning;
+    return meaning + QStringLiteral(". ") + S().serverSaid(words);
+  }
   // Without any reply (a refused certificate) there is nothing the server said; the generic
   // text reads better than "null".
-  if (!replied) return S().unknown_network_exception();
-  if (m_status) return S().serverAnsweredStatus(*m_status);
-  return S().unknown_network_exception();
+  return words.isEmpty() ? S().unknown_network_exception() : S().serverSaid(words);
 }
 
 bool BadRequestException::equals(const NetworkException& other) const {

@@ -107,6 +107,9 @@ class BadRequestException
   // Retry-After): down, overloaded, in maintenance, or too slow for the gateway. It says
   // nothing of what the request carried.
   bool isUnavailable() const { return m_status == 502 || m_status == 503 || m_status == 504; }
+  // What the status means in the user's language, then the server's own words (serverWords),
+  // marked as the server's; words that only name the status ("Internal Server Error") are
+  // left out.
   QString message() const override;
   QString typeName() const override { return QStringLiteral("BadRequestException"); }
   bool equals(const NetworkException& other) const override;
@@ -114,6 +117,20 @@ class BadRequestException
  private:
   std::optional<QJsonValue> m_body;
   std::optional<int> m_status;
+};
+
+// The 401 answer of a back office that no longer honours the till's session (its tokens, a
+// refresh included): the sign-in page is on its way and tells it, so nothing else need. As an
+// answer it stays the one it was.
+class SessionEndedException : public BadRequestException {
+ public:
+  using BadRequestException::BadRequestException;
+  QString message() const override;
+  QString typeName() const override { return QStringLiteral("SessionEndedException"); }
+  std::shared_ptr<const NetworkException> clone() const override {
+    return std::make_shared<SessionEndedException>(*this);
+  }
+  [[noreturn]] void raise() const override { throw *this; }
 };
 
 class UnknownNetworkException

@@ -1,6 +1,7 @@
 #include "infrastructure/datasources/database.h"
 
 #include <QMetaObject>
+#include <utility>
 
 #include "core/activity.h"
 
@@ -37,7 +38,6 @@ Database::Database(DatabaseOptions options, QObject* parent)
   m_thread.setObjectName(QStringLiteral("database"));
   m_worker = new QObject;
   m_worker->moveToThread(&m_thread);
-  QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
   m_thread.start();
 }
 
@@ -55,6 +55,9 @@ void Database::stopWorker() {
       Qt::BlockingQueuedConnection);
   m_thread.quit();
   m_thread.wait();
+  // Its thread has ended: nothing runs on it any more. A deletion left to the thread would be
+  // lost when the database goes after the application's event loops (at the process's exit).
+  delete std::exchange(m_worker, nullptr);
 }
 
 // Every function posted between the threads counts as pending work until it ran or was

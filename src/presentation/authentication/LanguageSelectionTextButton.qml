@@ -12,6 +12,13 @@ AbstractButton {
     readonly property var palette_: app.theme.theme
     padding: 8
     hoverEnabled: true
+    // Heard as one of the languages, the chosen one checked. Not checkable, so a press does not
+    // flip it; when a reader connects, the button writes its own checkable (false) over the
+    // declared one: kept true.
+    Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
+    Accessible.onCheckableChanged: Accessible.checkable = true
+    checked: selected
     onClicked: if (typeof tapAction === "function") tapAction()
 
     contentItem: Label {

@@ -19,6 +19,9 @@ AbstractButton {
                       ? modelData.fullName.trim() + " (" + modelData.username + ")"
                       : modelData.username)
                      + (modelData.isAdmin ? ", " + S.admin : "")
+    // The cashier whose PIN is asked for is heard as the selected one.
+    Accessible.selectable: true
+    Accessible.selected: selected
     height: 76
     hoverEnabled: true
     background: Rectangle {

@@ -22,8 +22,12 @@ Rectangle {
     property string qrCodeId: ""
     property string avatar: ""
     property real balance: 0
-    // The server refused it: what changed here is on this till only until it is sent again.
+    // The server refused it, or has not accepted it (failed it or never confirmed it): what
+    // changed here is on this till only until it is sent again.
     property bool refused: false
+    // Not refused: not accepted.
+    property bool unconfirmed: false
+    readonly property string refusalMark: unconfirmed ? S.notAcceptedByServer : S.refusedByServer
 
     readonly property string fullName: firstName + " " + lastName
     readonly property bool dark: Material.theme === Material.Dark
@@ -48,7 +52,7 @@ Rectangle {
     Keys.onEnterPressed: open()
     Keys.onSpacePressed: open()
     Accessible.role: Accessible.Button
-    Accessible.name: root.refused ? root.fullName + ", " + S.refusedByServer : root.fullName
+    Accessible.name: root.refused ? root.fullName + ", " + root.refusalMark : root.fullName
     Accessible.focusable: true
     Accessible.onPressAction: open()
 
@@ -113,7 +117,7 @@ Rectangle {
                     objectName: "refusedChip"
                     visible: root.refused && !root.compact
                     icon: "warning"
-                    text: S.refusedByServer
+                    text: root.refusalMark
                     tint: WidgetPalette.red
                 }
             }
@@ -219,7 +223,7 @@ Rectangle {
         x: 12 + 40 + layout.columnSpacing
         y: layout.y + layout.height + 8
         icon: "warning"
-        text: S.refusedByServer
+        text: root.refusalMark
         tint: WidgetPalette.red
     }
 }

@@ -24,16 +24,18 @@ bool reportsChangedPriceTypes(const SyncState& state) {
 QString refusalNotice(const SyncBacklog& backlog, const QStringList& orders,
                       const QStringList& clients, const QStringList& shifts) {
   const S& s = S::current();
-  // The server's words, or that it never confirmed the record.
+  // The server's words for a refusal; for a record it has not accepted, the failure as told, or
+  // that it never confirmed the record.
   auto why = [&s](const QString& reason, bool unconfirmed) {
-    if (!reason.isEmpty()) return s.serverSaid(reason);
+    if (!reason.isEmpty()) return unconfirmed ? reason : s.serverSaid(reason);
     return unconfirmed ? s.notConfirmedByServer() : QString();
   };
   QStringList lines;
   for (const RefusedClient& refused : backlog.refusedClients) {
     if (!clients.contains(refused.client.id)) continue;
     const Client& c = refused.client;
-    lines << s.customerRefusedNotice((c.firstName + QLatin1Char(' ') + c.lastName).trimmed());
+    const QString name = (c.firstName + QLatin1Char(' ') + c.lastName).trimmed();
+    lines << (refused.unconfirmed ? s.customerNotTakenNotice(name) : s.customerRefusedNotice(name));
     if (c.isDeleted) lines << s.deletedOnServer();
     if (refused.unsentAmount != 0) lines << s.unsentMoney(formatMoney(refused.unsentAmount));
     if (!refused.heldOrders.isEmpty()) lines << s.heldOrders(int(refused.heldOrders.size()));
@@ -47,18 +49,25 @@ QString refusalNotice(const SyncBacklog& backlog, const QStringList& orders,
     lines << heading << named.mid(0, kListed);
     if (named.size() > kListed) lines << QStringLiteral("\u2026");
   };
+  // "Refused" only when each one was.
   QStringList named;
+  bool notTaken = false;
   for (const RefusedOrder& refused : backlog.refusedOrders) {
     if (!orders.contains(refused.order.id)) continue;
     QString line = QLatin1Char('#') + orders::orderIdLastGroup(refused.order.id);
     if (const QString reason = why(refused.reason, refused.unconfirmed); !reason.isEmpty())
       line += QStringLiteral(" \u00B7 ") + reason;
     named << line;
+    notTaken = notTaken || refused.unconfirmed;
   }
-  listed(s.ordersRefusedNotice(int(named.size())), named);
+  listed(notTaken ? s.ordersNotTakenNotice(int(named.size()))
+                  : s.ordersRefusedNotice(int(named.size())),
+         named);
   named.clear();
+  notTaken = false;
   for (const RefusedShift& refused : backlog.refusedShifts) {
     if (!shifts.contains(refused.shift.id)) continue;
+    notTaken = notTaken || refused.unconfirmed;
     QString line = s.shiftOf(refused.cashierName.isEmpty() ? s.unknown() : refused.cashierName);
     line += QLatin1Char(' ') +
             formatShiftTimes(refused.shift.startSessionTime.value_or(QDateTime()),
@@ -68,7 +77,9 @@ QString refusalNotice(const SyncBacklog& backlog, const QStringList& orders,
       line += QStringLiteral(" \u00B7 ") + reason;
     named << line;
   }
-  listed(s.shiftsRefusedNotice(int(named.size())), named);
+  listed(notTaken ? s.shiftsNotTakenNotice(int(named.size()))
+                  : s.shiftsRefusedNotice(int(named.size())),
+         named);
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -100,7 +111,10 @@ void SyncFollower::onSyncState() {
   std::optional<NetworkFailure> failure;
   if (state.networkException) {
     const QString text = state.networkException->toString();
-    if (!toldElsewhere && (asked || m_toldFailure != text)) failure = *state.networkException;
+    // An ended session is the sign-in page's to tell.
+    const bool sessionEnded = state.networkException->is<SessionEndedException>();
+    if (!toldElsewhere && !sessionEnded && (asked || m_toldFailure != text))
+      failure = *state.networkException;
     m_toldFailure = text;
   } else {
     m_toldFailure.reset();
@@ -144,11 +158,12 @@ QCoro::Task<> SyncFollower::tellRefusals(QStringList orders, QStringList clients
   if (backlog) {
     text = refusalNotice(*backlog, orders, clients, shifts);
   } else {
-    // Unread, the refusals are still told, without their details.
+    // Unread, the records are still told, without their details: as not accepted, which holds
+    // of a refusal too.
     QStringList lines;
-    if (!clients.isEmpty()) lines << S::current().refusedClientsTitle();
-    if (!orders.isEmpty()) lines << S::current().ordersRefusedNotice(int(orders.size()));
-    if (!shifts.isEmpty()) lines << S::current().shiftsRefusedNotice(int(shifts.size()));
+    if (!clients.isEmpty()) lines << S::current().notTakenClientsTitle();
+    if (!orders.isEmpty()) lines << S::current().ordersNotTakenNotice(int(orders.size()));
+    if (!shifts.isEmpty()) lines << S::current().shiftsNotTakenNotice(int(shifts.size()));
     text = lines.join(QLatin1Char('\n'));
   }
   if (text.isEmpty()) {

@@ -307,6 +307,9 @@ Page {
                             readonly property bool current: index === sessions.currentPage
                             objectName: "sessionsPage" + (index + 1)
                             text: String(index + 1)
+                            // The page shown is heard as the selected one.
+                            Accessible.selectable: true
+                            Accessible.selected: current
                             width: 36
                             height: 36
                             hoverEnabled: true

@@ -20,8 +20,11 @@ AbstractButton {
     readonly property color tint: selected ? Material.primary
                                            : WidgetPalette.withAlpha(WidgetPalette.onSurface(dark), 0.65)
     objectName: "settingsTile_" + sectionIndex
-    // Named for screen readers; the label below draws it.
+    // Named for screen readers; the label below draws it. The section shown is heard as the
+    // selected entry.
     text: title
+    Accessible.selectable: true
+    Accessible.selected: selected
     implicitHeight: compact ? 40 : 46
     hoverEnabled: true
     onClicked: tapped()

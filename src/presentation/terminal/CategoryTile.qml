@@ -8,8 +8,10 @@ Item {
     property var category: ({})
     property int layoutIndex: 2
     property string placeholderUrl: ""
-    // The pseudo-category of the products without one, in the screen's language.
-    readonly property string label: String(category.name).toLowerCase() === "others" ? S.others : category.name
+    // The pseudo-category of the products without one says so in the screen's language; a
+    // category of the back office's, whatever its name ("Others" too), is named as stored.
+    readonly property string label: category.categoryId === -1 ? S.productsWithoutCategory
+                                                                : category.name
     readonly property string imageUrl: category.image ? WidgetText.mediaUrl(category.image) : placeholderUrl
     readonly property bool placeholderShown: imageUrl === placeholderUrl
     signal opened()

@@ -78,12 +78,18 @@ Item {
                 objectName: "priceTypeItem_" + modelData.id
                 height: 48
                 text: modelData.name
-                readonly property bool checkedType: modelData.id === selector.prices.selectedPriceTypeId
+                readonly property bool chosen: modelData.id === selector.prices.selectedPriceTypeId
+                // A reader hears the chosen price type checked, as the mark shows it. Not
+                // checkable, so choosing it does not flip it; when a reader connects, the item
+                // writes its own checkable (false) over the declared one: kept true.
+                Accessible.checkable: true
+                Accessible.onCheckableChanged: Accessible.checkable = true
+                checked: chosen
                 onTriggered: selector.terminal.selectPriceType(modelData.id)
                 indicator: null
                 rightPadding: 44
                 SvgGenImage {
-                    visible: parent.checkedType
+                    visible: parent.chosen
                     anchors.right: parent.right
                     anchors.rightMargin: 14
                     anchors.verticalCenter: parent.verticalCenter

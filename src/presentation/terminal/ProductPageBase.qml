@@ -16,7 +16,9 @@ Item {
         x: 16
         y: 12
         count: root.page.category.productCount || 0
-        name: root.page.category.name || ""
+        // Named as its tile is.
+        name: root.page.category.categoryId === -1 ? S.productsWithoutCategory
+                                                   : root.page.category.name || ""
     }
     Item {
         anchors.top: close.bottom

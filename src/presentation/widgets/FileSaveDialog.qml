@@ -7,10 +7,11 @@ import Kelvu.Messages
 
 // Asks where a file goes, drawn like every other dialog: the folder being looked at with a button
 // one level up and its path, which can be typed over, the file's name, the folders inside (a tap
-// opens one) and the files of the kind being saved (a tap takes its name), and Cancel or Save. A
-// name without the kind's extension gets it. Saving over a file that is there asks first. It
-// answers through accepted() with `selectedFile`, or rejected(); closing it any other way
-// (Escape, a tap outside) is a rejection.
+// opens one) and the files of the kind being saved (a tap takes its name), and Cancel or Save.
+// Save puts the file in the folder the path names (a path typed without Enter too) and refuses
+// one that is not there. A name without the kind's extension gets it. Saving over a file that is
+// there asks first. It answers through accepted() with `selectedFile`, or rejected(); closing it
+// any other way (Escape, a tap outside) is a rejection.
 DialogFrame {
     id: saver
     // The window it is shown over.
@@ -69,29 +70,20 @@ DialogFrame {
         return name !== "" && name !== "." && name !== ".." && name.indexOf("/") < 0
                && name.indexOf("\\") < 0
     }
-    function fileUrl(name) {
-        const base = saver.folder.toString()
-        return base + (base.endsWith("/") ? "" : "/") + encodeURIComponent(name)
-    }
     readonly property string targetName: finalName(nameField.text)
-    // What is in the folder, hidden entries included: what a save would overwrite.
-    readonly property bool folderRead: everything.status === FolderListModel.Ready
-                                       && everything.folder.toString() === saver.folder.toString()
-    function entryIndex(name) {
-        for (let i = 0; i < everything.count; ++i)
-            if (everything.get(i, "fileName") === name) return i
-        return -1
-    }
 
     function save() {
+        const folder = pathBar.takeTyped()
+        if (folder.toString() === "") return
         const name = saver.targetName
-        const at = entryIndex(name)
-        if (!usable(name) || (at >= 0 && everything.get(at, "fileIsDir"))) {
+        // What is there now, hidden or not: what the save would overwrite.
+        const there = usable(name) ? FolderPaths.entryKind(folder, name) : ""
+        if (!usable(name) || there === "folder") {
             nameField.field.errorText = S.fileNameNotUsable
             return
         }
-        saver.selectedFile = fileUrl(name)
-        if (at >= 0) replaceQuestion.open()
+        saver.selectedFile = FolderPaths.fileIn(folder, name)
+        if (there === "file") replaceQuestion.open()
         else saver.accept()
     }
 
@@ -118,14 +110,6 @@ DialogFrame {
         sortField: FolderListModel.Name
         caseSensitive: false
     }
-    FolderListModel {
-        id: everything
-        folder: saver.folder
-        showDirs: true
-        showFiles: true
-        showDotAndDotDot: false
-        showHidden: true
-    }
 
     SelfTextFormField {
         id: nameField
@@ -137,6 +121,7 @@ DialogFrame {
     }
 
     FolderPathBar {
+        id: pathBar
         width: parent.width
         folder: saver.folder
         dark: saver.dark
@@ -234,7 +219,7 @@ DialogFrame {
         acceptText: S.save
         acceptObjectName: "fileSaverSave"
         cancelObjectName: "fileSaverCancel"
-        canAccept: saver.folder.toString() !== "" && saver.targetName !== "" && saver.folderRead
+        canAccept: saver.folder.toString() !== "" && saver.targetName !== "" && !pathBar.refused
         onAccept: saver.save()
         onCancel: saver.reject()
     }

@@ -7,8 +7,9 @@ import Kelvu.Messages
 
 // Picks a folder on this computer, drawn like every other dialog: the folder being looked at with
 // a button one level up and its path, which can be typed over, the folders inside it (a tap opens
-// one), and Cancel or Choose, which takes the folder being looked at. It answers through accepted() with `selectedFolder`, or
-// rejected(); closing it any other way (Escape, a tap outside) is a rejection.
+// one), and Cancel or Choose, which takes the folder the path names (a path typed without Enter
+// too) and refuses one that is not there. It answers through accepted() with `selectedFolder`,
+// or rejected(); closing it any other way (Escape, a tap outside) is a rejection.
 DialogFrame {
     id: picker
     // The window it is shown over.
@@ -34,6 +35,12 @@ DialogFrame {
         picker.rejected()
     }
     function browse(url) { picker.folder = url }
+    function choose() {
+        const target = pathBar.takeTyped()
+        if (target.toString() === "") return
+        picker.selectedFolder = target
+        picker.accept()
+    }
 
     parent: parentWindow ? parentWindow.contentItem : Overlay.overlay
     title: S.chooseFolder
@@ -53,6 +60,7 @@ DialogFrame {
     }
 
     FolderPathBar {
+        id: pathBar
         width: parent.width
         folder: picker.folder
         dark: picker.dark
@@ -139,8 +147,8 @@ DialogFrame {
         acceptText: S.choose
         acceptObjectName: "folderPickerChoose"
         cancelObjectName: "folderPickerCancel"
-        canAccept: picker.folder.toString() !== ""
-        onAccept: picker.accept()
+        canAccept: picker.folder.toString() !== "" && !pathBar.refused
+        onAccept: picker.choose()
         onCancel: picker.reject()
     }
 }

@@ -4,16 +4,19 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kelvu.Messages
 
-// One record the server refused: what it is, what it holds, the server's own words, and the
-// button that sends it again (a spinner while it goes); or a record that nothing can send.
+// One record the server refused or has not accepted: what it is, what it holds, why (the server's
+// own words for a refusal), and the button that sends it again (a spinner while it goes); or a
+// record that nothing can send.
 Item {
     id: row
     property string title: ""
     // Lines under the title: when it was made, what it holds; empty ones are left out.
     property var details: []
-    // The server's words, in the server's language; maybe empty.
+    // Refused: the server's words, in the server's language; not refused: the failure as the
+    // till told it (what the answer's status means, the server's words marked as its own).
+    // Maybe empty.
     property string reason: ""
-    // Not refused: the server never confirmed the record and may hold it.
+    // Not refused: the server failed the record or never confirmed it, and may hold it.
     property bool unconfirmed: false
     property bool busy: false
     property bool ready: true
@@ -58,7 +61,8 @@ Item {
                 objectName: "refusalReason"
                 Layout.fillWidth: true
                 visible: row.reason !== "" || row.unconfirmed
-                text: row.reason !== "" ? S.serverSaid(row.reason) : S.notConfirmedByServer
+                text: row.reason === "" ? S.notConfirmedByServer
+                      : row.unconfirmed ? row.reason : S.serverSaid(row.reason)
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight

@@ -176,6 +176,9 @@ Item {
             hoverEnabled: true
             enabled: !current && !root.isLoading
             Accessible.name: String(page + 1)
+            // The page shown is heard as the selected one.
+            Accessible.selectable: true
+            Accessible.selected: current
             onClicked: root.pageChanged(page)
             background: Rectangle {
                 radius: 8

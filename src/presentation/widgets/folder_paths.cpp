@@ -28,6 +28,16 @@ QString FolderPaths::pathOf(const QUrl& folder) {
   return folder.isLocalFile() ? QDir::toNativeSeparators(folder.toLocalFile()) : folder.toString();
 }
 
+QUrl FolderPaths::fileIn(const QUrl& folder, const QString& name) {
+  return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(name));
+}
+
+QString FolderPaths::entryKind(const QUrl& folder, const QString& name) {
+  const QFileInfo entry(QDir(folder.toLocalFile()).filePath(name));
+  if (!entry.exists() && !entry.isSymLink()) return {};
+  return entry.isDir() ? QStringLiteral("folder") : QStringLiteral("file");
+}
+
 }  // namespace kelvu
 
 #include "moc_folder_paths.cpp"

@@ -609,6 +609,52 @@ TEST(ControlAccessibility, ASwitchAndACheckBoxKeepTheirRoleNameAndCheckedState) 
   }
 }
 
+// A control that draws itself as the chosen one of several (a segment, a tile, a page number) is
+// taken by the audit for what a reader hears of it: silent about the choice, or saying it of
+// the wrong one, it is named; checked or selected as drawn, it passes.
+TEST(ControlAccessibility, TheAuditHearsWhichOfSeveralChoicesIsTheChosenOne) {
+  QQmlEngine engine;
+  // Shown: a reader hears nothing of a control no window shows.
+  QQuickWindow window;
+  auto root = madeWithAReader<QQuickItem>(engine, R"(
+      import QtQuick
+      import QtQuick.Controls
+      Row {
+          AbstractButton { objectName: "silent"; text: "58mm"; property bool selected: true }
+          AbstractButton {
+              objectName: "stale"; text: "80mm"; readonly property bool chosen: false
+              Accessible.checkable: true
+              Accessible.onCheckableChanged: Accessible.checkable = true
+              checked: true
+          }
+          AbstractButton {
+              objectName: "segment"; text: "72mm"; readonly property bool selected: true
+              Accessible.role: Accessible.RadioButton
+              Accessible.checkable: true
+              Accessible.onCheckableChanged: Accessible.checkable = true
+              checked: selected
+          }
+          AbstractButton {
+              objectName: "page"; text: "2"; readonly property bool current: false
+              Accessible.selectable: true
+              Accessible.selected: current
+          }
+      })");
+  ASSERT_TRUE(root);
+  root->setParentItem(window.contentItem());
+  window.resize(400, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QStringList faults = test::misrepresentedControls(root.get());
+  ASSERT_EQ(faults.size(), 2) << faults.join('\n').toStdString();
+  EXPECT_TRUE(faults[0].contains("neither checkable nor selectable") &&
+              faults[0].contains("\"silent\""))
+      << faults[0].toStdString();
+  EXPECT_TRUE(faults[1].contains("said checked while it is drawn not chosen") &&
+              faults[1].contains("\"stale\""))
+      << faults[1].toStdString();
+}
+
 // A button drawn from its own label (a text button, a chip with an icon and a number) is heard by
 // the text it shows, as it shows it now; a name given, or the button's own text, comes first.
 TEST(ControlAccessibility, AButtonWithoutANameIsNamedByTheTextItShows) {

@@ -85,6 +85,12 @@ qint64 expiryOf(const QString& token) {
   return static_cast<qint64>(exp.toDouble());
 }
 
+// The request's 401, told as the session's end.
+SessionEndedException sessionEnded(const HttpError& error) {
+  if (!error.response) return SessionEndedException();
+  return SessionEndedException(error.response->data, error.response->statusCode);
+}
+
 // Whether the back office answered the refresh by refusing the refresh token itself: a 4xx
 // but the two that ask to come back later. A 5xx, a time-out, a dropped connection or an
 // answer that cannot be read is the server or the network failing; the session still holds.
@@ -217,7 +223,7 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::refreshToken(HttpError error) {
     co_return error;
   }
   if (!refresh || refresh->isEmpty()) {
-    finish(kRefreshFailed);
+    finish(kRefreshFailed, sessionEnded(error));
     co_return handleTokenExpired(std::move(error));
   }
 
@@ -238,12 +244,12 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::refreshToken(HttpError error) {
       failedBy(error, *completion);
       co_return error;
     }
-    finish(kRefreshFailed);
+    finish(kRefreshFailed, sessionEnded(error));
     co_return handleTokenExpired(std::move(error));
   }
   const Tokens tokens = result->value();
   if (!isValidAccessToken(tokens.access)) {
-    finish(kNewTokenInvalid);
+    finish(kNewTokenInvalid, sessionEnded(error));
     co_return handleTokenExpired(std::move(error));
   }
   try {
@@ -295,6 +301,7 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::retryRequestWithNewToken(HttpError er
 
 ErrorOutcome AuthInterceptor::handleTokenExpired(HttpError error) {
   log(QStringLiteral("Token expired, navigating to login"));
+  error.failure = sessionEnded(error);
   if (auto navigate = m_deps.navigateToSignIn)
     QTimer::singleShot(0, [navigate = std::move(navigate)] { navigate(); });
   return error;

@@ -374,7 +374,7 @@ bool readMember(Cursor& in, T& out, int depth) {
     return true;
   } else if constexpr (std::is_same_v<T, qint64>) {
     double d = 0;
-    if (!in.number(d) || !(std::fabs(d) < 9.2e18)) return false;
+    if (!in.number(d) || !isWholeNumberInRange(d)) return false;
     out = static_cast<qint64>(std::trunc(d));
     return true;
   } else if constexpr (std::is_same_v<T, double>) {

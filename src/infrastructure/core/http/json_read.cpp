@@ -1,5 +1,7 @@
 #include "infrastructure/core/http/json_read.h"
 
+#include "infrastructure/core/http/json_record.h"
+
 #include <cmath>
 
 namespace kelvu::http {
@@ -43,7 +45,9 @@ std::optional<double> optionalNumber(const QJsonObject& object, const char* key)
 std::optional<qint64> optionalInt(const QJsonObject& object, const char* key) {
   const auto n = optionalNumber(object, key);
   if (!n) return std::nullopt;
-  // The server may send any number where an integer is meant: its integer part counts.
+  // The server may send any number where an integer is meant: its integer part counts, while
+  // it is one.
+  if (!isWholeNumberInRange(*n)) wrongType(key, "a whole number");
   return static_cast<qint64>(std::trunc(*n));
 }
 

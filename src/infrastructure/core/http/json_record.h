@@ -42,6 +42,11 @@ concept JsonRecord = requires {
   T::jsonFields();
 };
 
+// The largest whole number a JSON number is read as: beyond it a double no longer converts to a
+// qint64, and no id or count of the back office comes near it.
+inline constexpr double kLargestWholeNumber = 9.2e18;
+inline bool isWholeNumberInRange(double d) { return std::fabs(d) < kLargestWholeNumber; }
+
 namespace json_detail {
 
 template <typename T>
@@ -90,7 +95,7 @@ void read(const QJsonValue& v, const char* key, T& out) {
       out = std::move(inner);
     }
   } else if constexpr (std::is_same_v<T, qint64>) {
-    if (!v.isDouble()) fail(key, "a number");
+    if (!v.isDouble() || !isWholeNumberInRange(v.toDouble())) fail(key, "a whole number");
     out = static_cast<qint64>(std::trunc(v.toDouble()));
   } else if constexpr (std::is_same_v<T, double>) {
     if (!v.isDouble()) fail(key, "a number");

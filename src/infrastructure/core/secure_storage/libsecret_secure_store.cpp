@@ -72,7 +72,7 @@ GList* search(const QByteArray& application, const QByteArray* key, bool loadSec
   return items;
 }
 
-const QString kLocked = QStringLiteral("the secret store is locked");
+const QString kLocked = QString::fromLatin1(SecureStoreError::kLockedText);
 
 Outcome searchAll(const QByteArray& application) {
   GError* error = nullptr;

@@ -18,6 +18,8 @@ ItemDelegate {
     // Reachable with Tab and chosen with Enter or Space, and found by name by screen readers.
     focusPolicy: Qt.StrongFocus
     Accessible.name: tile.name
+    Accessible.selectable: true
+    Accessible.selected: tile.selected
     Keys.onReturnPressed: tile.clicked()
     Keys.onEnterPressed: tile.clicked()
 

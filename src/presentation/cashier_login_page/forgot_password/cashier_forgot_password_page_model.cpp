@@ -6,6 +6,7 @@
 #include "core/injector.h"
 #include "core/logging.h"
 #include "core/utils/custom_jwt_decoder.h"
+#include "core/utils/saved_file.h"
 #include "generated/messages.h"
 #include "infrastructure/staff/cashier_list_file.h"
 
@@ -115,13 +116,14 @@ QCoro::Task<> CashierForgotPasswordPageModel::exportCashierList(Tokens tokens) {
   }
   const QString text = CashierListFile::text(cashiers);
 
+  QString saved;
   try {
     const auto folder = co_await picker->pickFolder();
     if (!folder) {
       report(kInfo, S::current().userCanceledSaving(), true);
       co_return;
     }
-    CashierListFile::write(*folder, text);
+    saved = CashierListFile::write(*folder, text);
   } catch (...) {
     report(
         kError,
@@ -129,7 +131,7 @@ QCoro::Task<> CashierForgotPasswordPageModel::exportCashierList(Tokens tokens) {
         true);
     co_return;
   }
-  report(kSuccess, S::current().fileSavedSuccessfully(), true);
+  report(kSuccess, savedFileNotice(saved), true);
 }
 
 }  // namespace kelvu

@@ -7,6 +7,7 @@
 #include "core/error_text.h"
 #include "core/file_saver.h"
 #include "core/injector.h"
+#include "core/utils/saved_file.h"
 #include "generated/messages.h"
 #include "presentation/client/client_formats.h"
 
@@ -80,7 +81,9 @@ QCoro::Task<> ClientCardSaver::run(QImage image, ClientCodeKind kind, QString fu
         qr ? S().saveQrCodeAsPng() : S().saveBarcodeAsPng(),
         client_formats::cardFileName(fullName, fileWord, QDateTime::currentMSecsSinceEpoch()),
         {QStringLiteral("PNG image (*.png)")}, bytes);
-    if (path) notice = qr ? S().qrCodeSavedSuccessfully() : S().barcodeSavedSuccessfully();
+    if (path)
+      notice = qr ? S().qrCodeSavedIn(folderOfSavedFile(*path))
+                  : S().barcodeSavedIn(folderOfSavedFile(*path));
   } catch (...) {
     failed = true;
     notice = S().errorSavingImage(errorText(std::current_exception()));

@@ -37,7 +37,7 @@ Rectangle {
         spacing: 4
         Label {
             Layout.fillWidth: true
-            text: S.refusedClientBox
+            text: box.refusal && box.refusal.unconfirmed ? S.notTakenClientBox : S.refusedClientBox
             color: WidgetPalette.readable(WidgetPalette.red, box.dark)
             font.pixelSize: 13
             font.weight: Font.DemiBold

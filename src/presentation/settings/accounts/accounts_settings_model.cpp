@@ -65,7 +65,7 @@ void AccountsSettingsModel::followSync() {
   m_toldFailed = failed;
   if (newlyLoaded) {
     m_reader->started();
-    emit notice(QStringLiteral("success"), S().allDone());
+    emit notice(QStringLiteral("success"), S().accountsSynced());
   } else if (newlyFailed) {
     emit notice(QStringLiteral("error"), S().accountsNotSynced(s.accountsErrorMessage));
   }

@@ -65,6 +65,7 @@ Rectangle {
                 avatar: model.avatar
                 balance: model.balance
                 refused: model.refused
+                unconfirmed: model.unconfirmed
             }
         }
     }

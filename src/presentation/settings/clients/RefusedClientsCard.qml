@@ -31,7 +31,8 @@ Rectangle {
         spacing: 4
         Label {
             Layout.fillWidth: true
-            text: S.refusedClientsTitle
+            text: backlog.refusedClients.some(c => c.unconfirmed) ? S.notTakenClientsTitle
+                                                                  : S.refusedClientsTitle
             color: WidgetPalette.readable(WidgetPalette.red, root.dark)
             font.pixelSize: root.compact ? 14 : 16
             font.weight: Font.Bold

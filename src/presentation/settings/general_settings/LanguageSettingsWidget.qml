@@ -76,6 +76,12 @@ Item {
                     readonly property bool selected: index === root.currentIndex
                     objectName: "languageSegment_" + modelData.languageCode
                     text: modelData.language
+                    // Heard as one of the languages, the chosen one checked; a press does not
+                    // flip it (see the paper size's segments).
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.checkable: true
+                    Accessible.onCheckableChanged: Accessible.checkable = true
+                    checked: selected
                     width: (segments.width - 2) / root.locales.length
                     height: segments.height - 2
                     hoverEnabled: true

@@ -141,12 +141,15 @@ Rectangle {
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
             }
-            // What the server refused: a log-out would lose it, so each can be sent again.
+            // What the server has not taken: a log-out would lose it, so each can be sent again.
+            // "Refused" is said only of refusals: a record the server failed or never confirmed
+            // is not accepted.
             RefusedRecordList {
                 objectName: "refusedOrders"
                 Layout.fillWidth: true
                 headingColor: root.headingInk
-                heading: S.refusedOrdersHoldLogOut
+                heading: backlog.refusedOrders.some(o => o.unconfirmed) ? S.notTakenOrdersHoldLogOut
+                                                                        : S.refusedOrdersHoldLogOut
                 model: backlog.refusedOrders
                 delegate: RefusedRecordRow {
                     id: orderRow
@@ -175,7 +178,8 @@ Rectangle {
                 objectName: "refusedClients"
                 Layout.fillWidth: true
                 headingColor: root.headingInk
-                heading: S.refusedClientsHoldLogOut
+                heading: backlog.refusedClients.some(c => c.unconfirmed) ? S.notTakenClientsHoldLogOut
+                                                                         : S.refusedClientsHoldLogOut
                 model: backlog.refusedClients
                 delegate: RefusedClientRow {
                     required property var modelData
@@ -189,7 +193,8 @@ Rectangle {
                 objectName: "refusedShifts"
                 Layout.fillWidth: true
                 headingColor: root.headingInk
-                heading: S.refusedShiftsHoldLogOut
+                heading: backlog.refusedShifts.some(t => t.unconfirmed) ? S.notTakenShiftsHoldLogOut
+                                                                        : S.refusedShiftsHoldLogOut
                 model: backlog.refusedShifts
                 delegate: RefusedRecordRow {
                     id: shiftRow

@@ -14,13 +14,15 @@ RefusedRecordRow {
     }
     function why() {
         switch (record.cause) {
-        case "refusedCustomer": return S.waitsForRefusedCustomer
+        case "refusedCustomer":
+            return record.unconfirmed ? S.waitsForNotTakenCustomer : S.waitsForRefusedCustomer
         case "noLines": return S.orderWithoutProducts
         case "noStart": return S.shiftWithoutStart
         case "notACashier": return S.shiftOfNonCashier
         }
-        if (record.reason !== "") return ""
-        return record.unconfirmed ? S.notConfirmedByServer : S.refusedByServer
+        // The line of the reason says it.
+        if (record.reason !== "" || record.unconfirmed) return ""
+        return S.refusedByServer
     }
 
     objectName: "lostRecord_" + record.id
@@ -34,4 +36,5 @@ RefusedRecordRow {
                ? [Format.shiftTimes(record.date, record.end), why()]
                : [record.amount !== 0 ? S.unsentMoney(Format.money(record.amount)) : "", why()]
     reason: record.cause === "refused" || record.cause === "refusedCustomer" ? record.reason : ""
+    unconfirmed: (record.cause === "refused" || record.cause === "refusedCustomer") && record.unconfirmed
 }

@@ -115,13 +115,18 @@ void OrganizationLogout::onSyncState() {
       if (succeeded)
         checkLeftovers();
       else
-        say(S().allDataNotSynced(m_sync->failureIsNoInternet() ? S().no_internet()
-                                                               : m_sync->failureMessage()),
-            true);
+        say(S().allDataNotSynced(failureInWords()), true);
       break;
     }
   }
   emit changed();
+}
+
+QString OrganizationLogout::failureInWords() const {
+  if (!m_sync->failureIsNoInternet()) return m_sync->failureMessage();
+  // No connection to the back office: with the network up, it is the back office that is
+  // out of reach.
+  return online() ? S().serverNotAnswering() : S().no_internet();
 }
 
 void OrganizationLogout::resent() {

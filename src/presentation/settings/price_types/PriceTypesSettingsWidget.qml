@@ -32,7 +32,7 @@ Item {
             if (outcome === root.seenOutcome) return
             root.seenOutcome = outcome
             if (outcome === "success") {
-                CustomNotification.showSuccess(root, S.allDone, "priceTypes")
+                CustomNotification.showSuccess(root, S.priceTypesSynced, "priceTypes")
                 // Price types added or renamed on the server show at once.
                 root.priceTypes.loadAll()
             } else if (outcome === "failure") {

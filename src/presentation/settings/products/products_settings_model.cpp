@@ -35,7 +35,7 @@ ProductsSettingsModel::ProductsSettingsModel(QObject* parent)
   connect(m_bloc.get(), &SettingsProductsBloc::remoteSyncFinished, this,
           [this](bool succeeded, const QString& failure) {
             if (succeeded)
-              emit notice(QStringLiteral("success"), S().allDone());
+              emit notice(QStringLiteral("success"), S().productsSynced());
             else
               emit notice(QStringLiteral("error"), S().productsNotSynced(failure));
           });

@@ -32,7 +32,10 @@ Item {
 
     StaffSectionModel {
         id: staffModel
-        onNotice: (kind, message) => CustomNotification.showError(root, message)
+        // A saved list names the folder it went to; a failure says why it is not there.
+        onNotice: (kind, message) => kind === "success"
+                  ? CustomNotification.showSuccess(root, message)
+                  : CustomNotification.showError(root, message)
     }
 
     function clearSearch() {

@@ -6,6 +6,7 @@
 #include "core/error_text.h"
 #include "core/injector.h"
 #include "core/logging.h"
+#include "core/utils/saved_file.h"
 #include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
 #include "presentation/settings/settings_utils/settings_utils.h"
@@ -102,7 +103,10 @@ QCoro::Task<> StaffSectionModel::exportList() {
   emit exportingChanged();
   try {
     const QString path = co_await SettingsUtils::generateCashierList();
-    if (path.isEmpty()) devLog(QStringLiteral("User canceled the picker"), kSource);
+    if (path.isEmpty())
+      devLog(QStringLiteral("User canceled the picker"), kSource);
+    else if (self)
+      emit self->notice(QStringLiteral("success"), savedFileNotice(path));
   } catch (...) {
     const QString error = errorText(std::current_exception());
     devLogError(QStringLiteral("PIN list not saved: ") + error, kSource);

@@ -65,9 +65,17 @@ SettingsCard {
                         readonly property bool selected: modelData.value === root.paperSize
                         objectName: "paperSize_" + modelData.label
                         Accessible.name: modelData.label
+                        // A reader hears each size as one of three, and which is chosen. Not
+                        // checkable, so a press does not flip it: the card changes the size.
+                        // When a reader connects, the button writes its own checkable (false)
+                        // over the declared one: kept true.
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.checkable: true
+                        Accessible.onCheckableChanged: Accessible.checkable = true
                         width: (segments.width - 6) / 3
                         height: segments.height
                         checkable: false
+                        checked: selected
                         hoverEnabled: true
                         onClicked: if (!selected && typeof root.changeCallback === "function")
                                        root.changeCallback(modelData.value)

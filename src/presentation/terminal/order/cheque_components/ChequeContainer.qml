@@ -128,12 +128,15 @@ Item {
                         }
                     }
                 }
-                // Why, in the server's words.
+                // Why: the server's words for a refusal, the failure as told for an order it
+                // has not accepted.
                 Label {
                     objectName: "refusalReason"
                     width: parent.width
                     visible: root.hasOrder && root.order.refusalReason !== ""
-                    text: root.hasOrder ? S.serverSaid(root.order.refusalReason) : ""
+                    text: !root.hasOrder ? ""
+                          : root.order.unconfirmed ? root.order.refusalReason
+                          : S.serverSaid(root.order.refusalReason)
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: 12
