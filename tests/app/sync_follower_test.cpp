@@ -324,7 +324,9 @@ TEST_F(SyncFollowerTest, WhileTheLogOutListsTheRefusalsNoNoticeTellsThemOverIt) 
   ASSERT_TRUE(pass());
   ASSERT_TRUE(waitUntil([&] { return told.size() > 1; }));
   ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(told.mid(1), QStringList{S::current().syncFailedKeepSelling(QStringLiteral("Busy"))});
+  const S& s = S::current();
+  const QString busy = s.statusUnavailable(503) + ". " + s.serverSaid(QStringLiteral("Busy"));
+  EXPECT_EQ(told.mid(1), QStringList{s.syncFailedKeepSelling(busy)});
 
   app->refusalsListedOnScreen(false);
   nextFailure.reset();
