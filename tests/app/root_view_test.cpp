@@ -122,9 +122,9 @@ struct WorkingArea {
   int syncs = 0;
 };
 
-// A failed synchronisation (a server error, or no network) is a notice on the screen, in the
-// interface's language with the failure only as a detail; nothing covers the screen, which goes
-// on taking clicks. A run of the same failure is told once, unless the cashier asked for the
+// A failed synchronisation (a server error, no network, or a server out of reach while the
+// network is up) is a notice on the screen, in the interface's language with the failure only as
+// a detail; nothing covers the screen, which goes on taking clicks. A run of the same failure is told once, unless the cashier asked for the
 // pass; the first failure after a good pass is told again.
 TEST(RootView, AFailedSynchronisationIsANoticeAndThePageKeepsWorking) {
   struct Case {
@@ -132,18 +132,29 @@ TEST(RootView, AFailedSynchronisationIsANoticeAndThePageKeepsWorking) {
     QString language;
     NetworkFailure failure;
     QString notice;
+    bool networkUp = true;
   };
   const std::vector<Case> cases{
       {"a server error, in Russian", "ru", NetworkFailure(CustomMessageException("Server error 500")),
        "Синхронизация не удалась. Продажи продолжаются и будут отправлены позже. "
        "(Server error 500)"},
       {"no network, in English", "en", NetworkFailure(NoInternetException()),
-       "Synchronization failed. Sales go on and will be sent later. (Network Error)"},
+       "Synchronization failed. Sales go on and will be sent later. (Network Error)", false},
+      {"the server out of reach with the network up, in Uzbek", "uz",
+       NetworkFailure(NoInternetException()),
+       "Sinxronlash amalga oshmadi. Savdo davom etadi va keyinroq yuboriladi. "
+       "(server javob bermayapti)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WorkingArea area({{"language", c.language}});
     ASSERT_TRUE(area.open());
+    if (!c.networkUp) {
+      area.fakes.reachability->set({ConnectivityResult::none});
+      ASSERT_TRUE(waitUntil([&] {
+        return area.shell.app().bloc<ConnectivityBloc>()->status() == QStringLiteral("offline");
+      }));
+    }
     int told = 0;
     QStringList errors;
     auto& queue = NotificationQueue::instance();

@@ -19,10 +19,11 @@ QString shownSyncTime(const QDateTime& when) {
 }
 }  // namespace
 
-QString syncFailureNotice(const NetworkFailure& failure) {
+QString syncFailureNotice(const NetworkFailure& failure, bool networkUp) {
   // The server's own words come only after the plain sentence.
-  const QString detail =
-      failure.is<NoInternetException>() ? S::current().networkError() : failure.message();
+  const QString detail = !failure.is<NoInternetException>() ? failure.message()
+                         : networkUp                        ? S::current().serverNotAnswering()
+                                                            : S::current().networkError();
   return S::current().syncFailedKeepSelling(detail);
 }
 

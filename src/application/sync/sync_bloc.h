@@ -74,7 +74,9 @@ struct SyncState {
 };
 
 // A failed pass in the interface's language: the plain sentence, then the failure as a detail.
-QString syncFailureNotice(const NetworkFailure& failure);
+// A pass that reached no server while the device's network is up (`networkUp`) failed on the
+// server's side, and says so rather than blaming the network.
+QString syncFailureNotice(const NetworkFailure& failure, bool networkUp = false);
 
 extern template class Bloc<SyncEvent, SyncState>;
 class SyncBloc : public Bloc<SyncEvent, SyncState> {
@@ -112,9 +114,11 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
   QString failureMessage() const {
     return state().networkException ? state().networkException->message() : QString();
   }
-  // What the cashier is told of the last failed pass; empty when it did not fail.
+  // What the cashier is told of the last failed pass while the network is up (offline, the
+  // screen says so instead); empty when it did not fail.
   QString failureNotice() const {
-    return state().networkException ? syncFailureNotice(*state().networkException) : QString();
+    return state().networkException ? syncFailureNotice(*state().networkException, true)
+                                    : QString();
   }
   QString formattedLastUpdateDate() const { return state().formattedLastUpdateDate; }
 
