@@ -68,6 +68,11 @@ void AppWidget::nextPassToldByScreen() {
   if (m_syncFollower) m_syncFollower->passToldElsewhere();
 }
 
+void AppWidget::refusalsListedOnScreen(bool listed) {
+  if (m_syncFollower) m_syncFollower->setRefusalsListed(listed);
+  if (listed) NotificationQueue::instance().removeAbout(CustomNotification::syncTopic());
+}
+
 bool AppWidget::followStartUpDecision() {
   return kelvu::followStartUpDecision(bloc<AuthBloc>()->state(), *bloc<LocalAuthBloc>(), *m_router);
 }

@@ -94,6 +94,10 @@ class AppWidget : public QObject {
   // A screen that asked for the next pass tells its outcome itself (the log-out dialog): no
   // notice tells it again.
   Q_INVOKABLE void nextPassToldByScreen();
+  // A screen that lists what the back office refused (the log-out dialog) opens or closes: while
+  // it shows, refusals are not told by notices over it, and the notice about the
+  // synchronisation that stands when it opens goes.
+  Q_INVOKABLE void refusalsListedOnScreen(bool listed);
   // The splash page: opens what the start-up decision asks for; false while there is none.
   Q_INVOKABLE bool followStartUpDecision();
   // A correct PIN on the cashier login: unlocked, on to the terminal.

@@ -66,6 +66,24 @@ class SyncFollowerTest : public ::testing::Test {
     test::await(
         appInjector().get<AppDatabase>()->run([sql](db::Connection& c) { c.execute(sql); }));
   }
+  // Each error notice shown into `told`, also one that took the place of another about the
+  // synchronisation.
+  void collectErrorNotices(QStringList& told) {
+    auto& queue = NotificationQueue::instance();
+    const auto collect = [&told, &queue](int first, int last) {
+      for (int row = first; row <= last; ++row)
+        if (queue.notices().at(row).kind == NotificationKind::Error)
+          told << queue.notices().at(row).message;
+    };
+    QObject::connect(&queue, &QAbstractItemModel::rowsInserted, &receiver,
+                     [collect](const QModelIndex&, int first, int last) { collect(first, last); });
+    QObject::connect(&queue, &QAbstractItemModel::dataChanged, &receiver,
+                     [collect](const QModelIndex& from, const QModelIndex& to,
+                               const QList<int>& roles) {
+                       if (roles.isEmpty() || roles.contains(NotificationQueue::MessageRole))
+                         collect(from.row(), to.row());
+                     });
+  }
   // One synchronisation through the cover's Retry; true once it has ended.
   bool pass() {
     const int before = passes;
@@ -233,20 +251,8 @@ TEST_F(SyncFollowerTest, WhatAFailedPassRefusedIsToldWithItsFailure) {
       "INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
       "date, invalidated, refusal_reason) VALUES ('cc33-0003', 3, 7, 900, 900, 30, 1, "
       "'Duplicate record')");
-  // Each notice shown, also one that took the place of another about the synchronisation.
   QStringList told;
-  auto& queue = NotificationQueue::instance();
-  auto collect = [&](int first, int last) {
-    for (int row = first; row <= last; ++row)
-      if (queue.notices().at(row).kind == NotificationKind::Error)
-        told << queue.notices().at(row).message;
-  };
-  QObject::connect(&queue, &QAbstractItemModel::rowsInserted, &receiver,
-                   [&](const QModelIndex&, int first, int last) { collect(first, last); });
-  QObject::connect(&queue, &QAbstractItemModel::dataChanged, &receiver,
-                   [&](const QModelIndex& from, const QModelIndex& to) {
-                     collect(from.row(), to.row());
-                   });
+  collectErrorNotices(told);
   ASSERT_TRUE(waitUntil([&] { return terminal->hasTerminal(); }));
   nextFailure = NetworkFailure(BadRequestException(QJsonObject{{"detail", "Busy"}}, 503));
   fakes.refusedOrders = {QStringLiteral("cc33-0003")};
@@ -287,6 +293,48 @@ TEST_F(SyncFollowerTest, APassTurnedAwayByAnEndedSessionIsLeftToTheSignInPage) {
   ASSERT_TRUE(pass());
   ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
   EXPECT_EQ(told, QStringList{S::current().syncFailedKeepSelling(S::current().networkError())});
+}
+
+// While the log-out dialog lists what the back office refused, no notice tells it over the
+// dialog: the one that stands when it opens goes, a pass that refuses more tells nothing, and a
+// pass that fails still says so, alone. Once the dialog is gone, refusals are told again.
+TEST_F(SyncFollowerTest, WhileTheLogOutListsTheRefusalsNoNoticeTellsThemOverIt) {
+  exec(
+      "INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
+      "date, invalidated, refusal_reason) VALUES ('cc33-0003', 3, 7, 900, 900, 30, 1, "
+      "'Duplicate record'), ('dd44-0004', 4, 7, 300, 300, 40, 1, 'Duplicate record')");
+  QStringList told;
+  collectErrorNotices(told);
+  auto& queue = NotificationQueue::instance();
+  const auto standing = [&] {
+    for (const auto& notice : queue.notices())
+      if (!notice.leaving) return true;
+    return false;
+  };
+  ASSERT_TRUE(waitUntil([&] { return terminal->hasTerminal(); }));
+  fakes.refusedOrders = {QStringLiteral("cc33-0003")};
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return told.size() == 1 && standing(); }));
+
+  app->refusalsListedOnScreen(true);
+  EXPECT_FALSE(standing()) << "the notice stays over the dialog";
+  fakes.refusedOrders = {QStringLiteral("dd44-0004")};
+  ASSERT_TRUE(pass());
+  nextFailure = NetworkFailure(BadRequestException(QJsonObject{{"detail", "Busy"}}, 503));
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return told.size() > 1; }));
+  ASSERT_TRUE(test::waitIdle());
+  const S& s = S::current();
+  const QString busy = s.statusUnavailable(503) + ". " + s.serverSaid(QStringLiteral("Busy"));
+  EXPECT_EQ(told.mid(1), QStringList{s.syncFailedKeepSelling(busy)});
+
+  app->refusalsListedOnScreen(false);
+  nextFailure.reset();
+  fakes.refusedOrders = {QStringLiteral("dd44-0004")};
+  ASSERT_TRUE(pass());
+  ASSERT_TRUE(waitUntil([&] { return told.size() > 2; }));
+  EXPECT_TRUE(told.last().startsWith(S::current().ordersRefusedNotice(1)))
+      << told.last().toStdString();
 }
 
 }  // namespace

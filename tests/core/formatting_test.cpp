@@ -21,8 +21,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The language's own date and time forms, as the sessions page shows a shift's start.
-TEST(Formatting, DatesAndTimesTakeTheLanguagesOwnForms) {
+// The language's own date forms, as the sessions page shows a shift's start, with the time on the
+// 24-hour clock in every language, as every other time of the program is written.
+TEST(Formatting, DatesTakeTheLanguagesOwnFormsAndTimesTheOneClock) {
   const QDateTime afternoon(QDate(2024, 1, 5), QTime(15, 45), QTimeZone(3600 * 5));
   const QDateTime morning(QDate(2024, 11, 25), QTime(9, 5), QTimeZone(0));
   const struct {
@@ -30,8 +31,8 @@ TEST(Formatting, DatesAndTimesTakeTheLanguagesOwnForms) {
     const char* language;
     const char* text;
   } cases[] = {
-      {afternoon, "en", "Jan 5, 2024 3:45 PM"},
-      {morning, "en", "Nov 25, 2024 9:05 AM"},
+      {afternoon, "en", "Jan 5, 2024 15:45"},
+      {morning, "en", "Nov 25, 2024 09:05"},
       {afternoon, "ru", "5 янв. 2024 г. 15:45"},
       {morning, "uz", "25-noy, 2024 09:05"},
   };
@@ -48,6 +49,13 @@ TEST(Formatting, DatesAndTimesTakeTheLanguagesOwnForms) {
     EXPECT_EQ(formatDayAndTime(afternoon, QString::fromLatin1(language)), QString::fromUtf8(text))
         << language;
   EXPECT_EQ(formatDayAndTime(QDateTime(), "ru"), "");
+
+  // The time alone, and a date in digits with its time, as receipts and records write them.
+  EXPECT_EQ(formatClock(afternoon), "15:45");
+  EXPECT_EQ(formatClock(morning, true), "09:05:00");
+  EXPECT_EQ(formatNumericDateTime(morning, "yyyy-MM-dd", true), "2024-11-25 09:05:00");
+  EXPECT_EQ(formatNumericDateTime(afternoon, "dd.MM.yyyy"), "05.01.2024 15:45");
+  EXPECT_EQ(formatNumericDateTime(QDateTime(), "yyyy-MM-dd"), "");
 }
 
 // Money, quantities with their units and dates as every screen writes them, per language: the
@@ -185,8 +193,6 @@ TEST(Formatting, ShortDurationsInEveryLanguage) {
     for (int i = 0; i < 6; ++i)
       EXPECT_EQ(formatShortDuration(seconds[i]), QString::fromUtf8(c.texts[i])) << c.language;
   }
-  EXPECT_EQ(formatTime(QDateTime(QDate(2026, 12, 15), QTime(15, 45), QTimeZone(0)), "ru"),
-            "15:45");
 }
 
 // When a shift ran, one way in every list of shifts: the day and the month in the language's

@@ -2,8 +2,9 @@
 // Every yes-or-no question the program asks, opened as a cashier opens it on the real screens:
 // the keyboard is on the answer that changes nothing as soon as it shows, Tab goes through the
 // answers in the order they are drawn and stays in the question, Escape gives the safe answer
-// (nothing is stored, deleted or written) and hands the keyboard back to where it was, and a
-// screen reader meets the question as a dialog named by what it asks.
+// (nothing is stored, deleted or written) and hands the keyboard back to where it was, Return
+// presses the answer that has the keyboard as Space does, and a screen reader meets the question
+// as a dialog named by what it asks.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -96,6 +97,19 @@ class Questions : public test::SubmitOrder, public ::testing::WithParamInterface
     ASSERT_TRUE(waitUntil([&] { return shell->shownItem("logoutCancelButton") != nullptr; }));
   }
 
+  // `by` gives the safe answer: the question goes, nothing is stored or written (`stored`, the
+  // picture `file` as they were before), and the keyboard is back where it was.
+  void safeAnswerBy(Qt::Key by, const AskedQuestion& q, const QString& stored,
+                    const QByteArray& file) {
+    ASSERT_NO_FATAL_FAILURE(key(by));
+    EXPECT_TRUE(waitUntil([&] { return !shell->shownItem(q.safe); })) << "the question stays";
+    ASSERT_TRUE(test::waitIdle());
+    EXPECT_EQ(test::storedState(*shell), stored);
+    EXPECT_EQ(picture(), file);
+    EXPECT_TRUE(waitUntil([&] { return focusName() == q.after; }))
+        << "the keyboard is on " << focusName().toStdString();
+  }
+
   // The save-file dialog of a picture, over a folder that holds a picture of that name.
   QTemporaryDir folder;
   QmlFileSaver saver;
@@ -112,6 +126,11 @@ const AskedQuestion kQuestions[] = {
     {"ClearCart",
      [](Questions& t) {
        ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
+       // The footer learns of the line a moment after the cart does.
+       ASSERT_TRUE(waitUntil([&] {
+         QQuickItem* clear = t.shownItem("clearCartButton");
+         return clear && clear->isEnabled();
+       }));
        ASSERT_NO_FATAL_FAILURE(t.press("clearCartButton"));
        ASSERT_TRUE(waitUntil([&] { return t.shown("clearCartConfirmation"); }));
      },
@@ -284,13 +303,21 @@ TEST_P(Questions, TheKeyboardStartsOnTheSafeAnswerAndEscapeGivesIt) {
   ASSERT_EQ(focusName(), q.tabs.front());
 
   // Wherever the keyboard is in the question, Escape gives the safe answer.
-  ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Escape));
-  EXPECT_TRUE(waitUntil([&] { return !shell->shownItem(q.safe); })) << "the question stays";
-  ASSERT_TRUE(test::waitIdle());
-  EXPECT_EQ(test::storedState(*shell), stored);
-  EXPECT_EQ(picture(), file);
-  EXPECT_TRUE(waitUntil([&] { return focusName() == q.after; }))
+  ASSERT_NO_FATAL_FAILURE(safeAnswerBy(Qt::Key_Escape, q, stored, file));
+}
+
+TEST_P(Questions, ReturnPressesTheAnswerThatHasTheKeyboard) {
+  const AskedQuestion& q = GetParam();
+  ASSERT_NO_FATAL_FAILURE(q.open(*this));
+  QQuickItem* safe = shownItem(q.safe);
+  ASSERT_TRUE(safe);
+  ASSERT_TRUE(waitUntil([&] { return test::inPlace(safe) && focus() == safe; }))
       << "the keyboard is on " << focusName().toStdString();
+  ASSERT_TRUE(test::keysHandedOn());
+  const QString stored = test::storedState(*shell);
+  const QByteArray file = picture();
+
+  ASSERT_NO_FATAL_FAILURE(safeAnswerBy(Qt::Key_Return, q, stored, file));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryQuestion, Questions, ::testing::ValuesIn(kQuestions),

@@ -266,7 +266,7 @@ TEST_F(ReceiptView, RefundAfterConfirmationShowsTheRefundedReceipt) {
   EXPECT_TRUE(shown("closeButton")) << "a refunded receipt is closed like any other";
   EXPECT_FALSE(shown("refundButton"));
   EXPECT_TRUE(shown("printButton"));
-  EXPECT_FALSE(shown("confirmationLayer"));
+  EXPECT_TRUE(waitUntil([&] { return !shown("confirmationLayer"); }));
   shoot(QStringLiteral("receipt_refunded"));
 }
 

@@ -71,7 +71,8 @@ struct ShopScanner {
 const QString kTeaScanCode = QStringLiteral("4600000000011");
 const ShopScanner kShopScanners[] = {
     {"main-row digits and Return", kTeaScanCode},
-    {"keypad digits and the keypad's Enter", kTeaScanCode, ShopScanner::Digits::keypad, Qt::Key_Enter},
+    {"keypad digits and the keypad's Enter", kTeaScanCode, ShopScanner::Digits::keypad,
+     Qt::Key_Enter},
     {"keypad digits without Num Lock", kTeaScanCode, ShopScanner::Digits::keypadWithoutNumLock},
     {"a Tab after the code", kTeaScanCode, ShopScanner::Digits::mainRow, Qt::Key_Tab},
     {"a space after the code", kTeaScanCode, ShopScanner::Digits::mainRow, Qt::Key_Space},
@@ -86,9 +87,9 @@ struct TypingPerson {
   ulong gap;
 };
 const TypingPerson kTypingPeople[] = {{"a key every 60 ms", 60},
-                          {"a key every 120 ms", 120},
-                          {"a key every 250 ms", 250},
-                          {"a fast typist's two keys 20 ms apart, then a pause", 20}};
+                                      {"a key every 120 ms", 120},
+                                      {"a key every 250 ms", 250},
+                                      {"a fast typist's two keys 20 ms apart, then a pause", 20}};
 
 class EveryControl;
 
@@ -219,7 +220,9 @@ class EveryControl : public test::SubmitOrder, public ::testing::WithParamInterf
   }
   // Where the scan was meant to go, once it got there; what went wrong if it did not.
   std::string arrived(ScanGoes goes, const ShopScanner& s, const QMap<qint64, double>& before) {
-    const qint64 product = s.code == kTeaScanCode ? kTea : s.code.contains(u' ') ? kSpaced : kPrefixed;
+    const qint64 product = s.code == kTeaScanCode  ? qint64{kTea}
+                           : s.code.contains(u' ') ? qint64{kSpaced}
+                                                   : qint64{kPrefixed};
     const auto refused = [&](const QString& notice) {
       return waitUntil([&] { return notices().contains(notice); })
                  ? std::string()

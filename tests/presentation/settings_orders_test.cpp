@@ -493,13 +493,14 @@ TEST_F(SettingsOrders, TheOrdersPageIgnoresATapOnItsSelectedEntry) {
   }
 }
 
-// The sessions page writes a shift's start in the language's own date and time forms, and its
-// length in the language's own units; a length it cannot know (no start) is a dash.
-TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
+// The sessions page writes a shift's start in the language's own date form with the time on the
+// 24-hour clock, and its length in the language's own units; a length it cannot know (no start)
+// is a dash. The window's size alone decides its form: the same in every language.
+TEST_F(SettingsOrders, SessionTimesFollowTheLanguageAndTheFormTheWindow) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
   // An older shift, as long as Bob's, of a staff member the till no longer knows (a database
-  // of an earlier version could hold one).
+  // of an earlier version could hold one); one without its start; Ann's, still open.
   await(db()->run([](db::Connection& c) {
     const qint64 start = QDateTime::currentSecsSinceEpoch() - 20000;
     c.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
@@ -510,17 +511,24 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
                              "VALUES ('s-nostart', 7, ?, 0)"),
               {start});
     c.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    c.execute(QStringLiteral("INSERT INTO sessions (id, staff_id, start_session_time, synced) "
+                             "VALUES ('s-ann-open', 7, ?, 0)"),
+              {QDateTime::currentSecsSinceEpoch() - 30});
   }));
   window->app().router()->pushNamed(QStringLiteral("SessionsRoute"));
   const auto cell = [&](const char* name) {
     auto* item = shownItem(QString::fromLatin1(name));
     return item ? item->property("text").toString() : QString();
   };
+  const auto shown = [&](const char* name) {
+    QList<QQuickItem*> items;
+    for (QQuickItem* item : test::allItems(window->window()))
+      if (item->objectName() == QLatin1String(name) && item->isVisible()) items << item;
+    return items;
+  };
   const auto shownTexts = [&](const char* name) {
     QStringList texts;
-    for (QQuickItem* item : test::allItems(window->window()))
-      if (item->objectName() == QLatin1String(name) && item->isVisible())
-        texts << item->property("text").toString();
+    for (QQuickItem* item : shown(name)) texts << item->property("text").toString();
     return texts;
   };
   const struct {
@@ -529,10 +537,14 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
     const char* duration;
     const char* unknown;
   } cases[] = {
-      {"en", R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d{2} (AM|PM)$)", "1h, 59min", "Unknown"},
+      {"en", R"(^[A-Z][a-z]{2} \d{1,2}, \d{4} \d{2}:\d{2}$)", "1h, 59min", "Unknown"},
       {"ru", R"(^\d{1,2} \S+ \d{4} г\. \d{2}:\d{2}$)", "1 ч, 59 мин", "Неизвестно"},
       {"uz", R"(^\d{1,2}-\S+, \d{4} \d{2}:\d{2}$)", "1 soat, 59 daq", "Noma\u2019lum"},
   };
+  const QList<QSize> sizes{QSize(1280, 800), QSize(1200, 800), QSize(1199, 800), QSize(800, 1280),
+                           QSize(400, 800)};
+  // By size: the form each language gave, to be the same in all three.
+  QMap<int, QStringList> forms;
   for (const auto& c : cases) {
     await(window->app().theme()->changeLang(QString::fromLatin1(c.language)));
     const QRegularExpression form(QString::fromUtf8(c.form));
@@ -545,36 +557,45 @@ TEST_F(SettingsOrders, SessionTimesFollowTheLanguage) {
     // A cashier the till has no name for is named in the screen's language.
     EXPECT_TRUE(waitUntil([&] { return window->showsText(QString::fromUtf8(c.unknown)); }))
         << c.language;
-    // At every size every column is read whole without pushing anything sideways: nothing cut
-    // short ("Не синхрон…") nor cut at an edge, and a date on at most two lines, above its
-    // time. The side panel, which holds only a title, stands only where the table fits beside
-    // it; a phone lists each shift as a card.
-    for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+    for (int i = 0; i < sizes.size(); ++i) {
+      const QSize size = sizes[i];
       SCOPED_TRACE(std::string(c.language) + " " + std::to_string(size.width()));
       test::resizeForShot(*window->window(), size);
       auto* page = shownItem(QStringLiteral("sessionsPage"));
       ASSERT_TRUE(page);
       const bool cards = page->property("cards").toBool();
-      if (size.width() < 800) EXPECT_TRUE(cards);
-      if (size.width() < 1280) EXPECT_FALSE(page->property("sidebar").toBool());
-      auto* shown = shownItem(cards ? QStringLiteral("sessionCards") : QStringLiteral("sessionsTable"));
-      ASSERT_TRUE(shown);
-      // A table wraps a time (its date above it) and a heading, never a name or a status.
-      if (!cards)
-        for (QQuickItem* item : test::allItems(window->window()))
-          if (item->isVisible() && item->inherits("QQuickText") && item->parentItem() &&
-              item->parentItem()->parentItem() &&
-              item->parentItem()->parentItem()->objectName() == "sessionRow")
-            EXPECT_EQ(item->property("lineCount").toInt(), 1)
-                << item->property("text").toString().toStdString();
-      EXPECT_EQ(test::textsCutAtTheEdge(shown), QStringList{});
-      EXPECT_EQ(test::cutTexts(shown), QStringList{});
+      const bool sidebar = page->property("sidebar").toBool();
+      auto* list = shownItem(cards ? QStringLiteral("sessionCards") : QStringLiteral("sessionsTable"));
+      ASSERT_TRUE(list);
+      // Every shift shows its end, or that it goes on, in either form.
+      const qsizetype rows = shown(cards ? "sessionCard" : "sessionRow").size();
+      const qsizetype ends = shown("sessionEnd").size();
+      const qsizetype ongoing = shown("sessionOngoing").size();
+      forms[i] << QStringLiteral("sidebar %1, %2, %3 close button")
+                      .arg(sidebar)
+                      .arg(cards ? "cards" : "table")
+                      .arg(shown("closePageButton").size());
+      EXPECT_EQ(sidebar, size.width() >= 1200);
+      EXPECT_EQ(cards, size.width() < 1200);
+      EXPECT_GE(rows, 3);
+      EXPECT_EQ(ends + ongoing, rows);
+      EXPECT_EQ(ongoing, 1);
+      // Every column is read whole without pushing anything sideways: nothing cut short
+      // ("Не синхрон…") nor cut at an edge, and a date on at most two lines, above its time.
+      EXPECT_EQ(test::textsCutAtTheEdge(list), QStringList{});
+      EXPECT_EQ(test::cutTexts(list), QStringList{});
       EXPECT_EQ(test::badlyWritten(*window->window()), QStringList{});
       auto* start = shownItem(QStringLiteral("sessionStart"));
       ASSERT_TRUE(start);
       EXPECT_LE(start->property("lineCount").toInt(), 2) << start->property("text").toString().toStdString();
     }
     test::resizeForShot(*window->window(), QSize(1280, 800));
+  }
+  for (int i = 0; i < sizes.size(); ++i) {
+    const QStringList& gave = forms[i];
+    EXPECT_TRUE(gave.size() == 3 && gave.count(gave.first()) == 3)
+        << sizes[i].width() << "x" << sizes[i].height() << ": en, ru and uz gave\n  "
+        << gave.join("\n  ").toStdString();
   }
 }
 

@@ -248,14 +248,6 @@ Rectangle {
                 pressAction: function() { confirmation.show() }
                 Label { text: "Ask" }
             }
-            ConfirmationController { id: shownConfirmation; Component.onCompleted: show() }
-            ConfirmationStackWidget {
-                width: parent.width
-                height: 240
-                controller: shownConfirmation
-                message: "Do you want to refund this order?"
-                Rectangle { anchors.fill: parent; color: WidgetPalette.surface(gallery.dark) }
-            }
         }
 
         Tile {

@@ -5,7 +5,7 @@ import Kelvu.Widgets
 // One set of controls of every kind a screen reader acts on (a button, a checkable button, a
 // press area declared a button, a focusable row, a text field, a secret field) in each place a
 // pointer could or could not reach: free, hidden, in a hidden or disabled panel, under a
-// question laid over its panel or beside one laid over its neighbour, in a modal popup and in a
+// layer laid over its panel or beside one laid over its neighbour, in a modal popup and in a
 // cover over everything, on a stacked page under the one in front and in a popup that page opened,
 // and on a sheet that stands in front of the page as a page of its own. Each set counts what
 // reached its controls. The popups open when the test opens them.
@@ -13,6 +13,19 @@ Item {
     id: page
     width: 900
     height: 1000
+
+    // A layer laid over a part of the screen that takes every press there.
+    component Layer: Rectangle {
+        width: 200
+        height: 290
+        color: "#E6FFFFFF"
+        ModalLayer.active: visible
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+        }
+    }
 
     component Controls: Column {
         id: set
@@ -103,23 +116,19 @@ Item {
             height: 290
             Controls { objectName: "inDisabledPanel" }
         }
-        ConfirmationStackWidget {
+        Item {
             width: 200
             height: 290
-            controller: ConfirmationController {
-                objectName: "question"
-                Component.onCompleted: show()
-            }
-            message: "Sure?"
-            Controls { objectName: "underQuestion" }
+            Controls { objectName: "underLayer" }
+            Layer {}
         }
-        // A question over one of two sets, as over one row of a list.
+        // A layer over one of two sets, as over one row of a list.
         Item {
             width: 420
             height: 290
-            Controls { objectName: "underRowQuestion" }
-            Controls { objectName: "besideQuestion"; x: 220 }
-            QuestionCover { width: 200; height: 290; message: "Remove?" }
+            Controls { objectName: "underRowLayer" }
+            Controls { objectName: "besideLayer"; x: 220 }
+            Layer {}
         }
     }
 

@@ -1,8 +1,10 @@
 #include "support/cut_texts.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QHash>
-#include <QQmlProperty>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QSGRendererInterface>
 #include <algorithm>
 #include <cmath>
@@ -272,6 +274,83 @@ QStringList cutTexts(QQuickItem* root) {
       cut << QStringLiteral("%1 (%2)").arg(text, where(item));
   });
   return cut;
+}
+
+namespace {
+
+// What a text is drawn on and must stay inside: the nearest button around it, or else the
+// nearest filled rectangle (a cell, a badge, a card). None beyond a view that scrolls: what it
+// holds may lie past the view's own box, scrolled out of it. (A rectangle's border is not read:
+// reading it makes the rectangle a border of its own, which changes how it is drawn.)
+QQuickItem* boxAround(QQuickItem* item) {
+  for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+    if (at->inherits("QQuickFlickable")) return nullptr;
+    if (at->inherits("QQuickAbstractButton")) return at;
+    if (at->inherits("QQuickRectangle") && at->property("color").value<QColor>().alpha() > 0)
+      return at;
+  }
+  return nullptr;
+}
+
+// The first word of a wrapped text that its box is too narrow for. A line may end after a
+// hyphen: each part of "Karimova-Abdullayeva" is a word of its own.
+QString wordTooLong(const QQuickItem* item, const QString& text) {
+  const QFontMetricsF metrics(item->property("font").value<QFont>());
+  static const QRegularExpression between(QStringLiteral("\\s+|(?<=-)"));
+  for (const QString& word : text.split(between, Qt::SkipEmptyParts))
+    // The line breaks a word that is wider than the box by any part of a pixel.
+    if (metrics.horizontalAdvance(word) > item->width() + 0.01) return word;
+  return {};
+}
+}  // namespace
+
+QRectF paintedTextBox(const QQuickItem* item) {
+  const qreal w = item->property("contentWidth").toReal();
+  const qreal h = item->property("contentHeight").toReal();
+  const int across =
+      item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
+  const int down = item->property("verticalAlignment").toInt() & Qt::AlignVertical_Mask;
+  const qreal x = across == Qt::AlignRight     ? item->width() - w
+                  : across == Qt::AlignHCenter ? (item->width() - w) / 2
+                                               : 0;
+  const qreal y = down == Qt::AlignBottom    ? item->height() - h
+                  : down == Qt::AlignVCenter ? (item->height() - h) / 2
+                                             : 0;
+  return QRectF(x, y, w, h);
+}
+
+QStringList spilledTexts(QQuickItem* root) {
+  QStringList spilled;
+  forEachShownText(root, [&](QQuickItem* item) {
+    const QString text = item->property("text").toString();
+    // A styled text measures its markup, not its words.
+    if (item->property("textFormat").toInt() != Qt::PlainText && Qt::mightBeRichText(text)) return;
+    const auto name = [&](const QString& how) {
+      spilled << QStringLiteral("%1 (%2) %3").arg(text, where(item), how);
+    };
+    const QRectF painted = paintedTextBox(item);
+    const bool wraps = item->property("wrapMode").toInt() != 0;
+    if (wraps && item->property("lineCount").toInt() > 1) {
+      if (const QString word = wordTooLong(item, text); !word.isEmpty()) {
+        name(QStringLiteral("breaks ") + word);
+        return;
+      }
+    }
+    // A text cut short, or to fewer lines, says so itself (cutTexts).
+    if (item->property("truncated").toBool()) return;
+    if (painted.width() > item->width() + 1 || (!wraps && painted.height() > item->height() + 1)) {
+      name(QStringLiteral("wider than its box"));
+      return;
+    }
+    QQuickItem* box = boxAround(item);
+    if (!box) return;
+    const QRectF inBox = item->mapRectToItem(box, painted);
+    if (inBox.left() < -1 || inBox.top() < -1 || inBox.right() > box->width() + 1 ||
+        inBox.bottom() > box->height() + 1)
+      name(box->inherits("QQuickAbstractButton") ? QStringLiteral("outside its button")
+                                                 : QStringLiteral("outside its box"));
+  });
+  return spilled;
 }
 
 QStringList textsCutAtTheEdge(QQuickItem* root) {

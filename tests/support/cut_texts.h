@@ -18,6 +18,18 @@ QStringList cutTexts(QQuickItem* root);
 // its left or right edge as it stands: partly shown, partly beyond the edge.
 QStringList textsCutAtTheEdge(QQuickItem* root);
 
+// Where a text item paints its lines, in its own coordinates: as wide and high as its lines,
+// placed in its box by its alignment (a short text in a wide box paints only part of it, and a
+// text too long for its box runs past it).
+QRectF paintedTextBox(const QQuickItem* item);
+
+// The visible texts under `root` that do not fit where they stand, each as "<text> (<where>)
+// <how>": a text painted wider or taller than its own box ("wider than its box"), or past the
+// button or the drawn box (a cell, a badge, a card) it lies in ("outside its button", "outside
+// its box"), or a wrapped text that breaks a word of it across two lines ("breaks <word>"). A
+// text cut short on purpose ("…") is cutTexts' to name.
+QStringList spilledTexts(QQuickItem* root);
+
 // The texts of `window` that `picture` (the window as grabbed) shows against their background
 // at a contrast below 4.5:1, each as "<text> (<where>) 2.6:1 #rrggbb on #rrggbb". The
 // background is the colour most of the text's box shows; the text's colour is its own, laid

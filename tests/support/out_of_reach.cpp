@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "support/async.h"
+#include "support/cut_texts.h"
 
 namespace kelvu::test {
 
@@ -56,22 +57,8 @@ bool isText(QQuickItem* item) {
   return item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty();
 }
 
-// Where a text item paints its text: a short text in a wide box paints only part of it, and a
-// text too long for its box runs past it.
-QRectF paintedText(QQuickItem* item) {
-  const qreal w = item->property("contentWidth").toReal();
-  const qreal h = item->property("contentHeight").toReal();
-  const int horizontal =
-      item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
-  const int vertical = item->property("verticalAlignment").toInt() & Qt::AlignVertical_Mask;
-  const qreal x = horizontal == Qt::AlignRight     ? item->width() - w
-                  : horizontal == Qt::AlignHCenter ? (item->width() - w) / 2
-                                                   : 0;
-  const qreal y = vertical == Qt::AlignBottom    ? item->height() - h
-                  : vertical == Qt::AlignVCenter ? (item->height() - h) / 2
-                                                 : 0;
-  return item->mapRectToScene(QRectF(x, y, w, h));
-}
+// Where a text item paints its text, in the window.
+QRectF paintedText(QQuickItem* item) { return item->mapRectToScene(paintedTextBox(item)); }
 
 // What the item paints that hides what lies under it, in the window; none for an item that
 // only holds others or paints a faint tint.

@@ -92,6 +92,12 @@ QImage grabReadable(QQuickWindow& window, const QString& name) {
   const QStringList faintShapes = faintIcons(window, image);
   EXPECT_TRUE(faintShapes.isEmpty()) << "icons below 3:1 in " << name.toStdString() << ":\n  "
                                      << faintShapes.join(QStringLiteral("\n  ")).toStdString();
+  // From the window's root: the dialogs and notices over the page too.
+  QQuickItem* root = window.contentItem();
+  while (root && root->parentItem()) root = root->parentItem();
+  const QStringList spilled = spilledTexts(root);
+  EXPECT_TRUE(spilled.isEmpty()) << "texts that do not fit in " << name.toStdString() << ":\n  "
+                                 << spilled.join(QStringLiteral("\n  ")).toStdString();
   expectWrittenWell(window, name);
   const QStringList pastTheEdge = noticesPastTheWindow(window);
   EXPECT_TRUE(pastTheEdge.isEmpty()) << "notices not whole in " << name.toStdString() << ":\n  "

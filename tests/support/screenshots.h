@@ -30,10 +30,11 @@ void resizeForShot(QQuickWindow& window, const QSize& size);
 
 // The window as it stands, for a picture named `name`: a text in it that stands out from its
 // background by less than 4.5:1, or a tinted icon by less than 3:1, fails the test (see
-// faintTexts and faintIcons), and so does money, a date or a view written as a finished screen
-// would not write it (see badlyWritten), and so does a notice not wholly inside the window, a
-// control a screen reader cannot name, or one it hears other than the picture shows it (see
-// misrepresentedControls).
+// faintTexts and faintIcons), and so does a text wider than its box or spilled past its button
+// or cell, or a word broken across two lines (see spilledTexts), and so does money, a date or a
+// view written as a finished screen would not write it (see badlyWritten), and so does a notice
+// not wholly inside the window, a control a screen reader cannot name, or one it hears other
+// than the picture shows it (see misrepresentedControls).
 QImage grabReadable(QQuickWindow& window, const QString& name);
 
 // Saves a picture of a window as PNG, false when it could not; an opaque picture without an alpha

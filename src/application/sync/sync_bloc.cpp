@@ -1,6 +1,7 @@
 #include "application/sync/sync_bloc.h"
 
 #include "core/error_text.h"
+#include "core/l10n/formatting.h"
 #include "core/memory_release.h"
 #include "core/logging.h"
 #include "core/utils/iso_date_time.h"
@@ -12,6 +13,10 @@ template class Bloc<SyncEvent, SyncState>;
 
 namespace {
 const QString kSyncBlocSource = QStringLiteral("SyncBloc");
+// The last synchronisation's time as the screens show it, in this computer's time.
+QString shownSyncTime(const QDateTime& when) {
+  return formatNumericDateTime(when.toLocalTime(), QStringLiteral("yyyy-MM-dd"), true);
+}
 }  // namespace
 
 QString syncFailureNotice(const NetworkFailure& failure, bool networkUp) {
@@ -117,7 +122,7 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
   const auto stored = m_settings->getString(StorageKeys::lastSyncDate);
   const auto last = stored ? parseIsoDateTime(*stored) : std::nullopt;
   syncing.lastUpdateDate = last;
-  if (last) syncing.formattedLastUpdateDate = formatServerDateTime(*last);
+  if (last) syncing.formattedLastUpdateDate = shownSyncTime(*last);
   syncing.isSyncing = true;
   syncing.syncedSuccessOrFailure.reset();
   syncing.refusedOrders.clear();
@@ -156,7 +161,7 @@ QCoro::Task<> SyncBloc::onSynced(sync_event::Synced e, Emit emitter) {
     } else {
       // The pass stored its time itself, before it let anyone else in.
       done.lastUpdateDate = outcome.checkedFrom;
-      done.formattedLastUpdateDate = formatServerDateTime(outcome.checkedFrom);
+      done.formattedLastUpdateDate = shownSyncTime(outcome.checkedFrom);
       done.stopAppUsage = false;
       done.checkUpdatesData = outcome.checkUpdates;
       done.networkException.reset();

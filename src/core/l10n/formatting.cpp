@@ -106,16 +106,24 @@ QString FormatBase::durationText(const QVariant& milliseconds) const {
                : QString::fromUtf16(kUnknownLength);
 }
 
+QString formatClock(const QDateTime& when, bool seconds) {
+  if (!when.isValid()) return {};
+  return when.toString(seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+}
+
+QString formatNumericDateTime(const QDateTime& when, const QString& datePattern, bool seconds) {
+  if (!when.isValid()) return {};
+  return when.toString(datePattern) + QLatin1Char(' ') + formatClock(when, seconds);
+}
+
 QString formatDateAndTime(const QDateTime& when, const QString& languageCode) {
   if (!when.isValid()) return {};
-  return formatSkeleton(when, "yMMMd", languageCode) + QLatin1Char(' ') +
-         formatSkeleton(when, "jm", languageCode);
+  return formatSkeleton(when, "yMMMd", languageCode) + QLatin1Char(' ') + formatClock(when);
 }
 
 QString formatDayAndTime(const QDateTime& when, const QString& languageCode) {
   if (!when.isValid()) return {};
-  return formatSkeleton(when, "MMMd", languageCode) + QStringLiteral(", ") +
-         when.toString(QStringLiteral("HH:mm"));
+  return formatSkeleton(when, "MMMd", languageCode) + QStringLiteral(", ") + formatClock(when);
 }
 
 QString formatShiftTimes(const QDateTime& start, const QDateTime& end,
@@ -126,16 +134,12 @@ QString formatShiftTimes(const QDateTime& start, const QDateTime& end,
   if (!end.isValid()) return from;
   const bool sameDay = start.isValid() && end.date() == start.date();
   return from + QStringLiteral(" \u2013 ") +
-         (sameDay ? end.toString(QStringLiteral("HH:mm")) : formatDayAndTime(end, languageCode));
+         (sameDay ? formatClock(end) : formatDayAndTime(end, languageCode));
 }
 
 QString formatDate(const QDate& when, const QString& languageCode) {
   return when.isValid() ? formatSkeleton(QDateTime(when, QTime(12, 0)), "yMMMd", languageCode)
                         : QString();
-}
-
-QString formatTime(const QDateTime& when, const QString& languageCode) {
-  return formatSkeleton(when, "jm", languageCode);
 }
 
 QString formatShortDuration(qint64 seconds) {

@@ -32,21 +32,28 @@ inline constexpr char16_t kUnknownLength[] = u"\u2014";
 // in front.
 QString formatShortDuration(qint64 seconds);
 
-// A date and time in a language's own forms: its date skeleton "yMMMd", a blank, its time
-// skeleton "jm" ("en": "Jan 5, 2024 3:45 PM"; "ru": "5 янв. 2024 г. 15:45"). Narrow and plain
+// The time of day as every screen, receipt and list writes it, in every language: the 24-hour
+// clock, "HH:mm" ("15:45", "09:05"), with `seconds` "HH:mm:ss". Every other text of a time below
+// writes its time through this one.
+QString formatClock(const QDateTime& when, bool seconds = false);
+
+// A date in digits and its time, as receipts and lists of records write them: the date by
+// `datePattern` ("yyyy-MM-dd", "dd.MM.yyyy"), a blank and formatClock ("2026-12-15 09:05").
+QString formatNumericDateTime(const QDateTime& when, const QString& datePattern,
+                              bool seconds = false);
+
+// A date in a language's own form and its time: the date skeleton "yMMMd", a blank and
+// formatClock ("en": "Jan 5, 2024 15:45"; "ru": "5 янв. 2024 г. 15:45"). Narrow and plain
 // no-break spaces become blanks, so every font draws them.
 QString formatDateAndTime(const QDateTime& when, const QString& languageCode);
 
-// The time of day alone in the language's own skeleton "jm" ("3:45 PM", "15:45").
-QString formatTime(const QDateTime& when, const QString& languageCode);
-
-// A day of the year and its time on the 24-hour clock: the month's short name and the day in the
-// language's order, ", " and "HH:mm" ("en": "Dec 17, 09:05"; "ru": "17 дек., 09:05"; "uz":
+// A day of the year and its time: the month's short name and the day in the language's order,
+// ", " and formatClock ("en": "Dec 17, 09:05"; "ru": "17 дек., 09:05"; "uz":
 // "17-dek, 09:05").
 QString formatDayAndTime(const QDateTime& when, const QString& languageCode);
 
 // When a shift ran, as every list of shifts writes it: its start as formatDayAndTime, an en dash,
-// and its end, as the time alone when it ended the day it began ("ru": "17 дек., 07:58 –
+// and its end, as formatClock alone when it ended the day it began ("ru": "17 дек., 07:58 –
 // 08:58"; "en": "Dec 17, 22:00 – Dec 18, 06:00"). A shift still open is its start alone; a time
 // that is missing is kUnknownLength in its place.
 QString formatShiftTimes(const QDateTime& start, const QDateTime& end, const QString& languageCode);
@@ -88,8 +95,9 @@ class FormatBase : public QObject {
   Q_INVOKABLE QString dayAndTimeText(const QDateTime& when, const QString& languageCode) const {
     return formatDayAndTime(when, languageCode);
   }
-  Q_INVOKABLE QString timeText(const QDateTime& when, const QString& languageCode) const {
-    return formatTime(when, languageCode);
+  Q_INVOKABLE QString timeText(const QDateTime& when) const { return formatClock(when); }
+  Q_INVOKABLE QString numericDateTimeText(const QDateTime& when, const QString& datePattern) const {
+    return formatNumericDateTime(when, datePattern);
   }
   // A time missing from a row comes as undefined or null.
   Q_INVOKABLE QString shiftTimesText(const QVariant& start, const QVariant& end,

@@ -121,7 +121,7 @@ void SyncFollower::onSyncState() {
   }
   // What the pass refused is told however it ended, with its failure in the same notice: a
   // second notice about the synchronisation would take the first one's place.
-  if (m_refusalNotice && !toldElsewhere &&
+  if (m_refusalNotice && !toldElsewhere && !m_refusalsListed &&
       (!state.refusedOrders.isEmpty() || !state.refusedClients.isEmpty() ||
        !state.refusedShifts.isEmpty()))
     tellRefusals(state.refusedOrders, state.refusedClients, state.refusedShifts, failure);

@@ -57,6 +57,9 @@ class SyncFollower : public QObject {
   // The next pass's outcome is told by the screen that asked for it: its failure and what it
   // found refused are not told again here (the failure counts as told).
   void passToldElsewhere() { m_toldElsewhere = true; }
+  // While a screen lists what the back office refused (the log-out dialog), a pass that finds
+  // refusals does not tell them again over it; a failure is still told.
+  void setRefusalsListed(bool listed) { m_refusalsListed = listed; }
 
  private:
   void onSyncState();
@@ -73,6 +76,7 @@ class SyncFollower : public QObject {
   bool m_passRunning = false;
   bool m_asked = false;
   bool m_toldElsewhere = false;
+  bool m_refusalsListed = false;
   // The failure last told, while passes keep failing.
   std::optional<QString> m_toldFailure;
 };

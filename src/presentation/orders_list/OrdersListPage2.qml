@@ -46,13 +46,8 @@ Page {
                     y: 20
                     width: parent.width - 32
                     spacing: 16
-                    RoundButton {
+                    CloseCircleButton {
                         objectName: "closePageButton"
-                        width: 40
-                        height: 40
-                        text: "✕"
-                        Material.background: Qt.rgba(1, 1, 1, 0.15)
-                        Material.foreground: "#FFFFFF"
                         onClicked: app.router.pop()
                     }
                     Label {

@@ -19,7 +19,7 @@ QString orderSearchText(const Order& order, const QString& cashierName) {
                     cashierName,
                     formatNumber(order.totalPrice),
                     QString::number(order.totalPrice, 'f', 2),
-                    order.date.toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
+                    formatNumericDateTime(order.date, QStringLiteral("yyyy-MM-dd"))};
   if (order.externalId) parts << QString::number(*order.externalId);
   return parts.join(QLatin1Char('\n')).toLower();
 }

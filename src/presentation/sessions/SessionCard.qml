@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Kelvu.Messages
 import Kelvu.Widgets
 
-// One shift where the table has no room: its cashier and status on top, then each other column
-// of the table under its header, one to a line.
+// One shift where the window has no room for the table: its cashier and status on top, then each
+// other column of the table under its header, one to a line.
 Rectangle {
     id: card
     required property string name
@@ -18,7 +18,6 @@ Rectangle {
     required property int orderCount
     required property double total
     required property bool unknownCashier
-    property bool narrow: false
     property bool dark: false
     // The page's texts of a time and of a status, and the status's colour.
     property var when: function(date) { return "" }
@@ -72,20 +71,13 @@ Rectangle {
             rowSpacing: 6
             Header { text: S.startTime }
             Value { objectName: "sessionStart"; text: card.when(card.start) }
-            Header { visible: !card.narrow; text: S.endTime }
-            Item {
-                visible: !card.narrow
-                Layout.fillWidth: true
-                implicitHeight: card.active ? badge.height : endValue.implicitHeight
-                Label {
-                    id: endValue
-                    visible: !card.active
-                    width: parent.width
-                    horizontalAlignment: Text.AlignRight
-                    wrapMode: Text.WordWrap
-                    text: card.when(card.end)
-                }
-                OngoingBadge { id: badge; visible: card.active; anchors.right: parent.right }
+            Header { text: S.endTime }
+            // One of the two: a layout leaves out what is not shown.
+            Value { objectName: "sessionEnd"; visible: !card.active; text: card.when(card.end) }
+            OngoingBadge {
+                objectName: "sessionOngoing"
+                visible: card.active
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
             }
             Header { text: S.duration }
             Value { objectName: "sessionDuration"; text: Format.shortDuration(card.durationSeconds) }

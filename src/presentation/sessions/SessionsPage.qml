@@ -7,48 +7,60 @@ import Kelvu.Orders
 import Kelvu.Widgets
 import Kelvu.CartPanel
 
-// Every shift in a table, fifty to a page, with its orders' count and sum. Every column is read
-// without pushing the table sideways: where the columns do not fit on one line each, a date goes
-// above its time and a heading wraps between its words; where even that is too wide, as on a
-// phone or with long names, each shift is a card that lists the columns under one another.
+// Every shift with its orders' count and sum, fifty to a page. The window's width alone decides
+// the form, the same in every language: from 1200 wide a table beside a side panel with the
+// page's title, every column read without pushing the table sideways (a date goes above its
+// time, a heading or a name wraps between its words); narrower, each shift is a card that lists
+// the columns under one another.
 Page {
     id: page
     objectName: "sessionsPage"
     property var route
-    readonly property bool narrow: width < 800
+    // Where the table and its side panel stand; below, the cards.
+    readonly property real tableFrom: 1200
     readonly property bool dark: Material.theme === Material.Dark
-    readonly property var columns: narrow
-        ? [S.cashierName, S.startTime, S.duration, S.status, S.ordersCount, S.totalPrice]
-        : [S.cashierName, S.startTime, S.endTime, S.duration, S.status, S.ordersCount, S.totalPrice]
-    // By column: the width of its header and cells on one line, and the least it can wrap to.
+    readonly property var columns: [S.cashierName, S.startTime, S.endTime, S.duration, S.status,
+                                     S.ordersCount, S.totalPrice]
+    // By column: the width of its header and cells on one line; of its cells on one line under a
+    // header wrapped between its words; and the least it can wrap to.
     property var naturals: []
+    property var wrappedHeadings: []
     property var mins: []
-    // The gap between columns: 20 where there is room, down to 12 before a table gives way to
-    // cards.
+    // The gap between columns: 20 where there is room, down to 12 where words wrap.
     readonly property real gapMin: 20
     readonly property real gapLeast: 12
     readonly property real sidebarWidth: 250
     readonly property real margin: 20
-    function total(list) { return list.reduce((a, b) => a + Math.ceil(b || 0), 0) }
-    readonly property real naturalTable: total(naturals) + (columns.length - 1) * gapMin
-    readonly property real leastTable: total(mins) + (columns.length - 1) * gapLeast
-    // The side panel holds only the title: it stands only where the table fits beside it
-    // without a line wrapped.
-    readonly property bool sidebar: !narrow && naturalTable + sidebarWidth + 2 * margin <= width
+    readonly property bool sidebar: width >= tableFrom
+    readonly property bool cards: !sidebar
     readonly property real room: width - 2 * margin - (sidebar ? sidebarWidth : 0)
-    readonly property bool cards: leastTable > room
     readonly property var layout: {
         const n = columns.length
         const nat = columns.map((c, i) => Math.ceil(naturals[i] || 0))
         const low = columns.map((c, i) => Math.ceil(Math.min(mins[i] || 0, nat[i])))
         const sumNat = nat.reduce((a, b) => a + b, 0)
-        const gapMax = narrow ? 20 : 50
+        const gapMax = 50
         if (sumNat + (n - 1) * gapMax <= room) {
             const extra = Math.floor((room - sumNat - (n - 1) * gapMax) / n)
             return { gap: gapMax, widths: nat.map(w => w + extra) }
         }
         if (sumNat + (n - 1) * gapMin <= room)
             return { gap: Math.floor((room - sumNat) / (n - 1)), widths: nat }
+        // A heading wraps before a value does: what is left goes to the headings that wrap, the
+        // one that needs least first, so that they wrap as little as they can.
+        const mid = columns.map((c, i) => Math.ceil(Math.min(Math.max(wrappedHeadings[i] || 0, low[i]), nat[i])))
+        let left = room - mid.reduce((a, b) => a + b, 0) - (n - 1) * gapMin
+        if (left >= 0) {
+            const widths = mid.slice()
+            const wrapping = columns.map((c, i) => i).filter(i => nat[i] > mid[i])
+                                    .sort((a, b) => (nat[a] - mid[a]) - (nat[b] - mid[b]))
+            wrapping.forEach((i, k) => {
+                const give = Math.min(nat[i] - mid[i], Math.floor(left / (wrapping.length - k)))
+                widths[i] += give
+                left -= give
+            })
+            return { gap: gapMin, widths: widths }
+        }
         // One cap for all: columns narrower than it stay on one line, the wider ones share
         // what is left evenly, so no single column is squeezed into a tall stack of lines.
         const sumLow = low.reduce((a, b) => a + b, 0)
@@ -73,21 +85,27 @@ Page {
     // Reads every header and cell after the rows or the language changed.
     function measure() {
         const nat = columns.map(() => 0)
+        const wrapped = columns.map(() => 0)
         const low = columns.map(() => 0)
-        const take = (i, natural, least) => {
-            nat[i] = Math.max(nat[i], natural)
-            low[i] = Math.max(low[i], least)
-        }
         for (let i = 0; i < headers.count; ++i) {
             const h = headers.itemAt(i)
-            if (h) take(i, h.implicitWidth + 1, longestWord(h.text, true) + 1)
+            if (!h) continue
+            const word = longestWord(h.text, true) + 1
+            nat[i] = Math.max(nat[i], h.implicitWidth + 1)
+            wrapped[i] = Math.max(wrapped[i], word)
+            low[i] = Math.max(low[i], word)
         }
         for (let r = 0; r < rowsRepeater.count; ++r) {
             const row = rowsRepeater.itemAt(r)
             if (!row) continue
-            for (const cell of row.measured()) take(cell.w, cell.natural + 1, cell.least + 1)
+            for (const cell of row.measured()) {
+                nat[cell.w] = Math.max(nat[cell.w], cell.natural + 1)
+                wrapped[cell.w] = Math.max(wrapped[cell.w], cell.natural + 1)
+                low[cell.w] = Math.max(low[cell.w], cell.least + 1)
+            }
         }
         naturals = nat
+        wrappedHeadings = wrapped
         mins = low
     }
     function remeasure() { Qt.callLater(measure) }
@@ -100,7 +118,7 @@ Page {
     FontMetrics { id: plainMetrics; font: plainProbe.font }
 
     function when(date) {
-        return date ? sessions.dateText(date, S.localeName) : "—"
+        return date ? Format.dateTime(date) : "—"
     }
     function statusText(synced) { return synced ? S.synced : S.notSynced }
     function statusColor(synced) {
@@ -119,7 +137,7 @@ Page {
                 x: 16
                 y: 20
                 spacing: 16
-                CloseBadge { onClicked: app.router.pop() }
+                CloseCircleButton { objectName: "closePageButton"; onClicked: app.router.pop() }
                 Label {
                     text: S.staffShifts
                     color: "#FFFFFF"
@@ -135,7 +153,11 @@ Page {
             spacing: 20
             RowLayout {
                 spacing: 12
-                CloseBadge { visible: !page.sidebar; onClicked: app.router.pop(); dark: true }
+                CloseCircleButton {
+                    objectName: "closePageButton"
+                    visible: !page.sidebar
+                    onClicked: app.router.pop()
+                }
                 Label { text: S.sessions; font.pixelSize: 24; font.bold: true }
             }
             Item {
@@ -200,27 +222,19 @@ Page {
                                 objectName: "sessionRow"
                                 width: cells.width
                                 height: Math.max(48, cells.height + 16)
-                                // The cells' one-line and least widths, by column.
+                                // The cells' one-line and least widths, by column: a time
+                                // may put its date above it, a name or a status wrap between
+                                // their words; a length, a count and a sum stay on one line.
                                 function measured() {
-                                    const badgeShown = row.active
-                                    // Only a time may wrap, its date above it: a name, a length,
-                                    // a status, a count and a sum stay on one line, or the shifts
-                                    // are cards.
-                                    const cellsAndLeast = [
-                                        [nameCell, nameCell.implicitWidth],
-                                        [startCell, startCell.least],
-                                        [endCell, badgeShown ? badge.implicitWidth : endCell.least],
-                                        [durationCell, durationCell.implicitWidth],
-                                        [statusCell, statusCell.implicitWidth],
-                                        [countCell, countCell.implicitWidth],
-                                        [totalCell, totalCell.implicitWidth]]
-                                    const out = []
-                                    for (const [cell, least] of cellsAndLeast) {
-                                        if (cell === endCell && page.narrow) continue
-                                        const natural = cell === endCell && badgeShown ? badge.implicitWidth : cell.implicitWidth
-                                        out.push({ w: cell.w, natural: natural, least: least })
-                                    }
-                                    return out
+                                    const end = row.active ? badge : endCell
+                                    return [
+                                        { w: 0, natural: nameCell.implicitWidth, least: page.longestWord(nameCell.text, false) },
+                                        { w: 1, natural: startCell.implicitWidth, least: startCell.least },
+                                        { w: 2, natural: end.implicitWidth, least: row.active ? badge.implicitWidth : endCell.least },
+                                        { w: 3, natural: durationCell.implicitWidth, least: durationCell.implicitWidth },
+                                        { w: 4, natural: statusCell.implicitWidth, least: page.longestWord(statusCell.text, true) },
+                                        { w: 5, natural: countCell.implicitWidth, least: countCell.implicitWidth },
+                                        { w: 6, natural: totalCell.implicitWidth, least: totalCell.implicitWidth }]
                                 }
                                 color: "transparent"
                                 Rectangle { width: parent.width; height: 1; color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.35) }
@@ -231,25 +245,24 @@ Page {
                                     SessionCell { id: nameCell; widths: page.widths; w: 0; text: row.unknownCashier ? S.unknown : row.name; onImplicitWidthChanged: page.remeasure() }
                                     DateCell { id: startCell; widths: page.widths; objectName: "sessionStart"; w: 1; when: row.start; onImplicitWidthChanged: page.remeasure() }
                                     Item {
-                                        visible: !page.narrow
                                         width: page.widths[2] || 0
                                         height: row.active ? badge.height : endCell.height
                                         anchors.verticalCenter: parent.verticalCenter
-                                        DateCell { id: endCell; widths: page.widths; visible: !row.active; w: 2; when: row.end; onImplicitWidthChanged: page.remeasure() }
-                                        OngoingBadge { id: badge; visible: row.active; anchors.verticalCenter: parent.verticalCenter }
+                                        DateCell { id: endCell; widths: page.widths; objectName: "sessionEnd"; visible: !row.active; w: 2; when: row.end; onImplicitWidthChanged: page.remeasure() }
+                                        OngoingBadge { id: badge; objectName: "sessionOngoing"; visible: row.active; anchors.verticalCenter: parent.verticalCenter }
                                     }
-                                    SessionCell { id: durationCell; widths: page.widths; objectName: "sessionDuration"; w: page.narrow ? 2 : 3; text: Format.shortDuration(row.durationSeconds); onImplicitWidthChanged: page.remeasure() }
+                                    SessionCell { id: durationCell; widths: page.widths; objectName: "sessionDuration"; w: 3; text: Format.shortDuration(row.durationSeconds); onImplicitWidthChanged: page.remeasure() }
                                     SessionCell {
                                         id: statusCell
                                         widths: page.widths
-                                        w: page.narrow ? 3 : 4
+                                        w: 4
                                         text: page.statusText(row.synced)
                                         font.bold: true
                                         color: page.statusColor(row.synced)
                                         onImplicitWidthChanged: page.remeasure()
                                     }
-                                    SessionCell { id: countCell; widths: page.widths; w: page.narrow ? 4 : 5; text: String(row.orderCount); onImplicitWidthChanged: page.remeasure() }
-                                    SessionCell { id: totalCell; widths: page.widths; w: page.narrow ? 5 : 6; text: Format.money(row.total); onImplicitWidthChanged: page.remeasure() }
+                                    SessionCell { id: countCell; widths: page.widths; w: 5; text: String(row.orderCount); onImplicitWidthChanged: page.remeasure() }
+                                    SessionCell { id: totalCell; widths: page.widths; w: 6; text: Format.money(row.total); onImplicitWidthChanged: page.remeasure() }
                                 }
                             }
                         }
@@ -267,7 +280,6 @@ Page {
                     model: page.cards ? sessions.rows : null
                     delegate: SessionCard {
                         width: cardList.width
-                        narrow: page.narrow
                         dark: page.dark
                         when: page.when
                         statusText: page.statusText

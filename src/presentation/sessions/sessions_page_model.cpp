@@ -6,7 +6,6 @@
 
 #include "core/error_text.h"
 #include "core/injector.h"
-#include "core/l10n/formatting.h"
 #include "core/logging.h"
 #include "domain/sessions/i_sessions_repository.h"
 #include "presentation/settings/staff_shifts/staff_shifts_view.h"
@@ -19,10 +18,6 @@ SessionsPageModel::SessionsPageModel(QObject* parent)
           {"id", "name", "start", "end", "active", "synced", "durationSeconds", "orderCount", "total",
            "unknownCashier"},
           this)) {}
-
-QString SessionsPageModel::dateText(const QDateTime& when, const QString& languageCode) const {
-  return formatDateAndTime(when, languageCode);
-}
 
 void SessionsPageModel::showPage(int page) {
   m_page = page;

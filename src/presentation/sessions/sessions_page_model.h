@@ -31,8 +31,6 @@ class SessionsPageModel : public QObject {
 
   // Makes the page current and reads it; a page pressed meanwhile wins over this one.
   Q_INVOKABLE void showPage(int page);
-  // A shift's time in the language's date and time forms ("Jan 5, 2024 3:45 PM").
-  Q_INVOKABLE QString dateText(const QDateTime& when, const QString& languageCode) const;
 
  signals:
   void changed();

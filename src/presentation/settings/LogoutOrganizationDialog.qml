@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Kelvu.Messages
 import Kelvu.Settings
+import Kelvu.Widgets
 import "settings_sections.js" as Sections
 
-// The organisation log-out confirmation over a dark scrim that a tap outside does not close.
+// The organisation log-out confirmation, in the middle of the window dimmed as for every dialog;
+// a tap outside does not close it.
 // Closed with true, the cashier login takes the whole screen.
 Popup {
     id: root
@@ -25,7 +27,8 @@ Popup {
     closePolicy: Popup.NoAutoClose
     padding: 0
     background: null
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.87) }
+    // Dimmed as behind every dialog.
+    Overlay.modal: Rectangle { color: WidgetPalette.scrim(app.theme.isDarkTheme) }
 
     contentItem: Loader {
         id: page

@@ -15,28 +15,11 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         x: root.compact ? 12 : 16
         spacing: 14
-        AbstractButton {
-            id: close
+        CloseCircleButton {
             objectName: "settingsClose"
-            text: S.close
-            width: root.compact ? 36 : 40
-            height: width
+            compact: root.compact
             anchors.verticalCenter: parent.verticalCenter
-            hoverEnabled: true
             onClicked: app.router.pop()
-            background: Rectangle {
-                radius: width / 2
-                color: close.hovered ? Qt.darker(root.Material.primary, 1.1) : root.Material.primary
-            }
-            contentItem: Item {
-                SettingsIcon {
-                    anchors.centerIn: parent
-                    width: root.compact ? 18 : 20
-                    height: width
-                    name: "close"
-                    color: "#FFFFFF"
-                }
-            }
         }
         Label {
             visible: !root.compact

@@ -24,14 +24,13 @@ HoverBorderWidget {
             path: ":/presentation/terminal/icons/category.svg"
             color: WidgetPalette.accentText(Material.theme === Material.Dark)
         }
-        Label {
+        WholeWordsLabel {
             objectName: "categoryLabel"
             width: parent.width
             text: root.facts.label
-            font.pixelSize: 13
+            fullSize: 13
             font.weight: Font.Medium
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             // As many lines as the tile holds under the icon: a long name on a phone's narrow
             // tile stays whole.
             maximumLineCount: Math.max(1, Math.floor((root.height - 12 - 24 - 6) / lines.lineSpacing))

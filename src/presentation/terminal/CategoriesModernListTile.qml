@@ -71,14 +71,13 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.margins: 10
         spacing: 2
-        Label {
+        WholeWordsLabel {
             objectName: "categoryLabel"
             width: parent.width
             text: root.facts.label
             color: WidgetPalette.accentText(root.palette_.dark)
-            font.pixelSize: 15
+            fullSize: 15
             font.weight: Font.DemiBold
-            wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
         }

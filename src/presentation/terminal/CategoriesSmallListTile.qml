@@ -30,13 +30,12 @@ HoverBorderWidget {
         anchors.leftMargin: 12
         anchors.rightMargin: 10
         spacing: 4
-        Label {
+        WholeWordsLabel {
             objectName: "categoryLabel"
             width: parent.width
             text: root.facts.label
-            font.pixelSize: 15
+            fullSize: 15
             font.weight: Font.DemiBold
-            wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
         }

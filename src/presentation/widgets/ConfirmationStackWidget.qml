@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import Kelvu.Messages
 import Kelvu.Widgets
 
-// A panel with a yes-or-no question laid over it while the controller's flag is set. The
-// layer never hides itself: the screen's confirm and cancel handlers decide.
+// A panel with a yes-or-no question asked about it while the controller's flag is set. The
+// question never goes by itself: the screen's confirm and cancel handlers decide.
 Item {
     id: root
 
@@ -30,10 +30,10 @@ Item {
     QuestionCover {
         id: layer
         objectName: "confirmationLayer"
-        anchors.fill: parent
-        visible: root.layerShown
+        asked: root.layerShown && root.visible
+        Material.theme: root.Material.theme
         icon: root.icon
-        message: root.message
+        question: root.message
         yesText: root.yesText
         noText: root.noText
         yesObjectName: "confirmationYes"

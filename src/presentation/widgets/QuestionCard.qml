@@ -26,7 +26,6 @@ Column {
     property bool canAnswer: true
     property bool busy: false
     readonly property bool dark: Material.theme === Material.Dark
-    readonly property color tone: destructive ? WidgetPalette.red : WidgetPalette.green
     // What the question is about (a name, a list), between the question and the answers.
     property alias details: detailsColumn.data
 
@@ -67,41 +66,12 @@ Column {
 
     spacing: 12
 
-    Rectangle {
-        visible: card.icon !== ""
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: 56
-        height: 56
-        radius: 28
-        color: WidgetPalette.tint(card.tone, card.dark)
-        SvgGenImage {
-            anchors.centerIn: parent
-            width: 28
-            height: 28
-            path: card.icon
-            color: WidgetPalette.readable(card.tone, card.dark)
-        }
-    }
-    Label {
-        objectName: "questionTitle"
-        visible: text !== ""
+    QuestionHeading {
         width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: card.title
-        font.pixelSize: 18
-        font.bold: true
-        color: WidgetPalette.onSurface(card.dark)
-    }
-    Label {
-        objectName: "questionMessage"
-        visible: text !== ""
-        width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: card.message
-        font.pixelSize: 15
-        color: WidgetPalette.secondaryText(card.dark)
+        icon: card.icon
+        title: card.title
+        message: card.message
+        destructive: card.destructive
     }
     Column {
         id: detailsColumn

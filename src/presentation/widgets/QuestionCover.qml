@@ -4,62 +4,36 @@ import QtQuick.Controls.Material
 import Kelvu.Widgets
 import Kelvu.Messages
 
-// A yes-or-no question laid over a panel in the surface colour at 90 %: the question card every
-// dialog shows (No quiet, Yes red) in the middle of it.
-Rectangle {
+// A yes-or-no question about what a panel shows (a cart line, a receipt), asked while `asked`
+// is true: as every question is asked, a dialog in the middle of the dimmed window (see
+// QuestionDialog), the safe answer quiet and the other red. The screen that asks decides when
+// it goes; the answers, Escape and a tap beside it only say yes or no. An open popup does not
+// follow a change of the window's theme: the screen gives it the theme of what it asks about.
+QuestionDialog {
     id: cover
-    property string message: ""
+    property bool asked: false
     // What the question is about (the line it would delete, say), under the question.
     property string detail: ""
-    property string icon: ""
-    readonly property bool dark: Material.theme === Material.Dark
-    property string yesText: S.yes
-    property string noText: S.no
-    property string yesObjectName: "coverYes"
-    property string noObjectName: "coverNo"
+    property bool answered: false
 
     signal yes()
     signal no()
 
-    color: WidgetPalette.withAlpha(WidgetPalette.surface(dark), 0.9)
+    // Asked once there is a window to ask it in.
+    readonly property bool shown: asked && parent !== null && parent.Window.window !== null
 
-    // What lies underneath takes no input meanwhile, from a screen reader neither.
-    ModalLayer.active: visible
-    MouseArea {
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.AllButtons
-        onWheel: wheel => wheel.accepted = true
-    }
+    destroyOnClose: false
+    message: detail
+    yesObjectName: "coverYes"
+    noObjectName: "coverNo"
 
-    Rectangle {
-        id: card
-        // A reader meets the question as a dialog of its own, by what it asks.
-        Accessible.role: Accessible.Dialog
-        Accessible.name: cover.message
-        anchors.centerIn: parent
-        width: Math.min(360, cover.width - 32)
-        height: question.implicitHeight + 48
-        radius: 16
-        color: WidgetPalette.card(cover.dark)
-        border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
-        border.width: 0.5
-        layer.enabled: Effects.drawn
-        layer.effect: ElevationShadow { elevation: 6 }
-        QuestionCard {
-            id: question
-            x: 24
-            y: 24
-            width: parent.width - 48
-            icon: cover.icon
-            title: cover.message
-            message: cover.detail
-            yesText: cover.yesText
-            noText: cover.noText
-            yesObjectName: cover.yesObjectName
-            noObjectName: cover.noObjectName
-            onYes: cover.yes()
-            onNo: cover.no()
-        }
+    onShownChanged: shown ? open() : close()
+    Component.onCompleted: if (shown) open()
+    onAboutToShow: answered = false
+    onConfirmed: {
+        answered = true
+        yes()
     }
+    // No, Escape or a tap beside it, while the screen still asks.
+    onClosed: if (asked && !answered) no()
 }

@@ -1,7 +1,9 @@
 import QtQuick
 
 // The sign that a view scrolls: over an edge of `flickable` beyond which there is more, a fade
-// into the colour behind the view. A sibling of the view, drawn over it.
+// into the colour behind the view, and with `shadow` a shadow along the edge (where the content is
+// the colour it fades into, the fade alone shows nothing). A sibling of the view, drawn over it;
+// taps go through it to the view.
 Rectangle {
     id: fade
     property Flickable flickable: null
@@ -9,6 +11,9 @@ Rectangle {
     // The colour behind the view, into which its content fades.
     property color backdrop: "white"
     property real size: 32
+    property bool shadow: false
+    // Darker on a dark backdrop, where a faint shadow would not show.
+    readonly property real shade: backdrop.hslLightness < 0.5 ? 0.5 : 0.2
 
     readonly property bool horizontal: edge === Qt.LeftEdge || edge === Qt.RightEdge
     readonly property bool more: {
@@ -34,5 +39,19 @@ Rectangle {
         orientation: fade.horizontal ? Gradient.Horizontal : Gradient.Vertical
         GradientStop { position: 0; color: Qt.rgba(fade.backdrop.r, fade.backdrop.g, fade.backdrop.b, fade.atStart ? 1 : 0) }
         GradientStop { position: 1; color: Qt.rgba(fade.backdrop.r, fade.backdrop.g, fade.backdrop.b, fade.atStart ? 0 : 1) }
+    }
+
+    // A shadow along the edge, as of what stands past it.
+    Rectangle {
+        visible: fade.shadow
+        width: fade.horizontal ? 12 : parent.width
+        height: fade.horizontal ? parent.height : 12
+        x: fade.edge === Qt.RightEdge ? parent.width - width : 0
+        y: fade.edge === Qt.BottomEdge ? parent.height - height : 0
+        gradient: Gradient {
+            orientation: fade.horizontal ? Gradient.Horizontal : Gradient.Vertical
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, fade.atStart ? fade.shade : 0) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, fade.atStart ? 0 : fade.shade) }
+        }
     }
 }

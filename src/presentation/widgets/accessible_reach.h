@@ -40,7 +40,7 @@ class ScreenCover : public QObject {
   QPointer<QQuickItem> m_item;
 };
 
-// A layer laid over a part of a screen that takes every press there while it shows (a question
+// A layer laid over a part of a screen that takes every press there while it shows (a cover
 // over a panel or over one row): nothing beneath it takes a reader's action either. QML, on the
 // layer: `ModalLayer.active: true`.
 class ModalLayer : public QObject {

@@ -3,6 +3,7 @@
 #include <QQuickWindow>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace kelvu {
 
@@ -48,18 +49,23 @@ bool isModalPopupItem(const QQuickItem* item) {
 }
 
 // What a notice keeps clear of, and what covering it costs where no place is free: a heading
-// least, a control more (it could not be used), the control the notice answers most.
+// least, the first rows of a list more (what lies lower in a list can be scrolled up from under
+// a notice, they cannot), a control that stays put more again (it could not be used), the
+// control the notice answers most.
 struct Kept {
   QRectF rect;
   long cost = 1;
 };
 constexpr long kTextCost = 1;
+constexpr long kScrolledCost = 3;
 constexpr long kControlCost = 10;
 constexpr long kCauseCost = 1000;
 
 class Collector {
  public:
-  Collector(QQuickItem* layer, QQuickItem* cause) : m_layer(layer), m_cause(cause) {}
+  // `band`: how far down from its top a list's rows are kept clear, as high as the notices.
+  Collector(QQuickItem* layer, QQuickItem* cause, qreal band)
+      : m_layer(layer), m_cause(cause), m_band(band) {}
   QList<Kept> kept;
 
   void collect(QQuickItem* root) {
@@ -69,25 +75,38 @@ class Collector {
       if (child->inherits("QQuickOverlay"))
         for (QQuickItem* popup : child->childItems())
           if (popup->isVisible() && isModalPopupItem(popup)) front = popup;
-    visit(front ? front : root, false);
+    visit(front ? front : root, std::nullopt);
     if (m_cause && m_cause->isVisible())
       kept.append({m_cause->mapRectToScene(QRectF(0, 0, m_cause->width(), m_cause->height())),
                    kCauseCost});
   }
 
  private:
-  void visit(QQuickItem* item, bool inScrolling) {
+  // `top`: inside a view that scrolls, the band at the top of the view where its first rows show.
+  void visit(QQuickItem* item, std::optional<QRectF> top) {
     if (item == m_layer || !item->isVisible() || item->opacity() <= 0.01) return;
-    if (!inScrolling && isControl(item))
-      kept.append({item->mapRectToScene(QRectF(0, 0, item->width(), item->height())), kControlCost});
-    else if (!inScrolling && isText(item))
-      kept.append({paintedText(item), kTextCost});
-    const bool childrenScroll = inScrolling || scrolls(item);
-    for (QQuickItem* child : item->childItems()) visit(child, childrenScroll);
+    const auto keep = [&](const QRectF& rect, long cost) {
+      if (!top) {
+        kept.append({rect, cost});
+      } else if (const QRectF first = rect & *top; !first.isEmpty()) {
+        kept.append({first, kScrolledCost});
+      }
+    };
+    if (isControl(item))
+      keep(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())), kControlCost);
+    else if (isText(item))
+      keep(paintedText(item), kTextCost);
+    if (scrolls(item)) {
+      QRectF own = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+      own.setHeight(std::min(own.height(), m_band));
+      top = top ? *top & own : own;
+    }
+    for (QQuickItem* child : item->childItems()) visit(child, top);
   }
 
   QQuickItem* m_layer;
   QQuickItem* m_cause;
+  qreal m_band;
 };
 
 }  // namespace
@@ -95,7 +114,7 @@ class Collector {
 qreal NoticePlacement::stackTop(QQuickItem* layer, QQuickItem* cause, qreal left, qreal width,
                                 qreal height) {
   if (!layer || !layer->window() || height <= 0) return kMargin;
-  Collector collector(layer, cause);
+  Collector collector(layer, cause, height + kGap);
   collector.collect(layer->window()->contentItem());
 
   const qreal bottom = layer->height() - kMargin;

@@ -25,6 +25,10 @@ void NotificationQueue::removeAll() {
   for (const int id : std::as_const(ids)) remove(id);
 }
 
+void NotificationQueue::removeAbout(const QString& topic) {
+  if (const int row = rowAbout(topic); row >= 0) remove(m_notices[row].id);
+}
+
 std::chrono::milliseconds NotificationQueue::durationOf(NotificationKind kind) {
   return kind == NotificationKind::Error ? std::chrono::milliseconds(4000)
                                          : std::chrono::milliseconds(3000);

@@ -65,6 +65,9 @@ class NotificationQueue : public QAbstractListModel {
   Q_INVOKABLE void remove(int id);
   // Starts the exit of every notice shown (their language is no longer the screen's).
   void removeAll();
+  // Starts the exit of the notice shown about `topic`, where there is one (a screen now tells
+  // what it told).
+  void removeAbout(const QString& topic);
   // The card's measured height, again whenever it changes (a narrower window wraps the
   // message onto more lines): the notices below move to keep their gap.
   Q_INVOKABLE void reportHeight(int id, double height);

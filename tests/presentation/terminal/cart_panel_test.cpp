@@ -198,6 +198,17 @@ class CartPanelTest : public ::testing::Test {
     if (!found) ADD_FAILURE() << "no item " << name.toStdString();
     return found;
   }
+  // An answer of the question asked as `question`, once it is there to be pressed (a dialog
+  // fades in as it opens).
+  QQuickItem* answer(const char* question, const char* name) const {
+    QQuickItem* found = nullptr;
+    waitUntil([&] {
+      found = child(find(QString::fromLatin1(question)), QString::fromLatin1(name));
+      return found && test::inPlace(found);
+    });
+    if (!found) ADD_FAILURE() << "no answer " << name << " of " << question;
+    return found;
+  }
   // A visible item of this name inside `scope`.
   static QQuickItem* child(QQuickItem* scope, const QString& name) {
     for (auto* c : itemsBelow(scope))
@@ -401,14 +412,14 @@ TEST_F(CartPanelTest, LinesShowPricesStepsAndStock) {
   // rest.
   press(1, "deleteLineButton");
   ASSERT_TRUE(waitUntil([&] { return shown("deleteLineConfirmation"); }));
-  EXPECT_EQ(item("deleteLineConfirmation")->property("detail").toString(), "Green tea, 100 bags");
-  click(child(item("deleteLineConfirmation"), "coverNo"));
+  EXPECT_EQ(item("deleteLineConfirmation")->property("message").toString(), "Green tea, 100 bags");
+  click(answer("deleteLineConfirmation", "coverNo"));
   ASSERT_TRUE(waitUntil([&] { return !shown("deleteLineConfirmation"); }));
   EXPECT_TRUE(line(1));
   press(4, "deleteLineButton");
   ASSERT_TRUE(waitUntil([&] { return shown("deleteLineConfirmation"); }));
-  EXPECT_EQ(item("deleteLineConfirmation")->property("detail").toString(), "Bottled water 1.5 l");
-  click(child(item("deleteLineConfirmation"), "coverYes"));
+  EXPECT_EQ(item("deleteLineConfirmation")->property("message").toString(), "Bottled water 1.5 l");
+  click(answer("deleteLineConfirmation", "coverYes"));
   ASSERT_TRUE(waitUntil([&] { return line(4) == nullptr; }));
   ASSERT_TRUE(waitUntil([&] { return textOf(line(3), "lineTitle").contains("1. </font>Ribbon"); }));
 }
@@ -475,16 +486,16 @@ TEST_F(CartPanelTest, AdjustALineByMoneyUnitsStockCustomPriceAndClear) {
   EXPECT_EQ(lineText(2, "lineTotal"), "20 sum");
   EXPECT_EQ(item("cartTotal")->property("text").toString(), "20 sum");
 
-  // Clear and confirm: the empty cart. A line's open question gives way to the cart's, so
-  // that two questions never stack.
+  // Clear and confirm: the empty cart. A line's open question gives way to the cart's, should
+  // the panel ask it meanwhile, so that two questions never stack.
   press(2, "deleteLineButton");
   ASSERT_TRUE(waitUntil([&] { return shown("deleteLineConfirmation"); }));
-  click(item("clearCartButton"));
+  QMetaObject::invokeMethod(panel(), "askToClear");
   ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
-  EXPECT_FALSE(shown("deleteLineConfirmation"));
-  click(child(item("clearCartConfirmation"), "coverYes"));
+  EXPECT_TRUE(waitUntil([&] { return !shown("deleteLineConfirmation"); }));
+  click(answer("clearCartConfirmation", "coverYes"));
   ASSERT_TRUE(waitUntil([&] { return shown("emptyCart"); }));
-  EXPECT_FALSE(shown("clearCartConfirmation"));
+  EXPECT_TRUE(waitUntil([&] { return !shown("clearCartConfirmation"); }));
   EXPECT_FALSE(item("clearCartButton")->isEnabled());
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM cart_items")).toInt(), 0);
 }
@@ -812,10 +823,11 @@ TEST_F(CartPanelTest, ClearingAsksForTheBuyerShownAndClearsThatBuyer) {
   ASSERT_TRUE(waitUntil([&] {
     return panel()->property("currentTab").toInt() == 0 && shown("clearCartConfirmation");
   }));
-  // Another buyer: not asked about, so no question over its lines; back again, it is there.
-  click(item("buyerButton0"));
+  // Another buyer, chosen meanwhile (the question keeps the bar out of reach): not asked
+  // about, so no question over its lines; back again, it is there.
+  QMetaObject::invokeMethod(buyers(), "selectBuyer", Q_ARG(qint64, first));
   ASSERT_TRUE(waitUntil([&] { return line(1) && !shown("clearCartConfirmation"); }));
-  click(item("buyerButton1"));
+  QMetaObject::invokeMethod(buyers(), "selectBuyer", Q_ARG(qint64, second));
   ASSERT_TRUE(waitUntil([&] { return line(4) && shown("clearCartConfirmation"); }));
   // The answer arrives just as the selection moves on: the buyer asked about is cleared.
   QMetaObject::invokeMethod(buyers(), "selectBuyer", Q_ARG(qint64, first));
@@ -826,7 +838,7 @@ TEST_F(CartPanelTest, ClearingAsksForTheBuyerShownAndClearsThatBuyer) {
   }));
   EXPECT_EQ(quantityOf(first, 1), 2);
   ASSERT_TRUE(waitUntil([&] { return line(1) != nullptr; }));
-  EXPECT_FALSE(shown("clearCartConfirmation"));
+  EXPECT_TRUE(waitUntil([&] { return !shown("clearCartConfirmation"); }));
 }
 
 TEST_F(CartPanelTest, OrderHistoryTabListsRemovesAndOpensOrders) {
@@ -1094,10 +1106,13 @@ TEST_F(CartPanelTest, Screenshots) {
     press(5, "deleteLineButton");
     ASSERT_TRUE(waitUntil([&] { return shown("deleteLineConfirmation"); }));
     shoot(QStringLiteral("delete_question"));
+    click(answer("deleteLineConfirmation", "coverNo"));
+    ASSERT_TRUE(waitUntil([&] { return !shown("deleteLineConfirmation"); }));
     click(item("clearCartButton"));
     ASSERT_TRUE(waitUntil([&] { return shown("clearCartConfirmation"); }));
     shoot(QStringLiteral("clear_question"));
-    click(child(item("clearCartConfirmation"), "coverNo"));
+    click(answer("clearCartConfirmation", "coverNo"));
+    ASSERT_TRUE(waitUntil([&] { return !shown("clearCartConfirmation"); }));
 
     click(item("orderHistoryTab"));
     ASSERT_TRUE(waitUntil([&] { return shown("order_1a2b3c4d5e6f"); }));

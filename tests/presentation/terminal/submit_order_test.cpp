@@ -708,7 +708,8 @@ TEST_F(SubmitOrder, AScanAsTheReceiptClosesGoesIntoTheCart) {
 
 // A scanner too slow to be told from a quick person types its code into the cash field and
 // presses Enter: a change out of all proportion to the sale is not stored until the cashier
-// says the amount is right; neither Enter nor another scan says it.
+// says the amount is right; neither Enter nor another scan says it (Enter gives the answer that
+// has the keyboard, the safe one, and the form asks again).
 TEST_F(SubmitOrder, AChangeOutOfAllProportionIsStoredOnlyOnceTheCashierSaysSo) {
   open();
   QQuickItem* field = teaAtTheAmountsByKeys();
@@ -739,7 +740,7 @@ TEST_F(SubmitOrder, AChangeOutOfAllProportionIsStoredOnlyOnceTheCashierSaysSo) {
 
   // No: back to the amount, as it was typed.
   shell->click(shell->shownItem("changeNo"));
-  ASSERT_TRUE(waitUntil([&] { return !shown("changeQuestion") && field->hasActiveFocus(); }));
+  ASSERT_TRUE(waitUntil([&] { return !shell->shownPopup("changeQuestion") && field->hasActiveFocus(); }));
   EXPECT_EQ(field->property("text").toString(), "460,000,000,001");
   // Confirm asks too; Yes stores what the field shows.
   shell->click(find("amountsConfirm"));
@@ -1428,7 +1429,7 @@ TEST_F(SubmitOrder, TheLockLetsNothingThroughToAnOpenDialog) {
   ASSERT_NO_FATAL_FAILURE(probe("the refund question", {"confirmationYes"}));
   EXPECT_EQ(rows("SELECT is_refunded FROM orders").first().value("is_refunded").toInt(), 0);
   shell->click(find("confirmationNo"));
-  ASSERT_TRUE(waitUntil([&] { return !shown("confirmationYes"); }));
+  ASSERT_TRUE(waitUntil([&] { return !shell->shownPopup("confirmationLayer"); }));
   shell->click(find("closeButton"));
   ASSERT_TRUE(waitUntil([&] { return !test::openOnScreen(*shell).contains("Popup"); }));
 
@@ -1482,7 +1483,8 @@ TEST_F(SubmitOrder, Screenshots) {
   test::waitStill(shell->window());
   shoot("amounts_change_question");
   shell->click(shell->shownItem("changeNo"));
-  ASSERT_TRUE(waitUntil([&] { return !shown("changeQuestion"); }));
+  // Gone, and no longer holding the window: the form takes taps again.
+  ASSERT_TRUE(waitUntil([&] { return !shell->shownPopup("changeQuestion"); }));
   closeAmounts();
 
   // A long name gives way to the balance and the initials beside it.

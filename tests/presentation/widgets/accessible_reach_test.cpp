@@ -156,11 +156,11 @@ class AccessibleReachTest : public ::testing::Test {
   std::unique_ptr<QQuickView> view;
 };
 
-// Free, or beside a question laid over its neighbour, every control takes what a reader does to
-// it; hidden, disabled or under a question laid over its panel or its row, none offers or takes
+// Free, or beside a layer laid over its neighbour, every control takes what a reader does to
+// it; hidden, disabled or under a layer laid over its panel or its row, none offers or takes
 // anything.
 TEST_F(AccessibleReachTest, AControlTakesWhatAReaderDoesOnlyWhereAPointerCouldReachIt) {
-  for (const char* place : {"free", "besideQuestion"}) {
+  for (const char* place : {"free", "besideLayer"}) {
     SCOPED_TRACE(place);
     QQuickItem* controls = set(place);
     const QString before = snapshot(controls);
@@ -177,7 +177,7 @@ TEST_F(AccessibleReachTest, AControlTakesWhatAReaderDoesOnlyWhereAPointerCouldRe
   }
 
   for (const char* place :
-       {"hidden", "inHiddenPanel", "inDisabledPanel", "underQuestion", "underRowQuestion"}) {
+       {"hidden", "inHiddenPanel", "inDisabledPanel", "underLayer", "underRowLayer"}) {
     SCOPED_TRACE(place);
     QQuickItem* controls = set(place);
     const QString was = snapshot(controls);

@@ -49,6 +49,13 @@ QQuickItem* item(QQuickView& view, const char* name) {
   return found;
 }
 
+// An item anywhere in the window, the dialogs over the gallery included.
+QQuickItem* overGallery(QQuickView& view, const char* name) {
+  QQuickItem* top = view.contentItem();
+  while (top->parentItem()) top = top->parentItem();
+  return find(top, QString::fromLatin1(name));
+}
+
 QVariant prop(QObject* object, const char* name) { return object->property(name); }
 
 QPoint centreOf(QQuickItem* it) {
@@ -186,12 +193,13 @@ TEST_F(ControlsGallery, ConfirmationLayerFollowsTheController) {
   auto* controller = root->findChild<ConfirmationController*>("confirmationController");
   QQuickItem* stack = reveal(*view, item(*view, "confirmationStack"));
   ASSERT_TRUE(controller && stack);
-  QQuickItem* layer = find(stack, "confirmationLayer");
-  ASSERT_TRUE(layer);
-  EXPECT_FALSE(layer->isVisible());
+  // Asked as every question is: in a dialog over the window, not inside the panel.
+  EXPECT_EQ(find(stack, "confirmationLayer"), nullptr);
   controller->show();
   controller->show();
   settle(*view);
+  QQuickItem* layer = overGallery(*view, "confirmationLayer");
+  ASSERT_TRUE(layer);
   EXPECT_TRUE(layer->isVisible());
   controller->hide();
   settle(*view);
@@ -199,12 +207,12 @@ TEST_F(ControlsGallery, ConfirmationLayerFollowsTheController) {
 
   controller->show();
   settle(*view);
-  click(*view, find(stack, "confirmationNo"));
+  click(*view, overGallery(*view, "confirmationNo"));
   EXPECT_EQ(prop(root, "cancels").toInt(), 1);
   EXPECT_FALSE(layer->isVisible());  // the gallery's cancel hides it
   controller->show();
   settle(*view);
-  click(*view, find(stack, "confirmationYes"));
+  click(*view, overGallery(*view, "confirmationYes"));
   EXPECT_EQ(prop(root, "confirms").toInt(), 1);
 }
 
@@ -380,10 +388,11 @@ TEST_F(ControlsGallery, NoticesStackClearOfThePressedButton) {
 }
 
 // A notice keeps clear of the controls and the texts that stay put (a header's buttons and
-// search field, a table's headings) and lies over a list that scrolls, whose rows can be moved
-// from under it; a control pressed in that list, the one the notice answers, is kept clear as
-// well. It comes in where it stays, never passing over what it keeps clear of.
-TEST_F(ControlsGallery, NoticesKeepClearOfTheControlsThatStayPut) {
+// search field, a table's headings) and of the first rows of the list under them, which cannot be
+// scrolled from under it, and lies over the rows below those, which can; a control pressed in
+// that list, the one the notice answers, is kept clear as well. It comes in where it stays,
+// never passing over what it keeps clear of.
+TEST_F(ControlsGallery, NoticesKeepClearOfTheControlsThatStayPutAndTheFirstRows) {
   QQmlEngine engine;
   QQmlComponent component(&engine);
   component.setData(R"(
@@ -425,35 +434,38 @@ Item {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   settle(view);
   auto& queue = NotificationQueue::instance();
-  const auto stackTop = [&] {
+  const auto stack = [&] {
     const auto& first = queue.notices().front();
-    return find(view.contentItem(), QStringLiteral("notice%1").arg(first.id))->y();
+    QQuickItem* notice = find(view.contentItem(), QStringLiteral("notice%1").arg(first.id));
+    return notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
   };
 
-  QQuickItem* headings = find(view.contentItem(), QStringLiteral("headings"));
-  ASSERT_TRUE(headings);
-  const qreal belowHeadings = headings->mapRectToScene(headings->childrenRect()).bottom() + 12;
+  // The first row, as high as the notice: below it.
+  QQuickItem* first = find(view.contentItem(), QStringLiteral("row0"));
+  ASSERT_TRUE(first);
+  const QRectF firstRow = first->mapRectToScene(first->boundingRect());
   CustomNotification::show(view.rootObject(), NotificationKind::Error, "Synchronization failed");
   ASSERT_EQ(queue.notices().size(), 1);
   ASSERT_TRUE(test::waitUntil([&] {
     return find(view.contentItem(), QStringLiteral("notice%1").arg(queue.notices().front().id));
   }));
-  const qreal entered = stackTop();
+  const qreal entered = stack().top();
   settle(view);
-  EXPECT_NEAR(stackTop(), belowHeadings, 0.5) << "just below the header and its headings";
-  EXPECT_NEAR(entered, stackTop(), 0.5) << "it came in where it stays";
+  ASSERT_LE(stack().height(), firstRow.height());
+  EXPECT_NEAR(stack().top(), firstRow.bottom() + 12, 0.5) << "just below the first row";
+  EXPECT_NEAR(entered, stack().top(), 0.5) << "it came in where it stays";
   EXPECT_EQ(test::outOfReach(view), QStringList{});
   EXPECT_EQ(test::noticesPastTheWindow(view), QStringList{});
   queue.clear();
 
-  // The first row pressed, where the stack would lie: the stack starts below it.
-  QQuickItem* row = find(view.contentItem(), QStringLiteral("row0"));
+  // The second row pressed, where the stack would lie: the stack starts below it.
+  QQuickItem* row = find(view.contentItem(), QStringLiteral("row1"));
   ASSERT_TRUE(row);
   click(view, row);
   CustomNotification::show(view.rootObject(), NotificationKind::Success, "Saved");
   settle(view);
   const QRectF pressed = row->mapRectToScene(row->boundingRect());
-  EXPECT_NEAR(stackTop(), pressed.bottom() + 12, 0.5);
+  EXPECT_NEAR(stack().top(), pressed.bottom() + 12, 0.5);
   EXPECT_EQ(test::outOfReach(view), QStringList{});
   queue.clear();
 }
@@ -766,8 +778,10 @@ TEST_F(ControlsGallery, ThePressActionDoesWhatATapDoes) {
 
   auto* controller = root->findChild<ConfirmationController*>("confirmationController");
   controller->show();
-  QQuickItem* stack = item(*view, "confirmationStack");
-  ASSERT_TRUE(test::waitUntil([&] { return find(stack, "confirmationLayer")->isVisible(); }));
-  ASSERT_TRUE(test::pressAccessibly(find(stack, "confirmationYes")));
+  ASSERT_TRUE(test::waitUntil([&] {
+    QQuickItem* layer = overGallery(*view, "confirmationLayer");
+    return layer && layer->isVisible();
+  }));
+  ASSERT_TRUE(test::pressAccessibly(overGallery(*view, "confirmationYes")));
   EXPECT_TRUE(test::waitUntil([&] { return prop(root, "confirms").toInt() == 1; }));
 }

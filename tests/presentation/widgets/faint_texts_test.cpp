@@ -22,6 +22,7 @@ namespace {
 
 using kelvu::test::faintIcons;
 using kelvu::test::faintTexts;
+using kelvu::test::spilledTexts;
 
 // The window the QML makes, once it is on the screen; null if it is not.
 QQuickWindow* shown(QQmlApplicationEngine& engine, const char* qml) {
@@ -147,6 +148,61 @@ ApplicationWindow {
   EXPECT_EQ(faintTexts(*window, picture), QStringList{});
   EXPECT_EQ(faintIcons(*window, picture).filter(QStringLiteral("notice")), QStringList{});
   queue.clear();
+}
+
+// The screen pictures' check of fit: a label wider than its button, a text past the badge or
+// cell drawn around it, a word broken across two lines and a single word wider than its box
+// are named; a text that fits, one cut short with "…" on purpose and one that wraps between
+// its words are not.
+TEST(SpilledTexts, NamesTheTextsThatRunPastWhatTheyStandInAndTheWordsBrokenInTwo) {
+  QQmlApplicationEngine engine;
+  auto* window = shown(engine, R"(
+import QtQuick
+import QtQuick.Controls.Material
+ApplicationWindow {
+    width: 480; height: 480; visible: true
+    Column {
+        x: 20; y: 20; spacing: 8
+        AbstractButton {
+            objectName: "narrowButton"; width: 70; height: 56
+            contentItem: Item { Label { anchors.centerIn: parent; text: "Olib tashlash" } }
+        }
+        AbstractButton {
+            objectName: "wideButton"; width: 200; height: 40
+            contentItem: Item { Label { anchors.centerIn: parent; text: "Remove" } }
+        }
+        Rectangle {
+            objectName: "badge"; width: 40; height: 20; color: "#FFC107"
+            Label { x: 4; text: "Invalid Order" }
+        }
+        // Narrower than its first word by less than a pixel.
+        Label {
+            id: broken
+            objectName: "broken"
+            width: Math.ceil(potato.advanceWidth) - 1
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            maximumLineCount: 2
+            text: "Картофель молодой"
+            TextMetrics { id: potato; font: broken.font; text: "Картофель" }
+        }
+        Label { objectName: "long"; width: 60; wrapMode: Text.WordWrap; text: "Картофель" }
+        Label { objectName: "between"; width: 90; wrapMode: Text.Wrap; text: "Milk 3.2% fresh whole" }
+        Label { objectName: "elided"; width: 60; elide: Text.ElideRight; text: "A very long product name" }
+    }
+}
+)");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(kelvu::test::waitStill(window));
+  QQuickItem* root = window->contentItem();
+  while (root->parentItem()) root = root->parentItem();
+  QStringList spilled = spilledTexts(root);
+  spilled.sort();
+  EXPECT_EQ(spilled, (QStringList{"Invalid Order (badge) outside its box",
+                                  "Olib tashlash (narrowButton) outside its button",
+                                  "Картофель (long) wider than its box",
+                                  "Картофель молодой (broken) breaks Картофель"}))
+      << spilled.join('\n').toStdString();
 }
 
 }  // namespace

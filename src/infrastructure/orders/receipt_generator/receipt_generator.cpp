@@ -127,8 +127,8 @@ QByteArray ReceiptGenerator::printOrderInfo() {
                      encode(personName(m_order.client->firstName, m_order.client->lastName)));
   if (m_order.payments.size() == 1)
     out += detailRow(s.payment_method(), encode(m_order.payments.first().paymentMethod));
-  out += detailRow(s.date(), escpos::EncodedText::latin1(m_order.order.date.toString(
-                                 QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+  out += detailRow(s.date(), escpos::EncodedText::latin1(formatNumericDateTime(
+                                 m_order.order.date, QStringLiteral("yyyy-MM-dd"), true)));
   out += m_builder.hr();
   return out;
 }

@@ -71,7 +71,7 @@ Rectangle {
                     objectName: "entryTime"
                     height: 22
                     verticalAlignment: Text.AlignVCenter
-                    text: row.createdAt ? Qt.formatDateTime(row.createdAt, "dd.MM.yyyy HH:mm") : ""
+                    text: row.createdAt ? Format.dayFirstStamp(row.createdAt) : ""
                     color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                     font.pixelSize: 12
                 }

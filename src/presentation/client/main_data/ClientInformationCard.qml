@@ -66,14 +66,14 @@ Rectangle {
             labelWidth: card.labelWidth
             objectName: "infoCreated"
             label: S.created
-            value: card.client.createdAt ? Qt.formatDateTime(card.client.createdAt, "dd.MM.yyyy HH:mm") : ""
+            value: card.client.createdAt ? Format.dayFirstStamp(card.client.createdAt) : ""
         }
         ClientInfoRow {
             id: updatedRow
             labelWidth: card.labelWidth
             objectName: "infoUpdated"
             label: S.lastUpdatedLabel
-            value: card.client.updatedAt ? Qt.formatDateTime(card.client.updatedAt, "dd.MM.yyyy HH:mm") : ""
+            value: card.client.updatedAt ? Format.dayFirstStamp(card.client.updatedAt) : ""
         }
     }
 }

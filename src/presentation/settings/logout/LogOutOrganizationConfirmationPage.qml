@@ -17,10 +17,17 @@ Rectangle {
     objectName: "logOutOrganizationPage"
     readonly property bool dark: Material.theme === Material.Dark
     readonly property alias logout: controller
+    // What each list is: a heading, not a second warning beside the dialog's own.
+    readonly property color headingInk: WidgetPalette.secondaryText(dark)
     signal closed(bool result)
 
     // The keyboard starts on Cancel, and Escape anywhere in the dialog is Cancel.
-    Component.onCompleted: Qt.callLater(answers.focusCancel)
+    Component.onCompleted: {
+        Qt.callLater(answers.focusCancel)
+        // What the back office refused is listed here: no notice tells it over the dialog.
+        app.refusalsListedOnScreen(true)
+    }
+    Component.onDestruction: app.refusalsListedOnScreen(false)
     Keys.onEscapePressed: event => answers.cancelOnEscape(event)
 
     implicitWidth: Math.min(550, (Window.window ? Window.window.width : 550) - 32)
@@ -28,8 +35,11 @@ Rectangle {
     // scrolls, and the answers stay in sight.
     implicitHeight: Math.min(content.implicitHeight + answers.implicitHeight + 64,
                              (Window.window ? Window.window.height : 800) - 32)
-    radius: 10
+    // The card every dialog is drawn in.
+    radius: 16
     color: WidgetPalette.card(dark)
+    border.color: WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
+    border.width: 0.5
 
     // What already holds the log-out back shows from the start, and follows each resend.
     SyncBacklogView { id: backlog }
@@ -76,25 +86,20 @@ Rectangle {
             width: root.width - 48
             spacing: 16
 
-            Label {
+            // The top of every question: what a log-out does, and how to keep the data.
+            QuestionHeading {
                 Layout.fillWidth: true
-                text: S.allYourDataWillBeDeletedIfYouLogOut
-                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
-                font.pixelSize: 20
-                font.weight: Font.DemiBold
-                wrapMode: Text.Wrap
-            }
-            Label {
-                Layout.fillWidth: true
-                text: S.syncWarningBody
-                font.pixelSize: 14
-                wrapMode: Text.Wrap
+                icon: "warning"
+                // The warning sign the message begins with is the icon above it.
+                title: S.allYourDataWillBeDeletedIfYouLogOut.replace(/^\s*\u26A0\uFE0F?\s*/, "")
+                message: S.syncWarningBody
             }
             CustomOutlinedButton {
                 id: syncButton
                 objectName: "syncAllMyDataButton"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 44
+                // A second line for a long label on a phone, rather than past the outline.
+                Layout.preferredHeight: Math.max(44, syncLabel.implicitHeight + 16)
                 text: S.syncAllMyData
                 foregroundColor: WidgetPalette.accentText(root.dark)
                 borderSideColor: root.Material.primary
@@ -103,12 +108,17 @@ Rectangle {
                 Row {
                     spacing: 10
                     Label {
+                        id: syncLabel
                         anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, content.width - 24 - (spinner.visible ? 28 : 0))
                         text: syncButton.text
-                        font.pixelSize: 14
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 15
                         font.weight: Font.DemiBold
                     }
                     ProgressSpinner {
+                        id: spinner
                         objectName: "syncSpinner"
                         color: WidgetPalette.accentText(root.dark)
                         anchors.verticalCenter: parent.verticalCenter
@@ -124,10 +134,11 @@ Rectangle {
                 visible: text !== ""
                 text: controller.message !== "" ? controller.message
                       : (controller.syncRequested && !controller.online ? S.no_internet : "")
-                // Read on the card as every other text of it: the plain red and green are too faint.
+                // The dialog's one warning, in the one red of its answer that loses data.
                 color: WidgetPalette.readable(controller.messageIsError || !controller.online
                                               ? WidgetPalette.red : WidgetPalette.green, root.dark)
-                font.pixelSize: 13
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 14
                 wrapMode: Text.Wrap
             }
             // What the server has not taken: a log-out would lose it, so each can be sent again.
@@ -136,6 +147,7 @@ Rectangle {
             RefusedRecordList {
                 objectName: "refusedOrders"
                 Layout.fillWidth: true
+                headingColor: root.headingInk
                 heading: backlog.refusedOrders.some(o => o.unconfirmed) ? S.notTakenOrdersHoldLogOut
                                                                         : S.refusedOrdersHoldLogOut
                 model: backlog.refusedOrders
@@ -165,6 +177,7 @@ Rectangle {
             RefusedRecordList {
                 objectName: "refusedClients"
                 Layout.fillWidth: true
+                headingColor: root.headingInk
                 heading: backlog.refusedClients.some(c => c.unconfirmed) ? S.notTakenClientsHoldLogOut
                                                                          : S.refusedClientsHoldLogOut
                 model: backlog.refusedClients
@@ -179,6 +192,7 @@ Rectangle {
             RefusedRecordList {
                 objectName: "refusedShifts"
                 Layout.fillWidth: true
+                headingColor: root.headingInk
                 heading: backlog.refusedShifts.some(t => t.unconfirmed) ? S.notTakenShiftsHoldLogOut
                                                                         : S.refusedShiftsHoldLogOut
                 model: backlog.refusedShifts
@@ -208,6 +222,7 @@ Rectangle {
             RefusedRecordList {
                 objectName: "unsendableRecords"
                 Layout.fillWidth: true
+                headingColor: root.headingInk
                 heading: S.unsendableHoldLogOut
                 model: backlog.unsendable
                 delegate: LostRecordRow {

@@ -14,12 +14,22 @@ SettingsTableCard {
     // Each column is as wide as what it shows on one line: the page's widest price, its widest
     // stock, its longest code, the status. The name takes the rest; where that leaves it too
     // little, the picture goes first, then the status becomes a dot, then the bar code goes, as
-    // on a phone, rather than break a price or a code over two lines.
+    // on a phone, rather than break a price or a code over two lines; and where the name still
+    // has no room for its longest word, the stock goes under the price, rather than break a
+    // name's word in two.
     readonly property real leastName: 140
     function widest(metrics, key) {
         let w = 0
         for (const row of products) w = Math.max(w, metrics.advanceWidth(row[key] || ""))
         return Math.ceil(w)
+    }
+    // The page's longest word of a name, with the pin beside it and the column's padding.
+    readonly property real nameWordWidth: {
+        let w = 0
+        for (const row of products)
+            for (const word of String(row.name || "").split(/\s+/))
+                w = Math.max(w, nameMetrics.advanceWidth(word))
+        return Math.ceil(w) + 18 + 8 + 8
     }
     readonly property real priceWidth: Math.max(72, widest(priceMetrics, "priceText") + 12 + 2)
     readonly property real stockWidth: Math.max(72, widest(pillMetrics, "stockText") + 20 + 8)
@@ -30,10 +40,14 @@ SettingsTableCard {
     readonly property bool showImage: room - 60 - codeWidth - pillStatusWidth >= leastName
     readonly property bool narrow: room - codeWidth - pillStatusWidth < leastName
     readonly property bool showBarcode: room - codeWidth - 28 >= leastName
+    readonly property bool stacked: narrow && !showBarcode && room - 28 < nameWordWidth
     readonly property real imageWidth: showImage ? 60 : 0
     readonly property real statusWidth: narrow ? 28 : pillStatusWidth
     readonly property real barcodeWidth: showBarcode ? codeWidth : 0
-    readonly property real nameWidth: room - imageWidth - barcodeWidth - statusWidth
+    readonly property real moneyWidth: stacked ? Math.max(priceWidth, stockWidth) : priceWidth
+    readonly property real stockColumnWidth: stacked ? 0 : stockWidth
+    readonly property real nameWidth: width - 2 * headerPadding - moneyWidth - stockColumnWidth
+                                      - imageWidth - barcodeWidth - statusWidth
 
     model: products
 
@@ -44,6 +58,7 @@ SettingsTableCard {
         text: "0000000000000"
     }
     FontMetrics { id: priceMetrics; font.pixelSize: 14; font.bold: true }
+    FontMetrics { id: nameMetrics; font.pixelSize: 14; font.weight: Font.DemiBold }
     FontMetrics { id: codeMetrics; font.family: "monospace"; font.pixelSize: 12 }
     FontMetrics { id: pillMetrics; font.pixelSize: 12; font.weight: Font.DemiBold }
     TextMetrics {
@@ -56,12 +71,17 @@ SettingsTableCard {
     HeaderCell { width: root.imageWidth; text: "" }
     HeaderCell { width: root.nameWidth; text: S.product; rightPadding: 8 }
     HeaderCell {
-        width: root.priceWidth
+        width: root.moneyWidth
         text: S.price
         horizontalAlignment: Text.AlignRight
         rightPadding: 12
     }
-    HeaderCell { width: root.stockWidth; text: S.inStock; horizontalAlignment: Text.AlignHCenter }
+    HeaderCell {
+        visible: !root.stacked
+        width: root.stockColumnWidth
+        text: S.inStock
+        horizontalAlignment: Text.AlignHCenter
+    }
     HeaderCell {
         visible: root.showBarcode
         width: root.barcodeWidth
@@ -74,13 +94,22 @@ SettingsTableCard {
         horizontalAlignment: Text.AlignHCenter
     }
 
+    // A product's stock, coloured by how much is left.
+    component StockPill: StatusPill {
+        property var stock: ({})
+        objectName: "stockBadge"
+        text: stock.stockText || ""
+        tint: stock.stockLevel === "out" ? WidgetPalette.red
+              : stock.stockLevel === "low" ? "#EF6C00" : WidgetPalette.green
+    }
+
     delegate: Rectangle {
         id: row
         required property var modelData
         required property int index
         objectName: "productRow_" + modelData.id
         width: ListView.view.width
-        height: 64
+        height: root.stacked ? 80 : 64
         color: index % 2 === 1 ? WidgetPalette.withAlpha(root.Material.primary, root.dark ? 0.06 : 0.03)
                                : "transparent"
 
@@ -173,9 +202,10 @@ SettingsTableCard {
             }
 
             Column {
-                width: root.priceWidth
+                width: root.moneyWidth
                 anchors.verticalCenter: parent.verticalCenter
                 rightPadding: 12
+                spacing: root.stacked ? 4 : 0
                 Label {
                     objectName: "productPrice"
                     width: parent.width - 12
@@ -195,18 +225,19 @@ SettingsTableCard {
                     font.pixelSize: 11
                     color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
                 }
+                Item {
+                    visible: root.stacked
+                    width: parent.width - 12
+                    height: stackedStock.height
+                    StockPill { id: stackedStock; anchors.right: parent.right; stock: row.modelData }
+                }
             }
 
             Item {
-                width: root.stockWidth
+                visible: !root.stacked
+                width: root.stockColumnWidth
                 height: parent.height
-                StatusPill {
-                    objectName: "stockBadge"
-                    anchors.centerIn: parent
-                    text: row.modelData.stockText
-                    tint: row.modelData.stockLevel === "out" ? WidgetPalette.red
-                          : row.modelData.stockLevel === "low" ? "#EF6C00" : WidgetPalette.green
-                }
+                StockPill { anchors.centerIn: parent; stock: row.modelData }
             }
 
             Row {

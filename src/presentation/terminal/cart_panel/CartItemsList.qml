@@ -56,19 +56,19 @@ Item {
 
     QuestionCover {
         objectName: "clearCartConfirmation"
-        anchors.fill: parent
-        visible: list.confirming
+        asked: list.confirming
+        Material.theme: list.Material.theme
         icon: "assets/icons/delete.svg"
-        message: S.wantToClearCart
+        question: S.wantToClearCart
         onNo: list.panel.cancelClear()
         onYes: list.panel.confirmClear()
     }
     QuestionCover {
         objectName: "deleteLineConfirmation"
-        anchors.fill: parent
-        visible: list.deleting
+        asked: list.deleting
+        Material.theme: list.Material.theme
         icon: "assets/icons/delete.svg"
-        message: S.removeThisItem
+        question: S.removeThisItem
         detail: list.deleting ? list.panel.deleteAskedFor.name : ""
         onNo: list.panel.cancelDelete()
         onYes: list.panel.confirmDelete()

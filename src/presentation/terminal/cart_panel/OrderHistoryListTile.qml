@@ -29,7 +29,7 @@ ItemDelegate {
         const hasExternalId = tile.externalId !== null && tile.externalId !== undefined
         return ["#" + tile.number,
                 hasExternalId ? String(tile.externalId) : "",
-                Qt.formatDateTime(tile.date, "yyyy-MM-dd HH:mm"),
+                Format.stamp(tile.date),
                 Format.money(tile.totalPrice),
                 tile.invalidated ? S.invalid_order : "",
                 tile.isRefunded ? S.cancelled : ""].filter(t => t !== "").join(", ")
@@ -46,7 +46,7 @@ ItemDelegate {
             visible: tile.invalidated && tile.removable
             orderId: tile.id
             Layout.alignment: Qt.AlignVCenter
-            Layout.preferredWidth: 72
+            Layout.preferredWidth: Math.max(72, implicitWidth)
             Layout.preferredHeight: 58
         }
         ColumnLayout {
@@ -80,7 +80,7 @@ ItemDelegate {
             }
             Label {
                 objectName: "orderDate"
-                text: Qt.formatDateTime(tile.date, "yyyy-MM-dd HH:mm")
+                text: Format.stamp(tile.date)
                 font.pixelSize: 12
                 color: WidgetPalette.secondaryText(Material.theme === Material.Dark)
             }

@@ -14,8 +14,11 @@ CustomOutlinedButton {
     readonly property bool removing: remover !== null && remover.isRemoving
 
     objectName: "removeOrderButton"
-    width: 70
-    height: 56
+    // As wide as its word needs ("Olib tashlash"), 70 at least.
+    leftPadding: 8
+    rightPadding: 8
+    implicitWidth: Math.max(70, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: 56
     borderSideWidth: 1
     borderSideColor: WidgetPalette.withAlpha(WidgetPalette.red, 0.6)
     pressAction: removing ? null : function() { button.remover.remove(button.orderId) }

@@ -6,24 +6,24 @@ import Kelvu.Widgets
 import Kelvu.Messages
 import Kelvu.CartPanel
 
-// The selected cart as its receipt will read, on a strip of paper with serrated ends. Beside
-// the form the ink is fixed dark on white; in one column it takes the theme's colours.
+// The selected cart as its receipt will read, on a strip of paper with serrated ends: dark ink on
+// white paper in the light theme, light ink on grey paper in the dark one, at every size.
 Item {
     id: preview
     objectName: "cartChequePreview"
     property var cartBloc: app.cartWatcherBloc
     property var terminalBloc: app.terminalWatcherBloc
     property var flow: null
-    property bool fixedDarkText: true
     readonly property bool dark: Material.theme === Material.Dark
-    readonly property color paper: fixedDarkText || !dark ? "#FFFFFF" : Qt.lighter(WidgetPalette.card(dark), 1.4)
-    readonly property color ink: fixedDarkText ? "#212121" : WidgetPalette.onSurface(dark)
-    readonly property color faint: fixedDarkText ? "#616161" : WidgetPalette.withAlpha(WidgetPalette.onSurface(dark), 0.7)
+    // A shade lighter than the drawer, so that the paper stands out from it.
+    readonly property color paper: dark ? "#4B4B4B" : "#FFFFFF"
+    readonly property color ink: dark ? "#FFFFFF" : "#212121"
+    readonly property color faint: dark ? Qt.rgba(1, 1, 1, 0.7) : "#616161"
     readonly property real total: cartBloc ? cartBloc.totalPrice : 0
     readonly property real totalWithoutDiscount: cartBloc ? cartBloc.totalPriceWithoutDiscount : 0
     // Taken again at each rebuild of the cart and at each opening of the drawer.
     property string now: ""
-    function stamp() { now = Qt.formatDateTime(new Date(), "yyyy-MM-dd HH:mm") }
+    function stamp() { now = Format.stamp(new Date()) }
     function money(x) { return Format.money(x) }
     function quantity(q) { return Format.quantity(q) }
     Component.onCompleted: stamp()
@@ -205,7 +205,7 @@ Item {
             visible: preview.totalWithoutDiscount > preview.total
             label: S.discount
             value: "-" + preview.money(preview.totalWithoutDiscount - preview.total)
-            valueColor: "#D32F2F"
+            valueColor: preview.dark ? "#FFABAB" : "#D32F2F"
         }
         PreviewRow {
             ink: preview.ink
@@ -214,7 +214,7 @@ Item {
             visible: preview.totalWithoutDiscount < preview.total
             label: S.markup
             value: "+" + preview.money(preview.total - preview.totalWithoutDiscount)
-            valueColor: "#388E3C"
+            valueColor: preview.dark ? "#A5D6A7" : "#388E3C"
         }
         Item { visible: preview.totalWithoutDiscount !== preview.total; implicitHeight: 8 }
         PreviewRow {

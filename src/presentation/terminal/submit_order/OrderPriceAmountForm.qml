@@ -72,9 +72,6 @@ DialogFrame {
             id: body
             width: parent.width
             spacing: 10
-            // While the change is asked about, the question stands alone on the card.
-            opacity: changeQuestion.visible ? 0 : 1
-            enabled: !changeQuestion.visible
 
             Rectangle {
                 objectName: "amountsClientBalance"
@@ -263,28 +260,33 @@ DialogFrame {
                 }
             }
         }
+    }
 
-        // A change out of all proportion to the sale is stored only when the cashier says the
-        // amount is right.
-        QuestionCard {
-            id: changeQuestion
-            objectName: "changeQuestion"
-            width: parent.width
-            anchors.verticalCenter: parent.verticalCenter
-            visible: form.questionedChange > 0
-            icon: "warning"
-            title: visible ? S.change + " " + dialog.money(form.questionedChange) : ""
-            message: S.changeOutOfProportion
-            yesObjectName: "changeYes"
-            noObjectName: "changeNo"
-            onYes: if (form.confirmQuestionedChange()) dialog.close()
-            onNo: {
-                form.dropQuestion()
-                const first = fields.itemAt(0)
-                if (first) first.field.forceActiveFocus()
-            }
-            Accessible.role: Accessible.Dialog
-            Accessible.name: title
+    // A change out of all proportion to the sale is stored only when the cashier says the
+    // amount is right: asked as every question is, in the form's place.
+    QuestionDialog {
+        id: changeQuestion
+        objectName: "changeQuestion"
+        over: dialog
+        // From the theme itself: an open popup does not follow a change of the window's theme.
+        Material.theme: app.theme.isDarkTheme ? Material.Dark : Material.Light
+        destroyOnClose: false
+        // Nothing is lost by a yes: the sale is stored as the cashier counted it.
+        destructive: false
+        icon: "warning"
+        question: form.questionedChange > 0 ? S.change + " " + dialog.money(form.questionedChange) : ""
+        message: S.changeOutOfProportion
+        yesObjectName: "changeYes"
+        noObjectName: "changeNo"
+        readonly property bool asked: form.questionedChange > 0
+        onAskedChanged: asked ? open() : close()
+        onConfirmed: if (form.confirmQuestionedChange()) dialog.close()
+        // No, Escape or a tap beside it: the cashier corrects the amount.
+        onClosed: {
+            if (!asked) return
+            form.dropQuestion()
+            const first = fields.itemAt(0)
+            if (first) first.field.forceActiveFocus()
         }
     }
 }

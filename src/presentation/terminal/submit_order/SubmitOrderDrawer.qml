@@ -9,9 +9,10 @@ import "qrc:/presentation/terminal/cart_panel"
 
 // Where a sale is finished: the receipt as it will read, the consultant, the customer, the
 // payment methods and the submit button. Beside each other from a window 600 wide, in one
-// column below, where the payment methods stay put above the submit button while the receipt
-// and the people scroll: what the sale will be paid with is in sight whenever it can be sent.
-// It closes itself once the order is stored.
+// column below, where the payment methods stay put above the submit button while the people
+// and the receipt scroll: what the sale will be paid with is in sight whenever it can be sent,
+// and the choices come before the receipt that shows them, which runs on below under a shadow
+// that says there is more. It closes itself once the order is stored.
 Drawer {
     id: drawer
     objectName: "submitOrderDrawer"
@@ -93,7 +94,6 @@ Drawer {
                         y: 24
                         width: parent.width - 48
                         flow: drawer.flow
-                        fixedDarkText: true
                         visible: !drawer.narrow
                     }
                 }
@@ -138,7 +138,7 @@ Drawer {
             }
         }
 
-        // One column: the preview and the people scroll; the payment methods stay above the
+        // One column: the people and the preview scroll; the payment methods stay above the
         // footer.
         ColumnLayout {
             anchors.fill: parent
@@ -164,17 +164,16 @@ Drawer {
                     y: 16
                     width: parent.width - 32
                     spacing: 16
-                    CartChequePreview {
-                        id: narrowPreview
-                        width: parent.width
-                        flow: drawer.flow
-                        fixedDarkText: false
-                        visible: drawer.narrow
-                    }
                     Loader {
                         width: parent.width
                         active: drawer.narrow
                         sourceComponent: people
+                    }
+                    CartChequePreview {
+                        id: narrowPreview
+                        width: parent.width
+                        flow: drawer.flow
+                        visible: drawer.narrow
                     }
                 }
             }
@@ -205,9 +204,12 @@ Drawer {
             anchors.fill: parent
             anchors.bottomMargin: footer.height + (drawer.narrow ? narrowPaymentPanel.height : 0)
             ScrollEdgeFade {
+                objectName: "drawerMoreBelow"
                 flickable: drawer.narrow ? narrowList : wideList
                 edge: Qt.BottomEdge
                 backdrop: WidgetPalette.card(drawer.dark)
+                // White paper fades into a white drawer unseen: a shadow says there is more.
+                shadow: true
                 x: parent.width - width
                 y: parent.height - height
             }

@@ -55,7 +55,7 @@ QString ReceiptOrder::paymentMethodName() const {
 
 QString ReceiptOrder::dateText() const {
   if (!m_order) return {};
-  return m_order->order.date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return formatNumericDateTime(m_order->order.date, QStringLiteral("yyyy-MM-dd"), true);
 }
 
 bool ReceiptOrder::isRefunded() const { return m_order && m_order->order.isRefunded; }
