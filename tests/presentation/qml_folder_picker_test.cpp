@@ -38,6 +38,17 @@ struct PickerWindow : test::BareDialogWindow {
     return window ? window->findChild<QObject*>(QString::fromLatin1(QmlFolderPicker::kObjectName))
                   : nullptr;
   }
+  // Types `path` over the one the path field shows (an empty one clears it), as a person does.
+  void typeOver(const QString& path) {
+    QQuickItem* field = item(QStringLiteral("folderPickerPath"));
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    if (path.isEmpty()) QTest::keyClick(window, Qt::Key_Delete);
+    for (const QChar c : path) QTest::keyClick(window, c.toLatin1());
+    // Keys as quick as these would read as a scanner's code.
+    test::keysHandedOn();
+  }
 };
 
 // Starts the picker and hands its dialog to `answer` once it is open; returns the result.
@@ -165,13 +176,7 @@ TEST(QmlFolderPicker, GoesUpFromWhereItOpensAndToAFolderTypedAsAPath) {
   const QDir dir(root.path());
   ASSERT_TRUE(dir.mkpath("shop/reports"));
   const auto typePath = [&](const QString& path) {
-    QQuickItem* field = w.item(QStringLiteral("folderPickerPath"));
-    ASSERT_NE(field, nullptr);
-    field->forceActiveFocus();
-    QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : path) QTest::keyClick(w.window, c.toLatin1());
-    // Typed, then Enter: keys and Enter as quick as these would read as a scanner's code.
-    test::keysHandedOn();
+    w.typeOver(path);
     QTest::keyClick(w.window, Qt::Key_Return);
   };
   EXPECT_EQ(pick(w,
@@ -220,13 +225,6 @@ TEST(QmlFolderPicker, ChooseTakesThePathTheFieldShows) {
   ASSERT_TRUE(dir.mkpath("shop/reports"));
   ASSERT_TRUE(dir.mkpath("gone"));
   QQuickItem* field = nullptr;
-  const auto typeOver = [&](const QString& path) {
-    field->forceActiveFocus();
-    QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
-    if (path.isEmpty()) QTest::keyClick(w.window, Qt::Key_Delete);
-    for (const QChar c : path) QTest::keyClick(w.window, c.toLatin1());
-    test::keysHandedOn();
-  };
   const auto refusedWith = [&](const QString& said) {
     EXPECT_EQ(field->property("errorText").toString(), said);
     EXPECT_FALSE(w.item("folderPickerChoose")->isEnabled()) << "until the path is changed";
@@ -241,12 +239,12 @@ TEST(QmlFolderPicker, ChooseTakesThePathTheFieldShows) {
                    ASSERT_NO_FATAL_FAILURE(
                        refusedWith(S::current().noFolderAtPath(dir.filePath("gone"))));
 
-                   typeOver(QString());
+                   w.typeOver(QString());
                    EXPECT_TRUE(w.item("folderPickerChoose")->isEnabled());
                    w.click("folderPickerChoose");
                    ASSERT_NO_FATAL_FAILURE(refusedWith(S::current().typeAFolderPath()));
 
-                   typeOver(dir.filePath("shop/reports"));
+                   w.typeOver(dir.filePath("shop/reports"));
                    w.click("folderPickerChoose");
                  }),
             dir.filePath("shop/reports"));
