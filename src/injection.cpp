@@ -44,6 +44,7 @@
 #include "core/storage/storage_helper.h"
 #include "domain/authentication/sign_in_navigator.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
+#include "domain/sync/sync_backlog.h"
 #include "infrastructure/buyers/buyers_repository.h"
 #include "infrastructure/clients/clients_repository.h"
 #include "infrastructure/clients/clients_sync_dao.h"
@@ -110,7 +111,8 @@ void registerShell(Injector& injector) {
     return std::make_shared<AuthBloc>(
         injector.get<ITerminalLocalRepository>(), injector.get<IOrganizationsLocalRepository>(),
         injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
-        injector.get<IUserSessionsLocalRepository>(), injector.get<AppDatabase>());
+        injector.get<IUserSessionsLocalRepository>(), injector.get<AppDatabase>(),
+        injector.get<ISyncBacklogRepository>());
   });
   injector.registerFactory<SettingsPageBloc>([&injector] {
     return std::make_shared<SettingsPageBloc>(injector.get<StorageHelper>(),

@@ -10,6 +10,7 @@
 #include "infrastructure/organizations/organization_local_repository.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
+#include "infrastructure/sync/sync_backlog_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
 #include "support/first_download_rig.h"
@@ -50,7 +51,8 @@ class UnreachableClock : public NetworkClock {
 const QHash<QString, QString> kSetUp = {{"accessToken", "a.b.c"},
                                         {"refreshToken", "r.s.t"},
                                         {"selectedOrganizationId", "7"},
-                                        {"selectedPosTerminalId", "3"}};
+                                        {"selectedPosTerminalId", "3"},
+                                        {"lastSyncDate", "2026-12-01T09:00:00.000"}};
 
 class AuthBlocTest : public ::testing::Test {
  protected:
@@ -62,7 +64,8 @@ class AuthBlocTest : public ::testing::Test {
         clock ? clock : std::shared_ptr<NetworkClock>(std::make_shared<LocalNetworkClock>()));
     bloc = std::make_shared<AuthBloc>(
         terminals, std::make_shared<OrganizationLocalRepository>(tdb.db), settings.helper,
-        std::make_shared<StaffRepository>(tdb.db), sessions, tdb.db);
+        std::make_shared<StaffRepository>(tdb.db), sessions, tdb.db,
+        std::make_shared<SyncBacklogRepository>(tdb.db));
   }
   // Sends checkedAuth and waits for its decision.
   QString decide() {
@@ -126,10 +129,6 @@ TEST_F(AuthBlocTest, TheStoredDataDecidesWhereTheApplicationGoes) {
        {{"passcodeSaved", "true"}, {"sessionUserId", "two"}},
        true,
        "AuthState.cashierNotSelected()"},
-      {"migration asked, but the terminal is not stored",
-       {{"passcodeSaved", "true"}, {"needsMigrationSync", "true"}, {"selectedPosTerminalId", "9"}},
-       true,
-       "AuthState.cashierNotSelected()"},
   };
   seedTerminal();
   for (const auto& c : cases) {
@@ -165,17 +164,30 @@ TEST_F(AuthBlocTest, AMigratedDatabaseAsksForTheStoredOrganisationAndTerminal) {
   EXPECT_EQ(migration->organizations.size(), 1);
 }
 
-TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndTheSettings) {
+// A till is set up only when every part the set-up stores is there; without any one of them
+// it neither sells to a terminal nor synchronises, so the set-up starts again.
+TEST_F(AuthBlocTest, ATillMissingAnyPartOfItsSetUpIsWipedAndSetUpAgain) {
   struct Case {
     const char* name;
     QStringList dropped;
     bool terminals;
+    QHash<QString, QString> changed = {};
   };
   const QList<Case> cases = {
       {"fresh installation",
-       {"accessToken", "refreshToken", "selectedOrganizationId", "selectedPosTerminalId"},
+       {"accessToken", "refreshToken", "selectedOrganizationId", "selectedPosTerminalId",
+        "lastSyncDate"},
        false},
       {"no selected organisation", {"selectedOrganizationId"}, true},
+      {"no selected terminal", {"selectedPosTerminalId"}, true},
+      {"a selected terminal that is not stored", {}, true, {{"selectedPosTerminalId", "9"}}},
+      {"the same, with a migration asked",
+       {},
+       true,
+       {{"selectedPosTerminalId", "9"}, {"needsMigrationSync", "true"}}},
+      {"no time the data dates from", {"lastSyncDate"}, true},
+      {"an empty time the data dates from", {}, true, {{"lastSyncDate", ""}}},
+      {"no access token", {"accessToken"}, true},
       {"no refresh token", {"refreshToken"}, true},
       {"no terminal row", {}, false},
   };
@@ -190,6 +202,7 @@ TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndTheSettings) {
     // The installation's own configuration is no sign-in data and stays.
     stored.insert("databasePassphrase", "orchid-lantern-93");
     for (const auto& key : c.dropped) stored.remove(key);
+    stored.insert(c.changed);
     start(stored);
     EXPECT_EQ(decide(), "AuthState.unauthenticated()");
     EXPECT_EQ(rowsOf("carts"), 0);
@@ -197,6 +210,27 @@ TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndTheSettings) {
     EXPECT_EQ(settings.store->entries,
               (QHash<QString, QString>{{"databasePassphrase", "orchid-lantern-93"}}));
   }
+}
+
+// The back office ended the till's session with a sale not sent yet, and the download after the
+// new sign-in was killed: the till starts the set-up again, and what it sold stays for it.
+TEST_F(AuthBlocTest, ASetUpStartedAgainKeepsWhatTheBackOfficeDoesNotHave) {
+  seedTerminal();
+  seedStaff(2);
+  tdb.exec(
+      "INSERT INTO orders (id, cart_id, staff_id, total_price, total_price_without_discount, "
+      "date) VALUES ('unsent', 1, 2, 10, 10, 1700000100)");
+  tdb.exec(
+      "INSERT INTO orders_products (cart_id, product_id, product_price, product_name, quantity, "
+      "order_id, date) VALUES (1, 1, 10, 'P', 1, 'unsent', 1700000100)");
+  auto stored = kSetUp;
+  stored.remove("selectedOrganizationId");
+  stored.insert("passcodeSaved", "true");
+  start(stored);
+  EXPECT_EQ(decide(), "AuthState.unauthenticated()");
+  EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM orders WHERE external_id IS NULL").toInt(), 1);
+  EXPECT_EQ(rowsOf("staff_members"), 1) << "the order's cashier stays with it";
+  EXPECT_TRUE(settings.store->entries.isEmpty()) << "the sign-in starts over clean settings";
 }
 
 TEST_F(AuthBlocTest, AStoreOrDatabaseThatCannotBeReadWipesNothingAndCanBeTriedAgain) {
@@ -217,7 +251,7 @@ TEST_F(AuthBlocTest, AStoreOrDatabaseThatCannotBeReadWipesNothingAndCanBeTriedAg
       std::make_shared<OrganizationLocalRepository>(tdb.db),
       std::make_shared<StorageHelper>(service), std::make_shared<StaffRepository>(tdb.db),
       std::make_shared<UserSessionsLocalRepository>(tdb.db, std::make_shared<LocalNetworkClock>()),
-      tdb.db);
+      tdb.db, std::make_shared<SyncBacklogRepository>(tdb.db));
   bloc->add(auth_event::CheckedAuth{});
   ASSERT_TRUE(waitUntil([&] { return bloc->status() == "failed"; }));
   EXPECT_EQ(bloc->errorMessage(), "store is locked");

@@ -26,6 +26,7 @@
 #include "infrastructure/organizations/organization_local_repository.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
+#include "infrastructure/sync/sync_backlog_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/api_calls.h"
 #include "support/api_harness.h"
@@ -172,7 +173,8 @@ struct Till {
   QString start() {
     AuthBloc bloc(std::make_shared<TerminalRepositoryImpl>(db),
                   std::make_shared<OrganizationLocalRepository>(db), settings,
-                  std::make_shared<StaffRepository>(db), sessions, db);
+                  std::make_shared<StaffRepository>(db), sessions, db,
+                  std::make_shared<SyncBacklogRepository>(db));
     bloc.add(auth_event::CheckedAuth{});
     EXPECT_TRUE(waitUntil([&] { return bloc.status() != QLatin1String("initial"); }));
     EXPECT_TRUE(waitIdle());
@@ -204,6 +206,7 @@ void seed(const QString& folder) {
   await(s.setSecureString(StorageKeys::refreshToken, "r.s.t"));
   ASSERT_TRUE(await(s.setInt(StorageKeys::selectedOrganizationId, 7)));
   ASSERT_TRUE(await(s.setInt(StorageKeys::selectedPosTerminalId, 3)));
+  ASSERT_TRUE(await(s.setString(StorageKeys::lastSyncDate, "2026-12-01T09:00:00.000")));
   ASSERT_TRUE(await(s.setBool(StorageKeys::passcodeSaved)));
   ASSERT_TRUE(await(s.setInt(StorageKeys::secondsForLock, -1)));
   await(s.setSecureString(StorageKeys::sessionUserId, QString::number(kHolder)));

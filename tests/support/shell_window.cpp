@@ -12,6 +12,7 @@
 #include "domain/organizations/i_organizations_local_repository.h"
 #include "domain/sessions/i_user_sessions_local_repository.h"
 #include "domain/staff/i_staff_local_repository.h"
+#include "domain/sync/sync_backlog.h"
 #include "domain/terminal/i_terminal_local_repository.h"
 #include "infrastructure/datasources/app_database.h"
 #include "injection.h"
@@ -52,7 +53,8 @@ void configureShellRegistry(ShellFakes& fakes) {
       return std::make_shared<UndecidedAuthBloc>(
           injector.get<ITerminalLocalRepository>(), injector.get<IOrganizationsLocalRepository>(),
           injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
-          injector.get<IUserSessionsLocalRepository>(), injector.get<AppDatabase>());
+          injector.get<IUserSessionsLocalRepository>(), injector.get<AppDatabase>(),
+          injector.get<ISyncBacklogRepository>());
     });
   }
   ShellFakes* f = &fakes;
@@ -78,6 +80,7 @@ void configureShellRegistry(ShellFakes& fakes) {
 QHash<QString, QString> signedInTerminalSettings() {
   return {{QStringLiteral("selectedOrganizationId"), QStringLiteral("1")},
           {QStringLiteral("selectedPosTerminalId"), QStringLiteral("5")},
+          {QStringLiteral("lastSyncDate"), QStringLiteral("2026-01-05T09:00:00.000")},
           {QStringLiteral("sessionUserId"), QStringLiteral("7")},
           // A test window may lose the focus: the terminal must not lock itself meanwhile.
           {QStringLiteral("secondsForLock"), QStringLiteral("-1")}};

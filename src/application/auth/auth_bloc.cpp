@@ -10,6 +10,7 @@
 #include "domain/organizations/i_organizations_local_repository.h"
 #include "domain/sessions/i_user_sessions_local_repository.h"
 #include "domain/staff/i_staff_local_repository.h"
+#include "domain/sync/sync_backlog.h"
 #include "domain/terminal/i_terminal_local_repository.h"
 #include "infrastructure/datasources/app_database.h"
 
@@ -30,14 +31,16 @@ AuthBloc::AuthBloc(std::shared_ptr<ITerminalLocalRepository> terminals,
                    std::shared_ptr<StorageHelper> settings,
                    std::shared_ptr<IStaffLocalRepository> staff,
                    std::shared_ptr<IUserSessionsLocalRepository> sessions,
-                   std::shared_ptr<AppDatabase> database)
+                   std::shared_ptr<AppDatabase> database,
+                   std::shared_ptr<ISyncBacklogRepository> backlog)
     : Bloc(AuthInitialState{}),
       m_terminals(std::move(terminals)),
       m_organizations(std::move(organizations)),
       m_settings(std::move(settings)),
       m_staff(std::move(staff)),
       m_sessions(std::move(sessions)),
-      m_database(std::move(database)) {
+      m_database(std::move(database)),
+      m_backlog(std::move(backlog)) {
   on<auth_event::CheckedAuth>(&AuthBloc::onCheckedAuth);
   on<auth_event::LoggedOut>(&AuthBloc::onLoggedOut);
 }
@@ -76,13 +79,22 @@ QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
     const QString refresh =
         (co_await m_settings->getSecureString(StorageKeys::refreshToken)).value_or(QString());
     const auto organizationId = m_settings->getInt(StorageKeys::selectedOrganizationId);
+    const auto terminalId = m_settings->getInt(StorageKeys::selectedPosTerminalId);
+    const auto datedFrom = m_settings->getString(StorageKeys::lastSyncDate);
     const auto stored = staffIdOf(co_await m_settings->getSecureString(StorageKeys::sessionUserId));
     const bool passcodeSaved = m_settings->getBool(StorageKeys::passcodeSaved).value_or(false);
-    devLog(QStringLiteral("organization: %1, session staff: %2, terminals: %3")
-               .arg(valueText(organizationId), valueText(stored), valueText(terminals)),
+    devLog(QStringLiteral("organization: %1, terminal: %2, data from: %3, session staff: %4, "
+                          "terminals: %5")
+               .arg(valueText(organizationId), valueText(terminalId), valueText(datedFrom),
+                    valueText(stored), valueText(terminals)),
            kAuthBlocSource);
 
-    if (access.isEmpty() || refresh.isEmpty() || terminals.isEmpty() || !organizationId) {
+    // Without any one of these the till neither sells to a terminal nor synchronises.
+    const bool terminalStored =
+        terminalId && std::any_of(terminals.begin(), terminals.end(),
+                                  [&](const Terminal& t) { return t.id == *terminalId; });
+    if (access.isEmpty() || refresh.isEmpty() || !organizationId || !terminalStored ||
+        datedFrom.value_or(QString()).isEmpty()) {
       co_await wipe(emitter);
       co_return;
     }
@@ -137,7 +149,18 @@ QCoro::Task<> AuthBloc::endShiftsLeftOpen(std::optional<qint64> sessionCashier) 
 }
 
 QCoro::Task<> AuthBloc::wipe(const Emit& emitter) {
-  co_await m_database->clearDatabase();
+  // A till whose set-up was cut short may still hold what it sold before (the back office ended
+  // its session and the download that followed the new sign-in was killed): that stays for the
+  // set-up to come, whose download keeps it too and whose synchronisation sends it.
+  const SyncBacklog backlog = co_await m_backlog->getBacklog();
+  if (backlog.isEmpty())
+    co_await m_database->clearDatabase();
+  else
+    devLogError(QStringLiteral("Not set up, with %1 records waiting and %2 refused: the database "
+                               "is kept for the set-up")
+                    .arg(backlog.waiting())
+                    .arg(backlog.losses.size()),
+                kAuthBlocSource);
   // Before the state, so that the sign-in never starts over settings of the terminal before.
   co_await m_settings->clearAll();
   emitter(UnauthenticatedState{});

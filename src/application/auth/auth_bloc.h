@@ -4,9 +4,15 @@
 // terminal has stored; and the end of a cashier's session. Once decided, a shift the till left
 // open before it last stopped, anyone's but the session cashier's, is ended.
 //
+// A till counts as set up only when everything the set-up stores is there: both tokens, the
+// organisation, a terminal among the stored terminals and the time its data dates from. The
+// set-up stores them last, in one write, so a till killed before that write starts the set-up
+// again, and one killed after it is whole.
+//
 // Nothing is wiped unless the settings store has loaded and the keys are really absent: a store
 // or database that cannot be read ends the decision in `AuthFailedState`, from which checkedAuth
-// tries again.
+// tries again. Nor is anything wiped that the back office does not have: a till that holds such
+// records keeps its database for the set-up that follows, which keeps them too.
 
 #include <QString>
 #include <memory>
@@ -23,6 +29,7 @@ namespace kelvu {
 class AppDatabase;
 class IOrganizationsLocalRepository;
 class IStaffLocalRepository;
+class ISyncBacklogRepository;
 class ITerminalLocalRepository;
 class IUserSessionsLocalRepository;
 class StorageHelper;
@@ -97,7 +104,8 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
            std::shared_ptr<IOrganizationsLocalRepository> organizations,
            std::shared_ptr<StorageHelper> settings, std::shared_ptr<IStaffLocalRepository> staff,
            std::shared_ptr<IUserSessionsLocalRepository> sessions,
-           std::shared_ptr<AppDatabase> database);
+           std::shared_ptr<AppDatabase> database,
+           std::shared_ptr<ISyncBacklogRepository> backlog);
 
   QString status() const;
   QString errorMessage() const;
@@ -121,6 +129,7 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
   std::shared_ptr<IStaffLocalRepository> m_staff;
   std::shared_ptr<IUserSessionsLocalRepository> m_sessions;
   std::shared_ptr<AppDatabase> m_database;
+  std::shared_ptr<ISyncBacklogRepository> m_backlog;
 };
 
 }  // namespace kelvu

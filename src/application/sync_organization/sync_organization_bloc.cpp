@@ -2,7 +2,6 @@
 
 #include <QVariantMap>
 #include <algorithm>
-#include <stdexcept>
 
 #include "application/auth/cashier_session.h"
 #include "core/error_text.h"
@@ -288,7 +287,17 @@ QCoro::Task<> SyncOrganizationBloc::onCategories(
     s.isClientsLoading = true;
   });
 
-  if (!e.isMigrationMode) co_await resetDatabase();
+  if (!e.isMigrationMode) {
+    // The reset takes the catalogue and the PINs: until this download ends whole the till must
+    // not count as set up, or a kill would leave it selling from half a catalogue with nobody
+    // able to log in. What it sold before stays, as the reset keeps it.
+    if (m_settings->getString(StorageKeys::selectedOrganizationId) &&
+        !co_await m_settings->remove(StorageKeys::selectedOrganizationId)) {
+      markFailed(emitter, SyncGroup::Categories, S().settingNotSaved());
+      co_return;
+    }
+    co_await resetDatabase();
+  }
 
   co_await fetchAccountInfo(e.tokens, emitter);
 
@@ -543,11 +552,6 @@ QCoro::Task<> SyncOrganizationBloc::onSetAllData(sync_organization_event::SetAll
     });
     co_return;
   }
-  const auto checked = [](bool stored, const QString& key) {
-    if (!stored)
-      throw std::runtime_error(
-          QStringLiteral("The setting \"%1\" could not be stored").arg(key).toStdString());
-  };
   try {
     QList<TerminalsCompanion> rows;
     for (const auto& t : e.posTerminals) {
@@ -558,18 +562,18 @@ QCoro::Task<> SyncOrganizationBloc::onSetAllData(sync_organization_event::SetAll
       rows << row;
     }
     co_await m_terminals->insertTerminalsList(rows);
-    co_await m_settings->setSecureString(StorageKeys::accessToken, e.tokens.access);
-    co_await m_settings->setSecureString(StorageKeys::refreshToken, e.tokens.refresh);
-    // Before the selection, which makes the terminal count as set up: a set-up terminal always
-    // has the time its data dates from.
+    // What makes the till count as set up, in one write: a kill before it leaves a till that
+    // starts the set-up again, never one that sells with an organisation but no terminal. The
+    // time the data dates from is that of this download's start; without it the till is not
+    // whole.
+    QList<StorageHelper::Setting> setUp{
+        {StorageKeys::accessToken, e.tokens.access},
+        {StorageKeys::refreshToken, e.tokens.refresh},
+        {StorageKeys::selectedPosTerminalId, qint64(e.posTerminal.id)},
+        {StorageKeys::selectedOrganizationId, qint64(e.organization.id)}};
     if (m_downloadStartedAt.isValid())
-      checked(co_await m_settings->setString(StorageKeys::lastSyncDate,
-                                             formatIsoLocal(m_downloadStartedAt)),
-              StorageKeys::lastSyncDate);
-    checked(co_await m_settings->setInt(StorageKeys::selectedOrganizationId, e.organization.id),
-            StorageKeys::selectedOrganizationId);
-    checked(co_await m_settings->setInt(StorageKeys::selectedPosTerminalId, e.posTerminal.id),
-            StorageKeys::selectedPosTerminalId);
+      setUp.append({StorageKeys::lastSyncDate, formatIsoLocal(m_downloadStartedAt)});
+    co_await m_settings->writeTogether(std::move(setUp));
     emitter.update([](SyncOrganizationState& s) { s.isAllDataSaved = true; });
   } catch (...) {
     const QString message = currentErrorText();

@@ -234,15 +234,14 @@ QCoro::Task<> TerminalLayoutBloc::onResetToDefault(terminal_layout_event::ResetT
   co_await storeThenShow(
       emitter, true,
       [&]() -> QCoro::Task<> {
-        co_await layouts->setCategoryLayout(CategoryLayoutType::listHorizontal);
-        co_await layouts->setProductLayout(ProductLayoutType::gridSmall);
+        // The settings decide what is shown; the terminal's row follows them.
+        co_await layouts->resetToDefaults();
         if (const auto id = heldTerminalId()) {
           co_await terminals->updateTerminalCategoryLayout(
               *id, layoutValue(CategoryLayoutType::listHorizontal));
           co_await terminals->updateTerminalProductLayout(
               *id, layoutValue(ProductLayoutType::gridSmall));
         }
-        co_await layouts->setCustomPricePercentages(kDefaultPercentages);
       },
       [](TerminalLayoutState& s) {
         s.setLayouts(CategoryLayoutType::listHorizontal, ProductLayoutType::gridSmall);

@@ -2,6 +2,9 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "core/error_text.h"
 #include "core/logging.h"
 
@@ -11,6 +14,28 @@ namespace {
 
 void log(const QString& message) { devLog(message, SecureStorageService::kLogSource); }
 void logError(const QString& message) { devLogError(message, SecureStorageService::kLogSource); }
+
+// The note: an array of [key, value] pairs, a removed key's value null.
+QString noteOf(const QList<SecureStorageService::Change>& changes) {
+  QJsonArray array;
+  for (const auto& [key, value] : changes)
+    array.append(QJsonArray{key, value ? QJsonValue(*value) : QJsonValue()});
+  return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QList<SecureStorageService::Change>> changesOf(const QString& note) {
+  const auto doc = QJsonDocument::fromJson(note.toUtf8());
+  if (!doc.isArray()) return std::nullopt;
+  QList<SecureStorageService::Change> changes;
+  for (const auto& item : doc.array()) {
+    const auto pair = item.toArray();
+    if (pair.size() != 2 || !pair[0].isString() || !(pair[1].isString() || pair[1].isNull()))
+      return std::nullopt;
+    changes.append({pair[0].toString(), pair[1].isNull() ? std::nullopt
+                                                         : std::optional(pair[1].toString())});
+  }
+  return changes;
+}
 
 }  // namespace
 
@@ -56,9 +81,40 @@ QCoro::Task<> SecureStorageService::load() {
              errorText(std::current_exception()));
     throw;
   }
+  co_await finishUnfinished();
   m_ready = true;
   Q_EMIT settled();
   log(QStringLiteral("SecureStorage initialized successfully with %1 items").arg(m_cache.size()));
+}
+
+QCoro::Task<> SecureStorageService::finishUnfinished() {
+  const auto note = m_cache.take(kUnfinishedKey);
+  if (note.isNull()) co_return;
+  const auto changes = changesOf(note).value_or(QList<Change>{});
+  if (changes.isEmpty())
+    logError(QStringLiteral("An unreadable note of changes made together is dropped"));
+  else
+    logError(QStringLiteral("Changes made together were cut short; they are finished now"));
+  for (const auto& [key, value] : changes) {
+    if (value)
+      m_cache.insert(key, *value);
+    else
+      m_cache.remove(key);
+  }
+  // The copy holds them whatever the store says; a store that refuses keeps the note, and the
+  // next start finishes them there.
+  try {
+    for (const auto& [key, value] : changes) {
+      if (value)
+        co_await m_backend->write(key, *value);
+      else
+        co_await m_backend->remove(key);
+    }
+    co_await m_backend->remove(kUnfinishedKey);
+  } catch (...) {
+    logError(QStringLiteral("Changes made together could not be finished in the store: ") +
+             errorText(std::current_exception()));
+  }
 }
 
 QCoro::Task<> SecureStorageService::waitForInitialization() {
@@ -121,6 +177,39 @@ QCoro::Task<> SecureStorageService::deleteKey(QString key) {
     undo(key, std::nullopt, before);
     throw;
   }
+}
+
+QCoro::Task<> SecureStorageService::apply(const Change& change) {
+  if (change.second)
+    co_await write(change.first, *change.second);
+  else
+    co_await deleteKey(change.first);
+}
+
+QCoro::Task<> SecureStorageService::writeTogether(QList<Change> changes) {
+  co_await waitForInitialization();
+  QList<Change> before;
+  for (const auto& [key, value] : changes) before.append({key, getString(key)});
+  co_await m_backend->write(kUnfinishedKey, noteOf(changes));
+  qsizetype made = 0;
+  std::exception_ptr failure;
+  try {
+    for (; made < changes.size(); ++made) co_await apply(changes[made]);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // Half of them would be neither the old settings nor the new ones.
+    try {
+      while (made > 0) co_await apply(before[--made]);
+    } catch (...) {
+      logError(QStringLiteral("Changes made together could not be set back; they are finished "
+                              "when the store next loads"));
+      std::rethrow_exception(failure);
+    }
+  }
+  co_await m_backend->remove(kUnfinishedKey);
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> SecureStorageService::deleteAll() {

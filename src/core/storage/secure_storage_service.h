@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,8 @@ class SecureStorageService : public QObject, public StorageHealth {
 
   static inline const QString kLogSource = QStringLiteral("SecureStorageService");
   static inline const QString kValidationKey = QStringLiteral("_validation_test");
+  // The note of a writeTogether under way; never among the entries read.
+  static inline const QString kUnfinishedKey = QStringLiteral("_unfinished_writes");
 
   explicit SecureStorageService(BackendFactory makeBackend, QObject* parent = nullptr);
   explicit SecureStorageService(std::shared_ptr<SecureStoreBackend> backend,
@@ -47,6 +50,12 @@ class SecureStorageService : public QObject, public StorageHealth {
   // store's error is raised.
   QCoro::Task<> write(QString key, QString value);
   QCoro::Task<> deleteKey(QString key);
+  // Changes that only make sense together (no value: the key goes). They are noted in one
+  // entry first, so that a process killed among them has them finished when the store next
+  // loads. When the store refuses one, those made are set back as well as it lets them be,
+  // and its error is raised.
+  using Change = std::pair<QString, std::optional<QString>>;
+  QCoro::Task<> writeTogether(QList<Change> changes);
   QCoro::Task<> deleteAll();
   // Deletes every entry but those of `keep`, one at a time, so that a failure half-way never
   // takes a kept one with it; entries the store holds past this copy go too.
@@ -63,6 +72,9 @@ class SecureStorageService : public QObject, public StorageHealth {
 
  private:
   QCoro::Task<> load();
+  QCoro::Task<> apply(const Change& change);
+  // Finishes the changes a writeTogether noted before the process that made it stopped.
+  QCoro::Task<> finishUnfinished();
   void undo(const QString& key, const std::optional<QString>& changedTo,
             const std::optional<QString>& before);
 

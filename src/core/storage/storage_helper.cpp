@@ -57,18 +57,43 @@ QCoro::Task<bool> StorageHelper::reportingWrite(QString key, QString text, Value
   co_return true;
 }
 
+QString StorageHelper::encoded(const Value& value) {
+  struct {
+    QString operator()(const QString& text) const { return text; }
+    QString operator()(qint64 number) const { return QString::number(number); }
+    QString operator()(bool flag) const { return flag ? kTrue : QStringLiteral("false"); }
+    QString operator()(const QStringList& list) const { return encodeStringList(list); }
+  } encode;
+  return std::visit(encode, value);
+}
+
 QCoro::Task<bool> StorageHelper::setString(QString key, QString value) {
   return reportingWrite(key, value, value);
 }
 
 QCoro::Task<bool> StorageHelper::setInt(QString key, qint64 value) {
-  return reportingWrite(key, QString::number(value), value);
+  return reportingWrite(key, encoded(value), value);
 }
 
 QCoro::Task<bool> StorageHelper::setBool(QString key) { return reportingWrite(key, kTrue, true); }
 
 QCoro::Task<bool> StorageHelper::setStringList(QString key, QStringList list) {
-  return reportingWrite(key, encodeStringList(list), list);
+  return reportingWrite(key, encoded(list), list);
+}
+
+QCoro::Task<> StorageHelper::writeTogether(QList<Setting> settings) {
+  QList<SecureStorageService::Change> changes;
+  for (const auto& [key, value] : settings)
+    changes.append({key, value ? std::optional(encoded(*value)) : std::nullopt});
+  std::exception_ptr failure;
+  try {
+    co_await m_storage->writeTogether(std::move(changes));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Read again from the store's copy, which holds what it took.
+  for (const auto& setting : settings) m_cache.remove(setting.key);
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<bool> StorageHelper::remove(QString key) {

@@ -83,6 +83,17 @@ class StorageHelper : public QObject {
   QCoro::Task<bool> setStringList(QString key, QStringList list);
   QCoro::Task<bool> remove(QString key);
 
+  using Value = std::variant<QString, qint64, bool, QStringList>;
+  // One setting of a writeTogether; no value removes the key.
+  struct Setting {
+    QString key;
+    std::optional<Value> value;
+  };
+  // Settings that only make sense together: a process killed among them has them all at its
+  // next start. Raises the store's error, with none of them changed when the store let them be
+  // set back.
+  QCoro::Task<> writeTogether(QList<Setting> settings);
+
   // Secure operations: they wait for the store to load and raise its errors.
   QCoro::Task<std::optional<QString>> getSecureString(QString key);
   QCoro::Task<> setSecureString(QString key, QString value);
@@ -101,14 +112,13 @@ class StorageHelper : public QObject {
   void cleared();
 
  private:
-  using Value = std::variant<QString, qint64, bool, QStringList>;
-
   template <typename T>
   const T* cached(const QString& key) const {
     const auto it = m_cache.constFind(key);
     return it == m_cache.constEnd() ? nullptr : std::get_if<T>(&*it);
   }
   QCoro::Task<bool> reportingWrite(QString key, QString text, Value decoded);
+  static QString encoded(const Value& value);
 
   std::shared_ptr<SecureStorageService> m_storage;
   QHash<QString, Value> m_cache;

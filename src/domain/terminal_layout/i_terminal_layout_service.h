@@ -27,6 +27,8 @@ class ITerminalLayoutService {
   virtual QCoro::Task<QList<double>> getCustomPricePercentages() = 0;
   // Stored as given: order and duplicates kept.
   virtual QCoro::Task<> setCustomPricePercentages(QList<double> percentages) = 0;
+  // Both layouts and the percentages back to the defaults, in one write.
+  virtual QCoro::Task<> resetToDefaults() = 0;
 };
 
 }  // namespace kelvu

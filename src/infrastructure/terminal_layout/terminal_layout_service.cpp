@@ -70,12 +70,28 @@ QCoro::Task<QList<double>> TerminalLayoutService::getCustomPricePercentages() {
   co_return percentages;
 }
 
-QCoro::Task<> TerminalLayoutService::setCustomPricePercentages(QList<double> percentages) {
+namespace {
+QStringList percentageTexts(const QList<double>& percentages) {
   QStringList items;
-  for (double p : percentages) items << percentageText(p);
+  for (double p : percentages) items << TerminalLayoutService::percentageText(p);
+  return items;
+}
+}  // namespace
+
+QCoro::Task<> TerminalLayoutService::setCustomPricePercentages(QList<double> percentages) {
   auto storage = m_storage;
-  requireStored(co_await storage->setStringList(StorageKeys::customPricePercentages, items),
+  requireStored(co_await storage->setStringList(StorageKeys::customPricePercentages,
+                                                percentageTexts(percentages)),
                 StorageKeys::customPricePercentages);
+}
+
+QCoro::Task<> TerminalLayoutService::resetToDefaults() {
+  auto storage = m_storage;
+  // Half a reset would be neither what was chosen nor the defaults.
+  co_await storage->writeTogether(
+      {{StorageKeys::categoryLayout, layoutValue(CategoryLayoutType::listHorizontal)},
+       {StorageKeys::productLayout, layoutValue(ProductLayoutType::gridSmall)},
+       {StorageKeys::customPricePercentages, percentageTexts(defaultPercentages())}});
 }
 
 }  // namespace kelvu

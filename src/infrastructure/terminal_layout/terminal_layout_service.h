@@ -23,6 +23,7 @@ class TerminalLayoutService : public ITerminalLayoutService {
   bool hasLocalCategoryLayout() override;
   QCoro::Task<QList<double>> getCustomPricePercentages() override;
   QCoro::Task<> setCustomPricePercentages(QList<double> percentages) override;
+  QCoro::Task<> resetToDefaults() override;
 
   static const QList<double>& defaultPercentages();
   // The shortest text that reads back as the same number, with ".0" after a whole one.

@@ -267,12 +267,14 @@ QCoro::Task<ErrorOutcome> AuthInterceptor::refreshToken(HttpError error) {
 QCoro::Task<> AuthInterceptor::storeNewTokens(const Tokens& tokens, const HttpRequest& failed) {
   auto store = m_deps.store();
   const auto before = co_await store->getSecureString(kAccessToken);
-  co_await store->setSecureString(kAccessToken, tokens.access);
+  // A server that keeps its refresh tokens answers without one; the stored one still holds,
+  // and an empty one would end the session at the next expiry. A new pair is stored in one
+  // write: a refresh token the server has replaced is of no use beside the new access token.
+  QList<StorageHelper::Setting> pair{{kAccessToken, tokens.access}};
+  if (!tokens.refresh.isEmpty()) pair.append({kRefreshToken, tokens.refresh});
+  co_await store->writeTogether(std::move(pair));
   remember(before, tokens.access);
   remember(bearerOf(failed), tokens.access);
-  // A server that keeps its refresh tokens answers without one; the stored one still holds,
-  // and an empty one would end the session at the next expiry.
-  if (!tokens.refresh.isEmpty()) co_await store->setSecureString(kRefreshToken, tokens.refresh);
   log(QStringLiteral("New tokens stored"));
 }
 
