@@ -151,6 +151,75 @@ TEST_F(SecureStorageServiceTest, ARefusedChangeIsRaisedLoggedAndTakenBackFromThe
   }
 }
 
+const QHash<QString, QString> kBefore{
+    {"accessToken", "old-access"}, {"refreshToken", "old-refresh"}, {"stale", "x"}};
+const QHash<QString, QString> kAfter{
+    {"accessToken", "new-access"}, {"refreshToken", "new-refresh"}, {"organization", "7"}};
+const QList<SecureStorageService::Change> kTogether{{"accessToken", "new-access"},
+                                                    {"refreshToken", "new-refresh"},
+                                                    {"organization", "7"},
+                                                    {"stale", std::nullopt}};
+
+// What a start after a kill before each change of the store reads: the settings as they were,
+// or all of the new ones, never some of each; and the note of the changes never among them.
+TEST_F(SecureStorageServiceTest, ChangesMadeTogetherAreWholeAfterAKillBeforeAnyOfThem) {
+  loaded(kBefore);
+  store->recordChanges = true;
+  test::await(service.writeTogether(kTogether));
+  EXPECT_EQ(store->entries, kAfter);
+  EXPECT_EQ(service.getString("organization"), "7");
+  EXPECT_EQ(service.getString("stale"), std::nullopt);
+  ASSERT_EQ(store->beforeEachChange.size(), kTogether.size() + 2) << "the note, then its removal";
+
+  bool sawBefore = false, sawAfter = false;
+  for (int kill = 0; kill < store->beforeEachChange.size(); ++kill) {
+    SCOPED_TRACE(testing::Message() << "killed before change " << kill + 1);
+    auto left = std::make_shared<InMemorySecureStore>(store->beforeEachChange[kill]);
+    SecureStorageService next(left);
+    test::await(next.initialize());
+    QHash<QString, QString> read;
+    for (const auto& key : {"accessToken", "refreshToken", "organization", "stale"})
+      if (const auto value = next.getString(key)) read.insert(key, *value);
+    EXPECT_EQ(next.getString(SecureStorageService::kUnfinishedKey), std::nullopt);
+    EXPECT_TRUE(read == kBefore || read == kAfter) << "a mix of old and new settings";
+    (read == kBefore ? sawBefore : sawAfter) = true;
+    // The start leaves the store itself whole too.
+    EXPECT_EQ(left->entries, read);
+  }
+  EXPECT_TRUE(sawBefore && sawAfter);
+  EXPECT_FALSE(log.contains("new-access")) << "a value reached the log";
+}
+
+TEST_F(SecureStorageServiceTest, ChangesTogetherThatTheStoreRefusesHalfWayAreSetBack) {
+  struct Case {
+    const char* name;
+    QSet<int> refused;  // the numbers of the store's changes it refuses, from 0
+    bool setBack;       // the store lets the changes made be set back
+  };
+  const QList<Case> cases{
+      {"the note refused", {0}, true},
+      {"the third setting refused", {3}, true},
+      {"the set-back refused too", {3, 4, 5, 6}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto backend = std::make_shared<InMemorySecureStore>(kBefore);
+    SecureStorageService s(backend);
+    test::await(s.initialize());
+    backend->refusedChanges = c.refused;
+    EXPECT_THROW(test::await(s.writeTogether(kTogether)), SecureStoreError);
+    backend->refusedChanges.clear();
+    SecureStorageService next(backend);
+    test::await(next.initialize());
+    // Set back: the settings as before. Not set back: the next start finishes them.
+    const auto expected = c.setBack ? kBefore : kAfter;
+    EXPECT_EQ(backend->entries, expected);
+    if (c.setBack)
+      for (auto it = kBefore.begin(); it != kBefore.end(); ++it)
+        EXPECT_EQ(s.getString(it.key()), it.value());
+  }
+}
+
 TEST_F(SecureStorageServiceTest, HealthProbeWritesReadsAndRemovesItsKey) {
   loaded({{"language", "ru"}});
   EXPECT_TRUE(test::await(service.isHealthy()));

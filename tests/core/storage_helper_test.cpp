@@ -96,6 +96,36 @@ TEST(StorageHelper, WritesStoreTheirEncodingAndReadBack) {
   EXPECT_FALSE(s.store->entries.contains(StorageKeys::secondsForLock));
 }
 
+TEST(StorageHelper, SettingsWrittenTogetherStoreTheirEncodingAndReplaceWhatWasCached) {
+  auto s = test::makeTestSettings(
+      {{"pageSize", "80"}, {"printer", "POS-80"}, {"customPricePercentages", "15.0"}});
+  // Cached before the write: the reads after it must not answer these.
+  EXPECT_EQ(s.helper->getInt(StorageKeys::pageSize), 80);
+  EXPECT_EQ(s.helper->getStringList(StorageKeys::customPricePercentages), QStringList{"15.0"});
+  test::await(s.helper->writeTogether({{StorageKeys::pageSize, qint64(58)},
+                                       {StorageKeys::printer, std::nullopt},
+                                       {StorageKeys::passcodeSaved, true},
+                                       {StorageKeys::customPricePercentages,
+                                        QStringList{"1|2", "5.0"}}}));
+  EXPECT_EQ(s.store->entries,
+            (QHash<QString, QString>{{"pageSize", "58"},
+                                     {"passcodeSaved", "true"},
+                                     {"customPricePercentages", "1||2|;|5.0"}}));
+  EXPECT_EQ(s.helper->getInt(StorageKeys::pageSize), 58);
+  EXPECT_EQ(s.helper->getString(StorageKeys::printer), std::nullopt);
+  EXPECT_EQ(s.helper->getBool(StorageKeys::passcodeSaved), true);
+  EXPECT_EQ(s.helper->getStringList(StorageKeys::customPricePercentages),
+            (QStringList{"1|2", "5.0"}));
+
+  // Refused: raised, and every read answers what the store kept.
+  s.store->failWrites = true;
+  EXPECT_THROW(test::await(s.helper->writeTogether(
+                   {{StorageKeys::pageSize, qint64(80)}, {StorageKeys::printer, "POS-58"}})),
+               SecureStoreError);
+  EXPECT_EQ(s.helper->getInt(StorageKeys::pageSize), 58);
+  EXPECT_EQ(s.helper->getString(StorageKeys::printer), std::nullopt);
+}
+
 TEST(StorageHelper, ARefusedWriteReportsFalseAndLeavesTheCacheAsItWas) {
   auto s = test::makeTestSettings({{"pageSize", "80"}, {"printer", "POS-80"}});
   EXPECT_EQ(s.helper->getInt(StorageKeys::pageSize), 80);  // now cached here

@@ -11,22 +11,27 @@ QCoro::Task<QHash<QString, QString>> InMemorySecureStore::readAll() {
   co_return QHash<QString, QString>(entries);
 }
 
+bool InMemorySecureStore::refusesChange() {
+  if (recordChanges) beforeEachChange.append(entries);
+  return refusedChanges.contains(changes++) || failWrites;
+}
+
 QCoro::Task<> InMemorySecureStore::write(QString key, QString value) {
   ++writes;
   if (holdWrites) co_await holdWrites->wait();
-  if (failWrites) throw SecureStoreError(QStringLiteral("store refused the change"));
+  if (refusesChange()) throw SecureStoreError(QStringLiteral("store refused the change"));
   entries.insert(key, value);
   co_return;
 }
 
 QCoro::Task<> InMemorySecureStore::remove(QString key) {
-  if (failWrites) throw SecureStoreError(QStringLiteral("store refused the change"));
+  if (refusesChange()) throw SecureStoreError(QStringLiteral("store refused the change"));
   entries.remove(key);
   co_return;
 }
 
 QCoro::Task<> InMemorySecureStore::removeAll() {
-  if (failWrites) throw SecureStoreError(QStringLiteral("store refused the change"));
+  if (refusesChange()) throw SecureStoreError(QStringLiteral("store refused the change"));
   entries.clear();
   co_return;
 }

@@ -3,6 +3,7 @@
 // and to hold its read until a gate opens.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -29,6 +30,16 @@ class InMemorySecureStore : public SecureStoreBackend {
   Gate* holdWrites = nullptr;  // write only
   int reads = 0;
   int writes = 0;  // write calls, refused ones included
+  // Changes (writes and removals) counted from 0 as they come; those of these numbers are refused.
+  int changes = 0;
+  QSet<int> refusedChanges;
+  // When set, the entries as they were before each change: what a kill then would leave.
+  bool recordChanges = false;
+  QList<QHash<QString, QString>> beforeEachChange;
+
+ private:
+  // Called as a change begins; whether it is refused.
+  bool refusesChange();
 };
 
 // A loaded settings store over an in-memory secret store, for tests of its clients.
