@@ -9,20 +9,15 @@
 #include "application/auth/cashier_session.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <atomic>
 #include <cstdlib>
 
 #include "application/auth/auth_bloc.h"
 #include "core/storage/storage_helper.h"
 #include "infrastructure/core/secure_storage/file_secure_store.h"
-#include "infrastructure/datasources/sqlite_connection.h"
 #include "infrastructure/organizations/organization_local_repository.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
@@ -32,6 +27,7 @@
 #include "support/api_harness.h"
 #include "support/async.h"
 #include "support/first_download_rig.h"
+#include "support/kill_before_writes.h"
 #include "support/sales_data.h"
 #include "support/temp_app_database.h"
 
@@ -75,37 +71,6 @@ const char* const kChangeVariable = "KELVU_CASHIER_CHANGE_CHILD_CHANGE";
 const char* const kWritesVariable = "KELVU_CASHIER_CHANGE_CHILD_WRITES";
 const char* const kAtVariable = "KELVU_CASHIER_CHANGE_CHILD_AT";
 
-// The writes the child may still make, to the settings and to the database alike; the next one
-// kills it before it is made.
-std::atomic<int> g_writesLeft{-1};
-
-void beforeAWrite() {
-  if (g_writesLeft.load() < 0) return;
-  if (g_writesLeft.fetch_sub(1) == 0) ::kill(::getpid(), SIGKILL);
-}
-
-class KilledBeforeWrites : public SecureStoreBackend {
- public:
-  explicit KilledBeforeWrites(std::shared_ptr<SecureStoreBackend> store)
-      : m_store(std::move(store)) {}
-  QCoro::Task<QHash<QString, QString>> readAll() override { return m_store->readAll(); }
-  QCoro::Task<> write(QString key, QString value) override {
-    beforeAWrite();
-    return m_store->write(std::move(key), std::move(value));
-  }
-  QCoro::Task<> remove(QString key) override {
-    beforeAWrite();
-    return m_store->remove(std::move(key));
-  }
-  QCoro::Task<> removeAll() override {
-    beforeAWrite();
-    return m_store->removeAll();
-  }
-
- private:
-  std::shared_ptr<SecureStoreBackend> m_store;
-};
-
 std::shared_ptr<StorageHelper> settingsOver(std::shared_ptr<SecureStoreBackend> store) {
   auto service = std::make_shared<SecureStorageService>(std::move(store));
   await(service->initialize());
@@ -121,23 +86,14 @@ void changeUntilKilled(const QString& folder) {
   QCoreApplication app(argc, argv);
   auto db = std::make_shared<AppDatabase>(test::testDatabaseOptions(folder));
   await(db->waitForMigration());
-  // Every transaction the database commits is a write; the hook runs before it is committed.
-  await(db->run([](db::Connection& c) {
-    sqlite3_commit_hook(
-        dynamic_cast<db::SqliteConnection&>(c).handle(),
-        [](void*) {
-          beforeAWrite();
-          return 0;
-        },
-        nullptr);
-  }));
+  countCommitsAsWrites(*db);
   auto settings = settingsOver(std::make_shared<KilledBeforeWrites>(
       std::make_shared<FileSecureStore>(settingsFileIn(folder))));
   UserSessionsLocalRepository sessions(db, std::make_shared<LeadingClock>());
   const QDateTime at =
       QDateTime::fromSecsSinceEpoch(qEnvironmentVariable(kAtVariable).toLongLong());
   const QString change = qEnvironmentVariable(kChangeVariable);
-  g_writesLeft = qEnvironmentVariableIntValue(kWritesVariable);
+  killBeforeWrite(qEnvironmentVariableIntValue(kWritesVariable));
   if (change == QLatin1String("logIn"))
     await(cashier_session::logIn(*settings, sessions, kTaker, at));
   else if (change == QLatin1String("takeOver"))

@@ -33,10 +33,8 @@ OrganizationShape SyncHarness::smallShop() {
   return shape;
 }
 
-SyncHarness::SyncHarness(OrganizationShape shape) {
-  server.serve(FakeOrganization::generate(shape));
+void registerSyncData(std::shared_ptr<AppDatabase> db) {
   auto& r = appInjector();
-  auto db = data.db;
   r.registerSingleton<AppDatabase>(db);
   r.registerFactory<OrderDao>([db] { return std::make_shared<OrderDao>(db); });
   r.registerFactory<ClientsSyncDao>([db] { return std::make_shared<ClientsSyncDao>(db); });
@@ -51,6 +49,11 @@ SyncHarness::SyncHarness(OrganizationShape shape) {
   r.registerFactory<IUserSessionsLocalRepository>([db] {
     return std::make_shared<UserSessionsLocalRepository>(db, std::make_shared<LocalClock>());
   });
+}
+
+SyncHarness::SyncHarness(OrganizationShape shape) {
+  server.serve(FakeOrganization::generate(shape));
+  registerSyncData(data.db);
   api.signIn();
   await(api.settings->setInt(StorageKeys::selectedOrganizationId, 1));
   await(api.settings->setInt(StorageKeys::selectedPosTerminalId, kPosId));

@@ -14,6 +14,10 @@
 
 namespace kelvu::test {
 
+// The local stores the synchronisation works on, over `db`, in the registry beside the server
+// interface (ApiHarness, or the API module registered by hand).
+void registerSyncData(std::shared_ptr<AppDatabase> db);
+
 class SyncHarness {
  public:
   static constexpr qint64 kPosId = 1;
