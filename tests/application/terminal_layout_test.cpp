@@ -106,17 +106,6 @@ class Terminals : public TerminalRepositoryImpl {
   bool failWrites = false;
 };
 
-// The settings' layout store, whose percentage writes can be made to fail.
-class Layouts : public TerminalLayoutService {
- public:
-  using TerminalLayoutService::TerminalLayoutService;
-  QCoro::Task<> setCustomPricePercentages(QList<double> percentages) override {
-    if (failPercentages) throw LocalFailureException(QStringLiteral("disk full"));
-    co_await TerminalLayoutService::setCustomPricePercentages(percentages);
-  }
-  bool failPercentages = false;
-};
-
 class TerminalLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,7 +145,8 @@ class TerminalLayoutTest : public ::testing::Test {
   test::TestSettings settings = test::makeTestSettings(
       {{"selectedPosTerminalId", "5"}, {"selectedOrganizationId", "1"}, {"sessionUserId", "7"}});
   std::shared_ptr<Terminals> terminals = std::make_shared<Terminals>(data.db);
-  std::shared_ptr<Layouts> layouts = std::make_shared<Layouts>(settings.helper);
+  std::shared_ptr<TerminalLayoutService> layouts =
+      std::make_shared<TerminalLayoutService>(settings.helper);
   std::shared_ptr<TerminalWatcherBloc> watcher;
 };
 
@@ -253,16 +243,18 @@ TEST_F(TerminalLayoutTest, PercentagesAreKeptAsSentAndResetWithTheLayouts) {
   EXPECT_EQ(restarted->state().customPricePercentages, (QList<double>{15, 20, 30, 50}));
 }
 
-// A reset that cannot store all it resets shows what is stored, however far it got, and says
-// so: the chips never show percentages that a restart would not bring back.
+// A reset is one write of the settings: one that fails resets nothing, and one whose terminal row
+// fails after it shows the defaults it stored; either way the chips show what a restart brings
+// back, and the failure is told.
 TEST_F(TerminalLayoutTest, AResetThatFailsShowsWhatIsStored) {
   struct Case {
     const char* name;
+    bool failSettings;
     bool failRow;
     QString error;
   };
-  for (const auto& c : {Case{"the percentages' write fails", false, "disk full"},
-                        Case{"the terminal row's write fails", true, "disk I/O error"}}) {
+  for (const auto& c : {Case{"the settings' write fails", true, false, "store refused the change"},
+                        Case{"the terminal row's write fails", false, true, "disk I/O error"}}) {
     SCOPED_TRACE(c.name);
     auto bloc = makeBloc(true);
     bloc->add(terminal_layout_event::Started{});
@@ -274,23 +266,54 @@ TEST_F(TerminalLayoutTest, AResetThatFailsShowsWhatIsStored) {
 
     int failures = 0;
     QObject::connect(bloc.get(), &TerminalLayoutBloc::writeFailed, [&] { ++failures; });
-    layouts->failPercentages = true;
+    settings.store->failWrites = c.failSettings;
     terminals->failWrites = c.failRow;
     bloc->add(ResetToDefault{});
     ASSERT_TRUE(test::waitIdle());
+    settings.store->failWrites = false;
+    terminals->failWrites = false;
     EXPECT_EQ(failures, 1);
     const auto& s = bloc->state();
     EXPECT_TRUE(s.hasError);
     EXPECT_FALSE(s.isLoading);
     EXPECT_EQ(s.errorMessage, c.error);
-    EXPECT_EQ(settings.store->entries.value("customPricePercentages"), "5.0|;|10.0");
-    EXPECT_EQ(s.customPricePercentages, (QList<double>{5, 10}));
-    EXPECT_EQ(s.currentCategoryLayout, CategoryLayoutType::listHorizontal)
-        << "stored before the failure";
-    EXPECT_EQ(settings.store->entries.value("categoryLayout"), "category_list_horizontal");
-    layouts->failPercentages = false;
-    terminals->failWrites = false;
+    const bool reset = !c.failSettings;
+    EXPECT_EQ(settings.store->entries.value("customPricePercentages"),
+              reset ? "15.0|;|20.0|;|30.0|;|50.0" : "5.0|;|10.0");
+    const QList<double> shown = reset ? QList<double>{15, 20, 30, 50} : QList<double>{5, 10};
+    EXPECT_EQ(s.customPricePercentages, shown);
+    EXPECT_EQ(s.currentCategoryLayout,
+              reset ? CategoryLayoutType::listHorizontal : CategoryLayoutType::compact);
   }
+}
+
+// What a start after a kill before any write of a reset reads: the choices as they were, or the
+// defaults, never some of each.
+TEST_F(TerminalLayoutTest, AResetKilledBeforeAnyOfItsWritesIsNoneOrWhole) {
+  auto bloc = makeBloc(true);
+  bloc->add(ProductLayoutChanged{ProductLayoutType::modern});
+  bloc->add(CategoryLayoutChanged{CategoryLayoutType::compact});
+  bloc->add(CustomPricePercentagesChanged{{5, 10}});
+  ASSERT_TRUE(test::waitIdle());
+  settings.store->recordChanges = true;
+  bloc->add(ResetToDefault{});
+  ASSERT_TRUE(test::waitIdle());
+  ASSERT_FALSE(bloc->state().hasError);
+  using Choice = std::tuple<CategoryLayoutType, ProductLayoutType, QList<double>>;
+  const Choice before{CategoryLayoutType::compact, ProductLayoutType::modern, {5, 10}};
+  const Choice defaults{CategoryLayoutType::listHorizontal, ProductLayoutType::gridSmall,
+                        {15, 20, 30, 50}};
+  bool sawBefore = false, sawDefaults = false;
+  for (const auto& left : settings.store->beforeEachChange) {
+    auto next = test::makeTestSettings(left);
+    TerminalLayoutService service(next.helper);
+    const Choice read{await(service.getCurrentCategoryLayout()),
+                      await(service.getCurrentProductLayout()),
+                      await(service.getCustomPricePercentages())};
+    EXPECT_TRUE(read == before || read == defaults) << "half a reset";
+    (read == before ? sawBefore : sawDefaults) = true;
+  }
+  EXPECT_TRUE(sawBefore && sawDefaults);
 }
 
 }  // namespace
