@@ -111,7 +111,10 @@ TEST_F(AuthInterceptorTest, ExpiredTokenMeetsA401AndTheRequestIsRepeatedWithTheN
   ASSERT_EQ(calls.size(), 2);
   EXPECT_EQ(bearerOf(calls[1]), "Bearer " + newAccess.toUtf8());
   EXPECT_NE(*api.peek("refreshToken"), refresh);
-  EXPECT_EQ(api.secrets->writtenKeys, QStringList({"accessToken", "refreshToken"}));
+  // The new pair is stored as one: noted first, so that a kill between them finishes both.
+  EXPECT_EQ(api.secrets->writtenKeys,
+            QStringList({SecureStorageService::kUnfinishedKey, "accessToken", "refreshToken"}));
+  EXPECT_FALSE(api.secrets->entries.contains(SecureStorageService::kUnfinishedKey));
   EXPECT_FALSE(AuthInterceptor::isRefreshing());
   EXPECT_EQ(api.signInNavigations(), 0);
 }
