@@ -110,7 +110,9 @@ void OrganizationLogout::onSyncState() {
     case Run::running: {
       if (running) break;
       m_run = Run::none;
-      const bool succeeded = m_sync->state().lastUpdateDate &&
+      // A pass shows the stored time while it runs, also one that then fails: only a pass
+      // that ended without a failure and with a time of its own succeeded.
+      const bool succeeded = !m_sync->hasFailure() && m_sync->state().lastUpdateDate &&
                              m_sync->state().lastUpdateDate != m_lastUpdateAtRequest;
       if (succeeded)
         checkLeftovers();
