@@ -17,7 +17,6 @@
 
 #include "application/auth/auth_bloc.h"
 #include "core/storage/storage_helper.h"
-#include "infrastructure/core/secure_storage/file_secure_store.h"
 #include "infrastructure/organizations/organization_local_repository.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
@@ -71,14 +70,6 @@ const char* const kChangeVariable = "KELVU_CASHIER_CHANGE_CHILD_CHANGE";
 const char* const kWritesVariable = "KELVU_CASHIER_CHANGE_CHILD_WRITES";
 const char* const kAtVariable = "KELVU_CASHIER_CHANGE_CHILD_AT";
 
-std::shared_ptr<StorageHelper> settingsOver(std::shared_ptr<SecureStoreBackend> store) {
-  auto service = std::make_shared<SecureStorageService>(std::move(store));
-  await(service->initialize());
-  return std::make_shared<StorageHelper>(service);
-}
-
-QString settingsFileIn(const QString& folder) { return folder + QStringLiteral("/settings.json"); }
-
 void changeUntilKilled(const QString& folder) {
   int argc = 1;
   char name[] = "cashier_change_child";
@@ -87,8 +78,7 @@ void changeUntilKilled(const QString& folder) {
   auto db = std::make_shared<AppDatabase>(test::testDatabaseOptions(folder));
   await(db->waitForMigration());
   countCommitsAsWrites(*db);
-  auto settings = settingsOver(std::make_shared<KilledBeforeWrites>(
-      std::make_shared<FileSecureStore>(settingsFileIn(folder))));
+  auto settings = settingsFileIn(folder, true);
   UserSessionsLocalRepository sessions(db, std::make_shared<LeadingClock>());
   const QDateTime at =
       QDateTime::fromSecsSinceEpoch(qEnvironmentVariable(kAtVariable).toLongLong());
@@ -116,7 +106,7 @@ struct Till {
   explicit Till(const QString& folder)
       : data(folder),
         db(data.db),
-        settings(settingsOver(std::make_shared<FileSecureStore>(settingsFileIn(folder)))),
+        settings(settingsFileIn(folder)),
         sessions(
             std::make_shared<UserSessionsLocalRepository>(db, std::make_shared<LeadingClock>())) {}
   void exec(const QString& sql, const QVariantList& params = {}) {

@@ -12,9 +12,6 @@
 
 #include "core/injector.h"
 #include "core/storage/storage_helper.h"
-#include "infrastructure/core/http/api_config.h"
-#include "infrastructure/core/http/dio_module.h"
-#include "infrastructure/core/secure_storage/file_secure_store.h"
 #include "support/async.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/first_download_rig.h"
@@ -30,23 +27,6 @@ const char* const kApiVariable = "KELVU_FIRST_DOWNLOAD_CHILD_API";
 const char* const kAccessVariable = "KELVU_FIRST_DOWNLOAD_CHILD_ACCESS";
 const char* const kRefreshVariable = "KELVU_FIRST_DOWNLOAD_CHILD_REFRESH";
 
-// The settings file of the terminal that lives in `folder`, loaded.
-std::shared_ptr<StorageHelper> settingsIn(const QString& folder) {
-  auto service = std::make_shared<SecureStorageService>(
-      std::make_shared<FileSecureStore>(folder + QStringLiteral("/settings.json")));
-  await(service->initialize());
-  return std::make_shared<StorageHelper>(service);
-}
-
-// The registry as the application has it for the organisation data, against `apiEndpoint`.
-void useBackOffice(std::shared_ptr<StorageHelper> settings, const QString& apiEndpoint) {
-  auto& registry = appInjector();
-  registry.reset();
-  registry.registerSingleton<StorageHelper>(std::move(settings));
-  registerApiModule(registry);
-  http::ApiConfig::current().apiEndpoint = apiEndpoint;
-}
-
 // The child: a first download of organisation 1 that the test kills. It runs before main()
 // when the test starts it, so it never shows up among the tests.
 void downloadUntilKilled(const QString& folder) {
@@ -54,7 +34,7 @@ void downloadUntilKilled(const QString& folder) {
   char name[] = "first_download_child";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  auto settings = settingsIn(folder);
+  auto settings = settingsFileIn(folder);
   useBackOffice(settings, qEnvironmentVariable(kApiVariable));
   FirstDownloadRig rig(settings, folder);
   const Tokens tokens{qEnvironmentVariable(kRefreshVariable),
@@ -106,7 +86,7 @@ TEST(FirstDownloadCrash, AKilledDownloadLeavesTheTerminalUnsetAndTheNextOneStore
   ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
   server.clearFaults();
 
-  auto settings = settingsIn(dir.path());
+  auto settings = settingsFileIn(dir.path());
   // Not set up: the start-up check would send this terminal to the sign-in again.
   EXPECT_EQ(settings->getInt("selectedOrganizationId"), std::nullopt);
   EXPECT_EQ(settings->getInt("selectedPosTerminalId"), std::nullopt);

@@ -16,9 +16,6 @@
 #include "core/injector.h"
 #include "core/storage/storage_helper.h"
 #include "domain/sync/i_sync_repository.h"
-#include "infrastructure/core/http/api_config.h"
-#include "infrastructure/core/http/dio_module.h"
-#include "infrastructure/core/secure_storage/file_secure_store.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/organizations/organization_local_repository.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
@@ -46,24 +43,6 @@ const char* const kSetUpWrites = "KELVU_SET_UP_CHILD_WRITES";
 // Which writes count: "end", those of the set-up's end; "all", every write of the download.
 const char* const kSetUpCounted = "KELVU_SET_UP_CHILD_COUNTED";
 
-std::shared_ptr<StorageHelper> settingsOverFile(const QString& folder, bool killable) {
-  std::shared_ptr<SecureStoreBackend> store =
-      std::make_shared<FileSecureStore>(folder + QStringLiteral("/settings.json"));
-  if (killable) store = std::make_shared<KilledBeforeWrites>(std::move(store));
-  auto service = std::make_shared<SecureStorageService>(std::move(store));
-  await(service->initialize());
-  return std::make_shared<StorageHelper>(service);
-}
-
-// The registry's server interface against the back office at `api`, over `settings`.
-void talkTo(const QString& api, std::shared_ptr<StorageHelper> settings) {
-  auto& registry = appInjector();
-  registry.reset();
-  registry.registerSingleton<StorageHelper>(std::move(settings));
-  registerApiModule(registry);
-  http::ApiConfig::current().apiEndpoint = api;
-}
-
 // The child: the first-download page's download of organisation 1 with its final step, killed
 // before the write the test names. It runs before main() when the test starts it, so it never
 // shows up among the tests.
@@ -72,8 +51,8 @@ int setUpUntilKilled(const QString& folder) {
   char name[] = "set_up_child";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  auto settings = settingsOverFile(folder, true);
-  talkTo(qEnvironmentVariable(kSetUpApi), settings);
+  auto settings = settingsFileIn(folder, true);
+  useBackOffice(settings, qEnvironmentVariable(kSetUpApi));
   FirstDownloadRig rig(settings, folder);
   countCommitsAsWrites(*rig.db);
   const auto choice = FirstDownloadRig::choose(
@@ -132,7 +111,7 @@ class SetUpKill : public ::testing::Test {
   // The till a child left in `folder`, as the program finds it at its next start.
   struct Till {
     explicit Till(const QString& folder)
-        : settings(settingsOverFile(folder, false)),
+        : settings(settingsFileIn(folder)),
           db(std::make_shared<AppDatabase>(testDatabaseOptions(folder))) {}
     QString start() {
       AuthBloc bloc(std::make_shared<TerminalRepositoryImpl>(db),
@@ -181,7 +160,7 @@ class SetUpKill : public ::testing::Test {
     }
     // One synchronisation, as the sales screen starts it for the stored terminal.
     void synchronise(const QString& api) {
-      talkTo(api, settings);
+      useBackOffice(settings, api);
       registerSyncData(db);
       const auto terminal = settings->getInt(StorageKeys::selectedPosTerminalId);
       ASSERT_TRUE(terminal);

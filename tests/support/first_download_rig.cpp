@@ -4,6 +4,9 @@
 #include "core/storage/storage_helper.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
 #include "infrastructure/clients/clients_repository.h"
+#include "infrastructure/core/http/api_config.h"
+#include "infrastructure/core/http/dio_module.h"
+#include "infrastructure/core/secure_storage/file_secure_store.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/organizations/organization_local_repository.h"
 #include "infrastructure/products/products_repository.h"
@@ -11,11 +14,29 @@
 #include "infrastructure/staff/staff_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
+#include "support/kill_before_writes.h"
 #include "support/temp_app_database.h"
 
 namespace kelvu::test {
 
 namespace ev = sync_organization_event;
+
+std::shared_ptr<StorageHelper> settingsFileIn(const QString& folder, bool killable) {
+  std::shared_ptr<SecureStoreBackend> store =
+      std::make_shared<FileSecureStore>(folder + QStringLiteral("/settings.json"));
+  if (killable) store = std::make_shared<KilledBeforeWrites>(std::move(store));
+  auto service = std::make_shared<SecureStorageService>(std::move(store));
+  await(service->initialize());
+  return std::make_shared<StorageHelper>(service);
+}
+
+void useBackOffice(std::shared_ptr<StorageHelper> settings, const QString& apiEndpoint) {
+  auto& registry = appInjector();
+  registry.reset();
+  registry.registerSingleton<StorageHelper>(std::move(settings));
+  registerApiModule(registry);
+  http::ApiConfig::current().apiEndpoint = apiEndpoint;
+}
 
 ev::StartedFetchingCategories FirstDownloadChoice::start(bool migration) const {
   return {tokens, organization, organizations, posTerminal, migration};

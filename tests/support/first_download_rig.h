@@ -45,6 +45,12 @@ struct FirstDownloadChoice {
   sync_organization_event::SetAllData setAllData() const;
 };
 
+// The settings file of the till that lives in `folder`, loaded; `killable`: each change to it
+// counts as a write for killBeforeWrite.
+std::shared_ptr<StorageHelper> settingsFileIn(const QString& folder, bool killable = false);
+// The registry as the application has it for the organisation data, against `apiEndpoint`.
+void useBackOffice(std::shared_ptr<StorageHelper> settings, const QString& apiEndpoint);
+
 class FirstDownloadRig {
  public:
   // `folder` empty: a temporary one. `clock` null: the local clock.
