@@ -4,11 +4,16 @@
 #include "infrastructure/datasources/app_database.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include "core/logging.h"
 #include "support/async.h"
@@ -35,6 +40,33 @@ SchemaHooks testSchema(int* upgrades = nullptr) {
   };
   return s;
 }
+
+// The child: a transaction on the database of `folder` that has written over part of the file
+// when the process is killed, which leaves its journal behind, hot. It runs before main() when
+// the test starts it.
+const char* const kHotJournalFolder = "KELVU_HOT_JOURNAL_CHILD_DIR";
+const bool g_hotJournalChild = [] {
+  const QString folder = qEnvironmentVariable(kHotJournalFolder);
+  if (folder.isEmpty()) return false;
+  int argc = 1;
+  char name[] = "hot_journal_child";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  AppDatabaseOptions o;
+  o.documentsDir = folder;
+  o.schema = testSchema();
+  AppDatabase db(o);
+  await(db.run([](Connection& c) {
+    // A cache of a few pages spills the transaction's pages to the file before it commits.
+    c.execute("PRAGMA cache_size = 2");
+    c.execute("BEGIN");
+    c.execute("UPDATE clients SET v = 'never committed' WHERE id = 1");
+    for (int i = 2; i < 3000; ++i)
+      c.execute("INSERT INTO clients (id, v) VALUES (?, ?)", {i, QString(200, QLatin1Char('x'))});
+    ::kill(::getpid(), SIGKILL);
+  }));
+  std::_Exit(1);
+}();
 
 class AppDatabaseTest : public ::testing::Test {
  protected:
@@ -138,6 +170,47 @@ TEST_F(AppDatabaseTest, TheOlderFileIsMovedOnlyWhenTheNewOneIsMissing) {
   QFile f(older());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
+}
+
+// The older version was killed inside a transaction, and this one was killed while it moved the
+// file and its journal into place: wherever that move was cut, the next start rolls the
+// transaction back.
+TEST_F(AppDatabaseTest, AnOlderFileKilledInATransactionMovesWithItsJournalWhereverTheMoveIsCut) {
+  for (const int moved : {0, 1, 2}) {  // none, the journal, both
+    SCOPED_TRACE(testing::Message() << moved << " of the two moved");
+    QTemporaryDir other;
+    QDir().mkpath(other.filePath("KELVU"));
+    makeFile(other.filePath("KELVU/data.enc"), AppDatabase::schemaVersion, "committed");
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(kHotJournalFolder, other.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const QString hot = other.filePath("KELVU/data.enc-journal");
+    ASSERT_TRUE(QFile::exists(hot)) << "no journal left behind";
+
+    for (const auto& file : {older(), path()}) {
+      QFile::remove(file);
+      QFile::remove(file + "-journal");
+    }
+    QDir().mkpath(docs.filePath("KELVU"));
+    // The journal moves first.
+    ASSERT_TRUE(QFile::rename(other.filePath("KELVU/data.enc"), moved == 2 ? path() : older()));
+    ASSERT_TRUE(QFile::rename(hot, (moved >= 1 ? path() : older()) + "-journal"));
+
+    auto db = make();
+    EXPECT_EQ(note(*db), "committed");
+    EXPECT_EQ(await(db->run([](Connection& c) {
+                return c.selectOne("SELECT COUNT(*) FROM clients")->first().toInt();
+              })),
+              1);
+    EXPECT_FALSE(QFile::exists(older()));
+    EXPECT_FALSE(QFile::exists(older() + "-journal")) << "the journal stayed behind";
+    EXPECT_FALSE(QFile::exists(path() + "-journal")) << "the journal was not played back";
+    db.reset();
+  }
 }
 
 TEST_F(AppDatabaseTest, TheFileItsJournalAndItsFolderAreTheOwnersOnly) {

@@ -36,6 +36,14 @@ QString locateDatabase(const QString& documentsDir) {
   const bool olderExists = QFileInfo::exists(older);
   const bool currentExists = QFileInfo::exists(path);
   if (olderExists && !currentExists) {
+    // A journal left by a crash of the older version belongs to the file: without it the
+    // interrupted transaction could not be rolled back. It goes first: a kill between the two
+    // moves leaves it waiting where the file goes next, while a file moved without it would be
+    // opened without it from then on.
+    const QString olderJournal = older + QStringLiteral("-journal");
+    const QString journal = path + QStringLiteral("-journal");
+    if (QFileInfo::exists(olderJournal) && !QFileInfo::exists(journal))
+      QFile::rename(olderJournal, journal);
     QFile file(older);
     if (!file.rename(path)) {
       const QString error =
@@ -43,11 +51,6 @@ QString locateDatabase(const QString& documentsDir) {
       devLog(QStringLiteral("Migration failed: ") + error);
       throw LocalFailureException(error);
     }
-    // A journal left by a crash of the older version belongs to the file: without it the
-    // interrupted transaction could not be rolled back.
-    const QString olderJournal = older + QStringLiteral("-journal");
-    if (QFileInfo::exists(olderJournal))
-      QFile::rename(olderJournal, path + QStringLiteral("-journal"));
     devLog(QStringLiteral("Migration successful. Database moved to: ") + path);
   } else if (olderExists && currentExists) {
     devLog(QStringLiteral("Both old and new database files exist. Ignoring migration. Using: ") +
