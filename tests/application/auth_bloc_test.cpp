@@ -165,7 +165,7 @@ TEST_F(AuthBlocTest, AMigratedDatabaseAsksForTheStoredOrganisationAndTerminal) {
   EXPECT_EQ(migration->organizations.size(), 1);
 }
 
-TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndTheSettings) {
+TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndTheSettingsButTheLanguage) {
   struct Case {
     const char* name;
     QStringList dropped;
@@ -194,8 +194,10 @@ TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndTheSettings) {
     EXPECT_EQ(decide(), "AuthState.unauthenticated()");
     EXPECT_EQ(rowsOf("carts"), 0);
     EXPECT_EQ(rowsOf("terminals"), 0);
+    // The language is the person's at the till, chosen before a download that was cut short.
     EXPECT_EQ(settings.store->entries,
-              (QHash<QString, QString>{{"databasePassphrase", "orchid-lantern-93"}}));
+              (QHash<QString, QString>{{"databasePassphrase", "orchid-lantern-93"},
+                                       {"language", "uz"}}));
   }
 }
 

@@ -174,8 +174,9 @@ TEST_F(Messages, EveryKeyResolvesInEveryLanguageWithoutFallingBack) {
   EXPECT_EQ(argumentMessages, QJsonDocument::fromJson(declared.readAll()).object().size());
 }
 
-// Texts whose every character matters: colons, trailing blanks, emoji, the Uzbek apostrophes and
-// the Cyrillic letter inside the Uzbek "Sеanslar".
+// Texts whose every character matters: colons, trailing blanks, emoji, the Uzbek apostrophes;
+// and texts that must say what they say: a question before what cannot be undone names it, and
+// a shift is called one word in a language wherever it is named.
 TEST_F(Messages, TextsWithParticularCharacters) {
   struct Case {
     const char* language;
@@ -205,15 +206,18 @@ TEST_F(Messages, TextsWithParticularCharacters) {
       {"ru", &S::inStock, "Остаток:"},
       {"ru", &S::cmSquare, "см\u00B2"},
       {"ru", &S::liter, "Литр"},
-      {"ru", &S::deleteClientConfirmation,
-       "Вы уверены, что хотите удалить этого клиента из заказа?"},
+      {"ru", &S::deleteClientConfirmation, "Вы уверены, что хотите удалить этого клиента?"},
+      {"en", &S::deleteClientConfirmation, "Are you sure you want to delete this client?"},
+      {"uz", &S::deleteClientConfirmation, "Mijozni o'chirishni xohlaysizmi?"},
+      {"ru", &S::sessions, "Смены"},
+      {"ru", &S::endThisSession, "Завершить смену"},
+      {"ru", &S::areYouSureToEndYourSession, "Вы уверены, что хотите завершить смену?"},
       {"ru", &S::total, "ИТОГО"},
       {"ru", &S::phoneNumberMustBe9DigitsAfter998, "Номер телефона должен быть 9 цифр после +998"},
       {"ru", &S::uzsCurrency, "UZS"},
       {"ru", &S::egCp866Utf8, "например, CP866, UTF-8"},
-      {"uz", &S::sessions, "S\u0435anslar"},
-      {"uz", &S::sessionId, "S\u0435ans ID"},
-      {"uz", &S::noSessionsFound, "S\u0435anslar topilmadi."},
+      {"uz", &S::sessions, "Smenalar"},
+      {"uz", &S::endThisSession, "Smenani yakunlash"},
       {"uz", &S::noPhone, "Telefon raqami yo\u2018q"},
       {"uz", &S::unknown, "Noma\u2019lum"},
       {"uz", &S::uzs, "so'm"},

@@ -344,6 +344,30 @@ INSTANTIATE_TEST_SUITE_P(EveryQuestion, Questions, ::testing::ValuesIn(kQuestion
                            return std::string(info.param.id);
                          });
 
+// The lock asks about ending the cashier's shift in the words the settings use for it.
+TEST_F(Screens, TheLockAsksToEndTheShiftAsTheSettingsNameIt) {
+  const std::pair<const char*, const char*> asked[] = {
+      {"ru", "Вы уверены, что хотите завершить смену Ann Lee?"},
+      {"uz", "Haqiqatan ham Ann Lee smenasini tugatmoqchimisiz?"},
+      {"en", "Are you sure you want to end Ann Lee's session?"},
+  };
+  model()->lock();
+  for (const auto& [language, question] : asked) {
+    SCOPED_TRACE(language);
+    app().theme()->changeLanguage(QString::fromLatin1(language));
+    ASSERT_NO_FATAL_FAILURE(press("endSessionButton"));
+    QQuickItem* card = shownItem("endSessionDialog");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->property("message").toString(), QString::fromUtf8(question));
+    test::saveScreenshotsAtDeviceSizes(
+        *window(), QStringLiteral("lock_end_shift_question_") + language, [&](bool dark) {
+          dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
+        });
+    ASSERT_NO_FATAL_FAILURE(press("endSessionCancel"));
+    ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("endSessionCancel"); }));
+  }
+}
+
 class FocusedButtons;
 
 // A button a cashier reaches with the keyboard, on a page or in a dialog that asks no question.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cut_texts.h"
 
@@ -275,6 +276,80 @@ QStringList noticesPastTheWindow(QQuickWindow& window) {
     if (!contains(all, r))
       faults << QStringLiteral("the notice \"%1\" reaches past the window's %2 edge")
                     .arg(slot->property("message").toString(), side(all, r));
+  }
+  return faults;
+}
+
+namespace {
+
+// A press area a screen reader offers as something to press (a tile).
+bool isPressArea(QQuickItem* item) {
+  return item->inherits("QQuickMouseArea") && item->isEnabled() && declaresAControlRole(item);
+}
+
+// `skip`: the notice layer, and the popup layer when the page is looked at beneath a dialog.
+void collectPressed(QQuickItem* item, const QList<QQuickItem*>& skip, qreal band,
+                    std::optional<QRectF> top, QList<QQuickItem*>& out) {
+  if (skip.contains(item) || !item->isVisible() || item->opacity() <= 0.01 || !item->isEnabled())
+    return;
+  const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  if ((isControl(item) || isPressArea(item)) && (!top || r.intersects(*top))) out << item;
+  if (canScroll(item)) {
+    QRectF own = r;
+    own.setHeight(std::min(own.height(), band));
+    top = top ? *top & own : own;
+  }
+  for (QQuickItem* child : item->childItems()) collectPressed(child, skip, band, top, out);
+}
+
+}  // namespace
+
+QStringList pressedUnderNotices(QQuickWindow& window) {
+  auto* layer = window.contentItem()->findChild<QQuickItem*>(
+      QStringLiteral("kelvuNotificationLayer"), Qt::FindDirectChildrenOnly);
+  if (!layer || !layer->isVisible()) return {};
+  QList<std::pair<QRectF, QString>> cards;
+  QRectF stack;
+  for (QQuickItem* slot : layer->childItems()) {
+    QQuickItem* card = nullptr;
+    for (QQuickItem* child : slot->childItems())
+      if (child->objectName() == QLatin1String("noticeCard")) card = child;
+    if (!card || !slot->isVisible() || card->opacity() <= 0.01) continue;
+    const QRectF r = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    cards.append({r, slot->property("message").toString()});
+    stack = stack.united(r);
+  }
+  if (cards.isEmpty()) return {};
+  // Under a modal dialog only the dialog can be used, and what it was opened over (the page, or
+  // the dialog or drawer beneath it) once it closes, while the notice may still be there.
+  QQuickItem* root = window.contentItem();
+  QQuickItem* overlay = nullptr;
+  for (QQuickItem* child : root->childItems())
+    if (child->inherits("QQuickOverlay")) overlay = child;
+  QList<QQuickItem*> shown;
+  if (overlay)
+    for (QQuickItem* popup : overlay->childItems())
+      if (popup->isVisible() && popup->inherits("QQuickPopupItem")) shown << popup;
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+  qsizetype front = -1;
+  for (qsizetype i = 0; i < shown.size(); ++i)
+    if (isModalPopupItem(shown[i])) front = i;
+  const qreal band = stack.height() + 12;
+  QList<QQuickItem*> pressed;
+  collectPressed(front >= 0 ? shown[front] : root, {layer}, band, std::nullopt, pressed);
+  if (front >= 0)
+    collectPressed(front > 0 ? shown[front - 1] : root, {layer, overlay}, band, std::nullopt,
+                   pressed);
+  QStringList faults;
+  for (QQuickItem* item : pressed) {
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (const auto& [card, message] : cards) {
+      const QRectF both = card & r;
+      if (both.width() < 3 || both.height() < 3) continue;
+      faults << QStringLiteral("%1 is under the notice \"%2\"").arg(describe(item), message);
+      break;
+    }
   }
   return faults;
 }

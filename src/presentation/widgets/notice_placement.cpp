@@ -1,18 +1,38 @@
 #include "presentation/widgets/notice_placement.h"
 
+#include <QAccessible>
 #include <QQuickWindow>
 #include <algorithm>
 #include <limits>
 #include <optional>
 
+#include "presentation/widgets/quick_item_accessible.h"
+
 namespace kelvu {
 
 namespace {
 
+// An area QML made pressable and told readers so (a tile's): pressed as a button is.
+bool isPressArea(const QQuickItem* item) {
+  if (!item->inherits("QQuickMouseArea") || !item->isEnabled()) return false;
+  switch (declaredAccessible(const_cast<QQuickItem*>(item), "role").toInt()) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::MenuItem:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What a person presses or types into.
 bool isControl(const QQuickItem* item) {
   return item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") ||
          item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider") ||
-         item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+         item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit") ||
+         isPressArea(item);
 }
 
 // A text that is read where it stands: a title, a table's heading, a label.
@@ -49,14 +69,16 @@ bool isModalPopupItem(const QQuickItem* item) {
 }
 
 // What a notice keeps clear of, and what covering it costs where no place is free: a heading
-// least, the first rows of a list more (what lies lower in a list can be scrolled up from under
-// a notice, they cannot), a control that stays put more again (it could not be used), the
-// control the notice answers most.
+// least, a control a modal dialog shuts off for now more (it is pressed once the dialog closes,
+// while the notice may still be there), the first rows of a list more (what lies lower in a
+// list can be scrolled up from under a notice, they cannot), a control that stays put more
+// again (it could not be used), the control the notice answers most.
 struct Kept {
   QRectF rect;
   long cost = 1;
 };
 constexpr long kTextCost = 1;
+constexpr long kShutOffCost = 2;
 constexpr long kScrolledCost = 3;
 constexpr long kControlCost = 10;
 constexpr long kCauseCost = 1000;
@@ -69,13 +91,27 @@ class Collector {
   QList<Kept> kept;
 
   void collect(QQuickItem* root) {
-    // Under a modal dialog only the dialog can be used: the page's controls give way to it.
-    QQuickItem* front = nullptr;
+    // Under a modal dialog only the dialog can be used: what it was opened over (the page, or
+    // the dialog or drawer beneath it) gives way to it, and is used again once it closes.
+    QQuickItem* overlay = nullptr;
     for (QQuickItem* child : root->childItems())
-      if (child->inherits("QQuickOverlay"))
-        for (QQuickItem* popup : child->childItems())
-          if (popup->isVisible() && isModalPopupItem(popup)) front = popup;
-    visit(front ? front : root, std::nullopt);
+      if (child->inherits("QQuickOverlay")) overlay = child;
+    QList<QQuickItem*> shown;
+    if (overlay)
+      for (QQuickItem* popup : overlay->childItems())
+        if (popup->isVisible() && popup->inherits("QQuickPopupItem")) shown << popup;
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    qsizetype front = -1;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+      if (isModalPopupItem(shown[i])) front = i;
+    if (front >= 0) {
+      m_shutOff = true;
+      m_overlay = overlay;
+      visit(front > 0 ? shown[front - 1] : root, std::nullopt);
+      m_shutOff = false;
+    }
+    visit(front >= 0 ? shown[front] : root, std::nullopt);
     if (m_cause && m_cause->isVisible())
       kept.append({m_cause->mapRectToScene(QRectF(0, 0, m_cause->width(), m_cause->height())),
                    kCauseCost});
@@ -85,8 +121,13 @@ class Collector {
   // `top`: inside a view that scrolls, the band at the top of the view where its first rows show.
   void visit(QQuickItem* item, std::optional<QRectF> top) {
     if (item == m_layer || !item->isVisible() || item->opacity() <= 0.01) return;
+    // The page beneath a dialog, without the dialogs of the popup layer.
+    if (m_shutOff && item == m_overlay) return;
     const auto keep = [&](const QRectF& rect, long cost) {
-      if (!top) {
+      if (m_shutOff) {
+        if (cost == kControlCost && (!top || rect.intersects(*top)))
+          kept.append({rect, kShutOffCost});
+      } else if (!top) {
         kept.append({rect, cost});
       } else if (const QRectF first = rect & *top; !first.isEmpty()) {
         kept.append({first, kScrolledCost});
@@ -107,6 +148,8 @@ class Collector {
   QQuickItem* m_layer;
   QQuickItem* m_cause;
   qreal m_band;
+  bool m_shutOff = false;
+  QQuickItem* m_overlay = nullptr;
 };
 
 }  // namespace

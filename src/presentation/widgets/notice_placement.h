@@ -1,9 +1,11 @@
 #pragma once
 // Where the notices of a window stack: at the top of their column, or lower, below the controls
 // and texts that stay put there (a header's buttons, a search field, a section's sync button, a
-// title, a table's headings), below the first rows of a list (as high as the notices) and below
-// the control the newest notice answers. What lies lower in a view that scrolls is not kept
-// clear: it can be scrolled up from under a notice; the first rows cannot.
+// tile, a title, a table's headings), below the first rows of a list (as high as the notices)
+// and below the control the newest notice answers. Under a modal dialog, the controls of what it
+// was opened over are kept clear too where a place allows: they are pressed again as soon as it
+// closes. What lies lower in a view that scrolls is not kept clear: it can be scrolled up from
+// under a notice; the first rows cannot.
 
 #include <QQuickItem>
 
