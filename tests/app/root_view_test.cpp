@@ -137,15 +137,22 @@ TEST(RootView, AFailedSynchronisationIsANoticeAndThePageKeepsWorking) {
     bool networkUp = true;
   };
   const std::vector<Case> cases{
-      {"a server error, in Russian", "ru", NetworkFailure(CustomMessageException("Server error 500")),
+      {"a server error, in Russian", "ru",
+       NetworkFailure(CustomMessageException("Server error 500")),
        "Синхронизация не удалась. Продажи продолжаются и будут отправлены позже. "
        "(Server error 500)"},
       {"no network, in English", "en", NetworkFailure(NoInternetException()),
-       "Synchronization failed. Sales go on and will be sent later. (Network Error)", false},
+       "Synchronization failed. Sales go on and will be sent later. (Please check your "
+       "connection and then try again.)",
+       false},
       {"the server out of reach with the network up, in Uzbek", "uz",
-       NetworkFailure(NoInternetException()),
-       "Sinxronlash amalga oshmadi. Savdo davom etadi va keyinroq yuboriladi. "
-       "(server javob bermayapti)"},
+       NetworkFailure(ServerOutOfReachException()),
+       "Sinxronlash amalga oshmadi. Savdo davom etadi va keyinroq yuboriladi. (Serverga uning "
+       "manzili bo'yicha ulanib bo'lmadi. Keyinroq qayta urinib ko'ring; bu takrorlansa, "
+       "serverga xizmat ko'rsatuvchiga xabar bering.)"},
+      {"a silent server, in Russian", "ru", NetworkFailure(ReceiveTimedOutException()),
+       "Синхронизация не удалась. Продажи продолжаются и будут отправлены позже. (Сервер "
+       "слишком долго не отвечает. Пожалуйста, повторите попытку позже.)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,11 +300,11 @@ TEST(RootView, ASyncNoticeKeepsClearOfTheFirstTiles) {
       ASSERT_TRUE(waitUntil([&] { return notices.notices().size() == 1; }));
       ASSERT_TRUE(test::waitStill(area.shell.window()));
       EXPECT_EQ(test::pressedUnderNotices(*area.shell.window()), QStringList{});
-      const QString path = test::screenshotDir() +
-                           QStringLiteral("/ru_sync_notice_on_the_sale_%1x%2_%3.png")
-                               .arg(size.width())
-                               .arg(size.height())
-                               .arg(dark ? "dark" : "light");
+      const QString path =
+          test::screenshotDir() + QStringLiteral("/ru_sync_notice_on_the_sale_%1x%2_%3.png")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(dark ? "dark" : "light");
       test::savePicture(test::grabReadable(*area.shell.window(), path), path);
     }
   }

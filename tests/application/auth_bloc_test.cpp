@@ -195,9 +195,9 @@ TEST_F(AuthBlocTest, MissingSignInDataWipesTheDatabaseAndTheSettingsButTheLangua
     EXPECT_EQ(rowsOf("carts"), 0);
     EXPECT_EQ(rowsOf("terminals"), 0);
     // The language is the person's at the till, chosen before a download that was cut short.
-    EXPECT_EQ(settings.store->entries,
-              (QHash<QString, QString>{{"databasePassphrase", "orchid-lantern-93"},
-                                       {"language", "uz"}}));
+    EXPECT_EQ(
+        settings.store->entries,
+        (QHash<QString, QString>{{"databasePassphrase", "orchid-lantern-93"}, {"language", "uz"}}));
   }
 }
 

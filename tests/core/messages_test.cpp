@@ -1,6 +1,7 @@
 #include "generated/messages.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -11,10 +12,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
-#include <sqlite3.h>
 #include <stdexcept>
 
 #include "core/l10n/message_lookup.h"
+#include "core/utils/saved_file.h"
 #include "generated/messages_qml.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
@@ -352,6 +353,38 @@ TEST_F(Messages, KnownDatabaseCausesReadInTheLanguageOfTheSentence) {
   EXPECT_EQ(S().startUpFailed(sqlite(SQLITE_FULL)), "Не удалось запустить приложение (диск заполнен)");
   EXPECT_EQ(S().balanceNotChanged(std::runtime_error("disk I/O error")),
             "Не удалось изменить баланс (ошибка чтения или записи диска)");
+}
+
+// A file the system would not let be written is told with its folder, the system's own words
+// marked as the system's (they come in its language, not the user's), and what to do; a save
+// that failed for another reason says so after the plain sentence.
+TEST_F(Messages, AFileNotSavedNamesTheFolderTheSystemsWordsAndWhatToDo) {
+  const auto notSaved = std::make_exception_ptr(
+      FileNotSaved(QStringLiteral("/media/usb/cashiers_list.txt"), "Read-only file system"));
+  struct Case {
+    const char* language;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"en",
+       "cashiers_list.txt could not be saved in \"/media/usb\" (the system says: \"Read-only file "
+       "system\"). Choose another folder and save again."},
+      {"ru",
+       "Файл cashiers_list.txt не удалось сохранить в папку «/media/usb» (сообщение системы: "
+       "«Read-only file system»). Выберите другую папку и сохраните снова."},
+      {"uz",
+       "cashiers_list.txt faylini \"/media/usb\" papkasiga saqlab bo'lmadi (tizim xabari: "
+       "\"Read-only file system\"). Boshqa papkani tanlang va qayta saqlang."},
+  };
+  for (const auto& c : cases) {
+    S::load(QString::fromUtf8(c.language));
+    EXPECT_EQ(fileNotSavedNotice(notSaved), QString::fromUtf8(c.notice)) << c.language;
+  }
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(fileNotSavedNotice(std::make_exception_ptr(std::runtime_error("no picker here"))),
+            "Ошибка при сохранении файла: no picker here");
+  EXPECT_EQ(notSavedNotice(std::make_exception_ptr(std::runtime_error("no picker here"))),
+            std::nullopt);
 }
 
 TEST_F(Messages, EnglishDefaultsUseThePluralRulesOfTheCurrentLocale) {

@@ -360,9 +360,8 @@ TEST_F(Screens, TheLockAsksToEndTheShiftAsTheSettingsNameIt) {
     ASSERT_TRUE(card);
     EXPECT_EQ(card->property("message").toString(), QString::fromUtf8(question));
     test::saveScreenshotsAtDeviceSizes(
-        *window(), QStringLiteral("lock_end_shift_question_") + language, [&](bool dark) {
-          dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
-        });
+        *window(), QStringLiteral("lock_end_shift_question_") + language,
+        [&](bool dark) { dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme(); });
     ASSERT_NO_FATAL_FAILURE(press("endSessionCancel"));
     ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("endSessionCancel"); }));
   }
@@ -435,10 +434,9 @@ const FocusedButton kFocusedButtons[] = {
      },
      nullptr, false, [](FocusedButtons& t) { return t.methods()->hasSelectedClient(); }},
     {"SalesHeaderButton",
-     [](FocusedButtons& t) { ASSERT_NO_FATAL_FAILURE(t.focusOn("themeButton")); },
-     "themeButton", false, [](FocusedButtons& t) { return t.app().theme()->isDarkTheme(); }},
-    {"SalesTab",
-     [](FocusedButtons& t) { ASSERT_NO_FATAL_FAILURE(t.focusOn("orderHistoryTab")); },
+     [](FocusedButtons& t) { ASSERT_NO_FATAL_FAILURE(t.focusOn("themeButton")); }, "themeButton",
+     false, [](FocusedButtons& t) { return t.app().theme()->isDarkTheme(); }},
+    {"SalesTab", [](FocusedButtons& t) { ASSERT_NO_FATAL_FAILURE(t.focusOn("orderHistoryTab")); },
      "orderHistoryTab", true,
      [](FocusedButtons& t) {
        return t.shownItem("cartPanelTabBar")->property("currentIndex").toInt() == 1;
@@ -463,8 +461,8 @@ TEST_P(FocusedButtons, ReturnPressesTheButtonThatHasTheKeyboard) {
   ASSERT_TRUE(test::keysHandedOn());
   ASSERT_FALSE(b.pressed(*this)) << "pressed before the key";
 
-  ASSERT_NO_FATAL_FAILURE(
-      key(b.keypad ? Qt::Key_Enter : Qt::Key_Return, b.keypad ? Qt::KeypadModifier : Qt::NoModifier));
+  ASSERT_NO_FATAL_FAILURE(key(b.keypad ? Qt::Key_Enter : Qt::Key_Return,
+                              b.keypad ? Qt::KeypadModifier : Qt::NoModifier));
   EXPECT_TRUE(waitUntil([&] { return b.pressed(*this); }));
 }
 

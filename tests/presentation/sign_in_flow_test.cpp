@@ -176,9 +176,8 @@ TEST_F(SignInFlow, AFreshTerminalGoesFromTheSplashPageToTheSignIn) {
   const std::pair<const char*, const char*> chosen[] = {{"en", "Sign In"}, {"uz", "Kirish"}};
   for (const auto& [language, signIn] : chosen) {
     SCOPED_TRACE(language);
-    fakes.secureStore->entries = {{"language", language},
-                                  {"selectedOrganizationId", "1"},
-                                  {"selectedPosTerminalId", "5"}};
+    fakes.secureStore->entries = {
+        {"language", language}, {"selectedOrganizationId", "1"}, {"selectedPosTerminalId", "5"}};
     prepare();
     ASSERT_TRUE(open());
     ASSERT_TRUE(waitUntil([&] { return shown("page_LoginFormRoute"); }, 20s));

@@ -288,12 +288,15 @@ bool isPressArea(QQuickItem* item) {
 }
 
 // `skip`: the notice layer, and the popup layer when the page is looked at beneath a dialog.
+// `out`: each item, with the part of it that cannot be moved from under a notice (in a view that
+// scrolls, the part in the band at its top).
 void collectPressed(QQuickItem* item, const QList<QQuickItem*>& skip, qreal band,
-                    std::optional<QRectF> top, QList<QQuickItem*>& out) {
+                    std::optional<QRectF> top, QList<std::pair<QQuickItem*, QRectF>>& out) {
   if (skip.contains(item) || !item->isVisible() || item->opacity() <= 0.01 || !item->isEnabled())
     return;
   const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-  if ((isControl(item) || isPressArea(item)) && (!top || r.intersects(*top))) out << item;
+  if ((isControl(item) || isPressArea(item)) && (!top || r.intersects(*top)))
+    out << std::pair{item, top ? r & *top : r};
   if (canScroll(item)) {
     QRectF own = r;
     own.setHeight(std::min(own.height(), band));
@@ -336,14 +339,13 @@ QStringList pressedUnderNotices(QQuickWindow& window) {
   for (qsizetype i = 0; i < shown.size(); ++i)
     if (isModalPopupItem(shown[i])) front = i;
   const qreal band = stack.height() + 12;
-  QList<QQuickItem*> pressed;
+  QList<std::pair<QQuickItem*, QRectF>> pressed;
   collectPressed(front >= 0 ? shown[front] : root, {layer}, band, std::nullopt, pressed);
   if (front >= 0)
     collectPressed(front > 0 ? shown[front - 1] : root, {layer, overlay}, band, std::nullopt,
                    pressed);
   QStringList faults;
-  for (QQuickItem* item : pressed) {
-    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  for (const auto& [item, r] : pressed) {
     for (const auto& [card, message] : cards) {
       const QRectF both = card & r;
       if (both.width() < 3 || both.height() < 3) continue;

@@ -43,12 +43,10 @@ class CustomNotification : public QObject {
                                const QString& topic = {}) {
     show(itemOf(context), NotificationKind::Success, message, topic);
   }
-  Q_INVOKABLE void showError(QObject* context, const QString& message,
-                             const QString& topic = {}) {
+  Q_INVOKABLE void showError(QObject* context, const QString& message, const QString& topic = {}) {
     show(itemOf(context), NotificationKind::Error, message, topic);
   }
-  Q_INVOKABLE void showInfo(QObject* context, const QString& message,
-                            const QString& topic = {}) {
+  Q_INVOKABLE void showInfo(QObject* context, const QString& message, const QString& topic = {}) {
     show(itemOf(context), NotificationKind::Info, message, topic);
   }
   Q_INVOKABLE void showWarning(QObject* context, const QString& message,

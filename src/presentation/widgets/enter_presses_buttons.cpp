@@ -24,7 +24,11 @@ void EnterPressesButtons::install() {
     // The Enter reaches its item in this same turn; a window that had no item for it does not
     // keep the mark for a later one.
     QMetaObject::invokeMethod(
-        one, [] { if (one) one->m_codeEnds = nullptr; }, Qt::QueuedConnection);
+        one,
+        [] {
+          if (one) one->m_codeEnds = nullptr;
+        },
+        Qt::QueuedConnection);
   });
 }
 

@@ -31,8 +31,7 @@ bool isPressArea(const QQuickItem* item) {
 bool isControl(const QQuickItem* item) {
   return item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") ||
          item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider") ||
-         item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit") ||
-         isPressArea(item);
+         item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit") || isPressArea(item);
 }
 
 // A text that is read where it stands: a title, a table's heading, a label.

@@ -974,15 +974,16 @@ TEST_F(SubmitOrder, ARefusedAmountIsToldClearOfWhatTheCashierPresses) {
       keyAt(Qt::Key_9, QStringLiteral("9"), 150);
       keyAt(Qt::Key_9, QStringLiteral("9"), 150);
       ASSERT_TRUE(test::keysHandedOn());
-      ASSERT_TRUE(waitUntil([&] { return notices() == QStringList{S::current().amountTooLarge()}; }))
-          << notices().join('\n').toStdString();
+      ASSERT_TRUE(waitUntil([&] {
+        return notices() == QStringList{S::current().amountTooLarge()};
+      })) << notices().join('\n').toStdString();
       ASSERT_TRUE(test::waitStill(shell->window()));
       EXPECT_EQ(test::pressedUnderNotices(*shell->window()), QStringList{});
-      const QString path = test::screenshotDir() +
-                           QStringLiteral("/ru_amounts_too_large_%1x%2_%3.png")
-                               .arg(size.width())
-                               .arg(size.height())
-                               .arg(dark ? "dark" : "light");
+      const QString path =
+          test::screenshotDir() + QStringLiteral("/ru_amounts_too_large_%1x%2_%3.png")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(dark ? "dark" : "light");
       test::savePicture(test::grabReadable(*shell->window(), path), path);
     }
   }

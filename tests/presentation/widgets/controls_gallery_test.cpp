@@ -10,9 +10,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
-#include <functional>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <map>
 
 #include "generated/messages.h"

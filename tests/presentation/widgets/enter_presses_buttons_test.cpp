@@ -37,9 +37,8 @@ class ButtonKeysView {
     view.resize(400, 560);
     view.show();
     view.requestActivate();
-    shown = view.rootObject() && waitUntil([&] {
-              return view.isExposed() && QGuiApplication::focusWindow() == &view;
-            });
+    shown = view.rootObject() &&
+            waitUntil([&] { return view.isExposed() && QGuiApplication::focusWindow() == &view; });
     test::waitStill(&view);
   }
 
@@ -118,8 +117,12 @@ const EnterAt kEnterAt[] = {
      {"radio.checked=true", "radio.clicks=1", "radio.toggles=1"},
      false},
     {"a tile", "tile", false, {}, {"tile.clicks=1"}, true},
-    {"a button of a form that confirms on Return", "formButton", false, {},
-     {"formButton.clicks=1"}, true},
+    {"a button of a form that confirms on Return",
+     "formButton",
+     false,
+     {},
+     {"formButton.clicks=1"},
+     true},
     // The button says itself what Return does there.
     {"a button with a Return of its own", "ownReturn", false, {}, {"ownReturn.returns=1"}, false},
     // A field accepts, and the form around it hears the key as before.
@@ -127,8 +130,7 @@ const EnterAt kEnterAt[] = {
     {"a frame of the form that is no button", "frame", true, {}, {"form.confirms=1"}, false},
     // Shortcuts are not presses.
     {"Control and Return on a button", "button", false, Qt::ControlModifier, {}, false},
-    {"Shift and the keypad's Enter on a check box", "checkBox", true, Qt::ShiftModifier, {},
-     false},
+    {"Shift and the keypad's Enter on a check box", "checkBox", true, Qt::ShiftModifier, {}, false},
 };
 
 class EnterOnAControl : public ::testing::TestWithParam<EnterAt> {};
@@ -142,9 +144,9 @@ TEST_P(EnterOnAControl, PressesWhatSpacePressesAndLeavesTheRestAsItWas) {
   if (c.keypad) modifiers |= Qt::KeypadModifier;
   QStringList expected = c.changes;
   expected.sort();
-  EXPECT_EQ(page.afterKey(c.keypad ? Qt::Key_Enter : Qt::Key_Return, QStringLiteral("\r"),
-                          modifiers),
-            expected);
+  EXPECT_EQ(
+      page.afterKey(c.keypad ? Qt::Key_Enter : Qt::Key_Return, QStringLiteral("\r"), modifiers),
+      expected);
   EXPECT_EQ(page.view.activeFocusItem(), page.control(QString::fromLatin1(c.control)))
       << "the keyboard stays where it was";
   if (!c.likeSpace) return;
@@ -152,8 +154,9 @@ TEST_P(EnterOnAControl, PressesWhatSpacePressesAndLeavesTheRestAsItWas) {
   QStringList again;
   for (const QString& change : c.changes)
     again << (change.endsWith(QLatin1String("=1")) ? change.chopped(1) + u'2'
-              : change.endsWith(QLatin1String("=true")) ? change.chopped(4) + QStringLiteral("false")
-                                                        : change);
+              : change.endsWith(QLatin1String("=true"))
+                  ? change.chopped(4) + QStringLiteral("false")
+                  : change);
   again.sort();
   EXPECT_EQ(page.afterKey(Qt::Key_Space, QStringLiteral(" ")), again);
 }
@@ -227,12 +230,30 @@ TEST(EnterThroughTheXServer, APersonsReturnPressesTheButtonOnceAndACodesEnterPre
   const Case cases[] = {
       {"a person's Return", {}, {0}, test::keysym::kReturn, Pace::any, 1, {}, {}},
       {"a person's keypad Enter", {}, {0}, test::keysym::kKeypadEnter, Pace::any, 1, {}, {}},
-      {"a scanner's code and Enter", code, QList<double>(code.size() + 1, 4),
-       test::keysym::kReturn, Pace::scanner, 0, {code}, {}},
-      {"digits and Enter each within a tenth of a second", QStringLiteral("478"),
-       {0, 75, 75, 75}, test::keysym::kReturn, Pace::quickTyping, 0, {}, {"478"}},
-      {"digits, a pause, then a person's Return", QStringLiteral("47"), {0, 75, 400},
-       test::keysym::kReturn, Pace::any, 1, {}, {}},
+      {"a scanner's code and Enter",
+       code,
+       QList<double>(code.size() + 1, 4),
+       test::keysym::kReturn,
+       Pace::scanner,
+       0,
+       {code},
+       {}},
+      {"digits and Enter each within a tenth of a second",
+       QStringLiteral("478"),
+       {0, 75, 75, 75},
+       test::keysym::kReturn,
+       Pace::quickTyping,
+       0,
+       {},
+       {"478"}},
+      {"digits, a pause, then a person's Return",
+       QStringLiteral("47"),
+       {0, 75, 400},
+       test::keysym::kReturn,
+       Pace::any,
+       1,
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,11 +275,10 @@ TEST(EnterThroughTheXServer, APersonsReturnPressesTheButtonOnceAndACodesEnterPre
       for (qsizetype i = 1; i < keyboard.stamps().size(); ++i)
         gaps << keyboard.stamps()[i] - keyboard.stamps()[i - 1];
       const bool paced =
-          c.pace == Pace::any ||
-          std::all_of(gaps.begin(), gaps.end(), [&](qint64 gap) {
-            return c.pace == Pace::scanner ? gap <= KeyGate::kScannerKeyMs
-                                           : gap > KeyGate::kScannerKeyMs &&
-                                                 gap <= KeyGate::kTypedCodeMs;
+          c.pace == Pace::any || std::all_of(gaps.begin(), gaps.end(), [&](qint64 gap) {
+            return c.pace == Pace::scanner
+                       ? gap <= KeyGate::kScannerKeyMs
+                       : gap > KeyGate::kScannerKeyMs && gap <= KeyGate::kTypedCodeMs;
           });
       if (!paced) {
         if (attempt < 30) continue;
