@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "presentation/widgets/notice_placement.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cut_texts.h"
@@ -323,27 +324,14 @@ QStringList pressedUnderNotices(QQuickWindow& window) {
     stack = stack.united(r);
   }
   if (cards.isEmpty()) return {};
-  // Under a modal dialog only the dialog can be used, and what it was opened over (the page, or
-  // the dialog or drawer beneath it) once it closes, while the notice may still be there.
-  QQuickItem* root = window.contentItem();
-  QQuickItem* overlay = nullptr;
-  for (QQuickItem* child : root->childItems())
-    if (child->inherits("QQuickOverlay")) overlay = child;
-  QList<QQuickItem*> shown;
-  if (overlay)
-    for (QQuickItem* popup : overlay->childItems())
-      if (popup->isVisible() && popup->inherits("QQuickPopupItem")) shown << popup;
-  std::stable_sort(shown.begin(), shown.end(),
-                   [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
-  qsizetype front = -1;
-  for (qsizetype i = 0; i < shown.size(); ++i)
-    if (isModalPopupItem(shown[i])) front = i;
-  const qreal band = stack.height() + 12;
+  // Under a modal dialog only the dialog can be used, and what it was opened over once it
+  // closes, while the notice may still be there.
+  const NoticePlacement::Layers layers = NoticePlacement::layersOf(&window);
+  const qreal band = stack.height() + NoticePlacement::kGap;
   QList<std::pair<QQuickItem*, QRectF>> pressed;
-  collectPressed(front >= 0 ? shown[front] : root, {layer}, band, std::nullopt, pressed);
-  if (front >= 0)
-    collectPressed(front > 0 ? shown[front - 1] : root, {layer, overlay}, band, std::nullopt,
-                   pressed);
+  collectPressed(layers.front, {layer}, band, std::nullopt, pressed);
+  if (layers.beneath)
+    collectPressed(layers.beneath, {layer, layers.overlay}, band, std::nullopt, pressed);
   QStringList faults;
   for (const auto& [item, r] : pressed) {
     for (const auto& [card, message] : cards) {

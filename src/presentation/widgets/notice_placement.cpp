@@ -89,28 +89,16 @@ class Collector {
       : m_layer(layer), m_cause(cause), m_band(band) {}
   QList<Kept> kept;
 
-  void collect(QQuickItem* root) {
-    // Under a modal dialog only the dialog can be used: what it was opened over (the page, or
-    // the dialog or drawer beneath it) gives way to it, and is used again once it closes.
-    QQuickItem* overlay = nullptr;
-    for (QQuickItem* child : root->childItems())
-      if (child->inherits("QQuickOverlay")) overlay = child;
-    QList<QQuickItem*> shown;
-    if (overlay)
-      for (QQuickItem* popup : overlay->childItems())
-        if (popup->isVisible() && popup->inherits("QQuickPopupItem")) shown << popup;
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
-    qsizetype front = -1;
-    for (qsizetype i = 0; i < shown.size(); ++i)
-      if (isModalPopupItem(shown[i])) front = i;
-    if (front >= 0) {
+  void collect(QQuickWindow* window) {
+    // What a modal dialog was opened over gives way to it, and is used again once it closes.
+    const NoticePlacement::Layers layers = NoticePlacement::layersOf(window);
+    if (layers.beneath) {
       m_shutOff = true;
-      m_overlay = overlay;
-      visit(front > 0 ? shown[front - 1] : root, std::nullopt);
+      m_overlay = layers.overlay;
+      visit(layers.beneath, std::nullopt);
       m_shutOff = false;
     }
-    visit(front >= 0 ? shown[front] : root, std::nullopt);
+    visit(layers.front, std::nullopt);
     if (m_cause && m_cause->isVisible())
       kept.append({m_cause->mapRectToScene(QRectF(0, 0, m_cause->width(), m_cause->height())),
                    kCauseCost});
@@ -153,11 +141,31 @@ class Collector {
 
 }  // namespace
 
+NoticePlacement::Layers NoticePlacement::layersOf(QQuickWindow* window) {
+  QQuickItem* root = window->contentItem();
+  Layers layers{root, nullptr, nullptr};
+  for (QQuickItem* child : root->childItems())
+    if (child->inherits("QQuickOverlay")) layers.overlay = child;
+  QList<QQuickItem*> shown;
+  if (layers.overlay)
+    for (QQuickItem* popup : layers.overlay->childItems())
+      if (popup->isVisible() && popup->inherits("QQuickPopupItem")) shown << popup;
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+  for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+    if (!isModalPopupItem(shown[i])) continue;
+    layers.front = shown[i];
+    layers.beneath = i > 0 ? shown[i - 1] : root;
+    break;
+  }
+  return layers;
+}
+
 qreal NoticePlacement::stackTop(QQuickItem* layer, QQuickItem* cause, qreal left, qreal width,
                                 qreal height) {
   if (!layer || !layer->window() || height <= 0) return kMargin;
   Collector collector(layer, cause, height + kGap);
-  collector.collect(layer->window()->contentItem());
+  collector.collect(layer->window());
 
   const qreal bottom = layer->height() - kMargin;
   QList<qreal> places{kMargin};

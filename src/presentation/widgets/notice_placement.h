@@ -8,6 +8,7 @@
 // under a notice; the first rows cannot.
 
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace kelvu {
 
@@ -15,6 +16,17 @@ class NoticePlacement {
  public:
   static constexpr qreal kMargin = 16;
   static constexpr qreal kGap = 12;
+
+  // What a person can press in a window: the dialog in front that shuts off the rest (a modal
+  // popup), or the page; and, under such a dialog, what it was opened over (the dialog or drawer
+  // beneath it, or the page), used again as soon as it closes. `overlay`: the popup layer, which
+  // the page holds but is no part of it.
+  struct Layers {
+    QQuickItem* front = nullptr;
+    QQuickItem* beneath = nullptr;
+    QQuickItem* overlay = nullptr;
+  };
+  static Layers layersOf(QQuickWindow* window);
 
   // The top of a stack `height` high in the column from `left`, `width` wide, of the window of
   // `layer` (the notice layer, left out of the search): the highest place where it covers none
