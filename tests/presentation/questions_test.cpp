@@ -367,6 +367,24 @@ TEST_F(Screens, TheLockAsksToEndTheShiftAsTheSettingsNameIt) {
   }
 }
 
+// Under the lock, a button beneath that has the keyboard (a screen laid out anew may take it
+// before the lock takes it back) is pressed by no Return: the lock drops the key before any
+// button beneath sees it.
+TEST_F(Screens, NoReturnUnderTheLockPressesAButtonBeneath) {
+  QQuickItem* theme = shownItem("themeButton");
+  ASSERT_TRUE(theme);
+  model()->lock();
+  ASSERT_TRUE(waitUntil([&] { return focusName() == "pinInput"; }));
+  const bool dark = app().theme()->isDarkTheme();
+  theme->forceActiveFocus(Qt::TabFocusReason);
+  ASSERT_EQ(focus(), theme);
+  QTest::keyClick(window(), Qt::Key_Return);
+  QTest::keyClick(window(), Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_TRUE(test::keysHandedOn());
+  EXPECT_EQ(app().theme()->isDarkTheme(), dark);
+  EXPECT_TRUE(waitUntil([&] { return focusName() == "pinInput"; })) << "the lock took it back";
+}
+
 class FocusedButtons;
 
 // A button a cashier reaches with the keyboard, on a page or in a dialog that asks no question.
