@@ -800,7 +800,7 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qi
     // Taken, but changed meanwhile (a refund): the answer was for the order as it was, and the
     // order keeps its mark so that its new state is sent; the server holds its earlier state.
     if (stored->changed.contains(orderId)) {
-      const QString changed = S::current().orderChangedWhileSent();
+      const QString changed = S().orderChangedWhileSent();
       co_await dao->noteFailedResend(orderId, changed, true);
       co_return failure(customFailure(changed));
     }
