@@ -94,6 +94,10 @@ void registerShell(Injector& injector) {
   injector.registerFactory<ReachabilityClient>([] {
     return std::static_pointer_cast<ReachabilityClient>(QtReachabilityClient::instance());
   });
+  injector.registerFactory<DeviceNetwork>([&injector] {
+    return std::static_pointer_cast<DeviceNetwork>(
+        std::make_shared<ReachabilityNetwork>(injector.get<ReachabilityClient>()));
+  });
   injector.registerFactory<NativeLoggingService>(
       [] { return std::make_shared<NativeLoggingService>(); });
   injector.registerLazySingleton<HotKeysService>([] { return std::make_shared<HotKeysService>(); });

@@ -133,9 +133,6 @@ void AppWidget::sendFirstEvent(SyncBloc& b) {
       });
   // A failed pass is a notice, not a cover over the screen: the till goes on selling and the
   // next pass sends what is waiting.
-  m_syncFollower->setNetworkUp([self] {
-    return self && self->bloc<ConnectivityBloc>()->status() == QStringLiteral("online");
-  });
   m_syncFollower->setFailureNotice([self](const NetworkFailure& failure) {
     if (self)
       CustomNotification::show(self->windowItem(), NotificationKind::Error,

@@ -118,7 +118,6 @@ ApplicationWindow {
             Layout.topMargin: 4
             focus: true
             pressAction: function() { window.close() }
-            Keys.onReturnPressed: window.close()
             Keys.onEscapePressed: window.close()
             Label {
                 id: closeText

@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "core/l10n/message_lookup.h"
+#include "infrastructure/datasources/tables/table_writer.h"
+#include "infrastructure/datasources/tables/tables.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/async.h"
 #include "support/out_of_reach.h"
@@ -135,15 +137,22 @@ TEST(RootView, AFailedSynchronisationIsANoticeAndThePageKeepsWorking) {
     bool networkUp = true;
   };
   const std::vector<Case> cases{
-      {"a server error, in Russian", "ru", NetworkFailure(CustomMessageException("Server error 500")),
+      {"a server error, in Russian", "ru",
+       NetworkFailure(CustomMessageException("Server error 500")),
        "Синхронизация не удалась. Продажи продолжаются и будут отправлены позже. "
        "(Server error 500)"},
       {"no network, in English", "en", NetworkFailure(NoInternetException()),
-       "Synchronization failed. Sales go on and will be sent later. (Network Error)", false},
+       "Synchronization failed. Sales go on and will be sent later. (Please check your "
+       "connection and then try again.)",
+       false},
       {"the server out of reach with the network up, in Uzbek", "uz",
-       NetworkFailure(NoInternetException()),
-       "Sinxronlash amalga oshmadi. Savdo davom etadi va keyinroq yuboriladi. "
-       "(server javob bermayapti)"},
+       NetworkFailure(ServerOutOfReachException()),
+       "Sinxronlash amalga oshmadi. Savdo davom etadi va keyinroq yuboriladi. (Serverga uning "
+       "manzili bo'yicha ulanib bo'lmadi. Keyinroq qayta urinib ko'ring; bu takrorlansa, "
+       "serverga xizmat ko'rsatuvchiga xabar bering.)"},
+      {"a silent server, in Russian", "ru", NetworkFailure(ReceiveTimedOutException()),
+       "Синхронизация не удалась. Продажи продолжаются и будут отправлены позже. (Сервер "
+       "слишком долго не отвечает. Пожалуйста, повторите попытку позже.)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +259,55 @@ TEST(RootView, TheThemeTogglesAtRunTime) {
   EXPECT_TRUE(waitUntil([&] { return shell.window()->color() == QColor(0x2D2D2D); }));
   theme->toggleTheme();
   EXPECT_TRUE(waitUntil([&] { return shell.window()->color() == QColor(0xDDE2E5); }));
+}
+
+// A failed synchronisation's notice keeps clear of what the cashier presses on the sales screen
+// (the header's buttons, the first row of tiles) on the phone and the tablet as on the desktop.
+TEST(RootView, ASyncNoticeKeepsClearOfTheFirstTiles) {
+  WorkingArea area({{"language", "ru"}});
+  ASSERT_TRUE(area.shell.load());
+  auto& app = area.shell.app();
+  test::seedSignedInTerminal();
+  // More categories than a row holds, each with a product.
+  test::await(appInjector().get<AppDatabase>()->run([](db::Connection& c) {
+    for (int i = 1; i <= 12; ++i) {
+      CategoriesCompanion category;
+      category.id = i;
+      category.name = QStringLiteral("Category %1").arg(i);
+      category.status = true;
+      db::insert(c, category);
+      c.execute(QStringLiteral("INSERT INTO products (id, name, category_id, price, in_stock, "
+                               "measurement) VALUES (?, ?, ?, 1000, 5, 0)"),
+                {i, QStringLiteral("Product %1").arg(i), i});
+    }
+  }));
+  app.router()->navigateNamed("/local-auth");
+  app.bloc<LocalAuthBloc>()->appUnlocked();
+  app.bloc<TerminalWatcherBloc>()->add(terminal_watcher_event::FetchedTerminalAndStaffData{});
+  ASSERT_TRUE(waitUntil([&] {
+    return visibleItem(area.shell, "page_CategoriesRoute") &&
+           !app.bloc<LocalAuthBloc>()->isLocked() && !app.bloc<SyncBloc>()->isSyncing() &&
+           area.shell.find("categoryPressArea");
+  }));
+  auto& notices = NotificationQueue::instance();
+  for (const bool dark : test::shotThemes()) {
+    dark ? app.theme()->setDarkTheme() : app.theme()->setLightTheme();
+    for (const QSize size : {QSize(400, 800), QSize(800, 1280), QSize(1280, 800)}) {
+      SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
+      test::resizeForShot(*area.shell.window(), size);
+      notices.clear();
+      area.synchronise(NetworkFailure(NoInternetException()));
+      ASSERT_TRUE(waitUntil([&] { return notices.notices().size() == 1; }));
+      ASSERT_TRUE(test::waitStill(area.shell.window()));
+      EXPECT_EQ(test::pressedUnderNotices(*area.shell.window()), QStringList{});
+      const QString path =
+          test::screenshotDir() + QStringLiteral("/ru_sync_notice_on_the_sale_%1x%2_%3.png")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(dark ? "dark" : "light");
+      test::savePicture(test::grabReadable(*area.shell.window(), path), path);
+    }
+  }
 }
 
 TEST(RootView, Screenshots) {

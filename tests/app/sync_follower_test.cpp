@@ -292,7 +292,7 @@ TEST_F(SyncFollowerTest, APassTurnedAwayByAnEndedSessionIsLeftToTheSignInPage) {
   nextFailure = NetworkFailure(NoInternetException());
   ASSERT_TRUE(pass());
   ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
-  EXPECT_EQ(told, QStringList{S::current().syncFailedKeepSelling(S::current().networkError())});
+  EXPECT_EQ(told, QStringList{S::current().syncFailedKeepSelling(NoInternetException().message())});
 }
 
 // While the log-out dialog lists what the back office refused, no notice tells it over the

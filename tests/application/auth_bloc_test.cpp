@@ -165,8 +165,9 @@ TEST_F(AuthBlocTest, AMigratedDatabaseAsksForTheStoredOrganisationAndTerminal) {
 }
 
 // A till is set up only when every part the set-up stores is there; without any one of them
-// it neither sells to a terminal nor synchronises, so the set-up starts again.
-TEST_F(AuthBlocTest, ATillMissingAnyPartOfItsSetUpIsWipedAndSetUpAgain) {
+// it neither sells to a terminal nor synchronises, so the set-up starts again, in the language
+// the person chose.
+TEST_F(AuthBlocTest, ATillMissingAnyPartOfItsSetUpIsWipedButItsLanguageAndSetUpAgain) {
   struct Case {
     const char* name;
     QStringList dropped;
@@ -207,8 +208,10 @@ TEST_F(AuthBlocTest, ATillMissingAnyPartOfItsSetUpIsWipedAndSetUpAgain) {
     EXPECT_EQ(decide(), "AuthState.unauthenticated()");
     EXPECT_EQ(rowsOf("carts"), 0);
     EXPECT_EQ(rowsOf("terminals"), 0);
-    EXPECT_EQ(settings.store->entries,
-              (QHash<QString, QString>{{"databasePassphrase", "orchid-lantern-93"}}));
+    // The language is the person's at the till, chosen before a download that was cut short.
+    EXPECT_EQ(
+        settings.store->entries,
+        (QHash<QString, QString>{{"databasePassphrase", "orchid-lantern-93"}, {"language", "uz"}}));
   }
 }
 

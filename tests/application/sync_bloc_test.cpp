@@ -164,7 +164,7 @@ TEST(SyncBloc, StatesOfSuccessAndFailure) {
   f.nextFailure = NetworkFailure(NoInternetException());
   f.start(5, true);
   EXPECT_TRUE(f.bloc->stopAppUsage());
-  EXPECT_TRUE(f.bloc->failureIsNoInternet());
+  EXPECT_EQ(f.bloc->failureMessage(), NoInternetException().message());
   EXPECT_EQ(f.bloc->formattedLastUpdateDate(), ok.formattedLastUpdateDate);
   // A failure raised inside the pass is a failure like any other, and the next pass runs.
   f.raise = true;

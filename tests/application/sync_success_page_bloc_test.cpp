@@ -155,7 +155,12 @@ TEST_F(SyncSuccessPage, ACancelledOrFailedSaveLeavesTheListUnsavedToTryAgain) {
   picker->answer = folder.filePath(QStringLiteral("missing/folder"));
   bloc->fileSaved();
   ASSERT_TRUE(waitUntil([&] { return failures.size() == 1; }));
-  EXPECT_TRUE(failures[0].startsWith(QStringLiteral("Error saving file: ")))
+  // The folder, the system's words marked as its, and what to do.
+  EXPECT_TRUE(failures[0].startsWith(QStringLiteral("cashiers_list.txt could not be saved in \"") +
+                                     QDir::toNativeSeparators(picker->answer.value()) +
+                                     QStringLiteral("\" (the system says: \"")))
+      << failures[0].toStdString();
+  EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\"). Choose another folder and save again.")))
       << failures[0].toStdString();
   EXPECT_FALSE(bloc->isFileSaved());
   EXPECT_FALSE(settings.store->entries.contains("passcodeSaved"));

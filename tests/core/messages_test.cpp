@@ -1,6 +1,7 @@
 #include "generated/messages.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -11,10 +12,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
-#include <sqlite3.h>
 #include <stdexcept>
 
 #include "core/l10n/message_lookup.h"
+#include "core/utils/saved_file.h"
 #include "generated/messages_qml.h"
 #include "support/paths.h"
 #include "support/qt_gtest_printers.h"
@@ -174,8 +175,9 @@ TEST_F(Messages, EveryKeyResolvesInEveryLanguageWithoutFallingBack) {
   EXPECT_EQ(argumentMessages, QJsonDocument::fromJson(declared.readAll()).object().size());
 }
 
-// Texts whose every character matters: colons, trailing blanks, emoji, the Uzbek apostrophes and
-// the Cyrillic letter inside the Uzbek "Sеanslar".
+// Texts whose every character matters: colons, trailing blanks, emoji, the Uzbek apostrophes;
+// and texts that must say what they say: a question before what cannot be undone names it, and
+// a shift is called one word in a language wherever it is named.
 TEST_F(Messages, TextsWithParticularCharacters) {
   struct Case {
     const char* language;
@@ -205,15 +207,18 @@ TEST_F(Messages, TextsWithParticularCharacters) {
       {"ru", &S::inStock, "Остаток:"},
       {"ru", &S::cmSquare, "см\u00B2"},
       {"ru", &S::liter, "Литр"},
-      {"ru", &S::deleteClientConfirmation,
-       "Вы уверены, что хотите удалить этого клиента из заказа?"},
+      {"ru", &S::deleteClientConfirmation, "Вы уверены, что хотите удалить этого клиента?"},
+      {"en", &S::deleteClientConfirmation, "Are you sure you want to delete this client?"},
+      {"uz", &S::deleteClientConfirmation, "Mijozni o'chirishni xohlaysizmi?"},
+      {"ru", &S::sessions, "Смены"},
+      {"ru", &S::endThisSession, "Завершить смену"},
+      {"ru", &S::areYouSureToEndYourSession, "Вы уверены, что хотите завершить смену?"},
       {"ru", &S::total, "ИТОГО"},
       {"ru", &S::phoneNumberMustBe9DigitsAfter998, "Номер телефона должен быть 9 цифр после +998"},
       {"ru", &S::uzsCurrency, "UZS"},
       {"ru", &S::egCp866Utf8, "например, CP866, UTF-8"},
-      {"uz", &S::sessions, "S\u0435anslar"},
-      {"uz", &S::sessionId, "S\u0435ans ID"},
-      {"uz", &S::noSessionsFound, "S\u0435anslar topilmadi."},
+      {"uz", &S::sessions, "Smenalar"},
+      {"uz", &S::endThisSession, "Smenani yakunlash"},
       {"uz", &S::noPhone, "Telefon raqami yo\u2018q"},
       {"uz", &S::unknown, "Noma\u2019lum"},
       {"uz", &S::uzs, "so'm"},
@@ -348,6 +353,38 @@ TEST_F(Messages, KnownDatabaseCausesReadInTheLanguageOfTheSentence) {
   EXPECT_EQ(S().startUpFailed(sqlite(SQLITE_FULL)), "Не удалось запустить приложение (диск заполнен)");
   EXPECT_EQ(S().balanceNotChanged(std::runtime_error("disk I/O error")),
             "Не удалось изменить баланс (ошибка чтения или записи диска)");
+}
+
+// A file the system would not let be written is told with its folder, the system's own words
+// marked as the system's (they come in its language, not the user's), and what to do; a save
+// that failed for another reason says so after the plain sentence.
+TEST_F(Messages, AFileNotSavedNamesTheFolderTheSystemsWordsAndWhatToDo) {
+  const auto notSaved = std::make_exception_ptr(
+      FileNotSaved(QStringLiteral("/media/usb/cashiers_list.txt"), "Read-only file system"));
+  struct Case {
+    const char* language;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"en",
+       "cashiers_list.txt could not be saved in \"/media/usb\" (the system says: \"Read-only file "
+       "system\"). Choose another folder and save again."},
+      {"ru",
+       "Файл cashiers_list.txt не удалось сохранить в папку «/media/usb» (сообщение системы: "
+       "«Read-only file system»). Выберите другую папку и сохраните снова."},
+      {"uz",
+       "cashiers_list.txt faylini \"/media/usb\" papkasiga saqlab bo'lmadi (tizim xabari: "
+       "\"Read-only file system\"). Boshqa papkani tanlang va qayta saqlang."},
+  };
+  for (const auto& c : cases) {
+    S::load(QString::fromUtf8(c.language));
+    EXPECT_EQ(fileNotSavedNotice(notSaved), QString::fromUtf8(c.notice)) << c.language;
+  }
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(fileNotSavedNotice(std::make_exception_ptr(std::runtime_error("no picker here"))),
+            "Ошибка при сохранении файла: no picker here");
+  EXPECT_EQ(notSavedNotice(std::make_exception_ptr(std::runtime_error("no picker here"))),
+            std::nullopt);
 }
 
 TEST_F(Messages, EnglishDefaultsUseThePluralRulesOfTheCurrentLocale) {

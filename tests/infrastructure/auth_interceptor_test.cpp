@@ -220,7 +220,7 @@ TEST_F(AuthInterceptorTest, ARefreshTheServerOrTheNetworkFailsKeepsTheSession) {
        std::nullopt},
       {"connection dropped", {std::nullopt, 0ms, true}, "UnknownNetworkException", std::nullopt},
       {"an answer that cannot be read", late(FakeReply::text("{\"access\": ", "application/json")),
-       "UnknownNetworkException", std::nullopt},
+       "UnreadableAnswerException", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

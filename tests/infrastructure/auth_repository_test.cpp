@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "domain/authentication/i_auth_remote_repository.h"
+#include "generated/messages.h"
 #include "infrastructure/auth/file_download_service.h"
 #include "support/api_calls.h"
 #include "support/api_harness.h"
@@ -49,14 +50,14 @@ TEST_F(AuthRepositoryTest, SignInSendsTheFieldsAsTypedAndReturnsThePair) {
   EXPECT_FALSE(api.peek("accessToken").has_value()) << "signing in stores nothing";
 }
 
-TEST_F(AuthRepositoryTest, RejectedSignInShowsTheServersText) {
+// A refused sign-in says what to check, then the server's own words, marked as its.
+TEST_F(AuthRepositoryTest, ARefusedSignInSaysWhatToCheck) {
   const auto result = signIn("   ", "wrong");
   ASSERT_TRUE(result.hasError());
-  EXPECT_EQ(result.error().typeName(), "BadRequestException");
+  EXPECT_EQ(result.error().typeName(), "CredentialsRefusedException");
   EXPECT_EQ(result.error().message(),
-            BadRequestException(
-                QJsonObject{{"detail", "No active account found with the given credentials"}}, 401)
-                .message());
+            S().checkUserNameAndPassword() + " " +
+                S().serverSaid("No active account found with the given credentials"));
 }
 
 TEST_F(AuthRepositoryTest, InvalidFieldsNeverReachTheServer) {
@@ -70,13 +71,18 @@ TEST_F(AuthRepositoryTest, TokenReplyShapes) {
   struct Case {
     const char* name;
     FakeReply reply;
-    std::optional<Tokens> tokens;  // none: UnknownNetworkException
+    std::optional<Tokens> tokens;  // none: the answer could not be read
   } cases[] = {
       {"refresh null", FakeReply::text(R"({"access":"a","refresh":null})", kJson), Tokens{"", "a"}},
       {"neither key", FakeReply::text(R"({"user":1})", kJson), Tokens{"", ""}},
       {"a list", FakeReply::text(R"([{"access":"a"}])", kJson), std::nullopt},
       {"no body", FakeReply::text("", kJson), std::nullopt},
       {"text body", FakeReply::text("ok", "text/plain"), std::nullopt},
+      // Something before the back office (a proxy, a network's sign-in portal) answers with a
+      // page of its own: the network worked, the answer is no sign-in's.
+      {"a web page", FakeReply::text("<html><body>Welcome</body></html>", "text/html"),
+       std::nullopt},
+      {"a web page said to be JSON", FakeReply::text("<html></html>", kJson), std::nullopt},
       {"access as a number", FakeReply::text(R"({"access":5})", kJson), std::nullopt},
   };
   for (const auto& c : cases) {
@@ -89,7 +95,8 @@ TEST_F(AuthRepositoryTest, TokenReplyShapes) {
       EXPECT_EQ(result.value(), *c.tokens);
     } else {
       ASSERT_TRUE(result.hasError());
-      EXPECT_EQ(result.error().message(), "Unknown Network Exception Occurred");
+      EXPECT_EQ(result.error().typeName(), "UnreadableAnswerException");
+      EXPECT_EQ(result.error().message(), S().serverAnswerUnreadable());
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/utils/saved_file.h"
 #include "support/qt_gtest_printers.h"
 
 using namespace kelvu;
@@ -72,9 +73,14 @@ TEST(CashierListFile, AFailedWriteRaisesAndKeepsTheOlderList) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("cashiers_list.txt"));
   CashierListFile::write(dir.path(), QStringLiteral("old\n"));
-  for (const QString& folder : {dir.filePath(QStringLiteral("missing")), QString()}) {
-    SCOPED_TRACE(folder.toStdString());
-    EXPECT_THROW(CashierListFile::write(folder, QStringLiteral("new\n")), std::runtime_error);
+  EXPECT_THROW(CashierListFile::write(QString(), QStringLiteral("new\n")), std::runtime_error);
+  // The file it could not write, and the system's words for why.
+  try {
+    CashierListFile::write(dir.filePath(QStringLiteral("missing")), QStringLiteral("new\n"));
+    ADD_FAILURE() << "written into a missing folder";
+  } catch (const FileNotSaved& e) {
+    EXPECT_EQ(e.path(), dir.filePath(QStringLiteral("missing/cashiers_list.txt")));
+    EXPECT_FALSE(e.systemWords().isEmpty());
   }
   // A folder the list cannot be created in (unless the tests run as a user who may write
   // anywhere).

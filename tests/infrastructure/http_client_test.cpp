@@ -150,7 +150,7 @@ TEST_F(HttpClientTest, RepliesAndTheirFailures) {
       {"403 is passed on", FakeReply::detail(403, "Forbidden."), "BadRequestException",
        s.statusForbidden(403)},
       {"malformed JSON", FakeReply::text(R"({"access": )", "application/json", 200),
-       "UnknownNetworkException", "Unknown Network Exception Occurred"},
+       "UnreadableAnswerException", s.serverAnswerUnreadable()},
       {"problem+json is JSON",
        FakeReply::text(R"({"detail":"x"})", "application/problem+json", 409), "BadRequestException",
        s.statusConflict(409) + ". " + s.serverSaid("x")},
@@ -181,21 +181,34 @@ TEST_F(HttpClientTest, TransportFailures) {
   const auto deadPort = probe.serverPort();
   probe.close();
 
+  const QString refused = QStringLiteral("http://127.0.0.1:%1/api/x/").arg(deadPort);
   struct Case {
     const char* name;
     QString url;
+    bool deviceOffline;
     QString failureType;
     QString message;
   } cases[] = {
-      {"receive time-out", "/v1.0/slow/", "ReceiveTimedOutException",
+      {"receive time-out", "/v1.0/slow/", false, "ReceiveTimedOutException",
        "The server is taking too long to respond. Please try again later."},
-      {"refused connection", QStringLiteral("http://127.0.0.1:%1/api/x/").arg(deadPort),
-       "NoInternetException", "Please check your connection and then try again."},
-      {"closed connection", "/v1.0/closed/", "UnknownNetworkException",
+      // A closed port is the server's: the network worked.
+      {"refused connection", refused, false, "ServerOutOfReachException",
+       "The server cannot be reached at its address. Try again later; if this goes on, tell "
+       "whoever runs the server."},
+      {"no connection from a device without a network", refused, true, "NoInternetException",
+       "Please check your connection and then try again."},
+      {"closed connection", "/v1.0/closed/", false, "UnknownNetworkException",
        "Unknown Network Exception Occurred"},
   };
+  struct Device : DeviceNetwork {
+    bool isOffline = false;
+    bool offline() const override { return isOffline; }
+  };
+  const auto device = std::make_shared<Device>();
+  appInjector().registerSingleton<DeviceNetwork>(device);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    device->isOffline = c.deviceOffline;
     const auto outcome = outcomeOf(api.client()->get(c.url));
     ASSERT_TRUE(failureIn(outcome));
     EXPECT_EQ(failureIn(outcome)->typeName(), c.failureType);
@@ -212,7 +225,8 @@ TEST_F(HttpClientTest, ConnectTimeOutWhileTheHandshakeNeverEnds) {
       api.client()->get(QStringLiteral("https://127.0.0.1:%1/api/x/").arg(silent.serverPort())));
   ASSERT_TRUE(failureIn(outcome));
   EXPECT_EQ(failureIn(outcome)->typeName(), "ConnectionTimedOutException");
-  EXPECT_EQ(failureIn(outcome)->message(), "Please check your internet connection and try again.");
+  // Told as the silent server it is, as a receive time-out is.
+  EXPECT_EQ(failureIn(outcome)->message(), ReceiveTimedOutException().message());
 }
 
 TEST_F(HttpClientTest, ARedirectToAnotherHostNeverCarriesTheToken) {

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include "domain/core/network_exception.h"
 #include "generated/messages.h"
@@ -97,12 +98,17 @@ TEST(BadRequestMessage, SaysTheStatusInWordsAndMarksTheServersOwn) {
 }
 
 TEST(NetworkFailures, MessagesFollowTheCurrentLanguage) {
-  const NetworkFailure failures[] = {NoInternetException(), ConnectionTimedOutException(),
-                                     ReceiveTimedOutException(), RequestCancelException(),
-                                     UnknownNetworkException()};
-  const char* keys[] = {"no_internet_message", "request_timeout_exception_message",
-                        "receive_timeout_exception_message", "request_canceled_message",
-                        "unknown_network_exception"};
+  const NetworkFailure failures[] = {NoInternetException(),         ServerOutOfReachException(),
+                                     ConnectionTimedOutException(), ReceiveTimedOutException(),
+                                     RequestCancelException(),      UnknownNetworkException(),
+                                     UnreadableAnswerException()};
+  const char* keys[] = {"no_internet_message",
+                        "serverOutOfReach",
+                        "request_timeout_exception_message",
+                        "receive_timeout_exception_message",
+                        "request_canceled_message",
+                        "unknown_network_exception",
+                        "serverAnswerUnreadable"};
   for (const char* language : {"en", "ru", "uz"}) {
     S::load(QString::fromLatin1(language));
     for (size_t i = 0; i < std::size(keys); ++i) {
@@ -114,8 +120,57 @@ TEST(NetworkFailures, MessagesFollowTheCurrentLanguage) {
   S::load(QStringLiteral("en"));
   EXPECT_EQ(NetworkFailure(ReceiveTimedOutException()).message(),
             "The server is taking too long to respond. Please try again later.");
+  EXPECT_EQ(NetworkFailure(UnreadableAnswerException()).message(),
+            "The server's answer could not be read: something else may have answered in its "
+            "place (a web page, say). Try again later; if this goes on, tell whoever runs the "
+            "server.");
   EXPECT_EQ(NetworkFailure(CustomMessageException("No refresh token found")).message(),
             "No refresh token found");
+}
+
+// No connection from a device without a network, none to a server out of reach, and a server
+// that took the connection but stays silent: three causes, each told in its own words, the same
+// whether the connection or the answer timed out, and in no two alike in any language.
+TEST(NetworkFailures, EachCauseHasItsOwnWordsInEveryLanguage) {
+  for (const char* language : {"en", "ru", "uz"}) {
+    SCOPED_TRACE(language);
+    S::load(QString::fromLatin1(language));
+    const QString noNetwork = NetworkFailure(NoInternetException()).message();
+    const QString outOfReach = NetworkFailure(ServerOutOfReachException()).message();
+    const QString silent = NetworkFailure(ReceiveTimedOutException()).message();
+    EXPECT_EQ(NetworkFailure(ConnectionTimedOutException()).message(), silent);
+    EXPECT_EQ(QSet<QString>({noNetwork, outOfReach, silent,
+                             NetworkFailure(UnreadableAnswerException()).message()})
+                  .size(),
+              4);
+  }
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(NetworkFailure(ServerOutOfReachException()).message(),
+            "Сервер недоступен по своему адресу. Повторите попытку позже; если это повторяется, "
+            "сообщите тому, кто обслуживает сервер.");
+  EXPECT_EQ(NetworkFailure(ReceiveTimedOutException()).message(),
+            "Сервер слишком долго не отвечает. Пожалуйста, повторите попытку позже.");
+  S::load(QStringLiteral("en"));
+}
+
+// A refused sign-in says what to check first; the server's own words follow, unless they only
+// name the status.
+TEST(NetworkFailures, ARefusedSignInSaysWhatToCheck) {
+  for (const char* language : {"en", "ru", "uz"}) {
+    SCOPED_TRACE(language);
+    S::load(QString::fromLatin1(language));
+    const QString check = S::current().checkUserNameAndPassword();
+    EXPECT_EQ(
+        CredentialsRefusedException(jsonValue(R"({"detail":"No active account"})"), 401).message(),
+        check + " " + S::current().serverSaid("No active account"));
+    EXPECT_EQ(CredentialsRefusedException(QJsonValue("Unauthorized"), 401).message(), check);
+    EXPECT_EQ(CredentialsRefusedException(std::nullopt, 401).message(), check);
+  }
+  S::load(QStringLiteral("ru"));
+  EXPECT_EQ(S::current().checkUserNameAndPassword(),
+            "Неверное имя пользователя или пароль. Проверьте и то и другое (а также язык "
+            "клавиатуры и Caps Lock) и повторите попытку.");
+  S::load(QStringLiteral("en"));
 }
 
 TEST(NetworkFailures, AreComparableValues) {
@@ -150,33 +205,57 @@ TEST(NetworkFailures, StayWholeWhenMovedFrom) {
   EXPECT_EQ(stored, assigned);
 }
 
+// The cause is decided once, here: by what the transport met and by whether the device says it
+// has a network at all.
 TEST(SystemErrorMapping, EachTransportErrorKind) {
   HttpResponse reply;
   reply.statusCode = 400;
   reply.data = QJsonValue("bad");
+  HttpResponse page;
+  page.statusCode = 200;
+  page.data = QJsonValue("<html><body>Sign in to the Wi-Fi</body></html>");
   struct Case {
     HttpErrorKind kind;
     bool socketError;
-    bool withReply;
-    QString failure;
+    std::optional<HttpResponse> reply;
+    QString online;
+    QString offline;
   } cases[] = {
-      {HttpErrorKind::connectionTimeout, false, false, "ConnectionTimedOutException"},
-      {HttpErrorKind::sendTimeout, false, false, "ConnectionTimedOutException"},
-      {HttpErrorKind::receiveTimeout, false, false, "ReceiveTimedOutException"},
-      {HttpErrorKind::badCertificate, false, false, "BadRequestException"},
-      {HttpErrorKind::badResponse, false, true, "BadRequestException"},
-      {HttpErrorKind::cancel, false, false, "RequestCancelException"},
-      {HttpErrorKind::connectionError, true, false, "NoInternetException"},
-      {HttpErrorKind::unknown, true, false, "NoInternetException"},
-      {HttpErrorKind::unknown, false, false, "UnknownNetworkException"},
+      {HttpErrorKind::connectionTimeout,
+       false,
+       {},
+       "ConnectionTimedOutException",
+       "NoInternetException"},
+      {HttpErrorKind::sendTimeout, false, {}, "ConnectionTimedOutException", "NoInternetException"},
+      // A connection was made: the network worked.
+      {HttpErrorKind::receiveTimeout,
+       false,
+       {},
+       "ReceiveTimedOutException",
+       "ReceiveTimedOutException"},
+      {HttpErrorKind::badCertificate, false, {}, "BadRequestException", "BadRequestException"},
+      {HttpErrorKind::badResponse, false, reply, "BadRequestException", "BadRequestException"},
+      {HttpErrorKind::cancel, false, {}, "RequestCancelException", "RequestCancelException"},
+      // A closed port, an address no route leads to, a name not found.
+      {HttpErrorKind::connectionError,
+       true,
+       {},
+       "ServerOutOfReachException",
+       "NoInternetException"},
+      {HttpErrorKind::unknown, true, {}, "ServerOutOfReachException", "NoInternetException"},
+      // Something answered in words the client could not read.
+      {HttpErrorKind::unknown, false, page, "UnreadableAnswerException",
+       "UnreadableAnswerException"},
+      {HttpErrorKind::unknown, false, {}, "UnknownNetworkException", "UnknownNetworkException"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(httpErrorKindName(c.kind).toStdString());
     HttpError e;
     e.kind = c.kind;
     e.socketError = c.socketError;
-    if (c.withReply) e.response = reply;
-    EXPECT_EQ(SystemErrorInterceptor::failureFor(e).typeName(), c.failure);
+    e.response = c.reply;
+    EXPECT_EQ(SystemErrorInterceptor::failureFor(e, false).typeName(), c.online);
+    EXPECT_EQ(SystemErrorInterceptor::failureFor(e, true).typeName(), c.offline);
   }
 }
 
@@ -216,7 +295,7 @@ TEST(RestApiRequest, UnpacksTheCallsOutcome) {
   EXPECT_EQ(test::await(wrapper.makeRestApiRequest(custom())).error().message(),
             "No refresh token found");
   EXPECT_EQ(test::await(wrapper.makeRestApiRequest(wrongType())).error().typeName(),
-            "UnknownNetworkException");
+            "UnreadableAnswerException");
   EXPECT_EQ(test::await(wrapper.makeRestApiListRequest(list())).value(), QList<int>({10, 20, 30}));
 }
 

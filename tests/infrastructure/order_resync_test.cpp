@@ -156,6 +156,8 @@ TEST_F(OrderResyncTest, ASecondTapWhileTheOrderIsOnItsWayIsDropped) {
   EXPECT_EQ(h.server.countOf(FakeEndpoint::ordersUpload), 1);
 }
 
+// Nothing listens at the server's address: the server is out of reach, which is no fault of
+// the till's network.
 TEST(OrderResyncOffline, NoConnectionSaysSo) {
   SyncHarness h;
   h.api.config.apiEndpoint = "http://127.0.0.1:1/api/";  // nothing listens there
@@ -163,7 +165,7 @@ TEST(OrderResyncOffline, NoConnectionSaysSo) {
   auto bloc = std::make_shared<OrderResyncActionBloc>(h.repository());
   bloc->resyncOrder(order, SyncHarness::kPosId);
   ASSERT_TRUE(waitUntil([&] { return !bloc->errorMessage().isEmpty(); }));
-  EXPECT_EQ(bloc->errorMessage(), NoInternetException().message());
+  EXPECT_EQ(bloc->errorMessage(), ServerOutOfReachException().message());
 }
 
 }  // namespace

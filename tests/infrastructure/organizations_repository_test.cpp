@@ -157,10 +157,10 @@ TEST_F(OrganizationsRepositoryTest, ReplyShapesThatFailTheCall) {
   api.server.addFault(FakeEndpoint::accounts, {FakeReply::detail(404, "Not found.")});
   const auto methods = run(repo->fetchAllPaymentMethods(1, tokens));
   ASSERT_TRUE(methods.hasError());
-  EXPECT_EQ(methods.error().typeName(), "UnknownNetworkException");
+  EXPECT_EQ(methods.error().typeName(), "UnreadableAnswerException");
   const auto priceTypes = run(repo->fetchPriceTypes(1, tokens));
   ASSERT_TRUE(priceTypes.hasError());
-  EXPECT_EQ(priceTypes.error().typeName(), "UnknownNetworkException");
+  EXPECT_EQ(priceTypes.error().typeName(), "UnreadableAnswerException");
   const auto accounts = run(repo->fetchAccounts(1, tokens));
   ASSERT_TRUE(accounts.hasError());
   EXPECT_EQ(accounts.error().message(), S().statusNotFound(404)) << "words that only name it";
@@ -302,7 +302,7 @@ TEST_F(OrganizationsRepositoryTest, AFailedLaterPageFailsTheDownloadWithItsOwnKi
                        [](const FakeRequest& r) { return atOffset(r, 1400); }});
   const auto unreadable = run(repository()->fetchAllProductsList(1, 1, tokens, std::nullopt));
   ASSERT_TRUE(unreadable.hasError());
-  EXPECT_EQ(unreadable.error().typeName(), "UnknownNetworkException");
+  EXPECT_EQ(unreadable.error().typeName(), "UnreadableAnswerException");
 }
 
 TEST_F(OrganizationsRepositoryTest, StaffPagesFollowOneAnother) {

@@ -292,8 +292,9 @@ TEST_P(SyncFailingRecordTest, IsListedWithTheAnswerAfterAFewPassesAndHoldsNothin
   // A sale waits for a customer the back office does not hold.
   const QString waiting = c.kind == FakeRecord::customer ? h.sell(bad, {{1, 10.0}}) : QString();
   bool fails = true;
+  int status = c.status;
   h.server.failRecord = [&](FakeRecord kind, const QString& id) -> std::optional<int> {
-    if (fails && kind == c.kind && id == bad) return c.status;
+    if (fails && kind == c.kind && id == bad) return status;
     return std::nullopt;
   };
   // The catalogue changes on the back office meanwhile.
@@ -351,6 +352,17 @@ TEST_P(SyncFailingRecordTest, IsListedWithTheAnswerAfterAFewPassesAndHoldsNothin
   ASSERT_TRUE(refused.hasError());
   EXPECT_EQ(refused.error().message(), words);
   EXPECT_TRUE(listed(bad));
+  // Sent again and failed for another reason: a sale's listing, and so its receipt, tells the
+  // latest failure, not the first.
+  if (c.kind == FakeRecord::order) {
+    status = c.status == 500 ? 409 : 500;
+    const auto again = resend(c.kind, bad);
+    ASSERT_TRUE(again.hasError());
+    EXPECT_NE(again.error().message(), words);
+    ASSERT_TRUE(listed(bad));
+    EXPECT_EQ(listed(bad)->reason, again.error().message());
+    EXPECT_TRUE(listed(bad)->unconfirmed);
+  }
   fails = false;
   const auto sent = resend(c.kind, bad);
   ASSERT_TRUE(sent.isOk()) << sent.error().message().toStdString();

@@ -200,14 +200,14 @@ TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
     open(LoginFormRoute());
     EXPECT_TRUE(shown(QStringLiteral("loginFormDesktop")));
 
-    // A wrong password: the refusal in the page's words with the server's own marked as its,
-    // the form as it was.
+    // A wrong password: what to check, in the page's words, with the server's own marked as
+    // its, the form as it was.
     type("usernameField", QStringLiteral("admin"));
     type("passwordField", QStringLiteral("wrong"));
     tap(QStringLiteral("signInButton"));
     ASSERT_TRUE(waitUntil([&] {
       return notices().contains(
-          S::current().statusNotRecognised(401) + ". " +
+          S::current().checkUserNameAndPassword() + " " +
           S::current().serverSaid("No active account found with the given credentials"));
     })) << notices().join(" | ").toStdString();
     EXPECT_EQ(window->shownPopup(QStringLiteral("selectionSheet")), nullptr);

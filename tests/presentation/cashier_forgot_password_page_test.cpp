@@ -189,10 +189,10 @@ TEST_F(ForgotPasswordPage, ARefusedSignInShowsTheServersMessageAndStays) {
   EXPECT_EQ(test::badlyNamedControlsInEveryLanguage(*window), "");
 
   signIn(QStringLiteral("wrong"));
-  // The refusal in the page's words, the server's own marked as its.
+  // What to check, in the page's words, the server's own marked as its.
   ASSERT_TRUE(waitUntil([&] {
     return noticeShown(
-        S::current().statusNotRecognised(401) + ". " +
+        S::current().checkUserNameAndPassword() + " " +
         S::current().serverSaid("No active account found with the given credentials"));
   })) << notices().join(" | ").toStdString();
   EXPECT_EQ(item("passwordField")->property("errorText").toString(), QString());
@@ -253,12 +253,15 @@ TEST_F(ForgotPasswordPage, EveryOutcomeOfTheExportIsShown) {
        QStringLiteral("Сохранение отменено пользователем"), true, false},
       {"no picker to show", [](auto& t) { t.picker->fail = true; },
        QStringLiteral("Ошибка при сохранении файла: no picker here"), true, false},
+      // The folder named, the system's words marked as the system's, and what to do.
       {"folder unwritable",
        [dropped](auto& t) {
          t.picker->fail = false;
          t.picker->answer = dropped;
        },
-       QStringLiteral("Ошибка при сохранении файла: "), true, false},
+       QStringLiteral("Файл cashiers_list.txt не удалось сохранить в папку «") +
+           QDir::toNativeSeparators(dropped) + QStringLiteral("» (сообщение системы: «"),
+       true, false},
       {"no cashiers",
        [](auto& t) { t.tdb.exec("UPDATE staff_members SET cashier_external_id = NULL"); },
        QStringLiteral("Сотрудники не найдены"), true, false},

@@ -859,6 +859,28 @@ TEST_F(ClientScreens, TheCardGoesToTheFolderTypedIntoTheSaver) {
   ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
   EXPECT_EQ(notices(), QStringList{S::current().barcodeSavedIn(cards)});
   shot(QStringLiteral("walk_card_saver_saved"));
+
+  SCOPED_TRACE("a folder the system lets nobody write in");
+  NotificationQueue::instance().clear();
+  click("savePngButton");
+  ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("fileSaverName")); }));
+  const QString name = text("fileSaverName");
+  key(Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return has(QStringLiteral("fileSaverPath")); }));
+  typeOver(QStringLiteral("/proc"));
+  ASSERT_TRUE(waitUntil([&] { return shown("fileSaverSave")->isEnabled(); }));
+  ASSERT_NO_FATAL_FAILURE(save());
+  ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+  // The folder, the system's own words marked as its, and what to do.
+  const QString told = notices().value(0);
+  EXPECT_TRUE(told.startsWith(QStringLiteral("Файл ") + name +
+                              QStringLiteral(" не удалось сохранить в папку «/proc» "
+                                             "(сообщение системы: «")))
+      << told.toStdString();
+  EXPECT_TRUE(told.endsWith(QStringLiteral("»). Выберите другую папку и сохраните снова.")))
+      << told.toStdString();
+  EXPECT_EQ(notices().size(), 1);
+  shot(QStringLiteral("walk_card_saver_not_saved"));
 }
 
 TEST_F(ClientScreens, TheCardAndTheAddForm) {

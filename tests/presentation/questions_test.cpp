@@ -4,7 +4,8 @@
 // answers in the order they are drawn and stays in the question, Escape gives the safe answer
 // (nothing is stored, deleted or written) and hands the keyboard back to where it was, Return
 // presses the answer that has the keyboard as Space does, and a screen reader meets the question
-// as a dialog named by what it asks.
+// as a dialog named by what it asks. Return presses the focused button of every other dialog and
+// page as well: a button, a tile, a switch, a choice.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -49,20 +50,13 @@ struct AskedQuestion {
 };
 void PrintTo(const AskedQuestion& q, std::ostream* out) { *out << q.id; }
 
-class Questions : public test::SubmitOrder, public ::testing::WithParamInterface<AskedQuestion> {
+// The sales screen of a signed-in till, its dialogs and the settings over it.
+class Screens : public test::SubmitOrder {
  public:
   void SetUp() override {
     // As under a screen reader: the controls tell the accessibility layer about themselves.
     QAccessible::setActive(true);
     ASSERT_NO_FATAL_FAILURE(open());
-  }
-  void TearDown() override {
-    // A save still asking is cancelled before the window goes.
-    if (saving) {
-      if (QObject* saver = shell->shownPopup(QString::fromLatin1(QmlFileSaver::kObjectName)))
-        QMetaObject::invokeMethod(saver, "reject");
-      EXPECT_TRUE(waitUntil([&] { return saved; }));
-    }
   }
 
   QQuickWindow* window() const { return shell->window(); }
@@ -73,8 +67,8 @@ class Questions : public test::SubmitOrder, public ::testing::WithParamInterface
       if (!at->objectName().isEmpty()) return at->objectName();
     return QStringLiteral("(none)");
   }
-  void key(Qt::Key key) {
-    QTest::keyClick(window(), key);
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window(), key, modifiers);
     ASSERT_TRUE(test::keysHandedOn());
   }
   // The name of the nearest dialog a screen reader finds above the control.
@@ -95,6 +89,31 @@ class Questions : public test::SubmitOrder, public ::testing::WithParamInterface
     ASSERT_NO_FATAL_FAILURE(settings());
     ASSERT_NO_FATAL_FAILURE(press("logoutOrganizationTile"));
     ASSERT_TRUE(waitUntil([&] { return shell->shownItem("logoutCancelButton") != nullptr; }));
+  }
+  // The settings at the section of this index.
+  void settingsSection(int index) {
+    ASSERT_NO_FATAL_FAILURE(settings());
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("settingsTile_%1").arg(index)));
+  }
+  // Gives the control the keyboard as Tab would, once it is in place.
+  void focusOn(const QString& name) {
+    QQuickItem* control = shownItem(name);
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(waitUntil([&] { return test::inPlace(control); }));
+    control->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return control->hasActiveFocus(); }));
+  }
+};
+
+class Questions : public Screens, public ::testing::WithParamInterface<AskedQuestion> {
+ public:
+  void TearDown() override {
+    // A save still asking is cancelled before the window goes.
+    if (saving) {
+      if (QObject* saver = shell->shownPopup(QString::fromLatin1(QmlFileSaver::kObjectName)))
+        QMetaObject::invokeMethod(saver, "reject");
+      EXPECT_TRUE(waitUntil([&] { return saved; }));
+    }
   }
 
   // `by` gives the safe answer: the question goes, nothing is stored or written (`stored`, the
@@ -322,6 +341,151 @@ TEST_P(Questions, ReturnPressesTheAnswerThatHasTheKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(EveryQuestion, Questions, ::testing::ValuesIn(kQuestions),
                          [](const ::testing::TestParamInfo<AskedQuestion>& info) {
+                           return std::string(info.param.id);
+                         });
+
+// The lock asks about ending the cashier's shift in the words the settings use for it.
+TEST_F(Screens, TheLockAsksToEndTheShiftAsTheSettingsNameIt) {
+  const std::pair<const char*, const char*> asked[] = {
+      {"ru", "Вы уверены, что хотите завершить смену Ann Lee?"},
+      {"uz", "Haqiqatan ham Ann Lee smenasini tugatmoqchimisiz?"},
+      {"en", "Are you sure you want to end Ann Lee's session?"},
+  };
+  model()->lock();
+  for (const auto& [language, question] : asked) {
+    SCOPED_TRACE(language);
+    app().theme()->changeLanguage(QString::fromLatin1(language));
+    ASSERT_NO_FATAL_FAILURE(press("endSessionButton"));
+    QQuickItem* card = shownItem("endSessionDialog");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->property("message").toString(), QString::fromUtf8(question));
+    test::saveScreenshotsAtDeviceSizes(
+        *window(), QStringLiteral("lock_end_shift_question_") + language,
+        [&](bool dark) { dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme(); });
+    ASSERT_NO_FATAL_FAILURE(press("endSessionCancel"));
+    ASSERT_TRUE(waitUntil([&] { return !shell->shownItem("endSessionCancel"); }));
+  }
+}
+
+// Under the lock, a button beneath that has the keyboard (a screen laid out anew may take it
+// before the lock takes it back) is pressed by no Return: the lock drops the key before any
+// button beneath sees it.
+TEST_F(Screens, NoReturnUnderTheLockPressesAButtonBeneath) {
+  QQuickItem* theme = shownItem("themeButton");
+  ASSERT_TRUE(theme);
+  model()->lock();
+  ASSERT_TRUE(waitUntil([&] { return focusName() == "pinInput"; }));
+  const bool dark = app().theme()->isDarkTheme();
+  theme->forceActiveFocus(Qt::TabFocusReason);
+  ASSERT_EQ(focus(), theme);
+  QTest::keyClick(window(), Qt::Key_Return);
+  QTest::keyClick(window(), Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_TRUE(test::keysHandedOn());
+  EXPECT_EQ(app().theme()->isDarkTheme(), dark);
+  EXPECT_TRUE(waitUntil([&] { return focusName() == "pinInput"; })) << "the lock took it back";
+}
+
+class FocusedButtons;
+
+// A button a cashier reaches with the keyboard, on a page or in a dialog that asks no question.
+struct FocusedButton {
+  const char* id;
+  // Opens its page or dialog and puts the keyboard on the button.
+  void (*reach)(FocusedButtons&);
+  // The button's name, to find it with the keyboard on it.
+  const char* button;
+  // The keypad's Enter instead of the main Return.
+  bool keypad;
+  // What a press of the button did has happened.
+  bool (*pressed)(FocusedButtons&);
+};
+void PrintTo(const FocusedButton& b, std::ostream* out) { *out << b.id; }
+
+class FocusedButtons : public Screens, public ::testing::WithParamInterface<FocusedButton> {};
+
+const FocusedButton kFocusedButtons[] = {
+    // Its synchronisation is what lets the log-out go: Tab reaches it first. It ends the
+    // cashier's session before anything else.
+    {"LogOutSync",
+     [](FocusedButtons& t) {
+       ASSERT_NO_FATAL_FAILURE(t.logOutDialog());
+       ASSERT_TRUE(waitUntil([&] { return t.focusName() == "logoutCancelButton"; }));
+       ASSERT_NO_FATAL_FAILURE(t.key(Qt::Key_Tab));
+     },
+     "syncAllMyDataButton", false,
+     [](FocusedButtons& t) {
+       return !t.fakes.secureStore->entries.contains(QStringLiteral("sessionUserId"));
+     }},
+    {"SettingsLanguageChoice",
+     [](FocusedButtons& t) {
+       ASSERT_NO_FATAL_FAILURE(t.settingsSection(2));
+       ASSERT_NO_FATAL_FAILURE(t.focusOn("languageSegment_ru"));
+     },
+     "languageSegment_ru", true,
+     [](FocusedButtons& t) { return t.app().theme()->locale() == "ru"; }},
+    {"DrawerPaymentTile",
+     [](FocusedButtons& t) {
+       ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
+       ASSERT_NO_FATAL_FAILURE(t.openDrawerByKeys());
+       ASSERT_TRUE(waitUntil([&] { return t.selected({test::SubmitOrder::kCash}); }));
+       ASSERT_NO_FATAL_FAILURE(t.focusOn("paymentMethod_2"));
+     },
+     "paymentMethod_2", false,
+     [](FocusedButtons& t) { return t.selected({test::SubmitOrder::kCard}); }},
+    {"DrawerSwitch",
+     [](FocusedButtons& t) {
+       ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
+       ASSERT_NO_FATAL_FAILURE(t.openDrawerByKeys());
+       ASSERT_NO_FATAL_FAILURE(t.focusOn("multipleSwitch"));
+     },
+     "multipleSwitch", true, [](FocusedButtons& t) { return t.methods()->multipleMethods(); }},
+    {"CustomerTile",
+     [](FocusedButtons& t) {
+       ASSERT_NO_FATAL_FAILURE(t.teaInTheCart());
+       ASSERT_NO_FATAL_FAILURE(t.openDrawerByKeys());
+       ASSERT_NO_FATAL_FAILURE(t.press("connectClient"));
+       ASSERT_TRUE(waitUntil([&] {
+         auto* list = t.shell->shownItem("clientList");
+         return list && list->property("count") == 2;
+       }));
+       ASSERT_NO_FATAL_FAILURE(t.focusOn("clientTile_" + t.clientId));
+     },
+     nullptr, false, [](FocusedButtons& t) { return t.methods()->hasSelectedClient(); }},
+    {"SalesHeaderButton",
+     [](FocusedButtons& t) { ASSERT_NO_FATAL_FAILURE(t.focusOn("themeButton")); }, "themeButton",
+     false, [](FocusedButtons& t) { return t.app().theme()->isDarkTheme(); }},
+    {"SalesTab", [](FocusedButtons& t) { ASSERT_NO_FATAL_FAILURE(t.focusOn("orderHistoryTab")); },
+     "orderHistoryTab", true,
+     [](FocusedButtons& t) {
+       return t.shownItem("cartPanelTabBar")->property("currentIndex").toInt() == 1;
+     }},
+    // The way out of the lock, reached from the PIN with Tab.
+    {"LockEndShift",
+     [](FocusedButtons& t) {
+       t.model()->lock();
+       ASSERT_TRUE(waitUntil([&] { return t.focusName() == "pinInput"; }));
+       ASSERT_NO_FATAL_FAILURE(t.key(Qt::Key_Tab));
+     },
+     "endSessionButton", false,
+     [](FocusedButtons& t) { return t.shell->shownItem("endSessionCancel") != nullptr; }},
+};
+
+TEST_P(FocusedButtons, ReturnPressesTheButtonThatHasTheKeyboard) {
+  const FocusedButton& b = GetParam();
+  ASSERT_NO_FATAL_FAILURE(b.reach(*this));
+  if (b.button)
+    ASSERT_TRUE(waitUntil([&] { return focusName() == b.button; }))
+        << "the keyboard is on " << focusName().toStdString();
+  ASSERT_TRUE(test::keysHandedOn());
+  ASSERT_FALSE(b.pressed(*this)) << "pressed before the key";
+
+  ASSERT_NO_FATAL_FAILURE(key(b.keypad ? Qt::Key_Enter : Qt::Key_Return,
+                              b.keypad ? Qt::KeypadModifier : Qt::NoModifier));
+  EXPECT_TRUE(waitUntil([&] { return b.pressed(*this); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, FocusedButtons, ::testing::ValuesIn(kFocusedButtons),
+                         [](const ::testing::TestParamInfo<FocusedButton>& info) {
                            return std::string(info.param.id);
                          });
 

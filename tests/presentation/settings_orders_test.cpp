@@ -51,7 +51,7 @@ class SettingsOrders : public test::SettingsScreen {
     fakes.sync = [this](qint64) -> QCoro::Task<std::optional<NetworkFailure>> {
       ++syncRuns;
       if (failSync) co_return NetworkFailure(CustomMessageException("Server error 500"));
-      if (unanswered) co_return NetworkFailure(NoInternetException());
+      if (unanswered) co_return *unanswered;
       // The back office takes everything that is waiting.
       co_await db()->run([](db::Connection& c) {
         // An order waits for its customer while the server refuses the customer.
@@ -224,7 +224,8 @@ class SettingsOrders : public test::SettingsScreen {
   int syncRuns = 0;
   bool failSync = false;
   // No connection reaches the back office.
-  bool unanswered = false;
+  // How a pass that reached no back office failed.
+  std::optional<NetworkFailure> unanswered;
 };
 
 TEST_F(SettingsOrders, AdminReviewsOrdersFiltersSearchesAndFollowsAShift) {
@@ -986,26 +987,35 @@ TEST_F(SettingsOrders, OfflineTheLogOutStaysOffAndCancelGoesToTheCashierLogin) {
   ASSERT_TRUE(waitUntil([&] { return topRoute() == "CashierLoginRoute"; }));
 }
 
-// A synchronisation that reached no back office says whose fault that is: the network's when
-// the till is offline, the server's when the network is up.
+// A synchronisation that reached no back office says whose fault that is, in the words every
+// screen gives that cause: the network's when the till has none, the server's when nothing at
+// its address takes the connection, or when it stays silent.
 TEST_F(SettingsOrders, ALogOutThatReachedNoServerSaysWhetherTheNetworkOrTheServerIsDown) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
   await(window->app().theme()->changeLang(QStringLiteral("ru")));
-  unanswered = true;
   click(QStringLiteral("logoutOrganizationTile"));
   ASSERT_TRUE(waitUntil([&] { return logout() != nullptr; }));
   struct Case {
     ConnectivityResult network;
     const char* status;
-    QString said;
+    NetworkFailure failure;
+    const char* said;
     const char* shot;
   };
-  for (const Case& c : {Case{ConnectivityResult::ethernet, "online",
-                             S::current().serverNotAnswering(), "logout_server_not_answering"},
-                        Case{ConnectivityResult::none, "offline", S::current().no_internet(),
-                             "logout_no_network"}}) {
-    SCOPED_TRACE(c.status);
+  for (const Case& c :
+       {Case{ConnectivityResult::ethernet, "online", ServerOutOfReachException(),
+             "Сервер недоступен по своему адресу. Повторите попытку позже; если это "
+             "повторяется, сообщите тому, кто обслуживает сервер.",
+             "logout_server_out_of_reach"},
+        Case{ConnectivityResult::ethernet, "online", ReceiveTimedOutException(),
+             "Сервер слишком долго не отвечает. Пожалуйста, повторите попытку позже.",
+             "logout_server_silent"},
+        Case{ConnectivityResult::none, "offline", NoInternetException(),
+             "Пожалуйста, проверьте подключение к интернету и повторите попытку.",
+             "logout_no_network"}}) {
+    SCOPED_TRACE(c.shot);
+    unanswered = c.failure;
     fakes.reachability->set({c.network});
     ASSERT_TRUE(waitUntil([&] { return window->app().connectivityBloc()->status() == c.status; }));
     const int runs = syncRuns;
@@ -1013,7 +1023,7 @@ TEST_F(SettingsOrders, ALogOutThatReachedNoServerSaysWhetherTheNetworkOrTheServe
     ASSERT_TRUE(
         waitUntil([&] { return syncRuns > runs && !window->app().syncBloc()->isSyncing(); }));
     ASSERT_TRUE(waitUntil([&] { return !logout()->message().isEmpty(); }));
-    EXPECT_EQ(logout()->message(), S::current().allDataNotSynced(c.said));
+    EXPECT_EQ(logout()->message(), S::current().allDataNotSynced(QString::fromUtf8(c.said)));
     EXPECT_EQ(shownItem(QStringLiteral("logoutMessage"))->property("text").toString(),
               logout()->message());
     saveShot(QString::fromLatin1(c.shot), {1280, 800}, false, QStringLiteral("ru"));

@@ -169,14 +169,28 @@ class SignInFlow : public ::testing::Test {
   std::unique_ptr<ShellWindow> window;
 };
 
+// A terminal without tokens (a fresh one, or one whose first download was killed part way, its
+// choice of organisation stored) goes from the splash page to the sign-in, emptied of all but
+// the language the person chose there: the sign-in speaks it again.
 TEST_F(SignInFlow, AFreshTerminalGoesFromTheSplashPageToTheSignIn) {
-  prepare();
-  fakes.secureStore->entries.insert("language", "en");
-  ASSERT_TRUE(open());
-  ASSERT_TRUE(waitUntil([&] { return shown("page_LoginFormRoute"); }, 20s));
-  EXPECT_EQ(names(), QStringList{"LoginFormRoute"});
-  // Wiped: not even the language is left.
-  EXPECT_TRUE(fakes.secureStore->entries.isEmpty());
+  const std::pair<const char*, const char*> chosen[] = {{"en", "Sign In"}, {"uz", "Kirish"}};
+  for (const auto& [language, signIn] : chosen) {
+    SCOPED_TRACE(language);
+    fakes.secureStore->entries = {
+        {"language", language}, {"selectedOrganizationId", "1"}, {"selectedPosTerminalId", "5"}};
+    prepare();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(waitUntil([&] { return shown("page_LoginFormRoute"); }, 20s));
+    EXPECT_EQ(names(), QStringList{"LoginFormRoute"});
+    EXPECT_EQ(fakes.secureStore->entries,
+              (QHash<QString, QString>{{"language", QString::fromLatin1(language)}}));
+    EXPECT_EQ(window->app().theme()->locale(), QString::fromLatin1(language));
+    EXPECT_EQ(item("signInButton")->property("text").toString(), QString::fromUtf8(signIn));
+    saveScreenshotsAtDeviceSizes(*window->window(),
+                                 QStringLiteral("sign_in_after_a_killed_download_") + language,
+                                 [&](bool dark) { setDark(dark); });
+    window.reset();
+  }
 }
 
 TEST_F(SignInFlow, ASetUpTerminalAsksForACashierAndOnlyTheRightPinOpensIt) {

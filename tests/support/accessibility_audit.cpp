@@ -357,12 +357,15 @@ bool isInteractive(QQuickItem* item) {
   // An item QML made a control of itself (a tile's press area with the role of a button); a page
   // holds controls but shares the role of a tab.
   if (item->inherits("QQuickPage")) return false;
-  if (QObject* attached = accessibleAttachedOf(item))
-    return isControlRole(QAccessible::Role(attached->property("role").toInt()));
-  return false;
+  return declaresAControlRole(item);
 }
 
 }  // namespace
+
+bool declaresAControlRole(QQuickItem* item) {
+  QObject* attached = accessibleAttachedOf(item);
+  return attached && isControlRole(QAccessible::Role(attached->property("role").toInt()));
+}
 
 QStringList unreachableControls(QQuickWindow* window) {
   // Without a desktop bus the layer never says it is on (QAccessible::isActive() stays false),

@@ -22,6 +22,10 @@ struct AccessibleControl {
   QQuickItem* item = nullptr;
 };
 
+// Whether QML declared the item something to press or type into, by the role of a control it
+// gave it (a tile's press area with the role of a button).
+bool declaresAControlRole(QQuickItem* item);
+
 // Every visible control under `root` that takes a press or text (buttons, check boxes, switches,
 // radio buttons, fields), with the name the accessibility layer gives it.
 QList<AccessibleControl> accessibleControls(QQuickItem* root);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "presentation/widgets/notice_placement.h"
+#include "support/accessibility_audit.h"
 #include "support/async.h"
 #include "support/cut_texts.h"
 
@@ -275,6 +277,69 @@ QStringList noticesPastTheWindow(QQuickWindow& window) {
     if (!contains(all, r))
       faults << QStringLiteral("the notice \"%1\" reaches past the window's %2 edge")
                     .arg(slot->property("message").toString(), side(all, r));
+  }
+  return faults;
+}
+
+namespace {
+
+// A press area a screen reader offers as something to press (a tile).
+bool isPressArea(QQuickItem* item) {
+  return item->inherits("QQuickMouseArea") && item->isEnabled() && declaresAControlRole(item);
+}
+
+// `skip`: the notice layer, and the popup layer when the page is looked at beneath a dialog.
+// `out`: each item, with the part of it that cannot be moved from under a notice (in a view that
+// scrolls, the part in the band at its top).
+void collectPressed(QQuickItem* item, const QList<QQuickItem*>& skip, qreal band,
+                    std::optional<QRectF> top, QList<std::pair<QQuickItem*, QRectF>>& out) {
+  if (skip.contains(item) || !item->isVisible() || item->opacity() <= 0.01 || !item->isEnabled())
+    return;
+  const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  if ((isControl(item) || isPressArea(item)) && (!top || r.intersects(*top)))
+    out << std::pair{item, top ? r & *top : r};
+  if (canScroll(item)) {
+    QRectF own = r;
+    own.setHeight(std::min(own.height(), band));
+    top = top ? *top & own : own;
+  }
+  for (QQuickItem* child : item->childItems()) collectPressed(child, skip, band, top, out);
+}
+
+}  // namespace
+
+QStringList pressedUnderNotices(QQuickWindow& window) {
+  auto* layer = window.contentItem()->findChild<QQuickItem*>(
+      QStringLiteral("kelvuNotificationLayer"), Qt::FindDirectChildrenOnly);
+  if (!layer || !layer->isVisible()) return {};
+  QList<std::pair<QRectF, QString>> cards;
+  QRectF stack;
+  for (QQuickItem* slot : layer->childItems()) {
+    QQuickItem* card = nullptr;
+    for (QQuickItem* child : slot->childItems())
+      if (child->objectName() == QLatin1String("noticeCard")) card = child;
+    if (!card || !slot->isVisible() || card->opacity() <= 0.01) continue;
+    const QRectF r = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    cards.append({r, slot->property("message").toString()});
+    stack = stack.united(r);
+  }
+  if (cards.isEmpty()) return {};
+  // Under a modal dialog only the dialog can be used, and what it was opened over once it
+  // closes, while the notice may still be there.
+  const NoticePlacement::Layers layers = NoticePlacement::layersOf(&window);
+  const qreal band = stack.height() + NoticePlacement::kGap;
+  QList<std::pair<QQuickItem*, QRectF>> pressed;
+  collectPressed(layers.front, {layer}, band, std::nullopt, pressed);
+  if (layers.beneath)
+    collectPressed(layers.beneath, {layer, layers.overlay}, band, std::nullopt, pressed);
+  QStringList faults;
+  for (const auto& [item, r] : pressed) {
+    for (const auto& [card, message] : cards) {
+      const QRectF both = card & r;
+      if (both.width() < 3 || both.height() < 3) continue;
+      faults << QStringLiteral("%1 is under the notice \"%2\"").arg(describe(item), message);
+      break;
+    }
   }
   return faults;
 }

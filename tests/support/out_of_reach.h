@@ -19,6 +19,12 @@ namespace kelvu::test {
 // answers. What a scrolling view shows only in part is scrolled, not cut, and is left alone.
 QStringList outOfReach(QQuickWindow& window);
 
+// What a person presses that a notice of the window lies over, one line each: a control, or a
+// press area a screen reader offers as a button (a tile), of the page or of the dialog in front.
+// What lies in a view that scrolls, below the rows at its top as high as the notices, is left
+// out: it can be scrolled up from under them.
+QStringList pressedUnderNotices(QQuickWindow& window);
+
 // The notices of the window that do not stand wholly inside it, one line each.
 QStringList noticesPastTheWindow(QQuickWindow& window);
 

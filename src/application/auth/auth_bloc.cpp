@@ -162,7 +162,9 @@ QCoro::Task<> AuthBloc::wipe(const Emit& emitter) {
                     .arg(backlog.losses.size()),
                 kAuthBlocSource);
   // Before the state, so that the sign-in never starts over settings of the terminal before.
-  co_await m_settings->clearAll();
+  // The language stays: it is the person's at the till, chosen on the sign-in page before a
+  // first download that was cut short.
+  co_await m_settings->clearAll({StorageKeys::language});
   emitter(UnauthenticatedState{});
 }
 

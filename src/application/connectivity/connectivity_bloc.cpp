@@ -49,7 +49,7 @@ QCoro::Task<> ConnectivityBloc::onStarted(connectivity_event::Started, Emit emit
 QCoro::Task<> ConnectivityBloc::onConnectionChanged(connectivity_event::ConnectionChanged e,
                                                     Emit emitter) {
   devLog(QStringLiteral("connectivityResults ->> ") + valueText(e.connectivityResults));
-  if (e.connectivityResults.contains(ConnectivityResult::none))
+  if (noConnection(e.connectivityResults))
     emitter(ConnectivityOfflineState{});
   else
     emitter(ConnectivityOnlineState{});

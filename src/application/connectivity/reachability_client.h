@@ -7,6 +7,8 @@
 #include <QObject>
 #include <memory>
 
+#include "domain/core/device_network.h"
+
 namespace kelvu {
 
 enum class ConnectivityResult { bluetooth, wifi, ethernet, mobile, none, vpn, other };
@@ -19,9 +21,27 @@ class ReachabilityClient : public QObject {
   using QObject::QObject;
   // The active connection kinds now; [none] when there is no connection.
   virtual QCoro::Task<QList<kelvu::ConnectivityResult>> checkConnectivity() = 0;
+  // The same, as last known, at once.
+  virtual QList<ConnectivityResult> current() const = 0;
 
  signals:
   void connectivityChanged(const QList<kelvu::ConnectivityResult>& results);
+};
+
+// Whether the results say there is no connection at all.
+inline bool noConnection(const QList<ConnectivityResult>& results) {
+  return results.contains(ConnectivityResult::none);
+}
+
+// The device's network as the client last knew it.
+class ReachabilityNetwork : public DeviceNetwork {
+ public:
+  explicit ReachabilityNetwork(std::shared_ptr<ReachabilityClient> client)
+      : m_client(std::move(client)) {}
+  bool offline() const override { return noConnection(m_client->current()); }
+
+ private:
+  std::shared_ptr<ReachabilityClient> m_client;
 };
 
 // Follows QNetworkInformation when a backend for this machine loads; without one the device is
@@ -31,7 +51,7 @@ class QtReachabilityClient : public ReachabilityClient {
  public:
   explicit QtReachabilityClient(QObject* parent = nullptr);
   QCoro::Task<QList<kelvu::ConnectivityResult>> checkConnectivity() override;
-  QList<ConnectivityResult> current() const;
+  QList<ConnectivityResult> current() const override;
 
   // The one process-wide client.
   static std::shared_ptr<QtReachabilityClient> instance();
@@ -45,6 +65,7 @@ class FakeReachabilityClient : public ReachabilityClient {
                                   QObject* parent = nullptr)
       : ReachabilityClient(parent), m_results(std::move(initial)) {}
   QCoro::Task<QList<kelvu::ConnectivityResult>> checkConnectivity() override;
+  QList<ConnectivityResult> current() const override { return m_results; }
   void set(QList<ConnectivityResult> results) {
     m_results = std::move(results);
     emit connectivityChanged(m_results);

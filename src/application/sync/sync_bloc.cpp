@@ -19,12 +19,9 @@ QString shownSyncTime(const QDateTime& when) {
 }
 }  // namespace
 
-QString syncFailureNotice(const NetworkFailure& failure, bool networkUp) {
-  // The server's own words come only after the plain sentence.
-  const QString detail = !failure.is<NoInternetException>() ? failure.message()
-                         : networkUp                        ? S::current().serverNotAnswering()
-                                                            : S::current().networkError();
-  return S::current().syncFailedKeepSelling(detail);
+QString syncFailureNotice(const NetworkFailure& failure) {
+  // The failure's own words (the server's among them) come only after the plain sentence.
+  return S::current().syncFailedKeepSelling(failure.message());
 }
 
 QString SyncState::toString() const {

@@ -73,10 +73,9 @@ struct SyncState {
   QString toString() const;
 };
 
-// A failed pass in the interface's language: the plain sentence, then the failure as a detail.
-// A pass that reached no server while the device's network is up (`networkUp`) failed on the
-// server's side, and says so rather than blaming the network.
-QString syncFailureNotice(const NetworkFailure& failure, bool networkUp = false);
+// A failed pass in the interface's language: the plain sentence, then the failure as a detail,
+// in the words every screen gives its cause.
+QString syncFailureNotice(const NetworkFailure& failure);
 
 extern template class Bloc<SyncEvent, SyncState>;
 class SyncBloc : public Bloc<SyncEvent, SyncState> {
@@ -84,7 +83,6 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
   Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY stateChanged)
   Q_PROPERTY(bool stopAppUsage READ stopAppUsage NOTIFY stateChanged)
   Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY stateChanged)
-  Q_PROPERTY(bool failureIsNoInternet READ failureIsNoInternet NOTIFY stateChanged)
   Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY stateChanged)
   Q_PROPERTY(QString failureNotice READ failureNotice NOTIFY stateChanged)
   Q_PROPERTY(QString formattedLastUpdateDate READ formattedLastUpdateDate NOTIFY stateChanged)
@@ -108,17 +106,12 @@ class SyncBloc : public Bloc<SyncEvent, SyncState> {
   bool isSyncing() const { return state().isSyncing; }
   bool stopAppUsage() const { return state().stopAppUsage; }
   bool hasFailure() const { return state().networkException.has_value(); }
-  bool failureIsNoInternet() const {
-    return state().networkException && state().networkException->is<NoInternetException>();
-  }
   QString failureMessage() const {
     return state().networkException ? state().networkException->message() : QString();
   }
-  // What the cashier is told of the last failed pass while the network is up (offline, the
-  // screen says so instead); empty when it did not fail.
+  // What the cashier is told of the last failed pass; empty when it did not fail.
   QString failureNotice() const {
-    return state().networkException ? syncFailureNotice(*state().networkException, true)
-                                    : QString();
+    return state().networkException ? syncFailureNotice(*state().networkException) : QString();
   }
   QString formattedLastUpdateDate() const { return state().formattedLastUpdateDate; }
 

@@ -115,7 +115,7 @@ QCoro::Task<> SyncSuccessPageBloc::onFileSaved(sync_success_page_event::FileSave
     // Unlike a cancelled picker, a failed write is shown: the list is not where the user
     // thinks it is.
     if (self && m_notice && !emitter.isDone())
-      m_notice(true, S::current().errorSavingFile() + QStringLiteral(": ") + error);
+      m_notice(true, fileNotSavedNotice(std::current_exception()));
   }
   if (self) setSaving(false);
 }

@@ -123,8 +123,8 @@ QCoro::Task<> StorageHelper::removeSecure(QString key) {
   m_cache.remove(key);
 }
 
-QCoro::Task<> StorageHelper::clearAll() {
-  co_await m_storage->deleteAllExcept(StorageKeys::installation);
+QCoro::Task<> StorageHelper::clearAll(QStringList kept) {
+  co_await m_storage->deleteAllExcept(StorageKeys::installation + kept);
   m_cache.clear();
   emit cleared();
 }

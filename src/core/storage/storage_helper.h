@@ -99,8 +99,9 @@ class StorageHelper : public QObject {
   QCoro::Task<> setSecureString(QString key, QString value);
   QCoro::Task<> removeSecure(QString key);
   // Deletes every entry of the store, including those written past this layer, except the
-  // installation's configuration (StorageKeys::installation); then says so.
-  QCoro::Task<> clearAll();
+  // installation's configuration (StorageKeys::installation) and the keys of `kept`; then says
+  // so.
+  QCoro::Task<> clearAll(QStringList kept = {});
 
   QString crashReportEndpoint();
 

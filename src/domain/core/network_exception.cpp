@@ -31,6 +31,7 @@ const char* NetworkException::what() const noexcept {
 
 // Looked up when read, so a failure made before a language switch shows the new language.
 QString NoInternetException::message() const { return S().no_internet_message(); }
+QString ServerOutOfReachException::message() const { return S().serverOutOfReach(); }
 QString ConnectionTimedOutException::message() const {
   return S().request_timeout_exception_message();
 }
@@ -39,6 +40,7 @@ QString ReceiveTimedOutException::message() const {
 }
 QString RequestCancelException::message() const { return S().request_canceled_message(); }
 QString UnknownNetworkException::message() const { return S().unknown_network_exception(); }
+QString UnreadableAnswerException::message() const { return S().serverAnswerUnreadable(); }
 QString SessionEndedException::message() const { return S().expired_token_message(); }
 
 bool CustomMessageException::equals(const NetworkException& other) const {
@@ -197,6 +199,13 @@ QString BadRequestException::message() const {
   // Without any reply (a refused certificate) there is nothing the server said; the generic
   // text reads better than "null".
   return words.isEmpty() ? S().unknown_network_exception() : S().serverSaid(words);
+}
+
+QString CredentialsRefusedException::message() const {
+  const QString words = body() && !body()->isUndefined() ? serverWords(*body()) : QString();
+  const QString check = S().checkUserNameAndPassword();
+  if (words.isEmpty() || onlyNamesTheStatus(words, 401)) return check;
+  return check + QLatin1Char(' ') + S().serverSaid(words);
 }
 
 bool BadRequestException::equals(const NetworkException& other) const {

@@ -48,6 +48,7 @@ class NetworkExceptionOf : public Base {
 };
 }  // namespace detail
 
+// No connection could be made, and the device says it has no network at all.
 class NoInternetException
     : public detail::NetworkExceptionOf<NoInternetException, NetworkException> {
  public:
@@ -55,6 +56,18 @@ class NoInternetException
   QString typeName() const override { return QStringLiteral("NoInternetException"); }
 };
 
+// No connection could be made while the device has a network: nothing at the server's address
+// takes one (a closed port, a server stopped), or no such address is reached. No fault of the
+// till's network, so never worded as one.
+class ServerOutOfReachException
+    : public detail::NetworkExceptionOf<ServerOutOfReachException, NetworkException> {
+ public:
+  QString message() const override;
+  QString typeName() const override { return QStringLiteral("ServerOutOfReachException"); }
+};
+
+// The server took the connection or the request but did not answer in time: silent, worded as
+// such whichever of the two it was.
 class ConnectionTimedOutException
     : public detail::NetworkExceptionOf<ConnectionTimedOutException, NetworkException> {
  public:
@@ -133,11 +146,34 @@ class SessionEndedException : public BadRequestException {
   [[noreturn]] void raise() const override { throw *this; }
 };
 
+// The 401 a back office gives a sign-in whose user name and password match no account: says
+// what to check, then the server's own words, marked as the server's.
+class CredentialsRefusedException : public BadRequestException {
+ public:
+  using BadRequestException::BadRequestException;
+  QString message() const override;
+  QString typeName() const override { return QStringLiteral("CredentialsRefusedException"); }
+  std::shared_ptr<const NetworkException> clone() const override {
+    return std::make_shared<CredentialsRefusedException>(*this);
+  }
+  [[noreturn]] void raise() const override { throw *this; }
+};
+
 class UnknownNetworkException
     : public detail::NetworkExceptionOf<UnknownNetworkException, RestApiException> {
  public:
   QString message() const override;
   QString typeName() const override { return QStringLiteral("UnknownNetworkException"); }
+};
+
+// A 2xx answer that is not the record asked for (a web page of a proxy or a network's sign-in
+// portal instead of JSON, a record of the wrong shape): the network worked and something
+// answered, but what it said could not be read.
+class UnreadableAnswerException
+    : public detail::NetworkExceptionOf<UnreadableAnswerException, RestApiException> {
+ public:
+  QString message() const override;
+  QString typeName() const override { return QStringLiteral("UnreadableAnswerException"); }
 };
 
 // A JSON value written as text the way failure messages show it: strings unchanged, lists as

@@ -6,7 +6,13 @@ QCoro::Task<NetworkResult<Tokens>> AuthRepository::signIn(Username username, Pas
   const QString name = username.getOrCrash();
   const QString secret = password.getOrCrash();
   auto api = m_api;
-  co_return co_await makeRestApiRequest(api->login(name, secret));
+  auto tokens = co_await makeRestApiRequest(api->login(name, secret));
+  // Refused as no account: the person is told what to check.
+  if (tokens.hasError())
+    if (const auto* refused = tokens.error().as<BadRequestException>();
+        refused && refused->status() == 401)
+      co_return failure(CredentialsRefusedException(refused->body(), refused->status()));
+  co_return tokens;
 }
 
 QCoro::Task<NetworkResult<Tokens>> AuthRepository::refreshTokens() {

@@ -105,11 +105,16 @@ QCoro::Task<QStringList> OrderDao::countFailedUploads(QList<RecordRefusal> failu
   });
 }
 
-QCoro::Task<> OrderDao::countUnansweredResend(QString orderId) {
+QCoro::Task<> OrderDao::noteFailedResend(QString orderId, QString told, bool mayHaveBeenTaken) {
   co_await m_db->run([&](Connection& c) {
-    c.execute(QStringLiteral("UPDATE orders SET unconfirmed_uploads = MAX(unconfirmed_uploads, "
-                             "?) WHERE id = ? AND invalidated = 1"),
-              {kUnconfirmedUploadsLimit, orderId});
+    if (mayHaveBeenTaken)
+      c.execute(QStringLiteral("UPDATE orders SET unconfirmed_uploads = MAX(unconfirmed_uploads, "
+                               "?), refusal_reason = ? WHERE id = ? AND invalidated = 1"),
+                {kUnconfirmedUploadsLimit, told, orderId});
+    else
+      c.execute(QStringLiteral("UPDATE orders SET refusal_reason = ? WHERE id = ? AND "
+                               "invalidated = 1 AND unconfirmed_uploads > 0"),
+                {told, orderId});
   });
 }
 

@@ -47,10 +47,12 @@ class OrderDao {
   // after kUnconfirmedUploadsLimit uploads in a row that did not get one taken, it is marked
   // refused with that answer. Gives the ids now marked.
   QCoro::Task<QStringList> countFailedUploads(QList<RecordRefusal> failures);
-  // A resend of the order, listed as not taken, met an answer that leaves open whether the
-  // server took it: from now on it counts as one the server may hold, as one never confirmed,
-  // also when it was refused before.
-  QCoro::Task<> countUnansweredResend(QString orderId);
+  // A resend of the order, listed as not taken or refused, failed, as `told` tells. Its receipt
+  // and its row in the log-out show that latest failure. When the answer leaves open whether
+  // the server took it (`mayHaveBeenTaken`), it counts from now on as one the server may hold,
+  // as one never confirmed, also when it was refused before; otherwise the server took none of
+  // it, and a refusal in the server's words stands.
+  QCoro::Task<> noteFailedResend(QString orderId, QString told, bool mayHaveBeenTaken);
 
  private:
   std::shared_ptr<AppDatabase> m_db;

@@ -60,7 +60,7 @@ QCoro::Task<NetworkResult<Entity>> OrganizationsRepository::fetchLaterPage(
     auto page = parse(bytes);
     return page ? std::make_shared<Entity>(std::move(*page)) : std::shared_ptr<Entity>();
   });
-  if (!parsed) co_return failure(UnknownNetworkException());
+  if (!parsed) co_return failure(UnreadableAnswerException());
   co_return std::move(*parsed);
 }
 

@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <stdexcept>
 
+#include "core/utils/saved_file.h"
+
 namespace kelvu {
 
 QString CashierListFile::text(const QList<StaffUser>& staff) {
@@ -24,10 +26,7 @@ QString CashierListFile::text(const QList<StaffUser>& staff) {
 QString CashierListFile::write(const QString& folder, const QString& text) {
   if (folder.isEmpty()) throw std::runtime_error("no folder was chosen");
   const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
-  const auto fail = [&](const QSaveFile& file) {
-    return std::runtime_error(QDir::toNativeSeparators(path).toStdString() + ": " +
-                              file.errorString().toStdString());
-  };
+  const auto fail = [&](const QSaveFile& file) { return FileNotSaved(path, file.errorString()); };
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) throw fail(file);
   // Before the first PIN is written: the temporary file would otherwise take the permissions of

@@ -19,8 +19,8 @@ class CashierListFile {
   static QString text(const QList<StaffUser>& staff);
 
   // Writes the text as UTF-8 to "cashiers_list.txt" in `folder` and returns the file's path.
-  // Raises std::runtime_error with the reason when the file cannot be written; an older list
-  // is then left as it was.
+  // Raises FileNotSaved with the system's reason when the file cannot be written; an older
+  // list is then left as it was.
   static QString write(const QString& folder, const QString& text);
 };
 

@@ -782,13 +782,15 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qi
     auto dao = m.orderDao;
     if (reply.hasError()) {
       // Refused again: it stays marked, with the server's latest words when they name it.
-      // Otherwise the server may hold it now, refused before or not.
+      // Otherwise it keeps this failure as its latest, and the server may hold it now, refused
+      // before or not, unless the answer says it took none of it.
       if (const auto refusal =
               namedRefusalOf(reply.error(), orderId, QLatin1String("order_offline_id"));
           sent && refusal)
         co_await markOrderRefused(dao, *refusal);
-      else if (sent && mayHaveBeenTaken(reply.error()))
-        co_await dao->countUnansweredResend(orderId);
+      else if (sent)
+        co_await dao->noteFailedResend(orderId, reply.error().message(),
+                                       mayHaveBeenTaken(reply.error()));
       co_return failure(reply.error());
     }
     QList<Order> asSent;
@@ -798,8 +800,9 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendOrder(QString orderId, qi
     // Taken, but changed meanwhile (a refund): the answer was for the order as it was, and the
     // order keeps its mark so that its new state is sent; the server holds its earlier state.
     if (stored->changed.contains(orderId)) {
-      co_await dao->countUnansweredResend(orderId);
-      co_return failure(customFailure(S::current().orderChangedWhileSent()));
+      const QString changed = S().orderChangedWhileSent();
+      co_await dao->noteFailedResend(orderId, changed, true);
+      co_return failure(customFailure(changed));
     }
     // Only an answer that gives the order the server's id means the server took it.
     if (!stored->confirmed.contains(orderId))

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <stdexcept>
 
+#include "core/utils/saved_file.h"
 #include "presentation/core/qml_dialog.h"
 
 namespace kelvu {
@@ -27,7 +28,7 @@ QCoro::Task<std::optional<QString>> QmlFileSaver::saveFile(QString title, QStrin
   if (bytes.isEmpty()) co_return path;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw std::runtime_error(file.errorString().toStdString());
+    throw FileNotSaved(path, file.errorString());
   co_return path;
 }
 

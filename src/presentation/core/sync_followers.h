@@ -47,12 +47,8 @@ class SyncFollower : public QObject {
   void setRefusalNotice(std::function<void(const QString&)> notice) {
     m_refusalNotice = std::move(notice);
   }
-  // Whether the device's network is up, which tells a server out of reach from no network.
-  void setNetworkUp(std::function<bool()> networkUp) { m_networkUp = std::move(networkUp); }
   // A failed pass's words, as the notices tell it.
-  QString failureWords(const NetworkFailure& failure) const {
-    return syncFailureNotice(failure, m_networkUp && m_networkUp());
-  }
+  QString failureWords(const NetworkFailure& failure) const { return syncFailureNotice(failure); }
   void passAskedFor() { m_asked = true; }
   // The next pass's outcome is told by the screen that asked for it: its failure and what it
   // found refused are not told again here (the failure counts as told).
@@ -72,7 +68,6 @@ class SyncFollower : public QObject {
   Warn m_warn;
   FailureNotice m_failureNotice;
   std::function<void(const QString&)> m_refusalNotice;
-  std::function<bool()> m_networkUp;
   bool m_passRunning = false;
   bool m_asked = false;
   bool m_toldElsewhere = false;

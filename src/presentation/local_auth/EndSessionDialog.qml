@@ -4,8 +4,9 @@ import QtQuick.Controls.Material
 import Kelvu.Messages
 import Kelvu.Widgets
 
-// Asks whether the session cashier's session ends. Drawn inside the lock itself, so that it
-// takes its keys and clicks there; a tap outside the card closes it.
+// Asks whether the session cashier's shift ends, in the word the settings use for it. Drawn
+// inside the lock itself, so that it takes its keys and clicks there; a tap outside the card
+// closes it.
 Item {
     id: root
     property string cashierName: ""
@@ -21,8 +22,8 @@ Item {
 
     // Fixed sentences, one per interface language.
     function sentence(name) {
-        if (language === "uz") return "Haqiqatan ham " + name + " seansini tugatmoqchimisiz?"
-        if (language === "ru") return "Вы уверены, что хотите завершить сессию " + name + "?"
+        if (language === "uz") return "Haqiqatan ham " + name + " smenasini tugatmoqchimisiz?"
+        if (language === "ru") return "Вы уверены, что хотите завершить смену " + name + "?"
         return "Are you sure you want to end " + name + "'s session?"
     }
 

@@ -6,9 +6,8 @@ import Kelvu.Messages
 
 // Cancel and the dialog's action, side by side at the end of a dialog: Cancel outlined on the
 // left, the action filled on the right (green, or red for an action that cannot be undone).
-// The keyboard meets them in the order they are drawn, Cancel first; Return (or Enter) presses
-// the one that has it, as Space does, and Escape on either is Cancel. Unless they share the
-// width, they keep to its right end.
+// The keyboard meets them in the order they are drawn, Cancel first, and Escape on either is
+// Cancel. Unless they share the width, they keep to its right end.
 Item {
     id: buttons
     property string acceptText: ""
@@ -41,10 +40,6 @@ Item {
         event.accepted = true
         if (buttons.canCancel) buttons.cancel()
     }
-    function pressOnReturn(event, button) {
-        event.accepted = true
-        if (button.enabled) button.clicked()
-    }
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
@@ -67,8 +62,6 @@ Item {
             KeyNavigation.tab: buttons.ring ? acceptButton : null
             KeyNavigation.backtab: buttons.ring ? acceptButton : null
             Keys.onEscapePressed: event => buttons.cancelOnEscape(event)
-            Keys.onReturnPressed: event => buttons.pressOnReturn(event, cancelButton)
-            Keys.onEnterPressed: event => buttons.pressOnReturn(event, cancelButton)
             Label {
                 id: cancelLabel
                 width: buttons.fill ? Math.min(implicitWidth, buttons.half - 24) : implicitWidth
@@ -88,8 +81,6 @@ Item {
             KeyNavigation.tab: buttons.ring ? cancelButton : null
             KeyNavigation.backtab: buttons.ring ? cancelButton : null
             Keys.onEscapePressed: event => buttons.cancelOnEscape(event)
-            Keys.onReturnPressed: event => buttons.pressOnReturn(event, acceptButton)
-            Keys.onEnterPressed: event => buttons.pressOnReturn(event, acceptButton)
             Row {
                 spacing: 8
                 ProgressSpinner {

@@ -119,6 +119,9 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: 2
                         hoverEnabled: true
+                        // A tap leaves the keyboard with the PIN: the digits typed next go to it,
+                        // and a Return presses no key tapped before. Tab still reaches each key.
+                        focusPolicy: Qt.TabFocus
                         Accessible.name: slot.modelData === "backspace" ? S.deleteLastDigit
                                        : slot.modelData === "clear" ? S.clear : slot.modelData
                         onClicked: {

@@ -1,13 +1,13 @@
 #include "presentation/widgets/custom_notification.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-#include <QPointer>
 #include <utility>
 
 #include "core/logging.h"
@@ -81,9 +81,25 @@ void CustomNotification::show(QQuickItem* context, NotificationKind kind, const 
     hold.hold(context, kind, message, topic);
     return;
   }
+  // A notice nobody sees is a failure told to no one: one about an item no window shows (yet)
+  // goes to the window that has the keyboard.
+  if (!context || !context->window()) {
+    auto* focused = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow());
+    if (focused) context = focused->contentItem();
+  }
   if (QQuickItem* layer = ensureLayer(context))
     layer->setProperty("cause", QVariant::fromValue(NoticeCause::lastIn(context->window())));
   NotificationQueue::instance().show(kind, message, topic);
+}
+
+QQuickItem* CustomNotification::itemOf(QObject* context) {
+  if (auto* item = qobject_cast<QQuickItem*>(context)) return item;
+  if (!context) return nullptr;
+  // A popup shows its content in the window it opens over, or will.
+  for (const char* shown : {"contentItem", "parent"})
+    if (auto* item = context->property(shown).value<QQuickItem*>(); item && item->window())
+      return item;
+  return nullptr;
 }
 
 qreal CustomNotification::stackTop(QQuickItem* layer, qreal left, qreal width,

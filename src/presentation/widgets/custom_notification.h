@@ -1,7 +1,7 @@
 #pragma once
 // Short notices over whatever screen is open: success, error, information and warning.
-// QML: CustomNotification.showSuccess(someItem, "Saved"). The item finds the window whose
-// notification layer shows the notice; the layer is made on first use.
+// QML: CustomNotification.showSuccess(someItem, "Saved"). The item (or a dialog, a drawer) finds
+// the window whose notification layer shows the notice; the layer is made on first use.
 // A notice about the same `topic` as one still shown takes that one's place (every result of the
 // synchronisation with the back office, of one section's download, of one language's test
 // print); without a topic, notices stack.
@@ -39,22 +39,24 @@ class CustomNotification : public QObject {
 
   static QString syncTopic() { return QString::fromLatin1(kSyncTopic); }
 
-  Q_INVOKABLE void showSuccess(QQuickItem* context, const QString& message,
+  Q_INVOKABLE void showSuccess(QObject* context, const QString& message,
                                const QString& topic = {}) {
-    show(context, NotificationKind::Success, message, topic);
+    show(itemOf(context), NotificationKind::Success, message, topic);
   }
-  Q_INVOKABLE void showError(QQuickItem* context, const QString& message,
-                             const QString& topic = {}) {
-    show(context, NotificationKind::Error, message, topic);
+  Q_INVOKABLE void showError(QObject* context, const QString& message, const QString& topic = {}) {
+    show(itemOf(context), NotificationKind::Error, message, topic);
   }
-  Q_INVOKABLE void showInfo(QQuickItem* context, const QString& message,
-                            const QString& topic = {}) {
-    show(context, NotificationKind::Info, message, topic);
+  Q_INVOKABLE void showInfo(QObject* context, const QString& message, const QString& topic = {}) {
+    show(itemOf(context), NotificationKind::Info, message, topic);
   }
-  Q_INVOKABLE void showWarning(QQuickItem* context, const QString& message,
+  Q_INVOKABLE void showWarning(QObject* context, const QString& message,
                                const QString& topic = {}) {
-    show(context, NotificationKind::Warning, message, topic);
+    show(itemOf(context), NotificationKind::Warning, message, topic);
   }
+
+  // The item a notice about `context` is shown for: the item itself, or what a dialog or a
+  // drawer (a popup, which is no item) shows.
+  static QQuickItem* itemOf(QObject* context);
 
   // Where the notice layer's stack of `height` in the column from `left`, `width` wide, starts
   // (see NoticePlacement), clear of the layer's `cause`.

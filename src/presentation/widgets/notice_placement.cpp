@@ -1,18 +1,37 @@
 #include "presentation/widgets/notice_placement.h"
 
+#include <QAccessible>
 #include <QQuickWindow>
 #include <algorithm>
 #include <limits>
 #include <optional>
 
+#include "presentation/widgets/quick_item_accessible.h"
+
 namespace kelvu {
 
 namespace {
 
+// An area QML made pressable and told readers so (a tile's): pressed as a button is.
+bool isPressArea(const QQuickItem* item) {
+  if (!item->inherits("QQuickMouseArea") || !item->isEnabled()) return false;
+  switch (declaredAccessible(const_cast<QQuickItem*>(item), "role").toInt()) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::MenuItem:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What a person presses or types into.
 bool isControl(const QQuickItem* item) {
   return item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") ||
          item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider") ||
-         item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+         item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit") || isPressArea(item);
 }
 
 // A text that is read where it stands: a title, a table's heading, a label.
@@ -49,14 +68,16 @@ bool isModalPopupItem(const QQuickItem* item) {
 }
 
 // What a notice keeps clear of, and what covering it costs where no place is free: a heading
-// least, the first rows of a list more (what lies lower in a list can be scrolled up from under
-// a notice, they cannot), a control that stays put more again (it could not be used), the
-// control the notice answers most.
+// least, a control a modal dialog shuts off for now more (it is pressed once the dialog closes,
+// while the notice may still be there), the first rows of a list more (what lies lower in a
+// list can be scrolled up from under a notice, they cannot), a control that stays put more
+// again (it could not be used), the control the notice answers most.
 struct Kept {
   QRectF rect;
   long cost = 1;
 };
 constexpr long kTextCost = 1;
+constexpr long kShutOffCost = 2;
 constexpr long kScrolledCost = 3;
 constexpr long kControlCost = 10;
 constexpr long kCauseCost = 1000;
@@ -68,14 +89,16 @@ class Collector {
       : m_layer(layer), m_cause(cause), m_band(band) {}
   QList<Kept> kept;
 
-  void collect(QQuickItem* root) {
-    // Under a modal dialog only the dialog can be used: the page's controls give way to it.
-    QQuickItem* front = nullptr;
-    for (QQuickItem* child : root->childItems())
-      if (child->inherits("QQuickOverlay"))
-        for (QQuickItem* popup : child->childItems())
-          if (popup->isVisible() && isModalPopupItem(popup)) front = popup;
-    visit(front ? front : root, std::nullopt);
+  void collect(QQuickWindow* window) {
+    // What a modal dialog was opened over gives way to it, and is used again once it closes.
+    const NoticePlacement::Layers layers = NoticePlacement::layersOf(window);
+    if (layers.beneath) {
+      m_shutOff = true;
+      m_overlay = layers.overlay;
+      visit(layers.beneath, std::nullopt);
+      m_shutOff = false;
+    }
+    visit(layers.front, std::nullopt);
     if (m_cause && m_cause->isVisible())
       kept.append({m_cause->mapRectToScene(QRectF(0, 0, m_cause->width(), m_cause->height())),
                    kCauseCost});
@@ -85,8 +108,13 @@ class Collector {
   // `top`: inside a view that scrolls, the band at the top of the view where its first rows show.
   void visit(QQuickItem* item, std::optional<QRectF> top) {
     if (item == m_layer || !item->isVisible() || item->opacity() <= 0.01) return;
+    // The page beneath a dialog, without the dialogs of the popup layer.
+    if (m_shutOff && item == m_overlay) return;
     const auto keep = [&](const QRectF& rect, long cost) {
-      if (!top) {
+      if (m_shutOff) {
+        if (cost == kControlCost && (!top || rect.intersects(*top)))
+          kept.append({rect, kShutOffCost});
+      } else if (!top) {
         kept.append({rect, cost});
       } else if (const QRectF first = rect & *top; !first.isEmpty()) {
         kept.append({first, kScrolledCost});
@@ -107,15 +135,37 @@ class Collector {
   QQuickItem* m_layer;
   QQuickItem* m_cause;
   qreal m_band;
+  bool m_shutOff = false;
+  QQuickItem* m_overlay = nullptr;
 };
 
 }  // namespace
+
+NoticePlacement::Layers NoticePlacement::layersOf(QQuickWindow* window) {
+  QQuickItem* root = window->contentItem();
+  Layers layers{root, nullptr, nullptr};
+  for (QQuickItem* child : root->childItems())
+    if (child->inherits("QQuickOverlay")) layers.overlay = child;
+  QList<QQuickItem*> shown;
+  if (layers.overlay)
+    for (QQuickItem* popup : layers.overlay->childItems())
+      if (popup->isVisible() && popup->inherits("QQuickPopupItem")) shown << popup;
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+  for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+    if (!isModalPopupItem(shown[i])) continue;
+    layers.front = shown[i];
+    layers.beneath = i > 0 ? shown[i - 1] : root;
+    break;
+  }
+  return layers;
+}
 
 qreal NoticePlacement::stackTop(QQuickItem* layer, QQuickItem* cause, qreal left, qreal width,
                                 qreal height) {
   if (!layer || !layer->window() || height <= 0) return kMargin;
   Collector collector(layer, cause, height + kGap);
-  collector.collect(layer->window()->contentItem());
+  collector.collect(layer->window());
 
   const qreal bottom = layer->height() - kMargin;
   QList<qreal> places{kMargin};

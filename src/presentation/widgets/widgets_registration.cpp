@@ -12,6 +12,7 @@
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/dashed_painters.h"
+#include "presentation/widgets/enter_presses_buttons.h"
 #include "presentation/widgets/folder_paths.h"
 #include "presentation/widgets/graphics_effects.h"
 #include "presentation/widgets/item_accessibility.h"
@@ -51,6 +52,7 @@ void registerWidgetTypes() {
   installButtonAccessibility();
   NoticeCause::install();
   StaleTapGuard::install();
+  EnterPressesButtons::install();
 
   registerSingleton<CustomNotification>("CustomNotification");
   registerSingleton<PaginationRules>("PaginationRules");

@@ -9,6 +9,8 @@
 
 #include "generated/messages.h"
 #include "presentation/terminal/submit_order_fixture.h"
+#include "presentation/widgets/custom_notification.h"
+#include "support/out_of_reach.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -946,6 +948,45 @@ TEST_F(SubmitOrder, AnAmountFieldRefusesANumberMoneyCannotHold) {
   shell->click(shell->shownItem("changeYes"));
   ASSERT_TRUE(waitUntil([&] { return orders().size() == 1; }));
   EXPECT_EQ(orders().first().value("change_amount").toString().toStdString(), "999999984999");
+}
+
+// The notice of a refused amount keeps clear of what the cashier presses: the form's fields,
+// its close button and its answers, and the drawer's own buttons beneath it, at every size.
+TEST_F(SubmitOrder, ARefusedAmountIsToldClearOfWhatTheCashierPresses) {
+  open();
+  app().theme()->changeLanguage("ru");
+  // A till has told something in its window before (a synchronisation, a scan).
+  CustomNotification::show(shell->window()->contentItem(), NotificationKind::Info, "Ready");
+  QQuickItem* field = teaAtTheAmountsByKeys();
+  ASSERT_TRUE(field);
+  typeAsAPerson("99999999999999999");
+  for (const bool dark : test::shotThemes()) {
+    dark ? app().theme()->setDarkTheme() : app().theme()->setLightTheme();
+    for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(400, 800)}) {
+      SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
+      test::resizeForShot(*shell->window(), size);
+      NotificationQueue::instance().clear();
+      // One digit taken back and two typed: the form refuses the second and says so.
+      field->forceActiveFocus();
+      ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+      field->setProperty("cursorPosition", field->property("text").toString().size());
+      keyAt(Qt::Key_Backspace, QString(), 150);
+      keyAt(Qt::Key_9, QStringLiteral("9"), 150);
+      keyAt(Qt::Key_9, QStringLiteral("9"), 150);
+      ASSERT_TRUE(test::keysHandedOn());
+      ASSERT_TRUE(waitUntil([&] {
+        return notices() == QStringList{S::current().amountTooLarge()};
+      })) << notices().join('\n').toStdString();
+      ASSERT_TRUE(test::waitStill(shell->window()));
+      EXPECT_EQ(test::pressedUnderNotices(*shell->window()), QStringList{});
+      const QString path =
+          test::screenshotDir() + QStringLiteral("/ru_amounts_too_large_%1x%2_%3.png")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(dark ? "dark" : "light");
+      test::savePicture(test::grabReadable(*shell->window(), path), path);
+    }
+  }
 }
 
 // A submit that cannot go on says why in the cashier's language; it never does nothing.

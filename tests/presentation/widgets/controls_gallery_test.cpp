@@ -10,15 +10,16 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
-#include <functional>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <map>
 
 #include "generated/messages.h"
 #include "presentation/widgets/confirmation_controller.h"
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/resizable_width.h"
+#include "presentation/widgets/small_displays.h"
 #include "presentation/widgets/widgets_registration.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
@@ -530,6 +531,45 @@ TEST_F(ControlsGallery, SmallDisplays) {
   const QString version = item(*view, "versionText")->property("text").toString();
   EXPECT_TRUE(version.startsWith("Version: ") && version.endsWith(")") && version.size() > 12)
       << version.toStdString();
+}
+
+// The version is known when the program is built: the line shows it whole from the start, in
+// the screen's language, never "Version: ()" on a first frame drawn before it was read.
+TEST_F(ControlsGallery, TheVersionLineIsWholeOnItsFirstFrame) {
+  registerWidgetTypes();
+  const WidgetText known;
+  for (const char* language : {"ru", "en", "uz"}) {
+    SCOPED_TRACE(language);
+    S::load(QString::fromLatin1(language));
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import Kelvu.Widgets
+Rectangle {
+    width: 320; height: 48
+    color: "white"
+    property string whenMade
+    AppVersionText {
+        anchors.centerIn: parent
+        Component.onCompleted: parent.whenMade = text
+    }
+}
+)",
+                      QUrl());
+    QQuickView view(&engine, nullptr);
+    view.setContent(QUrl(), &component, component.create());
+    ASSERT_TRUE(view.rootObject()) << component.errorString().toStdString();
+    const QString expected = S::current().appVersion(known.version(), known.buildNumber());
+    EXPECT_EQ(view.rootObject()->property("whenMade").toString(), expected);
+    // Drawn before the event loop has turned once: what a first frame shows.
+    view.resize(320, 48);
+    const QImage first = view.grabWindow();
+    EXPECT_FALSE(first.isNull());
+    test::savePicture(first, test::screenshotDir() +
+                                 QStringLiteral("/version_line_first_frame_%1.png").arg(language));
+  }
+  S::load(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "domain/authentication/sign_in_navigator.h"
+#include "domain/core/device_network.h"
 #include "infrastructure/auth/auth_api_service.h"
 #include "infrastructure/auth/auth_repository.h"
 #include "infrastructure/auth/dio_streaming_service.h"
@@ -30,7 +31,9 @@ std::shared_ptr<http::HttpClient> DioModule::createDio(std::optional<QString> ba
       std::make_shared<http::TokenAndLangInterceptor>(registry.get<StorageHelper>()),
       std::make_shared<http::RequestLogger>(),
       registry.get<http::AuthInterceptor>(),
-      std::make_shared<http::SystemErrorInterceptor>(),
+      std::make_shared<http::SystemErrorInterceptor>([&registry] {
+        return registry.isRegistered<DeviceNetwork>() && registry.get<DeviceNetwork>()->offline();
+      }),
   };
   return std::make_shared<http::HttpClient>(std::move(options), std::move(chain));
 }

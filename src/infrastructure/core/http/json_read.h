@@ -1,6 +1,6 @@
 #pragma once
 // Reading the server's JSON records. A member of the wrong type raises JsonReadError, which
-// the request wrapper turns into UnknownNetworkException.
+// the request wrapper turns into UnreadableAnswerException.
 
 #include <QJsonArray>
 #include <QJsonObject>

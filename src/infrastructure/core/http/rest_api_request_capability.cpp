@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "infrastructure/core/http/http_types.h"
+#include "infrastructure/core/http/json_read.h"
 
 namespace kelvu::http {
 
@@ -18,6 +19,9 @@ NetworkFailure RestApiRequestCapability::mapErrorToNetworkException(std::excepti
     }
   } catch (const NetworkException& e) {
     return NetworkFailure(e.clone());
+  } catch (const JsonReadError&) {
+    // The call was answered, but not with the record it asked for.
+    return UnreadableAnswerException();
   } catch (...) {
   }
   return UnknownNetworkException();

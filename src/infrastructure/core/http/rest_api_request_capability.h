@@ -57,7 +57,8 @@ class RestApiRequestCapability {
   }
 
   // The failure a raised error stands for: the one a transport error carries, a
-  // NetworkException itself, or UnknownNetworkException for anything else.
+  // NetworkException itself, UnreadableAnswerException for an answer that is not the record
+  // asked for, or UnknownNetworkException for anything else.
   static NetworkFailure mapErrorToNetworkException(std::exception_ptr error);
 };
 

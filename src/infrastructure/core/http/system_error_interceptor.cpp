@@ -5,10 +5,12 @@
 
 namespace kelvu::http {
 
-NetworkFailure SystemErrorInterceptor::failureFor(const HttpError& error) {
+NetworkFailure SystemErrorInterceptor::failureFor(const HttpError& error, bool deviceOffline) {
   switch (error.kind) {
     case HttpErrorKind::connectionTimeout:
     case HttpErrorKind::sendTimeout:
+      // Nothing came back in time: from a silent server, unless the device has no network.
+      if (deviceOffline) return NoInternetException();
       return ConnectionTimedOutException();
     case HttpErrorKind::receiveTimeout:
       return ReceiveTimedOutException();
@@ -20,12 +22,16 @@ NetworkFailure SystemErrorInterceptor::failureFor(const HttpError& error) {
     case HttpErrorKind::cancel:
       return RequestCancelException();
     case HttpErrorKind::connectionError:
-      return NoInternetException();
+      break;
     case HttpErrorKind::unknown:
+      // Something answered, in words the client could not read (a page where JSON was due).
+      if (error.response) return UnreadableAnswerException();
+      if (!error.socketError) return UnknownNetworkException();
       break;
   }
-  if (error.socketError) return NoInternetException();
-  return UnknownNetworkException();
+  // No connection was made: the device has no network, or the server is out of its reach.
+  if (deviceOffline) return NoInternetException();
+  return ServerOutOfReachException();
 }
 
 QCoro::Task<ErrorOutcome> SystemErrorInterceptor::onError(HttpError error) {
@@ -41,7 +47,7 @@ QCoro::Task<ErrorOutcome> SystemErrorInterceptor::onError(HttpError error) {
                   body),
          QStringLiteral("SystemErrorInterceptor"));
   // An interceptor before this one may already have said what failed the call.
-  if (!error.failure) error.failure = failureFor(error);
+  if (!error.failure) error.failure = failureFor(error, m_deviceOffline && m_deviceOffline());
   co_return error;
 }
 

@@ -20,8 +20,6 @@ ItemDelegate {
     Accessible.name: tile.name
     Accessible.selectable: true
     Accessible.selected: tile.selected
-    Keys.onReturnPressed: tile.clicked()
-    Keys.onEnterPressed: tile.clicked()
 
     width: parent ? parent.width : 300
     height: Math.max(64, row.implicitHeight + 24)

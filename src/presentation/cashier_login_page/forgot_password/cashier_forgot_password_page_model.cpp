@@ -125,10 +125,7 @@ QCoro::Task<> CashierForgotPasswordPageModel::exportCashierList(Tokens tokens) {
     }
     saved = CashierListFile::write(*folder, text);
   } catch (...) {
-    report(
-        kError,
-        S::current().errorSavingFile() + QStringLiteral(": ") + errorText(std::current_exception()),
-        true);
+    report(kError, fileNotSavedNotice(std::current_exception()), true);
     co_return;
   }
   report(kSuccess, savedFileNotice(saved), true);

@@ -86,7 +86,8 @@ QCoro::Task<> ClientCardSaver::run(QImage image, ClientCodeKind kind, QString fu
                   : S().barcodeSavedIn(folderOfSavedFile(*path));
   } catch (...) {
     failed = true;
-    notice = S().errorSavingImage(errorText(std::current_exception()));
+    const auto error = std::current_exception();
+    notice = notSavedNotice(error).value_or(S().errorSavingImage(errorText(error)));
   }
   // A dialog closed meanwhile lets the save finish without a word.
   if (!self) co_return;

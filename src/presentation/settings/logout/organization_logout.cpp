@@ -117,18 +117,11 @@ void OrganizationLogout::onSyncState() {
       if (succeeded)
         checkLeftovers();
       else
-        say(S().allDataNotSynced(failureInWords()), true);
+        say(S().allDataNotSynced(m_sync->failureMessage()), true);
       break;
     }
   }
   emit changed();
-}
-
-QString OrganizationLogout::failureInWords() const {
-  if (!m_sync->failureIsNoInternet()) return m_sync->failureMessage();
-  // No connection to the back office: with the network up, it is the back office that is
-  // out of reach.
-  return online() ? S().serverNotAnswering() : S().no_internet();
 }
 
 void OrganizationLogout::resent() {

@@ -91,8 +91,6 @@ class OrganizationLogout : public QObject {
   QCoro::Task<> checkLeftovers();
   QCoro::Task<> wipe(QSet<QString> agreedLosses);
   void say(const QString& text, bool error);
-  // Why the last synchronisation failed, as the dialog says it.
-  QString failureInWords() const;
 
   QPointer<QObject> m_auth;
   QPointer<SyncBloc> m_sync;

@@ -111,7 +111,8 @@ QCoro::Task<> StaffSectionModel::exportList() {
     const QString error = errorText(std::current_exception());
     devLogError(QStringLiteral("PIN list not saved: ") + error, kSource);
     // Unlike a cancelled picker, a failure is shown: the list is not where the user thinks.
-    if (self) emit self->notice(QStringLiteral("error"), S().errorSavingFile() + ": " + error);
+    if (self)
+      emit self->notice(QStringLiteral("error"), fileNotSavedNotice(std::current_exception()));
   }
   if (!self) co_return;
   m_exporting = false;

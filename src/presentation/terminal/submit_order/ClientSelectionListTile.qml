@@ -24,8 +24,6 @@ ItemDelegate {
     focusPolicy: Qt.StrongFocus
     highlighted: ListView.isCurrentItem && ListView.view.activeFocus
     onClicked: chosen()
-    Keys.onReturnPressed: chosen()
-    Keys.onEnterPressed: chosen()
     Accessible.name: model.fullName
     topPadding: 10
     bottomPadding: 10

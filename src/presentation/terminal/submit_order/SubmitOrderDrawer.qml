@@ -237,8 +237,6 @@ Drawer {
                 backgroundColor: WidgetPalette.green
                 focusPolicy: Qt.StrongFocus
                 pressAction: drawer.canSubmit ? function() { drawer.submit() } : null
-                Keys.onReturnPressed: drawer.submit()
-                Keys.onEnterPressed: drawer.submit()
                 Label {
                     text: S.submitOrder
                     font.pixelSize: 17
