@@ -19,6 +19,9 @@
 // all at once. A burst is over only once the program knows no key typed within the interval
 // after its last is still on its way: the interval has passed on the window system's clock, and
 // a round trip to the window system has brought in every key it had already sent (WindowMark).
+// The window system's times are 32-bit milliseconds that wrap every 49.7 days, and a till is
+// left running for longer: they are read onto a clock that runs on across the wrap
+// (timeOfStamp()) before anything compares them.
 //
 // Keys no scanner sends pass at once: those with Control, Alt or Meta (shortcuts and hotkeys),
 // function and move keys, Escape, Backspace, and a key held down (its repeats come at a
@@ -133,7 +136,8 @@ class KeyGate : public QObject {
     bool operator==(const KeyId&) const = default;
   };
   static KeyId idOf(const QKeyEvent& e) { return {e.key(), e.nativeScanCode()}; }
-  // When a key was typed: the window system's time where it gives one, else when it arrived.
+  // When a key was typed: the window system's time where it gives one (timeOfStamp()), else
+  // when it arrived.
   struct Typed {
     qint64 at;
     bool stamped;
@@ -142,6 +146,15 @@ class KeyGate : public QObject {
     // The key held down, repeating.
     bool repeat = false;
   };
+  // Whether `later` was typed at most `ms` after `earlier` (and not before it), on one clock.
+  static bool typedWithin(const std::optional<Typed>& earlier, const Typed& later, qint64 ms) {
+    return earlier && earlier->stamped == later.stamped && later.at >= earlier->at &&
+           later.at - earlier->at <= ms;
+  }
+  // A window system's time of a key on a clock that runs on across the wrap of its 32 bits:
+  // the time nearest the one read last (keys come less than 24 days apart, and in order but
+  // for a few).
+  qint64 timeOfStamp(quint64 stamp);
   struct Held {
     QPointer<QWindow> window;
     std::shared_ptr<QKeyEvent> event;
@@ -163,7 +176,6 @@ class KeyGate : public QObject {
   // The interval after the last key has passed, or will: once it has on the window system's
   // clock and every key it sent before is in, the burst is over.
   void settle();
-  void settled();
   // No key came for a scanner's interval, or the next came later: a long burst ended by a
   // space is a scan, anything else typing.
   void silence();
@@ -193,9 +205,12 @@ class KeyGate : public QObject {
   QTimer m_silence;
   // A person's quick keys so far, and when the last came.
   QString m_typed;
-  Typed m_typedAt{-1, false, 0};
+  std::optional<Typed> m_typedAt;
   // The last character that reached a control as a person's.
-  Typed m_personAt{-1, false, 0};
+  std::optional<Typed> m_personAt;
+  // The last window system's time read, and where it lies on the gate's clock of typed times.
+  quint32 m_lastStamp = 0;
+  std::optional<qint64> m_lastStampTime;
   // When each key was last struck (not repeated).
   QHash<int, Typed> m_pressed;
 
@@ -226,7 +241,8 @@ class KeyGate : public QObject {
       QEvent::Type type;
       int key;
       quint32 scanCode;
-      ulong stamp;
+      // When typed (timeOfStamp()).
+      qint64 at;
       qint64 arrived;
     };
     QList<Arrival> m_keys;
