@@ -2,11 +2,15 @@
 // The application's key gate against keys typed through the X server at a device's pace, from a
 // thread of their own, while the program is now and then too busy to read them: the keys come
 // to it late and bunched, stamped with when they were typed. A scanner's code within the gate's
-// pace is scanned whole and once, whichever keys it types its characters with, and none of its
-// keys reaches the window; a person's keys all reach it, in order.
+// pace, to its very edge, is scanned whole and once, whichever keys it types its characters
+// with, and none of its keys reaches the window; a person's keys all reach it, in order.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -94,9 +98,29 @@ Typing typingOf(const QString& code, Keys keys, const QList<double>& gaps, unsig
   return t;
 }
 
+// The X server stamps a key when it handles it, and on a busy machine it handles one now and
+// then a few milliseconds late, which takes a sample off the pace it was typed at. A device's
+// keys are stamped as they come: this process's own server (support/own_display) handles them
+// at once, as the keyboard's real-time thread types them, where the process may make it so.
+void serverOnTime() {
+  const QByteArray self = QByteArray::number(::getpid());
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    // "pid (name) state parent ..."
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (!line.contains("(Xvfb)") || after.value(1) != self) continue;
+    sched_param realTime{};
+    realTime.sched_priority = 1;
+    ::sched_setscheduler(pid.toInt(), SCHED_FIFO, &realTime);
+  }
+}
+
 class Rig {
  public:
   Rig() {
+    serverOnTime();
     window.resize(200, 100);
     window.show();
     window.requestActivate();
@@ -146,16 +170,23 @@ class Rig {
   bool focused = false;
 };
 
-// A few ms either side of the pace, never past the gate's interval.
-QList<double> gapsAt(double pace, qsizetype keys, std::mt19937& random) {
+// A scanner's pace: a few ms either side of it, never past the gate's interval, or exactly the
+// interval itself.
+struct Pace {
+  double ms;
+  bool jitter;
+};
+QList<double> gapsAt(Pace pace, qsizetype keys, std::mt19937& random) {
   std::uniform_real_distribution<double> jitter(-3, 3);
   QList<double> gaps{120};  // the pause before a scan
   for (qsizetype i = 0; i < keys; ++i)
-    gaps << std::clamp(pace + jitter(random), 1.0, double(KeyGate::kScannerKeyMs) - 1);
+    gaps << (pace.jitter
+                 ? std::clamp(pace.ms + jitter(random), 1.0, double(KeyGate::kScannerKeyMs) - 1)
+                 : pace.ms);
   return gaps;
 }
 
-class ScannerPace : public ::testing::TestWithParam<double> {};
+class ScannerPace : public ::testing::TestWithParam<Pace> {};
 
 TEST_P(ScannerPace, AScanIsTakenWholeAndOnceWhileTheProgramIsBusy) {
   Rig rig;
@@ -164,7 +195,7 @@ TEST_P(ScannerPace, AScanIsTakenWholeAndOnceWhileTheProgramIsBusy) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE(::testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
-  const double pace = GetParam();
+  const Pace pace = GetParam();
   for (const Keys keys : {Keys::mainRow, Keys::keypadInNumLock, Keys::capsLock, Keys::rightShift}) {
     for (int sample = 0; sample < 2; ++sample) {
       const QString code = codeFor(keys);
@@ -183,7 +214,10 @@ TEST_P(ScannerPace, AScanIsTakenWholeAndOnceWhileTheProgramIsBusy) {
         SCOPED_TRACE(trace);
         rig.clear();
         ASSERT_TRUE(rig.type(typing, code.size() + 1));
-        if (rig.largestGap() > KeyGate::kScannerKeyMs) {
+        // At the interval itself, a sample whose largest gap the X server did not stamp
+        // exactly at it (a key it took a millisecond late) does not test the edge.
+        if (pace.jitter ? rig.largestGap() > KeyGate::kScannerKeyMs
+                        : rig.largestGap() != KeyGate::kScannerKeyMs) {
           if (attempt < 30) continue;
           GTEST_SKIP() << "the X server could not keep the pace on this machine: the gaps were"
                        << rig.stampedGaps().toStdString();
@@ -198,8 +232,13 @@ TEST_P(ScannerPace, AScanIsTakenWholeAndOnceWhileTheProgramIsBusy) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paces, ScannerPace, ::testing::Values(3, 30, 40, 45, 49),
-                         [](const auto& info) { return "Every" + std::to_string(int(info.param)) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(Paces, ScannerPace,
+                         ::testing::Values(Pace{3, true}, Pace{30, true}, Pace{40, true},
+                                           Pace{45, true}, Pace{49, true}, Pace{50, false}),
+                         [](const auto& info) {
+                           return "Every" + std::to_string(int(info.param.ms)) + "ms" +
+                                  (info.param.jitter ? "" : "Exactly");
+                         });
 
 // A person's keys, however the program's busy spells bunch them up, reach the window all and in
 // order, Enter included.

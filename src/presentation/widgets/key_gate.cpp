@@ -413,9 +413,12 @@ void KeyGate::hold(QWindow* window, const QKeyEvent& e, Typed typed, bool ofBurs
     ++m_chars;
     m_endsWithSpace = c == QLatin1Char(' ');
   }
-  // The interval ends a scanner's interval after the key was typed, read on this clock.
-  m_silence.start(int(std::clamp<qint64>(m_last.at + m_lag + kScannerKeyMs - now(), 0,
-                                         kScannerKeyMs)));
+  m_silence.start(int(std::clamp<qint64>(intervalEnd() - now(), 0, kScannerKeyMs + kClockEdgeMs)));
+}
+
+qint64 KeyGate::intervalEnd() const {
+  // A scanner's interval after the last key was typed, read on this clock.
+  return m_last.at + m_lag + kScannerKeyMs + kClockEdgeMs;
 }
 
 bool KeyGate::isScan() const {
@@ -426,7 +429,7 @@ bool KeyGate::isScan() const {
 
 void KeyGate::settle() {
   if (!holding()) return;
-  const qint64 end = m_last.at + m_lag + kScannerKeyMs;
+  const qint64 end = intervalEnd();
   if (now() < end) {
     m_silence.start(int(end - now()));
     return;

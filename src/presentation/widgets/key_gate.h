@@ -65,6 +65,12 @@ class KeyGate : public QObject {
   // No person keeps up a key every 50 ms, while a scanner types one every few (the slowest
   // sold, 30 to 45). Keys held back wait until this long has passed after the last was typed.
   static constexpr qint64 kScannerKeyMs = 50;
+  // The window system's clock and the gate's are read in whole milliseconds, each cut down, and
+  // an X server may read the kernel's coarse clock, up to a millisecond behind: a key stamped
+  // kScannerKeyMs after the last may have reached the window system this much later than the
+  // gate's clock says the interval ended. The gate waits that long too before it asks the
+  // window system whether a key is on its way.
+  static constexpr qint64 kClockEdgeMs = 3;
   // A burst at a scanner's pace of at least this many characters that ends with Enter or Tab,
   // also at that pace, is a scan; a shorter one (a quick person's "12" and Enter) is typing.
   static constexpr int kScanLength = 3;
@@ -176,6 +182,8 @@ class KeyGate : public QObject {
   // The interval after the last key has passed, or will: once it has on the window system's
   // clock and every key it sent before is in, the burst is over.
   void settle();
+  // When the interval after the burst's last key ends, on the gate's clock.
+  qint64 intervalEnd() const;
   // No key came for a scanner's interval, or the next came later: a long burst ended by a
   // space is a scan, anything else typing.
   void silence();
