@@ -352,6 +352,35 @@ TEST(KeyGate, KeysTypedAcrossTheClocksWrapAreJudgedAsAnyOther) {
   }
 }
 
+// A scanner, or the X server reading it, stalls for longer than a person's pause inside a code:
+// the keys before the stall, at a scanner's pace, were handed on as a person's. The rest is
+// never looked up on its own, nor is any part of the code a typed one: every key reaches the
+// window in order, and the cashier scans again, which is scanned whole. The stall may come
+// after any of the code's keys but the first (one key has no pace), or before its last key.
+TEST(KeyGate, AStallInsideACodeLooksNothingUpInPart) {
+  const QString code = QStringLiteral("4780000000017");
+  for (const quint64 stall : {150, 800})
+    for (const auto& lastKey : {kLastKeys[0], kLastKeys[2]})
+      for (const qsizetype at : {2, 7, 12, 13}) {
+        SCOPED_TRACE(::testing::Message()
+                     << stall << " ms after key " << at << ", then " << lastKey.name);
+        GateRig t;
+        for (qsizetype i = 0; i < code.size(); ++i)
+          t.key(code[i].unicode(), QString(code[i]), i == 0 ? 300 : i == at ? stall : 4);
+        t.key(lastKey.key, QString::fromLatin1(lastKey.text), at == code.size() ? stall : 4,
+              lastKey.modifiers);
+        EXPECT_EQ(t.reachedInTheEnd(), t.sent);
+        EXPECT_EQ(t.scans, QStringList{});
+        EXPECT_EQ(t.typed, QStringList{});
+        const qsizetype typed = t.sent.size();
+        for (qsizetype i = 0; i < code.size(); ++i)
+          t.key(code[i].unicode(), QString(code[i]), i == 0 ? 300 : 4);
+        t.key(lastKey.key, QString::fromLatin1(lastKey.text), 4, lastKey.modifiers);
+        EXPECT_EQ(t.reachedInTheEnd(), t.sent.mid(0, typed)) << "scanned again";
+        EXPECT_EQ(t.scans, QStringList{code});
+      }
+}
+
 // A person's keys reach the window a scanner's interval after the last at most, whatever the
 // pace, in the order they were sent and as they were sent: Shift and its letter, keys pressed
 // over each other, a fast typist's two keys 20 ms apart and then a pause. Keys and Enter each

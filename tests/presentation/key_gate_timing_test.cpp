@@ -3,7 +3,8 @@
 // thread of their own, while the program is now and then too busy to read them: the keys come
 // to it late and bunched, stamped with when they were typed. A scanner's code within the gate's
 // pace, to its very edge, is scanned whole and once, whichever keys it types its characters
-// with, and none of its keys reaches the window; a person's keys all reach it, in order.
+// with, and none of its keys reaches the window; one that stalls inside a code has no part of it
+// looked up; a person's keys all reach the window, in order.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
@@ -142,18 +143,22 @@ class Rig {
              return arrivals.stamps.size() >= presses && !KeyGate::instance().holding();
            });
   }
-  // The gaps between the keys as the X server stamped them.
+  // The gaps between the keys as the X server stamped them: the first, between the first and
+  // the second character.
+  QList<qint64> gaps() const {
+    QList<qint64> out;
+    for (qsizetype i = 1; i < arrivals.stamps.size(); ++i)
+      out << arrivals.stamps[i] - arrivals.stamps[i - 1];
+    return out;
+  }
   QString stampedGaps() const {
     QString out;
-    for (qsizetype i = 1; i < arrivals.stamps.size(); ++i)
-      out += QStringLiteral(" %1").arg(arrivals.stamps[i] - arrivals.stamps[i - 1]);
+    for (const qint64 gap : gaps()) out += QStringLiteral(" %1").arg(gap);
     return out;
   }
   qint64 largestGap() const {
-    qint64 largest = 0;
-    for (qsizetype i = 1; i < arrivals.stamps.size(); ++i)
-      largest = std::max(largest, arrivals.stamps[i] - arrivals.stamps[i - 1]);
-    return largest;
+    const QList<qint64> all = gaps();
+    return all.isEmpty() ? 0 : *std::max_element(all.cbegin(), all.cend());
   }
   void clear() {
     window.reached.clear();
@@ -239,6 +244,52 @@ INSTANTIATE_TEST_SUITE_P(Paces, ScannerPace,
                            return "Every" + std::to_string(int(info.param.ms)) + "ms" +
                                   (info.param.jitter ? "" : "Exactly");
                          });
+
+// A scanner, or the X server reading it, stalls inside a code for longer than a person's pause
+// (the X server's stamps are what count): the keys before the stall, at a scanner's pace, went
+// to the window as a person's, so nothing is looked up in part. Every key of the code reaches
+// the window in order, and no code is scanned or typed. The stall comes after the second
+// character at the earliest (one key alone has no pace), or before the end key.
+TEST(ScannerStall, NothingIsLookedUpInPart) {
+  Rig rig;
+  ASSERT_TRUE(rig.focused);
+  ASSERT_EQ(rig.keyboard.error(), QString());
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  for (const Keys keys : {Keys::mainRow, Keys::keypadInNumLock, Keys::capsLock, Keys::rightShift}) {
+    for (const double stall : {150.0, 800.0}) {
+      const QString code = codeFor(keys);
+      const unsigned end = kEnds[random() % std::size(kEnds)];
+      const qsizetype at = 2 + qsizetype(random() % (code.size() - 1));
+      QStringList expected = code.split(QString(), Qt::SkipEmptyParts);
+      expected << (end == keysym::kTab ? QStringLiteral("Tab") : QStringLiteral("Enter"));
+      for (int attempt = 0;; ++attempt) {
+        QList<double> gaps = gapsAt({30, true}, code.size(), random);
+        gaps[at] = stall;
+        const Typing typing = typingOf(code, keys, gaps, end);
+        SCOPED_TRACE(std::string(nameOf(keys)) + ", end " + std::to_string(end) + ", gaps" +
+                     typing.trace.toStdString());
+        rig.clear();
+        ASSERT_TRUE(rig.type(typing, code.size() + 1));
+        // As stamped: within the interval but for the stall, which is past a person's pause
+        // and within the time a broken code's tail is looked for.
+        QList<qint64> stamped = rig.gaps();
+        const qint64 stalled = stamped.takeAt(at - 1);
+        if (stalled <= KeyGate::kTypedCodeMs || stalled > KeyGate::kBrokenScanMs ||
+            *std::max_element(stamped.cbegin(), stamped.cend()) > KeyGate::kScannerKeyMs) {
+          if (attempt < 30) continue;
+          GTEST_SKIP() << "the X server could not keep the pace on this machine: the gaps were"
+                       << rig.stampedGaps().toStdString();
+        }
+        EXPECT_EQ(rig.scans, QStringList{});
+        EXPECT_EQ(rig.typed, QStringList{});
+        EXPECT_EQ(rig.window.reached.filter(QRegularExpression("^(.|Enter|Tab)$")), expected);
+        break;
+      }
+    }
+  }
+}
 
 // A person's keys, however the program's busy spells bunch them up, reach the window all and in
 // order, Enter included.

@@ -375,6 +375,8 @@ bool KeyGate::takePress(QWindow* window, const QKeyEvent& e, Typed typed) {
   // key no scanner sends.
   if (kind != Kind::character || characterOf(e) == QLatin1Char(' ')) {
     noteTyped(window, e, typed);
+    // What was typed ended with it: the next burst is judged on its own.
+    if (kind == Kind::end) m_brokenAt.reset();
     return false;
   }
   hold(window, e, typed, true);
@@ -407,6 +409,7 @@ void KeyGate::hold(QWindow* window, const QKeyEvent& e, Typed typed, bool ofBurs
   m_last = typed;
   m_burstWindow = window;
   m_burstKeys.append(idOf(e));
+  ++m_presses;
   if (kindOf(e, false) == Kind::character) {
     const QChar c = characterOf(e);
     m_code.append(c);
@@ -424,7 +427,11 @@ qint64 KeyGate::intervalEnd() const {
 bool KeyGate::isScan() const {
   // The rest of a code whose first keys reached a control as a person's is typing too: looked
   // up alone, it would find another product.
-  return !typedWithin(m_personAt, m_first, kTypedCodeMs);
+  return !typedWithin(m_personAt, m_first, kTypedCodeMs) && !followsABrokenBurst();
+}
+
+bool KeyGate::followsABrokenBurst() const {
+  return typedWithin(m_brokenAt, m_first, kBrokenScanMs);
 }
 
 void KeyGate::settle() {
@@ -461,10 +468,15 @@ void KeyGate::settle() {
 
 void KeyGate::silence() {
   if (!holding()) return;
-  if (m_chars >= kSpaceEndedScanLength && m_endsWithSpace && isScan())
+  if (m_chars >= kSpaceEndedScanLength && m_endsWithSpace && isScan()) {
     scan(m_code.trimmed());
-  else
-    handOn();
+    return;
+  }
+  // Two keys or more within a scanner's interval, and none after them: a person's quick keys,
+  // or the head of a code whose scanner stalled.
+  const std::optional<Typed> broken = m_presses > 1 ? std::optional<Typed>(m_last) : std::nullopt;
+  handOn();
+  if (broken) m_brokenAt = broken;
 }
 
 void KeyGate::endBurst() {
@@ -472,6 +484,7 @@ void KeyGate::endBurst() {
   m_burstKeys.clear();
   m_code.clear();
   m_chars = 0;
+  m_presses = 0;
   m_endsWithSpace = false;
 }
 
@@ -516,10 +529,12 @@ void KeyGate::noteTyped(QWindow* window, const QKeyEvent& e, Typed at) {
   m_typedAt = at;
   if (enter) {
     const QString code = std::exchange(m_typed, {});
-    if (!code.isEmpty()) emit typed(window, code);
+    if (!code.isEmpty() && !m_typedInPart) emit typed(window, code);
     return;
   }
   if (c.isNull()) return;
+  // The tail of a code whose head was typed before a stall is no code.
+  if (m_typed.isEmpty()) m_typedInPart = typedWithin(m_brokenAt, at, kBrokenScanMs);
   m_typed.append(c);
   m_personAt = at;
 }

@@ -36,7 +36,11 @@
 //
 // A code is never looked up in part: a burst that follows a person's key closer than
 // kTypedCodeMs is the rest of what was being typed (a scanner too slow for the gate, say), and
-// is handed on as typing too.
+// is handed on as typing too. So is one that follows keys at a scanner's pace handed on as a
+// person's closer than kBrokenScanMs: a scanner, or the window system reading it, that stalls
+// inside a code has its head typed into the control, and its tail, looked up alone, could find
+// another product. Neither makes a typed code in part either: the cashier sees the code in the
+// control and scans again.
 //
 // The keys are taken at the shown window they go to, after the application's own filters:
 // while a screen reader listens, the toolkit's accessibility layer takes every key there, asks
@@ -84,6 +88,10 @@ class KeyGate : public QObject {
   // does; those keys reach their control all the same. A burst that begins this soon after a
   // person's key is typing as well.
   static constexpr qint64 kTypedCodeMs = 100;
+  // Keys at a scanner's pace handed on as a person's because no key followed within the
+  // interval may be the head of a code whose scanner stalled: a burst that begins this soon
+  // after them is its tail, and typing, until an Enter or a Tab ends what was typed.
+  static constexpr qint64 kBrokenScanMs = 1000;
   // No keyboard repeats a key held down sooner than this (they wait a quarter of a second and
   // more), while a scanner strikes one key twice within its interval.
   static constexpr qint64 kHeldKeyMs = 200;
@@ -179,6 +187,8 @@ class KeyGate : public QObject {
   // The burst, ended by `end` (an Enter or a Tab) or by the silence after a space: a scan
   // unless it is the rest of a person's typing.
   bool isScan() const;
+  // Whether the burst began soon after keys at a scanner's pace handed on as a person's.
+  bool followsABrokenBurst() const;
   // The interval after the last key has passed, or will: once it has on the window system's
   // clock and every key it sent before is in, the burst is over.
   void settle();
@@ -211,11 +221,18 @@ class KeyGate : public QObject {
   QList<KeyId> m_burstKeys;
   QList<KeyId> m_dropped;
   QTimer m_silence;
-  // A person's quick keys so far, and when the last came.
+  // Presses of the burst (characters, Shift and lock keys).
+  int m_presses = 0;
+  // A person's quick keys so far, and when the last came; whether the first followed a broken
+  // burst, which makes them no code.
   QString m_typed;
   std::optional<Typed> m_typedAt;
+  bool m_typedInPart = false;
   // The last character that reached a control as a person's.
   std::optional<Typed> m_personAt;
+  // The last press of keys at a scanner's pace handed on as a person's for want of a key
+  // within the interval, until an Enter or a Tab.
+  std::optional<Typed> m_brokenAt;
   // The last window system's time read, and where it lies on the gate's clock of typed times.
   quint32 m_lastStamp = 0;
   std::optional<qint64> m_lastStampTime;
