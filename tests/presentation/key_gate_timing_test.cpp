@@ -191,15 +191,23 @@ QList<double> gapsAt(Pace pace, qsizetype keys, std::mt19937& random) {
   return gaps;
 }
 
-class ScannerPace : public ::testing::TestWithParam<Pace> {};
+// The rig, and random choices that a failure can be repeated from: its seed is in every message.
+class TypingThroughX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.focused);
+    ASSERT_EQ(rig.keyboard.error(), QString());
+  }
+
+  Rig rig;
+  const unsigned seed = std::random_device{}();
+  const ::testing::ScopedTrace trace{__FILE__, __LINE__, ::testing::Message() << "seed " << seed};
+  std::mt19937 random{seed};
+};
+
+class ScannerPace : public TypingThroughX, public ::testing::WithParamInterface<Pace> {};
 
 TEST_P(ScannerPace, AScanIsTakenWholeAndOnceWhileTheProgramIsBusy) {
-  Rig rig;
-  ASSERT_TRUE(rig.focused);
-  ASSERT_EQ(rig.keyboard.error(), QString());
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE(::testing::Message() << "seed " << seed);
-  std::mt19937 random(seed);
   const Pace pace = GetParam();
   for (const Keys keys : {Keys::mainRow, Keys::keypadInNumLock, Keys::capsLock, Keys::rightShift}) {
     for (int sample = 0; sample < 2; ++sample) {
@@ -250,13 +258,9 @@ INSTANTIATE_TEST_SUITE_P(Paces, ScannerPace,
 // to the window as a person's, so nothing is looked up in part. Every key of the code reaches
 // the window in order, and no code is scanned or typed. The stall comes after the second
 // character at the earliest (one key alone has no pace), or before the end key.
-TEST(ScannerStall, NothingIsLookedUpInPart) {
-  Rig rig;
-  ASSERT_TRUE(rig.focused);
-  ASSERT_EQ(rig.keyboard.error(), QString());
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE(::testing::Message() << "seed " << seed);
-  std::mt19937 random(seed);
+using ScannerStall = TypingThroughX;
+
+TEST_F(ScannerStall, NothingIsLookedUpInPart) {
   for (const Keys keys : {Keys::mainRow, Keys::keypadInNumLock, Keys::capsLock, Keys::rightShift}) {
     for (const double stall : {150.0, 800.0}) {
       const QString code = codeFor(keys);
