@@ -181,6 +181,9 @@ struct Pace {
   double ms;
   bool jitter;
 };
+void PrintTo(const Pace& pace, std::ostream* out) {
+  *out << pace.ms << " ms" << (pace.jitter ? " and a few" : " exactly");
+}
 QList<double> gapsAt(Pace pace, qsizetype keys, std::mt19937& random) {
   std::uniform_real_distribution<double> jitter(-3, 3);
   QList<double> gaps{120};  // the pause before a scan

@@ -133,7 +133,13 @@ void XKeyboard::type(QList<Stroke> strokes) {
     // past a whole one, keys a whole number of milliseconds apart are stamped that far apart.
     const auto start = ceil<milliseconds>(steady_clock::now()) + microseconds(50);
     for (qsizetype i = 0; i < keys.size(); ++i) {
-      std::this_thread::sleep_until(start + microseconds(qint64(strokes[i].atMs * 1000)));
+      // A sleeping thread wakes up to a millisecond or two late now and then, which the server's
+      // whole milliseconds show: it sleeps until just before the stroke and waits out the rest
+      // awake.
+      const auto due = start + microseconds(qint64(strokes[i].atMs * 1000));
+      std::this_thread::sleep_until(due - microseconds(1500));
+      while (steady_clock::now() < due) {
+      }
       sent[i] = steady_clock::now();
       xcb_test_fake_input(x->c, keys[i].second, keys[i].first, 0, XCB_NONE, 0, 0, 0);
       xcb_flush(x->c);
