@@ -34,7 +34,12 @@ export KELVU_API_URL="http://127.0.0.1:$(cat "$port_file")/api/"
 # one is needed.
 export KELVU_TIME_SERVER="$(cat "$time_file")"
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+# The till's key gate needs an X server's key stamps and round trip: where one is reachable, also
+# inside a Wayland session (its X server), the application runs on it (it picks X itself as
+# well); with Wayland alone, on Wayland.
+if [ -n "${DISPLAY:-}" ]; then
+  QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb} "$app"
+elif [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$app"
 else
   # A free display number: another virtual server (a test run, a second till) may hold one.

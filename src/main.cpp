@@ -22,6 +22,14 @@ void limitSharedPictureTexture() {
   if (!qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) qputenv("QSG_ATLAS_HEIGHT", "512");
 }
 
+// The key gate tells a scanner from a person by the X server's key stamps and a round trip to
+// it (presentation/widgets/key_gate.h): where an X server is reachable, inside a Wayland
+// session too (its X server), the till runs on it. A platform chosen by hand is kept.
+void preferX() {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 QCoro::Task<> start(QQmlApplicationEngine& engine) {
   try {
     co_await kelvu::runStartup(kelvu::productionStartupSteps([&engine] {
@@ -41,6 +49,7 @@ QCoro::Task<> start(QQmlApplicationEngine& engine) {
 int main(int argc, char* argv[]) {
   kelvu::limitFreedMemoryKept();
   limitSharedPictureTexture();
+  preferX();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kelvu"));
   QGuiApplication::setOrganizationName(QStringLiteral("Kelvu"));

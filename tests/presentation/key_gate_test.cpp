@@ -42,28 +42,48 @@ std::ostream& operator<<(std::ostream& out, const GateKey& k) {
 }
 
 // A window fed through a gate of its own, as the application's windows are: a key the gate lets
-// pass goes on to the window at once; one it holds back reaches it later, or never.
+// pass goes on to the window at once; one it holds back reaches it later, or never. Sent
+// through the application, the keys come as the window system's do: the gate, started, takes
+// their times as they arrive and then the keys at the shown window.
+enum class Route { toTheGate, throughTheApplication };
 class GateRig : public QObject {
  public:
-  GateRig() {
+  explicit GateRig(Route route = Route::toTheGate) : route(route) {
     window.installEventFilter(this);
     QObject::connect(&gate, &KeyGate::scanned, [this](QWindow*, const QString& c) { scans << c; });
     QObject::connect(&gate, &KeyGate::typed, [this](QWindow*, const QString& c) { typed << c; });
+    if (route == Route::throughTheApplication) {
+      // The application's own gate would take the keys first.
+      KeyGate::instance().stop();
+      gate.start();
+      window.show();
+    }
+  }
+  ~GateRig() override {
+    if (route != Route::throughTheApplication) return;
+    gate.stop();
+    KeyGate::instance().start();
   }
   // Pressed `gap` ms after the previous press and let go 1 ms later, or, with `release` false,
   // only pressed.
-  void key(int key, const QString& text, ulong gap, Qt::KeyboardModifiers modifiers = {},
+  void key(int key, const QString& text, quint64 gap, Qt::KeyboardModifiers modifiers = {},
            bool release = true, quint32 scanCode = 0) {
     stamp += gap;
     send(QEvent::KeyPress, key, text, modifiers, stamp, false, scanCode);
     if (release) send(QEvent::KeyRelease, key, text, modifiers, stamp + 1, false, scanCode);
   }
   void send(QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers modifiers,
-            ulong at, bool autoRepeat = false, quint32 scanCode = 0) {
+            quint64 at, bool autoRepeat = false, quint32 scanCode = 0) {
     QKeyEvent e(type, key, modifiers, scanCode, 0, 0, text, autoRepeat);
-    e.setTimestamp(at);
+    // The X server's times: 32-bit milliseconds.
+    e.setTimestamp(quint32(at));
     sent << keyOf(e);
-    if (!gate.take(&window, e)) QCoreApplication::sendEvent(&window, &e);
+    if (route == Route::throughTheApplication) {
+      QSpontaneKeyEvent::setSpontaneous(&e);
+      qApp->notify(&window, &e);
+    } else if (!gate.take(&window, e)) {
+      QCoreApplication::sendEvent(&window, &e);
+    }
   }
   // What the window got once the gate let go of everything.
   QList<GateKey> reachedInTheEnd() {
@@ -71,9 +91,10 @@ class GateRig : public QObject {
     return reached;
   }
 
+  const Route route;
   KeyGate gate;
   QWindow window;
-  ulong stamp = 100000;
+  quint64 stamp = 100000;
   QList<GateKey> sent;
   QList<GateKey> reached;
   QStringList scans;
@@ -292,6 +313,72 @@ TEST(KeyGate, ABurstRightAfterAPersonsKeyIsNeverScannedInPart) {
     EXPECT_EQ(reached, c.scan ? t.sent.mid(0, personsKeys) : t.sent);
     EXPECT_EQ(t.typed, c.scan ? QStringList{} : QStringList{"12345"});
   }
+}
+
+// The X server's times are 32-bit milliseconds, which wrap every 49.7 days of its uptime, and a
+// till is often left running: keys typed across the wrap are judged as any others, one stamped
+// 0 too. A scanner's code is scanned whole; a person's keys reach the window in order, and a
+// quick typed code is whole.
+TEST(KeyGate, KeysTypedAcrossTheClocksWrapAreJudgedAsAnyOther) {
+  constexpr quint64 kWrap = quint64(1) << 32;
+  const QString code = QStringLiteral("4780000000017");
+  struct Case {
+    const char* name;
+    quint64 first;  // the first key's time, before it is cut to 32 bits
+    quint64 gap;
+    bool scanner;
+  };
+  const Case cases[] = {
+      {"a scanner far from the wrap", 1'000'000, 4, true},
+      {"a scanner, its sixth key stamped 0", kWrap - 20, 4, true},
+      {"a scanner, the wrap after its first key", kWrap - 2, 4, true},
+      {"a scanner at its slowest", kWrap - 130, 50, true},
+      {"a quick person", kWrap - 170, 80, false},
+      {"a person", kWrap - 250, 250, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GateRig t(Route::throughTheApplication);
+    t.stamp = c.first - 300;
+    const QString keys = c.scanner ? code : code.left(4);
+    for (int i = 0; i < keys.size(); ++i)
+      t.key(keys[i].unicode(), QString(keys[i]), i ? c.gap : 300);
+    t.key(Qt::Key_Return, "\r", c.gap);
+    const auto reached = t.reachedInTheEnd();
+    EXPECT_EQ(t.scans, c.scanner ? QStringList{code} : QStringList{});
+    EXPECT_EQ(reached, c.scanner ? QList<GateKey>{} : t.sent);
+    EXPECT_EQ(t.typed,
+              c.gap <= KeyGate::kTypedCodeMs && !c.scanner ? QStringList{keys} : QStringList{});
+  }
+}
+
+// A scanner, or the X server reading it, stalls for longer than a person's pause inside a code:
+// the keys before the stall, at a scanner's pace, were handed on as a person's. The rest is
+// never looked up on its own, nor is any part of the code a typed one: every key reaches the
+// window in order, and the cashier scans again, which is scanned whole. The stall may come
+// after any of the code's keys but the first (one key has no pace), or before its last key.
+TEST(KeyGate, AStallInsideACodeLooksNothingUpInPart) {
+  const QString code = QStringLiteral("4780000000017");
+  for (const quint64 stall : {150, 800})
+    for (const auto& lastKey : {kLastKeys[0], kLastKeys[2]})
+      for (const qsizetype at : {2, 7, 12, 13}) {
+        SCOPED_TRACE(::testing::Message()
+                     << stall << " ms after key " << at << ", then " << lastKey.name);
+        GateRig t;
+        for (qsizetype i = 0; i < code.size(); ++i)
+          t.key(code[i].unicode(), QString(code[i]), i == 0 ? 300 : i == at ? stall : 4);
+        t.key(lastKey.key, QString::fromLatin1(lastKey.text), at == code.size() ? stall : 4,
+              lastKey.modifiers);
+        EXPECT_EQ(t.reachedInTheEnd(), t.sent);
+        EXPECT_EQ(t.scans, QStringList{});
+        EXPECT_EQ(t.typed, QStringList{});
+        const qsizetype typed = t.sent.size();
+        for (qsizetype i = 0; i < code.size(); ++i)
+          t.key(code[i].unicode(), QString(code[i]), i == 0 ? 300 : 4);
+        t.key(lastKey.key, QString::fromLatin1(lastKey.text), 4, lastKey.modifiers);
+        EXPECT_EQ(t.reachedInTheEnd(), t.sent.mid(0, typed)) << "scanned again";
+        EXPECT_EQ(t.scans, QStringList{code});
+      }
 }
 
 // A person's keys reach the window a scanner's interval after the last at most, whatever the

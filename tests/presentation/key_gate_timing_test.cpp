@@ -2,11 +2,16 @@
 // The application's key gate against keys typed through the X server at a device's pace, from a
 // thread of their own, while the program is now and then too busy to read them: the keys come
 // to it late and bunched, stamped with when they were typed. A scanner's code within the gate's
-// pace is scanned whole and once, whichever keys it types its characters with, and none of its
-// keys reaches the window; a person's keys all reach it, in order.
+// pace, to its very edge, is scanned whole and once, whichever keys it types its characters
+// with, and none of its keys reaches the window; one that stalls inside a code has no part of it
+// looked up; a person's keys all reach the window, in order.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -94,9 +99,29 @@ Typing typingOf(const QString& code, Keys keys, const QList<double>& gaps, unsig
   return t;
 }
 
+// The X server stamps a key when it handles it, and on a busy machine it handles one now and
+// then a few milliseconds late, which takes a sample off the pace it was typed at. A device's
+// keys are stamped as they come: this process's own server (support/own_display) handles them
+// at once, as the keyboard's real-time thread types them, where the process may make it so.
+void serverOnTime() {
+  const QByteArray self = QByteArray::number(::getpid());
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    // "pid (name) state parent ..."
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (!line.contains("(Xvfb)") || after.value(1) != self) continue;
+    sched_param realTime{};
+    realTime.sched_priority = 1;
+    ::sched_setscheduler(pid.toInt(), SCHED_FIFO, &realTime);
+  }
+}
+
 class Rig {
  public:
   Rig() {
+    serverOnTime();
     window.resize(200, 100);
     window.show();
     window.requestActivate();
@@ -118,18 +143,22 @@ class Rig {
              return arrivals.stamps.size() >= presses && !KeyGate::instance().holding();
            });
   }
-  // The gaps between the keys as the X server stamped them.
+  // The gaps between the keys as the X server stamped them: the first, between the first and
+  // the second character.
+  QList<qint64> gaps() const {
+    QList<qint64> out;
+    for (qsizetype i = 1; i < arrivals.stamps.size(); ++i)
+      out << arrivals.stamps[i] - arrivals.stamps[i - 1];
+    return out;
+  }
   QString stampedGaps() const {
     QString out;
-    for (qsizetype i = 1; i < arrivals.stamps.size(); ++i)
-      out += QStringLiteral(" %1").arg(arrivals.stamps[i] - arrivals.stamps[i - 1]);
+    for (const qint64 gap : gaps()) out += QStringLiteral(" %1").arg(gap);
     return out;
   }
   qint64 largestGap() const {
-    qint64 largest = 0;
-    for (qsizetype i = 1; i < arrivals.stamps.size(); ++i)
-      largest = std::max(largest, arrivals.stamps[i] - arrivals.stamps[i - 1]);
-    return largest;
+    const QList<qint64> all = gaps();
+    return all.isEmpty() ? 0 : *std::max_element(all.cbegin(), all.cend());
   }
   void clear() {
     window.reached.clear();
@@ -146,25 +175,43 @@ class Rig {
   bool focused = false;
 };
 
-// A few ms either side of the pace, never past the gate's interval.
-QList<double> gapsAt(double pace, qsizetype keys, std::mt19937& random) {
+// A scanner's pace: a few ms either side of it, never past the gate's interval, or exactly the
+// interval itself.
+struct Pace {
+  double ms;
+  bool jitter;
+};
+void PrintTo(const Pace& pace, std::ostream* out) {
+  *out << pace.ms << " ms" << (pace.jitter ? " and a few" : " exactly");
+}
+QList<double> gapsAt(Pace pace, qsizetype keys, std::mt19937& random) {
   std::uniform_real_distribution<double> jitter(-3, 3);
   QList<double> gaps{120};  // the pause before a scan
   for (qsizetype i = 0; i < keys; ++i)
-    gaps << std::clamp(pace + jitter(random), 1.0, double(KeyGate::kScannerKeyMs) - 1);
+    gaps << (pace.jitter
+                 ? std::clamp(pace.ms + jitter(random), 1.0, double(KeyGate::kScannerKeyMs) - 1)
+                 : pace.ms);
   return gaps;
 }
 
-class ScannerPace : public ::testing::TestWithParam<double> {};
+// The rig, and random choices that a failure can be repeated from: its seed is in every message.
+class TypingThroughX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.focused);
+    ASSERT_EQ(rig.keyboard.error(), QString());
+  }
+
+  Rig rig;
+  const unsigned seed = std::random_device{}();
+  const ::testing::ScopedTrace trace{__FILE__, __LINE__, ::testing::Message() << "seed " << seed};
+  std::mt19937 random{seed};
+};
+
+class ScannerPace : public TypingThroughX, public ::testing::WithParamInterface<Pace> {};
 
 TEST_P(ScannerPace, AScanIsTakenWholeAndOnceWhileTheProgramIsBusy) {
-  Rig rig;
-  ASSERT_TRUE(rig.focused);
-  ASSERT_EQ(rig.keyboard.error(), QString());
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE(::testing::Message() << "seed " << seed);
-  std::mt19937 random(seed);
-  const double pace = GetParam();
+  const Pace pace = GetParam();
   for (const Keys keys : {Keys::mainRow, Keys::keypadInNumLock, Keys::capsLock, Keys::rightShift}) {
     for (int sample = 0; sample < 2; ++sample) {
       const QString code = codeFor(keys);
@@ -183,7 +230,10 @@ TEST_P(ScannerPace, AScanIsTakenWholeAndOnceWhileTheProgramIsBusy) {
         SCOPED_TRACE(trace);
         rig.clear();
         ASSERT_TRUE(rig.type(typing, code.size() + 1));
-        if (rig.largestGap() > KeyGate::kScannerKeyMs) {
+        // At the interval itself, a sample whose largest gap the X server did not stamp
+        // exactly at it (a key it took a millisecond late) does not test the edge.
+        if (pace.jitter ? rig.largestGap() > KeyGate::kScannerKeyMs
+                        : rig.largestGap() != KeyGate::kScannerKeyMs) {
           if (attempt < 30) continue;
           GTEST_SKIP() << "the X server could not keep the pace on this machine: the gaps were"
                        << rig.stampedGaps().toStdString();
@@ -198,8 +248,55 @@ TEST_P(ScannerPace, AScanIsTakenWholeAndOnceWhileTheProgramIsBusy) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paces, ScannerPace, ::testing::Values(3, 30, 40, 45, 49),
-                         [](const auto& info) { return "Every" + std::to_string(int(info.param)) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(Paces, ScannerPace,
+                         ::testing::Values(Pace{3, true}, Pace{30, true}, Pace{40, true},
+                                           Pace{45, true}, Pace{49, true}, Pace{50, false}),
+                         [](const auto& info) {
+                           return "Every" + std::to_string(int(info.param.ms)) + "ms" +
+                                  (info.param.jitter ? "" : "Exactly");
+                         });
+
+// A scanner, or the X server reading it, stalls inside a code for longer than a person's pause
+// (the X server's stamps are what count): the keys before the stall, at a scanner's pace, went
+// to the window as a person's, so nothing is looked up in part. Every key of the code reaches
+// the window in order, and no code is scanned or typed. The stall comes after the second
+// character at the earliest (one key alone has no pace), or before the end key.
+using ScannerStall = TypingThroughX;
+
+TEST_F(ScannerStall, NothingIsLookedUpInPart) {
+  for (const Keys keys : {Keys::mainRow, Keys::keypadInNumLock, Keys::capsLock, Keys::rightShift}) {
+    for (const double stall : {150.0, 800.0}) {
+      const QString code = codeFor(keys);
+      const unsigned end = kEnds[random() % std::size(kEnds)];
+      const qsizetype at = 2 + qsizetype(random() % (code.size() - 1));
+      QStringList expected = code.split(QString(), Qt::SkipEmptyParts);
+      expected << (end == keysym::kTab ? QStringLiteral("Tab") : QStringLiteral("Enter"));
+      for (int attempt = 0;; ++attempt) {
+        QList<double> gaps = gapsAt({30, true}, code.size(), random);
+        gaps[at] = stall;
+        const Typing typing = typingOf(code, keys, gaps, end);
+        SCOPED_TRACE(std::string(nameOf(keys)) + ", end " + std::to_string(end) + ", gaps" +
+                     typing.trace.toStdString());
+        rig.clear();
+        ASSERT_TRUE(rig.type(typing, code.size() + 1));
+        // As stamped: within the interval but for the stall, which is past a person's pause
+        // and within the time a broken code's tail is looked for.
+        QList<qint64> stamped = rig.gaps();
+        const qint64 stalled = stamped.takeAt(at - 1);
+        if (stalled <= KeyGate::kTypedCodeMs || stalled > KeyGate::kBrokenScanMs ||
+            *std::max_element(stamped.cbegin(), stamped.cend()) > KeyGate::kScannerKeyMs) {
+          if (attempt < 30) continue;
+          GTEST_SKIP() << "the X server could not keep the pace on this machine: the gaps were"
+                       << rig.stampedGaps().toStdString();
+        }
+        EXPECT_EQ(rig.scans, QStringList{});
+        EXPECT_EQ(rig.typed, QStringList{});
+        EXPECT_EQ(rig.window.reached.filter(QRegularExpression("^(.|Enter|Tab)$")), expected);
+        break;
+      }
+    }
+  }
+}
 
 // A person's keys, however the program's busy spells bunch them up, reach the window all and in
 // order, Enter included.

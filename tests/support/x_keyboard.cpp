@@ -30,19 +30,20 @@ QList<XKeyboard::Stroke> XKeyboard::scanOf(const QString& code, Keys keys,
                                            const QList<double>& gapsMs, unsigned endKeysym) {
   QList<Stroke> out;
   double at = 0;
-  const auto stroke = [&](unsigned sym, double after) {
-    out << Stroke{sym, true, at + after} << Stroke{sym, false, at + after + 0.4};
+  // The character's own key goes down at its time, the keys around it just before and after.
+  const auto stroke = [&](unsigned sym) {
+    out << Stroke{sym, true, at} << Stroke{sym, false, at + 0.4};
   };
   // A lock on at the first press (it was off) and off at the second release, around a key.
   const auto locked = [&](unsigned lock, unsigned sym) {
-    out << Stroke{lock, true, at} << Stroke{lock, false, at + 0.2};
-    stroke(sym, 0.4);
-    out << Stroke{lock, true, at + 1.2} << Stroke{lock, false, at + 1.4};
+    out << Stroke{lock, true, at - 0.4} << Stroke{lock, false, at - 0.2};
+    stroke(sym);
+    out << Stroke{lock, true, at + 0.8} << Stroke{lock, false, at + 1.0};
   };
   for (qsizetype i = 0; i <= code.size(); ++i) {
     at += gapsMs.value(i);
     if (i == code.size()) {
-      stroke(endKeysym, 0);
+      stroke(endKeysym);
       break;
     }
     const QChar c = code[i];
@@ -52,11 +53,11 @@ QList<XKeyboard::Stroke> XKeyboard::scanOf(const QString& code, Keys keys,
     } else if (keys == Keys::capsLock && c.isLetter()) {
       locked(keysym::kCapsLock, lower);
     } else if (keys == Keys::rightShift && c.isLetter()) {
-      out << Stroke{keysym::kShiftRight, true, at};
-      stroke(lower, 0.4);
-      out << Stroke{keysym::kShiftRight, false, at + 1.2};
+      out << Stroke{keysym::kShiftRight, true, at - 0.4};
+      stroke(lower);
+      out << Stroke{keysym::kShiftRight, false, at + 0.8};
     } else {
-      stroke(lower, 0);
+      stroke(lower);
     }
   }
   return out;
@@ -120,15 +121,26 @@ void XKeyboard::type(QList<Stroke> strokes) {
     }
     std::free(focus);
   }
-  m_thread = std::thread([x = m_x.get(), keys, strokes] {
+  m_sentAt.clear();
+  m_sentAt.resize(keys.size());
+  m_thread = std::thread([x = m_x.get(), keys, strokes, sent = m_sentAt.data()] {
+    using namespace std::chrono;
     // A device does not wait for the processor: the thread that plays one should not either.
     sched_param realTime{};
     realTime.sched_priority = 1;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime);
-    const auto start = std::chrono::steady_clock::now();
+    // The X server stamps a key with the monotonic clock cut to whole milliseconds: begun just
+    // past a whole one, keys a whole number of milliseconds apart are stamped that far apart.
+    const auto start = ceil<milliseconds>(steady_clock::now()) + microseconds(50);
     for (qsizetype i = 0; i < keys.size(); ++i) {
-      std::this_thread::sleep_until(
-          start + std::chrono::microseconds(qint64(strokes[i].atMs * 1000)));
+      // A sleeping thread wakes up to a millisecond or two late now and then, which the server's
+      // whole milliseconds show: it sleeps until just before the stroke and waits out the rest
+      // awake.
+      const auto due = start + microseconds(qint64(strokes[i].atMs * 1000));
+      std::this_thread::sleep_until(due - microseconds(1500));
+      while (steady_clock::now() < due) {
+      }
+      sent[i] = steady_clock::now();
       xcb_test_fake_input(x->c, keys[i].second, keys[i].first, 0, XCB_NONE, 0, 0, 0);
       xcb_flush(x->c);
     }

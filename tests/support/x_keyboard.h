@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -45,6 +46,9 @@ class XKeyboard {
   // The largest gap between those, in ms.
   qint64 largestGap() const;
   QString gaps() const;
+  // When each stroke of the last typing went to the server, on the monotonic clock; after
+  // finish().
+  QList<std::chrono::steady_clock::time_point> sentAt() const { return m_sentAt; }
 
  private:
   struct Connection;
@@ -53,6 +57,7 @@ class XKeyboard {
   QString m_error;
   QString m_typingError;
   QList<qint64> m_stamps;
+  QList<std::chrono::steady_clock::time_point> m_sentAt;
   // The keys whose presses count for stamps().
   QList<unsigned> m_counted;
 };

@@ -320,12 +320,20 @@ bool KeyGate::take(QWindow* window, const QKeyEvent& e) {
   const std::optional<Typed> arrival = m_arrivals.take(e);
   Typed typed{arrivedNow, false, arrivedNow};
   if (e.timestamp() != 0)
-    typed = {qint64(e.timestamp()), true, arrival ? arrival->arrived : arrivedNow};
+    typed = {timeOfStamp(e.timestamp()), true, arrival ? arrival->arrived : arrivedNow};
   else if (arrival)
     typed = *arrival;
   typed.repeat = repeats(e, typed);
   if (e.type() == QEvent::KeyPress) return takePress(window, e, typed);
   return takeRelease(window, e, typed);
+}
+
+qint64 KeyGate::timeOfStamp(quint64 stamp) {
+  const auto low = quint32(stamp);
+  // The difference of two 32-bit times, read as signed, is right across the wrap.
+  m_lastStampTime = m_lastStampTime ? *m_lastStampTime + qint32(low - m_lastStamp) : qint64(low);
+  m_lastStamp = low;
+  return *m_lastStampTime;
 }
 
 bool KeyGate::repeats(const QKeyEvent& e, const Typed& typed) {
@@ -334,8 +342,7 @@ bool KeyGate::repeats(const QKeyEvent& e, const Typed& typed) {
   // down, and a scanner typing "00" sends just that: a key is held down only once it has been
   // down longer than keyboards wait before they repeat it.
   const bool repeat = e.isAutoRepeat() &&
-                      (pressed == m_pressed.cend() || pressed->stamped != typed.stamped ||
-                       typed.at < pressed->at || typed.at - pressed->at >= kHeldKeyMs);
+                      (pressed == m_pressed.cend() || !typedWithin(*pressed, typed, kHeldKeyMs));
   if (e.type() == QEvent::KeyPress && !repeat) m_pressed.insert(e.key(), typed);
   return repeat;
 }
@@ -346,8 +353,7 @@ bool KeyGate::takePress(QWindow* window, const QKeyEvent& e, Typed typed) {
   const Kind kind = kindOf(e, typed.repeat);
   if (holding()) {
     // A key from another clock (one that runs backwards from here) starts a new burst.
-    const bool continues = typed.stamped == m_last.stamped && typed.at >= m_last.at &&
-                           typed.at - m_last.at <= kScannerKeyMs;
+    const bool continues = typedWithin(m_last, typed, kScannerKeyMs);
     if (kind == Kind::other) {
       // No scanner sends it: what came before it is a person's, and reaches the window first.
       handOn();
@@ -369,6 +375,8 @@ bool KeyGate::takePress(QWindow* window, const QKeyEvent& e, Typed typed) {
   // key no scanner sends.
   if (kind != Kind::character || characterOf(e) == QLatin1Char(' ')) {
     noteTyped(window, e, typed);
+    // What was typed ended with it: the next burst is judged on its own.
+    if (kind == Kind::end) m_brokenAt.reset();
     return false;
   }
   hold(window, e, typed, true);
@@ -401,29 +409,34 @@ void KeyGate::hold(QWindow* window, const QKeyEvent& e, Typed typed, bool ofBurs
   m_last = typed;
   m_burstWindow = window;
   m_burstKeys.append(idOf(e));
+  ++m_presses;
   if (kindOf(e, false) == Kind::character) {
     const QChar c = characterOf(e);
     m_code.append(c);
     ++m_chars;
     m_endsWithSpace = c == QLatin1Char(' ');
   }
-  // The interval ends a scanner's interval after the key was typed, read on this clock.
-  m_silence.start(int(std::clamp<qint64>(m_last.at + m_lag + kScannerKeyMs - now(), 0,
-                                         kScannerKeyMs)));
+  m_silence.start(int(std::clamp<qint64>(intervalEnd() - now(), 0, kScannerKeyMs + kClockEdgeMs)));
+}
+
+qint64 KeyGate::intervalEnd() const {
+  // A scanner's interval after the last key was typed, read on this clock.
+  return m_last.at + m_lag + kScannerKeyMs + kClockEdgeMs;
 }
 
 bool KeyGate::isScan() const {
   // The rest of a code whose first keys reached a control as a person's is typing too: looked
   // up alone, it would find another product.
-  const bool afterAPerson = m_personAt.at >= 0 && m_personAt.stamped == m_first.stamped &&
-                            m_first.at >= m_personAt.at &&
-                            m_first.at - m_personAt.at <= kTypedCodeMs;
-  return !afterAPerson;
+  return !typedWithin(m_personAt, m_first, kTypedCodeMs) && !followsABrokenBurst();
+}
+
+bool KeyGate::followsABrokenBurst() const {
+  return typedWithin(m_brokenAt, m_first, kBrokenScanMs);
 }
 
 void KeyGate::settle() {
   if (!holding()) return;
-  const qint64 end = m_last.at + m_lag + kScannerKeyMs;
+  const qint64 end = intervalEnd();
   if (now() < end) {
     m_silence.start(int(end - now()));
     return;
@@ -455,10 +468,15 @@ void KeyGate::settle() {
 
 void KeyGate::silence() {
   if (!holding()) return;
-  if (m_chars >= kSpaceEndedScanLength && m_endsWithSpace && isScan())
+  if (m_chars >= kSpaceEndedScanLength && m_endsWithSpace && isScan()) {
     scan(m_code.trimmed());
-  else
-    handOn();
+    return;
+  }
+  // Two keys or more within a scanner's interval, and none after them: a person's quick keys,
+  // or the head of a code whose scanner stalled.
+  const std::optional<Typed> broken = m_presses > 1 ? std::optional<Typed>(m_last) : std::nullopt;
+  handOn();
+  if (broken) m_brokenAt = broken;
 }
 
 void KeyGate::endBurst() {
@@ -466,6 +484,7 @@ void KeyGate::endBurst() {
   m_burstKeys.clear();
   m_code.clear();
   m_chars = 0;
+  m_presses = 0;
   m_endsWithSpace = false;
 }
 
@@ -484,7 +503,7 @@ void KeyGate::scan(QString code) {
   endBurst();
   // Its keys made no typed code either.
   m_typed.clear();
-  m_typedAt = {-1, false, 0};
+  m_typedAt.reset();
   // Releases of keys pressed before the burst reach the window, as their presses did.
   for (const Held& h : held)
     if (!h.ofBurst) deliver(h);
@@ -506,16 +525,16 @@ void KeyGate::noteTyped(QWindow* window, const QKeyEvent& e, Typed at) {
   // A person's Tab moves the focus and makes no code.
   const QChar c = enter || modifier || isTab(e) ? QChar() : characterOf(e);
   if (!enter && !modifier && c.isNull()) return;
-  if (m_typedAt.at >= 0 && (at.stamped != m_typedAt.stamped || at.at < m_typedAt.at ||
-                            at.at - m_typedAt.at > kTypedCodeMs))
-    m_typed.clear();
+  if (!typedWithin(m_typedAt, at, kTypedCodeMs)) m_typed.clear();
   m_typedAt = at;
   if (enter) {
     const QString code = std::exchange(m_typed, {});
-    if (!code.isEmpty()) emit typed(window, code);
+    if (!code.isEmpty() && !m_typedInPart) emit typed(window, code);
     return;
   }
   if (c.isNull()) return;
+  // The tail of a code whose head was typed before a stall is no code.
+  if (m_typed.isEmpty()) m_typedInPart = typedWithin(m_brokenAt, at, kBrokenScanMs);
   m_typed.append(c);
   m_personAt = at;
 }
@@ -557,8 +576,11 @@ bool KeyGate::ArrivalTimes::eventFilter(QObject* watched, QEvent* event) {
   if (auto* window = qobject_cast<QWindow*>(watched)) m_gate.observe(window);
   if (!event->spontaneous()) return false;
   const auto* e = static_cast<QKeyEvent*>(event);
-  if (e->timestamp() == 0) return false;
-  m_keys.append({e->type(), e->key(), e->nativeScanCode(), e->timestamp(), m_gate.now()});
+  // The X server stamps every key it sends, 0 too once its clock wraps; elsewhere 0 is no time.
+  static const bool everyKeyStamped = QGuiApplication::platformName() == QLatin1String("xcb");
+  if (e->timestamp() == 0 && !everyKeyStamped) return false;
+  m_keys.append(
+      {e->type(), e->key(), e->nativeScanCode(), m_gate.timeOfStamp(e->timestamp()), m_gate.now()});
   // More than a whole burst's keys waiting means they went where no gate looks.
   constexpr qsizetype kKept = 128;
   if (m_keys.size() > kKept) m_keys.removeFirst();
@@ -570,7 +592,7 @@ std::optional<KeyGate::Typed> KeyGate::ArrivalTimes::take(const QKeyEvent& event
     const Arrival& k = m_keys.at(i);
     if (k.type != event.type() || k.key != event.key() || k.scanCode != event.nativeScanCode())
       continue;
-    const Typed typed{qint64(k.stamp), true, k.arrived};
+    const Typed typed{k.at, true, k.arrived};
     m_keys.remove(0, i + 1);
     m_lastBack = m_gate.now();
     return typed;
@@ -582,8 +604,7 @@ bool KeyGate::ArrivalTimes::onItsWay(const Typed& after, qint64 within) const {
   if (!after.stamped) return false;
   const qint64 now = m_gate.now();
   return std::any_of(m_keys.cbegin(), m_keys.cend(), [&](const Arrival& k) {
-    const auto at = qint64(k.stamp);
-    return k.type == QEvent::KeyPress && at >= after.at && at - after.at <= within &&
+    return k.type == QEvent::KeyPress && typedWithin(after, {k.at, true, k.arrived}, within) &&
            now - std::max(k.arrived, m_lastBack) < kScreenReaderLimitMs;
   });
 }

@@ -19,6 +19,9 @@
 // all at once. A burst is over only once the program knows no key typed within the interval
 // after its last is still on its way: the interval has passed on the window system's clock, and
 // a round trip to the window system has brought in every key it had already sent (WindowMark).
+// The window system's times are 32-bit milliseconds that wrap every 49.7 days, and a till is
+// left running for longer: they are read onto a clock that runs on across the wrap
+// (timeOfStamp()) before anything compares them.
 //
 // Keys no scanner sends pass at once: those with Control, Alt or Meta (shortcuts and hotkeys),
 // function and move keys, Escape, Backspace, and a key held down (its repeats come at a
@@ -33,7 +36,11 @@
 //
 // A code is never looked up in part: a burst that follows a person's key closer than
 // kTypedCodeMs is the rest of what was being typed (a scanner too slow for the gate, say), and
-// is handed on as typing too.
+// is handed on as typing too. So is one that follows keys at a scanner's pace handed on as a
+// person's closer than kBrokenScanMs: a scanner, or the window system reading it, that stalls
+// inside a code has its head typed into the control, and its tail, looked up alone, could find
+// another product. Neither makes a typed code in part either: the cashier sees the code in the
+// control and scans again.
 //
 // The keys are taken at the shown window they go to, after the application's own filters:
 // while a screen reader listens, the toolkit's accessibility layer takes every key there, asks
@@ -62,6 +69,12 @@ class KeyGate : public QObject {
   // No person keeps up a key every 50 ms, while a scanner types one every few (the slowest
   // sold, 30 to 45). Keys held back wait until this long has passed after the last was typed.
   static constexpr qint64 kScannerKeyMs = 50;
+  // The window system's clock and the gate's are read in whole milliseconds, each cut down, and
+  // an X server may read the kernel's coarse clock, up to a millisecond behind: a key stamped
+  // kScannerKeyMs after the last may have reached the window system this much later than the
+  // gate's clock says the interval ended. The gate waits that long too before it asks the
+  // window system whether a key is on its way.
+  static constexpr qint64 kClockEdgeMs = 3;
   // A burst at a scanner's pace of at least this many characters that ends with Enter or Tab,
   // also at that pace, is a scan; a shorter one (a quick person's "12" and Enter) is typing.
   static constexpr int kScanLength = 3;
@@ -75,6 +88,10 @@ class KeyGate : public QObject {
   // does; those keys reach their control all the same. A burst that begins this soon after a
   // person's key is typing as well.
   static constexpr qint64 kTypedCodeMs = 100;
+  // Keys at a scanner's pace handed on as a person's because no key followed within the
+  // interval may be the head of a code whose scanner stalled: a burst that begins this soon
+  // after them is its tail, and typing, until an Enter or a Tab ends what was typed.
+  static constexpr qint64 kBrokenScanMs = 1000;
   // No keyboard repeats a key held down sooner than this (they wait a quarter of a second and
   // more), while a scanner strikes one key twice within its interval.
   static constexpr qint64 kHeldKeyMs = 200;
@@ -133,7 +150,8 @@ class KeyGate : public QObject {
     bool operator==(const KeyId&) const = default;
   };
   static KeyId idOf(const QKeyEvent& e) { return {e.key(), e.nativeScanCode()}; }
-  // When a key was typed: the window system's time where it gives one, else when it arrived.
+  // When a key was typed: the window system's time where it gives one (timeOfStamp()), else
+  // when it arrived.
   struct Typed {
     qint64 at;
     bool stamped;
@@ -142,6 +160,15 @@ class KeyGate : public QObject {
     // The key held down, repeating.
     bool repeat = false;
   };
+  // Whether `later` was typed at most `ms` after `earlier` (and not before it), on one clock.
+  static bool typedWithin(const std::optional<Typed>& earlier, const Typed& later, qint64 ms) {
+    return earlier && earlier->stamped == later.stamped && later.at >= earlier->at &&
+           later.at - earlier->at <= ms;
+  }
+  // A window system's time of a key on a clock that runs on across the wrap of its 32 bits:
+  // the time nearest the one read last (keys come less than 24 days apart, and in order but
+  // for a few).
+  qint64 timeOfStamp(quint64 stamp);
   struct Held {
     QPointer<QWindow> window;
     std::shared_ptr<QKeyEvent> event;
@@ -160,10 +187,13 @@ class KeyGate : public QObject {
   // The burst, ended by `end` (an Enter or a Tab) or by the silence after a space: a scan
   // unless it is the rest of a person's typing.
   bool isScan() const;
+  // Whether the burst began soon after keys at a scanner's pace handed on as a person's.
+  bool followsABrokenBurst() const;
   // The interval after the last key has passed, or will: once it has on the window system's
   // clock and every key it sent before is in, the burst is over.
   void settle();
-  void settled();
+  // When the interval after the burst's last key ends, on the gate's clock.
+  qint64 intervalEnd() const;
   // No key came for a scanner's interval, or the next came later: a long burst ended by a
   // space is a scan, anything else typing.
   void silence();
@@ -191,11 +221,21 @@ class KeyGate : public QObject {
   QList<KeyId> m_burstKeys;
   QList<KeyId> m_dropped;
   QTimer m_silence;
-  // A person's quick keys so far, and when the last came.
+  // Presses of the burst (characters, Shift and lock keys).
+  int m_presses = 0;
+  // A person's quick keys so far, and when the last came; whether the first followed a broken
+  // burst, which makes them no code.
   QString m_typed;
-  Typed m_typedAt{-1, false, 0};
+  std::optional<Typed> m_typedAt;
+  bool m_typedInPart = false;
   // The last character that reached a control as a person's.
-  Typed m_personAt{-1, false, 0};
+  std::optional<Typed> m_personAt;
+  // The last press of keys at a scanner's pace handed on as a person's for want of a key
+  // within the interval, until an Enter or a Tab.
+  std::optional<Typed> m_brokenAt;
+  // The last window system's time read, and where it lies on the gate's clock of typed times.
+  quint32 m_lastStamp = 0;
+  std::optional<qint64> m_lastStampTime;
   // When each key was last struck (not repeated).
   QHash<int, Typed> m_pressed;
 
@@ -226,7 +266,8 @@ class KeyGate : public QObject {
       QEvent::Type type;
       int key;
       quint32 scanCode;
-      ulong stamp;
+      // When typed (timeOfStamp()).
+      qint64 at;
       qint64 arrived;
     };
     QList<Arrival> m_keys;
