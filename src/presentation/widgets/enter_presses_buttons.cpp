@@ -18,7 +18,7 @@ void EnterPressesButtons::install() {
   one->setParent(QCoreApplication::instance());
   QCoreApplication::instance()->installEventFilter(one);
   // Emitted as the code's Enter goes on to the window, before any item has it.
-  connect(&KeyGate::instance(), &KeyGate::typed, one, [](QWindow* window, const QString&) {
+  connect(&KeyGate::instance(), &KeyGate::codeEnds, one, [](QWindow* window) {
     if (!one) return;
     one->m_codeEnds = window;
     // The Enter reaches its item in this same turn; a window that had no item for it does not

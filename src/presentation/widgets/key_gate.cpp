@@ -529,7 +529,9 @@ void KeyGate::noteTyped(QWindow* window, const QKeyEvent& e, Typed at) {
   m_typedAt = at;
   if (enter) {
     const QString code = std::exchange(m_typed, {});
-    if (!code.isEmpty() && !m_typedInPart) emit typed(window, code);
+    if (code.isEmpty()) return;
+    emit codeEnds(window);
+    if (!m_typedInPart) emit typed(window, code);
     return;
   }
   if (c.isNull()) return;

@@ -139,6 +139,9 @@ class KeyGate : public QObject {
   void scanned(QWindow* window, const QString& code);
   // A person's quick keys and Enter (kTypedCodeMs): they reached their control.
   void typed(QWindow* window, const QString& code);
+  // The Enter of quick keys goes on to `window`, also one that ends keys that are no code (the
+  // tail of a code whose scanner stalled): it belongs to those keys, and presses no button.
+  void codeEnds(QWindow* window);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -214,7 +214,9 @@ TEST(EnterThroughTheXServer, APersonsReturnPressesTheButtonOnceAndACodesEnterPre
     return page.view.rootObject()->property("counts").toMap().value("button.clicks").toInt();
   };
 
-  enum class Pace { any, scanner, quickTyping };
+  // stalledScanner: a scanner's pace but for one stall, after the code's seventh key, longer than
+  // a person's pause and shorter than the time a broken code's tail is looked for.
+  enum class Pace { any, scanner, quickTyping, stalledScanner };
   struct Case {
     const char* name;
     QString text;
@@ -237,6 +239,18 @@ TEST(EnterThroughTheXServer, APersonsReturnPressesTheButtonOnceAndACodesEnterPre
        Pace::scanner,
        0,
        {code},
+       {}},
+      {"a scanner that stalls inside its code, and its Enter",
+       code,
+       [&] {
+         QList<double> gaps(code.size() + 1, 4);
+         gaps[7] = 300;
+         return gaps;
+       }(),
+       test::keysym::kReturn,
+       Pace::stalledScanner,
+       0,
+       {},
        {}},
       {"digits and Enter each within a tenth of a second",
        QStringLiteral("478"),
@@ -274,12 +288,15 @@ TEST(EnterThroughTheXServer, APersonsReturnPressesTheButtonOnceAndACodesEnterPre
       QList<qint64> gaps;
       for (qsizetype i = 1; i < keyboard.stamps().size(); ++i)
         gaps << keyboard.stamps()[i] - keyboard.stamps()[i - 1];
+      const qint64 stall = c.pace == Pace::stalledScanner ? gaps.takeAt(6) : 0;
       const bool paced =
-          c.pace == Pace::any || std::all_of(gaps.begin(), gaps.end(), [&](qint64 gap) {
-            return c.pace == Pace::scanner
-                       ? gap <= KeyGate::kScannerKeyMs
-                       : gap > KeyGate::kScannerKeyMs && gap <= KeyGate::kTypedCodeMs;
-          });
+          (c.pace != Pace::stalledScanner ||
+           (stall > KeyGate::kTypedCodeMs && stall <= KeyGate::kBrokenScanMs)) &&
+          (c.pace == Pace::any || std::all_of(gaps.begin(), gaps.end(), [&](qint64 gap) {
+             return c.pace == Pace::quickTyping
+                        ? gap > KeyGate::kScannerKeyMs && gap <= KeyGate::kTypedCodeMs
+                        : gap <= KeyGate::kScannerKeyMs;
+           }));
       if (!paced) {
         if (attempt < 30) continue;
         GTEST_SKIP() << "the X server could not keep the pace on this machine: the gaps were"
