@@ -136,7 +136,7 @@ void AppWidget::sendFirstEvent(SyncBloc& b) {
   m_syncFollower->setFailureNotice([self](const NetworkFailure& failure) {
     if (self)
       CustomNotification::show(self->windowItem(), NotificationKind::Error,
-                               self->m_syncFollower->failureWords(failure),
+                               syncFailureNotice(failure),
                                CustomNotification::syncTopic());
   });
   // What the server refused stays on this till: the cashier hears of it as the pass ends, not

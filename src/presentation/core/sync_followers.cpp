@@ -154,7 +154,7 @@ QCoro::Task<> SyncFollower::tellRefusals(QStringList orders, QStringList clients
   }
   if (!self || !self->m_refusalNotice) co_return;
   QString text;
-  const QString lead = failure ? self->failureWords(*failure) : QString();
+  const QString lead = failure ? syncFailureNotice(*failure) : QString();
   if (backlog) {
     text = refusalNotice(*backlog, orders, clients, shifts);
   } else {

@@ -47,8 +47,6 @@ class SyncFollower : public QObject {
   void setRefusalNotice(std::function<void(const QString&)> notice) {
     m_refusalNotice = std::move(notice);
   }
-  // A failed pass's words, as the notices tell it.
-  QString failureWords(const NetworkFailure& failure) const { return syncFailureNotice(failure); }
   void passAskedFor() { m_asked = true; }
   // The next pass's outcome is told by the screen that asked for it: its failure and what it
   // found refused are not told again here (the failure counts as told).
