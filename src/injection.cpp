@@ -45,6 +45,7 @@
 #include "domain/authentication/sign_in_navigator.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
 #include "domain/sync/sync_backlog.h"
+#include "domain/sync/till_owner.h"
 #include "infrastructure/buyers/buyers_repository.h"
 #include "infrastructure/clients/clients_repository.h"
 #include "infrastructure/clients/clients_sync_dao.h"
@@ -116,7 +117,7 @@ void registerShell(Injector& injector) {
         injector.get<ITerminalLocalRepository>(), injector.get<IOrganizationsLocalRepository>(),
         injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
         injector.get<IUserSessionsLocalRepository>(), injector.get<AppDatabase>(),
-        injector.get<ISyncBacklogRepository>());
+        injector.get<ISyncBacklogRepository>(), injector.get<ITillOwnerRepository>());
   });
   injector.registerFactory<SettingsPageBloc>([&injector] {
     return std::make_shared<SettingsPageBloc>(injector.get<StorageHelper>(),

@@ -11,6 +11,7 @@
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
 #include "infrastructure/sync/sync_backlog_repository.h"
+#include "infrastructure/sync/till_owner_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
 #include "support/first_download_rig.h"
@@ -65,7 +66,8 @@ class AuthBlocTest : public ::testing::Test {
     bloc = std::make_shared<AuthBloc>(
         terminals, std::make_shared<OrganizationLocalRepository>(tdb.db), settings.helper,
         std::make_shared<StaffRepository>(tdb.db), sessions, tdb.db,
-        std::make_shared<SyncBacklogRepository>(tdb.db));
+        std::make_shared<SyncBacklogRepository>(tdb.db),
+        std::make_shared<TillOwnerRepository>(tdb.db));
   }
   // Sends checkedAuth and waits for its decision.
   QString decide() {
@@ -254,7 +256,8 @@ TEST_F(AuthBlocTest, AStoreOrDatabaseThatCannotBeReadWipesNothingAndCanBeTriedAg
       std::make_shared<OrganizationLocalRepository>(tdb.db),
       std::make_shared<StorageHelper>(service), std::make_shared<StaffRepository>(tdb.db),
       std::make_shared<UserSessionsLocalRepository>(tdb.db, std::make_shared<LocalNetworkClock>()),
-      tdb.db, std::make_shared<SyncBacklogRepository>(tdb.db));
+      tdb.db, std::make_shared<SyncBacklogRepository>(tdb.db),
+      std::make_shared<TillOwnerRepository>(tdb.db));
   bloc->add(auth_event::CheckedAuth{});
   ASSERT_TRUE(waitUntil([&] { return bloc->status() == "failed"; }));
   EXPECT_EQ(bloc->errorMessage(), "store is locked");

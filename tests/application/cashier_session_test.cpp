@@ -21,6 +21,7 @@
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
 #include "infrastructure/sync/sync_backlog_repository.h"
+#include "infrastructure/sync/till_owner_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/api_calls.h"
 #include "support/api_harness.h"
@@ -120,7 +121,8 @@ struct Till {
     AuthBloc bloc(std::make_shared<TerminalRepositoryImpl>(db),
                   std::make_shared<OrganizationLocalRepository>(db), settings,
                   std::make_shared<StaffRepository>(db), sessions, db,
-                  std::make_shared<SyncBacklogRepository>(db));
+                  std::make_shared<SyncBacklogRepository>(db),
+                  std::make_shared<TillOwnerRepository>(db));
     bloc.add(auth_event::CheckedAuth{});
     EXPECT_TRUE(waitUntil([&] { return bloc.status() != QLatin1String("initial"); }));
     EXPECT_TRUE(waitIdle());
@@ -306,6 +308,7 @@ TEST(CashierSession, TheBackOfficeEndingTheSessionEndsTheCashiersShiftThenAndKee
     api.signIn();
     api.put(StorageKeys::sessionUserId, "2");
     api.put(StorageKeys::secondsForLock, "60");
+    api.put(StorageKeys::selectedOrganizationId, "1");
     if (c.refreshReply)
       api.server.addFault("/token-refresh/", FakeFault{c.refreshReply});
     else
@@ -329,7 +332,10 @@ TEST(CashierSession, TheBackOfficeEndingTheSessionEndsTheCashiersShiftThenAndKee
     }
     EXPECT_TRUE(tdb.scalar("SELECT external_id FROM orders WHERE id = 'unsent'").isNull())
         << "the sale stays, to go up after the next sign-in";
-    EXPECT_TRUE(api.peek(StorageKeys::accessToken)) << "nothing else of the till is cleared";
+    // An ended session stays ended through a restart: its tokens go. The rest of the till stays.
+    EXPECT_EQ(api.peek(StorageKeys::accessToken).has_value(), !c.ends);
+    EXPECT_EQ(api.peek(StorageKeys::refreshToken).has_value(), !c.ends);
+    EXPECT_TRUE(api.peek(StorageKeys::selectedOrganizationId)) << "nothing else is cleared";
   }
 }
 

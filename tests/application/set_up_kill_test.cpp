@@ -21,6 +21,7 @@
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
 #include "infrastructure/sync/sync_backlog_repository.h"
+#include "infrastructure/sync/till_owner_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
 #include "support/fake_server/fake_back_office.h"
@@ -119,7 +120,8 @@ class SetUpKill : public ::testing::Test {
                     std::make_shared<StaffRepository>(db),
                     std::make_shared<UserSessionsLocalRepository>(
                         db, std::make_shared<LocalNetworkClock>()),
-                    db, std::make_shared<SyncBacklogRepository>(db));
+                    db, std::make_shared<SyncBacklogRepository>(db),
+                    std::make_shared<TillOwnerRepository>(db));
       bloc.add(auth_event::CheckedAuth{});
       EXPECT_TRUE(waitUntil([&] { return bloc.status() != QLatin1String("initial"); }));
       EXPECT_TRUE(waitIdle());

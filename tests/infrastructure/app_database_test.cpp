@@ -133,7 +133,7 @@ TEST_F(AppDatabaseTest, FirstAndSecondStartLogTheirOpening) {
   await(db->waitForMigration());
   EXPECT_TRUE(log.contains("Old database file not found. Using existing new database: " + path()));
   EXPECT_TRUE(log.contains("Database opened without changes"));
-  EXPECT_TRUE(log.contains("Current database version: 16"));
+  EXPECT_TRUE(log.contains("Current database version: 17"));
   EXPECT_FALSE(log.contains("onCreate"));
   // The file is the encrypted format.
   QFile f(path());
@@ -149,7 +149,7 @@ TEST_F(AppDatabaseTest, TheOlderFileIsMovedOnlyWhenTheNewOneIsMissing) {
     int upgrades = 0;
     auto db = make(kDefaultDatabasePassphrase, &upgrades);
     EXPECT_EQ(note(*db), "from the old version");
-    EXPECT_EQ(upgrades, 716);
+    EXPECT_EQ(upgrades, 717);
     EXPECT_TRUE(log.contains("Migration successful. Database moved to: " + path()));
     EXPECT_TRUE(log.contains("Database was upgraded"));
     EXPECT_TRUE(log.contains("Current database version: 7"));
@@ -325,14 +325,14 @@ TEST_F(AppDatabaseTest, ClearDatabaseEmptiesEveryTableAndRebuildsWhenOneIsMissin
     }));
     EXPECT_EQ(rows, 0) << tc.what;
     EXPECT_EQ(index, 1) << tc.what;
-    EXPECT_EQ(version, 16) << tc.what;
+    EXPECT_EQ(version, 17) << tc.what;
     EXPECT_EQ(fk, 1) << tc.what;
     if (tc.dropOne) {
       EXPECT_TRUE(log.contains("Error clearing database: no such table: terminals"));
-      EXPECT_EQ(tables, 18) << "the leftover table is dropped with the rest";
+      EXPECT_EQ(tables, 19) << "the leftover table is dropped with the rest";
     } else {
       EXPECT_FALSE(log.contains("Error clearing database"));
-      EXPECT_EQ(tables, 19);
+      EXPECT_EQ(tables, 20);
     }
     EXPECT_TRUE(db->isReady());
     db.reset();

@@ -50,7 +50,9 @@ QStringList ids(const QList<ClientWithBalance>& clients) {
 
 class ClientsTest : public ::testing::Test {
  protected:
-  ClientsTest() : dao(std::make_shared<ClientsDao>(tdb.db)), repo(dao), sync(tdb.db) {}
+  ClientsTest() : dao(std::make_shared<ClientsDao>(tdb.db)), repo(dao), sync(tdb.db) {
+    test::ownTill(*tdb.db);
+  }
 
   // A customer with a chosen id; the other columns take their defaults.
   void addClient(const QString& id, const QString& first, const QString& last = QStringLiteral("X"),
@@ -500,7 +502,7 @@ TEST_F(ClientsTest, UploadSelectsWhatTheServerLacksAndMarksOnlyWhatWentUp) {
   tdb.exec(QStringLiteral("UPDATE clients SET synced = 1, external_id = 3 WHERE id = 'known'"));
   tdb.exec(QStringLiteral("UPDATE clients SET synced = 1 WHERE id = 'never'"));
   await(repo.deleteClient(QStringLiteral("gone")));
-  EXPECT_EQ(ids(await(sync.getUnsyncedClients())), QStringList({"gone", "new", "never"}));
+  EXPECT_EQ(ids(await(sync.getUnsyncedClients(test::kTestTill))), QStringList({"gone", "new", "never"}));
 
   await(repo.updateClientBalance(QStringLiteral("new"), 10.0, {}, 5, std::nullopt));
   tdb.exec(
@@ -508,7 +510,7 @@ TEST_F(ClientsTest, UploadSelectsWhatTheServerLacksAndMarksOnlyWhatWentUp) {
                      "total_price_without_discount, date) VALUES ('o1', 1, 5, 5, 0)"));
   await(
       repo.updateClientBalanceWithOrder(QStringLiteral("new"), -5.0, {}, QStringLiteral("o1"), 5));
-  const auto sent = await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("new")));
+  const auto sent = await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("new"), test::kTestTill));
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent[0].amount, 10.0);
   const Client read = stored(QStringLiteral("new"));
@@ -531,8 +533,8 @@ TEST_F(ClientsTest, UploadSelectsWhatTheServerLacksAndMarksOnlyWhatWentUp) {
   EXPECT_FALSE(accepted.synced);
   EXPECT_EQ(accepted.updatedAt.toSecsSinceEpoch(), updatedBefore);
   EXPECT_EQ(await(repo.getClientByBarcodeId(QStringLiteral("SRV-77"))), accepted);
-  EXPECT_TRUE(ids(await(sync.getUnsyncedClients())).contains(QStringLiteral("new")));
-  const auto left = await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("new")));
+  EXPECT_TRUE(ids(await(sync.getUnsyncedClients(test::kTestTill))).contains(QStringLiteral("new")));
+  const auto left = await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("new"), test::kTestTill));
   ASSERT_EQ(left.size(), 1);
   EXPECT_EQ(left[0].amount, 2.0);
   expectBalancesAreLedgerSums();
@@ -552,8 +554,8 @@ TEST_F(ClientsTest, ARefusedUploadKeepsTheCustomersAndTheirLedgers) {
   // Kept, marked with the server's words, and out of the periodic upload until a resend.
   EXPECT_EQ(stored(QStringLiteral("a")).refusalReason, QStringLiteral("Bad phone"));
   EXPECT_FALSE(stored(QStringLiteral("b")).refusalReason);
-  EXPECT_EQ(ids(await(sync.getUnsyncedClients())), QStringList({"b"}));
-  EXPECT_EQ(await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("a"))).size(), 1);
+  EXPECT_EQ(ids(await(sync.getUnsyncedClients(test::kTestTill))), QStringList({"b"}));
+  EXPECT_EQ(await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("a"), test::kTestTill)).size(), 1);
   EXPECT_EQ(await(repo.getClientBalance(QStringLiteral("a"))), 10.0);
   EXPECT_EQ(await(sync.getClientForUpload(QStringLiteral("a")))->id, QStringLiteral("a"));
   expectBalancesAreLedgerSums();
@@ -561,7 +563,7 @@ TEST_F(ClientsTest, ARefusedUploadKeepsTheCustomersAndTheirLedgers) {
   SyncedClientsEntity answer;
   answer.offlineId = QStringLiteral("a");
   answer.externalId = 12;
-  const auto entries = await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("a")));
+  const auto entries = await(sync.getUnsyncedClientTransactionsForClient(QStringLiteral("a"), test::kTestTill));
   answer.balanceHistory = {{entries[0].id, 40}};
   await(sync.storeUploadAnswers({answer}, {{stored(QStringLiteral("a")), {entries[0].id}}}));
   EXPECT_FALSE(stored(QStringLiteral("a")).refusalReason);

@@ -9,6 +9,7 @@
 #include "infrastructure/orders/orders_repository.h"
 #include "support/async.h"
 #include "support/sales_data.h"
+#include "support/temp_app_database.h"
 
 using namespace kelvu;
 using kelvu::test::await;
@@ -75,7 +76,7 @@ TEST_F(OrderUploadTest, FiftyOldestPendingOrdersWithLines) {
     const QString id = add({.minutesAgo = 1000 - i});
     if (i < 50) expected << id;
   }
-  const auto pending = await(dao.getUnSyncedOrders());
+  const auto pending = await(dao.getUnSyncedOrders(test::kTestTill));
   EXPECT_EQ(ids(pending), expected);
   ASSERT_FALSE(pending.isEmpty());
   EXPECT_EQ(pending[0].products.size(), 1);
@@ -94,7 +95,7 @@ TEST_F(OrderUploadTest, RefundedAndCashierlessOrdersAreUploadedAgain) {
   await(
       data.db->run([](db::Connection& c) { c.execute("DELETE FROM staff_members WHERE id = 4"); }));
 
-  const auto pending = await(dao.getUnSyncedOrders());
+  const auto pending = await(dao.getUnSyncedOrders(test::kTestTill));
   ASSERT_EQ(ids(pending), (QStringList{refunded, orphan}));
   EXPECT_TRUE(pending[0].order.isRefunded);
   EXPECT_TRUE(pending[0].order.refundDateTime);
@@ -121,9 +122,9 @@ TEST_F(OrderUploadTest, ServerIdsAreWrittenOnlyWhenTheAnswerHasOne) {
   EXPECT_FALSE(row(b).externalId);
   EXPECT_EQ(row(untouched), before) << "named, but not sent";
   // The answer without an id leaves its order for the next pass, behind the others.
-  EXPECT_EQ(ids(await(dao.getUnSyncedOrders())), (QStringList{untouched, b}));
+  EXPECT_EQ(ids(await(dao.getUnSyncedOrders(test::kTestTill))), (QStringList{untouched, b}));
   const QString newer = add({.minutesAgo = 1});
-  EXPECT_EQ(ids(await(dao.getUnSyncedOrders())), (QStringList{untouched, newer, b}));
+  EXPECT_EQ(ids(await(dao.getUnSyncedOrders(test::kTestTill))), (QStringList{untouched, newer, b}));
 }
 
 TEST_F(OrderUploadTest, RejectedOrdersAreMarkedAndStayReadable) {
@@ -132,7 +133,7 @@ TEST_F(OrderUploadTest, RejectedOrdersAreMarkedAndStayReadable) {
             1);
   EXPECT_EQ(await(dao.updateInvalidatedOrders({})), 0);
   EXPECT_EQ(row(a).refusalReason, QStringLiteral("Product not found"));
-  EXPECT_TRUE(await(dao.getUnSyncedOrders()).isEmpty());
+  EXPECT_TRUE(await(dao.getUnSyncedOrders(test::kTestTill)).isEmpty());
   const auto read = await(dao.getOrderById(a));
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->order.invalidated);

@@ -29,6 +29,7 @@ class SessionsTest : public ::testing::Test {
     const QString address = ntp.address();
     clock = std::make_shared<SntpClient>([address] { return TimeServer::parse(address); });
     shifts = std::make_unique<UserSessionsLocalRepository>(tdb.db, clock);
+    test::ownTill(*tdb.db);
     addStaff(1, 10, 100, "Anna", "Berg");
     addStaff(2, 20, 200, "Boris", "Chen");
   }
@@ -191,23 +192,23 @@ TEST_F(SessionsTest, UploadListsUnsyncedShiftsAndMarksOnlyUnchangedOnes) {
                      "VALUES ('done', 2, 100, 1)"));
 
   // The staff member without a cashier id cannot be sent: left out, the others still go.
-  auto pending = await(shifts->getUnsyncedSessions());
+  auto pending = await(shifts->getUnsyncedSessions(test::kTestTill));
   ASSERT_EQ(pending.size(), 1);
   EXPECT_EQ(pending[0].session, open(1)[0]);
   EXPECT_EQ(pending[0].cashierExternalId, 100);
 
   // Confirmed while still open; then ended: it goes up again with its end.
   await(shifts->storeUploadAnswers(confirming({pending[0].session}), {pending[0].session}));
-  EXPECT_TRUE(await(shifts->getUnsyncedSessions()).isEmpty());
+  EXPECT_TRUE(await(shifts->getUnsyncedSessions(test::kTestTill)).isEmpty());
   await(shifts->endSession(1));
-  pending = await(shifts->getUnsyncedSessions());
+  pending = await(shifts->getUnsyncedSessions(test::kTestTill));
   ASSERT_EQ(pending.size(), 1);
   expectNetworkTime(pending[0].session.endSessionTime);
 
   // Read for an upload, then a new shift ends it before the answer: the answer must not mark
   // the ended shift, which the server received open.
   await(shifts->startSession(1));
-  pending = await(shifts->getUnsyncedSessions());
+  pending = await(shifts->getUnsyncedSessions(test::kTestTill));
   ASSERT_EQ(pending.size(), 2);
   const Session sentOpen = open(1)[0];
   await(shifts->startSession(1));
@@ -215,7 +216,7 @@ TEST_F(SessionsTest, UploadListsUnsyncedShiftsAndMarksOnlyUnchangedOnes) {
   for (const auto& p : pending) sent << p.session;
   EXPECT_EQ(await(shifts->storeUploadAnswers(confirming(sent), sent)).changed,
             QStringList{sentOpen.id});
-  const auto after = await(shifts->getUnsyncedSessions());
+  const auto after = await(shifts->getUnsyncedSessions(test::kTestTill));
   QStringList ids;
   for (const auto& p : after) ids << p.session.id;
   EXPECT_TRUE(ids.contains(sentOpen.id));

@@ -148,6 +148,8 @@ QStringList changesOf(int version) {
           QStringLiteral(R"(ALTER TABLE "sessions" ADD COLUMN "refusal_reason" TEXT NULL;)"),
           QStringLiteral(
               R"(ALTER TABLE "sessions" ADD COLUMN "unconfirmed_uploads" INTEGER NOT NULL DEFAULT 0;)")};
+    case 16:
+      return {QStringLiteral(R"(ALTER TABLE "sessions" ADD COLUMN "left_at" INTEGER NULL;)")};
     default:
       return {};
   }

@@ -19,6 +19,8 @@ SalesData::SalesData(const QString& documentsDir) {
     folder = m_dir->path();
   }
   db = std::make_shared<AppDatabase>(testDatabaseOptions(folder));
+  // A till that sells is set up for one.
+  ownTill(*db);
 }
 
 void SalesData::addStaff(qint64 id, const QString& firstName,

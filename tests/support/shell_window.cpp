@@ -54,7 +54,7 @@ void configureShellRegistry(ShellFakes& fakes) {
           injector.get<ITerminalLocalRepository>(), injector.get<IOrganizationsLocalRepository>(),
           injector.get<StorageHelper>(), injector.get<IStaffLocalRepository>(),
           injector.get<IUserSessionsLocalRepository>(), injector.get<AppDatabase>(),
-          injector.get<ISyncBacklogRepository>());
+          injector.get<ISyncBacklogRepository>(), injector.get<ITillOwnerRepository>());
     });
   }
   ShellFakes* f = &fakes;

@@ -13,6 +13,15 @@ AppDatabaseOptions testDatabaseOptions(const QString& documentsDir) {
   return options;
 }
 
+void ownTill(AppDatabase& db, const TillOwner& till) {
+  await(db.run([&](db::Connection& c) {
+    c.execute(
+        "INSERT OR REPLACE INTO till_owner (id, organization_id, organization_name, "
+        "pos_terminal_id, pos_terminal_name) VALUES (1, ?, ?, ?, ?)",
+        {till.organizationId, till.organizationName, till.posTerminalId, till.posTerminalName});
+  }));
+}
+
 TempAppDatabase::TempAppDatabase() {
   db = std::make_shared<AppDatabase>(testDatabaseOptions(dir.path()));
   await(db->waitForMigration());

@@ -5,9 +5,15 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "domain/sync/till_owner.h"
 #include "infrastructure/datasources/app_database.h"
 
 namespace kelvu::test {
+
+// The till the tests' selling databases are set up for: organisation 1, terminal 1.
+inline const TillOwner kTestTill{1, 1, QStringLiteral("Test shop"), QStringLiteral("Till 1")};
+// Sets `db` up for `till`, as a set-up's download does: records written from now on are its.
+void ownTill(AppDatabase& db, const TillOwner& till = kTestTill);
 
 // Throwaway databases derive their key in two rounds (the loop still runs): the real count cost
 // 0.12 s of processor time at every opening, more than many data tests spend on the rest. The

@@ -11,6 +11,7 @@
 #include "domain/sessions/i_user_sessions_local_repository.h"
 #include "domain/staff/i_staff_local_repository.h"
 #include "domain/sync/sync_backlog.h"
+#include "domain/sync/till_owner.h"
 #include "domain/terminal/i_terminal_local_repository.h"
 #include "infrastructure/datasources/app_database.h"
 
@@ -32,7 +33,8 @@ AuthBloc::AuthBloc(std::shared_ptr<ITerminalLocalRepository> terminals,
                    std::shared_ptr<IStaffLocalRepository> staff,
                    std::shared_ptr<IUserSessionsLocalRepository> sessions,
                    std::shared_ptr<AppDatabase> database,
-                   std::shared_ptr<ISyncBacklogRepository> backlog)
+                   std::shared_ptr<ISyncBacklogRepository> backlog,
+                   std::shared_ptr<ITillOwnerRepository> tillOwner)
     : Bloc(AuthInitialState{}),
       m_terminals(std::move(terminals)),
       m_organizations(std::move(organizations)),
@@ -40,7 +42,8 @@ AuthBloc::AuthBloc(std::shared_ptr<ITerminalLocalRepository> terminals,
       m_staff(std::move(staff)),
       m_sessions(std::move(sessions)),
       m_database(std::move(database)),
-      m_backlog(std::move(backlog)) {
+      m_backlog(std::move(backlog)),
+      m_tillOwner(std::move(tillOwner)) {
   on<auth_event::CheckedAuth>(&AuthBloc::onCheckedAuth);
   on<auth_event::LoggedOut>(&AuthBloc::onLoggedOut);
 }
@@ -88,6 +91,9 @@ QCoro::Task<> AuthBloc::onCheckedAuth(auth_event::CheckedAuth, Emit emitter) {
                .arg(valueText(organizationId), valueText(terminalId), valueText(datedFrom),
                     valueText(stored), valueText(terminals)),
            kAuthBlocSource);
+    // Before anything may forget which till this is: records stored before they knew where
+    // they were made are of the till the settings name.
+    if (organizationId && terminalId) co_await m_tillOwner->adopt(*organizationId, *terminalId);
 
     // Without any one of these the till neither sells to a terminal nor synchronises.
     const bool terminalStored =

@@ -30,6 +30,7 @@ class AppDatabase;
 class IOrganizationsLocalRepository;
 class IStaffLocalRepository;
 class ISyncBacklogRepository;
+class ITillOwnerRepository;
 class ITerminalLocalRepository;
 class IUserSessionsLocalRepository;
 class StorageHelper;
@@ -105,7 +106,8 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
            std::shared_ptr<StorageHelper> settings, std::shared_ptr<IStaffLocalRepository> staff,
            std::shared_ptr<IUserSessionsLocalRepository> sessions,
            std::shared_ptr<AppDatabase> database,
-           std::shared_ptr<ISyncBacklogRepository> backlog);
+           std::shared_ptr<ISyncBacklogRepository> backlog,
+           std::shared_ptr<ITillOwnerRepository> tillOwner);
 
   QString status() const;
   QString errorMessage() const;
@@ -130,6 +132,7 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
   std::shared_ptr<IUserSessionsLocalRepository> m_sessions;
   std::shared_ptr<AppDatabase> m_database;
   std::shared_ptr<ISyncBacklogRepository> m_backlog;
+  std::shared_ptr<ITillOwnerRepository> m_tillOwner;
 };
 
 }  // namespace kelvu

@@ -97,6 +97,16 @@ QCoro::Task<> endAfterTheBackOffice(std::shared_ptr<StorageHelper> settings,
   // Work under way, as a state holder's handler is, until the session has ended.
   const activity::Mark working(activity::Source::StateHolder);
   try {
+    // The tokens first: a till restarted from here on, or killed, is not set up any more and
+    // opens on the sign-in page, not on a cashier login that sells until a synchronisation.
+    co_await settings->writeTogether(
+        {{StorageKeys::accessToken, std::nullopt}, {StorageKeys::refreshToken, std::nullopt}});
+  } catch (...) {
+    devLogError(QStringLiteral("The ended session's tokens could not be forgotten: ") +
+                    errorText(std::current_exception()),
+                kSource);
+  }
+  try {
     co_await cashier_session::end(*settings, *sessions, leftAt);
   } catch (...) {
     devLogError(QStringLiteral("The session the back office ended could not be ended here: ") +

@@ -61,9 +61,10 @@ QCoro::Task<std::optional<qint64>> resume(StorageHelper& settings,
 
 }  // namespace cashier_session
 
-// The back office ended the account's session, or it cannot be renewed: the cashier's session
-// ends at that moment, as at a log-out, and the user goes to the account sign-in page, which
-// says why. Unsent sales and the rest of the till stay as they are.
+// The back office ended the account's session, or it cannot be renewed: its tokens are
+// forgotten, so that the till stays signed out across a restart; the cashier's session ends at
+// that moment, as at a log-out; and the user goes to the account sign-in page, which says why.
+// Unsent sales and the rest of the till stay as they are.
 class SessionEndedNavigator final : public ISignInNavigator {
  public:
   SessionEndedNavigator(std::function<std::shared_ptr<StorageHelper>()> settings,

@@ -18,6 +18,7 @@
 #include "domain/terminal/i_terminal_local_repository.h"
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/staff/staff_mapper.h"
+#include "infrastructure/sync/till_owner_repository.h"
 
 namespace kelvu {
 
@@ -296,6 +297,7 @@ QCoro::Task<> SyncOrganizationBloc::onCategories(
       markFailed(emitter, SyncGroup::Categories, S().settingNotSaved());
       co_return;
     }
+    if (!co_await moveTill(e, emitter)) co_return;
     co_await resetDatabase();
   }
 
@@ -359,6 +361,42 @@ QCoro::Task<> SyncOrganizationBloc::storeOrganizations(
       s.organizationErrorMessage = message;
     });
   }
+}
+
+QCoro::Task<bool> SyncOrganizationBloc::moveTill(
+    const sync_organization_event::StartedFetchingCategories& e, const Emit& emitter) {
+  const TillOwner chosen{e.organization.id, e.posTerminal.id, e.organization.name,
+                         e.posTerminal.name};
+  const QSet<QString> agreed(e.agreedLosses.begin(), e.agreedLosses.end());
+  bool changed = false;
+  try {
+    co_await m_database->waitForMigration();
+    changed = co_await m_database->run(
+        [&](db::Connection& c) { return TillOwnerRepository::moveTo(c, chosen, agreed); });
+  } catch (...) {
+    markFailed(emitter, SyncGroup::Categories, currentErrorText());
+    co_return false;
+  }
+  if (!changed) co_return true;
+  // What the settings hold of the till before: its cashier, their shift's change under way, its
+  // PIN list, price type and the time its data dated from. The tokens and the choice follow
+  // this download's end.
+  QList<StorageHelper::Setting> forgotten;
+  for (const auto& key : {StorageKeys::sessionUserId, StorageKeys::cashierChange,
+                          StorageKeys::secondsForLock, StorageKeys::passcodeSaved,
+                          StorageKeys::selectedPriceTypeId, StorageKeys::lastSyncDate,
+                          StorageKeys::selectedPosTerminalId, StorageKeys::accountUserId})
+    forgotten.append({key, std::nullopt});
+  try {
+    co_await m_settings->writeTogether(std::move(forgotten));
+  } catch (...) {
+    devLogError(QStringLiteral("The settings of the till before were not forgotten: ") +
+                    currentErrorText(),
+                kSyncOrganizationBlocSource);
+    markFailed(emitter, SyncGroup::Categories, S().settingNotSaved());
+    co_return false;
+  }
+  co_return true;
 }
 
 QCoro::Task<> SyncOrganizationBloc::resetDatabase() {

@@ -134,9 +134,13 @@ struct StartedFetchingCategories {
   QList<Organization> organizations;
   PosTerminal posTerminal;
   bool isMigrationMode = false;
+  // The records of another till (organisation or terminal) the user agreed to lose by setting
+  // the till up for this one; the download stops before it removes anything while such a
+  // record is left that is not among them.
+  QStringList agreedLosses;
   bool operator==(const StartedFetchingCategories&) const = default;
   KELVU_VALUE_TEXT("SyncOrganizationEvent.startedFetchingCategories", tokens, organization,
-                   organizations, posTerminal, isMigrationMode)
+                   organizations, posTerminal, isMigrationMode, agreedLosses)
 };
 
 // What every later step is sent with.
@@ -227,6 +231,10 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
 
   QCoro::Task<> storeOrganizations(const sync_organization_event::StartedFetchingCategories& e,
                                    const Emit& emitter);
+  // The database becomes the chosen till's (TillOwnerRepository::moveTo); when it was another's,
+  // that till's settings go too. False, with Categories marked failed, when it could not.
+  QCoro::Task<bool> moveTill(const sync_organization_event::StartedFetchingCategories& e,
+                             const Emit& emitter);
   QCoro::Task<> resetDatabase();
   QCoro::Task<> fetchAccountInfo(const Tokens& tokens, const Emit& emitter);
   QCoro::Task<> storeStaff(const QList<StaffMemberEntity>& members);

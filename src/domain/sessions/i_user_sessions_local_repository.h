@@ -12,6 +12,7 @@
 #include "domain/sessions/session_records.h"
 #include "domain/sync/sync_backlog.h"
 #include "domain/sync/sync_records.h"
+#include "domain/sync/till_owner.h"
 
 namespace kelvu {
 
@@ -60,7 +61,8 @@ class IUserSessionsLocalRepository {
   // Every shift the server does not have as it now stands, open ones included, those whose
   // last answers did not confirm them last. A shift whose staff member has no cashier id cannot
   // be sent and is left out; it stays unsynced. Shifts the server refused wait for a resend.
-  virtual QCoro::Task<QList<SessionWithExternalId>> getUnsyncedSessions() = 0;
+  // Only shifts made at `till`.
+  virtual QCoro::Task<QList<SessionWithExternalId>> getUnsyncedSessions(TillOwner till) = 0;
   // The shift as it would go up, whatever its state; none when there is no such shift or its
   // staff member has no cashier id.
   virtual QCoro::Task<std::optional<SessionWithExternalId>> getSessionForUpload(

@@ -99,6 +99,7 @@ struct LostRecord {
     noLines,          // an order without products: never sent
     noStart,          // a shift without its start: never sent
     notACashier,      // a shift of staff the back office does not know as a cashier
+    waiting,          // nothing stops it: the next synchronisation of its own till sends it
   };
   Kind kind = Kind::order;
   Cause cause = Cause::refused;

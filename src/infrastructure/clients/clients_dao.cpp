@@ -52,8 +52,8 @@ QList<ClientWithBalance> clientsWithBalance(db::Connection& c, std::optional<int
   QString sql = QStringLiteral(
       "SELECT c.id, c.external_id, c.first_name, c.last_name, c.phone_number, c.gender, "
       "c.created_at, c.updated_at, c.qr_code_id, c.synced, c.status, c.is_deleted, "
-      "c.barcode_id, c.avatar, c.refusal_reason, c.unconfirmed_uploads, "
-      "COALESCE(SUM(ct.amount), 0.0) as total_balance "
+      "c.barcode_id, c.avatar, c.refusal_reason, c.unconfirmed_uploads, c.organization_id, "
+      "c.pos_terminal_id, COALESCE(SUM(ct.amount), 0.0) as total_balance "
       "FROM clients c "
       "LEFT JOIN client_transactions ct ON c.id = ct.client_id "
       "WHERE c.is_deleted = 0");

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "infrastructure/sync/till_owner_repository.h"
 #include "infrastructure/sync/unconfirmed_uploads.h"
 
 namespace kelvu {
@@ -20,12 +21,15 @@ QString placeholders(qsizetype count) {
 
 ClientsSyncDao::ClientsSyncDao(std::shared_ptr<AppDatabase> db) : m_db(std::move(db)) {}
 
-QCoro::Task<QList<Client>> ClientsSyncDao::getUnsyncedClients() {
+QCoro::Task<QList<Client>> ClientsSyncDao::getUnsyncedClients(TillOwner till) {
   co_return co_await m_db->run([&](db::Connection& c) {
-    return c.selectAs(QStringLiteral("SELECT * FROM clients WHERE (external_id = 0 OR synced = 0) "
-                                     "AND refusal_reason IS NULL ORDER BY unconfirmed_uploads > 0 "
-                                     "ASC, created_at ASC LIMIT ?"),
-                      {kUploadPageSize}, [](const db::SqlRow& row) { return Client::fromRow(row); });
+    return c.selectAs(QStringLiteral("SELECT * FROM clients WHERE ") +
+                          TillOwnerRepository::madeAtSql() +
+                          QStringLiteral(" AND (external_id = 0 OR synced = 0) AND "
+                                         "refusal_reason IS NULL ORDER BY unconfirmed_uploads > 0 "
+                                         "ASC, created_at ASC LIMIT ?"),
+                      TillOwnerRepository::madeAtParams(till) + QVariantList{kUploadPageSize},
+                      [](const db::SqlRow& row) { return Client::fromRow(row); });
   });
 }
 
@@ -38,11 +42,13 @@ QCoro::Task<std::optional<Client>> ClientsSyncDao::getClientForUpload(QString cl
 }
 
 QCoro::Task<QList<ClientTransaction>> ClientsSyncDao::getUnsyncedClientTransactionsForClient(
-    QString clientId) {
+    QString clientId, TillOwner till) {
   co_return co_await m_db->run([&](db::Connection& c) {
-    return c.selectAs(QStringLiteral("SELECT * FROM client_transactions WHERE client_id = ? AND "
-                                     "synced = 0 AND order_id IS NULL ORDER BY created_at ASC"),
-                      {clientId},
+    return c.selectAs(QStringLiteral("SELECT * FROM client_transactions WHERE client_id = ? AND ") +
+                          TillOwnerRepository::madeAtSql() +
+                          QStringLiteral(" AND synced = 0 AND order_id IS NULL ORDER BY "
+                                         "created_at ASC"),
+                      QVariantList{clientId} + TillOwnerRepository::madeAtParams(till),
                       [](const db::SqlRow& row) { return ClientTransaction::fromRow(row); });
   });
 }

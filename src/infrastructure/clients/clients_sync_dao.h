@@ -12,6 +12,7 @@
 
 #include "domain/clients/client_records.h"
 #include "domain/sync/sync_backlog.h"
+#include "domain/sync/till_owner.h"
 #include "infrastructure/datasources/app_database.h"
 
 namespace kelvu {
@@ -24,13 +25,15 @@ class ClientsSyncDao {
 
   // At most 50 customers never accepted by the server (external_id 0) or changed since, deleted
   // and inactive ones included; oldest first, those whose last answers did not confirm them
-  // after the others. Customers the server refused wait for a resend instead.
-  QCoro::Task<QList<Client>> getUnsyncedClients();
+  // after the others. Customers the server refused wait for a resend instead. Only customers
+  // made at `till`.
+  QCoro::Task<QList<Client>> getUnsyncedClients(TillOwner till);
   // The customer as it would go up, whatever its state; none when there is no such row.
   QCoro::Task<std::optional<Client>> getClientForUpload(QString clientId);
   // The customer's own entries not yet uploaded, oldest first; entries of orders go up with
-  // their orders, never here.
-  QCoro::Task<QList<ClientTransaction>> getUnsyncedClientTransactionsForClient(QString clientId);
+  // their orders, never here. Only entries made at `till`.
+  QCoro::Task<QList<ClientTransaction>> getUnsyncedClientTransactionsForClient(QString clientId,
+                                                                               TillOwner till);
   // A customer as an upload carried it: the row read for it and the ids of the ledger entries
   // that went with it.
   struct SentCustomer {

@@ -99,7 +99,8 @@ const QStringList& AppDatabase::tablesInClearingOrder() {
                                   QStringLiteral("organizations"),
                                   QStringLiteral("org_price_types"),
                                   QStringLiteral("product_price_types"),
-                                  QStringLiteral("accounts")};
+                                  QStringLiteral("accounts"),
+                                  QStringLiteral("till_owner")};
   return tables;
 }
 

@@ -54,7 +54,7 @@ struct AppDatabaseOptions {
 class AppDatabase : public db::Database {
   Q_OBJECT
  public:
-  static constexpr int schemaVersion = 16;
+  static constexpr int schemaVersion = 17;
 
   explicit AppDatabase(AppDatabaseOptions options = {});
   ~AppDatabase() override;

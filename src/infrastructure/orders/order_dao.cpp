@@ -5,6 +5,7 @@
 
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/orders/order_reads.h"
+#include "infrastructure/sync/till_owner_repository.h"
 #include "infrastructure/sync/unconfirmed_uploads.h"
 
 namespace kelvu {
@@ -13,16 +14,19 @@ using db::Connection;
 
 OrderDao::OrderDao(std::shared_ptr<AppDatabase> db) : m_db(std::move(db)) {}
 
-QCoro::Task<QList<OrderWithDetails>> OrderDao::getUnSyncedOrders() {
-  co_return co_await m_db->run([](Connection& c) {
+QCoro::Task<QList<OrderWithDetails>> OrderDao::getUnSyncedOrders(TillOwner till) {
+  co_return co_await m_db->run([&](Connection& c) {
     const auto pending = c.selectAs(
-        QStringLiteral("SELECT * FROM orders o WHERE o.external_id IS NULL AND o.invalidated = 0"
+        QStringLiteral("SELECT * FROM orders o WHERE ") +
+            TillOwnerRepository::madeAtSql(QStringLiteral("o")) +
+            QStringLiteral(" AND o.external_id IS NULL AND o.invalidated = 0"
                        " AND EXISTS (SELECT 1 FROM orders_products l WHERE l.order_id = o.id)"
                        // The server knows a customer only by its id: an order waits for it.
                        " AND NOT EXISTS (SELECT 1 FROM clients k WHERE k.id = o.client_id"
                        " AND (k.external_id IS NULL OR k.external_id <= 0))"
                        " ORDER BY o.unconfirmed_uploads > 0 ASC, o.date ASC LIMIT ?"),
-        {kUploadPageSize}, [](const db::SqlRow& r) { return Order::fromRow(r); });
+        TillOwnerRepository::madeAtParams(till) + QVariantList{kUploadPageSize},
+        [](const db::SqlRow& r) { return Order::fromRow(r); });
     QList<OrderWithDetails> result;
     result.reserve(pending.size());
     for (const auto& order : pending) result.append(orders::readOrderDetails(c, order));

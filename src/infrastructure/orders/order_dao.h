@@ -13,6 +13,7 @@
 #include "domain/orders/order_with_details.h"
 #include "domain/orders/sync_order_request_entity.h"
 #include "domain/sync/sync_backlog.h"
+#include "domain/sync/till_owner.h"
 #include "infrastructure/datasources/app_database.h"
 
 namespace kelvu {
@@ -28,8 +29,8 @@ class OrderDao {
   // the 50 are counted and cannot hold up the others. Orders whose last answers did not confirm
   // them come after all the others, so that they cannot hold back newer orders. An order whose
   // customer the server has not given an id yet waits for it, so that it never goes up without
-  // its customer.
-  QCoro::Task<QList<OrderWithDetails>> getUnSyncedOrders();
+  // its customer. Only orders made at `till`.
+  QCoro::Task<QList<OrderWithDetails>> getUnSyncedOrders(TillOwner till);
   QCoro::Task<std::optional<OrderWithDetails>> getOrderById(QString orderId);
   QCoro::Task<OrderWithDetails> getOrderWithDetails(Order order);
   // In one transaction, the answers to an upload of `sent` (the rows as they were read for it):

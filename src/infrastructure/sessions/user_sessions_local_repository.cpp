@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "infrastructure/datasources/tables/table_writer.h"
 #include "infrastructure/staff/staff_mapper.h"
+#include "infrastructure/sync/till_owner_repository.h"
 #include "infrastructure/sync/unconfirmed_uploads.h"
 
 namespace kelvu {
@@ -213,11 +214,13 @@ QString shiftsToUpload(const QString& where) {
 
 }  // namespace
 
-QCoro::Task<QList<SessionWithExternalId>> UserSessionsLocalRepository::getUnsyncedSessions() {
+QCoro::Task<QList<SessionWithExternalId>> UserSessionsLocalRepository::getUnsyncedSessions(
+    TillOwner till) {
   co_return co_await m_db->run([&](db::Connection& c) {
-    return c.selectAs(shiftsToUpload(QStringLiteral("s.synced = 0 AND s.refusal_reason IS NULL "
-                                                    "ORDER BY s.unconfirmed_uploads > 0 ASC")),
-                      {}, shiftToUpload);
+    return c.selectAs(shiftsToUpload(TillOwnerRepository::madeAtSql(QStringLiteral("s")) +
+                                     QStringLiteral(" AND s.synced = 0 AND s.refusal_reason IS "
+                                                    "NULL ORDER BY s.unconfirmed_uploads > 0 ASC")),
+                      TillOwnerRepository::madeAtParams(till), shiftToUpload);
   });
 }
 

@@ -21,7 +21,7 @@ class UserSessionsLocalRepository : public IUserSessionsLocalRepository {
   QCoro::Task<bool> markSessionsLeft(std::optional<qint64> keepStaffId, QDateTime leftAt) override;
   QCoro::Task<> endLeftSessions() override;
   QCoro::Task<std::optional<Session>> currentSession(qint64 staffId) override;
-  QCoro::Task<QList<SessionWithExternalId>> getUnsyncedSessions() override;
+  QCoro::Task<QList<SessionWithExternalId>> getUnsyncedSessions(TillOwner till) override;
   QCoro::Task<std::optional<SessionWithExternalId>> getSessionForUpload(
       QString sessionId) override;
   QCoro::Task<AnswersStored> storeUploadAnswers(QList<SyncedSessionsEntity> answers,

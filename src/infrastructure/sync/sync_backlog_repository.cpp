@@ -1,5 +1,7 @@
 #include "infrastructure/sync/sync_backlog_repository.h"
 
+#include <QSet>
+
 #include "infrastructure/datasources/tables/table_support.h"
 
 namespace kelvu {
@@ -170,6 +172,47 @@ SyncBacklog SyncBacklogRepository::readBacklog(db::Connection& c) {
                         "s.refusal_reason IS NULL AND ") +
              kSendableShift);
   return backlog;
+}
+
+QList<LostRecord> SyncBacklogRepository::readUnsent(db::Connection& c) {
+  const SyncBacklog backlog = readBacklog(c);
+  QList<LostRecord> unsent = backlog.losses;
+  QSet<QString> listed;
+  for (const auto& lost : unsent) listed.insert(lost.id);
+  auto waiting = [&](LostRecord lost) {
+    if (listed.contains(lost.id)) return;
+    lost.cause = LostRecord::Cause::waiting;
+    listed.insert(lost.id);
+    unsent.append(lost);
+  };
+  for (const auto& row :
+       c.select(QStringLiteral("SELECT o.*, ") + kCustomerName +
+                QStringLiteral(" FROM orders o LEFT JOIN clients k ON k.id = o.client_id WHERE ") +
+                kUnsentOrder + QStringLiteral(" ORDER BY o.date ASC, o.id ASC")))
+    waiting(lostOrder(Order::fromRow(row), row.value(QStringLiteral("customer_name")).toString(),
+                      LostRecord::Cause::waiting));
+  // A customer with money of its own not sent is not on the back office as it stands either.
+  const auto customers = c.select(QStringLiteral(
+      "SELECT k.*, (SELECT COALESCE(SUM(t.amount), 0.0) FROM client_transactions t WHERE "
+      "t.client_id = k.id AND t.synced = 0 AND t.order_id IS NULL) AS unsent_amount FROM clients "
+      "k WHERE k.external_id = 0 OR k.synced = 0 OR EXISTS (SELECT 1 FROM client_transactions t "
+      "WHERE t.client_id = k.id AND t.synced = 0 AND t.order_id IS NULL) ORDER BY k.created_at "
+      "ASC, k.id ASC"));
+  for (const auto& row : customers) {
+    const Client client = Client::fromRow(row);
+    LostRecord lost;
+    lost.kind = LostRecord::Kind::customer;
+    lost.id = client.id;
+    lost.date = client.createdAt;
+    lost.amount = row.value(QStringLiteral("unsent_amount")).toDouble();
+    lost.customer = nameOf(client);
+    waiting(lost);
+  }
+  for (const auto& row :
+       c.select(kShiftsWithStaff + QStringLiteral("s.synced = 0 OR s.end_session_time IS NULL "
+                                                  "ORDER BY s.start_session_time ASC, s.id ASC")))
+    waiting(lostShift(row, LostRecord::Cause::waiting));
+  return unsent;
 }
 
 QCoro::Task<SyncBacklog> SyncBacklogRepository::getBacklog() {

@@ -20,6 +20,9 @@ class SyncBacklogRepository : public ISyncBacklogRepository {
                                 OnError onError = {}) override;
 
   static SyncBacklog readBacklog(db::Connection& c);
+  // Every record the back office does not have, as a loss: those of the backlog's losses, then
+  // those that wait for a synchronisation (cause "waiting"). An open shift is among them.
+  static QList<LostRecord> readUnsent(db::Connection& c);
 
  private:
   std::shared_ptr<AppDatabase> m_db;

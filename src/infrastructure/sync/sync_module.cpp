@@ -3,6 +3,7 @@
 #include "infrastructure/core/receipt_image_cache/persistent_receipt_image_cache.h"
 #include "infrastructure/sync/sync_backlog_repository.h"
 #include "infrastructure/sync/sync_repository.h"
+#include "infrastructure/sync/till_owner_repository.h"
 #include "infrastructure/sync/till_wipe.h"
 
 namespace kelvu {
@@ -13,6 +14,9 @@ void registerSyncApi(Injector& injector) {
   injector.registerLazySingleton<SyncGate>([] { return std::make_shared<SyncGate>(); });
   injector.registerFactory<ISyncBacklogRepository>([&injector] {
     return std::make_shared<SyncBacklogRepository>(injector.get<AppDatabase>());
+  });
+  injector.registerFactory<ITillOwnerRepository>([&injector] {
+    return std::make_shared<TillOwnerRepository>(injector.get<AppDatabase>());
   });
   injector.registerFactory<TillWipe>([&injector] {
     return std::make_shared<TillWipe>(injector.get<SyncGate>(), injector.get<ISyncBacklogRepository>(),

@@ -10,6 +10,7 @@
 #include "core/logging.h"
 #include "core/utils/iso_date_time.h"
 #include "generated/messages.h"
+#include "infrastructure/sync/till_owner_repository.h"
 
 namespace kelvu {
 
@@ -362,6 +363,11 @@ QCoro::Task<QString> SyncRepository::accessToken() {
   co_return (co_await settings->getSecureString(StorageKeys::accessToken)).value_or(QString());
 }
 
+TillOwner SyncRepository::tillOf(qint64 posId) const {
+  return TillOwner{m.settings->getInt(StorageKeys::selectedOrganizationId).value_or(0), posId, {},
+                   {}};
+}
+
 QCoro::Task<SyncOutcome> SyncRepository::syncAndUpdate(std::optional<LOrganization> organization,
                                                        qint64 posId) {
   const auto alive = keepAlive();
@@ -518,7 +524,7 @@ QCoro::Task<NetworkResult<QList<SyncedClientsEntity>>> SyncRepository::syncClien
 QCoro::Task<NetworkResult<Unit>> SyncRepository::uploadCustomers(
     qint64 posId, Upload<SyncedClientsEntity>* upload) {
   auto dao = m.clientsSyncDao;
-  const QList<Client> rows = co_await dao->getUnsyncedClients();
+  const QList<Client> rows = co_await dao->getUnsyncedClients(tillOf(posId));
   if (rows.isEmpty()) co_return Unit{};
   co_return co_await siftRecords<Client, SyncedClientsEntity>(
       rows, [](const Client& row) { return row.id; }, QLatin1String("client_offline_id"),
@@ -542,7 +548,9 @@ QCoro::Task<NetworkResult<SyncRepository::CustomerUpload>> SyncRepository::sendC
   // The ledger reads of all customers go together.
   std::vector<QCoro::Task<QList<ClientTransaction>>> reads;
   reads.reserve(rows.size());
-  for (const auto& row : rows) reads.push_back(dao->getUnsyncedClientTransactionsForClient(row.id));
+  const TillOwner till = tillOf(posId);
+  for (const auto& row : rows)
+    reads.push_back(dao->getUnsyncedClientTransactionsForClient(row.id, till));
   QList<SyncClientRequestDto> records;
   QList<ClientsSyncDao::SentCustomer> sent;
   QStringList ids;
@@ -584,7 +592,7 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::syncOr
 QCoro::Task<NetworkResult<Unit>> SyncRepository::uploadOrders(
     qint64 posId, Upload<SyncOrderRequestEntity>* upload) {
   auto dao = m.orderDao;
-  const auto pending = co_await dao->getUnSyncedOrders();
+  const auto pending = co_await dao->getUnSyncedOrders(tillOf(posId));
   // Nothing to send is no request: an empty upload on every pass only loads the back office.
   if (pending.isEmpty()) co_return Unit{};
   co_return co_await siftRecords<OrderWithDetails, SyncOrderRequestEntity>(
@@ -663,7 +671,7 @@ QCoro::Task<NetworkResult<QList<SyncedSessionsEntity>>> SyncRepository::syncSess
 QCoro::Task<NetworkResult<Unit>> SyncRepository::uploadShifts(
     qint64 posId, Upload<SyncedSessionsEntity>* upload) {
   auto sessions = m.sessions;
-  const auto pending = co_await sessions->getUnsyncedSessions();
+  const auto pending = co_await sessions->getUnsyncedSessions(tillOf(posId));
   QList<SessionWithExternalId> sendable;
   for (const auto& shift : pending) {
     // A shift that cannot be sent is left out; the others go.
@@ -767,6 +775,9 @@ QCoro::Task<NetworkResult<QList<SyncOrderRequestEntity>>> SyncRepository::sendOn
   auto dao = m.orderDao;
   const auto order = co_await dao->getOrderById(orderId);
   if (!order) co_return failure(customFailure(S::current().orderNotFound()));
+  if (!TillOwnerRepository::madeAt(order->order.organizationId, order->order.posTerminalId,
+                                   tillOf(posId)))
+    co_return failure(customFailure(S::current().recordOfAnotherTill()));
   *sent = order->order;
   const auto record = toSyncOrderRequestDto(*order);
   const QString token = co_await accessToken();
@@ -816,6 +827,8 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendClient(QString clientId, 
     auto dao = m.clientsSyncDao;
     const auto row = co_await dao->getClientForUpload(clientId);
     if (!row) co_return failure(customFailure(S::current().clientNotFound()));
+    if (!TillOwnerRepository::madeAt(row->organizationId, row->posTerminalId, tillOf(posId)))
+      co_return failure(customFailure(S::current().recordOfAnotherTill()));
     auto sent = co_await sendCustomers(posId, {*row});
     if (sent.hasError()) {
       if (const auto refusal =
@@ -835,6 +848,9 @@ QCoro::Task<NetworkResult<Unit>> SyncRepository::resendShift(QString shiftId, qi
     auto sessions = m.sessions;
     const auto shift = co_await sessions->getSessionForUpload(shiftId);
     if (!shift) co_return failure(customFailure(S::current().shiftNotFound()));
+    if (!TillOwnerRepository::madeAt(shift->session.organizationId, shift->session.posTerminalId,
+                                     tillOf(posId)))
+      co_return failure(customFailure(S::current().recordOfAnotherTill()));
     auto sent = co_await sendShifts(posId, {*shift});
     if (sent.hasError()) {
       if (const auto refusal =

@@ -143,6 +143,9 @@ class SyncRepository : public ISyncRepository,
   // the error's text, and a till being emptied turns it away.
   QCoro::Task<NetworkResult<Unit>> gated(std::function<QCoro::Task<NetworkResult<Unit>>()> step);
   QCoro::Task<QString> accessToken();
+  // The till an upload to terminal `posId` goes to: that terminal of the stored organisation.
+  // Only records made there go up with it.
+  TillOwner tillOf(qint64 posId) const;
   Tokens tokens(const QString& access) const { return Tokens{QString(), access}; }
   // The repository stays alive while any of its operations runs, even when the caller let go.
   std::shared_ptr<const void> keepAlive() const {

@@ -45,7 +45,8 @@ QCoro::Task<TillWipeOutcome> TillWipe::wipe(QSet<QString> agreedLosses) {
                       .arg(backlog.losses.size()),
                   kSource);
     co_await db->clearDatabase();
-    co_await settings->clearAll();
+    // The language is the person's at the till, who signs in again next.
+    co_await settings->clearAll({StorageKeys::language});
   } catch (...) {
     error = std::current_exception();
   }

@@ -66,7 +66,7 @@ void SyncBacklogView::show(const SyncBacklog& backlog) {
 QVariantList SyncBacklogView::lossMaps(const QList<LostRecord>& losses) {
   static const char* kinds[] = {"order", "customer", "shift"};
   static const char* causes[] = {"refused", "refusedCustomer", "noLines", "noStart",
-                                 "notACashier"};
+                                 "notACashier", "waiting"};
   QVariantList maps;
   for (const auto& lost : losses)
     maps << QVariantMap{

@@ -44,7 +44,7 @@ class SyncBacklogView : public QObject {
   // Records a log-out would lose, for the screens: maps of kind ("order", "customer" or
   // "shift"), id, number (orders), date, end (shifts), amount (an order's total, a customer's
   // money not sent), customer, staff, cause ("refused", "refusedCustomer", "noLines",
-  // "noStart" or "notACashier"), reason (the back office's words) and unconfirmed (not
+  // "noStart", "notACashier" or "waiting"), reason (the back office's words) and unconfirmed (not
   // refused: the back office never confirmed it and may hold it).
   static QVariantList lossMaps(const QList<LostRecord>& losses);
 

@@ -1,5 +1,5 @@
 // The schema on real encrypted files opened by the application's database handle: a new file
-// and files of older versions all open at version 16.
+// and files of older versions all open at version 17.
 // ctest-label: integration
 
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ class AppDatabaseMigrationTest : public ::testing::Test {
   test::TestSettings settings = test::makeTestSettings();
 };
 
-TEST_F(AppDatabaseMigrationTest, ANewFileGetsTheWholeSchemaAtVersion16) {
+TEST_F(AppDatabaseMigrationTest, ANewFileGetsTheWholeSchemaAtVersion17) {
   {
     LogCapture log;
     auto db = openApp();
@@ -74,13 +74,13 @@ TEST_F(AppDatabaseMigrationTest, ANewFileGetsTheWholeSchemaAtVersion16) {
     EXPECT_EQ(log.lines().count("Database onCreate completed - all tables created"), 1);
   }
   auto db = openApp();
-  EXPECT_EQ(storedVersion(*db), 16);
+  EXPECT_EQ(storedVersion(*db), 17);
   ASSERT_TRUE(test::waitIdle());
   EXPECT_EQ(settings.helper->getBool(StorageKeys::needsMigrationSync), std::nullopt);
 }
 
-TEST_F(AppDatabaseMigrationTest, OlderFilesOpenAtVersion16WithTheirRows) {
-  for (const int version : {2, 3, 7, 12, 13, 14, 15}) {
+TEST_F(AppDatabaseMigrationTest, OlderFilesOpenAtVersion17WithTheirRows) {
+  for (const int version : {2, 3, 7, 12, 13, 14, 15, 16}) {
     SCOPED_TRACE(version);
     QFile::remove(docs.filePath("KELVU/data.enc"));
     makeLegacyFile(version);
@@ -89,7 +89,7 @@ TEST_F(AppDatabaseMigrationTest, OlderFilesOpenAtVersion16WithTheirRows) {
       auto db = openApp();
       await(db->waitForMigration());
       EXPECT_TRUE(log.contains(
-          QStringLiteral("Database upgrade triggered - from version %1 to 16").arg(version)));
+          QStringLiteral("Database upgrade triggered - from version %1 to 17").arg(version)));
       EXPECT_TRUE(log.contains(QStringLiteral("Current database version: %1").arg(version)));
       const auto [shape, cart, session, sessions] = await(db->run([](db::Connection& c) {
         return std::tuple(test::schemaShape(c), Cart::fromRow(*c.selectOne("SELECT * FROM carts")),
@@ -103,7 +103,7 @@ TEST_F(AppDatabaseMigrationTest, OlderFilesOpenAtVersion16WithTheirRows) {
       EXPECT_EQ(sessions, 1);
     }
     auto db = openApp();
-    EXPECT_EQ(storedVersion(*db), 16);
+    EXPECT_EQ(storedVersion(*db), 17);
   }
   // Only the file that still had cashiers asks for the data to be downloaded again.
   EXPECT_TRUE(test::waitUntil(
@@ -148,8 +148,8 @@ TEST_F(AppDatabaseMigrationTest, AFailedUpgradeKeepsTheStoredVersionForTheNextSt
   LogCapture log;
   auto db = openApp();
   await(db->waitForMigration());
-  EXPECT_TRUE(log.contains("Database upgrade triggered - from version 11 to 16"));
-  EXPECT_EQ(storedVersion(*db), 16);
+  EXPECT_TRUE(log.contains("Database upgrade triggered - from version 11 to 17"));
+  EXPECT_EQ(storedVersion(*db), 17);
   EXPECT_EQ(await(db->run([](db::Connection& c) {
               return CartItem::fromRow(*c.selectOne("SELECT * FROM cart_items"));
             })),
@@ -176,7 +176,7 @@ TEST_F(AppDatabaseMigrationTest, ClearingKeepsTheSchemaOrCreatesItAnew) {
     }));
     EXPECT_EQ(shape, freshShape());
     EXPECT_EQ(rows, 0);
-    EXPECT_EQ(version, 16);
+    EXPECT_EQ(version, 17);
     EXPECT_EQ(fk, 1);
   }
 }

@@ -35,7 +35,8 @@ const QList<ExpectedTable>& expectedTables() {
         "created_at INTEGER NOT NULL", "updated_at INTEGER NOT NULL",
         "synced INTEGER NOT NULL DEFAULT 0", "status INTEGER NOT NULL DEFAULT 1",
         "is_deleted INTEGER NOT NULL DEFAULT 0", "refusal_reason TEXT NULL",
-        "unconfirmed_uploads INTEGER NOT NULL DEFAULT 0"},
+        "unconfirmed_uploads INTEGER NOT NULL DEFAULT 0", "organization_id INTEGER NULL",
+        "pos_terminal_id INTEGER NULL"},
        {},
        {"synced", "is_deleted"},
        false,
@@ -94,7 +95,8 @@ const QList<ExpectedTable>& expectedTables() {
         "change_amount REAL NULL", "date INTEGER NOT NULL",
         "is_refunded INTEGER NOT NULL DEFAULT 0", "refund_date_time INTEGER NULL",
         "invalidated INTEGER NOT NULL DEFAULT 0", "is_hidden INTEGER NOT NULL DEFAULT 0",
-        "refusal_reason TEXT NULL", "unconfirmed_uploads INTEGER NOT NULL DEFAULT 0"},
+        "refusal_reason TEXT NULL", "unconfirmed_uploads INTEGER NOT NULL DEFAULT 0",
+        "organization_id INTEGER NULL", "pos_terminal_id INTEGER NULL"},
        {"salesman_id -> staff_members(id) ON DELETE SET NULL",
         "staff_id -> staff_members(id) ON DELETE SET NULL"},
        {"is_refunded", "invalidated", "is_hidden"},
@@ -137,7 +139,7 @@ const QList<ExpectedTable>& expectedTables() {
        {"id TEXT NOT NULL pk", "staff_id INTEGER NOT NULL", "start_session_time INTEGER NULL",
         "end_session_time INTEGER NULL", "synced INTEGER NOT NULL DEFAULT 0",
         "refusal_reason TEXT NULL", "unconfirmed_uploads INTEGER NOT NULL DEFAULT 0",
-        "left_at INTEGER NULL"},
+        "left_at INTEGER NULL", "organization_id INTEGER NULL", "pos_terminal_id INTEGER NULL"},
        {"staff_id -> staff_members(id) ON DELETE CASCADE"},
        {"synced"},
        false,
@@ -159,7 +161,8 @@ const QList<ExpectedTable>& expectedTables() {
        {"id TEXT NOT NULL pk", "client_id TEXT NOT NULL", "order_id TEXT NULL",
         "staff_id INTEGER NULL", "account_id INTEGER NULL", "amount REAL NOT NULL",
         "description TEXT NOT NULL DEFAULT ''", "created_at INTEGER NOT NULL",
-        "synced INTEGER NOT NULL DEFAULT 0"},
+        "synced INTEGER NOT NULL DEFAULT 0", "organization_id INTEGER NULL",
+        "pos_terminal_id INTEGER NULL"},
        {"client_id -> clients(id) ON DELETE CASCADE", "order_id -> orders(id) ON DELETE SET NULL",
         "staff_id -> staff_members(id) ON DELETE SET NULL",
         "account_id -> accounts(id) ON DELETE SET NULL"},
@@ -177,6 +180,14 @@ const QList<ExpectedTable>& expectedTables() {
         "price REAL NULL"},
        {"product_id -> products(id) ON DELETE CASCADE",
         "price_type_id -> org_price_types(id) ON DELETE CASCADE"},
+       {},
+       false,
+       {}},
+      {"till_owner",
+       {"id INTEGER NOT NULL pk", "organization_id INTEGER NOT NULL",
+        "organization_name TEXT NOT NULL DEFAULT ''", "pos_terminal_id INTEGER NOT NULL",
+        "pos_terminal_name TEXT NOT NULL DEFAULT ''"},
+       {},
        {},
        false,
        {}},
@@ -261,22 +272,34 @@ TEST_F(SchemaDefinitionTest, CreateStatementsHaveTheirExactForm) {
       R"(CREATE TABLE IF NOT EXISTS "terminals" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "name" TEXT NOT NULL, "theme_mode" TEXT NOT NULL, "category_layout_type" TEXT NOT NULL DEFAULT 'category_list_horizontal', "product_layout_type" TEXT NOT NULL DEFAULT 'product_grid_small');)");
   EXPECT_EQ(
       db::schema::orders().createSql(),
-      R"(CREATE TABLE IF NOT EXISTS "orders" ("id" TEXT NOT NULL, "external_id" INTEGER NULL, "cart_id" INTEGER NOT NULL, "client_id" TEXT NULL, "salesman_id" INTEGER NULL REFERENCES staff_members (id) ON DELETE SET NULL, "staff_id" INTEGER NULL REFERENCES staff_members (id) ON DELETE SET NULL, "total_price" REAL NOT NULL, "total_price_without_discount" REAL NOT NULL, "change_amount" REAL NULL, "date" INTEGER NOT NULL, "is_refunded" INTEGER NOT NULL DEFAULT 0 CHECK ("is_refunded" IN (0, 1)), "refund_date_time" INTEGER NULL, "invalidated" INTEGER NOT NULL DEFAULT 0 CHECK ("invalidated" IN (0, 1)), "is_hidden" INTEGER NOT NULL DEFAULT 0 CHECK ("is_hidden" IN (0, 1)), "refusal_reason" TEXT NULL, "unconfirmed_uploads" INTEGER NOT NULL DEFAULT 0, PRIMARY KEY ("id"), UNIQUE ("cart_id"));)");
+      R"(CREATE TABLE IF NOT EXISTS "orders" ("id" TEXT NOT NULL, "external_id" INTEGER NULL, "cart_id" INTEGER NOT NULL, "client_id" TEXT NULL, "salesman_id" INTEGER NULL REFERENCES staff_members (id) ON DELETE SET NULL, "staff_id" INTEGER NULL REFERENCES staff_members (id) ON DELETE SET NULL, "total_price" REAL NOT NULL, "total_price_without_discount" REAL NOT NULL, "change_amount" REAL NULL, "date" INTEGER NOT NULL, "is_refunded" INTEGER NOT NULL DEFAULT 0 CHECK ("is_refunded" IN (0, 1)), "refund_date_time" INTEGER NULL, "invalidated" INTEGER NOT NULL DEFAULT 0 CHECK ("invalidated" IN (0, 1)), "is_hidden" INTEGER NOT NULL DEFAULT 0 CHECK ("is_hidden" IN (0, 1)), "refusal_reason" TEXT NULL, "unconfirmed_uploads" INTEGER NOT NULL DEFAULT 0, "organization_id" INTEGER NULL, "pos_terminal_id" INTEGER NULL, PRIMARY KEY ("id"), UNIQUE ("cart_id"));)");
   EXPECT_EQ(
       db::schema::cartItems().createSql(),
       R"(CREATE TABLE IF NOT EXISTS "cart_items" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "cart_id" INTEGER NOT NULL REFERENCES carts (id) ON DELETE CASCADE, "product_id" INTEGER NOT NULL REFERENCES products (id) ON DELETE CASCADE, "quantity" REAL NOT NULL, "custom_price" REAL NOT NULL DEFAULT 0.0, UNIQUE ("cart_id", "product_id"));)");
 }
 
-TEST_F(SchemaDefinitionTest, IndicesComeAfterTheTablesExactly) {
+TEST_F(SchemaDefinitionTest, IndicesAndTriggersComeAfterTheTablesExactly) {
   const auto objects = conn.select(
       "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
       "'sqlite_%' ORDER BY rowid");
-  ASSERT_GE(objects.size(), 2);
-  EXPECT_EQ(objects[objects.size() - 2]["sql"].toString(),
+  const QStringList madeAt{"clients", "orders", "sessions", "client_transactions"};
+  ASSERT_EQ(objects.size(), expectedTables().size() + 2 + madeAt.size());
+  const qsizetype first = expectedTables().size();
+  EXPECT_EQ(objects[first]["sql"].toString(),
             "CREATE INDEX idx_clients_barcode_id ON clients (barcode_id)");
-  EXPECT_EQ(objects[objects.size() - 1]["sql"].toString(),
+  EXPECT_EQ(objects[first + 1]["sql"].toString(),
             "CREATE INDEX idx_clients_status_deleted ON clients (status, is_deleted)");
-  EXPECT_EQ(objects.size(), expectedTables().size() + 2);
+  for (qsizetype i = 0; i < madeAt.size(); ++i) {
+    const QString table = madeAt[i];
+    EXPECT_EQ(objects[first + 2 + i]["sql"].toString(),
+              QStringLiteral(
+                  "CREATE TRIGGER %1_made_at AFTER INSERT ON %1 WHEN NEW.organization_id IS NULL "
+                  "AND EXISTS (SELECT 1 FROM till_owner) BEGIN UPDATE %1 SET organization_id = "
+                  "(SELECT organization_id FROM till_owner WHERE id = 1), pos_terminal_id = "
+                  "(SELECT pos_terminal_id FROM till_owner WHERE id = 1) WHERE rowid = "
+                  "NEW.rowid; END")
+                  .arg(table));
+  }
 }
 
 TEST_F(SchemaDefinitionTest, ClassNamesFollowTheTables) {
@@ -288,14 +311,15 @@ TEST_F(SchemaDefinitionTest, ClassNamesFollowTheTables) {
                             "Terminal",      "LOrganization",
                             "Session",       "OrgPaymentMethod",
                             "Account",       "ClientTransaction",
-                            "OrgPriceType",  "ProductPriceType"};
+                            "OrgPriceType",  "ProductPriceType",
+                            "TillOwnerRow"};
   QStringList actualRows, companionless;
   for (const auto* t : db::schema::allTables()) {
     actualRows << t->rowClass;
     if (t->companionClass.isEmpty()) companionless << t->name;
   }
   EXPECT_EQ(actualRows, rows);
-  EXPECT_EQ(companionless, QStringList({"products", "product_price_types"}));
+  EXPECT_EQ(companionless, QStringList({"products", "product_price_types", "till_owner"}));
 }
 
 }  // namespace

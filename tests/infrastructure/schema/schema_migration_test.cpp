@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(EveryOlderVersion, SchemaMigrationTest,
                                            Legacy{3}, Legacy{4}, Legacy{5}, Legacy{6}, Legacy{7},
                                            Legacy{8}, Legacy{9}, Legacy{10}, Legacy{11},
                                            Legacy{12}, Legacy{13}, Legacy{14},
-                                           Legacy{15}),
+                                           Legacy{15}, Legacy{16}),
                          legacyName);
 
 class SchemaMigrationStepsTest : public SchemaMigrationTest {};
@@ -146,7 +146,7 @@ TEST_F(SchemaMigrationStepsTest, LogsEachStepAndSkipsWorkAlreadyDone) {
   upgrade(2);
   const QStringList lines = log.lines();
   expectInOrder(
-      lines, {"Database upgrade triggered - from version 2 to 16",
+      lines, {"Database upgrade triggered - from version 2 to 17",
               "Executing migration to version 3",
               "users and staff_members tables created",
               "User data migrated from cashiers",
@@ -175,7 +175,7 @@ TEST_F(SchemaMigrationStepsTest, LogsEachStepAndSkipsWorkAlreadyDone) {
               "account_id column already exists in client_transactions, skipping addColumn",
               "cart_items table altered to remove redundant columns (productPrice, productName, "
               "priceTypeId)"});
-  EXPECT_TRUE(lines.last().startsWith("Migration to v16 work done — "))
+  EXPECT_TRUE(lines.last().startsWith("Migration to v17 work done — "))
       << lines.last().toStdString();
   EXPECT_FALSE(log.contains("status column added to org_price_types"));
   for (const auto& pin : {"0420", "1111", "2222"}) EXPECT_FALSE(log.contains(pin));
@@ -212,7 +212,7 @@ TEST_F(SchemaMigrationStepsTest, VersionTwelveAddsThePriceTypeStatusAndTheRefusa
   build({12});
   upgrade(12);
   EXPECT_EQ(log.lines().mid(0, 7),
-            QStringList({"Database upgrade triggered - from version 12 to 16",
+            QStringList({"Database upgrade triggered - from version 12 to 17",
                          "  columns of org_price_types: {id, name}",
                          "status column added to org_price_types",
                          "  columns of clients: {id, external_id, barcode_id, first_name, "
@@ -232,7 +232,7 @@ TEST_F(SchemaMigrationStepsTest, VersionFourteenAddsTheUploadCountsAndTheShiftRe
   build({14});
   upgrade(14);
   const QStringList lines = log.lines();
-  expectInOrder(lines, {"Database upgrade triggered - from version 14 to 16",
+  expectInOrder(lines, {"Database upgrade triggered - from version 14 to 17",
                         "unconfirmed_uploads column added to clients",
                         "unconfirmed_uploads column added to orders",
                         "refusal_reason column added to sessions",
@@ -248,11 +248,28 @@ TEST_F(SchemaMigrationStepsTest, VersionFourteenAddsTheUploadCountsAndTheShiftRe
 TEST_F(SchemaMigrationStepsTest, VersionFifteenAddsWhenTheTillLeftAShift) {
   build({15});
   upgrade(15);
-  expectInOrder(log.lines(), {"Database upgrade triggered - from version 15 to 16",
+  expectInOrder(log.lines(), {"Database upgrade triggered - from version 15 to 17",
                               "left_at column added to sessions"});
   EXPECT_EQ(test::schemaShape(conn), freshShape());
   // A shift open in the file stays open and is left by nobody yet.
   EXPECT_EQ(Session::fromRow(one("SELECT * FROM sessions")).leftAt, std::nullopt);
+}
+
+TEST_F(SchemaMigrationStepsTest, VersionSixteenAddsWhereRecordsWereMadeAndTheTriggersThatStampIt) {
+  build({16});
+  upgrade(16);
+  expectInOrder(log.lines(), {"Database upgrade triggered - from version 16 to 17",
+                              "till_owner table, organization_id and pos_terminal_id columns added"});
+  EXPECT_EQ(test::schemaShape(conn), freshShape());
+  const QString triggers =
+      "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%_made_at' "
+      "ORDER BY name";
+  test::PlainSqliteConnection fresh;
+  db::createSchema(fresh);
+  EXPECT_EQ(conn.select(triggers), fresh.select(triggers));
+  // The records of the file know no till until the start-up check, which reads the settings.
+  EXPECT_TRUE(one("SELECT organization_id FROM orders")["organization_id"].isNull());
+  EXPECT_EQ(count("till_owner"), 0);
 }
 
 // Earlier versions stored an answer without the server's id as -1 (and orders also as 0) and
@@ -299,9 +316,9 @@ TEST_F(SchemaMigrationStepsTest, AVersionAboveTheCurrentOneRunsNoStep) {
   db::createSchema(fresh);
   log.clear();
   fresh.clearStatements();
-  db::onUpgrade(fresh, 17, 16);
+  db::onUpgrade(fresh, 18, 17);
   EXPECT_EQ(log.lines().size(), 2);
-  EXPECT_EQ(log.lines().first(), "Database upgrade triggered - from version 17 to 16");
+  EXPECT_EQ(log.lines().first(), "Database upgrade triggered - from version 18 to 17");
   EXPECT_TRUE(fresh.statements().isEmpty());
 }
 

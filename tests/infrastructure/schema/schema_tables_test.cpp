@@ -303,6 +303,7 @@ TEST_F(SchemaTablesTest, TextFormsNameEveryFieldButThePin) {
                                 "isRefunded: Value.absent(), refundDateTime: "
                                 "Value.absent(), invalidated: Value.absent(), isHidden: "
                                 "Value(true), refusalReason: Value.absent(), unconfirmedUploads: "
+                                "Value.absent(), organizationId: Value.absent(), posTerminalId: "
                                 "Value.absent(), rowid: Value.absent())"))
       << order.toString().toStdString();
 }
@@ -343,11 +344,12 @@ TEST_F(SchemaTablesTest, JsonUsesFieldNamesAndMillisecondDates) {
                     .date = QDateTime::fromSecsSinceEpoch(1700000000),
                     .isHidden = true};
   const QJsonObject json = order.toJson();
-  EXPECT_EQ(json.keys().size(), 16);
+  EXPECT_EQ(json.keys().size(), 18);
   for (const char* key : {"id", "externalId", "cartId", "clientId", "salesmanId", "staffId",
                           "totalPrice", "totalPriceWithoutDiscount", "changeAmount", "date",
                           "isRefunded", "refundDateTime", "invalidated", "isHidden",
-                          "refusalReason", "unconfirmedUploads"})
+                          "refusalReason", "unconfirmedUploads", "organizationId",
+                          "posTerminalId"})
     EXPECT_TRUE(json.contains(key)) << key;
   EXPECT_EQ(json["date"].toInteger(), 1700000000000);
   EXPECT_TRUE(json["clientId"].isNull());

@@ -12,6 +12,7 @@ void Migrator::createIndex(const IndexInfo& index) { m_db.execute(index.createSq
 void Migrator::createAll() {
   for (const TableInfo* table : schema::allTables()) createTable(*table);
   for (const IndexInfo* index : schema::allIndices()) createIndex(*index);
+  for (const IndexInfo* trigger : schema::allTriggers()) createIndex(*trigger);
 }
 
 void Migrator::addColumn(const TableInfo& table, const QString& column) {

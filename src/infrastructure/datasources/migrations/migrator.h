@@ -16,8 +16,9 @@ class Migrator {
   explicit Migrator(Connection& db) : m_db(db) {}
 
   void createTable(const TableInfo& table);
+  // An index or a trigger.
   void createIndex(const IndexInfo& index);
-  // Every table and then every index, in creation order.
+  // Every table, then every index, then every trigger, in creation order.
   void createAll();
   void addColumn(const TableInfo& table, const QString& column);
 

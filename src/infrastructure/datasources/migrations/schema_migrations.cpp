@@ -311,6 +311,21 @@ void onUpgrade(Connection& db, int from, int to, const SchemaMigrationHooks& hoo
     });
   }
 
+  if (from < 17) {
+    guarded(17, [&] {
+      m.createTable(schema::tillOwner());
+      for (const auto* table : {&schema::clients(), &schema::orders(), &schema::sessions(),
+                                &schema::clientTransactions()}) {
+        addColumnIfMissing(m, *table, QStringLiteral("organization_id"), {}, {});
+        addColumnIfMissing(m, *table, QStringLiteral("pos_terminal_id"), {}, {});
+      }
+      for (const IndexInfo* trigger : schema::allTriggers()) m.createIndex(*trigger);
+      // The records stored so far are of the organisation and terminal the settings name: the
+      // start-up check stamps them, as the database cannot read the settings.
+      log(QStringLiteral("till_owner table, organization_id and pos_terminal_id columns added"));
+    });
+  }
+
   log(QStringLiteral("Migration to v%1 work done — the database layer now writes the new "
                      "user_version")
           .arg(to));

@@ -11,7 +11,7 @@
 
 namespace kelvu::db {
 
-inline constexpr int kSchemaVersion = 16;
+inline constexpr int kSchemaVersion = 17;
 
 struct SchemaMigrationHooks {
   // Asks for the organisation's data to be downloaded again (the "needsMigrationSync"

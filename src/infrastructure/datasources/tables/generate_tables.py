@@ -6,7 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from table_descriptions import INDICES, TABLES  # noqa: E402
+from table_descriptions import INDICES, TABLES, TRIGGERS  # noqa: E402
 
 CPP_TYPES = {"integer": "qint64", "text": "QString", "real": "double", "boolean": "bool",
              "datetime": "QDateTime"}
@@ -130,12 +130,14 @@ def header(out):
     w("")
     for t in TABLES:
         w(f"const TableInfo& {camel(t['name'])}();")
-    for field, *_ in INDICES:
+    for field, *_ in INDICES + TRIGGERS:
         w(f"const IndexInfo& {field}();")
     w("// Tables in creation order.")
     w("const QList<const TableInfo*>& allTables();")
     w("// Indices, created after the tables, in this order.")
     w("const QList<const IndexInfo*>& allIndices();")
+    w("// Triggers, created after the indices, in this order.")
+    w("const QList<const IndexInfo*>& allTriggers();")
     w("const TableInfo* tableNamed(const QString& name);")
     w("")
     w("}  // namespace kelvu::db::schema")
@@ -165,7 +167,7 @@ def source(out):
         w(f"      {{{keys}}}}};")
         w("  return info;")
         w("}")
-    for field, name, table, sql in INDICES:
+    for field, name, table, sql in INDICES + TRIGGERS:
         w("")
         w(f"const IndexInfo& {field}() {{")
         w(f"  static const IndexInfo info{{{qs(field)}, {qs(name)}, {qs(table)}, {qs(sql)}}};")
@@ -184,6 +186,12 @@ def source(out):
     w("  static const QList<const IndexInfo*> indices{" +
       ", ".join(f"&{field}()" for field, *_ in INDICES) + "};")
     w("  return indices;")
+    w("}")
+    w("")
+    w("const QList<const IndexInfo*>& allTriggers() {")
+    w("  static const QList<const IndexInfo*> triggers{" +
+      ", ".join(f"&{field}()" for field, *_ in TRIGGERS) + "};")
+    w("  return triggers;")
     w("}")
     w("")
     w("const TableInfo* tableNamed(const QString& name) {")

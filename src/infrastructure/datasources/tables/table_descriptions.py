@@ -1,4 +1,4 @@
-"""The eighteen tables of the local database, in creation order.
+"""The nineteen tables of the local database, in creation order.
 
 Every table's row class, change set, column metadata and CREATE statement are generated from
 this one description by generate_tables.py, so a column is declared once.
@@ -35,6 +35,14 @@ def table(name, row, companion, columns, unique=(), rowid=False, copy=()):
                 rowid=rowid, copy=copy)
 
 
+def made_at():
+    """Where a record for the back office was made: the organisation and the terminal the till
+    was set up for (till_owner) when it was written, stamped by a trigger on insert. It is sent
+    to that terminal of that organisation only. NULL only in rows of a till not set up yet."""
+    return [col("organization_id", "integer", nullable=True),
+            col("pos_terminal_id", "integer", nullable=True)]
+
+
 def cascade(parent):
     return f"REFERENCES {parent} (id) ON DELETE CASCADE"
 
@@ -65,6 +73,7 @@ TABLES = [
         # Uploads in a row whose answer did not confirm the customer (no usable id, or an
         # entry of its ledger not confirmed); from a few on it counts as refused.
         col("unconfirmed_uploads", "integer", default="0"),
+        *made_at(),
     ]),
     table("users", "User", "UsersCompanion", columns=[
         server_id(),
@@ -138,6 +147,7 @@ TABLES = [
         # Uploads in a row whose answer did not confirm the order (no usable id, or left out);
         # from a few on it counts as refused.
         col("unconfirmed_uploads", "integer", default="0"),
+        *made_at(),
     ]),
     table("orders_products", "OrdersProduct", "OrdersProductsCompanion", columns=[
         autoinc_id(),
@@ -193,6 +203,7 @@ TABLES = [
         # out, the back office ended the session), on the terminal's own clock: the shift ends
         # at that moment as the network time tells it, once a time server has answered.
         col("left_at", "datetime", nullable=True),
+        *made_at(),
     ]),
     table("org_payment_methods", "OrgPaymentMethod", "OrgPaymentMethodsCompanion", columns=[
         autoinc_id(),
@@ -217,6 +228,7 @@ TABLES = [
         col("description", "text", default="''"),
         col("created_at", "datetime", client="now"),
         col("synced", "boolean", default="0"),
+        *made_at(),
     ]),
     table("org_price_types", "OrgPriceType", "OrgPriceTypesCompanion", columns=[
         server_id(),
@@ -229,7 +241,21 @@ TABLES = [
         col("price_type_id", "integer", refs=cascade("org_price_types")),
         col("price", "real", nullable=True),
     ]),
+    # The organisation and terminal this till is set up for, with their names as they were
+    # chosen: one row (id 1), or none before the first set-up. Every record for the back office
+    # is stamped with it as it is written; a set-up for another organisation or terminal
+    # replaces it only together with the records of the one before.
+    table("till_owner", "TillOwnerRow", None, columns=[
+        server_id(),
+        col("organization_id", "integer"),
+        col("organization_name", "text", default="''"),
+        col("pos_terminal_id", "integer"),
+        col("pos_terminal_name", "text", default="''"),
+    ]),
 ]
+
+# The tables whose rows are records for the back office, stamped where they were made.
+MADE_AT_TABLES = ["clients", "orders", "sessions", "client_transactions"]
 
 # Created after the tables, in this order.
 INDICES = [
@@ -237,4 +263,17 @@ INDICES = [
      "CREATE INDEX idx_clients_barcode_id ON clients (barcode_id)"),
     ("idxClientsStatusDeleted", "idx_clients_status_deleted", "clients",
      "CREATE INDEX idx_clients_status_deleted ON clients (status, is_deleted)"),
+]
+
+
+# Created after the indices, in this order: every record for the back office written without
+# its organisation and terminal takes those of the till as it is written.
+TRIGGERS = [
+    (f"trg{''.join(w.capitalize() for w in t.split('_'))}MadeAt", f"{t}_made_at", t,
+     f"CREATE TRIGGER IF NOT EXISTS {t}_made_at AFTER INSERT ON {t} "
+     f"WHEN NEW.organization_id IS NULL AND EXISTS (SELECT 1 FROM till_owner) BEGIN "
+     f"UPDATE {t} SET organization_id = (SELECT organization_id FROM till_owner WHERE id = 1), "
+     f"pos_terminal_id = (SELECT pos_terminal_id FROM till_owner WHERE id = 1) "
+     f"WHERE rowid = NEW.rowid; END")
+    for t in MADE_AT_TABLES
 ]
