@@ -8,6 +8,8 @@
 // session ends the cashier's shift with it, once, at that moment.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QJsonArray>
 
 #include "generated/messages.h"
@@ -145,8 +147,7 @@ TEST_F(LogOutAndSession, ARecordTheBackOfficeWillNeverTakeIsLostOnlyWhenTheAdmin
       << m_rig.shown().toStdString();
   ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.pressAnswer(S::current().loseRecordsAndLogOut(lost)));
-  // The language chosen went with the settings: the sign-in speaks the first one.
-  speak(QStringLiteral("ru"));
+  // The language chosen stays: the sign-in speaks it.
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
 
   // The refused sale is lost as agreed, and nothing else: the other two sales are on the back
@@ -281,6 +282,41 @@ TEST_F(LogOutAndSession, AShiftTheBackOfficeEndedTheSessionOfEndsThereOnceAtThat
   const auto orders = waitForUploadedOrders(1);
   ASSERT_EQ(orders.size(), 1);
   EXPECT_EQ(orders.first().receipts, 1);
+}
+
+// The back office ends the session of a till whose sale could not go up yet, and the program is
+// killed on the sign-in page: started again, it opens on the sign-in page, in the language
+// chosen, not on a cashier login that would sell on; signed in again to its shop and terminal,
+// it sends the sale once.
+TEST_F(LogOutAndSession, AnEndedSessionStaysEndedThroughARestartInTheLanguageChosen) {
+  speak(QStringLiteral("uz"));
+  ASSERT_NO_FATAL_FAILURE(start(shopWithOwner(kOwnerUser, true, true), kOwnerUser));
+  auto first = std::make_unique<AppProcess>();
+  ASSERT_NO_FATAL_FAILURE(reachTheSale(*first, true));
+  m_rig.server().call([](FakeBackOffice& server) {
+    server.addFault(FakeEndpoint::ordersUpload, FakeFault{FakeReply::detail(503, "Down")});
+  });
+  const FakeProduct tea = pieceProduct({});
+  ASSERT_NO_FATAL_FAILURE(sellForCash({tea.barCode}, {tea.name}, QStringLiteral("1000000")));
+  ASSERT_NO_FATAL_FAILURE(closeTheReceipt());
+  m_rig.server().call([](FakeBackOffice& server) {
+    server.clearFaults();
+    server.endSessions();
+  });
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("expired_token_title")));
+  ::kill(first->process().processId(), SIGKILL);
+  ASSERT_TRUE(first->process().waitForFinished(10000));
+
+  AppProcess second;
+  ASSERT_STEP(m_rig.relaunch(second, *first));
+  ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
+  EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("selectAProfile")));
+  EXPECT_TRUE(uploadedOrders().isEmpty());
+  ASSERT_STEP(m_rig.signInAgain(second, kShop, kTill));
+  const auto orders = waitForUploadedOrders(1);
+  ASSERT_EQ(orders.size(), 1);
+  EXPECT_EQ(orders.first().receipts, 1);
+  EXPECT_EQ(lines(orders.first().body), (QMap<qint64, double>{{tea.id, 1}}));
 }
 
 }  // namespace

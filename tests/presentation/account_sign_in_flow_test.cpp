@@ -22,6 +22,7 @@
 
 #include "application/sync_organization/sync_organization_bloc.h"
 #include "core/folder_picker.h"
+#include "core/l10n/formatting.h"
 #include "core/logging.h"
 #include "domain/authentication/sign_in_navigator.h"
 #include "generated/messages.h"
@@ -163,6 +164,40 @@ class AccountSignIn : public ::testing::Test {
     return walk(window->window()->contentItem());
   }
   QStringList currentNames() { return window->app().router()->currentNames(); }
+  // What terminal 11 of the organisation left unsent in this till before its session ended: a
+  // sale, a customer with money of her own on it, and a shift. Gives the sale's number.
+  QString soldAtAnotherTerminal() {
+    ownTill(*tdb.db, {1, 11, server.organization().name, QStringLiteral("Till A")});
+    const QString sale = QStringLiteral("5b0f2c1e-7d3a-4e8b-9c2f-0000000a1234");
+    tdb.exec("INSERT INTO users (id, username, first_name, last_name) VALUES "
+             "(901, 'aziza', 'Aziza', 'Karimova')");
+    tdb.exec("INSERT INTO staff_members (id, user_id, cashier_external_id, password) VALUES "
+             "(901, 901, 901, '')");
+    tdb.exec("INSERT INTO sessions (id, staff_id, start_session_time, end_session_time) VALUES "
+             "('shift-a', 901, 1765000000, 1765003600)");
+    tdb.exec("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+             "total_price_without_discount, date) VALUES (?, 1, 901, 12000, 12000, 1765001000)",
+             {sale});
+    tdb.exec("INSERT INTO orders_products (cart_id, product_id, product_price, product_name, "
+             "quantity, order_id, date) VALUES (1, 1, 12000, 'Patir', 1, ?, 1765001000)",
+             {sale});
+    tdb.exec("INSERT INTO clients (id, first_name, last_name, qr_code_id, created_at, updated_at) "
+             "VALUES ('client-a', 'Bekzod', 'Aliev', 'q-a', 1765001500, 1765001500)");
+    tdb.exec("INSERT INTO client_transactions (id, client_id, amount, created_at) VALUES "
+             "('entry-a', 'client-a', 50000, 1765001600)");
+    return QStringLiteral("#") + sale.section(QLatin1Char('-'), -1);
+  }
+  void signInToTheSummary(const char* terminal) {
+    type("usernameField", QStringLiteral("admin"));
+    type("passwordField", QStringLiteral("s3cret"));
+    tap(QStringLiteral("signInButton"));
+    chooseTheTerminal(terminal);
+  }
+  void chooseTheTerminal(const char* terminal) {
+    tap(QStringLiteral("organization_1"));
+    tap(QString::fromLatin1(terminal));
+    ASSERT_TRUE(waitUntil([&] { return item("startSynchronizingButton")->isEnabled(); }));
+  }
   QString savedList() const {
     QFile file(folder.filePath(QStringLiteral("cashiers_list.txt")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -290,6 +325,53 @@ TEST_F(AccountSignIn, FromTheSignInThroughTheDownloadToWork) {
           << "the PIN " << pin.toStdString() << " in the log";
     }
   }
+}
+
+// A till holding what another terminal sold, not on the server yet, asks before it downloads
+// for this one, naming each record and where it was made, with the keyboard on going back; going
+// back downloads nothing and loses nothing. Losing them goes on with the download, which leaves
+// nothing of them.
+TEST_F(AccountSignIn, RecordsOfAnotherTerminalAreAskedAboutBeforeAnythingIsDownloaded) {
+  const QString number = soldAtAnotherTerminal();
+  prepare();
+  open(LoginFormRoute());
+  signInToTheSummary("terminal_12");
+  tap(QStringLiteral("startSynchronizingButton"));
+  ASSERT_TRUE(waitUntil([&] {
+    return window->showsText(S::current().otherTillRecordsTitle()) &&
+           test::reachable(findShown(QStringLiteral("chooseOtherTillButton")));
+  }));
+  for (const QString& text :
+       {S::current().otherTillRecordsTitle(),
+        S::current().otherTillRecordsBody(3, server.organization().name, QStringLiteral("Till A")),
+        number, QStringLiteral("Bekzod Aliev"), S::current().unsentMoney(formatMoney(50000)),
+        S::current().shiftOf(QStringLiteral("Aziza Karimova")),
+        S::current().chooseThatTerminal(), S::current().loseRecordsAndGoOn(3)})
+    EXPECT_TRUE(window->showsText(text)) << text.toStdString();
+  EXPECT_EQ(server.countOf(FakeEndpoint::categories), 0) << "nothing downloaded";
+
+  // The keyboard is on going back.
+  QTest::keyClick(window->window(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] {
+    return !window->shownPopup(QStringLiteral("otherTillRecordsDialog")) &&
+           shown(QStringLiteral("organization_1")) && !shown(QStringLiteral("terminal_12"));
+  }));
+  EXPECT_FALSE(currentNames().contains("SyncDataRoute"));
+  EXPECT_EQ(tdb.scalar("SELECT COUNT(*) FROM orders").toInt(), 1);
+  EXPECT_EQ(server.countOf(FakeEndpoint::categories), 0);
+
+  chooseTheTerminal("terminal_12");
+  tap(QStringLiteral("startSynchronizingButton"));
+  tap(QStringLiteral("loseOtherTillRecordsButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("cashierListButton")); }, 60s));
+  EXPECT_EQ(setting("selectedPosTerminalId"), "12");
+  for (const char* table : {"orders", "clients", "client_transactions", "sessions"})
+    EXPECT_EQ(tdb.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE organization_id IS NOT 1 "
+                                        "OR pos_terminal_id IS NOT 12")
+                             .arg(QLatin1String(table)))
+                  .toInt(),
+              0)
+        << table;
 }
 
 // A screen reader hears the page in front only: the sign-in form is not there for it under the
@@ -672,6 +754,7 @@ TEST_F(AccountSignInScreens, Screenshots) {
     tap(QStringLiteral("terminal_12"));
     ASSERT_TRUE(waitUntil([&] { return item("startSynchronizingButton")->isEnabled(); }));
     shots(QStringLiteral("summary"));
+    soldAtAnotherTerminal();
 
     // The products step waits, then fails. The back office words its reasons in the language
     // the till asks for.
@@ -688,6 +771,10 @@ TEST_F(AccountSignInScreens, Screenshots) {
                        answerProducts = std::move(release);
                      }});
     tap(QStringLiteral("startSynchronizingButton"));
+    ASSERT_TRUE(
+        waitUntil([&] { return window->shownPopup(QStringLiteral("otherTillRecordsDialog")); }));
+    shots(QStringLiteral("other_terminal_question"));
+    tap(QStringLiteral("loseOtherTillRecordsButton"));
     ASSERT_TRUE(waitUntil(
         [&] {
           auto* step = window->find(QStringLiteral("step_products"));

@@ -738,8 +738,7 @@ TEST_F(SettingsOrders, ARefusedCustomerHoldsTheLogOutBackWithItsOrdersUntilTheSe
 
 // What the log-out empties is gone from every screen: each holder that read the settings or the
 // organisation's rows forgets them, and the next edit stores nothing of the organisation before.
-// The language chosen goes with the settings: the sign-in speaks the first one, as the settings
-// page says, until another is chosen there.
+// The language chosen stays: the sign-in speaks it.
 TEST_F(SettingsOrders, ALogOutLeavesNothingItEmptiedOnAnyScreen) {
   SettingsSectionIndex::instance().setSelectedSectionIndex(0);
   open();
@@ -788,9 +787,10 @@ TEST_F(SettingsOrders, ALogOutLeavesNothingItEmptiedOnAnyScreen) {
       << valueText(app.terminalWatcherBloc()->state()).toStdString()
       << sync->state().toString().toStdString() << valueText(priceTypes->state()).toStdString()
       << " lock " << lock->secondsForLock();
-  EXPECT_EQ(l10n::currentLocaleName(), "ru");
-  EXPECT_EQ(settings->languageCode(), "ru");
-  EXPECT_FALSE(fakes.secureStore->entries.contains(QStringLiteral("language")));
+  // The language is the person's at the till, who signs in again in it.
+  EXPECT_EQ(l10n::currentLocaleName(), "uz");
+  EXPECT_EQ(settings->languageCode(), "uz");
+  EXPECT_EQ(fakes.secureStore->entries.value(QStringLiteral("language")), "uz");
 
   // The next edit writes the defaults and the new value, nothing of the organisation before.
   ASSERT_TRUE(layout->addCustomPricePercentage(25));

@@ -39,7 +39,7 @@ void useBackOffice(std::shared_ptr<StorageHelper> settings, const QString& apiEn
 }
 
 ev::StartedFetchingCategories FirstDownloadChoice::start(bool migration) const {
-  return {tokens, organization, organizations, posTerminal, migration};
+  return {tokens, organization, organizations, posTerminal, migration, agreedLosses};
 }
 
 ev::StartedFetchingAccounts FirstDownloadChoice::accountsOnly() const {
@@ -77,7 +77,8 @@ std::shared_ptr<SyncOrganizationBloc> FirstDownloadRig::makeBloc(ExclusiveSync e
                                                 std::move(exclusive));
 }
 
-FirstDownloadChoice FirstDownloadRig::choose(const Tokens& tokens, qint64 organizationId) {
+FirstDownloadChoice FirstDownloadRig::choose(const Tokens& tokens, qint64 organizationId,
+                                             qint64 terminalId) {
   auto remote = appInjector().get<IOrganizationsRemoteRepository>();
   FirstDownloadChoice choice;
   choice.tokens = tokens;
@@ -91,6 +92,8 @@ FirstDownloadChoice FirstDownloadRig::choose(const Tokens& tokens, qint64 organi
     throw std::runtime_error("the terminals could not be fetched");
   choice.posTerminals = terminals.value();
   choice.posTerminal = choice.posTerminals.first();
+  for (const auto& t : choice.posTerminals)
+    if (t.id == terminalId) choice.posTerminal = t;
   // The organisation list carries no settings: the update check the pages ask first does.
   const auto summary =
       await(remote->fetchSyncDataInfo(organizationId, choice.posTerminal.id, tokens));

@@ -39,6 +39,8 @@ struct FirstDownloadChoice {
   QList<Organization> organizations;
   PosTerminal posTerminal;
   QList<PosTerminal> posTerminals;
+  // The records of another till agreed to be lost by this set-up.
+  QStringList agreedLosses;
 
   sync_organization_event::StartedFetchingCategories start(bool migration = false) const;
   sync_organization_event::StartedFetchingAccounts accountsOnly() const;
@@ -61,8 +63,9 @@ class FirstDownloadRig {
   // `exclusive`: how its chains take their turn among the synchronisations (none: at once).
   std::shared_ptr<SyncOrganizationBloc> makeBloc(ExclusiveSync exclusive = {});
   // Asks the back office for the account's organisations and the chosen one's terminals, as the
-  // sign-in pages do; the first terminal is chosen.
-  static FirstDownloadChoice choose(const Tokens& tokens, qint64 organizationId);
+  // sign-in pages do; the terminal of `terminalId` is chosen (0: the first).
+  static FirstDownloadChoice choose(const Tokens& tokens, qint64 organizationId,
+                                    qint64 terminalId = 0);
 
   // Starts the whole chain and waits until it ended; then, when every group the page waits for
   // is loaded, sends the final step and waits for it. False when it timed out.

@@ -11,6 +11,7 @@ size_t qHash(const SyncDataRouteArgs& a, size_t seed) {
                     a.posTerminal, a.isMigration);
   for (const auto& o : a.organizations) seed = qHashMulti(seed, o);
   for (const auto& p : a.posTerminals) seed = qHashMulti(seed, p);
+  for (const auto& id : a.agreedLosses) seed = qHashMulti(seed, id);
   return seed;
 }
 

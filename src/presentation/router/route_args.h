@@ -42,17 +42,20 @@ struct SyncDataRouteArgs {
   QList<Organization> organizations;
   QList<PosTerminal> posTerminals;
   bool isMigration = false;
+  // The records of another till the user agreed to lose by this download.
+  QStringList agreedLosses;
   bool operator==(const SyncDataRouteArgs& o) const {
     return tokens == o.tokens && organization == o.organization && posTerminal == o.posTerminal &&
            organizations == o.organizations && posTerminals == o.posTerminals &&
-           isMigration == o.isMigration;
+           isMigration == o.isMigration && agreedLosses == o.agreedLosses;
   }
   QString toString() const {
     return QStringLiteral(
                "SyncDataRouteArgs{key: %1, tokens: %2, organization: %3, posTerminal: %4, "
-               "organizations: %5, posTerminals: %6, isMigration: %7}")
+               "organizations: %5, posTerminals: %6, isMigration: %7, agreedLosses: %8}")
         .arg(valueText(key), tokens.toString(), valueText(organization), valueText(posTerminal),
-             valueText(organizations), valueText(posTerminals), valueText(isMigration));
+             valueText(organizations), valueText(posTerminals), valueText(isMigration),
+             valueText(agreedLosses));
   }
 };
 

@@ -301,17 +301,40 @@ void FakeBackOffice::installAccountRoutes() {
     }
     QString first = QStringLiteral("Dilnoza");
     QString last = QStringLiteral("Karimova");
-    for (const auto& member : m_organization.staff)
-      if (member.userId == userId) {
-        first = member.firstName;
-        last = member.lastName;
-      }
+    auto named = [&](const FakeOrganization& org) {
+      for (const auto& member : org.staff)
+        if (member.userId == userId) {
+          first = member.firstName;
+          last = member.lastName;
+        }
+    };
+    named(m_organization);
+    for (const auto& org : m_otherOrganizations) named(org);
     return FakeReply::json(
         QJsonObject{{QStringLiteral("id"), userId},
                     {QStringLiteral("first_name"), first},
                     {QStringLiteral("last_name"), last},
                     {QStringLiteral("date_joined"), QStringLiteral("2024-03-01T09:00:00Z")}});
   });
+}
+
+FakeOrganization& FakeBackOffice::addOrganization(FakeOrganization organization) {
+  m_otherOrganizations.push_back(std::move(organization));
+  return m_otherOrganizations.back();
+}
+
+FakeOrganization* FakeBackOffice::organizationById(qint64 id) {
+  if (m_organization.id == id) return &m_organization;
+  for (auto& org : m_otherOrganizations)
+    if (org.id == id) return &org;
+  return nullptr;
+}
+
+FakeOrganization& FakeBackOffice::organizationOfTerminal(qint64 terminalId) {
+  for (auto& org : m_otherOrganizations)
+    for (const auto& terminal : org.terminals)
+      if (terminal.id == terminalId) return org;
+  return m_organization;
 }
 
 FakeReply FakeBackOffice::answer(const FakeRequest& request) {

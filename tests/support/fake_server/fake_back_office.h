@@ -7,7 +7,9 @@
 //
 // It serves one organisation (FakeOrganization, generated from a fixed seed, any size) on every
 // endpoint of the organisation data and takes the three uploads of the synchronisation; faults
-// and page caps are set per endpoint (FakeEndpoint).
+// and page caps are set per endpoint (FakeEndpoint). Further organisations, with ids of their
+// own, answer for their ids, and an upload goes into the books of the one whose terminal it
+// names.
 //
 // Further endpoints are added with route(); a handler that needs a signed-in account asks for
 // it and gets 401 without a valid access token.
@@ -25,6 +27,7 @@
 #include <QUrlQuery>
 #include <chrono>
 #include <functional>
+#include <list>
 #include <optional>
 
 #include "support/fake_server/fake_organization.h"
@@ -164,6 +167,12 @@ class FakeBackOffice : public QAbstractHttpServer {
 
   // The organisation served; change it freely between requests.
   FakeOrganization& organization() { return m_organization; }
+  // Another organisation that every account may choose, whose ids (its own, its terminals',
+  // goods', customers', staff's...) are none of the first's: FakeOrganization::renumbered.
+  FakeOrganization& addOrganization(FakeOrganization organization);
+  FakeOrganization* organizationById(qint64 id);
+  // The organisation that lists the terminal; the first one for a terminal none lists.
+  FakeOrganization& organizationOfTerminal(qint64 terminalId);
   void serve(FakeOrganization organization) {
     m_organization = std::move(organization);
     m_productJson.clear();
@@ -264,6 +273,7 @@ class FakeBackOffice : public QAbstractHttpServer {
   QSet<QString> m_refreshTokens;
   std::chrono::seconds m_accessLifetime{3600};
   FakeOrganization m_organization = FakeOrganization::generate();
+  std::list<FakeOrganization> m_otherOrganizations;
   QHash<QString, int> m_pageCaps;
   bool m_cacheProductJson = false;
   QHash<qint64, QByteArray> m_productJson;

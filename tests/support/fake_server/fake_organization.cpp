@@ -235,6 +235,36 @@ FakeOrganization FakeOrganization::generate(const OrganizationShape& shape) {
   return org;
 }
 
+FakeOrganization FakeOrganization::renumbered(qint64 offset) const {
+  FakeOrganization org = *this;
+  org.id += offset;
+  for (auto& t : org.terminals) t.id += offset;
+  for (auto& a : org.accounts) a.id += offset;
+  for (auto& m : org.paymentMethods) m.id += offset;
+  for (auto& p : org.priceTypes) p.id += offset;
+  for (auto& c : org.categories) c.id += offset;
+  for (auto& p : org.products) {
+    p.id += offset;
+    if (p.categoryId) p.categoryId += offset;
+    p.barCode = ean13(478000000000LL + p.id);
+    for (auto& price : p.prices) {
+      price.id += offset;
+      price.priceTypeId += offset;
+    }
+  }
+  for (auto& c : org.customers) {
+    c.id += offset;
+    c.barcodeId = QStringLiteral("1%1").arg(c.id, 11, 10, QLatin1Char('0'));
+    c.uuid = QStringLiteral("8c1d2e3f-0000-4000-8000-%1").arg(c.id, 12, 10, QLatin1Char('0'));
+  }
+  for (auto& s : org.staff) {
+    s.id += offset;
+    s.userId += offset;
+    if (s.cashierId) s.cashierId += offset;
+  }
+  return org;
+}
+
 const FakeCategory* FakeOrganization::category(qint64 id) const {
   for (const auto& c : categories)
     if (c.id == id) return &c;

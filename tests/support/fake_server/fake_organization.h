@@ -72,6 +72,7 @@ struct FakeLedgerEntry {
   std::optional<qint64> accountId;
   QString description;
   int receipts = 1;  // how many uploads carried it
+  qint64 terminalId = 0;  // the terminal whose upload first carried it
 };
 
 struct FakeCustomer {
@@ -89,6 +90,7 @@ struct FakeCustomer {
   QString uuid;
   QList<FakeLedgerEntry> history;
   int receipts = 0;  // uploads that carried this customer
+  qint64 terminalId = 0;  // the terminal of the last upload that carried it
   QDateTime updatedAt;
 
   double balance() const;
@@ -112,6 +114,7 @@ struct FakeUploadedRecord {
   qint64 id = 0;
   QJsonObject body;  // as last received
   int receipts = 1;  // how many uploads carried it
+  qint64 terminalId = 0;  // the terminal of the upload that last carried it
 };
 
 struct FakeOrganization {
@@ -159,6 +162,10 @@ struct FakeOrganization {
   QHash<QString, FakeUploadedRecord> shifts;
 
   static FakeOrganization generate(const OrganizationShape& shape = {});
+  // The same organisation under other ids, each moved by `offset`: its own, its terminals',
+  // money accounts', payment methods', price types', categories', goods' and their prices',
+  // customers' and staff's (records, users, cashiers). Another shop of the same kind.
+  FakeOrganization renumbered(qint64 offset) const;
   // The time generated records carry, well before any test runs.
   static QDateTime generatedAt();
 

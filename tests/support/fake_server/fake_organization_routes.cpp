@@ -91,11 +91,11 @@ void FakeBackOffice::installOrganizationRoutes() {
     envelope.insert(QStringLiteral("results"), results);
     return FakeReply::json(envelope);
   };
-  auto knownOrganization = [this](qint64 id) { return id == m_organization.id; };
   const auto notFound = [] { return FakeReply::detail(404, QStringLiteral("Not found.")); };
 
   route("GET", QStringLiteral("/v1.0/orgs/"), [this](const FakeRequest&) {
     QJsonArray list{m_organization.organizationJson()};
+    for (const auto& org : m_otherOrganizations) list.append(org.organizationJson());
     for (const auto& [id, name] : m_organization.otherOrganizations)
       list.append(QJsonObject{{QStringLiteral("id"), id},
                               {QStringLiteral("name"), name},
@@ -105,9 +105,10 @@ void FakeBackOffice::installOrganizationRoutes() {
 
   const auto terminals = pathPattern(QStringLiteral("/v1\\.0/pos/") + kIdPart);
   route("GET", terminals, [=, this](const FakeRequest& r) {
-    if (!knownOrganization(pathId(r, terminals))) return notFound();
+    const auto* org = organizationById(pathId(r, terminals));
+    if (!org) return notFound();
     QJsonArray list;
-    for (const auto& t : m_organization.terminals)
+    for (const auto& t : org->terminals)
       list.append(QJsonObject{{QStringLiteral("id"), t.id},
                               {QStringLiteral("name"), t.name},
                               {QStringLiteral("status"), t.status},
@@ -115,56 +116,61 @@ void FakeBackOffice::installOrganizationRoutes() {
     return FakeReply::json(list);
   });
 
-  auto orgRoute = [&](const char* leaf, std::function<FakeReply(const FakeRequest&)> handler) {
-    const auto pattern =
-        pathPattern(QStringLiteral("/v1\\.0/orgs/") + kIdPart + QLatin1Char('/') + leaf);
-    route("GET", pattern, [=](const FakeRequest& r) {
-      return knownOrganization(pathId(r, pattern)) ? handler(r) : notFound();
+  // The organisation's own data, for the organisation its path names.
+  using OrgHandler = std::function<FakeReply(const FakeRequest&, FakeOrganization&)>;
+  auto orgRoute = [&](const QString& prefix, const QString& leaf, OrgHandler handler) {
+    const auto pattern = pathPattern(prefix + kIdPart + leaf);
+    route("GET", pattern, [=, this](const FakeRequest& r) {
+      auto* org = organizationById(pathId(r, pattern));
+      return org ? handler(r, *org) : notFound();
     });
   };
+  auto orgLeaf = [&](const char* leaf, OrgHandler handler) {
+    orgRoute(QStringLiteral("/v1\\.0/orgs/"), QLatin1Char('/') + QLatin1String(leaf),
+             std::move(handler));
+  };
 
-  orgRoute("accounts", [this](const FakeRequest&) {
+  orgLeaf("accounts", [](const FakeRequest&, FakeOrganization& org) {
     QJsonArray list;
-    for (const auto& a : m_organization.accounts)
+    for (const auto& a : org.accounts)
       list.append(QJsonObject{{QStringLiteral("id"), a.id},
                               {QStringLiteral("name"), a.name},
                               {QStringLiteral("type"), a.type}});
     return FakeReply::json(list);
   });
-  orgRoute("payment_methods", [this](const FakeRequest&) {
+  orgLeaf("payment_methods", [](const FakeRequest&, FakeOrganization& org) {
     QJsonArray list;
-    for (const auto& m : m_organization.paymentMethods)
+    for (const auto& m : org.paymentMethods)
       list.append(QJsonObject{{QStringLiteral("id"), m.id},
                               {QStringLiteral("name"), m.name},
                               {QStringLiteral("type"), m.type},
                               {QStringLiteral("default"), m.isDefault}});
     return FakeReply::json(list);
   });
-  orgRoute("price_types", [this](const FakeRequest&) {
+  orgLeaf("price_types", [](const FakeRequest&, FakeOrganization& org) {
     QJsonArray list;
-    for (const auto& p : m_organization.priceTypes) list.append(m_organization.priceTypeJson(p));
+    for (const auto& p : org.priceTypes) list.append(org.priceTypeJson(p));
     return FakeReply::json(list);
   });
-  orgRoute("staff", [=, this](const FakeRequest& r) {
-    const auto& staff = m_organization.staff;
-    return page(r, staff.size(), [&](qsizetype i) { return m_organization.staffJson(staff[i]); });
+  orgLeaf("staff", [=](const FakeRequest& r, FakeOrganization& org) {
+    const auto& staff = org.staff;
+    return page(r, staff.size(), [&](qsizetype i) { return org.staffJson(staff[i]); });
   });
-  orgRoute("clients", [=, this](const FakeRequest& r) {
+  orgLeaf("clients", [=](const FakeRequest& r, FakeOrganization& org) {
     bool invalid = false;
     const auto since = fromDate(r, &invalid);
     if (invalid) return badDate();
-    const auto& all = m_organization.customers;
+    const auto& all = org.customers;
     // The whole list is paged in place: listing every customer again for each page of a large
     // list made the server, not the client, the measure of a download.
     if (!since)
-      return page(r, all.size(), [&](qsizetype i) { return m_organization.customerJson(all[i]); });
+      return page(r, all.size(), [&](qsizetype i) { return org.customerJson(all[i]); });
     QList<const FakeCustomer*> matching;
     for (const auto& c : all)
       if (changedSince(c.updatedAt, since)) matching.append(&c);
-    return page(r, matching.size(),
-                [&](qsizetype i) { return m_organization.customerJson(*matching[i]); });
+    return page(r, matching.size(), [&](qsizetype i) { return org.customerJson(*matching[i]); });
   });
-  orgRoute("check_updates", [this](const FakeRequest& r) {
+  orgLeaf("check_updates", [](const FakeRequest& r, FakeOrganization& org) {
     bool invalid = false;
     const auto since = fromDate(r, &invalid);
     if (invalid) return badDate();
@@ -173,7 +179,6 @@ void FakeBackOffice::installOrganizationRoutes() {
       for (const auto& item : list) n += changedSince(item.updatedAt, since) ? 1 : 0;
       return n;
     };
-    const auto& org = m_organization;
     return FakeReply::json(
         QJsonObject{{QStringLiteral("products"), count(org.products)},
                     {QStringLiteral("categories"), count(org.categories)},
@@ -190,29 +195,26 @@ void FakeBackOffice::installOrganizationRoutes() {
                                  {QStringLiteral("bottom_image"), org.bottomImage}}}});
   });
 
-  const auto categories =
-      pathPattern(QStringLiteral("/v1\\.0/products/") + kIdPart + QStringLiteral("/cats"));
-  route("GET", categories, [=, this](const FakeRequest& r) {
-    if (!knownOrganization(pathId(r, categories))) return notFound();
-    const auto& list = m_organization.categories;
-    return page(r, list.size(), [&](qsizetype i) { return m_organization.categoryJson(list[i]); });
-  });
+  orgRoute(QStringLiteral("/v1\\.0/products/"), QStringLiteral("/cats"),
+           [=](const FakeRequest& r, FakeOrganization& org) {
+             const auto& list = org.categories;
+             return page(r, list.size(), [&](qsizetype i) { return org.categoryJson(list[i]); });
+           });
 
-  const auto products = pathPattern(QStringLiteral("/v1\\.1/products/") + kIdPart);
-  route("GET", products, [=, this](const FakeRequest& r) {
-    if (!knownOrganization(pathId(r, products))) return notFound();
+  orgRoute(QStringLiteral("/v1\\.1/products/"), QString(), [=, this](const FakeRequest& r,
+                                                                       FakeOrganization& org) {
     bool invalid = false;
     const auto since = fromDate(r, &invalid);
     if (invalid) return badDate();
-    const auto& all = m_organization.products;
-    if (!since && m_cacheProductJson) {
+    const auto& all = org.products;
+    if (!since && m_cacheProductJson && &org == &m_organization) {
       // The same envelope, with each product's JSON written once and spliced in as text.
       const auto window = pageWindow(r, all.size());
       QByteArrayList items;
       for (qsizetype i = window.first; i < window.second; ++i) {
         auto& bytes = m_productJson[all[i].id];
         if (bytes.isEmpty())
-          bytes = QJsonDocument(m_organization.productJson(all[i])).toJson(QJsonDocument::Compact);
+          bytes = QJsonDocument(org.productJson(all[i])).toJson(QJsonDocument::Compact);
         items << bytes;
       }
       auto envelope = pageEnvelope(r, all.size(), window);
@@ -222,12 +224,11 @@ void FakeBackOffice::installOrganizationRoutes() {
       return FakeReply::text(body, "application/json");
     }
     if (!since)
-      return page(r, all.size(), [&](qsizetype i) { return m_organization.productJson(all[i]); });
+      return page(r, all.size(), [&](qsizetype i) { return org.productJson(all[i]); });
     QList<const FakeProduct*> matching;
     for (const auto& p : all)
       if (changedSince(p.updatedAt, since)) matching.append(&p);
-    return page(r, matching.size(),
-                [&](qsizetype i) { return m_organization.productJson(*matching[i]); });
+    return page(r, matching.size(), [&](qsizetype i) { return org.productJson(*matching[i]); });
   });
 }
 
@@ -295,10 +296,15 @@ void FakeBackOffice::installUploadRoutes() {
     }
     return std::nullopt;
   };
+  // An upload goes into the books of the organisation whose terminal its path names.
+  using UploadHandler =
+      std::function<FakeReply(const QJsonArray&, FakeOrganization&, qint64 terminalId)>;
   auto upload = [this, tooLarge, failing](const char* leaf, FakeRecord kind,
-                                          std::function<FakeReply(const QJsonArray&)> handler) {
-    route("POST", pathPattern(QStringLiteral("/v1\\.0/pos/") + kIdPart + QLatin1Char('/') + leaf),
-          [this, kind, handler, tooLarge, failing](const FakeRequest& r) {
+                                          UploadHandler handler) {
+    const auto pattern =
+        pathPattern(QStringLiteral("/v1\\.0/pos/") + kIdPart + QLatin1Char('/') + leaf);
+    route("POST", pattern,
+          [this, kind, handler, tooLarge, failing, pattern](const FakeRequest& r) {
             if (refuseUploadsWith) return FakeReply::detail(400, *refuseUploadsWith);
             const auto body = r.json();
             if (!body.isArray())
@@ -306,12 +312,13 @@ void FakeBackOffice::installUploadRoutes() {
             if (maxRecordsPerUpload > 0 && body.toArray().size() > maxRecordsPerUpload)
               return tooLarge();
             if (auto failed = failing(kind, body.toArray())) return *failed;
-            return handler(body.toArray());
+            const qint64 terminalId = pathId(r, pattern);
+            return handler(body.toArray(), organizationOfTerminal(terminalId), terminalId);
           });
   };
 
-  upload("orders_sync", FakeRecord::order, [this](const QJsonArray& orders) {
-    auto& org = m_organization;
+  upload("orders_sync", FakeRecord::order, [this](const QJsonArray& orders, FakeOrganization& org,
+                                                  qint64 terminalId) {
     // Every line must name a product the back office sells; otherwise nothing is taken.
     QList<QPair<QString, QString>> refused;
     for (const auto& value : orders) {
@@ -342,11 +349,13 @@ void FakeBackOffice::installUploadRoutes() {
           c->updatedAt = QDateTime::currentDateTime();
       };
       if (it == org.orders.end()) {
-        it = org.orders.insert(offlineId, FakeUploadedRecord{org.nextId("order"), order, 1});
+        it = org.orders.insert(offlineId,
+                               FakeUploadedRecord{org.nextId("order"), order, 1, terminalId});
       } else {
         touch(it->body);
         it->body = order;
         ++it->receipts;
+        it->terminalId = terminalId;
       }
       touch(order);
       taken.append({offlineId, answered(FakeRecord::order, offlineId, order, it->id)});
@@ -354,8 +363,8 @@ void FakeBackOffice::installUploadRoutes() {
     return FakeReply::json(answers(FakeRecord::order, taken), 201);
   });
 
-  upload("clients_sync", FakeRecord::customer, [this](const QJsonArray& customers) {
-    auto& org = m_organization;
+  upload("clients_sync", FakeRecord::customer, [this](const QJsonArray& customers,
+                                                      FakeOrganization& org, qint64 terminalId) {
     // A customer that came from here is uploaded under the id the till gave it, "reversed_"
     // and this server's id, with no "id": it is that customer.
     auto known = [&org](const QString& offlineId) -> FakeCustomer* {
@@ -393,6 +402,7 @@ void FakeBackOffice::installUploadRoutes() {
         customer = &org.customers.last();
       }
       ++customer->receipts;
+      customer->terminalId = terminalId;
       customer->firstName = optionalText(sent, "first_name");
       customer->lastName = optionalText(sent, "last_name");
       const auto phone = sent.value(QLatin1String("phone"));
@@ -424,6 +434,7 @@ void FakeBackOffice::installUploadRoutes() {
           if (entry.value(QLatin1String("account_id")).isDouble())
             e.accountId = entry.value(QLatin1String("account_id")).toInteger();
           e.description = optionalText(entry, "description");
+          e.terminalId = terminalId;
           customer->history.append(e);
           known = &customer->history.last();
         }
@@ -450,8 +461,8 @@ void FakeBackOffice::installUploadRoutes() {
     return FakeReply::json(answers(FakeRecord::customer, taken), 201);
   });
 
-  upload("cashiers_shifts", FakeRecord::shift, [this](const QJsonArray& shifts) {
-    auto& org = m_organization;
+  upload("cashiers_shifts", FakeRecord::shift, [this](const QJsonArray& shifts,
+                                                      FakeOrganization& org, qint64 terminalId) {
     QList<QPair<QString, QString>> refused;
     for (const auto& value : shifts) {
       const QString offlineId = optionalText(value.toObject(), "offline_id");
@@ -466,10 +477,12 @@ void FakeBackOffice::installUploadRoutes() {
       const QString offlineId = optionalText(shift, "offline_id");
       auto it = org.shifts.find(offlineId);
       if (it == org.shifts.end()) {
-        it = org.shifts.insert(offlineId, FakeUploadedRecord{org.nextId("shift"), shift, 1});
+        it = org.shifts.insert(offlineId,
+                               FakeUploadedRecord{org.nextId("shift"), shift, 1, terminalId});
       } else {
         it->body = shift;
         ++it->receipts;
+        it->terminalId = terminalId;
       }
       taken.append(
           {offlineId,

@@ -47,6 +47,8 @@ Popup {
 
     function push(component, properties) { stack.push(component, properties) }
     function back() { stack.pop() }
+    // Back to the organisations, the first page.
+    function backToStart() { stack.pop(null) }
 
     onClosed: {
         if (sheet.model) sheet.model.close()

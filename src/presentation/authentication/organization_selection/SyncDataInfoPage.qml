@@ -3,9 +3,11 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kelvu.Messages
 import Kelvu.Widgets
+import "qrc:/presentation/settings/logout"
 
 // The last page of the selection sheet: the chosen terminal and how much it will download.
-// Its start button replaces every page by the first download.
+// Its start button replaces every page by the first download; when the till holds records of
+// another organisation or terminal that are not on the server, it asks first, naming them.
 Item {
     id: page
     objectName: "syncDataInfoPage"
@@ -22,6 +24,35 @@ Item {
     readonly property bool hasSummary: shown === "summary"
 
     function onFetchSyncDataInfo() { page.model.fetchSyncDataInfo() }
+
+    readonly property var otherTill: model ? model.otherTill : ({})
+    property bool otherTillLost: false
+
+    // Asked in the sheet's place. Losing the records goes on with this download; the safe
+    // answer, Escape included, goes back to choose their organisation and terminal.
+    LoseRecordsDialog {
+        id: otherTillQuestion
+        objectName: "otherTillRecordsDialog"
+        over: page.sheet
+        records: page.otherTill.records || []
+        question: S.otherTillRecordsTitle
+        message: S.otherTillRecordsBody(records.length, page.otherTill.organization || "",
+                                        page.otherTill.terminal || "")
+        yesText: S.loseRecordsAndGoOn(records.length)
+        noText: S.chooseThatTerminal
+        yesObjectName: "loseOtherTillRecordsButton"
+        noObjectName: "chooseOtherTillButton"
+        onAgreed: ids => {
+            page.otherTillLost = true
+            page.model.startDownloadLosing(ids)
+        }
+        onClosed: {
+            if (page.otherTillLost) return
+            page.model.keepOtherTillRecords()
+            page.sheet.backToStart()
+        }
+    }
+    onOtherTillChanged: if (page.otherTill.records && !otherTillQuestion.opened) otherTillQuestion.open()
 
     SheetHeader {
         id: header
@@ -167,13 +198,23 @@ Item {
                 height: 40
                 radius: 8
                 backgroundColor: "#FF1B8834"
-                pressAction: page.hasSummary ? function() { page.model.startDownload() } : null
+                pressAction: page.hasSummary && !page.model.starting
+                             ? function() { page.model.startDownload() } : null
                 Label {
                     text: S.startSynchronizingData
                     color: startButton.Material.foreground
                     font.pixelSize: 14
                     font.weight: Font.Medium
                 }
+            }
+
+            Label {
+                objectName: "startFailure"
+                visible: text !== ""
+                width: parent.width
+                wrapMode: Text.Wrap
+                color: WidgetPalette.readable(WidgetPalette.red, Material.theme === Material.Dark)
+                text: page.model ? page.model.startFailure : ""
             }
         }
     }

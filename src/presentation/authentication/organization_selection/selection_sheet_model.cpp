@@ -1,6 +1,12 @@
 #include "presentation/authentication/organization_selection/selection_sheet_model.h"
 
+#include <QPointer>
+
+#include "core/error_text.h"
 #include "core/injector.h"
+#include "domain/sync/till_owner.h"
+#include "generated/messages.h"
+#include "presentation/core/sync_backlog_view.h"
 #include "presentation/router/app_router.h"
 
 namespace kelvu {
@@ -85,16 +91,66 @@ void SelectionSheetModel::fetchSyncDataInfo() {
 }
 
 void SelectionSheetModel::startDownload() {
+  if (!m_organization || !m_terminal || m_starting) return;
+  if (m_terminals->state().organizationId != m_organization->id) return;
+  askAboutOtherTills(*m_organization, *m_terminal);
+}
+
+QCoro::Task<> SelectionSheetModel::askAboutOtherTills(Organization organization,
+                                                      PosTerminal terminal) {
+  QPointer<SelectionSheetModel> self(this);
+  m_starting = true;
+  m_startFailure.clear();
+  m_otherTill.clear();
+  emit otherTillChanged();
+  auto tills = appInjector().get<ITillOwnerRepository>();
+  std::optional<OtherTillRecords> other;
+  QString failure;
+  try {
+    other = co_await tills->recordsOfOtherTills(
+        TillOwner{organization.id, terminal.id, organization.name, terminal.name});
+  } catch (...) {
+    failure = errorText(std::current_exception());
+  }
+  if (!self) co_return;
+  m_starting = false;
+  if (!other) {
+    m_startFailure = S().errorOccurred(failure);
+  } else if (!other->isEmpty()) {
+    m_otherTill = {{QStringLiteral("organization"), other->owner.organizationName},
+                   {QStringLiteral("terminal"), other->owner.posTerminalName},
+                   {QStringLiteral("records"), SyncBacklogView::lossMaps(other->records)}};
+  }
+  emit otherTillChanged();
+  // The choice may have changed meanwhile: the question is about the one asked for.
+  if (other && other->isEmpty() && m_organization == organization && m_terminal == terminal)
+    download({});
+}
+
+void SelectionSheetModel::startDownloadLosing(const QStringList& ids) {
+  if (m_otherTill.isEmpty()) return;
+  m_otherTill.clear();
+  emit otherTillChanged();
+  download(ids);
+}
+
+void SelectionSheetModel::keepOtherTillRecords() {
+  if (m_otherTill.isEmpty()) return;
+  m_otherTill.clear();
+  emit otherTillChanged();
+}
+
+void SelectionSheetModel::download(const QStringList& agreedLosses) {
   if (!m_organization || !m_terminal) return;
   Organization organization = *m_organization;
-  if (m_terminals->state().organizationId != m_organization->id) return;
   // Without a summary the download starts with the default settings; a summary of another
   // choice counts as none.
   const auto data = summaryIsCurrent() ? m_syncDataInfo->syncData() : std::nullopt;
   organization.orgSettings = data ? data->orgSettings : OrgSettings{};
-  appInjector().get<AppRouter>()->replaceAll(SyncDataRoute(m_tokens, organization, *m_terminal,
-                                                           m_organizations->organizations(),
-                                                           m_terminals->posTerminals()));
+  SyncDataRoute route(m_tokens, organization, *m_terminal, m_organizations->organizations(),
+                      m_terminals->posTerminals());
+  std::get<SyncDataRouteArgs>(route.args).agreedLosses = agreedLosses;
+  appInjector().get<AppRouter>()->replaceAll(route);
 }
 
 }  // namespace kelvu

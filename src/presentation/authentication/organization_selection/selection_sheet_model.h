@@ -4,6 +4,8 @@
 // organisation and terminal tapped on its pages. The start of the download ends the sheet and
 // everything beneath it.
 
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -26,6 +28,14 @@ class SelectionSheetModel : public QObject {
   Q_PROPERTY(QVariantMap summary READ summary NOTIFY summaryChanged)
   // "loading", "failure" or "summary": the summary page's part, for the terminal chosen last.
   Q_PROPERTY(QString summaryStatus READ summaryStatus NOTIFY summaryChanged)
+  // What the till holds of another organisation or terminal that the back office does not have,
+  // found as the download was asked for: organization and terminal (their names) and records
+  // (as SyncBacklogView::lossMaps gives them). Empty while there is nothing to ask.
+  Q_PROPERTY(QVariantMap otherTill READ otherTill NOTIFY otherTillChanged)
+  // The download was asked for and the till is being read first.
+  Q_PROPERTY(bool starting READ starting NOTIFY otherTillChanged)
+  // Why the till could not be read; empty otherwise.
+  Q_PROPERTY(QString startFailure READ startFailure NOTIFY otherTillChanged)
  public:
   // Takes its three state holders from the registry.
   explicit SelectionSheetModel(Tokens tokens, QObject* parent = nullptr);
@@ -36,6 +46,9 @@ class SelectionSheetModel : public QObject {
   SyncDataInfoBloc* syncDataInfo() const { return m_syncDataInfo.get(); }
   QVariantMap summary() const;
   QString summaryStatus() const;
+  QVariantMap otherTill() const { return m_otherTill; }
+  bool starting() const { return m_starting; }
+  QString startFailure() const { return m_startFailure; }
 
   Q_INVOKABLE void fetchOrganizations();
   // Selects the listed organisation and fetches its terminals; answers its id and name for the
@@ -46,13 +59,20 @@ class SelectionSheetModel : public QObject {
   // its id and name (empty while the list shown is another organisation's).
   Q_INVOKABLE QVariantMap chooseTerminal(qint64 terminalId);
   Q_INVOKABLE void fetchSyncDataInfo();
-  // Replaces every page by the first download of the chosen organisation and terminal.
+  // Replaces every page by the first download of the chosen organisation and terminal, unless
+  // the till holds records of another one the back office does not have: otherTill names them
+  // then, and nothing starts.
   Q_INVOKABLE void startDownload();
+  // The download after all, losing the records of the other till named by `ids`.
+  Q_INVOKABLE void startDownloadLosing(const QStringList& ids);
+  // The records of the other till stay: nothing starts, and the question is forgotten.
+  Q_INVOKABLE void keepOtherTillRecords();
   // Closes the state holders; the sheet calls it when it closes.
   Q_INVOKABLE void close();
 
  signals:
   void summaryChanged();
+  void otherTillChanged();
 
  private:
   Tokens m_tokens;
@@ -64,6 +84,12 @@ class SelectionSheetModel : public QObject {
 
   // The summary's answer when it is about the chosen organisation and terminal.
   bool summaryIsCurrent() const;
+  QCoro::Task<> askAboutOtherTills(Organization organization, PosTerminal terminal);
+  void download(const QStringList& agreedLosses);
+
+  QVariantMap m_otherTill;
+  bool m_starting = false;
+  QString m_startFailure;
 };
 
 }  // namespace kelvu

@@ -56,7 +56,7 @@ void SyncDataPageModel::start() {
   m_derivedBuildsHeld = appInjector().get<AppDatabase>()->holdDerivedBuilds();
   m_bloc->add(sync_organization_event::StartedFetchingCategories{
       m_args->tokens, m_args->organization, m_args->organizations, m_args->posTerminal,
-      m_args->isMigration});
+      m_args->isMigration, m_args->agreedLosses});
   emit changed();
 }
 

@@ -19,6 +19,8 @@ RefusedRecordRow {
         case "noLines": return S.orderWithoutProducts
         case "noStart": return S.shiftWithoutStart
         case "notACashier": return S.shiftOfNonCashier
+        // Nothing stops it: the question that lists it says where it goes.
+        case "waiting": return ""
         }
         // The line of the reason says it.
         if (record.reason !== "" || record.unconfirmed) return ""
