@@ -376,6 +376,38 @@ TEST_F(ShopsOnOneTill, TheOtherTerminalOfTheSameShopIsAnotherTill) {
   expectKeptFromTheOthers(made.all());
 }
 
+// A brand-new till whose account is a cashier of shop A: the download, cut before its end,
+// opened her shift there. That shift is shop A's: a set-up for shop B asks about it, and one for
+// shop A sends it there.
+TEST_F(ShopsOnOneTill, TheShiftACutFirstDownloadOpenedIsItsShops) {
+  const auto& cashier = server.organization().staff.first();
+  ASSERT_NE(cashier.cashierId, 0);
+  const QJsonObject claims{{QStringLiteral("user_id"), cashier.userId}};
+  QString shift;
+  {
+    Till till(dir.path(), server.baseUrl());
+    const auto pair = server.issueTokens(1h, claims);
+    auto choice = FirstDownloadRig::choose(Tokens{pair.refresh, pair.access}, kShopA, kTillA1);
+    auto bloc = till.rig->makeBloc();
+    bloc->add(choice.start());
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().isStaffLoaded; }, 60s));
+    ASSERT_TRUE(FirstDownloadRig::waitForChainEnd(*bloc));
+    shift = till.scalar("SELECT id FROM sessions WHERE end_session_time IS NULL").toString();
+    ASSERT_FALSE(shift.isEmpty()) << "the account's cashier took the till";
+  }
+  Till till(dir.path(), server.baseUrl());
+  EXPECT_EQ(till.start(), QLatin1String("unauthenticated"));
+  const auto asked = till.question(kShopB, kTillB);
+  EXPECT_EQ(asked.owner.organizationId, kShopA);
+  EXPECT_EQ(asked.ids(), QSet<QString>{shift});
+  ASSERT_TRUE(till.setUp(server.issueTokens(1h, claims), kShopA, kTillA1).isAllDataSaved);
+  EXPECT_NE(till.start(), QLatin1String("unauthenticated"));
+  for (int pass = 0; pass < 2; ++pass) EXPECT_FALSE(till.synchronise().failed());
+  ASSERT_TRUE(server.organization().shifts.contains(shift));
+  EXPECT_EQ(server.organization().shifts.value(shift).terminalId, kTillA1);
+  expectKeptFromTheOthers({shift});
+}
+
 // Shop B's set-up over shop A's unsent records, agreed to be lost, killed before each of its
 // writes: whatever it left, the next start and the set-ups that follow never send a record of A
 // to B, and never lose one that was not agreed to.

@@ -312,7 +312,8 @@ TEST_F(LogOutAndSession, AnEndedSessionStaysEndedThroughARestartInTheLanguageCho
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
   EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("selectAProfile")));
   EXPECT_TRUE(uploadedOrders().isEmpty());
-  ASSERT_STEP(m_rig.signInAgain(second, kShop, kTill));
+  // On the home of the program before: its documents folder is where the staff list goes.
+  ASSERT_STEP(m_rig.signInAgain(*first, kShop, kTill));
   const auto orders = waitForUploadedOrders(1);
   ASSERT_EQ(orders.size(), 1);
   EXPECT_EQ(orders.first().receipts, 1);

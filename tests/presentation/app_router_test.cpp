@@ -202,7 +202,8 @@ TEST(AppRouter, RouteArgumentsPrintTheirFieldsButNoTokens) {
       {}, Tokens{"secret-access", "secret-refresh"}, {1, "Shop"}, {2, "Till"}, {}, {}, true};
   const QString text = sync.toString();
   EXPECT_TRUE(text.startsWith("SyncDataRouteArgs{key: null, tokens: "));
-  EXPECT_TRUE(text.endsWith("organizations: [], posTerminals: [], isMigration: true}"));
+  EXPECT_TRUE(text.endsWith(
+      "organizations: [], posTerminals: [], isMigration: true, agreedLosses: []}"));
   EXPECT_FALSE(text.contains("secret"));
 }
 

@@ -97,6 +97,9 @@ void seedSignedInTerminal() {
         "INSERT INTO users (id, username, first_name, last_name) VALUES (7, 'ann', 'Ann', 'Lee')"));
     c.execute(QStringLiteral(
         "INSERT INTO staff_members (id, user_id, password, is_admin) VALUES (7, 7, '', 1)"));
+    c.execute(QStringLiteral(
+        "INSERT OR REPLACE INTO till_owner (id, organization_id, organization_name, "
+        "pos_terminal_id, pos_terminal_name) VALUES (1, 1, 'Shop', 5, 'Till 5')"));
   }));
 }
 

@@ -47,7 +47,7 @@ struct ShellFakes {
 // The ids a terminal that a cashier has signed in to keeps in its settings: organisation 1
 // "Shop", terminal 5 "Till 5" and cashier 7 "Ann Lee"; the auto-lock is off.
 QHash<QString, QString> signedInTerminalSettings();
-// Writes the rows those ids name into the registry's database.
+// Writes the rows those ids name into the registry's database, and sets it up for that till.
 void seedSignedInTerminal();
 
 // Resets the process registry, configures it as production does, then puts the fakes in.

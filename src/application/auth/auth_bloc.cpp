@@ -155,9 +155,9 @@ QCoro::Task<> AuthBloc::endShiftsLeftOpen(std::optional<qint64> sessionCashier) 
 }
 
 QCoro::Task<> AuthBloc::wipe(const Emit& emitter) {
-  // A till whose set-up was cut short may still hold what it sold before (the back office ended
-  // its session and the download that followed the new sign-in was killed): that stays for the
-  // set-up to come, whose download keeps it too and whose synchronisation sends it.
+  // A till whose set-up was cut short, or whose session the back office ended, may still hold
+  // what it sold before: that stays, with the organisation and terminal it was made at. A set-up
+  // for them keeps it and sends it; one for another asks first.
   const SyncBacklog backlog = co_await m_backlog->getBacklog();
   if (backlog.isEmpty())
     co_await m_database->clearDatabase();

@@ -378,17 +378,12 @@ QCoro::Task<bool> SyncOrganizationBloc::moveTill(
     co_return false;
   }
   if (!changed) co_return true;
-  // What the settings hold of the till before: its cashier, their shift's change under way, its
-  // PIN list, price type and the time its data dated from. The tokens and the choice follow
-  // this download's end.
-  QList<StorageHelper::Setting> forgotten;
-  for (const auto& key : {StorageKeys::sessionUserId, StorageKeys::cashierChange,
-                          StorageKeys::secondsForLock, StorageKeys::passcodeSaved,
-                          StorageKeys::selectedPriceTypeId, StorageKeys::lastSyncDate,
-                          StorageKeys::selectedPosTerminalId, StorageKeys::accountUserId})
-    forgotten.append({key, std::nullopt});
+  // The settings of the till before go as at its log-out, the language kept: its cashier and
+  // their shift's change under way, its PIN list, price type, printer and layouts, the time its
+  // data dated from; and every screen forgets what it read of them. The tokens and the choice
+  // follow this download's end.
   try {
-    co_await m_settings->writeTogether(std::move(forgotten));
+    co_await m_settings->clearAll({StorageKeys::language});
   } catch (...) {
     devLogError(QStringLiteral("The settings of the till before were not forgotten: ") +
                     currentErrorText(),

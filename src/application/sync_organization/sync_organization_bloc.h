@@ -232,7 +232,7 @@ class SyncOrganizationBloc : public Bloc<SyncOrganizationEvent, SyncOrganization
   QCoro::Task<> storeOrganizations(const sync_organization_event::StartedFetchingCategories& e,
                                    const Emit& emitter);
   // The database becomes the chosen till's (TillOwnerRepository::moveTo); when it was another's,
-  // that till's settings go too. False, with Categories marked failed, when it could not.
+  // that till's settings go too, as at its log-out. False, with Categories marked failed, when it could not.
   QCoro::Task<bool> moveTill(const sync_organization_event::StartedFetchingCategories& e,
                              const Emit& emitter);
   QCoro::Task<> resetDatabase();
