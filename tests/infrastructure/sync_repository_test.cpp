@@ -937,7 +937,43 @@ TEST_F(SyncRepositoryTest, TheBacklogCountsWhatTheUploadsSendAndNamesWhatTheyNev
 
 // A wipe goes only when nothing waits to be sent and every record it would lose was agreed to,
 // each by its id; otherwise it leaves every row and setting where it was.
+// Records stamped with terminal 2 of the organisation, as a till set up there wrote them, never
+// go up from terminal 1, periodically or sent again; from terminal 2 they do.
+TEST_F(SyncRepositoryTest, RecordsMadeAtAnotherTerminalGoOnlyThere) {
+  S::load(QStringLiteral("en"));
+  const QString customer = h.addCustomer("Olga");
+  h.topUp(customer, 40.0);
+  const QString order = h.addOrder(1, 60);
+  const QString shift = h.addShift(3600, true);
+  for (const char* table : {"orders", "clients", "client_transactions", "sessions"})
+    h.scalar(QStringLiteral("UPDATE %1 SET pos_terminal_id = 2").arg(QLatin1String(table)));
+  const auto uploads = [&] {
+    return h.server.countOf(FakeEndpoint::ordersUpload) +
+           h.server.countOf(FakeEndpoint::customersUpload) +
+           h.server.countOf(FakeEndpoint::shiftsUpload);
+  };
+  ASSERT_TRUE(sync().isOk());
+  EXPECT_EQ(uploads(), 0);
+  auto repository = h.repository();
+  for (const auto& resent :
+       {await(repository->resendOrder(order, SyncHarness::kPosId), 60s), resendClient(customer),
+        await(repository->resendShift(shift, SyncHarness::kPosId), 60s)}) {
+    ASSERT_TRUE(resent.hasError());
+    EXPECT_EQ(resent.error().message(), S::current().recordOfAnotherTill());
+  }
+  EXPECT_EQ(uploads(), 0);
+
+  const auto there = await(repository->syncAndUpdate(std::nullopt, 2), 60s);
+  EXPECT_FALSE(there.failed()) << there.toString().toStdString();
+  const auto& org = h.server.organization();
+  EXPECT_EQ(org.orders.value(order).terminalId, 2);
+  EXPECT_EQ(org.shifts.value(shift).terminalId, 2);
+  ASSERT_NE(h.server.organization().customerByOfflineId(customer), nullptr);
+  EXPECT_EQ(h.server.organization().customerByOfflineId(customer)->history.size(), 1);
+}
+
 TEST_F(SyncRepositoryTest, AWipeLosesOnlyTheRecordsAgreedToByName) {
+  h.api.put("language", "uz");
   const QString refused = h.addOrder(1, 60);
   h.server.refuseOrder = [&](const QString& id) { return id == refused; };
   ASSERT_TRUE(sync().isOk());
@@ -971,6 +1007,7 @@ TEST_F(SyncRepositoryTest, AWipeLosesOnlyTheRecordsAgreedToByName) {
   EXPECT_TRUE(outcome.wiped()) << outcome.failure.toStdString();
   EXPECT_EQ(h.count("SELECT COUNT(*) FROM orders"), 0);
   EXPECT_FALSE(h.api.peek(StorageKeys::accessToken));
+  EXPECT_EQ(h.api.peek(StorageKeys::language), QStringLiteral("uz")) << "the person's, kept";
 }
 
 // A log-out does not empty the till under a pass: it waits for the pass under way to end and
