@@ -238,6 +238,46 @@ TEST_F(AuthBlocTest, ASetUpStartedAgainKeepsWhatTheBackOfficeDoesNotHave) {
   EXPECT_TRUE(settings.store->entries.isEmpty()) << "the sign-in starts over clean settings";
 }
 
+// Records stored before they knew where they were made (an earlier version wrote them) are the
+// till's the settings name, whether the till opens or its session was ended: stamped at the
+// start, before a wipe could forget which till it was.
+TEST_F(AuthBlocTest, RecordsStoredBeforeTheyKnewTheirTillAreTheTillTheSettingsName) {
+  struct Case {
+    const char* name;
+    QStringList dropped;
+    const char* decided;
+  } cases[] = {
+      {"a till set up", {}, "AuthState.cashierPasscodeNotSaved()"},
+      {"a till whose session was ended", {"accessToken", "refreshToken"},
+       "AuthState.unauthenticated()"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tdb.exec("DELETE FROM till_owner");
+    tdb.exec("DELETE FROM terminals");
+    tdb.exec("DELETE FROM organizations");
+    tdb.exec("DELETE FROM orders_products");
+    tdb.exec("DELETE FROM orders");
+    seedTerminal();
+    tdb.exec(
+        "INSERT INTO orders (id, cart_id, total_price, total_price_without_discount, date) "
+        "VALUES ('before', 1, 10, 10, 1700000100)");
+    tdb.exec(
+        "INSERT INTO orders_products (cart_id, product_id, product_price, product_name, "
+        "quantity, order_id, date) VALUES (1, 1, 10, 'P', 1, 'before', 1700000100)");
+    ASSERT_TRUE(tdb.scalar("SELECT organization_id FROM orders").isNull());
+    auto stored = kSetUp;
+    for (const auto& key : c.dropped) stored.remove(key);
+    start(stored);
+    EXPECT_EQ(decide(), c.decided);
+    EXPECT_EQ(tdb.scalar("SELECT organization_id || '/' || pos_terminal_id FROM orders").toString(),
+              "7/3");
+    EXPECT_EQ(tdb.scalar("SELECT organization_name || '/' || pos_terminal_name FROM till_owner")
+                  .toString(),
+              "Shop/Till 3");
+  }
+}
+
 TEST_F(AuthBlocTest, AStoreOrDatabaseThatCannotBeReadWipesNothingAndCanBeTriedAgain) {
   seedTerminal();
   tdb.exec("INSERT INTO carts (id, name) VALUES (1, 'Buyer 1')");
