@@ -7,22 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <cstdlib>
 
-#include "application/auth/auth_bloc.h"
 #include "core/injector.h"
 #include "core/storage/storage_helper.h"
 #include "domain/sync/i_sync_repository.h"
 #include "infrastructure/datasources/app_database.h"
-#include "infrastructure/organizations/organization_local_repository.h"
-#include "infrastructure/sessions/user_sessions_local_repository.h"
-#include "infrastructure/staff/staff_repository.h"
-#include "infrastructure/sync/sync_backlog_repository.h"
-#include "infrastructure/sync/till_owner_repository.h"
-#include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/first_download_rig.h"
@@ -89,24 +80,12 @@ class SetUpKill : public ::testing::Test {
   // Runs the child's download into `folder` on a new sign-in; whether it was killed.
   bool download(const QString& folder, int writes, const char* counted) {
     const auto pair = server.issueTokens();
-    QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(kSetUpFolder, folder);
-    env.insert(kSetUpApi, server.baseUrl());
-    env.insert(kSetUpAccess, pair.access);
-    env.insert(kSetUpRefresh, pair.refresh);
-    env.insert(kSetUpWrites, QString::number(writes));
-    env.insert(kSetUpCounted, QString::fromLatin1(counted));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(), {});
-    EXPECT_TRUE(child.waitForStarted());
-    // The back office answers on this thread: the wait keeps it going.
-    EXPECT_TRUE(waitUntil([&] { return child.state() == QProcess::NotRunning; }, 120s));
-    const bool killed = child.exitStatus() == QProcess::CrashExit;
-    if (!killed) EXPECT_EQ(child.exitCode(), 0) << "the download did not end whole";
-    return killed;
+    return runChild({{kSetUpFolder, folder},
+                     {kSetUpApi, server.baseUrl()},
+                     {kSetUpAccess, pair.access},
+                     {kSetUpRefresh, pair.refresh},
+                     {kSetUpWrites, QString::number(writes)},
+                     {kSetUpCounted, QString::fromLatin1(counted)}});
   }
 
   // The till a child left in `folder`, as the program finds it at its next start.
@@ -114,52 +93,12 @@ class SetUpKill : public ::testing::Test {
     explicit Till(const QString& folder)
         : settings(settingsFileIn(folder)),
           db(std::make_shared<AppDatabase>(testDatabaseOptions(folder))) {}
-    QString start() {
-      AuthBloc bloc(std::make_shared<TerminalRepositoryImpl>(db),
-                    std::make_shared<OrganizationLocalRepository>(db), settings,
-                    std::make_shared<StaffRepository>(db),
-                    std::make_shared<UserSessionsLocalRepository>(
-                        db, std::make_shared<LocalNetworkClock>()),
-                    db, std::make_shared<SyncBacklogRepository>(db),
-                    std::make_shared<TillOwnerRepository>(db));
-      bloc.add(auth_event::CheckedAuth{});
-      EXPECT_TRUE(waitUntil([&] { return bloc.status() != QLatin1String("initial"); }));
-      EXPECT_TRUE(waitIdle());
-      return bloc.status();
-    }
+    QString start() { return startUpDecision(db, settings); }
     QVariant scalar(const QString& sql, const QVariantList& params = {}) {
       const auto rows = await(db->run([&](db::Connection& c) { return c.select(sql, params); }));
       return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
     }
-    // A sale of one product in cash by a cashier of the organisation, as the sales screen
-    // stores it.
-    QString sell() {
-      const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-      const qint64 staff =
-          scalar("SELECT id FROM staff_members WHERE cashier_external_id IS NOT NULL "
-                 "ORDER BY id LIMIT 1")
-              .toLongLong();
-      const qint64 product = scalar("SELECT id FROM products ORDER BY id LIMIT 1").toLongLong();
-      const qint64 method = scalar("SELECT id FROM org_payment_methods ORDER BY id LIMIT 1").toLongLong();
-      const qint64 at = QDateTime::currentSecsSinceEpoch();
-      await(db->run([&](db::Connection& c) {
-        c.transaction([&] {
-          c.execute(
-              "INSERT INTO orders (id, cart_id, staff_id, total_price, "
-              "total_price_without_discount, date) VALUES (?, 1, ?, 10, 10, ?)",
-              {id, staff, at});
-          c.execute(
-              "INSERT INTO orders_products (cart_id, product_id, product_price, product_name, "
-              "quantity, order_id, date) VALUES (1, ?, 10, 'P', 1, ?, ?)",
-              {product, id, at});
-          c.execute(
-              "INSERT INTO order_payment_methods (order_id, payment_method, payment_method_id, "
-              "amount) VALUES (?, 'Cash', ?, 10)",
-              {id, method});
-        });
-      }));
-      return id;
-    }
+    QString sell() { return sellInCash(*db, 10); }
     // One synchronisation, as the sales screen starts it for the stored terminal.
     void synchronise(const QString& api) {
       useBackOffice(settings, api);

@@ -10,12 +10,10 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdlib>
 
-#include "application/auth/auth_bloc.h"
 #include "application/auth/cashier_session.h"
 #include "core/injector.h"
 #include "core/storage/storage_helper.h"
@@ -23,12 +21,8 @@
 #include "domain/sync/i_sync_repository.h"
 #include "generated/messages.h"
 #include "infrastructure/datasources/app_database.h"
-#include "infrastructure/organizations/organization_local_repository.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
-#include "infrastructure/staff/staff_repository.h"
-#include "infrastructure/sync/sync_backlog_repository.h"
 #include "infrastructure/sync/till_owner_repository.h"
-#include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
 #include "support/fake_server/fake_back_office.h"
 #include "support/first_download_rig.h"
@@ -129,16 +123,7 @@ class ShopsOnOneTill : public ::testing::Test {
       EXPECT_TRUE(waitIdle());
       appInjector().reset();
     }
-    // The start-up check: where the till opens.
-    QString start() {
-      AuthBloc bloc(rig->terminals, rig->organizations, settings, rig->staff, rig->sessions,
-                    rig->db, std::make_shared<SyncBacklogRepository>(rig->db),
-                    std::make_shared<TillOwnerRepository>(rig->db));
-      bloc.add(auth_event::CheckedAuth{});
-      EXPECT_TRUE(waitUntil([&] { return bloc.status() != QLatin1String("initial"); }));
-      EXPECT_TRUE(waitIdle());
-      return bloc.status();
-    }
+    QString start() { return startUpDecision(rig->db, settings); }
     // What the question before a set-up for that till lists.
     OtherTillRecords question(qint64 organization, qint64 terminal) {
       return await(TillOwnerRepository(rig->db).recordsOfOtherTills({organization, terminal}));
@@ -185,24 +170,7 @@ class ShopsOnOneTill : public ::testing::Test {
               .toLongLong();
       await(cashier_session::logIn(*settings, *rig->sessions, staff, QDateTime::currentDateTime()));
       made.shift = scalar("SELECT id FROM sessions WHERE end_session_time IS NULL").toString();
-      made.sale = QUuid::createUuid().toString(QUuid::WithoutBraces);
-      const qint64 product = scalar("SELECT id FROM products ORDER BY id LIMIT 1").toLongLong();
-      const qint64 method =
-          scalar("SELECT id FROM org_payment_methods ORDER BY id LIMIT 1").toLongLong();
-      const qint64 at = QDateTime::currentSecsSinceEpoch();
-      await(rig->db->run([&](db::Connection& c) {
-        c.transaction([&] {
-          c.execute("INSERT INTO orders (id, cart_id, staff_id, total_price, "
-                    "total_price_without_discount, date) VALUES (?, 1, ?, 6000, 6000, ?)",
-                    {made.sale, staff, at});
-          c.execute("INSERT INTO orders_products (cart_id, product_id, product_price, "
-                    "product_name, quantity, order_id, date) VALUES (1, ?, 6000, 'Non', 1, ?, ?)",
-                    {product, made.sale, at});
-          c.execute("INSERT INTO order_payment_methods (order_id, payment_method, "
-                    "payment_method_id, amount) VALUES (?, 'Cash', ?, 6000)",
-                    {made.sale, method});
-        });
-      }));
+      made.sale = sellInCash(*rig->db, 6000);
       ClientsCompanion customer;
       made.customer = QUuid::createUuid().toString(QUuid::WithoutBraces);
       customer.id = made.customer;
@@ -427,22 +395,12 @@ TEST_F(ShopsOnOneTill, ASetUpOfAnotherShopKilledAnywhereNeverSendsItTheRecordsBe
     const QString folder = dir.filePath(QStringLiteral("kill%1").arg(writes));
     ASSERT_NO_FATAL_FAILURE(copyFolder(sold, folder));
     const auto pair = server.issueTokens();
-    QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(kOwnerFolder, folder);
-    env.insert(kOwnerApi, server.baseUrl());
-    env.insert(kOwnerAccess, pair.access);
-    env.insert(kOwnerRefresh, pair.refresh);
-    env.insert(kOwnerWrites, QString::number(writes));
-    env.insert(kOwnerAgreed, agreed.join(u','));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(), {});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return child.state() == QProcess::NotRunning; }, 120s));
-    const bool killed = child.exitStatus() == QProcess::CrashExit;
-    if (!killed) EXPECT_EQ(child.exitCode(), 0) << "the set-up did not end whole";
+    const bool killed = runChild({{kOwnerFolder, folder},
+                                  {kOwnerApi, server.baseUrl()},
+                                  {kOwnerAccess, pair.access},
+                                  {kOwnerRefresh, pair.refresh},
+                                  {kOwnerWrites, QString::number(writes)},
+                                  {kOwnerAgreed, agreed.join(u',')}});
 
     Till till(folder, server.baseUrl());
     const QString page = till.start();

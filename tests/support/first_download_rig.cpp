@@ -1,5 +1,10 @@
 #include "support/first_download_rig.h"
 
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include "application/auth/auth_bloc.h"
 #include "core/injector.h"
 #include "core/storage/storage_helper.h"
 #include "domain/organizations/i_organizations_remote_repository.h"
@@ -12,6 +17,8 @@
 #include "infrastructure/products/products_repository.h"
 #include "infrastructure/sessions/user_sessions_local_repository.h"
 #include "infrastructure/staff/staff_repository.h"
+#include "infrastructure/sync/sync_backlog_repository.h"
+#include "infrastructure/sync/till_owner_repository.h"
 #include "infrastructure/terminal/terminal_repository_impl.h"
 #include "support/async.h"
 #include "support/kill_before_writes.h"
@@ -20,6 +27,44 @@
 namespace kelvu::test {
 
 namespace ev = sync_organization_event;
+
+QString startUpDecision(std::shared_ptr<AppDatabase> db, std::shared_ptr<StorageHelper> settings) {
+  AuthBloc bloc(std::make_shared<TerminalRepositoryImpl>(db),
+                std::make_shared<OrganizationLocalRepository>(db), std::move(settings),
+                std::make_shared<StaffRepository>(db),
+                std::make_shared<UserSessionsLocalRepository>(
+                    db, std::make_shared<LocalNetworkClock>()),
+                db, std::make_shared<SyncBacklogRepository>(db),
+                std::make_shared<TillOwnerRepository>(db));
+  bloc.add(auth_event::CheckedAuth{});
+  EXPECT_TRUE(waitUntil([&] { return bloc.status() != QLatin1String("initial"); }));
+  EXPECT_TRUE(waitIdle());
+  return bloc.status();
+}
+
+QString sellInCash(AppDatabase& db, double price) {
+  const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  await(db.run([&](db::Connection& c) {
+    const auto first = [&c](const char* sql) { return c.selectOne(QString::fromLatin1(sql))->first(); };
+    const QVariant staff = first(
+        "SELECT id FROM staff_members WHERE cashier_external_id IS NOT NULL ORDER BY id LIMIT 1");
+    const QVariant product = first("SELECT id FROM products ORDER BY id LIMIT 1");
+    const QVariant method = first("SELECT id FROM org_payment_methods ORDER BY id LIMIT 1");
+    const qint64 at = QDateTime::currentSecsSinceEpoch();
+    c.transaction([&] {
+      c.execute("INSERT INTO orders (id, cart_id, staff_id, total_price, "
+                "total_price_without_discount, date) VALUES (?, 1, ?, ?, ?, ?)",
+                {id, staff, price, price, at});
+      c.execute("INSERT INTO orders_products (cart_id, product_id, product_price, product_name, "
+                "quantity, order_id, date) VALUES (1, ?, ?, 'P', 1, ?, ?)",
+                {product, price, id, at});
+      c.execute("INSERT INTO order_payment_methods (order_id, payment_method, payment_method_id, "
+                "amount) VALUES (?, 'Cash', ?, ?)",
+                {id, method, price});
+    });
+  }));
+  return id;
+}
 
 std::shared_ptr<StorageHelper> settingsFileIn(const QString& folder, bool killable) {
   std::shared_ptr<SecureStoreBackend> store =

@@ -47,6 +47,13 @@ struct FirstDownloadChoice {
   sync_organization_event::SetAllData setAllData() const;
 };
 
+// The start-up check over the till's database and settings, as the program runs it first: where
+// the till opens ("unauthenticated", "cashierNotSelected", ...).
+QString startUpDecision(std::shared_ptr<AppDatabase> db, std::shared_ptr<StorageHelper> settings);
+// A sale of one product in cash by a cashier of the organisation, as the sales screen stores it;
+// its id.
+QString sellInCash(AppDatabase& db, double price);
+
 // The settings file of the till that lives in `folder`, loaded; `killable`: each change to it
 // counts as a write for killBeforeWrite.
 std::shared_ptr<StorageHelper> settingsFileIn(const QString& folder, bool killable = false);

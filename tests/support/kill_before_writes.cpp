@@ -4,7 +4,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
 #include <atomic>
+#include <chrono>
 
 #include "infrastructure/datasources/app_database.h"
 #include "infrastructure/datasources/sqlite_connection.h"
@@ -54,6 +59,22 @@ void countCommitsAsWrites(AppDatabase& db) {
         },
         nullptr);
   }));
+}
+
+bool runChild(const QHash<QString, QString>& env) {
+  QProcess child;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  for (auto it = env.begin(); it != env.end(); ++it) environment.insert(it.key(), it.value());
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.setStandardOutputFile(QProcess::nullDevice());
+  child.start(QCoreApplication::applicationFilePath(), {});
+  EXPECT_TRUE(child.waitForStarted());
+  EXPECT_TRUE(waitUntil([&] { return child.state() == QProcess::NotRunning; },
+                        std::chrono::seconds(120)));
+  const bool killed = child.exitStatus() == QProcess::CrashExit;
+  if (!killed) EXPECT_EQ(child.exitCode(), 0) << "the child did not end whole";
+  return killed;
 }
 
 }  // namespace kelvu::test

@@ -2,6 +2,8 @@
 // A child process that kills itself before one of its writes, to the settings store and to the
 // database alike: what a power cut or a kill at that moment leaves for the next start.
 
+#include <QHash>
+#include <QString>
 #include <memory>
 
 #include "core/storage/secure_store_backend.h"
@@ -31,5 +33,10 @@ class KilledBeforeWrites : public SecureStoreBackend {
 
 // Every transaction `db` commits from now on counts as a write, killed before it commits.
 void countCommitsAsWrites(AppDatabase& db);
+
+// Runs this test program again with `env` added to its environment, for a child branch that runs
+// before main() and ends the process; waits on this thread, so that a back office served here
+// answers it. Whether it was killed; one that ended otherwise must have ended well.
+bool runChild(const QHash<QString, QString>& env);
 
 }  // namespace kelvu::test
