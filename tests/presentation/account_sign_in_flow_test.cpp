@@ -351,6 +351,10 @@ TEST_F(AccountSignIn, RecordsOfAnotherTerminalAreAskedAboutBeforeAnythingIsDownl
   EXPECT_EQ(server.countOf(FakeEndpoint::categories), 0) << "nothing downloaded";
 
   // The keyboard is on going back.
+  ASSERT_TRUE(waitUntil([&] {
+    auto* safe = findShown(QStringLiteral("chooseOtherTillButton"));
+    return safe && safe->hasActiveFocus();
+  }));
   QTest::keyClick(window->window(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] {
     return !window->shownPopup(QStringLiteral("otherTillRecordsDialog")) &&
