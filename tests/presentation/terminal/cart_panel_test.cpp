@@ -294,8 +294,7 @@ class CartPanelTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return input->hasActiveFocus(); }));
     QMetaObject::invokeMethod(input, "selectAll");
     QTest::keyClick(window->window(), Qt::Key_Backspace);
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
-    test::keysHandedOn();
+    test::typeAsAPerson(window->window(), text);
   }
   QString fieldText(QQuickItem* scope, const char* name) {
     auto* f = field(scope, name);
