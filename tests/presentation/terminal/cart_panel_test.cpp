@@ -669,6 +669,9 @@ TEST_F(CartPanelTest, SeveralBuyersKeepTheirOwnLinesAcrossARestart) {
   ASSERT_TRUE(waitUntil([&] { return line(4) != nullptr; }));
   click(item("buyerButton1"));  // the selected buyer: its menu
   ASSERT_TRUE(waitUntil([&] { return shown("deleteBuyer"); }));
+  ASSERT_TRUE(window->shownPopup("buyerMenu"));
+  EXPECT_EQ(window->shownPopup("buyerMenu")->property("currentIndex"), -1)
+      << "opened by the pointer";
   click(item("deleteBuyer"));
   ASSERT_TRUE(waitUntil([&] {
     return buyerButtons() == 2 && buyers()->property("selectedBuyerId").toLongLong() == third;
@@ -684,6 +687,68 @@ TEST_F(CartPanelTest, SeveralBuyersKeepTheirOwnLinesAcrossARestart) {
   const bool firstShown = line(1) != nullptr;
   click(item(firstShown ? "buyerButton1" : "buyerButton0"));
   ASSERT_TRUE(waitUntil([&] { return line(firstShown ? 3 : 1) != nullptr; }));
+}
+
+// The selected buyer pressed from the keyboard (Return, the keypad's Enter or Space) opens its
+// menu with Delete current, and each of those keys deletes the buyer at once, as it presses any
+// focused button.
+TEST_F(CartPanelTest, TheBuyersMenuOpenedByKeysTakesThemAtOnce) {
+  seed();
+  open();
+  addLine(firstCart(), 1, 1);
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    const char* text;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key kReturn{"Return", Qt::Key_Return, "\r", {}};
+  const Key kEnter{"the keypad's Enter", Qt::Key_Enter, "\r", Qt::KeypadModifier};
+  const Key kSpace{"Space", Qt::Key_Space, " ", {}};
+  struct Case {
+    Key opens;
+    Key deletes;
+  };
+  const Case cases[] = {{kReturn, kReturn}, {kEnter, kEnter}, {kSpace, kSpace}, {kReturn, kSpace}};
+  // A buyer for each case to delete, and one to stay.
+  for (int buyers = 1; buyers <= int(std::size(cases)); ++buyers) {
+    const int before = buyerButtons();
+    const qint64 last = this->buyers()->property("selectedBuyerId").toLongLong();
+    ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
+    click(item("newBuyerButton"));
+    ASSERT_TRUE(waitUntil([&] {
+      return buyerButtons() == before + 1 &&
+             this->buyers()->property("selectedBuyerId").toLongLong() != last;
+    }));
+    addLine(this->buyers()->property("selectedBuyerId").toLongLong(), 1, 1);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.opens.name) + " opens, " + c.deletes.name + " deletes");
+    const int before = buyerButtons();
+    const qint64 selected = this->buyers()->property("selectedBuyerId").toLongLong();
+    QQuickItem* button = item(selectedBuyerLabel());
+    ASSERT_TRUE(button);
+    button->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return button->hasActiveFocus(); }));
+    test::keyAt(window->window(), c.opens.key, QString::fromLatin1(c.opens.text), 300,
+                c.opens.modifiers);
+    QPointer<QObject> menu;
+    ASSERT_TRUE(waitUntil([&] {
+      menu = window->shownPopup("buyerMenu");
+      auto* remove = find("deleteBuyer");
+      return menu && menu->property("opened").toBool() && menu->property("currentIndex") == 0 &&
+             remove && remove->hasActiveFocus() && remove->property("highlighted").toBool();
+    })) << "Delete is current";
+    test::keyAt(window->window(), c.deletes.key, QString::fromLatin1(c.deletes.text), 300,
+                c.deletes.modifiers);
+    ASSERT_TRUE(test::keysHandedOn());
+    ASSERT_TRUE(waitUntil([&] {
+      return buyerButtons() == before - 1 && (!menu || !menu->property("visible").toBool()) &&
+             this->buyers()->property("selectedBuyerId").toLongLong() != selected;
+    }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM carts WHERE id = ?"), {selected}), 0);
+  }
+  EXPECT_EQ(buyerButtons(), 1);
 }
 
 // A screen reader hears which buyer is chosen and, in a weighed line's quantity dialog, each

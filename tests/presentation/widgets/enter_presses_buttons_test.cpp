@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include "generated/messages.h"
 #include "presentation/widgets/key_gate.h"
@@ -291,6 +292,63 @@ TEST(EnterThroughTheXServer, APersonsReturnActsOnceAndAScannersEndNever) {
       }
     }
   }
+}
+
+// A menu opened from the focused button by a key through the X server (Return, the keypad's Enter
+// or Space) has its first item current, and the next of those keys chooses it, once, with the
+// program busy as it comes; opened by the pointer, no item is current.
+TEST(EnterThroughTheXServer, AMenuOpenedByAKeyTakesTheNextAtItsFirstItem) {
+  ButtonKeysView page;
+  ASSERT_TRUE(page.shown);
+  test::XKeyboard keyboard;
+  ASSERT_EQ(keyboard.error(), QString());
+  QObject* menu = page.view.rootObject()->findChild<QObject*>("menu");
+  ASSERT_TRUE(menu);
+  const auto counts = [&] { return page.view.rootObject()->property("counts").toMap(); };
+  const auto strike = [&](unsigned key) {
+    const auto strokes = test::XKeyboard::scanOf({}, XKeys::mainRow, {0}, key);
+    test::XKeysIn in(120);
+    keyboard.type(strokes);
+    EXPECT_EQ(keyboard.finish(), QString());
+    return waitUntil([&] { return in.releases >= strokes.size() / 2; }) && test::keysHandedOn();
+  };
+  struct Case {
+    const char* name;
+    unsigned opens;
+    unsigned chooses;
+  };
+  const Case cases[] = {
+      {"Return, then Return", test::keysym::kReturn, test::keysym::kReturn},
+      {"the keypad's Enter, then the keypad's Enter", test::keysym::kKeypadEnter,
+       test::keysym::kKeypadEnter},
+      {"Space, then Space", test::keysym::kSpace, test::keysym::kSpace},
+      {"Return, then Space", test::keysym::kReturn, test::keysym::kSpace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(page.focus(QStringLiteral("menuButton")));
+    const int chosen = counts().value("firstItem.triggered").toInt();
+    ASSERT_TRUE(strike(c.opens));
+    QQuickItem* first = page.control(QStringLiteral("firstItem"));
+    ASSERT_TRUE(waitUntil([&] {
+      return menu->property("opened").toBool() && menu->property("currentIndex") == 0 &&
+             first->hasActiveFocus();
+    })) << "the first item is current";
+    ASSERT_TRUE(strike(c.chooses));
+    EXPECT_TRUE(waitUntil([&] {
+      return counts().value("firstItem.triggered").toInt() == chosen + 1 &&
+             !menu->property("visible").toBool();
+    }));
+    EXPECT_EQ(counts().value("secondItem.triggered").toInt(), 0);
+  }
+  // The pointer puts the keyboard on the button as it presses it.
+  ASSERT_TRUE(page.focus(QStringLiteral("field")));
+  QTest::mouseClick(&page.view, Qt::LeftButton, {},
+                    page.control(QStringLiteral("menuButton"))
+                        ->mapToScene({10, 10})
+                        .toPoint());
+  ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+  EXPECT_EQ(menu->property("currentIndex"), -1) << "opened by the pointer";
 }
 
 }  // namespace

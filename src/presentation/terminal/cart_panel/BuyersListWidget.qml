@@ -33,7 +33,7 @@ Rectangle {
             const at = buttonItem.mapToItem(bar, 0, 0)
             menu.x = at.x
             menu.y = at.y - 50
-            menu.open()
+            menu.openFrom(buttonItem)
         }
         buyersBloc.selectBuyer(buyerId)
     }
@@ -328,7 +328,7 @@ Rectangle {
         }
     }
 
-    Menu {
+    AppMenu {
         id: menu
         objectName: "buyerMenu"
         property real buyerId: -1
