@@ -834,6 +834,25 @@ TEST_F(CartPanelTest, ANarrowBuyersBarScrollsOnlyItsBuyers) {
   }));
   EXPECT_TRUE(active("buyersOn"));
   EXPECT_EQ(test::outOfReach(*window->window()), QStringList{});
+
+  // The keyboard walks the buyers back from New Buyer with Shift+Tab and on again with Tab: each
+  // buyer it reaches comes into sight whole, and no buyer is shown in part.
+  const auto inSight = [&](const QString& name) {
+    QQuickItem* buyer = item(name);
+    const QRectF box = buyer->mapRectToItem(strip, QRectF(0, 0, buyer->width(), buyer->height()));
+    return buyer->hasActiveFocus() && box.left() >= -0.5 && box.right() <= strip->width() + 0.5 &&
+           test::buyersBarFaults(*window->window()).filter(QStringLiteral("in part")).isEmpty();
+  };
+  item("newBuyerButton")->forceActiveFocus(Qt::TabFocusReason);
+  for (const auto& [back, buyer] : {std::pair{true, 3}, {true, 2}, {true, 1}, {true, 0},
+                                     {false, 1}, {false, 2}, {false, 3}}) {
+    test::keyAt(window->window(), back ? Qt::Key_Backtab : Qt::Key_Tab, QString(), 300,
+                back ? Qt::ShiftModifier : Qt::NoModifier);
+    const QString name = QStringLiteral("buyerButton%1").arg(buyer);
+    EXPECT_TRUE(waitUntil([&] { return inSight(name); }))
+        << name.toStdString() << ": "
+        << test::buyersBarFaults(*window->window()).join('\n').toStdString();
+  }
 }
 
 // The bar shows whole buyers only, with one, two or many, at every size and in the language

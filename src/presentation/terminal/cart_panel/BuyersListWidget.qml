@@ -236,6 +236,8 @@ Rectangle {
                                                       : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
                             pressAction: function() { bar.pressBuyer(buyerButton.id, buyerButton) }
                             onSelectedChanged: if (selected) Qt.callLater(strip.reveal, buyerButton)
+                            // A buyer the keyboard reaches comes into sight whole.
+                            onActiveFocusChanged: if (activeFocus) strip.reveal(buyerButton)
                             Column {
                                 spacing: 2
                                 SvgGenImage {
