@@ -397,7 +397,7 @@ TEST(KeyGate, AStallInsideACodeLooksNothingUpInPart) {
 // is judged by those keys, however long ago within their second: it reaches nothing, so it
 // neither confirms nor presses what has the keyboard, while a code typed quickly still makes a
 // typed code. A person's short roll and Enter, an Enter past the second and one after a key no
-// scanner sends all reach the window.
+// scanner sends all reach the window, and so does a space.
 TEST(KeyGate, TheEndOfAScannersKeysTypedIntoTheControlReachesNothing) {
   struct Keys {
     QString text;  // "\r" is Enter, "\t" Tab, "\b" Backspace
@@ -434,6 +434,11 @@ TEST(KeyGate, TheEndOfAScannersKeysTypedIntoTheControlReachesNothing) {
        false,
        {}},
       {"a stall past the second", {{code, 300, 4}, {"\r", 1100, 0}}, true, {}},
+      // A space ends a person's words as often as a scanner's code: it is typed.
+      {"a space after a stall before the code's last key",
+       {{code.chopped(1), 300, 4}, {"1 ", 300, 4}},
+       true,
+       {}},
       {"a person's Backspace after the stall", {{code, 300, 4}, {"\b\r", 150, 100}}, true, {}},
       {"a person's rolled pair and Enter", {{"12", 300, 20}, {"\r", 150, 0}}, true, {}},
       {"a person's rolled pair with its Enter", {{"12\r", 300, 20}}, true, {"12"}},
