@@ -492,9 +492,21 @@ TEST_F(AdminJourney, AnAdminAccountLogsTheOrganisationOutToAnEmptyTill) {
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("selectAProfile")));
   ASSERT_STEP(m_rig.logIn(*first, QStringLiteral("admin")));
   ASSERT_STEP(m_rig.openTheSettings(QStringLiteral("Dilnoza")));
+  // A screen reader keeps what it heard of a button: it is told the log-out opens once the
+  // synchronisation has sent everything, and shuts while another one runs.
+  ASSERT_TRUE(m_rig.desktop().listenForStates());
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("logOut")));
+  DesktopNode logOut;
+  ASSERT_STEP(m_rig.waitForAnswer(TerminalRig::ui("logOut"), 30s, &logOut));
+  EXPECT_FALSE(logOut.enabled) << "not before a synchronisation";
+  const auto told = [&] { return m_rig.desktop().toldStates(logOut, QStringLiteral("enabled")); };
   ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("allDataSynchronizedSuccessfully")));
+  EXPECT_TRUE(waitUntil([&] { return told().endsWith(true); }, 30s)) << told().size();
+  const qsizetype before = told().size();
+  ASSERT_STEP(m_rig.pressHolding(TerminalRig::ui("syncAllMyData")));
+  EXPECT_TRUE(waitUntil([&] { return told().mid(before) == QList<bool>{false, true}; }, 30s))
+      << told().size();
   ASSERT_STEP(m_rig.pressAnswer(TerminalRig::ui("logOut")));
   ASSERT_STEP(m_rig.waitFor(QStringLiteral("label"), TerminalRig::ui("logInToYourProfile")));
   first->process().terminate();

@@ -140,8 +140,7 @@ class AccountSignIn : public ::testing::Test {
     if (!input->hasActiveFocus()) ADD_FAILURE() << field << " takes no focus";
     QTest::keySequence(window->window(), QKeySequence::SelectAll);
     QTest::keyClick(window->window(), Qt::Key_Backspace);
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
-    test::keysHandedOn();
+    test::typeAsAPerson(window->window(), text);
   }
   QStringList notices() const {
     QStringList out;

@@ -107,8 +107,7 @@ class ForgotPasswordPage : public ::testing::Test {
   void type(const char* field, const QString& text) {
     QQuickItem* target = input(field);
     target->forceActiveFocus();
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
-    test::keysHandedOn();
+    test::typeAsAPerson(window->window(), text);
   }
   void signIn(const QString& password) {
     type("passwordField", password);

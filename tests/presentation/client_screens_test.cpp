@@ -227,8 +227,7 @@ class ClientScreens : public ::testing::Test {
       QTest::keyClick(window->window(), Qt::Key_A, Qt::ControlModifier);
       QTest::keyClick(window->window(), Qt::Key_Backspace);
     }
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
-    test::keysHandedOn();
+    test::typeAsAPerson(window->window(), text);
   }
   QString text(const QString& name) const {
     auto* it = shown(name);

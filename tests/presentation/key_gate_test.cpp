@@ -133,22 +133,29 @@ void typeDigit(GateRig& t, int digit, int source, ulong gap) {
 
 // Only a burst at a scanner's pace is a scan, whichever keys it types its digits and its end
 // with: none of its keys reaches the window, not even the release of its last. A person's keys,
-// however quick, all reach it, in order and as they were sent.
+// however quick, all reach it, in order and as they were sent; but the last key after three or
+// more at a scanner's pace that were handed on as typing reaches nothing, as it may be the end
+// of a scan that stalled (one slow key) and would confirm or press what has the keyboard.
 TEST(KeyGate, AScannersBurstReachesNothingAndAPersonsKeysAllArrive) {
+  enum class Reach { nothing, all, allButTheLastKey };
   struct Case {
     const char* name;
     std::vector<ulong> gaps;  // ms before each of the keys "1", "2", ... and then the last key
-    bool scan;
+    Reach reach;
   };
   const std::vector<Case> cases{
-      {"a scanner", {300, 4, 4, 4, 4}, true},
-      {"a slow scanner", {300, 30, 45, 38, 45}, true},
-      {"a scanner at its slowest", {300, 50, 50, 50, 50}, true},
-      {"a quick person", {300, 76, 76, 76, 81}, false},
-      {"a quick person's rolled keys", {300, 30, 45, 120, 40}, false},
-      {"one slow key in the burst", {300, 4, 60, 4, 4}, false},
-      {"a slow last key after a scanner's keys", {300, 4, 4, 4, 60}, false},
-      {"too short for a scanner's", {300, 4, 4}, false},
+      {"a scanner", {300, 4, 4, 4, 4}, Reach::nothing},
+      {"a slow scanner", {300, 30, 45, 38, 45}, Reach::nothing},
+      {"a scanner at its slowest", {300, 50, 50, 50, 50}, Reach::nothing},
+      {"a quick person", {300, 76, 76, 76, 81}, Reach::all},
+      {"a quick person's rolled pair, then a key and the last", {300, 30, 120, 40}, Reach::all},
+      {"a rolled pair and the last key later", {300, 20, 150}, Reach::all},
+      {"one slow key in the burst", {300, 4, 60, 4, 4}, Reach::all},
+      {"too short for a scanner's", {300, 4, 4}, Reach::all},
+      {"three keys rolled at a scanner's pace, then one more and the last",
+       {300, 30, 45, 120, 40},
+       Reach::allButTheLastKey},
+      {"a slow last key after a scanner's keys", {300, 4, 4, 4, 60}, Reach::allButTheLastKey},
   };
   for (const auto& lastKey : kLastKeys)
     for (int source = 0; source < 3; ++source)
@@ -162,8 +169,10 @@ TEST(KeyGate, AScannersBurstReachesNothingAndAPersonsKeysAllArrive) {
         }
         t.key(lastKey.key, QString::fromLatin1(lastKey.text), c.gaps.back(), lastKey.modifiers);
         const auto reached = t.reachedInTheEnd();
-        EXPECT_EQ(t.scans, c.scan ? QStringList{digits} : QStringList{});
-        EXPECT_EQ(reached, c.scan ? QList<GateKey>{} : t.sent);
+        EXPECT_EQ(t.scans, c.reach == Reach::nothing ? QStringList{digits} : QStringList{});
+        EXPECT_EQ(reached, c.reach == Reach::nothing ? QList<GateKey>{}
+                           : c.reach == Reach::all   ? t.sent
+                                                     : t.sent.mid(0, t.sent.size() - 2));
       }
 }
 
@@ -290,8 +299,9 @@ TEST(KeyGate, ASpaceOrTheSilenceAfterAScannersCodeEndsIt) {
 
 // A burst at a scanner's pace that begins right after a person's key is the rest of what was
 // being typed (by a scanner too slow for the gate, or split by a busy program): it reaches the
-// window with the rest, and the whole makes one typed code; its tail is never looked up alone.
-// A pause before it, and it is a scan of its own.
+// window with the rest, and the whole makes one typed code; its tail is never looked up alone,
+// and its Enter, a scanner's, confirms nothing there. A pause before it, and it is a scan of its
+// own.
 TEST(KeyGate, ABurstRightAfterAPersonsKeyIsNeverScannedInPart) {
   struct Case {
     const char* name;
@@ -310,7 +320,7 @@ TEST(KeyGate, ABurstRightAfterAPersonsKeyIsNeverScannedInPart) {
     t.key(Qt::Key_Return, "\r", 4);
     const auto reached = t.reachedInTheEnd();
     EXPECT_EQ(t.scans, c.scan ? QStringList{"345"} : QStringList{});
-    EXPECT_EQ(reached, c.scan ? t.sent.mid(0, personsKeys) : t.sent);
+    EXPECT_EQ(reached, c.scan ? t.sent.mid(0, personsKeys) : t.sent.mid(0, t.sent.size() - 2));
     EXPECT_EQ(t.typed, c.scan ? QStringList{} : QStringList{"12345"});
   }
 }
@@ -354,9 +364,10 @@ TEST(KeyGate, KeysTypedAcrossTheClocksWrapAreJudgedAsAnyOther) {
 
 // A scanner, or the X server reading it, stalls for longer than a person's pause inside a code:
 // the keys before the stall, at a scanner's pace, were handed on as a person's. The rest is
-// never looked up on its own, nor is any part of the code a typed one: every key reaches the
-// window in order, and the cashier scans again, which is scanned whole. The stall may come
-// after any of the code's keys but the first (one key has no pace), or before its last key.
+// never looked up on its own, nor is any part of the code a typed one: every key of the code
+// reaches the window in order, its Enter or Tab nothing, and the cashier scans again, which is
+// scanned whole. The stall may come after any of the code's keys but the first (one key has no
+// pace), or before its last key.
 TEST(KeyGate, AStallInsideACodeLooksNothingUpInPart) {
   const QString code = QStringLiteral("4780000000017");
   for (const quint64 stall : {150, 800})
@@ -369,16 +380,85 @@ TEST(KeyGate, AStallInsideACodeLooksNothingUpInPart) {
           t.key(code[i].unicode(), QString(code[i]), i == 0 ? 300 : i == at ? stall : 4);
         t.key(lastKey.key, QString::fromLatin1(lastKey.text), at == code.size() ? stall : 4,
               lastKey.modifiers);
-        EXPECT_EQ(t.reachedInTheEnd(), t.sent);
+        EXPECT_EQ(t.reachedInTheEnd(), t.sent.mid(0, t.sent.size() - 2));
         EXPECT_EQ(t.scans, QStringList{});
         EXPECT_EQ(t.typed, QStringList{});
         const qsizetype typed = t.sent.size();
         for (qsizetype i = 0; i < code.size(); ++i)
           t.key(code[i].unicode(), QString(code[i]), i == 0 ? 300 : 4);
         t.key(lastKey.key, QString::fromLatin1(lastKey.text), 4, lastKey.modifiers);
-        EXPECT_EQ(t.reachedInTheEnd(), t.sent.mid(0, typed)) << "scanned again";
+        EXPECT_EQ(t.reachedInTheEnd(), t.sent.mid(0, typed - 2)) << "scanned again";
         EXPECT_EQ(t.scans, QStringList{code});
       }
+}
+
+// The Enter or Tab after keys at a scanner's pace that were typed into the control (a scan that
+// stalled before its end, or inside it; a scan within the second after a person's rolled pair)
+// is judged by those keys, however long ago within their second: it reaches nothing, so it
+// neither confirms nor presses what has the keyboard, while a code typed quickly still makes a
+// typed code. A person's short roll and Enter, an Enter past the second and one after a key no
+// scanner sends all reach the window, and so does a space.
+TEST(KeyGate, TheEndOfAScannersKeysTypedIntoTheControlReachesNothing) {
+  struct Keys {
+    QString text;  // "\r" is Enter, "\t" Tab, "\b" Backspace
+    ulong first;   // ms before the first of them
+    ulong gap;     // and between the others
+  };
+  struct Case {
+    const char* name;
+    std::vector<Keys> keys;  // the last key is the end
+    bool endReaches;
+    QStringList typed;
+  };
+  const QString code = QStringLiteral("4780001");
+  const Case cases[] = {
+      {"a stall of 150 ms before the Enter", {{code, 300, 4}, {"\r", 150, 0}}, false, {}},
+      {"a stall of 600 ms before the Enter", {{code, 300, 4}, {"\r", 600, 0}}, false, {}},
+      {"a stall of 600 ms before the Tab", {{code, 300, 4}, {"\t", 600, 0}}, false, {}},
+      {"a stall just short of a second", {{code, 300, 4}, {"\r", 990, 0}}, false, {}},
+      {"an Enter 75 ms after the code", {{code, 300, 4}, {"\r", 75, 0}}, false, {code}},
+      {"a stall before the code's last key",
+       {{code.chopped(1), 300, 4}, {"1\r", 300, 4}},
+       false,
+       {}},
+      {"a stall before its last key and another before the Enter",
+       {{code.chopped(1), 300, 4}, {"1", 300, 0}, {"\r", 600, 0}},
+       false,
+       {}},
+      {"a rolled pair, and 300 ms later a code and its Enter",
+       {{"12", 300, 20}, {code + "\r", 300, 4}},
+       false,
+       {}},
+      {"a rolled pair, and 300 ms later a code that stalls before its Enter",
+       {{"12", 300, 20}, {code, 300, 4}, {"\r", 600, 0}},
+       false,
+       {}},
+      {"a stall past the second", {{code, 300, 4}, {"\r", 1100, 0}}, true, {}},
+      // A space ends a person's words as often as a scanner's code: it is typed.
+      {"a space after a stall before the code's last key",
+       {{code.chopped(1), 300, 4}, {"1 ", 300, 4}},
+       true,
+       {}},
+      {"a person's Backspace after the stall", {{code, 300, 4}, {"\b\r", 150, 100}}, true, {}},
+      {"a person's rolled pair and Enter", {{"12", 300, 20}, {"\r", 150, 0}}, true, {}},
+      {"a person's rolled pair with its Enter", {{"12\r", 300, 20}}, true, {"12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GateRig t;
+    for (const Keys& keys : c.keys)
+      for (qsizetype i = 0; i < keys.text.size(); ++i) {
+        const QChar ch = keys.text[i];
+        const int key = ch == u'\r'   ? int(Qt::Key_Return)
+                        : ch == u'\t' ? int(Qt::Key_Tab)
+                        : ch == u'\b' ? int(Qt::Key_Backspace)
+                                      : int(ch.unicode());
+        t.key(key, QString(ch), i == 0 ? keys.first : keys.gap);
+      }
+    EXPECT_EQ(t.reachedInTheEnd(), c.endReaches ? t.sent : t.sent.mid(0, t.sent.size() - 2));
+    EXPECT_EQ(t.scans, QStringList{});
+    EXPECT_EQ(t.typed, c.typed);
+  }
 }
 
 // A person's keys reach the window a scanner's interval after the last at most, whatever the

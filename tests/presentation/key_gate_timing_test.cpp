@@ -258,9 +258,10 @@ INSTANTIATE_TEST_SUITE_P(Paces, ScannerPace,
 
 // A scanner, or the X server reading it, stalls inside a code for longer than a person's pause
 // (the X server's stamps are what count): the keys before the stall, at a scanner's pace, went
-// to the window as a person's, so nothing is looked up in part. Every key of the code reaches
-// the window in order, and no code is scanned or typed. The stall comes after the second
-// character at the earliest (one key alone has no pace), or before the end key.
+// to the window as a person's, so nothing is looked up in part. Every character of the code
+// reaches the window in order, its end key nothing, and no code is scanned or typed. The stall
+// comes after the second character at the earliest (one key alone has no pace), or before the
+// end key.
 using ScannerStall = TypingThroughX;
 
 TEST_F(ScannerStall, NothingIsLookedUpInPart) {
@@ -269,8 +270,7 @@ TEST_F(ScannerStall, NothingIsLookedUpInPart) {
       const QString code = codeFor(keys);
       const unsigned end = kEnds[random() % std::size(kEnds)];
       const qsizetype at = 2 + qsizetype(random() % (code.size() - 1));
-      QStringList expected = code.split(QString(), Qt::SkipEmptyParts);
-      expected << (end == keysym::kTab ? QStringLiteral("Tab") : QStringLiteral("Enter"));
+      const QStringList expected = code.split(QString(), Qt::SkipEmptyParts);
       for (int attempt = 0;; ++attempt) {
         QList<double> gaps = gapsAt({30, true}, code.size(), random);
         gaps[at] = stall;

@@ -79,8 +79,7 @@ struct QmlFileSaverTest : ::testing::Test {
   }
   // Types over what the field has selected, as a person would.
   void type(const QString& text) {
-    for (const QChar c : text) QTest::keyClick(w.window, c.toLatin1());
-    test::keysHandedOn();
+    test::typeAsAPerson(w.window, text);
   }
   QString path(const QString& name) const { return QDir(root.path()).filePath(name); }
 

@@ -45,9 +45,7 @@ struct PickerWindow : test::BareDialogWindow {
     field->forceActiveFocus();
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     if (path.isEmpty()) QTest::keyClick(window, Qt::Key_Delete);
-    for (const QChar c : path) QTest::keyClick(window, c.toLatin1());
-    // Keys as quick as these would read as a scanner's code.
-    test::keysHandedOn();
+    test::typeAsAPerson(window, path);
   }
 };
 

@@ -6,6 +6,7 @@
 // the same controls all arrive, in order and as typed.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -17,6 +18,8 @@
 #include "presentation/widgets/key_gate.h"
 #include "support/accessibility_audit.h"
 #include "support/lock_probe.h"
+#include "support/x_keyboard.h"
+#include "support/x_keys_in.h"
 
 using namespace kelvu;
 using namespace std::chrono_literals;
@@ -587,5 +590,98 @@ INSTANTIATE_TEST_SUITE_P(Places, EveryControl, ::testing::ValuesIn(kPlaces),
                          [](const ::testing::TestParamInfo<ControlPlace>& info) {
                            return std::string(info.param.id);
                          });
+
+// Through the X server into the open quantity dialog, whose field has the keyboard, the program
+// busy as the Enter comes: a scan that begins 300 ms after a person's rolled pair, or that
+// stalls before its Enter, is typed into the field (which puts a quantity over the stock back to
+// the stock) and its Enter confirms nothing: the dialog stays open and the line keeps its
+// quantity, and nothing is looked up. A person's rolled pair and Return set the quantity.
+using QuantityDialogThroughX = EveryControl;
+
+TEST_F(QuantityDialogThroughX, AScannersEnterConfirmsNothingAndAPersonsReturnDoes) {
+  test::XKeyboard keyboard;
+  ASSERT_EQ(keyboard.error(), QString());
+  window()->requestActivate();
+  ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window(); }));
+  ASSERT_NO_FATAL_FAILURE(teaInTheCart());
+  QStringList scans;
+  QObject::connect(&KeyGate::instance(), &KeyGate::scanned, window(),
+                   [&](QWindow*, const QString& code) { scans << code; });
+
+  struct Case {
+    const char* name;
+    QString text;
+    QList<double> gapsMs;
+    // The gaps the X server must have kept (test::stampedAt()).
+    QByteArray pace;
+    bool confirms;
+    double quantity;
+  };
+  const auto dialogOpened = [&] {
+    QObject* dialog = shell->shownPopup(QStringLiteral("quantityDialog"));
+    return dialog && dialog->property("opened").toBool();
+  };
+  const QList<double> scanner(kTeaScanCode.size(), 4);
+  const QByteArray atPace(kTeaScanCode.size(), 's');
+  const Case cases[] = {
+      {"a rolled pair, and 300 ms later a scan", "12" + kTeaScanCode,
+       QList<double>{200, 20, 300} + scanner, "sx" + atPace, false, 1},
+      {"a scan that stalls 150 ms before its Enter", kTeaScanCode,
+       QList<double>{200} + scanner.mid(1) + QList<double>{150}, atPace.chopped(1) + 'x', false,
+       1},
+      {"a person's rolled pair and Return", "12", {200, 20, 150}, "sx", true, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_NO_FATAL_FAILURE(pressInLine(kTea, "quantityButton"));
+      QQuickItem* field = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        field = fieldIn("quantityField");
+        return field && field->hasActiveFocus() && test::inPlace(field);
+      }));
+      NotificationQueue::instance().clear();
+      scans.clear();
+      const auto strokes =
+          test::XKeyboard::scanOf(c.text, test::XKeyboard::Keys::mainRow, c.gapsMs,
+                                  test::keysym::kReturn);
+      {
+        test::XKeysIn in(120);
+        keyboard.type(strokes);
+        ASSERT_EQ(keyboard.finish(), QString());
+        ASSERT_TRUE(waitUntil([&] { return in.releases >= strokes.size() / 2; }));
+        ASSERT_TRUE(test::keysHandedOn());
+      }
+      const bool open = shell->shownPopup(QStringLiteral("quantityDialog")) != nullptr;
+      const bool paced = test::stampedAt(keyboard.stamps(), c.pace.constData());
+      if (!paced && attempt < 30) {
+        // Typed again on a dialog as it was, the line as it was.
+        if (open) QMetaObject::invokeMethod(shell->shownPopup("quantityDialog"), "close");
+        exec("UPDATE cart_items SET quantity = 1 WHERE product_id = ?", {kTea});
+        ASSERT_TRUE(waitUntil([&] {
+          return !shell->shownPopup(QStringLiteral("quantityDialog")) && inCart(kTea) == 1;
+        }));
+        continue;
+      }
+      if (!paced)
+        GTEST_SKIP() << "the X server could not keep the pace on this machine: the gaps were"
+                     << keyboard.gaps().toStdString();
+      if (c.confirms)
+        EXPECT_TRUE(waitUntil([&] {
+          return inCart(kTea) == c.quantity && !shell->shownPopup(QStringLiteral("quantityDialog"));
+        }));
+      else
+        EXPECT_TRUE(dialogOpened()) << "it stays, not on its way out";
+      EXPECT_EQ(inCart(kTea), c.quantity);
+      EXPECT_EQ(scans, QStringList{});
+      EXPECT_EQ(notices(), QStringList{});
+      if (!c.confirms) {
+        QMetaObject::invokeMethod(shell->shownPopup("quantityDialog"), "close");
+        ASSERT_TRUE(waitUntil([&] { return !shell->shownPopup(QStringLiteral("quantityDialog")); }));
+      }
+      break;
+    }
+  }
+}
 
 }  // namespace

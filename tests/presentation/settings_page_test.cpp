@@ -621,6 +621,56 @@ TEST_F(SettingsPage, ChoosingALayoutMovesNoCard) {
   }
 }
 
+// The keyboard walks the whole settings section with Tab and back with Shift+Tab, in an
+// 800-pixel window whose section is taller: every control it reaches is scrolled into view whole,
+// with the area around it, the layout cards at the bottom included; a control in view is not
+// moved.
+TEST_F(SettingsPage, TheControlWithTheKeyboardIsScrolledIntoView) {
+  SettingsSectionIndex::instance().setSelectedSectionIndex(2);
+  open(PageUser::admin);
+  ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("allSettingsSection")); }));
+  QQuickItem* section = shownItem(QStringLiteral("allSettingsSection"));
+  ASSERT_GT(section->property("contentHeight").toReal(), section->height() + 300);
+  QQuickWindow* w = window->window();
+  // Whole inside every scrolling area around it, and so inside the window.
+  const auto inView = [](QQuickItem* item) {
+    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+      if (!up->inherits("QQuickFlickable") && up->parentItem()) continue;
+      const QRectF rect = item->mapRectToItem(up, item->boundingRect());
+      if (rect.top() < -0.5 || rect.bottom() > up->height() + 0.5) return false;
+    }
+    return true;
+  };
+  QQuickItem* first = shownItem(QStringLiteral("languageSegment_en"));
+  ASSERT_TRUE(first);
+  first->forceActiveFocus(Qt::TabFocusReason);
+  auto* content = section->property("contentItem").value<QQuickItem*>();
+  qreal shownFrom = section->property("contentY").toReal();
+  QList<QQuickItem*> reached;
+  for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+    for (int step = 0; step < 80; ++step) {
+      test::keyAt(w, key, QString(), 150,
+                  key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      ASSERT_TRUE(test::keysHandedOn());
+      QQuickItem* focused = w->activeFocusItem();
+      ASSERT_TRUE(focused);
+      if (!section->isAncestorOf(focused)) break;
+      ASSERT_TRUE(waitUntil([&] { return w->activeFocusItem() == focused && inView(focused); }))
+          << focused->objectName().toStdString() << " at "
+          << focused->mapToItem(section, {0, 0}).y();
+      // Where it lies in the section, however it is scrolled.
+      const QRectF at = focused->mapRectToItem(content, focused->boundingRect());
+      const qreal now = section->property("contentY").toReal();
+      if (at.top() >= shownFrom && at.bottom() <= shownFrom + section->height())
+        EXPECT_EQ(now, shownFrom) << focused->objectName().toStdString() << " was in view";
+      shownFrom = now;
+      reached << focused;
+    }
+  }
+  EXPECT_TRUE(reached.contains(shownItem(QStringLiteral("productLayout_modern"))))
+      << "the keyboard reached the last layouts";
+}
+
 // Every section a staff member may open stands clear of the sidebar and of the window's edges:
 // no title against the sidebar, no button in the window's corner.
 TEST_F(SettingsPage, EverySectionStandsClearOfTheSidebarAndTheEdges) {

@@ -128,8 +128,7 @@ class SignInFlow : public ::testing::Test {
     window->click(item(name));
   }
   void typeKeys(const QString& text) {
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
-    test::keysHandedOn();
+    test::typeAsAPerson(window->window(), text);
   }
   // Opens the cashier login from a set-up terminal and picks `username`.
   void toCashierLogin(const QString& username) {

@@ -299,10 +299,7 @@ class TerminalScreen : public ::testing::Test {
   void scanAsAScanner(const QString& code) { test::scanAsAScanner(shell->window(), code); }
   // Typed on the keyboard, letter by letter.
   void type(const QString& text) {
-    for (const QChar c : text)
-      QTest::sendKeyEvent(QTest::Click, shell->window(), Qt::Key(c.toUpper().unicode()), QString(c),
-                          Qt::NoModifier);
-    test::keysHandedOn();
+    test::typeAsAPerson(shell->window(), text);
   }
   QStringList notices() const {
     QStringList out;

@@ -66,6 +66,28 @@ Rectangle {
             }
             Button { id: formButton; objectName: "formButton"; text: "In the form" }
         }
+        // Opens a menu of the application's.
+        CustomOutlinedButton {
+            id: menuButton
+            objectName: "menuButton"
+            width: 160; height: 40
+            pressAction: function() { menu.openFrom(menuButton) }
+            Label { text: "Menu" }
+        }
+    }
+    AppMenu {
+        id: menu
+        objectName: "menu"
+        MenuItem {
+            objectName: "firstItem"
+            text: "First"
+            onTriggered: page.count(objectName, "triggered")
+        }
+        MenuItem {
+            objectName: "secondItem"
+            text: "Second"
+            onTriggered: page.count(objectName, "triggered")
+        }
     }
 
     Counted { control: button }
@@ -76,4 +98,5 @@ Rectangle {
     Counted { control: tile }
     Counted { control: ownReturn }
     Counted { control: formButton }
+    Counted { control: menuButton }
 }

@@ -123,7 +123,7 @@ bool DesktopSession::isInstalled() {
          !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
-DesktopSession::DesktopSession() : m_showing(std::make_unique<ShowingRecorder>()) {}
+DesktopSession::DesktopSession() : m_states(std::make_unique<StateRecorder>()) {}
 
 DesktopSession::~DesktopSession() {
   QDBusConnection::disconnectFromBus(QStringLiteral("kelvu-a11y"));
@@ -416,30 +416,47 @@ bool DesktopSession::setText(const DesktopNode& node, const QString& text) const
          reply.arguments().first().toBool();
 }
 
-bool DesktopSession::listenForShowing() {
-  const QString event = QStringLiteral("object:state-changed:showing");
+bool DesktopSession::listen(const QString& event) {
   const auto reply =
       call(m_a11y, QStringLiteral("org.a11y.atspi.Registry"),
            QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
            QStringLiteral("RegisterEvent"), {event});
   if (reply.type() != QDBusMessage::ReplyMessage) return false;
-  return m_a11y.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                        QStringLiteral("StateChanged"), m_showing.get(),
-                        SLOT(stateChanged(QDBusMessage)));
+  if (m_listening) return true;
+  return m_listening = m_a11y.connect(QString(), QString(),
+                                      QStringLiteral("org.a11y.atspi.Event.Object"),
+                                      QStringLiteral("StateChanged"), m_states.get(),
+                                      SLOT(stateChanged(QDBusMessage)));
+}
+
+bool DesktopSession::listenForShowing() {
+  return listen(QStringLiteral("object:state-changed:showing"));
+}
+
+bool DesktopSession::listenForStates() { return listen(QStringLiteral("object:state-changed")); }
+
+QList<bool> DesktopSession::toldStates(const DesktopNode& node, const QString& state) const {
+  QList<bool> out;
+  for (const auto& told : std::as_const(m_states->told))
+    if (told.service == node.service && told.path == node.path && told.state == state)
+      out << told.on;
+  return out;
 }
 
 QList<DesktopNode> DesktopSession::turnedUpShown() const {
   QList<DesktopNode> out;
-  for (const auto& [service, path] : std::as_const(m_showing->nodes)) {
+  for (const auto& told : std::as_const(m_states->told)) {
+    if (told.state != QLatin1String("showing") || !told.on) continue;
     const auto name =
-        call(m_a11y, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+        call(m_a11y, told.service, told.path, QStringLiteral("org.freedesktop.DBus.Properties"),
              QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
-    const auto role = call(m_a11y, service, path, kAccessible, QStringLiteral("GetRoleName"));
+    const auto role = call(m_a11y, told.service, told.path, kAccessible,
+                           QStringLiteral("GetRoleName"));
     if (name.type() != QDBusMessage::ReplyMessage || role.type() != QDBusMessage::ReplyMessage)
       continue;
     DesktopNode node;
-    node.service = service;
-    node.path = path;
+    node.service = told.service;
+    node.path = told.path;
     node.role = role.arguments().first().toString();
     node.name = qvariant_cast<QDBusVariant>(name.arguments().first()).variant().toString();
     node.showing = true;
@@ -448,11 +465,10 @@ QList<DesktopNode> DesktopSession::turnedUpShown() const {
   return out;
 }
 
-void ShowingRecorder::stateChanged(const QDBusMessage& message) {
+void StateRecorder::stateChanged(const QDBusMessage& message) {
   const QVariantList args = message.arguments();
-  if (args.size() >= 2 && args.at(0).toString() == QLatin1String("showing") &&
-      args.at(1).toInt() == 1)
-    nodes.append({message.service(), message.path()});
+  if (args.size() >= 2)
+    told.append({message.service(), message.path(), args.at(0).toString(), args.at(1).toInt() == 1});
 }
 
 bool typeText(const QString& text, int delayMs) {

@@ -19,12 +19,17 @@
 
 namespace kelvu::test {
 
-// The program's "a node's showing state changed" events, by the path of the node.
-class ShowingRecorder : public QObject {
+// The program's "a node's state changed" events, as a screen reader hears them.
+class StateRecorder : public QObject {
   Q_OBJECT
  public:
-  // The sender and the path of each node.
-  QList<std::pair<QString, QString>> nodes;
+  struct Told {
+    QString service;
+    QString path;
+    QString state;  // "showing", "enabled", …
+    bool on;
+  };
+  QList<Told> told;
  public slots:
   void stateChanged(const QDBusMessage& message);
 };
@@ -98,6 +103,10 @@ class DesktopSession {
   // when turnedUpShown() is called (a node gone since is left out).
   bool listenForShowing();
   QList<DesktopNode> turnedUpShown() const;
+  // Asks the program, as a screen reader does, to tell each change of a node's states; from
+  // then on, what it told of one state of the node, in order (true: it came on).
+  bool listenForStates();
+  QList<bool> toldStates(const DesktopNode& node, const QString& state) const;
 
  private:
   QTemporaryDir m_dir;
@@ -106,7 +115,10 @@ class DesktopSession {
   QString m_sessionAddress;
   QDBusConnection m_a11y{QString()};
   QString m_error;
-  std::unique_ptr<ShowingRecorder> m_showing;
+  // Starts listening to the program's state changes, registered for `event`.
+  bool listen(const QString& event);
+  std::unique_ptr<StateRecorder> m_states;
+  bool m_listening = false;
   static constexpr qint64 kWalkSpacingMs = 100;
   mutable QElapsedTimer m_lastWalk;
 };

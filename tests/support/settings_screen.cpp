@@ -72,8 +72,7 @@ void SettingsScreen::click(const QString& name) {
 }
 
 void SettingsScreen::typeText(const QString& text) {
-  for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
-  test::keysHandedOn();
+  test::typeAsAPerson(window->window(), text);
 }
 
 QStringList SettingsScreen::notices() const {

@@ -31,7 +31,7 @@ Item {
         focusPolicy: Qt.NoFocus
         backgroundColor: selector.selected ? "#FF9800" : WidgetPalette.withAlpha(selector.palette_.primary, 0.1)
         elevation: 0
-        pressAction: function() { menu.open() }
+        pressAction: function() { menu.openFrom(button) }
         SvgGenImage {
             width: 20
             height: 20
@@ -66,7 +66,7 @@ Item {
         }
     }
 
-    Menu {
+    AppMenu {
         id: menu
         objectName: "priceTypeMenu"
         y: 40

@@ -126,11 +126,30 @@ class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInt
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// Qt Quick (6.4) tells no screen reader that a button turned disabled or enabled, and a reader
+// keeps what it heard of a button: it would go on offering a button whose action went (the
+// log-out while a synchronisation runs), or pass over one that came back. Told once a button,
+// however many interfaces the layer makes for it.
+void tellEnabledChanges(QQuickItem* button) {
+  static const char kTold[] = "_kelvuEnabledChangesTold";
+  if (button->property(kTold).toBool()) return;
+  button->setProperty(kTold, true);
+  QObject::connect(button, &QQuickItem::enabledChanged, button, [button] {
+    QAccessible::State changed;
+    changed.disabled = true;
+    changed.focusable = true;
+    QAccessibleStateChangeEvent event(button, changed);
+    QAccessible::updateAccessibility(&event);
+  });
+}
+
 QAccessibleInterface* buttonInterface(const QString&, QObject* object) {
   // As Qt Quick: only an item that the accessibility layer was told about.
   if (!object || !object->inherits("QQuickAbstractButton") || !accessibleAttached(object))
     return nullptr;
-  return new ButtonAccessible(static_cast<QQuickItem*>(object));
+  auto* button = static_cast<QQuickItem*>(object);
+  tellEnabledChanges(button);
+  return new ButtonAccessible(button);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // uploaded, say). Every button (`AbstractButton` and what derives from it) gets this interface
 // instead: the same role, name, states, children and actions, but disabled and not focusable
 // while the button is disabled, and no action while a tap could not reach it (disabled, hidden,
-// under a modal layer or a screen cover: accessible_reach.h).
+// under a modal layer or a screen cover: accessible_reach.h). A button that turns disabled or
+// enabled (ours whenever its action goes or comes) tells the reader, as Qt Quick's do not.
 
 namespace kelvu {
 

@@ -10,8 +10,8 @@
 // Only the focused button is asked: a text field or a form that confirms on Return never sees a
 // difference, nor does a shortcut with Control, Shift or Alt. A button that does something of
 // its own with Return (a Keys handler that takes it) keeps doing that instead. The Enter that
-// ends keys typed quickly (KeyGate::codeEnds: a scanner too slow for the gate, or the tail of a
-// code whose scanner stalled) belongs to those keys and presses nothing.
+// ends keys typed quickly (KeyGate::codeEnds: a scanner too slow for the gate, say) belongs to
+// those keys and presses nothing; that of a scanner's keys typed into a control never gets here.
 
 #include <QList>
 #include <QObject>

@@ -361,22 +361,32 @@ bool KeyGate::takePress(QWindow* window, const QKeyEvent& e, Typed typed) {
       silence();
     } else if (kind == Kind::end) {
       if (m_chars >= kScanLength && isScan()) {
-        m_dropped.append(idOf(e));
+        dropRelease(e);
         scan(m_code);
         return true;
       }
+      // Typing: a scanner's code after a person's key or within a broken scan's second, or the
+      // short tail of a code whose scanner stalled.
+      const bool scanners = m_chars >= kScanLength || followsScannersKeys(m_first);
       handOn();
+      if (scanners) return dropEnd(window, e, typed);
     } else {
       hold(window, e, typed, true);
       return true;
     }
   }
+  // An Enter or a Tab after a stall belongs to the scanner's keys before it, however long ago
+  // within their second.
+  if (kind == Kind::end && typedWithin(m_scannersKeysAt, typed, kBrokenScanMs))
+    return dropEnd(window, e, typed);
+  // A key no scanner sends is a person's: an Enter after it is theirs too.
+  if (kind == Kind::other) m_scannersKeysAt.reset();
   // No code begins with a space, an Enter, a Tab, a Shift or a lock key: those pass, as does any
   // key no scanner sends.
   if (kind != Kind::character || characterOf(e) == QLatin1Char(' ')) {
     noteTyped(window, e, typed);
     // What was typed ended with it: the next burst is judged on its own.
-    if (kind == Kind::end) m_brokenAt.reset();
+    if (kind == Kind::end) endTyping();
     return false;
   }
   hold(window, e, typed, true);
@@ -434,6 +444,29 @@ bool KeyGate::followsABrokenBurst() const {
   return typedWithin(m_brokenAt, m_first, kBrokenScanMs);
 }
 
+bool KeyGate::followsScannersKeys(const Typed& at) const {
+  return typedWithin(m_scannersKeysAt, at, kBrokenScanMs);
+}
+
+bool KeyGate::dropEnd(QWindow* window, const QKeyEvent& e, const Typed& typed) {
+  dropRelease(e);
+  endTyping();
+  // The keys before it may still make a typed code, for a place that takes one: only the key is
+  // kept from the controls.
+  noteTyped(window, e, typed, false);
+  return true;
+}
+
+void KeyGate::dropRelease(const QKeyEvent& e) {
+  m_dropped.append(idOf(e));
+  while (m_dropped.size() > kDroppedKept) m_dropped.removeFirst();
+}
+
+void KeyGate::endTyping() {
+  m_brokenAt.reset();
+  m_scannersKeysAt.reset();
+}
+
 void KeyGate::settle() {
   if (!holding()) return;
   const qint64 end = intervalEnd();
@@ -473,10 +506,14 @@ void KeyGate::silence() {
     return;
   }
   // Two keys or more within a scanner's interval, and none after them: a person's quick keys,
-  // or the head of a code whose scanner stalled.
-  const std::optional<Typed> broken = m_presses > 1 ? std::optional<Typed>(m_last) : std::nullopt;
+  // or the head of a code whose scanner stalled. A scan's length of them is a scanner's, and so
+  // is what follows them within their second (its tail).
+  const Typed last = m_last;
+  const bool broken = m_presses > 1;
+  const bool scanners = m_chars >= kScanLength || followsScannersKeys(m_first);
   handOn();
-  if (broken) m_brokenAt = broken;
+  if (broken) m_brokenAt = last;
+  if (scanners) m_scannersKeysAt = last;
 }
 
 void KeyGate::endBurst() {
@@ -501,6 +538,7 @@ void KeyGate::scan(QString code) {
   while (m_dropped.size() > kDroppedKept) m_dropped.removeFirst();
   const QPointer<QWindow> window = m_burstWindow;
   endBurst();
+  endTyping();
   // Its keys made no typed code either.
   m_typed.clear();
   m_typedAt.reset();
@@ -518,7 +556,7 @@ void KeyGate::deliver(const Held& held) {
   replays().removeOne(held.event.get());
 }
 
-void KeyGate::noteTyped(QWindow* window, const QKeyEvent& e, Typed at) {
+void KeyGate::noteTyped(QWindow* window, const QKeyEvent& e, Typed at, bool delivered) {
   if (at.repeat || (e.modifiers() & kShortcutModifiers)) return;
   const bool enter = isEnter(e);
   const bool modifier = kindOf(e, false) == Kind::modifier;
@@ -530,7 +568,7 @@ void KeyGate::noteTyped(QWindow* window, const QKeyEvent& e, Typed at) {
   if (enter) {
     const QString code = std::exchange(m_typed, {});
     if (code.isEmpty()) return;
-    emit codeEnds(window);
+    if (delivered) emit codeEnds(window);
     if (!m_typedInPart) emit typed(window, code);
     return;
   }

@@ -42,6 +42,13 @@
 // another product. Neither makes a typed code in part either: the cashier sees the code in the
 // control and scans again.
 //
+// The Enter or Tab that ends keys at a scanner's pace handed on as typing (a scan's length of
+// them, or the tail that follows such keys within their second) reaches nothing: it would
+// confirm a field with what a scanner typed into it (a quantity put back to the whole stock, say)
+// or press the focused button. An Enter after a stall is judged by the keys before it, however
+// long ago within their second. A person's quick short roll ("12") and Enter still reach the
+// control, and so does the Enter of keys each more than a scanner's interval apart.
+//
 // The keys are taken at the shown window they go to, after the application's own filters:
 // while a screen reader listens, the toolkit's accessibility layer takes every key there, asks
 // the screen reader, and only then hands the window a copy. The copy comes without the window
@@ -139,8 +146,8 @@ class KeyGate : public QObject {
   void scanned(QWindow* window, const QString& code);
   // A person's quick keys and Enter (kTypedCodeMs): they reached their control.
   void typed(QWindow* window, const QString& code);
-  // The Enter of quick keys goes on to `window`, also one that ends keys that are no code (the
-  // tail of a code whose scanner stalled): it belongs to those keys, and presses no button.
+  // The Enter of quick keys goes on to `window`, also one that ends keys that are no code: it
+  // belongs to those keys, and presses no button.
   void codeEnds(QWindow* window);
 
  protected:
@@ -192,6 +199,15 @@ class KeyGate : public QObject {
   bool isScan() const;
   // Whether the burst began soon after keys at a scanner's pace handed on as a person's.
   bool followsABrokenBurst() const;
+  // Whether a key typed at `at` comes within the second after a scanner's keys handed on as
+  // typing.
+  bool followsScannersKeys(const Typed& at) const;
+  // Keeps the Enter or Tab that ends a scanner's keys handed on as typing from every control.
+  bool dropEnd(QWindow* window, const QKeyEvent& e, const Typed& typed);
+  // The key's release is kept from the window when it comes.
+  void dropRelease(const QKeyEvent& e);
+  // An Enter or a Tab ended what was typed.
+  void endTyping();
   // The interval after the last key has passed, or will: once it has on the window system's
   // clock and every key it sent before is in, the burst is over.
   void settle();
@@ -203,8 +219,9 @@ class KeyGate : public QObject {
   void scan(QString code);
   void deliver(const Held& held);
   void endBurst();
-  // A person's key press on its way to the window, for the codes typed quickly.
-  void noteTyped(QWindow* window, const QKeyEvent& e, Typed at);
+  // A person's key press on its way to the window (or an Enter kept from it), for the codes
+  // typed quickly.
+  void noteTyped(QWindow* window, const QKeyEvent& e, Typed at, bool delivered = true);
 
   QList<Held> m_held;
   // The burst held back: its code, how many characters, when its first and last presses were
@@ -236,6 +253,10 @@ class KeyGate : public QObject {
   // The last press of keys at a scanner's pace handed on as a person's for want of a key
   // within the interval, until an Enter or a Tab.
   std::optional<Typed> m_brokenAt;
+  // The last press of a scanner's keys handed on as typing (a scan's length of them at its
+  // pace, or the tail after them within their second), until an Enter, a Tab or a key no
+  // scanner sends.
+  std::optional<Typed> m_scannersKeysAt;
   // The last window system's time read, and where it lies on the gate's clock of typed times.
   quint32 m_lastStamp = 0;
   std::optional<qint64> m_lastStampTime;

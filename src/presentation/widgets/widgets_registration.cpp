@@ -13,6 +13,7 @@
 #include "presentation/widgets/custom_notification.h"
 #include "presentation/widgets/dashed_painters.h"
 #include "presentation/widgets/enter_presses_buttons.h"
+#include "presentation/widgets/focus_in_view.h"
 #include "presentation/widgets/folder_paths.h"
 #include "presentation/widgets/graphics_effects.h"
 #include "presentation/widgets/item_accessibility.h"
@@ -53,6 +54,7 @@ void registerWidgetTypes() {
   NoticeCause::install();
   StaleTapGuard::install();
   EnterPressesButtons::install();
+  FocusInView::install();
 
   registerSingleton<CustomNotification>("CustomNotification");
   registerSingleton<PaginationRules>("PaginationRules");

@@ -294,8 +294,7 @@ class CartPanelTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return input->hasActiveFocus(); }));
     QMetaObject::invokeMethod(input, "selectAll");
     QTest::keyClick(window->window(), Qt::Key_Backspace);
-    for (const QChar c : text) QTest::keyClick(window->window(), c.toLatin1());
-    test::keysHandedOn();
+    test::typeAsAPerson(window->window(), text);
   }
   QString fieldText(QQuickItem* scope, const char* name) {
     auto* f = field(scope, name);
@@ -670,6 +669,9 @@ TEST_F(CartPanelTest, SeveralBuyersKeepTheirOwnLinesAcrossARestart) {
   ASSERT_TRUE(waitUntil([&] { return line(4) != nullptr; }));
   click(item("buyerButton1"));  // the selected buyer: its menu
   ASSERT_TRUE(waitUntil([&] { return shown("deleteBuyer"); }));
+  ASSERT_TRUE(window->shownPopup("buyerMenu"));
+  EXPECT_EQ(window->shownPopup("buyerMenu")->property("currentIndex"), -1)
+      << "opened by the pointer";
   click(item("deleteBuyer"));
   ASSERT_TRUE(waitUntil([&] {
     return buyerButtons() == 2 && buyers()->property("selectedBuyerId").toLongLong() == third;
@@ -685,6 +687,68 @@ TEST_F(CartPanelTest, SeveralBuyersKeepTheirOwnLinesAcrossARestart) {
   const bool firstShown = line(1) != nullptr;
   click(item(firstShown ? "buyerButton1" : "buyerButton0"));
   ASSERT_TRUE(waitUntil([&] { return line(firstShown ? 3 : 1) != nullptr; }));
+}
+
+// The selected buyer pressed from the keyboard (Return, the keypad's Enter or Space) opens its
+// menu with Delete current, and each of those keys deletes the buyer at once, as it presses any
+// focused button.
+TEST_F(CartPanelTest, TheBuyersMenuOpenedByKeysTakesThemAtOnce) {
+  seed();
+  open();
+  addLine(firstCart(), 1, 1);
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    const char* text;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key kReturn{"Return", Qt::Key_Return, "\r", {}};
+  const Key kEnter{"the keypad's Enter", Qt::Key_Enter, "\r", Qt::KeypadModifier};
+  const Key kSpace{"Space", Qt::Key_Space, " ", {}};
+  struct Case {
+    Key opens;
+    Key deletes;
+  };
+  const Case cases[] = {{kReturn, kReturn}, {kEnter, kEnter}, {kSpace, kSpace}, {kReturn, kSpace}};
+  // A buyer for each case to delete, and one to stay.
+  for (int buyers = 1; buyers <= int(std::size(cases)); ++buyers) {
+    const int before = buyerButtons();
+    const qint64 last = this->buyers()->property("selectedBuyerId").toLongLong();
+    ASSERT_TRUE(waitUntil([&] { return item("newBuyerButton")->isEnabled(); }));
+    click(item("newBuyerButton"));
+    ASSERT_TRUE(waitUntil([&] {
+      return buyerButtons() == before + 1 &&
+             this->buyers()->property("selectedBuyerId").toLongLong() != last;
+    }));
+    addLine(this->buyers()->property("selectedBuyerId").toLongLong(), 1, 1);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.opens.name) + " opens, " + c.deletes.name + " deletes");
+    const int before = buyerButtons();
+    const qint64 selected = this->buyers()->property("selectedBuyerId").toLongLong();
+    QQuickItem* button = item(selectedBuyerLabel());
+    ASSERT_TRUE(button);
+    button->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return button->hasActiveFocus(); }));
+    test::keyAt(window->window(), c.opens.key, QString::fromLatin1(c.opens.text), 300,
+                c.opens.modifiers);
+    QPointer<QObject> menu;
+    ASSERT_TRUE(waitUntil([&] {
+      menu = window->shownPopup("buyerMenu");
+      auto* remove = find("deleteBuyer");
+      return menu && menu->property("opened").toBool() && menu->property("currentIndex") == 0 &&
+             remove && remove->hasActiveFocus() && remove->property("highlighted").toBool();
+    })) << "Delete is current";
+    test::keyAt(window->window(), c.deletes.key, QString::fromLatin1(c.deletes.text), 300,
+                c.deletes.modifiers);
+    ASSERT_TRUE(test::keysHandedOn());
+    ASSERT_TRUE(waitUntil([&] {
+      return buyerButtons() == before - 1 && (!menu || !menu->property("visible").toBool()) &&
+             this->buyers()->property("selectedBuyerId").toLongLong() != selected;
+    }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM carts WHERE id = ?"), {selected}), 0);
+  }
+  EXPECT_EQ(buyerButtons(), 1);
 }
 
 // A screen reader hears which buyer is chosen and, in a weighed line's quantity dialog, each
@@ -770,6 +834,25 @@ TEST_F(CartPanelTest, ANarrowBuyersBarScrollsOnlyItsBuyers) {
   }));
   EXPECT_TRUE(active("buyersOn"));
   EXPECT_EQ(test::outOfReach(*window->window()), QStringList{});
+
+  // The keyboard walks the buyers back from New Buyer with Shift+Tab and on again with Tab: each
+  // buyer it reaches comes into sight whole, and no buyer is shown in part.
+  const auto inSight = [&](const QString& name) {
+    QQuickItem* buyer = item(name);
+    const QRectF box = buyer->mapRectToItem(strip, QRectF(0, 0, buyer->width(), buyer->height()));
+    return buyer->hasActiveFocus() && box.left() >= -0.5 && box.right() <= strip->width() + 0.5 &&
+           test::buyersBarFaults(*window->window()).filter(QStringLiteral("in part")).isEmpty();
+  };
+  item("newBuyerButton")->forceActiveFocus(Qt::TabFocusReason);
+  for (const auto& [back, buyer] : {std::pair{true, 3}, {true, 2}, {true, 1}, {true, 0},
+                                     {false, 1}, {false, 2}, {false, 3}}) {
+    test::keyAt(window->window(), back ? Qt::Key_Backtab : Qt::Key_Tab, QString(), 300,
+                back ? Qt::ShiftModifier : Qt::NoModifier);
+    const QString name = QStringLiteral("buyerButton%1").arg(buyer);
+    EXPECT_TRUE(waitUntil([&] { return inSight(name); }))
+        << name.toStdString() << ": "
+        << test::buyersBarFaults(*window->window()).join('\n').toStdString();
+  }
 }
 
 // The bar shows whole buyers only, with one, two or many, at every size and in the language

@@ -272,10 +272,7 @@ class SubmitOrder : public ::testing::Test {
   }
   // Typed on the keyboard, letter by letter.
   void typeText(const QString& text) {
-    for (const QChar c : text)
-      QTest::sendKeyEvent(QTest::Click, shell->window(), Qt::Key(c.toUpper().unicode()), QString(c),
-                          Qt::NoModifier);
-    test::keysHandedOn();
+    test::typeAsAPerson(shell->window(), text);
   }
   void pressEnter() { QTest::keyClick(shell->window(), Qt::Key_Return); }
   // Keys at a person's or a scanner's pace.

@@ -10,6 +10,7 @@
 #include "generated/messages.h"
 #include "presentation/terminal/submit_order_fixture.h"
 #include "presentation/widgets/custom_notification.h"
+#include "presentation/widgets/key_gate.h"
 #include "support/out_of_reach.h"
 
 using namespace kelvu;
@@ -690,7 +691,9 @@ TEST_F(SubmitOrder, AScannerOfAnyKindStoresNothingWhileTheAmountsOrTheDrawerAreO
 }
 
 // The next sale's first scan may come while the last one's receipt is still on its way out: the
-// keyboard is back with the sale, and so is the scan, which goes into the cart.
+// keyboard is back with the sale, and so is the scan, which goes into the cart. Escape and the
+// scan's keys reach the window one after the other with no turn of the event loop between
+// them, so the scan is routed while the receipt plays its exit, however loaded the machine.
 TEST_F(SubmitOrder, AScanAsTheReceiptClosesGoesIntoTheCart) {
   open();
   exec("UPDATE products SET bar_code = '4600000000011' WHERE id = ?", {kTea});
@@ -700,11 +703,17 @@ TEST_F(SubmitOrder, AScanAsTheReceiptClosesGoesIntoTheCart) {
   ASSERT_TRUE(waitUntil([&] {
     receipt = find("page_TerminalRoute")->findChild<QObject*>("orderListChequeDialog");
     return receipt && receipt->property("opened").toBool() &&
-           app().cartWatcherBloc()->isEmpty();
+           receipt->property("activeFocus").toBool() && app().cartWatcherBloc()->isEmpty();
   }));
-  QTest::keyClick(shell->window(), Qt::Key_Escape);
-  ASSERT_TRUE(receipt->property("visible").toBool()) << "closed before its exit played";
+  std::optional<bool> closingAtTheScan;
+  const auto atTheScan = QObject::connect(&KeyGate::instance(), &KeyGate::scanned, receipt, [&] {
+    closingAtTheScan =
+        receipt->property("visible").toBool() && !receipt->property("opened").toBool();
+  });
+  keyAt(Qt::Key_Escape, QStringLiteral("\x1b"), 300);
   scan("4600000000011");
+  QObject::disconnect(atTheScan);
+  EXPECT_EQ(closingAtTheScan, true) << "the scan came as the receipt played its exit";
   EXPECT_TRUE(waitUntil([&] { return inCart(kTea) == 1.0; })) << notices().join('\n').toStdString();
 }
 

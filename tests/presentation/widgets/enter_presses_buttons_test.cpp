@@ -3,15 +3,16 @@
 // check box, switch, radio button or tile is pressed as Space presses it, while a text field, a
 // form that confirms on Return, a button with a Return of its own and a shortcut keep what they
 // did. Then through the X server, with the program busy as the keys come: a person's Return
-// presses the button once, a scanner's code ending in Enter presses nothing, and neither does
-// the Enter of a code typed quickly.
+// presses the button or confirms the field once, a scanner's code ending in Enter does neither,
+// nor does the end of a scanner's keys typed into the control, and the Enter of a code typed
+// quickly presses no button.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include "generated/messages.h"
 #include "presentation/widgets/key_gate.h"
@@ -20,6 +21,7 @@
 #include "support/still.h"
 #include "support/window_keys.h"
 #include "support/x_keyboard.h"
+#include "support/x_keys_in.h"
 
 using namespace kelvu;
 using test::waitUntil;
@@ -169,146 +171,184 @@ INSTANTIATE_TEST_SUITE_P(Controls, EnterOnAControl, ::testing::ValuesIn(kEnterAt
                            return name;
                          });
 
-// The keys the X server sends, as the application gets them; the program busy for a while when
-// the first Return or Enter of them comes (drawing a search result, say).
-class XKeysIn : public QObject {
- public:
-  explicit XKeysIn(int busyMs) : m_busyMs(busyMs) { qApp->installEventFilter(this); }
-  ~XKeysIn() override { qApp->removeEventFilter(this); }
-  int releases = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!watched->isWindowType() || !event->spontaneous()) return false;
-    if (event->type() == QEvent::KeyRelease) ++releases;
-    if (event->type() != QEvent::KeyPress || m_busyDone ||
-        !KeyGate::isEnter(*static_cast<QKeyEvent*>(event)))
-      return false;
-    m_busyDone = true;
-    QElapsedTimer busy;
-    busy.start();
-    while (busy.elapsed() < m_busyMs) {
-    }
-    return false;
-  }
-
- private:
-  int m_busyMs;
-  bool m_busyDone = false;
-};
-
 using XKeys = test::XKeyboard::Keys;
 
-TEST(EnterThroughTheXServer, APersonsReturnPressesTheButtonOnceAndACodesEnterPressesNothing) {
+// Through the X server, at the focused button and at the focused field of a form that confirms
+// on Return, the program busy as the end key comes: a person's Return presses or confirms once;
+// a scanner's code and its end reach neither. Nor does the end of a scanner's keys typed into
+// the control: a scan that stalls inside its code, or before its Enter or Tab (however long
+// within the second), or whose Enter comes a moment late, its keys left where they were typed.
+// A person's rolled pair and Return confirm, and so does the Enter of digits each within a
+// tenth of a second, which makes a typed code and presses no button.
+TEST(EnterThroughTheXServer, APersonsReturnActsOnceAndAScannersEndNever) {
   ButtonKeysView page;
   ASSERT_TRUE(page.shown);
   test::XKeyboard keyboard;
   ASSERT_EQ(keyboard.error(), QString());
-  ASSERT_TRUE(page.focus(QStringLiteral("button")));
   QStringList scans, typed;
   QObject::connect(&KeyGate::instance(), &KeyGate::scanned, &page.view,
                    [&](QWindow*, const QString& code) { scans << code; });
   QObject::connect(&KeyGate::instance(), &KeyGate::typed, &page.view,
                    [&](QWindow*, const QString& code) { typed << code; });
-  const auto clicks = [&] {
-    return page.view.rootObject()->property("counts").toMap().value("button.clicks").toInt();
+  QQuickItem* field = page.control(QStringLiteral("field"));
+  const auto counts = [&] { return page.view.rootObject()->property("counts").toMap(); };
+  const auto listed = [](const QVariantMap& map) {
+    QStringList out;
+    for (auto it = map.begin(); it != map.end(); ++it)
+      out << it.key() + u'=' + it.value().toString();
+    return out;
   };
 
-  // stalledScanner: a scanner's pace but for one stall, after the code's seventh key, longer than
-  // a person's pause and shorter than the time a broken code's tail is looked for.
-  enum class Pace { any, scanner, quickTyping, stalledScanner };
   struct Case {
     const char* name;
     QString text;
     QList<double> gapsMs;
     unsigned end;
-    // The gaps the X server must have kept for the case to say what it says.
-    Pace pace;
-    int clicks;
+    // The gaps the X server must have kept for the case to say what it says (test::stampedAt()).
+    QByteArray pace;
+    // The end key acts as a person's: it presses the button, and the field takes it.
+    bool pressesTheButton;
+    bool confirmsTheField;
     QStringList scans;
     QStringList typed;
   };
   const QString code = QStringLiteral("4780000000017");
+  const auto scanner = [&](double stall, int at) {
+    QList<double> gaps(code.size() + 1, 4);
+    gaps[0] = 200;
+    gaps[at] = stall;
+    return gaps;
+  };
+  const QByteArray atPace(code.size(), 's');
+  const auto stalledAt = [&](int at, char kind) {
+    QByteArray pace = atPace;
+    pace[at - 1] = kind;
+    return pace;
+  };
+  const int beforeTheEnd = int(code.size());
   const Case cases[] = {
-      {"a person's Return", {}, {0}, test::keysym::kReturn, Pace::any, 1, {}, {}},
-      {"a person's keypad Enter", {}, {0}, test::keysym::kKeypadEnter, Pace::any, 1, {}, {}},
-      {"a scanner's code and Enter",
-       code,
-       QList<double>(code.size() + 1, 4),
-       test::keysym::kReturn,
-       Pace::scanner,
-       0,
-       {code},
-       {}},
-      {"a scanner that stalls inside its code, and its Enter",
-       code,
-       [&] {
-         QList<double> gaps(code.size() + 1, 4);
-         gaps[7] = 300;
-         return gaps;
-       }(),
-       test::keysym::kReturn,
-       Pace::stalledScanner,
-       0,
-       {},
-       {}},
-      {"digits and Enter each within a tenth of a second",
-       QStringLiteral("478"),
-       {0, 75, 75, 75},
-       test::keysym::kReturn,
-       Pace::quickTyping,
-       0,
-       {},
-       {"478"}},
-      {"digits, a pause, then a person's Return",
-       QStringLiteral("47"),
-       {0, 75, 400},
-       test::keysym::kReturn,
-       Pace::any,
-       1,
-       {},
-       {}},
+      {"a person's Return", {}, {200}, test::keysym::kReturn, "", true, true, {}, {}},
+      {"a person's keypad Enter", {}, {200}, test::keysym::kKeypadEnter, "", true, true, {}, {}},
+      {"a scanner's code and Enter", code, scanner(4, 1), test::keysym::kReturn, atPace, false,
+       false, {code}, {}},
+      {"a scanner that stalls inside its code", code, scanner(300, 7), test::keysym::kReturn,
+       stalledAt(7, 'x'), false, false, {}, {}},
+      {"a scanner that stalls 150 ms before its Enter", code, scanner(150, beforeTheEnd),
+       test::keysym::kReturn, stalledAt(beforeTheEnd, 'x'), false, false, {}, {}},
+      {"a scanner that stalls 600 ms before its Enter", code, scanner(600, beforeTheEnd),
+       test::keysym::kReturn, stalledAt(beforeTheEnd, 'x'), false, false, {}, {}},
+      {"a scanner that stalls 600 ms before its keypad Enter", code, scanner(600, beforeTheEnd),
+       test::keysym::kKeypadEnter, stalledAt(beforeTheEnd, 'x'), false, false, {}, {}},
+      {"a scanner that stalls 600 ms before its Tab", code, scanner(600, beforeTheEnd),
+       test::keysym::kTab, stalledAt(beforeTheEnd, 'x'), false, false, {}, {}},
+      // Its keys and Enter each within a tenth of a second: a typed code, for the sale.
+      {"a scanner's Enter 75 ms after its code", code, scanner(75, beforeTheEnd),
+       test::keysym::kReturn, stalledAt(beforeTheEnd, 'q'), false, false, {}, {code}},
+      {"digits and Enter each within a tenth of a second", QStringLiteral("478"),
+       {200, 75, 75, 75}, test::keysym::kReturn, "qqq", false, true, {}, {"478"}},
+      {"digits, a pause, then a person's Return", QStringLiteral("47"), {200, 75, 400},
+       test::keysym::kReturn, "q*", true, true, {}, {}},
+      {"a person's rolled pair, then Return", QStringLiteral("12"), {200, 20, 150},
+       test::keysym::kReturn, "sx", true, true, {}, {}},
+  };
+  for (const char* target : {"button", "field"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", at the " + target);
+      ASSERT_TRUE(page.focus(QString::fromLatin1(target)));
+      // A sample the X server stamped at another pace than it was typed (it got the processor
+      // late on a busy machine) is typed again.
+      for (int attempt = 0;; ++attempt) {
+        field->setProperty("text", QString());
+        scans.clear();
+        typed.clear();
+        QVariantMap expected = counts();
+        const auto strokes = test::XKeyboard::scanOf(c.text, XKeys::mainRow, c.gapsMs, c.end);
+        {
+          test::XKeysIn in(120);
+          keyboard.type(strokes);
+          ASSERT_EQ(keyboard.finish(), QString());
+          ASSERT_TRUE(waitUntil([&] { return in.releases >= strokes.size() / 2; }));
+          ASSERT_TRUE(test::keysHandedOn());
+        }
+        if (!test::stampedAt(keyboard.stamps(), c.pace.constData())) {
+          if (attempt < 30) continue;
+          GTEST_SKIP() << "the X server could not keep the pace on this machine: the gaps were"
+                       << keyboard.gaps().toStdString();
+        }
+        const bool atTheButton = std::strcmp(target, "button") == 0;
+        QStringList acted;
+        if (c.pressesTheButton && atTheButton) acted << "button.clicks";
+        if (c.confirmsTheField && !atTheButton) acted << "field.accepted" << "form.confirms";
+        for (const QString& key : acted) expected[key] = expected.value(key).toInt() + 1;
+        EXPECT_EQ(listed(counts()), listed(expected));
+        EXPECT_EQ(scans, c.scans);
+        EXPECT_EQ(typed, c.typed);
+        EXPECT_EQ(page.view.activeFocusItem(), page.control(QString::fromLatin1(target)))
+            << "the keyboard stays where it was";
+        // What was typed stays where it was typed, for the cashier to see.
+        if (!atTheButton)
+          EXPECT_EQ(field->property("text").toString(), c.scans.isEmpty() ? c.text : QString());
+        break;
+      }
+    }
+  }
+}
+
+// A menu opened from the focused button by a key through the X server (Return, the keypad's Enter
+// or Space) has its first item current, and the next of those keys chooses it, once, with the
+// program busy as it comes; opened by the pointer, no item is current.
+TEST(EnterThroughTheXServer, AMenuOpenedByAKeyTakesTheNextAtItsFirstItem) {
+  ButtonKeysView page;
+  ASSERT_TRUE(page.shown);
+  test::XKeyboard keyboard;
+  ASSERT_EQ(keyboard.error(), QString());
+  QObject* menu = page.view.rootObject()->findChild<QObject*>("menu");
+  ASSERT_TRUE(menu);
+  const auto counts = [&] { return page.view.rootObject()->property("counts").toMap(); };
+  const auto strike = [&](unsigned key) {
+    const auto strokes = test::XKeyboard::scanOf({}, XKeys::mainRow, {0}, key);
+    test::XKeysIn in(120);
+    keyboard.type(strokes);
+    EXPECT_EQ(keyboard.finish(), QString());
+    return waitUntil([&] { return in.releases >= strokes.size() / 2; }) && test::keysHandedOn();
+  };
+  struct Case {
+    const char* name;
+    unsigned opens;
+    unsigned chooses;
+  };
+  const Case cases[] = {
+      {"Return, then Return", test::keysym::kReturn, test::keysym::kReturn},
+      {"the keypad's Enter, then the keypad's Enter", test::keysym::kKeypadEnter,
+       test::keysym::kKeypadEnter},
+      {"Space, then Space", test::keysym::kSpace, test::keysym::kSpace},
+      {"Return, then Space", test::keysym::kReturn, test::keysym::kSpace},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A sample the X server stamped at another pace than it was typed (it got the processor
-    // late on a busy machine) is typed again.
-    for (int attempt = 0;; ++attempt) {
-      scans.clear();
-      typed.clear();
-      const int before = clicks();
-      const auto strokes = test::XKeyboard::scanOf(c.text, XKeys::mainRow, c.gapsMs, c.end);
-      {
-        XKeysIn in(120);
-        keyboard.type(strokes);
-        ASSERT_EQ(keyboard.finish(), QString());
-        ASSERT_TRUE(waitUntil([&] { return in.releases >= strokes.size() / 2; }));
-        ASSERT_TRUE(test::keysHandedOn());
-      }
-      QList<qint64> gaps;
-      for (qsizetype i = 1; i < keyboard.stamps().size(); ++i)
-        gaps << keyboard.stamps()[i] - keyboard.stamps()[i - 1];
-      const qint64 stall = c.pace == Pace::stalledScanner ? gaps.takeAt(6) : 0;
-      const bool paced =
-          (c.pace != Pace::stalledScanner ||
-           (stall > KeyGate::kTypedCodeMs && stall <= KeyGate::kBrokenScanMs)) &&
-          (c.pace == Pace::any || std::all_of(gaps.begin(), gaps.end(), [&](qint64 gap) {
-             return c.pace == Pace::quickTyping
-                        ? gap > KeyGate::kScannerKeyMs && gap <= KeyGate::kTypedCodeMs
-                        : gap <= KeyGate::kScannerKeyMs;
-           }));
-      if (!paced) {
-        if (attempt < 30) continue;
-        GTEST_SKIP() << "the X server could not keep the pace on this machine: the gaps were"
-                     << keyboard.gaps().toStdString();
-      }
-      EXPECT_EQ(clicks() - before, c.clicks);
-      EXPECT_EQ(scans, c.scans);
-      EXPECT_EQ(typed, c.typed);
-      EXPECT_EQ(page.view.activeFocusItem(), page.control(QStringLiteral("button")));
-      break;
-    }
+    ASSERT_TRUE(page.focus(QStringLiteral("menuButton")));
+    const int chosen = counts().value("firstItem.triggered").toInt();
+    ASSERT_TRUE(strike(c.opens));
+    QQuickItem* first = page.control(QStringLiteral("firstItem"));
+    ASSERT_TRUE(waitUntil([&] {
+      return menu->property("opened").toBool() && menu->property("currentIndex") == 0 &&
+             first->hasActiveFocus();
+    })) << "the first item is current";
+    ASSERT_TRUE(strike(c.chooses));
+    EXPECT_TRUE(waitUntil([&] {
+      return counts().value("firstItem.triggered").toInt() == chosen + 1 &&
+             !menu->property("visible").toBool();
+    }));
+    EXPECT_EQ(counts().value("secondItem.triggered").toInt(), 0);
   }
+  // The pointer puts the keyboard on the button as it presses it.
+  ASSERT_TRUE(page.focus(QStringLiteral("field")));
+  QTest::mouseClick(&page.view, Qt::LeftButton, {},
+                    page.control(QStringLiteral("menuButton"))
+                        ->mapToScene({10, 10})
+                        .toPoint());
+  ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+  EXPECT_EQ(menu->property("currentIndex"), -1) << "opened by the pointer";
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ Rectangle {
             const at = buttonItem.mapToItem(bar, 0, 0)
             menu.x = at.x
             menu.y = at.y - 50
-            menu.open()
+            menu.openFrom(buttonItem)
         }
         buyersBloc.selectBuyer(buyerId)
     }
@@ -236,6 +236,8 @@ Rectangle {
                                                       : WidgetPalette.withAlpha(WidgetPalette.divider(), 0.4)
                             pressAction: function() { bar.pressBuyer(buyerButton.id, buyerButton) }
                             onSelectedChanged: if (selected) Qt.callLater(strip.reveal, buyerButton)
+                            // A buyer the keyboard reaches comes into sight whole.
+                            onActiveFocusChanged: if (activeFocus) strip.reveal(buyerButton)
                             Column {
                                 spacing: 2
                                 SvgGenImage {
@@ -328,7 +330,7 @@ Rectangle {
         }
     }
 
-    Menu {
+    AppMenu {
         id: menu
         objectName: "buyerMenu"
         property real buyerId: -1
