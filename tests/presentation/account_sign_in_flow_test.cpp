@@ -27,6 +27,7 @@
 #include "domain/authentication/sign_in_navigator.h"
 #include "generated/messages.h"
 #include "infrastructure/core/http/api_config.h"
+#include "presentation/authentication/organization_selection/selection_sheet_model.h"
 #include "presentation/widgets/notification_queue.h"
 #include "support/accessibility_audit.h"
 #include "support/async.h"
@@ -375,6 +376,40 @@ TEST_F(AccountSignIn, RecordsOfAnotherTerminalAreAskedAboutBeforeAnythingIsDownl
                   .toInt(),
               0)
         << table;
+}
+
+// The organisation chosen again and its terminal tapped at once, from the list fetched before:
+// the download asked for while the organisation's own list is on its way starts as it comes,
+// with that list, rather than not at all.
+TEST_F(AccountSignIn, AStartPressedWhileTheTerminalsComeStartsWhenTheyHaveCome) {
+  prepare();
+  open(LoginFormRoute());
+  const auto pair = server.issueTokens(1h, server.accountClaims(QStringLiteral("admin")));
+  SelectionSheetModel sheet(Tokens{pair.refresh, pair.access});
+  sheet.fetchOrganizations();
+  ASSERT_TRUE(waitUntil([&] { return !sheet.organizationList()->organizations().isEmpty(); }));
+  sheet.chooseOrganization(1);
+  ASSERT_TRUE(waitUntil([&] { return sheet.posTerminals()->organizationId() == 1; }));
+  std::function<void()> answerTerminals;
+  server.addFault(FakeEndpoint::terminals,
+                  {.times = 1, .hold = [&](std::function<void()> release) {
+                     answerTerminals = std::move(release);
+                   }});
+  sheet.chooseOrganization(1);
+  ASSERT_FALSE(sheet.chooseTerminal(12).isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return bool(answerTerminals) && sheet.summaryStatus() == "summary"; }));
+  sheet.startDownload();
+  ASSERT_TRUE(waitUntil([&] { return sheet.starting() && sheet.otherTill().isEmpty(); }));
+  EXPECT_FALSE(currentNames().contains("SyncDataRoute"));
+  answerTerminals();
+  ASSERT_TRUE(waitUntil([&] { return currentNames().contains("SyncDataRoute"); }));
+  const SyncDataRouteArgs* args = nullptr;
+  for (auto* level = window->app().router()->root(); level && level->top() && !args;
+       level = level->top()->childRouter())
+    args = level->top()->info().argsAs<SyncDataRouteArgs>();
+  ASSERT_TRUE(args) << currentNames().join("/").toStdString();
+  EXPECT_EQ(args->posTerminals.size(), 3);
+  EXPECT_EQ(args->posTerminal.id, 12);
 }
 
 // A screen reader hears the page in front only: the sign-in form is not there for it under the

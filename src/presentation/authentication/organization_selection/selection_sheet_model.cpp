@@ -1,6 +1,7 @@
 #include "presentation/authentication/organization_selection/selection_sheet_model.h"
 
 #include <QPointer>
+#include <utility>
 
 #include "core/error_text.h"
 #include "core/injector.h"
@@ -19,6 +20,16 @@ SelectionSheetModel::SelectionSheetModel(Tokens tokens, QObject* parent)
       m_syncDataInfo(appInjector().get<SyncDataInfoBloc>()) {
   connect(m_syncDataInfo.get(), &BlocBase::stateChanged, this,
           &SelectionSheetModel::summaryChanged);
+  connect(m_terminals.get(), &BlocBase::stateChanged, this, [this] {
+    if (!m_waitingForTerminals || !terminalsListed()) return;
+    const QStringList agreed = *std::exchange(m_waitingForTerminals, std::nullopt);
+    emit otherTillChanged();
+    download(agreed);
+  });
+}
+
+bool SelectionSheetModel::terminalsListed() const {
+  return m_organization && m_terminals->state().organizationId == m_organization->id;
 }
 
 SelectionSheetModel::~SelectionSheetModel() { close(); }
@@ -57,6 +68,7 @@ QVariantMap SelectionSheetModel::chooseOrganization(qint64 organizationId) {
     if (o.id != organizationId) continue;
     m_organization = o;
     m_terminal.reset();
+    m_waitingForTerminals.reset();
     emit summaryChanged();
     m_organizations->add(organization_list_event::OrganizationSelected{o});
     fetchTerminals();
@@ -76,6 +88,7 @@ QVariantMap SelectionSheetModel::chooseTerminal(qint64 terminalId) {
   for (const auto& t : m_terminals->posTerminals()) {
     if (t.id != terminalId) continue;
     m_terminal = t;
+    m_waitingForTerminals.reset();
     m_terminals->add(pos_terminals_event::PosTerminalSelected{t});
     fetchSyncDataInfo();
     emit summaryChanged();
@@ -91,8 +104,7 @@ void SelectionSheetModel::fetchSyncDataInfo() {
 }
 
 void SelectionSheetModel::startDownload() {
-  if (!m_organization || !m_terminal || m_starting) return;
-  if (m_terminals->state().organizationId != m_organization->id) return;
+  if (!m_organization || !m_terminal || starting()) return;
   askAboutOtherTills(*m_organization, *m_terminal);
 }
 
@@ -142,6 +154,13 @@ void SelectionSheetModel::keepOtherTillRecords() {
 
 void SelectionSheetModel::download(const QStringList& agreedLosses) {
   if (!m_organization || !m_terminal) return;
+  // The download stores the organisation's terminals: the list held may still be the one
+  // before, when the organisation was chosen again moments ago.
+  if (!terminalsListed()) {
+    m_waitingForTerminals = agreedLosses;
+    emit otherTillChanged();
+    return;
+  }
   Organization organization = *m_organization;
   // Without a summary the download starts with the default settings; a summary of another
   // choice counts as none.

@@ -32,7 +32,8 @@ class SelectionSheetModel : public QObject {
   // found as the download was asked for: organization and terminal (their names) and records
   // (as SyncBacklogView::lossMaps gives them). Empty while there is nothing to ask.
   Q_PROPERTY(QVariantMap otherTill READ otherTill NOTIFY otherTillChanged)
-  // The download was asked for and the till is being read first.
+  // The download was asked for and has not started yet: the till is being read first, or the
+  // chosen organisation's terminals are still on their way.
   Q_PROPERTY(bool starting READ starting NOTIFY otherTillChanged)
   // Why the till could not be read; empty otherwise.
   Q_PROPERTY(QString startFailure READ startFailure NOTIFY otherTillChanged)
@@ -47,7 +48,7 @@ class SelectionSheetModel : public QObject {
   QVariantMap summary() const;
   QString summaryStatus() const;
   QVariantMap otherTill() const { return m_otherTill; }
-  bool starting() const { return m_starting; }
+  bool starting() const { return m_starting || m_waitingForTerminals.has_value(); }
   QString startFailure() const { return m_startFailure; }
 
   Q_INVOKABLE void fetchOrganizations();
@@ -87,8 +88,14 @@ class SelectionSheetModel : public QObject {
   QCoro::Task<> askAboutOtherTills(Organization organization, PosTerminal terminal);
   void download(const QStringList& agreedLosses);
 
+  // The terminals listed are the chosen organisation's own.
+  bool terminalsListed() const;
+
   QVariantMap m_otherTill;
   bool m_starting = false;
+  // A download asked for before the chosen organisation's terminals came, with the records of
+  // another till agreed to be lost: it starts as they come.
+  std::optional<QStringList> m_waitingForTerminals;
   QString m_startFailure;
 };
 
