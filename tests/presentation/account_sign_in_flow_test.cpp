@@ -412,6 +412,34 @@ TEST_F(AccountSignIn, AStartPressedWhileTheTerminalsComeStartsWhenTheyHaveCome) 
   EXPECT_EQ(args->posTerminal.id, 12);
 }
 
+// The same terminal chosen again: the summary asked for anew is loading from the moment it is
+// asked for, not the one before, which would let the start be pressed on it for a moment and
+// then take the press away.
+TEST_F(AccountSignIn, TheSummaryAskedForAgainLoadsFromTheMomentItIsAsked) {
+  prepare();
+  open(LoginFormRoute());
+  const auto pair = server.issueTokens(1h, server.accountClaims(QStringLiteral("admin")));
+  SelectionSheetModel sheet(Tokens{pair.refresh, pair.access});
+  sheet.fetchOrganizations();
+  ASSERT_TRUE(waitUntil([&] { return !sheet.organizationList()->organizations().isEmpty(); }));
+  sheet.chooseOrganization(1);
+  ASSERT_TRUE(waitUntil([&] { return sheet.posTerminals()->organizationId() == 1; }));
+  ASSERT_FALSE(sheet.chooseTerminal(12).isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return sheet.summaryStatus() == "summary"; }));
+  const QVariantMap before = sheet.summary();
+  const int asked = server.countOf(FakeEndpoint::checkUpdates);
+
+  for (const auto& again : std::vector<std::function<void()>>{
+           [&] { sheet.chooseTerminal(12); }, [&] { sheet.fetchSyncDataInfo(); }}) {
+    again();
+    EXPECT_EQ(sheet.summaryStatus(), "loading");
+    EXPECT_TRUE(sheet.summary().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return sheet.summaryStatus() == "summary"; }));
+    EXPECT_EQ(sheet.summary(), before);
+  }
+  EXPECT_EQ(server.countOf(FakeEndpoint::checkUpdates), asked + 2);
+}
+
 // A screen reader hears the page in front only: the sign-in form is not there for it under the
 // sheet of organisations, terminals and the summary, nor is the form or its sheet once the
 // download page has come, however long the form takes to slide away.

@@ -159,7 +159,7 @@ struct SyncDataRoute : PageRouteInfo {
       : PageRouteInfo{QString::fromLatin1(kName),
                       SyncDataRouteArgs{std::move(key), std::move(tokens), std::move(organization),
                                         std::move(posTerminal), std::move(organizations),
-                                        std::move(posTerminals), isMigration},
+                                        std::move(posTerminals), isMigration, {}},
                       {},
                       {}} {}
 };

@@ -18,8 +18,10 @@ SelectionSheetModel::SelectionSheetModel(Tokens tokens, QObject* parent)
       m_organizations(appInjector().get<OrganizationListBloc>()),
       m_terminals(appInjector().get<PosTerminalsBloc>()),
       m_syncDataInfo(appInjector().get<SyncDataInfoBloc>()) {
-  connect(m_syncDataInfo.get(), &BlocBase::stateChanged, this,
-          &SelectionSheetModel::summaryChanged);
+  connect(m_syncDataInfo.get(), &BlocBase::stateChanged, this, [this] {
+    m_summaryAsked = false;
+    emit summaryChanged();
+  });
   connect(m_terminals.get(), &BlocBase::stateChanged, this, [this] {
     if (!m_waitingForTerminals || !terminalsListed()) return;
     const QStringList agreed = *std::exchange(m_waitingForTerminals, std::nullopt);
@@ -41,7 +43,7 @@ void SelectionSheetModel::close() {
 }
 
 bool SelectionSheetModel::summaryIsCurrent() const {
-  return m_organization && m_terminal &&
+  return m_organization && m_terminal && !m_summaryAsked &&
          m_syncDataInfo->answers(m_organization->id, m_terminal->id);
 }
 
@@ -98,9 +100,11 @@ QVariantMap SelectionSheetModel::chooseTerminal(qint64 terminalId) {
 }
 
 void SelectionSheetModel::fetchSyncDataInfo() {
-  if (m_organization && m_terminal)
-    m_syncDataInfo->add(
-        sync_data_info_event::FetchedSyncDataInfo{m_tokens, m_organization->id, m_terminal->id});
+  if (!m_organization || !m_terminal) return;
+  m_syncDataInfo->add(
+      sync_data_info_event::FetchedSyncDataInfo{m_tokens, m_organization->id, m_terminal->id});
+  m_summaryAsked = true;
+  emit summaryChanged();
 }
 
 void SelectionSheetModel::startDownload() {

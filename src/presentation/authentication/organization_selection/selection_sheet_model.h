@@ -83,8 +83,13 @@ class SelectionSheetModel : public QObject {
   std::optional<Organization> m_organization;
   std::optional<PosTerminal> m_terminal;
 
-  // The summary's answer when it is about the chosen organisation and terminal.
+  // The summary's answer when it is about the chosen organisation and terminal and came after
+  // it was last asked for.
   bool summaryIsCurrent() const;
+  // A summary was asked for and the summary's bloc has not moved since: the answer it holds,
+  // even one about the same choice, is from before. The request waits a moment before it
+  // goes, and the start pressed in that moment would go on an answer about to be replaced.
+  bool m_summaryAsked = false;
   QCoro::Task<> askAboutOtherTills(Organization organization, PosTerminal terminal);
   void download(const QStringList& agreedLosses);
 
