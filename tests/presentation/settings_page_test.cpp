@@ -669,6 +669,19 @@ TEST_F(SettingsPage, TheControlWithTheKeyboardIsScrolledIntoView) {
   }
   EXPECT_TRUE(reached.contains(shownItem(QStringLiteral("productLayout_modern"))))
       << "the keyboard reached the last layouts";
+
+  // The layout card with the keyboard shows it, chosen or not: its frame is the thickest.
+  const auto frame = [&](const char* name) {
+    auto* background = shownItem(QString::fromLatin1(name))->property("background").value<QQuickItem*>();
+    return background->property("border").value<QObject*>()->property("width").toReal();
+  };
+  for (const char* name : {"productLayout_modern", "categoryLayout_gridLarge"}) {
+    SCOPED_TRACE(name);
+    const qreal unfocused = frame(name);
+    shownItem(QString::fromLatin1(name))->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_GT(frame(name), unfocused);
+    EXPECT_GT(frame(name), frame("productLayout_gridSmall"));
+  }
 }
 
 // Every section a staff member may open stands clear of the sidebar and of the window's edges:
