@@ -8,10 +8,14 @@ import QtQuick.Controls
 // Opened by the pointer, no item is marked until the pointer or an arrow moves.
 Menu {
     id: menu
+    // Opened from a control that held the keyboard: what the menu does next may have to give
+    // the keyboard a place when the control goes away.
+    property bool openedByKeys: false
 
     function openFrom(opener) {
         const byKeys = opener !== null && opener.activeFocus
                        && opener.focusReason !== Qt.MouseFocusReason
+        openedByKeys = byKeys
         open()
         if (!byKeys) return
         for (let i = 0; i < count; ++i) {

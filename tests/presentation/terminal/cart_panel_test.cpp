@@ -747,6 +747,13 @@ TEST_F(CartPanelTest, TheBuyersMenuOpenedByKeysTakesThemAtOnce) {
              this->buyers()->property("selectedBuyerId").toLongLong() != selected;
     }));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM carts WHERE id = ?"), {selected}), 0);
+    // The keyboard is on the buyer chosen in the deleted one's place.
+    ASSERT_TRUE(waitUntil([&] {
+      QQuickItem* now = item(selectedBuyerLabel());
+      return now && now->hasActiveFocus() && now->property("visualFocus").toBool();
+    })) << (window->window()->activeFocusItem()
+                ? window->window()->activeFocusItem()->objectName().toStdString()
+                : "nothing");
   }
   EXPECT_EQ(buyerButtons(), 1);
 }

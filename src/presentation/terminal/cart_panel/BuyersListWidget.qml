@@ -53,7 +53,27 @@ Rectangle {
     }
     Connections {
         target: bar.buyersBloc
-        function onStateChanged() { bar.follow() }
+        function onStateChanged() {
+            bar.follow()
+            bar.keysToSelected()
+        }
+    }
+
+    // The buyer deleted from a menu opened by the keyboard had it: the keyboard goes to the
+    // buyer chosen in their place, not to nothing, once the menu has let it go.
+    property real keysLeaveBuyer: -1
+    function keysToSelected() {
+        if (keysLeaveBuyer < 0 || menu.visible || !buyersBloc) return
+        const id = buyersBloc.selectedBuyerId
+        if (id === keysLeaveBuyer) return
+        for (let i = 0; i < buyersRepeater.count; ++i) {
+            const button = buyersRepeater.itemAt(i)
+            if (button && button.id === id && button.id !== keysLeaveBuyer) {
+                keysLeaveBuyer = -1
+                button.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
     }
     Component.onCompleted: follow()
 
@@ -340,7 +360,11 @@ Rectangle {
             text: S.delete_
             icon.source: "qrc:/presentation/terminal/cart_panel/icons/delete_outline.svg"
             icon.color: WidgetPalette.red
-            onTriggered: bar.buyersBloc.removeBuyer(menu.buyerId)
+            onTriggered: {
+                bar.keysLeaveBuyer = menu.openedByKeys ? menu.buyerId : -1
+                bar.buyersBloc.removeBuyer(menu.buyerId)
+            }
         }
+        onClosed: bar.keysToSelected()
     }
 }
