@@ -670,18 +670,21 @@ TEST_F(SettingsPage, TheControlWithTheKeyboardIsScrolledIntoView) {
   EXPECT_TRUE(reached.contains(shownItem(QStringLiteral("productLayout_modern"))))
       << "the keyboard reached the last layouts";
 
-  // The layout card with the keyboard shows it, chosen or not: its frame is the thickest.
-  const auto frame = [&](const char* name) {
-    auto* background = shownItem(QString::fromLatin1(name))->property("background").value<QQuickItem*>();
-    return background->property("border").value<QObject*>()->property("width").toReal();
+  // The layout card with the keyboard, chosen or not, and it alone, shows a ring.
+  const auto ringed = [&] {
+    QStringList cards;
+    for (QQuickItem* ring : test::allItems(w))
+      if (ring->objectName() == QLatin1String("focusRing") && ring->isVisible())
+        cards << ring->parentItem()->parentItem()->objectName();
+    return cards;
   };
-  for (const char* name : {"productLayout_modern", "categoryLayout_gridLarge"}) {
-    SCOPED_TRACE(name);
-    const qreal unfocused = frame(name);
+  EXPECT_EQ(ringed(), QStringList()) << "Shift+Tab left the cards";
+  for (const char* name : {"productLayout_modern", "productLayout_gridSmall"}) {
     shownItem(QString::fromLatin1(name))->forceActiveFocus(Qt::TabFocusReason);
-    EXPECT_GT(frame(name), unfocused);
-    EXPECT_GT(frame(name), frame("productLayout_gridSmall"));
+    EXPECT_EQ(ringed(), QStringList{QString::fromLatin1(name)});
   }
+  shownItem(QStringLiteral("productLayout_modern"))->forceActiveFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(ringed(), QStringList()) << "a tap shows no ring";
 }
 
 // Every section a staff member may open stands clear of the sidebar and of the window's edges:

@@ -38,14 +38,24 @@ AbstractButton {
         color: root.isSelected ? Qt.tint(app.theme.theme.card, WidgetPalette.withAlpha(root.Material.primary, 0.08))
                                : root.hovered || root.visualFocus ? Qt.tint(app.theme.theme.card, WidgetPalette.withAlpha(root.Material.primary, 0.03))
                                                                   : app.theme.theme.card
-        // The card with the keyboard has the thickest frame, chosen or not, as the tiles of
-        // the payment methods do: Tab shows where Space would land.
-        border.width: root.visualFocus ? 3 : root.isSelected ? 2 : 1
-        border.color: root.isSelected || root.visualFocus ? root.Material.primary
-                                                          : WidgetPalette.withAlpha(WidgetPalette.grey, 0.3)
+        border.width: root.isSelected ? 2 : 1
+        border.color: root.isSelected ? root.Material.primary
+                                      : WidgetPalette.withAlpha(WidgetPalette.grey, 0.3)
         layer.enabled: Effects.drawn
         layer.effect: ElevationShadow { elevation: root.isSelected ? 1 : 0 }
         Behavior on color { ColorAnimation { duration: 200 } }
+        // The card with the keyboard, chosen or not, has a ring around its frame, since the
+        // frame already tells the chosen one: Tab shows where Space would land.
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: parent.radius + 4
+            color: "transparent"
+            border.width: 2
+            border.color: root.Material.primary
+            visible: root.visualFocus
+        }
     }
 
     contentItem: Item {
