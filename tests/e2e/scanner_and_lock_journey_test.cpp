@@ -110,12 +110,10 @@ TEST_F(ScannerJourney, AKeypadScannerOrOneEndingWithASpaceStoresNothingInTheDraw
   for (const auto& scanner : kScanners) {
     SCOPED_TRACE(std::string("the cash field, ") + scanner.name);
     ASSERT_STEP(m_rig.scan(bread.barCode, scanner.suffix, scanner.keypad));
-    ASSERT_TRUE(waitUntil(
-        [&] { return m_rig.desktop().hasText(TerminalRig::ui("scanIgnoredWhileDialogOpen")); },
-        30s))
-        << m_rig.shown().toStdString();
-    EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("amountTooLarge")));
+    // Seen once: a notice lives three seconds, which a slow walk of the window between two
+    // looks could outlast. A question about the amount would still be there after it.
     ASSERT_STEP(noticeCame(TerminalRig::ui("scanIgnoredWhileDialogOpen")));
+    EXPECT_FALSE(m_rig.desktop().hasText(TerminalRig::ui("amountTooLarge")));
     EXPECT_EQ(m_rig.desktop().text(cash), shows);
     EXPECT_TRUE(m_rig.desktop().holdsFocus(cash));
     EXPECT_TRUE(m_rig.desktop().hasText(TerminalRig::ui("totalToBePaid")));
