@@ -198,6 +198,19 @@ class AccountSignIn : public ::testing::Test {
     tap(QString::fromLatin1(terminal));
     ASSERT_TRUE(waitUntil([&] { return item("startSynchronizingButton")->isEnabled(); }));
   }
+  // The sign-in's sheet, behind the form, with the first organisation chosen and its
+  // terminals listed.
+  void sheetAtTheFirstShop(std::unique_ptr<SelectionSheetModel>* out) {
+    prepare();
+    open(LoginFormRoute());
+    const auto pair = server.issueTokens(1h, server.accountClaims(QStringLiteral("admin")));
+    auto sheet = std::make_unique<SelectionSheetModel>(Tokens{pair.refresh, pair.access});
+    sheet->fetchOrganizations();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->organizationList()->organizations().isEmpty(); }));
+    sheet->chooseOrganization(1);
+    ASSERT_TRUE(waitUntil([&] { return sheet->posTerminals()->organizationId() == 1; }));
+    *out = std::move(sheet);
+  }
   QString savedList() const {
     QFile file(folder.filePath(QStringLiteral("cashiers_list.txt")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -382,14 +395,9 @@ TEST_F(AccountSignIn, RecordsOfAnotherTerminalAreAskedAboutBeforeAnythingIsDownl
 // the download asked for while the organisation's own list is on its way starts as it comes,
 // with that list, rather than not at all.
 TEST_F(AccountSignIn, AStartPressedWhileTheTerminalsComeStartsWhenTheyHaveCome) {
-  prepare();
-  open(LoginFormRoute());
-  const auto pair = server.issueTokens(1h, server.accountClaims(QStringLiteral("admin")));
-  SelectionSheetModel sheet(Tokens{pair.refresh, pair.access});
-  sheet.fetchOrganizations();
-  ASSERT_TRUE(waitUntil([&] { return !sheet.organizationList()->organizations().isEmpty(); }));
-  sheet.chooseOrganization(1);
-  ASSERT_TRUE(waitUntil([&] { return sheet.posTerminals()->organizationId() == 1; }));
+  std::unique_ptr<SelectionSheetModel> model;
+  ASSERT_NO_FATAL_FAILURE(sheetAtTheFirstShop(&model));
+  SelectionSheetModel& sheet = *model;
   std::function<void()> answerTerminals;
   server.addFault(FakeEndpoint::terminals,
                   {.times = 1, .hold = [&](std::function<void()> release) {
@@ -416,14 +424,9 @@ TEST_F(AccountSignIn, AStartPressedWhileTheTerminalsComeStartsWhenTheyHaveCome) 
 // asked for, not the one before, which would let the start be pressed on it for a moment and
 // then take the press away.
 TEST_F(AccountSignIn, TheSummaryAskedForAgainLoadsFromTheMomentItIsAsked) {
-  prepare();
-  open(LoginFormRoute());
-  const auto pair = server.issueTokens(1h, server.accountClaims(QStringLiteral("admin")));
-  SelectionSheetModel sheet(Tokens{pair.refresh, pair.access});
-  sheet.fetchOrganizations();
-  ASSERT_TRUE(waitUntil([&] { return !sheet.organizationList()->organizations().isEmpty(); }));
-  sheet.chooseOrganization(1);
-  ASSERT_TRUE(waitUntil([&] { return sheet.posTerminals()->organizationId() == 1; }));
+  std::unique_ptr<SelectionSheetModel> model;
+  ASSERT_NO_FATAL_FAILURE(sheetAtTheFirstShop(&model));
+  SelectionSheetModel& sheet = *model;
   ASSERT_FALSE(sheet.chooseTerminal(12).isEmpty());
   ASSERT_TRUE(waitUntil([&] { return sheet.summaryStatus() == "summary"; }));
   const QVariantMap before = sheet.summary();
