@@ -15,6 +15,7 @@
 
 #include "infrastructure/datasources/migrations/schema_migrations.h"
 #include "infrastructure/orders/orders_repository.h"
+#include "infrastructure/sync/till_owner_repository.h"
 
 using namespace kelvu;
 
@@ -174,6 +175,16 @@ void BM_RecentOrdersQuery(benchmark::State& state) {
   }
 }
 
+// The start-up's check of which till the stored records are of, on a till set up long ago with
+// 10,000 orders stored.
+void BM_StartUpTillCheck(benchmark::State& state) {
+  Shop shop;
+  TillOwnerRepository tills(shop.db);
+  await(tills.adopt(7, 3));
+  shop.storeOrders(100);
+  for (auto _ : state) await(tills.adopt(7, 3));
+}
+
 // What one write costs before anything else runs: the durable commit of a one-row update.
 void BM_OneRowCommit(benchmark::State& state) {
   Shop shop;
@@ -188,6 +199,7 @@ BENCHMARK(BM_SubmitFiftyLineCart)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RefundFiftyLineOrder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RecentOrdersWatchRerun)->Arg(100)->Arg(kStoredOrders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecentOrdersQuery)->Arg(100)->Arg(kStoredOrders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpTillCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneRowCommit)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -176,13 +176,13 @@ bool TillOwnerRepository::moveTo(db::Connection& c, const TillOwner& chosen,
 QCoro::Task<> TillOwnerRepository::adopt(qint64 organizationId, qint64 posTerminalId) {
   co_await m_db->waitForMigration();
   co_await m_db->run([organizationId, posTerminalId](db::Connection& c) {
+    // A database that knows its till has every record named: the till is written with the
+    // records stamped, in one transaction, and the triggers name every record after.
+    if (readOwner(c)) return;
     c.transaction([&] {
-      auto owner = readOwner(c);
-      if (!owner) {
-        owner = named(c, organizationId, posTerminalId, std::nullopt);
-        writeOwner(c, *owner);
-      }
-      stampUnnamed(c, *owner);
+      const TillOwner owner = named(c, organizationId, posTerminalId, std::nullopt);
+      writeOwner(c, owner);
+      stampUnnamed(c, owner);
     });
   });
 }
